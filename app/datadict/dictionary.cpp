@@ -100,7 +100,7 @@ Fields szlafej() {
 std::vector<TableDef> build(int gameszkodLen) {
   const DirKind D = DirKind::Data;
   std::vector<TableDef> t;
-  t.reserve(53);
+  t.reserve(54);
 
   t.push_back({"vedo", D, {{"VEDELEM", 'L', 1, 0}}});
   t.push_back({"rezsimen", D, {{"MENUK", 'C', 4, 0}, {"REZSISZAZ", 'N', 5, 1}}});
@@ -369,6 +369,9 @@ std::vector<TableDef> build(int gameszkodLen) {
                 {"BFELAD", 'C', 1, 0},
                 {"BTIPUS", 'C', 1, 0},
                 {"NEV", 'C', 30, 0}}});
+  // The issued invoices whose first print is owed (invoicedoc.h): serial and year, 0 and
+  // blank in a record cleared.
+  t.push_back({"nyomvar", D, {{"ESORSZ", 'N', 10, 0}, {"EPER", 'C', 4, 0}}});
 
   t.push_back({"afa", D,
                {{"KOD", 'C', 1, 0},

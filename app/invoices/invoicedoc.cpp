@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/invoices/tasks.h"
+#include "app/journal/journalunit.h"
 #include "app/common/printparams.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
@@ -167,8 +168,76 @@ std::string tellNotPrinted(const OwedPrint& p) {
 
 }  // namespace
 
+namespace {
+
+// The serials and years nyomvar names (its cleared records left out).
+std::vector<std::pair<double, std::string>> notedOwedPrints() {
+  std::vector<std::pair<double, std::string>> out;
+  const shell::SelectedAreaGuard back;
+  const shell::UseTable owed(kOwedPrintTable, true);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+    if (!db::DELETED() && num("ESORSZ") != 0) out.emplace_back(num("ESORSZ"), text("EPER"));
+  return out;
+}
+
+}  // namespace
+
+void noteOwedPrint(journal::JournalUnit& unit, double serial, const std::string& year) {
+  const shell::SelectedAreaGuard back;
+  const shell::UseTable owed(kOwedPrintTable);
+  // The issue runs on one workstation at a time (the protected-task lock): a cleared record
+  // found is this issue's to take.
+  long free = 0;
+  for (db::DBGOTOP(); free == 0 && !db::DBEOF(); db::DBSKIP())
+    if (!db::DELETED() && num("ESORSZ") == 0) free = db::RECNO();
+  const auto fill = [&] {
+    db::fieldPutByName("ESORSZ", Value(serial));
+    db::fieldPutByName("EPER", Value(year));
+  };
+  if (free != 0) {
+    db::DBGOTO(free);
+    unit.changeRecord(fill);
+    return;
+  }
+  unit.appendRecord();
+  fill();
+  unit.store();
+  db::DBUNLOCK();
+}
+
+void owedPrintMade(double serial, const std::string& year) {
+  const shell::SelectedAreaGuard back;
+  {
+    const shell::UseTable szlafej("szlafej");
+    const int order = db::DBSETORDER(1);
+    const long here = db::RECNO();
+    const shell::ScopeExit restore([&] {
+      db::DBSETORDER(order);
+      db::DBGOTO(here);
+    });
+    if (db::DBSEEK(Value(platform::STR(serial, 10) + year)) && num("STJEL") == printMark::Owed) {
+      kerno::REC_LOCK();
+      db::fieldPutByName("STJEL", Value(printMark::Made));
+      db::DBCOMMIT();
+      db::DBRUNLOCK(db::RECNO());
+    }
+  }
+  // Cleared after the mark: a record left by a break here names an invoice printed, which
+  // owedPrints passes by.
+  const shell::UseTable owed(kOwedPrintTable);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+    if (!db::DELETED() && num("ESORSZ") == serial && text("EPER") == year) {
+      kerno::REC_LOCK();
+      db::fieldPutByName("ESORSZ", Value(0));
+      db::fieldPutByName("EPER", Value(""));
+      db::DBCOMMIT();
+      db::DBRUNLOCK(db::RECNO());
+    }
+}
+
 std::vector<OwedPrint> owedPrints() {
   std::vector<OwedPrint> out;
+  const auto noted = notedOwedPrints();
   const shell::SelectedAreaGuard back;
   const shell::UseTable szlafej("szlafej", true);
   const int order = db::DBSETORDER(3);
@@ -181,6 +250,13 @@ std::vector<OwedPrint> owedPrints() {
   if (db::ORDSETFOCUS() != 3 || platform::typeOf(db::ORDKEY()) != "C") return out;
   for (db::DBSEEK(Value(std::to_string(status::CorrectingPaid)), true); !db::DBEOF(); db::DBSKIP())
     if (isOwedKind(static_cast<int>(num("EJEL"))) && num("STJEL") == printMark::Owed) out.push_back(owedHere());
+  if (!noted.empty()) {
+    db::DBSETORDER(1);
+    for (const auto& [serial, year] : noted)
+      if (db::DBSEEK(Value(platform::STR(serial, 10) + year)) && !isOwedKind(static_cast<int>(num("EJEL"))) &&
+          num("STJEL") == printMark::Owed)
+        out.push_back(owedHere());
+  }
   if (out.empty()) return out;
   const shell::UseTable atorzs("atorzs", true);
   const int personOrder = db::DBSETORDER(3);
@@ -198,7 +274,7 @@ std::vector<OwedPrint> owedPrints() {
 
 std::string owedName(const OwedPrint& p) {
   return platform::ALLTRIM(platform::STR(p.number, 10)) + "/" + p.year +
-         (p.status == status::Storno ? " sztornó számla" : " helyesbítő számla");
+         (p.status == status::Storno ? " sztornó számla" : isOwedKind(p.status) ? " helyesbítő számla" : " számla");
 }
 
 OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress, bool wait) {
@@ -218,6 +294,7 @@ OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* pro
   const int copies = std::max(1, static_cast<int>(num("PLD_SZ")));
   const int stated = static_cast<int>(num("MAS_SZ"));
   const double serial = num("ESORSZ");
+  const int kind = isOwedKind(p.status) ? copyKind(p.status) : text("ELOJEL") == "1" ? 2 : 1;
   openPrintTables();
   shell::MYSELECT("szlatet");
   db::DBCLEARSCOPE();
@@ -227,7 +304,7 @@ OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* pro
   bool printed = false;
   {
     InvoiceList list("Számla " + platform::ALLTRIM(platform::STR(serial, 10)), issuePrintMode(), false, settings);
-    list.printCopies(serial, copyKind(p.status), copies, stated);
+    list.printCopies(serial, kind, copies, stated);
     if (progress) progress->stop();
     printed = list.finish();
   }
@@ -241,6 +318,11 @@ OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* pro
   db::fieldPutByName("STJEL", Value(printMark::Made));
   db::DBCOMMIT();
   db::DBRUNLOCK(recno);
+  if (!isOwedKind(p.status)) {
+    owedPrintMade(serial, p.year);
+    shell::ESEMIR("Számla nyomtatás (" + platform::STR(serial, 10) + ")");
+    return OwedOutcome::Printed;
+  }
   shell::ESEMIR((p.status == status::Storno ? "Sztornó számla nyomtatás (" : "Helyesbitő számla nyomtatás (") +
                 platform::STR(p.number, 10) + ")");
   return OwedOutcome::Printed;

@@ -17,6 +17,9 @@ namespace kerno {
 class MyPreview;
 class Progress;
 }
+namespace dorvanw::journal {
+class JournalUnit;
+}
 
 namespace dorvanw::invoices {
 
@@ -42,11 +45,11 @@ inline constexpr int Correcting = 9;
 }  // namespace item
 
 // STJEL: whether the first print of an invoice is still owed. The charging run makes its
-// invoices with Made (a prepared invoice waits for its print by its status, EJEL 1). A storno
-// or correcting invoice is written with Owed by the unit that writes it, its copy counts in
-// PLD_SZ and MAS_SZ, and gets Made once printed: a task killed or stopped between its writes
-// and its print leaves the mark, which the start, the exit reminder and the invoice tasks
-// read (owedPrints).
+// invoices with Made (a prepared invoice waits for its print by its status, EJEL 1). An
+// invoice issued, a storno or a correcting invoice is written with Owed by the unit that
+// writes it, its copy counts in PLD_SZ and MAS_SZ, and gets Made once printed: a task killed
+// or stopped between its writes and its print leaves the mark, which the start, the exit
+// reminder and the invoice tasks read (owedPrints; an issued one through nyomvar).
 namespace printMark {
 inline constexpr int Made = 1;
 inline constexpr int Owed = 2;
@@ -110,7 +113,18 @@ class InvoiceList {
 using InvoiceListWatch = std::function<void(const std::string& title, const std::string& output)>;
 InvoiceListWatch& invoiceListWatch();
 
-// A storno or correcting invoice written whose print is owed.
+// The invoices issued whose first print is owed, each by its serial and year, in a table of
+// a few records (nyomvar): the issue notes the invoice in its unit, the print clears it.
+// The start and the exit reminder read these instead of every issued invoice. A record
+// cleared is taken again by the next issue.
+inline constexpr const char* kOwedPrintTable = "nyomvar";
+void noteOwedPrint(journal::JournalUnit& unit, double serial, const std::string& year);
+// The print of the invoice of that serial and year went through: its header is marked
+// printed (STJEL) and its record in nyomvar cleared.
+void owedPrintMade(double serial, const std::string& year);
+
+// A storno or correcting invoice written whose print is owed, or an ordinary one issued
+// whose print never went through.
 struct OwedPrint {
   long recno = 0;
   double number = 0;
@@ -119,11 +133,12 @@ struct OwedPrint {
   double total = 0;
   std::string person;  // the name, "" when the person is gone
 };
-// The owed prints of szlafej (opened for the call when it is not open), in the order of its
-// status index. Storno and correcting invoices stand last in it, so that the walk reads them
-// only, however many charged invoices there are.
+// The owed prints of szlafej (opened for the call when it is not open): the storno and
+// correcting invoices in the order of its status index, where they stand last, so that the
+// walk reads them only, however many charged invoices there are; then the ordinary ones
+// nyomvar names.
 std::vector<OwedPrint> owedPrints();
-// "104/2026 sztornó számla", "141/2026 helyesbítő számla".
+// "104/2026 sztornó számla", "141/2026 helyesbítő számla", "17/2026 számla".
 std::string owedName(const OwedPrint& p);
 
 // How the print of an owed document ended; the user is told of every end but Printed.

@@ -114,6 +114,7 @@ bool issueInvoice(long recno, int copies, int stated) {
   kerno::REC_LOCK();
   unit.before();
   db::fieldPutByName("EJEL", Value(status::Issued));
+  db::fieldPutByName("STJEL", Value(printMark::Owed));
   db::fieldPutByName("PLD_SZ", Value(copies));
   db::fieldPutByName("MAS_SZ", Value(stated));
   db::fieldPutByName("ESZDAT", Value(today));
@@ -122,6 +123,8 @@ bool issueInvoice(long recno, int copies, int stated) {
   unit.after();
   db::DBCOMMIT();
   db::DBUNLOCK();
+  // Its print is owed until it goes through: noted where the start and the exit find it.
+  noteOwedPrint(unit, wsorsz, weper);
   // Issued, it takes what a cancelled invoice's collected debit left for it.
   bank::creditOnIssue(unit);
   unit.done();
@@ -163,9 +166,23 @@ const platform::ClassInfo& _SZLAKEP::staticClassInfo() {
 
 struct SZLAKEP::Lists {
   std::unique_ptr<InvoiceList> ops, ops2;
+  // The invoices issued onto the lists, by serial and year.
+  std::vector<std::pair<double, std::string>> issued;
+  // Shows or prints the lists; the invoices whose print went through are marked so, the
+  // others stay owed (offered at the next start, named at the exit).
   void finish() {
-    if (ops) ops->finish();
-    if (ops2) ops2->finish();
+    bool printed = !ops || ops->finish();
+    if (ops2) printed = ops2->finish() && printed;
+    if (printed) {
+      for (const auto& [serial, year] : issued) owedPrintMade(serial, year);
+      return;
+    }
+    if (issued.empty()) return;
+    kerno::MYMSGBOX((issued.size() == 1 ? std::string("A kiadott számla nem került kinyomtatásra.")
+                                        : std::to_string(issued.size()) + " kiadott számla nem került kinyomtatásra.") +
+                        "\r\rNyomtatás kötelező: a program kilépéskor figyelmeztet rá, és a következő indításkor "
+                        "újra felajánlja a nyomtatását.",
+                    std::string("Nyomtatás kötelező!"));
   }
 };
 
@@ -241,6 +258,7 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
   }
   if (copies == 0) return Outcome::Skipped;
   if (!issueInvoice(recno, copies, stated)) return Outcome::Stop;
+  const std::pair<double, std::string> issued{wsorsz_, weper};
   if (!lists) {
     lists = std::make_unique<Lists>();
     const std::string layout = task.settings.pub_szkep.value_or("");
@@ -253,6 +271,7 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
       lists->ops2 = std::make_unique<InvoiceList>("Számla", issuePrintMode(), landscape, plain, std::string("xxx"));
     }
   }
+  lists->issued.push_back(issued);
   return Outcome::Issued;
 }
 
@@ -417,10 +436,19 @@ std::string waitingInvoicesText(bool owedToo) {
   if (owedToo) {
     // Storno and correcting invoices whose print was broken off: the start and their menu
     // items offer the print.
-    Row storno, correcting;
-    for (const OwedPrint& p : owedPrints()) (p.status == status::Storno ? storno : correcting).add(p.number, p.year);
+    Row storno, correcting, issued;
+    for (const OwedPrint& p : owedPrints()) {
+      const bool ordinary = p.status != status::Storno && p.status != status::Correcting &&
+                            p.status != status::CorrectingPaid;
+      (p.status == status::Storno ? storno : ordinary ? issued : correcting).add(p.number, p.year);
+    }
     line(storno, "sztornó számla", kMenuStorno);
     line(correcting, "helyesbítő számla", kMenuCorrectingInvoice);
+    // An issued invoice whose print broke off is offered by the start only.
+    if (issued.count > 0) {
+      out += "\r" + std::to_string(issued.count) + " kiadott számla vár nyomtatásra (" + issued.numbers + ").";
+      todo += std::string(todo.empty() ? "" : ", ") + "a program következő indításakor felajánlott nyomtatás";
+    }
   }
   if (out.empty()) return {};
   return "\r" + out + "\r\rTeendő: " + todo;

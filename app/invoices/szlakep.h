@@ -42,7 +42,7 @@ std::string nothingToInvoiceText(const MakingTask& task);
 
 // What follows the warning about prepared invoices not printed yet: how many wait in which
 // print row (their numbers, the first few), and the menu items that print them ("" when
-// none waits); owedToo: the storno and correcting invoices whose print is owed as well.
+// none waits); owedToo: the storno, correcting and issued invoices whose print is owed as well.
 // Reads szlafej, opened for the call when it is not open.
 std::string waitingInvoicesText(bool owedToo = true);
 

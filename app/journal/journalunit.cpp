@@ -202,6 +202,18 @@ void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   inHand()[this] = taskCaption(task) + (forWhom.empty() ? std::string() : ": " + forWhom);
   unsynced_ = true;
   ++ownOpenUnits();
+  lastUnitOpen() = true;
+}
+
+bool& lastUnitOpen() {
+  static bool open = false;
+  return open;
+}
+
+std::string brokenUnitText() {
+  if (!lastUnitOpen()) return {};
+  return "A megkezdett művelet nem történt meg: amit belőle a program már kiírt, azt visszavonja (legkésőbb a "
+         "program következő indításakor), a többi adat változatlan.";
 }
 
 std::string* JournalUnit::startLine(std::string_view kind) {
@@ -684,6 +696,7 @@ void JournalUnit::done(const std::string& extra) {
   open_ = false;
   inHand().erase(this);
   --ownOpenUnits();
+  lastUnitOpen() = false;
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);
   else {
     ::close(fd_);

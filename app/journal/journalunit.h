@@ -61,6 +61,12 @@ std::string unitFor(const UnitFor& u);
 UnitFor personFor(const std::string& code);
 // Forints as the undo's texts write them: "11 500 Ft".
 std::string forintText(double v);
+// Whether the unit this process began last was left before its end (its task broken off
+// by a failure): its writes are undone, at once or by the next start.
+bool& lastUnitOpen();
+// What the clerk is told of the work a failure broke off while a unit was open ("" when
+// none was): the error handler's word on whether the work stands.
+std::string brokenUnitText();
 
 // One unit of writes of a billing task, open from begin() to done().
 class JournalUnit {

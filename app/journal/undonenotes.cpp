@@ -1,5 +1,7 @@
 #include "app/journal/undonenotes.h"
 
+#include "platform/sys/oscause.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +74,15 @@ std::string undoneElsewhereText() {
   // tells it rather than going on without the notes.
   if (err == platform::sys::io::kNotRegular)
     platform::db::fail(platform::db::dbgen::Write, "not a regular file", undoneNotesPath(), platform::db::osCodeOf(err));
+  // Notes that cannot be read stay as they stand, to be told once they can: the user learns
+  // now that there may be some, not only at a later start.
+  if (err != 0)
+    return "A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók: " +
+           undoneNotesPath() + " (" + platform::sys::failureCauseOfErrno(err) +
+           ").\r\rHa egy másik munkahely visszavonta egy itt indított, félbeszakadt művelet lépéseit, az most nem "
+           "látszik; a fájl érintetlen marad, és a program a következő indításkor újra felolvassa.\r\rTeendő: " +
+           "a lemez hibájának elhárítása után indítsa újra a programot, és nézze meg az eseménynaplót (\"" +
+           kMenuEventLog + "\" menüpont).";
   if (mine.empty()) return {};
   std::string text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
   for (const auto& f : mine) {

@@ -12,6 +12,7 @@
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/szlakep.h"
 #include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/settings.h"
@@ -126,12 +127,22 @@ void APPSYS2() {
 
 bool unprintedInvoicesExist() {
   SelectedAreaGuard back;
-  kerno::NYIT(Value(0), "szlafej");
-  ScopeExit close([] { db::DBCLOSEAREA(); });
-  if (db::ORDSETFOCUS(3); db::ORDSETFOCUS() != 3) return false;
-  // The status sought is a text: an order of another key type cannot hold it.
-  if (platform::typeOf(db::ORDKEY()) != "C") return false;
-  return db::DBSEEK(Value("1"), false) || !invoices::owedPrints().empty();
+  bool prepared = false;
+  {
+    // A task may still hold szlafej (the preview of a print the exit breaks into): its area
+    // is read and left on its order and record.
+    const UseTable szlafej("szlafej", true);
+    const int order = db::DBSETORDER(3);
+    const long here = db::RECNO();
+    const ScopeExit restore([&] {
+      db::DBSETORDER(order);
+      db::DBGOTO(here);
+    });
+    // The status sought is a text: an order of another key type cannot hold it.
+    if (db::ORDSETFOCUS() != 3 || platform::typeOf(db::ORDKEY()) != "C") return false;
+    prepared = db::DBSEEK(Value("1"), false);
+  }
+  return prepared || !invoices::owedPrints().empty();
 }
 
 namespace {

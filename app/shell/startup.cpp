@@ -37,6 +37,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/common/installdata.h"
 #include "app/options/framecolours.h"
@@ -50,6 +51,8 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/strupd.h"
+#include "app/upkeep/restore.h"
 #include "proclib/table/wrkfile.h"
 
 namespace dorvanw::shell {
@@ -296,6 +299,10 @@ void declareRunSettings() {
 void startUp(const std::string& baseDirIn) {
   const std::string baseDir = path::withSlash(baseDirIn);
   run().baseDir = baseDir;
+  // A failure told by the error handler says whether the billing task it broke off stands;
+  // a table the start's check may not use offers the restore before the program ends.
+  kerno::brokenWorkText() = journal::brokenUnitText;
+  kerno::unusableTableHandler() = upkeep::visszatoltesIndulaskor;
   INIT3_SOCMAPII();
   showSplash();
 

@@ -345,8 +345,9 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     }
     const std::string journal = journal::journalFile();
     const std::string naplo = hold.contents();
+    // The journal was read whole: what failed is its copy in the work folder.
     if (!sys::writeFile(staging + "naplo", naplo)) {
-      r.error = "A napló nem másolható: " + journal + " (" + sys::failureCause(sys::FERROR()) + ")";
+      r.error = "A napló másolata nem írható: " + staging + "naplo (" + sys::failureCause(sys::FERROR()) + ")";
       return r;
     }
     zip.namedfiles.emplace_back(staging + "naplo", entryOf(path::resolve(journal)));

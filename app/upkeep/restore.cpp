@@ -74,8 +74,7 @@ bool sameComponents(const std::vector<std::string>& a, const std::vector<std::st
   return true;
 }
 
-bool excludedName(const std::string& name) {
-  const std::string list = kToltesKizaras;
+bool matchesAny(const std::string& list, const std::string& name) {
   std::size_t i = 0;
   while (i <= list.size()) {
     std::size_t j = list.find('|', i);
@@ -88,6 +87,24 @@ bool excludedName(const std::string& name) {
 
 // Why an entry that names a place outside the data is refused.
 constexpr const char* kKivul = "az adatkönyvtáron kívüli helyre mutat";
+
+// The top folder every name of the listing lies under when it is named as the data
+// directory itself (an archive made of the folder, not of its contents); "" when none.
+std::string dataFolderTop(const sys::ArchiveListing& listing, const std::string& record,
+                          const std::vector<std::string>& data) {
+  if (data.empty()) return {};
+  std::string top;
+  for (const auto& e : listing.entries) {
+    std::string s = e.name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    if (!record.empty() && platform::LOWER(s) == platform::LOWER(record)) continue;
+    const auto comps = components(s);
+    if (comps.empty() || (comps.size() == 1 && s.back() != '/')) return {};
+    if (top.empty()) top = comps.front();
+    else if (!path::equalsNoCase(top, comps.front())) return {};
+  }
+  return path::equalsNoCase(top, data.back()) ? top : std::string();
+}
 
 struct Item {
   std::vector<std::string> folder;  // as stored
@@ -132,6 +149,10 @@ const sys::ArchiveEntry* entryNamed(const sys::ArchiveListing& listing, const st
 
 }  // namespace
 
+std::string toltesKizaras() {
+  return gulardKapcsolt() ? std::string(kNaploKizaras) + "|" + kGulardTablai : std::string(kNaploKizaras);
+}
+
 ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress) {
   ToltesEredmeny r;
   std::string error;
@@ -172,6 +193,12 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   };
   std::vector<Place> places{{belowDriveRoot(ut), ut}};
   if (!gulard.empty()) places.push_back({belowDriveRoot(gulard), gulard});
+  // A zip of the data directory itself: its top folder stands for the data directory. An
+  // archive that stores the folders below the drive root (a backup with GULARD's data)
+  // names them in full and is read as it is.
+  const std::string top = dataFolderTop(*listing, listaBejegyzes, places.front().below);
+  const bool topIsFull = !top.empty() && places.front().below.size() == 1;
+  const std::string kizaras = toltesKizaras();
 
   // Every name is judged before anything is written.
   const AdatIsmeret ismeret;
@@ -195,6 +222,10 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return refuse(raw, kKivul);
     auto comps = components(s);
     if (comps.empty() || std::find(comps.begin(), comps.end(), "..") != comps.end()) return refuse(raw, kKivul);
+    // Where the entry goes is judged without the top folder; it is extracted as stored.
+    const std::vector<std::string> stored = comps;
+    if (!top.empty() && !topIsFull) comps.erase(comps.begin());
+    if (comps.empty()) continue;  // the top folder itself
     // A work folder of the program in the data directory (a zip made while a task ran) holds
     // nothing of the data.
     if (inWorkFolder(comps, places.front().below, s.back() == '/')) {
@@ -210,14 +241,20 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     Item it;
     it.name = comps.back();
     comps.pop_back();
-    it.folder = comps;
+    it.folder = stored;
+    it.folder.pop_back();
     if (!path::isPlainName(it.name)) return refuse(raw, kKivul);
     std::string dir;
     if (comps.empty()) dir = ut;
     for (const auto& p : places)
       if (dir.empty() && comps.size() == p.below.size() && sameComponents(comps, p.below, comps.size())) dir = p.dir;
     if (dir.empty()) return refuse(raw, kKivul);
-    if (excludedName(it.name)) continue;
+    if (matchesAny(kizaras, it.name)) continue;
+    // GULARD's tables in its own folder are GULARD's, whatever the link says now.
+    if (dir != ut && matchesAny(kGulardTablai, it.name)) {
+      skipped.push_back(raw);
+      continue;
+    }
     it.fajta = ismeret.fajta(it.name);
     // A mark belongs to the processes of the data it was taken from: it is not taken, but
     // its table's indexes may be wrong and are built anew.
@@ -312,7 +349,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   sys::UNZIP unzip;
   unzip.archivename = archive;
   unzip.restorestructure = 1;
-  std::string excluded = kToltesKizaras;
+  std::string excluded = kizaras;
   for (const auto& name : skipped) excluded += "|" + name;
   unzip.setExcludefiles(excluded);
   unzip.extractto = staging;
@@ -452,6 +489,26 @@ Value TOLTHIV() {
   shell::TILTKI();
   shell::MENUIR();
   shell::KILEPFUN(true, false);
+  kerno::endProgram("Visszatöltés után a program újraindul", 0);
+}
+
+void visszatoltesIndulaskor(const std::string&, const std::string& fault) {
+  // The restore is the way out the fault names: offered here, as no menu can be reached
+  // before every table has passed the check.
+  const int answer = kerno::VALASZ(fault + "\r\rVisszatölti most egy mentését? (Ha nem, a program kilép.)",
+                                   Value::array({Value("~Visszatöltés"), Value("~Kilépés")}),
+                                   std::string("Adatbázis ellenőrzés"), Value(1));
+  if (answer != 1) return;
+  auto desktop = gui::AppDesktop();
+  auto dlg = std::make_shared<TOLT>(desktop, desktop);
+  dlg->SetModal();
+  dlg->create();
+  dlg->vizsgal();
+  const std::string archive = dlg->ShowModal().textOr();
+  db::DBCLOSEALL();
+  if (archive.empty()) return;
+  kerno::MYMSGBOX("Visszatöltés kész: " + archive);
+  kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
   kerno::endProgram("Visszatöltés után a program újraindul", 0);
 }
 

@@ -25,7 +25,11 @@
 // a kill completes or undoes whole. The catalogue's index files of a table that comes back
 // without them, and the journal when the archive has none, go in the same unit: the start
 // builds the indexes anew, and no journal of other data is undone over the restored tables.
-// The event log and GULARD's shared tables are never taken from the archive.
+// The event log is never taken from the archive; with GULARD's data linked, neither are
+// GULARD's shared tables (menus, meal groups, sites and their indexes), in either folder;
+// without the link they are the program's own and come back like every other table. An
+// archive whose names all lie under one top folder named as the data directory (a zip of
+// the data directory itself, "adat/...") is read as the data directory's.
 //
 // TOLTHIV is the task; TOLT (layout _TOLT) is its dialog: the units, the archives found
 // on the marked one, and the start.
@@ -52,8 +56,11 @@ class STRUMOD;
 
 namespace dorvanw::upkeep {
 
-// The files a restore never takes from an archive.
-inline constexpr const char* kToltesKizaras = "esemeny*.*|menu*.*|igenylo*.*|telep*.*";
+// The files a restore never takes from an archive: the event log, and with GULARD's data
+// linked GULARD's shared tables.
+inline constexpr const char* kNaploKizaras = "esemeny*.*";
+inline constexpr const char* kGulardTablai = "menu*.*|igenylo*.*|telep*.*";
+std::string toltesKizaras();
 
 enum class Toltes {
   Kesz,        // every file is in place
@@ -80,6 +87,12 @@ platform::Value mentesLista(const std::string& folder);
 // TOLTHIV(): the restore task. NIL when nothing was restored; after a restore the program
 // ends (kerno::ProgramEnd is thrown after the closing steps).
 platform::Value TOLTHIV();
+
+// At the start, a table that may not be used as it stands (table path, the fault naming the
+// file and the way out): the fault with the offer of a restore ("~Visszatöltés",
+// "~Kilépés"). A restore done ends the program for a new start (kerno::ProgramEnd, as
+// TOLTHIV); otherwise it returns, and the start ends.
+void visszatoltesIndulaskor(const std::string& table, const std::string& fault);
 
 class _TOLT : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -924,7 +924,12 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
 
 std::uint32_t DbfFile::readCount() const {
   unsigned char b[4];
-  if (!preadAll(fd_, b, 4, 4)) fail(dbgen::Read, "cannot read the record count", path_);
+  errno = 0;
+  if (!preadAll(fd_, b, 4, 4)) {
+    // The system's cause when it gave one (a disk error), none for a file cut before it.
+    const int err = errno;
+    fail(dbgen::Read, "cannot read the record count", path_, err != 0 ? osCodeOf(err) : 0);
+  }
   return le32(b);
 }
 

@@ -111,19 +111,58 @@ std::string damageMetText(const ErrorObject& e) {
   return "Sérült tábla: " + file + ".;" + damagedTableRemedy();
 }
 
-std::string userCause(const ErrorObject& e) {
+// The cause of a failed read, write or open of a file, without an operating system code to
+// name it.
+std::string causeWithoutCode(const ErrorObject& e) {
+  if (e.genCode == platform::db::dbgen::Read) return "a fájl nem olvasható végig (a lemez hibát jelzett, vagy rövidebb, mint amit a fejléce mond)";
+  if (e.genCode == platform::gen::OpenError) return "a fájl nem nyitható meg";
+  return "a lemez nem fogadta el az írást";
+}
+
+bool failureOfAFile(const ErrorObject& e) {
+  namespace dbgen = platform::db::dbgen;
+  if (e.genCode == dbgen::Read || e.genCode == dbgen::Write || e.genCode == dbgen::Create) return true;
+  if (e.genCode == platform::gen::OpenError && e.osCode != 0) return true;
+  return platform::sys::isDiskFull(e.osCode) || platform::sys::isRefused(e.osCode);
+}
+
+std::string userCause(const ErrorObject& e) { return failureForUser(e); }
+
+}  // namespace
+
+std::function<std::string()>& brokenWorkText() {
+  static std::function<std::string()> text;
+  return text;
+}
+
+std::string failureForUser(const ErrorObject& e) {
   if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
   if (e.genCode == platform::db::dbgen::Corruption) return damageMetText(e);
-  // Any other failed write, sync or close of a file (a disk error, a share gone) is told in
-  // the same words, with the way on: the engine's own text is for the log.
-  const bool failedWrite = (e.genCode == platform::db::dbgen::Write || e.genCode == platform::db::dbgen::Create) &&
-                           e.osCode != 0;
-  if (!failedWrite && !platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)) return {};
-  const std::string cause = platform::sys::failureCause(e.osCode);
-  const std::string told = e.fileName.empty() ? cause : e.fileName + ": " + cause;
-  if (platform::sys::isDiskFull(e.osCode) || platform::sys::isRefused(e.osCode)) return told;
-  return told + ".;" + platform::sys::failedWriteRemedy(e.osCode) + " próbálja újra.";
+  if (!failureOfAFile(e)) return {};
+  const std::string cause = e.osCode != 0 ? platform::sys::failureCause(e.osCode) : causeWithoutCode(e);
+  std::string told = (e.fileName.empty() ? cause : e.fileName + ": " + cause) + ".";
+  // Whether the work stands: the program's word on the task broken off, else what holds of
+  // the failed operation itself (a failed write or sync of a table, memo or index is undone,
+  // never reaching the file later).
+  std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
+  if (work.empty())
+    work = e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError
+               ? "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt."
+               : "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.";
+  const bool missing = e.genCode == platform::gen::OpenError && e.osCode == platform::os::FileNotFound;
+  const std::string remedy =
+      e.genCode == platform::db::dbgen::Read && e.osCode == 0
+          ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
+      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
+                  "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
+                : platform::sys::failedWriteRemedy(e.osCode);
+  std::string todo = remedy;
+  if (!todo.empty() && todo[0] >= 'A' && todo[0] <= 'Z') todo[0] = static_cast<char>(todo[0] - 'A' + 'a');
+  return told + ";" + work + ";Teendő: " + todo +
+         (e.canRetry ? " próbálja újra." : " indítsa újra a programot, és végezze el újra, ami nem készült el.");
 }
+
+namespace {
 
 [[noreturn]] void logAndQuit(const ErrorObject& e) {
   ERRORLOG(e, 2, false);
@@ -213,11 +252,15 @@ Value STANDARDEH(ErrorObject& e) {
     return Value(false);
   }
 
-  std::string message = ERRORMESSAGE(e);
-  if (const std::string cause = userCause(e); !cause.empty()) message = cause + ";;" + message;
-  if (e.osCode != 0)
-    message += ";Operaciós rendszer hiba : " + std::to_string(e.osCode) + ";" + platform::sys::failureCause(e.osCode);
-  message += callLevels(e);
+  // A failure of a file is told in the clerk's words only; the engine's lines and the call
+  // levels go to the log. Any other error shows its technical lines.
+  std::string message = userCause(e);
+  if (message.empty()) {
+    message = ERRORMESSAGE(e);
+    if (e.osCode != 0)
+      message += ";Operaciós rendszer hiba : " + std::to_string(e.osCode) + ";" + platform::sys::failureCause(e.osCode);
+    message += callLevels(e);
+  }
   for (char& c : message)
     if (c == ';') c = '\r';
   // Cancel is the default: a box nobody can see (a run without windows) then ends the

@@ -11,6 +11,7 @@
 // and the table, record, field and value go to the error-log table while the status bar
 // shows "Túl nagy érték: <field>".
 
+#include <functional>
 #include <string>
 
 #include "platform/core/errorsys.h"
@@ -27,6 +28,17 @@ platform::ErrorHandler standardErrorHandler();
 // rounded field value: the value the field receives). It may end the program
 // (ProgramEnd, exit code 1) or break to the innermost recovery point with the error.
 platform::Value STANDARDEH(platform::ErrorObject& e);
+
+// What the clerk reads of a failure of a file (a read, write, sync or open that failed, a
+// full disk, a refused permission, a damaged file), in Hungarian, lines separated by ";":
+// the file and the cause, whether the work stands, and what to do. "" for any other error
+// (a fault of the program), which its technical lines tell. The handler's box shows only
+// this for such a failure; the engine's own lines go to the error log.
+std::string failureForUser(const platform::ErrorObject& e);
+// What the program knows of the work a failure broke off, in a sentence (the billing
+// journal: a unit of this process left open is undone); "" when it knows nothing. Set by
+// the program; without it the sentence says what holds of a failed read or write itself.
+std::function<std::string()>& brokenWorkText();
 
 // The box text of an error; ";" separates its lines.
 std::string ERRORMESSAGE(const platform::ErrorObject& e);

@@ -100,29 +100,6 @@ long transferRecords(int from, int to) {
   return dst->lastRec();
 }
 
-// A memo table whose memo file has gone: an empty memo file, and the records' memo
-// references cleared (they pointed into the lost file), so that every record reads again
-// with empty memo texts. Without an exclusive open only the file is made.
-void repairMemo(const std::string& path) {
-  db::DbtFile::create(db::memoPathFor(db::existingPath(path, ".dbf"), true));
-  if (!openNew(path, kOldAlias, false, false)) {
-    db::DBCLOSEAREA();
-    return;
-  }
-  db::WorkArea& a = db::Workspace::current().currentArea();
-  std::vector<int> memos;
-  auto st = a.structure();
-  for (std::size_t i = 0; i < st.size(); ++i)
-    if (st[i].type == 'M') memos.push_back(static_cast<int>(i) + 1);
-  const long last = a.lastRec();
-  for (long r = 1; r <= last; ++r) {
-    a.goTo(r);
-    for (int m : memos) a.fieldPut(m, Value(""));
-    a.flush();
-  }
-  db::DBCLOSEAREA();
-}
-
 std::vector<db::FieldSpec> fromValue(const Value& s) {
   std::vector<db::FieldSpec> out;
   if (!s.isArray()) return out;
@@ -253,13 +230,13 @@ namespace {
 
 // Up to n bytes of a file from its start ("" when it cannot be opened or read: the open
 // that follows tells that).
-std::string fileStart(const std::string& file, std::size_t n, off_t& size) {
+std::string fileStart(const std::string& file, std::size_t n, off_t& size, off_t at = 0) {
   int fd = -1;
   size = 0;
   if (platform::sys::io::openExisting(file, O_RDONLY, fd) != 0) return {};
   std::string out(n, '\0');
   std::size_t got = 0;
-  if (platform::sys::io::readAllAt(fd, out.data(), n, 0, file, got) != 0) got = 0;
+  if (platform::sys::io::readAllAt(fd, out.data(), n, at, file, got) != 0) got = 0;
   size = ::lseek(fd, 0, SEEK_END);
   ::close(fd);
   out.resize(got);
@@ -284,6 +261,44 @@ std::string foreignCodePage(unsigned char mark) {
   }
 }
 
+// Whether a record of the table file names a memo block (a memo field neither blank nor 0),
+// read from its bytes, as the table cannot be opened without its memo file. A file that
+// cannot be read is taken as pointing: nothing is made over it.
+bool recordsPointIntoMemo(const std::string& dbf) {
+  off_t size = 0;
+  const std::string h = fileStart(dbf, 32, size);
+  if (h.size() < 32) return true;
+  auto le = [&h](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(h[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  const std::uint32_t count = le(4, 4), headerLen = le(8, 2), recordLen = le(10, 2);
+  if (headerLen < 33 || recordLen < 1) return true;
+  const std::string fields = fileStart(dbf, headerLen - 32, size, 32);
+  std::vector<std::pair<std::size_t, std::size_t>> memos;  // offset in the record, length
+  std::size_t offset = 1;
+  for (std::size_t d = 0; d + 32 <= fields.size() && fields[d] != '\x0D'; d += 32) {
+    const std::size_t len = static_cast<unsigned char>(fields[d + 16]);
+    if (fields[d + 11] == 'M' || fields[d + 11] == 'm') memos.emplace_back(offset, len);
+    offset += len;
+  }
+  if (memos.empty()) return false;
+  constexpr std::uint32_t kBatch = 256;
+  for (std::uint32_t first = 0; first < count; first += kBatch) {
+    const std::uint32_t n = std::min(kBatch, count - first);
+    const std::string recs = fileStart(dbf, std::size_t(n) * recordLen, size, off_t(headerLen) + off_t(first) * recordLen);
+    if (recs.size() < std::size_t(n) * recordLen) return true;
+    for (std::uint32_t r = 0; r < n; ++r)
+      for (const auto& [at, len] : memos) {
+        const std::string_view field(recs.data() + std::size_t(r) * recordLen + at, std::min(len, std::size_t(recordLen) - at));
+        for (char c : field)
+          if (c != ' ' && c != '0' && c != '\0') return true;
+      }
+  }
+  return false;
+}
+
 // What keeps a table another program wrote from being read as its records are: its texts in
 // another code page (every accented letter another, and the indexes built from the old
 // bytes), or a memo file cut short (the memos past its end gone). "" when nothing.
@@ -302,20 +317,43 @@ std::string unreadableTable(const std::string& path, bool hasMemo) {
              "vagy töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
     }
   }
-  if (!hasMemo || !platform::sys::FILE(path + ".dbt")) return {};
+  if (!hasMemo) return {};
+  if (!platform::sys::FILE(path + ".dbt")) {
+    if (!recordsPointIntoMemo(dbf)) return {};
+    return platform::path::forCreate(path + ".dbt") + ": a megjegyzésfájl hiányzik, pedig a(z) " +
+           UPPER(platform::path::fileName(dbf)) + " tábla rekordjai szövegeket tartanak benne. A program nem készít "
+           "helyette üreset, és a rekordokhoz sem nyúl: a szövegek visszajönnek, ha a fájl visszakerül.\r\rKérem "
+           "tegye vissza a megjegyzésfájlt a tábla mellé (vagy töltse vissza a legutóbbi mentést), majd indítsa "
+           "újra a programot!";
+  }
   const std::string dbt = db::existingPath(path, ".dbt");
   const std::string b = fileStart(dbt, 4, size);
   if (b.size() < 4) return {};
   // Block 0 holds the next free block: every block before it holds memos.
   const std::uint64_t next = static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8 |
                              static_cast<unsigned char>(b[2]) << 16 | std::uint64_t(static_cast<unsigned char>(b[3])) << 24;
-  if (next < 2 || static_cast<std::uint64_t>(size) > (next - 1) * db::kDbtBlock) return {};
-  return dbt + ": a megjegyzésfájl csonka: a fejléce szerint " + std::to_string(next * db::kDbtBlock) +
-         " bájtos, de csak " + std::to_string(size) + " bájt, a vége hiányzik (az ott álló megjegyzések "
-         "elvesztek).\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+  if (next < 2 || static_cast<std::uint64_t>(size) >= next * db::kDbtBlock) return {};
+  const std::string restore = "\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+  if (static_cast<std::uint64_t>(size) <= (next - 1) * db::kDbtBlock)
+    return dbt + ": a megjegyzésfájl csonka: a fejléce szerint " + std::to_string(next * db::kDbtBlock) +
+           " bájtos, de csak " + std::to_string(size) + " bájt, a vége hiányzik (az ott álló megjegyzések "
+           "elvesztek)." + restore;
+  // Cut inside its last block: that block holds the end of the last memo, whose end mark
+  // must stand in what is left of it (a writer may leave the block's padding out).
+  const off_t last = static_cast<off_t>((next - 1) * db::kDbtBlock);
+  off_t whole = 0;
+  const std::string tail = fileStart(dbt, static_cast<std::size_t>(size - last), whole, last);
+  if (tail.find('\x1A') != std::string::npos) return {};
+  return dbt + ": a megjegyzésfájl csonka: az utolsó blokkja " + std::to_string(size - last) +
+         " bájtnál megszakad, az utolsó megjegyzés vége hiányzik (a szövege megcsonkult)." + restore;
 }
 
 }  // namespace
+
+UnusableTableHandler& unusableTableHandler() {
+  static UnusableTableHandler handler;
+  return handler;
+}
 
 bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& structure, STRUMOD* window, bool quiet,
             const std::optional<std::string>& condition, bool deleteIndexes) {
@@ -364,16 +402,22 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   const bool exists = platform::sys::FILE(path + ".dbf");
   // A table to make new shows its check with the line that it is made.
   line(1, path + " ellenőrzés", exists);
-  if (hasMemo && exists && !platform::sys::FILE(path + ".dbt")) repairMemo(path);
   // Before the table is used at all: nothing of it may be written in our code page, nor
-  // its indexes kept as though they fitted.
+  // its indexes kept as though they fitted, nor its memo file made anew over the texts its
+  // records point to.
   if (exists) {
     if (const std::string fault = unreadableTable(path, hasMemo); !fault.empty()) {
+      db::DBCLOSEALL();
       const std::string text = fault + "\r\rA prog kilép!";
-      HIBAUZ(text);
+      // The handler tells the fault with its offer.
+      if (unusableTableHandler()) unusableTableHandler()(path, fault);
+      else HIBAUZ(text);
       endProgram(text);
     }
   }
+  // A memo file gone with no record pointing into it held nothing: an empty one.
+  if (hasMemo && exists && !platform::sys::FILE(path + ".dbt"))
+    db::DbtFile::create(db::memoPathFor(db::existingPath(path, ".dbf"), true));
 
   // Difference flags and their labels.
   bool flags[5] = {false, false, false, false, false};

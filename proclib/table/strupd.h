@@ -1,7 +1,9 @@
 #pragma once
 // Structure upgrade: STRUPD brings one table to a wanted structure with its records kept,
-// creates a missing table, and gives a memo table that lost its memo file an empty one.
+// creates a missing table, and gives a memo table that lost its memo file an empty one when
+// no record points into it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,12 +35,21 @@ class STRUMOD;
 // A table that does not exist yet is made without a unit (nothing is replaced): in a work
 // folder, taking its name last, its files left for NewTablesTogether to put on the disk.
 // Duplicate field names: the message, then ProgramEnd.
+// A table that may not be used as it stands (written in another code page, its memo file
+// cut short, or gone while its records point into it) is left as it is, nothing of it
+// written: the fault goes to unusableTableHandler, which tells it and offers the way out (a
+// restore, after which the program ends); without one the fault is told; then the program
+// ends.
 bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& structure,
             STRUMOD* window = nullptr, bool quiet = false, const std::optional<std::string>& condition = std::nullopt,
             bool deleteIndexes = true);
 // The same with the structure as an array of {name, type, length, decimals}.
 bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRUMOD* window = nullptr,
             bool quiet = false, const std::optional<std::string>& condition = std::nullopt, bool deleteIndexes = true);
+
+// The fault names the file and the way out; tablePath as STRUPD got it.
+using UnusableTableHandler = std::function<void(const std::string& tablePath, const std::string& fault)>;
+UnusableTableHandler& unusableTableHandler();
 
 // A new table made whole in a work folder of `folder` (workDbf, and workDbt unless "")
 // takes its name there where none stands yet: its files reach the disk first, then its memo

@@ -328,6 +328,8 @@ TEST_F(Invoices, TheMenuRowsIssueOneInvoiceAndARangeDatedByPaymentModeInTheCopie
   EXPECT_EQ(num(itemsOf(d, 103)[0], "TJEL"), item::Made);
   EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "issuing keeps the numbers";
   EXPECT_EQ(num(rowOf(d, "atorzs", "PADBKI", 1), "PASZKI"), 1500) << "no balance moves";
+  for (double n : {101.0, 102.0}) EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", n), "STJEL"), printMark::Made) << n;
+  EXPECT_TRUE(owedPrints().empty()) << "printed as issued: nothing owed";
   EXPECT_EQ(events(d), (std::vector<std::string>{"Számla nyomtatás (       101)", "Számla nyomtatás (       102)"}));
 
   ASSERT_EQ(printed.lists.size(), 2u);
@@ -1489,6 +1491,70 @@ TEST_F(Refund, AStornoOrCorrectingInvoiceKilledBeforeItsPrintIsOfferedAtTheNextS
     EXPECT_TRUE(boxes.shown().empty()) << "printed once";
     EXPECT_EQ(printed.lists.size(), 1u);
   }
+}
+
+// An ordinary invoice killed after its issue, before its print: it is noted as owed with the
+// issue, the exit reminder counts it, the next start offers its print, and once printed
+// nothing names it any more.
+TEST_F(Invoices, AnInvoiceKilledBetweenItsIssueAndItsPrintIsOfferedAtTheNextStartAndCountedAtTheExit) {
+  const std::string y = thisYear();
+  ASSERT_EQ(runKilledAtPrint([] {
+              for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
+              db::DBSELECTAREA("SZLAFEJ");
+              db::DBSETORDER(1);
+              db::DBSEEK(Value(platform::STR(101, 10)));
+              if (!issueInvoice(db::RECNO(), 2, 0)) ::_exit(3);
+              printOwed(taskSettings());
+            }),
+            apptest::kKilledBeforeWrite);
+  const Row owed = rowOf(d, "szlafej", "ESORSZ", 101);
+  EXPECT_EQ(num(owed, "EJEL"), status::Issued);
+  EXPECT_EQ(num(owed, "STJEL"), printMark::Owed);
+  ASSERT_EQ(d.rows(kOwedPrintTable).size(), 1u);
+  EXPECT_EQ(num(d.rows(kOwedPrintTable)[0], "ESORSZ"), 101);
+
+  const std::string waiting = "\r1 kiadott számla vár nyomtatásra (101/" + y + ").\r\rTeendő: ";
+  std::string reminder = exitReminder(boxes);
+  EXPECT_EQ(reminder.rfind("A rendszerben még található már véglegesített tételekről számla,", 0), 0u) << reminder;
+  EXPECT_NE(reminder.find(waiting), std::string::npos) << reminder;
+  {
+    // The exit asked while the print's preview is open: the print holds szlafej under its
+    // alias, on the invoice; the reminder reads that area and leaves it where it was.
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBSETORDER(1);
+    ASSERT_TRUE(db::DBSEEK(Value(platform::STR(101, 10))));
+    const long at = db::RECNO();
+    const int area = db::SELECT();
+    std::string held;
+    boxes.whenShown([&](const kerno::MessageBoxRequest&) {
+      held = db::SELECT() == area && db::RECNO() == at && db::INDEXORD() == 1 ? "held" : "moved";
+    });
+    boxes.shown().clear();
+    dorvanw::shell::KILEPFUN(true);
+    boxes.whenShown(nullptr);
+    ASSERT_EQ(boxes.texts().size(), 1u) << (boxes.texts().empty() ? "" : boxes.texts().back());
+    EXPECT_NE(boxes.texts()[0].find(waiting), std::string::npos) << boxes.texts()[0];
+    EXPECT_EQ(held, "held");
+  }
+
+  db::DBCLOSEALL();
+  boxes.shown().clear();
+  dorvanw::journal::recoverAtStart();
+  offerOwedPrints();
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text.rfind("A(z) 101/" + y + " számla (Kiss Anna, 1 500 Ft) elkészült, de nem került "
+                                        "kinyomtatásra.", 0), 0u) << boxes.shown()[0].text;
+  ASSERT_EQ(printed.lists.size(), 1u);
+  EXPECT_EQ(printed.lists[0].title, "Számla 101");
+  for (const char* t : {"1./2 példány", "2./2 példány"}) EXPECT_NE(printed.lists[0].text.find(t), std::string::npos) << t;
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "STJEL"), printMark::Made);
+  EXPECT_EQ(num(d.rows(kOwedPrintTable)[0], "ESORSZ"), 0) << "cleared for the next issue";
+  EXPECT_EQ(events(d), std::vector<std::string>{"Számla nyomtatás (       101)"});
+  EXPECT_EQ(exitReminder(boxes).find("kiadott számla"), std::string::npos);
+  boxes.shown().clear();
+  offerOwedPrints();
+  EXPECT_TRUE(boxes.shown().empty()) << "printed once";
 }
 
 // An owed print left for later, or whose printer failed, stays owed and is offered again;

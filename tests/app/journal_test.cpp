@@ -114,7 +114,8 @@ TEST(JournalRead, AJournalThatCannotBeReadIsToldAndNeverTakenForAnEmptyOne) {
 }
 
 // The notes of what another workstation undid are rewritten only from what was read of
-// them: notes that cannot be read stay as they stand, to be told once they can.
+// them: notes that cannot be read stay as they stand, to be told once they can, and the
+// start that cannot read them says so, naming the file and the cause.
 TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
   apptest::DataDir d;
   const std::string notes = journal::undoneNotesPath();
@@ -124,7 +125,9 @@ TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
   std::ofstream(notes, std::ios::binary) << text;
   {
     testfault::ReadFault fault("visszavont.txt");
-    EXPECT_EQ(journal::undoneElsewhereText(), "");
+    const std::string told = journal::undoneElsewhereText();
+    EXPECT_EQ(told.rfind("A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók: " +
+                             notes + " (" + platform::sys::failureCauseOfErrno(EIO) + ")", 0), 0u) << told;
   }
   EXPECT_EQ(contents(notes), text);
   EXPECT_NE(journal::undoneElsewhereText().find("Befizetések rögzítése"), std::string::npos);

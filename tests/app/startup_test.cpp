@@ -35,8 +35,10 @@
 #include "app/shell/startup.h"
 #include "app/shell/storage.h"
 #include "app/upkeep/gulard.h"
+#include "app/upkeep/backup.h"
 #include "app/upkeep/replacement.h"
 #include "eventwait.h"
+#include "app/upkeep/restore.h"
 #include "killedtask.h"
 #include "otherws.h"
 #include "programtest.h"
@@ -57,18 +59,23 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
 #include "platform/sys/ini.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/pwhash.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
+#include "proclib/syssvc/error_sys.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/csikboxlog.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
+#include "readfault.h"
 #include "returnlines.h"
 #include "platform/sys/files.h"
 #include "slice.h"
+#include "steps.h"
+#include "toldwords.h"
 #include "writefault.h"
 #include "app/shell/scopeguard.h"
 
@@ -137,6 +144,146 @@ class Startup : public apptest::ProgramTest {
   }
   std::set<std::string> installed_;
 };
+
+// The letter texts of szov as the table and its memo file hold them.
+std::vector<std::string> letterTexts(const std::string& dir) {
+  db::DBCLOSEALL();
+  std::vector<std::string> out;
+  EXPECT_TRUE(db::DBUSEAREA(true, std::nullopt, dir + "szov", "SZOVTEXT", true, true));
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+    out.push_back(db::fieldGetByName("ADAT").textOr() + "|" + db::fieldGetByName("MEMSZOV").textOr());
+  db::DBCLOSEAREA();
+  return out;
+}
+
+std::string fileBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Answers the start's offer of a restore with `offer` (1 restore, 2 quit), every other box
+// with its first button.
+struct OfferAnswer : apptest::BoxRecorder {
+  int offer = 2;
+  int show(const kerno::MessageBoxRequest& box) override {
+    shown.push_back(box);
+    return box.title == "Adatbázis ellenőrzés" ? offer : 1;
+  }
+};
+
+// A journal the start cannot read stops it with the file and the cause in Hungarian, what
+// stands and what to do: never the engine's English line.
+TEST_F(Startup, AJournalTheStartCannotReadIsToldInHungarian) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  std::ofstream(data() + "terheles.jnl", std::ios::binary) << "\nUNIT\tbefizet\t20260617 10:00\tMASIK\t\\.\n";
+  std::string told;
+  {
+    testfault::ReadFault fault("terheles.jnl");
+    try {
+      shell::startUp(t.path());
+      ADD_FAILURE() << "the start goes on without its journal";
+    } catch (const platform::RuntimeError& e) {
+      told = kerno::failureForUser(e.error());
+    }
+  }
+  shell::shutDown();
+  EXPECT_EQ(told.rfind(data() + "terheles.jnl: " + platform::sys::failureCauseOfErrno(EIO) + ".", 0), 0u) << told;
+  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+  EXPECT_EQ(apptest::englishIn(told), "") << told;
+}
+
+// A memo file gone, or cut inside its last block, is told at the start naming it; nothing
+// is written over the records that point into it (no new empty memo file, no text
+// cleared), and with the memo file put back the letter texts are there as they were.
+TEST_F(Startup, AMissingOrCutMemoFileIsToldAndTheTextsComeBackWithIt) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::string dbf = data() + "szov.dbf", dbt = data() + "szov.dbt";
+  const auto texts = letterTexts(data());
+  ASSERT_GE(texts.size(), 4u);
+  const std::string table = fileBytes(dbf), memo = fileBytes(dbt);
+  // Where the last memo's end mark stands: a cut there leaves its text without its end.
+  std::size_t end = memo.find_last_of('\x1A');
+  while (end > 0 && memo[end - 1] == '\x1A') --end;
+  ASSERT_GT(end, memo.size() - db::kDbtBlock) << "the end mark lies in the last block";
+  struct Case {
+    const char* what;
+    bool gone;
+    std::string told;
+  };
+  for (const Case& c : {Case{"gone", true, dbt + ": a megjegyzésfájl hiányzik, pedig a(z) SZOV.DBF tábla"},
+                        Case{"cut inside its last block", false, dbt + ": a megjegyzésfájl csonka: az utolsó blokkja"}}) {
+    SCOPED_TRACE(c.what);
+    if (c.gone) std::filesystem::remove(dbt);
+    else std::filesystem::resize_file(dbt, end);
+    const std::string left = c.gone ? std::string() : fileBytes(dbt);
+    const auto quit = std::make_shared<OfferAnswer>();
+    const auto before = kerno::setMessageBoxPresenter(quit);
+    EXPECT_THROW(shell::startUp(t.path()), kerno::ProgramEnd);
+    kerno::setMessageBoxPresenter(before);
+    shell::shutDown();
+    ASSERT_EQ(quit->shown.size(), 1u);
+    EXPECT_EQ(quit->shown[0].text.rfind(c.told, 0), 0u) << quit->shown[0].text;
+    EXPECT_EQ(quit->shown[0].buttons, (std::vector<std::string>{"~Visszatöltés", "~Kilépés"}));
+    EXPECT_TRUE(fileBytes(dbf) == table) << "the records are left as they are";
+    EXPECT_EQ(std::filesystem::exists(dbt), !c.gone) << "no new memo file over them";
+    if (!c.gone) EXPECT_TRUE(fileBytes(dbt) == left);
+    // The memo file put back: the start goes on, the texts as they were.
+    std::ofstream(dbt, std::ios::binary | std::ios::trunc) << memo;
+    shell::startUp(t.path());
+    ASSERT_TRUE(shell::mainWindow());
+    shell::shutDown();
+    EXPECT_EQ(letterTexts(data()), texts);
+  }
+}
+
+// A table another program wrote in another code page ends every start: the start offers
+// the restore there and then, which puts the backup's table back and ends the program; the
+// next start goes on.
+TEST_F(Startup, ATableInAForeignCodePageOffersTheRestoreAtTheStart) {
+  shell::startUp(t.path());
+  const std::string ment = platform::pub<std::string>("pub_mentut");
+  std::filesystem::create_directories(ment);
+  const auto made = dorvanw::upkeep::mentesKeszit(ment, "DorvanW_20260601_1200");
+  ASSERT_TRUE(made.ok) << made.error;
+  shell::shutDown();
+  const std::string atorzs = data() + "atorzs.dbf";
+  const std::string saved = fileBytes(atorzs);
+  std::string foreign = saved;
+  foreign[29] = static_cast<char>(0xC8);
+  std::ofstream(atorzs, std::ios::binary | std::ios::trunc) << foreign;
+
+  const auto answer = std::make_shared<OfferAnswer>();
+  answer->offer = 1;
+  const auto before = kerno::setMessageBoxPresenter(answer);
+  auto restore = apptest::Steps::make();
+  bool listed = false;
+  restore->add([&] {
+    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
+    ASSERT_FALSE(found.empty());
+    auto dlg = std::dynamic_pointer_cast<dorvanw::upkeep::TOLT>(found.front());
+    listed = platform::UPPER(ment + dlg->dirtmb.items()[0].items()[0].textOr()) == platform::UPPER(made.archive);
+    dlg->indit();
+  });
+  restore->start();
+  EXPECT_THROW(shell::startUp(t.path()), kerno::ProgramEnd);
+  restore->release();
+  kerno::setMessageBoxPresenter(before);
+  shell::shutDown();
+  ASSERT_FALSE(answer->shown.empty());
+  EXPECT_EQ(answer->shown[0].text.rfind(atorzs + ": a táblát egy másik program 1250-es kódlappal írta", 0), 0u)
+      << answer->shown[0].text;
+  EXPECT_EQ(answer->shown[0].title, "Adatbázis ellenőrzés");
+  EXPECT_TRUE(listed) << "the backup offered";
+  bool done = false;
+  for (const auto& box : answer->shown) done = done || box.text == "Visszatöltés kész: " + made.archive;
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(fileBytes(atorzs) == saved) << "the backup's table is back";
+  shell::startUp(t.path());
+  EXPECT_TRUE(shell::mainWindow());
+  shell::shutDown();
+}
 
 TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   shell::startUp(t.path());
@@ -884,6 +1031,7 @@ TEST_F(Startup, AFirstStartWhoseDiskFailsIsToldAndTheNextWithRoomIsWhole) {
     const auto user = std::make_shared<GivingUp>();
     const auto recorder = kerno::setMessageBoxPresenter(user);
     bool thrown = false;  // the program's main tells what the start threw
+    std::string told;     // every word the user read, or would read from the main
     {
       testfault::WriteFault fault({n, full ? ENOSPC : EIO, full}, t.path());
       try {
@@ -892,12 +1040,19 @@ TEST_F(Startup, AFirstStartWhoseDiskFailsIsToldAndTheNextWithRoomIsWhole) {
         // The program ends, after the message that says why.
       } catch (const platform::Break&) {
         // The user gave up at the error box: the program ends.
-      } catch (const std::exception&) {
+      } catch (const platform::RuntimeError& e) {
         thrown = true;
+        told = kerno::failureForUser(e.error());
+        EXPECT_NE(told, "") << "told as a failure of its file: " << e.what();
+      } catch (const std::exception& e) {
+        thrown = true;
+        told = e.what();
       }
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
     kerno::setMessageBoxPresenter(recorder);
+    for (const auto& box : user->shown) told += "\n" + box.text;
+    EXPECT_EQ(apptest::englishIn(told), "") << told;
     // A failed removal of a leftover name, or a close of a synced file, loses nothing.
     EXPECT_TRUE(thrown || !user->shown.empty() || testfault::WriteFault::failedOnlyClosesOrRemovals()) << "nobody told";
     shell::shutDown();

@@ -63,9 +63,12 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
+#include "proclib/syssvc/error_sys.h"
+#include "proclib/table/progend.h"
 #include "proclib/table/reclock.h"
 #include "slice.h"
 #include "steps.h"
+#include "toldwords.h"
 #include "writefault.h"
 
 namespace db = platform::db;
@@ -312,6 +315,7 @@ class ToldOutcome : public ::testing::Test {
   void SetUp() override {
     platform::gui::harness::ensureApplication();
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
+    kerno::brokenWorkText() = dorvanw::journal::brokenUnitText;
     for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(thisYear())},
                                                                            {"pub_startev", Value(platform::STR(platform::YEAR(today()) - 2, 4))},
                                                                            {"pub_kedvkell", Value(false)},
@@ -454,11 +458,27 @@ class ToldOutcome : public ::testing::Test {
         fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, true}, d.data());
       }
       bool done = false;
+      // What the clerk read: the boxes of the task, and the error handler's box of an error
+      // that ends the program.
+      const auto tell = [this](const std::string& handler) {
+        std::ofstream out(d.base() + "told.txt", std::ios::binary | std::ios::trunc);
+        for (const std::string& t : boxes.texts()) out << "box: " << t << "\n";
+        if (!handler.empty()) out << "handler: " << handler << "\n";
+      };
       try {
         done = task.run();
+      } catch (const platform::RuntimeError& e) {
+        const std::string told = kerno::failureForUser(e.error());
+        tell(told.empty() ? "(technical) " + e.error().description : told);
+        ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
+      } catch (const kerno::ProgramEnd&) {
+        tell({});  // the handler's box is among the boxes
+        ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
       } catch (...) {
+        tell("(!)");
         ::_exit(g_toldDone ? kDoneThenError : kEndedByError);
       }
+      tell({});
       ::_exit(done ? kToldDone : kToldFailed);
     }
     int status = 0;
@@ -508,8 +528,19 @@ class ToldOutcome : public ::testing::Test {
         const std::string where = std::string(task.name) + ": " + kindName(kind) + " at point " + std::to_string(n) +
                                   " of " + std::to_string(points);
         SCOPED_TRACE(where);
+        std::filesystem::remove(d.base() + "told.txt");
         const int ended = runWithFault(task, kind, n);
         ASSERT_NE(ended, -1) << "the run's process ended otherwise than the program ends";
+        // Every word the clerk read of the fault is Hungarian: the file, the cause, whether
+        // the work stands and what to do, never the engine's English lines.
+        if (kind != Kind::Kill) {
+          const std::string told = platform::sys::readFile(d.base() + "told.txt").value_or("");
+          EXPECT_EQ(apptest::englishIn(told), "") << told;
+          if (ended == kEndedByError || ended == kDoneThenError) {
+            EXPECT_EQ(told.find("handler: ("), std::string::npos) << told;
+            EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+          }
+        }
         // The next start.
         boxes.shown().clear();
         dorvanw::journal::recoverAtStart();

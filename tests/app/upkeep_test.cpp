@@ -51,6 +51,7 @@
 #include "platform/db/ntx.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -72,9 +73,12 @@ using platform::sys::WriteOp;
 
 namespace {
 
-// A table or index file that a restore never takes from an archive.
+// A table or index file that a restore never takes from an archive: the event log, and
+// with GULARD's data linked GULARD's shared tables.
 bool keptByRestore(const std::string& name) {
-  for (const char* p : {"esemeny", "menu", "igenylo", "telep"})
+  if (name.rfind("esemeny", 0) == 0) return true;
+  if (!upkeep::gulardKapcsolt()) return false;
+  for (const char* p : {"menu", "igenylo", "telep"})
     if (name.rfind(p, 0) == 0) return true;
   return false;
 }
@@ -206,9 +210,98 @@ TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
   const auto now = d.files();
   for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
-  // The event log and GULARD's shared tables keep their later state.
-  EXPECT_NE(now.at("menu.dbf"), kept.at("menu.dbf"));
+  // Without GULARD the menus are the program's own and come back; the event log keeps its
+  // later state.
+  EXPECT_TRUE(now.at("menu.dbf") == kept.at("menu.dbf"));
   EXPECT_FALSE(stagingLeft());
+}
+
+// A machine rebuilt: the backup goes into a folder the first start made, which holds the
+// menus, meal groups and sites empty. Every table of the archive comes back but the event
+// log; with GULARD's data linked GULARD's shared tables stay as they are, in both folders.
+TEST_F(Upkeep, ABackupRestoredIntoAFolderAFirstStartMadeGivesBackEveryTableOfTheArchive) {
+  const std::string gulard = d.base() + "gulard/";
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "GULARD linked" : "no GULARD");
+    d.renew();
+    d.site("01", "Fő utca");
+    d.group("001", "Napközi", "01");
+    d.menu("0001", "Ebéd A");
+    d.person("00001", "Kiss Anna", "001");
+    d.invoice("00001", 1200, 2, 1);
+    std::map<std::string, std::string> gulardFiles;
+    if (linked) {
+      for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf", "menu1.ntx", "igenylo1.ntx"})
+        gulardFiles[f] = readAll(d.data() + f) + "";
+    }
+    platform::setPub("pub_csakez", Value(!linked));
+    platform::setPub("pub_direct", Value(linked));
+    platform::setPub("pub_gulardut", Value(linked ? gulard : std::string()));
+    auto putGulard = [&] {
+      fs::create_directories(gulard);
+      for (const auto& [f, bytes] : gulardFiles) std::ofstream(gulard + f, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    putGulard();
+    const auto saved = restorable();
+    ASSERT_EQ(saved.count("menu.dbf"), linked ? 0u : 1u);
+    const auto r = upkeep::mentesKeszit(ment(), linked ? "DorvanW_20240102_1200" : "DorvanW_20240101_1200");
+    ASSERT_TRUE(r.ok) << r.error;
+    // The new machine: the folder as the first start made it (the archive kept aside).
+    const std::string archive = readAll(r.archive);
+    d.renew();
+    fs::create_directories(ment());
+    std::ofstream(r.archive, std::ios::binary | std::ios::trunc) << archive;
+    putGulard();
+    const auto fresh = d.files();
+    if (!linked) ASSERT_TRUE(fresh.at("menu.dbf") != saved.at("menu.dbf")) << "the first start's empty menus";
+    const auto t = upkeep::visszatolt(r.archive);
+    ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+    const auto now = d.files();
+    for (const auto& [name, bytes] : saved) {
+      ASSERT_TRUE(now.count(name)) << name;
+      EXPECT_TRUE(now.at(name) == bytes) << name << ": not as backed up";
+    }
+    EXPECT_TRUE(now.at("esemeny.dbf") == fresh.at("esemeny.dbf"));
+    if (linked) {
+      for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf"})
+        EXPECT_TRUE(now.at(f) == fresh.at(f)) << f << ": GULARD's, left as it was";
+      EXPECT_TRUE(apptest::filesIn(gulard) == gulardFiles);
+    } else {
+      EXPECT_EQ(d.rows("menu").size(), 1u);
+      EXPECT_EQ(d.rows("igenylo").size(), 1u);
+      EXPECT_EQ(d.rows("telep").size(), 1u);
+    }
+    platform::setPub("pub_csakez", Value(true));
+    platform::setPub("pub_direct", Value(false));
+    platform::setPub("pub_gulardut", Value(""));
+  }
+}
+
+// A zip of the data directory itself, not of its contents: every name lies under its
+// folder's name. That folder is the data directory's; another top folder is no place of it.
+TEST_F(Upkeep, AZipOfTheDataFolderItselfRestoresAndAnotherTopFolderIsRefused) {
+  const std::string archive = ment() + "DorvanW_adat.zip";
+  ASSERT_EQ(platform::sys::runProgram("sh", {"-c", "cd '" + d.base() + "' && zip -q -r '" + archive + "' adat"}), 0);
+  const auto names = *platform::sys::archiveEntryNames(archive);
+  ASSERT_NE(std::find(names.begin(), names.end(), "adat/paramet.dbf"), names.end());
+  const auto zipped = d.files();
+  changeTheData();
+  const auto t = upkeep::visszatolt(archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " (" << t.indok << ")";
+  const auto now = d.files();
+  for (const char* table : {"atorzs.dbf", "befizet.dbf", "menu.dbf", "paramet.dbf"})
+    EXPECT_TRUE(now.at(table) == zipped.at(table)) << table;
+  EXPECT_FALSE(stagingLeft());
+
+  fs::create_directories(d.base() + "masik");
+  for (const char* f : {"paramet.dbf", "atorzs.dbf"}) fs::copy_file(d.data() + f, d.base() + "masik/" + f);
+  const std::string other = ment() + "DorvanW_masik.zip";
+  ASSERT_EQ(platform::sys::runProgram("sh", {"-c", "cd '" + d.base() + "' && zip -q -r '" + other + "' masik"}), 0);
+  const auto before = d.files();
+  const auto refused = upkeep::visszatolt(other);
+  EXPECT_EQ(refused.eredmeny, upkeep::Toltes::Hibas);
+  EXPECT_EQ(refused.szoveg.rfind("masik/", 0), 0u) << refused.szoveg;
+  EXPECT_TRUE(d.files() == before);
 }
 
 // A write killed half way (a shared append, the undo's cut) can leave bytes past the records
@@ -1776,6 +1869,21 @@ TEST_F(Upkeep, ABackupFailingAtAnyPointOfItsFolderIsAFailedBackupAndLeavesNoArch
       EXPECT_FALSE(fs::exists(ment() + "DorvanW_20240103_0900.ZIP"));
     }
   }
+}
+
+// The journal's copy that cannot be written is named as what failed, not the journal,
+// which was read whole.
+TEST_F(Upkeep, ABackupWhoseJournalCopyFailsNamesTheCopy) {
+  upkeep::MentesEredmeny r;
+  {
+    testfault::WriteFault fault({1, EIO, false, std::nullopt, "naplo"});
+    r = upkeep::mentesKeszit(ment(), "DorvanW_20240103_1000");
+    ASSERT_EQ(testfault::WriteFault::failed(), 1);
+  }
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("A napló másolata nem írható: ", 0), 0u) << r.error;
+  EXPECT_NE(r.error.find("/naplo (" + platform::sys::failureCauseOfErrno(EIO) + ")"), std::string::npos) << r.error;
+  EXPECT_EQ(r.error.find("terheles.jnl"), std::string::npos) << r.error;
 }
 
 // GULARD's take-over on a data directory near full: told in Hungarian, naming the data

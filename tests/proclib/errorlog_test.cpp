@@ -311,8 +311,10 @@ TEST_F(ErrorHandling, AFailedWriteAndAFailedLogAreToldInHungarianWithTheWayOn) {
     }
   }
   ASSERT_EQ(scripted->shown.size(), 2u);
-  EXPECT_EQ(scripted->shown[0].text.rfind(cause + ".\rA lemez hibájának elhárítása után próbálja újra.", 0), 0u)
-      << scripted->shown[0].text;
+  // The file and the cause, whether the work stands, what to do; nothing of the engine's.
+  EXPECT_EQ(scripted->shown[0].text,
+            cause + ".\rA sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.\rTeendő: a lemez "
+                    "hibájának elhárítása után indítsa újra a programot, és végezze el újra, ami nem készült el.");
   EXPECT_EQ(scripted->shown[1].text.rfind("A hibaleíró naplót nem sikerült megírni: betelt a lemez: nincs elég szabad hely "
                                           "a(z) " + dir.path() + " mappában.\r\rA hiba, amelyet rögzített volna: " +
                                           e.description, 0),

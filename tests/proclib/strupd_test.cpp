@@ -162,13 +162,28 @@ TEST_F(StrupdTest, NewTableAndMissingMemoFile) {
   EXPECT_TRUE(dir.exists("masik.dbf"));
   EXPECT_TRUE(dir.exists("masik.dbt"));
   EXPECT_FALSE(dir.exists("masik1.ntx"));
-  // A memo table whose memo file has gone gets an empty one and is right otherwise.
+  // A memo table whose memo file has gone while its records point into it is told naming
+  // the file, and nothing is written: no empty memo file, no text cleared; with the file
+  // back its texts read again.
+  const std::string table = dir.read("atorzs.dbf"), memo = dir.read("atorzs.dbt");
   std::filesystem::remove(dir / "atorzs.dbt");
-  lines.clear();
+  EXPECT_THROW(STRUPD(dir / "atorzs", oldFields(), window.get()), kerno::ProgramEnd);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "atorzs.dbt: a megjegyzésfájl hiányzik, pedig a(z) ATORZS.DBF "
+                                       "tábla rekordjai szövegeket tartanak benne.", 0), 0u)
+      << boxes->shown[0].text;
+  EXPECT_FALSE(dir.exists("atorzs.dbt"));
+  EXPECT_EQ(dir.read("atorzs.dbf"), table);
+  dir.write("atorzs.dbt", memo);
   EXPECT_FALSE(STRUPD(dir / "atorzs", oldFields(), window.get()));
+  EXPECT_EQ(rows().front(), "Aladar|1001|elso megjegyzes|x1");
+  // One whose records point nowhere held nothing there: it gets an empty one.
+  std::filesystem::remove(dir / "masik.dbt");
+  lines.clear();
+  EXPECT_FALSE(STRUPD(dir / "masik", {{"NEV", 'C', 8, 0}, {"M", 'M', 10, 0}}, window.get()));
   EXPECT_EQ(line(2), "Minden rendben van.");
-  EXPECT_TRUE(dir.exists("atorzs.dbt"));
-  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_TRUE(dir.exists("masik.dbt"));
+  EXPECT_EQ(boxes->shown.size(), 1u);
 }
 
 // A group sharing the data directory (umask 002) can write every new table; a table that
@@ -313,10 +328,15 @@ TEST_F(StrupdTest, DuplicateFieldNameEndsTheProgram) {
 // A table another program saved in another code page, or whose memo file was cut short,
 // reads wrong (every accented letter another, memos gone): the check tells it naming the
 // file, before anything of it is written or its indexes are kept. Our mark, none at all,
-// and a memo file whose last block lacks only its padding pass.
+// and a memo file whose last block lacks only its padding pass; one cut inside its last
+// block, through the last memo's text, does not.
 TEST_F(StrupdTest, ATableInAnotherCodePageOrWithACutMemoFileEndsTheProgramNamingIt) {
   const std::string before = dir.read("atorzs.dbf"), memo = dir.read("atorzs.dbt");
   ASSERT_GT(memo.size(), 1024u);
+  // The end mark of the last memo, in the last block: a cut there takes the text's end.
+  std::size_t lastEnd = memo.find_last_of('\x1A');
+  while (lastEnd > 0 && memo[lastEnd - 1] == '\x1A') --lastEnd;
+  ASSERT_GT(lastEnd, memo.size() - 512);
   struct Case {
     const char* what;
     int mark;          // byte 29 of the table's header
@@ -327,6 +347,7 @@ TEST_F(StrupdTest, ATableInAnotherCodePageOrWithACutMemoFileEndsTheProgramNaming
       {"cp1250", 0xC8, memo.size(), dir.path() + "atorzs.dbf: a táblát egy másik program 1250-es kódlappal írta (a fejléc kódlapjele 0xC8)"},
       {"cp1252", 0x03, memo.size(), dir.path() + "atorzs.dbf: a táblát egy másik program 1252-es kódlappal írta (a fejléc kódlapjele 0x03)"},
       {"memo cut in half", 0x64, memo.size() / 2, dir.path() + "atorzs.dbt: a megjegyzésfájl csonka: a fejléce szerint " + std::to_string(memo.size()) + " bájtos, de csak " + std::to_string(memo.size() / 2) + " bájt"},
+      {"memo cut inside its last block", 0x64, lastEnd, dir.path() + "atorzs.dbt: a megjegyzésfájl csonka: az utolsó blokkja " + std::to_string(lastEnd % 512) + " bájtnál megszakad"},
       {"ours", 0x64, memo.size(), ""},
       {"no mark", 0x00, memo.size(), ""},
       {"last block short", 0x64, memo.size() - 100, ""},
