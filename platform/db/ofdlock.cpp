@@ -24,8 +24,16 @@ bool ofdTryLock(int fd, std::uint64_t offset, std::uint64_t length, bool exclusi
   return lockCall(fd, F_OFD_SETLK, exclusive ? F_WRLCK : F_RDLCK, offset, length);
 }
 
+void (*lockWaitHook)(int fd) = nullptr;
+
 bool ofdLockWait(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive) {
-  return lockCall(fd, F_OFD_SETLKW, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+  const short type = exclusive ? F_WRLCK : F_RDLCK;
+  if (lockWaitHook) {
+    if (lockCall(fd, F_OFD_SETLK, type, offset, length)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    lockWaitHook(fd);
+  }
+  return lockCall(fd, F_OFD_SETLKW, type, offset, length);
 }
 
 void ofdUnlock(int fd, std::uint64_t offset, std::uint64_t length) {

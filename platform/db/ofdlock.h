@@ -12,6 +12,10 @@ namespace platform::db {
 bool ofdTryLock(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive);
 // Waits until the lock is granted (for short internal sections such as page writes).
 bool ofdLockWait(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive);
+// Called by ofdLockWait once the lock it asks for is found taken, before it waits: a test
+// that holds the lock in another process lets go of it only when a wait has met it.
+// Null (the default) in the program.
+extern void (*lockWaitHook)(int fd);
 void ofdUnlock(int fd, std::uint64_t offset, std::uint64_t length);
 
 // Lock byte layout shared by every process that opens a data directory. Advisory locks
