@@ -708,3 +708,26 @@ TEST_F(PreviewWindow, InfoWindowShowsThePrintableArea) {
 }
 
 }  // namespace
+
+// EXPERIMENT (not to be committed)
+TEST_F(PreviewWindow, ZZExperimentWm) {
+  if (!std::getenv("H109_WM")) GTEST_SKIP();
+  auto l = drawList(3);
+  ASSERT_TRUE(l);
+  script->then([&] {
+    while (!std::filesystem::exists("/tmp/h109x/stop3")) {
+      harness::runUntilIdle(50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      static std::string last;
+      const gui::Size w = l->odlg->currentSize(), v = l->oview->currentSize();
+      std::string now = std::to_string(int(w.w)) + "x" + std::to_string(int(w.h)) + " view " + std::to_string(int(v.w)) +
+                        "x" + std::to_string(int(v.h)) + " state " + std::to_string(l->odlg->getFrameState());
+      if (now != last) {
+        fprintf(stderr, "H109 %s\n", now.c_str());
+        last = now;
+      }
+    }
+    key(key::Esc);
+  });
+  kerno::GRALISTVEG(l);
+}
