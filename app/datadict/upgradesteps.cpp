@@ -1,5 +1,6 @@
 #include "app/datadict/upgradesteps.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -255,10 +256,76 @@ const char* const kBalanceClosing =
 
 const char* const kSzlatet2Key = "str(tsorsz,10)+teper+str(tafasor,2)+str(TETSORSZ,3)";
 
+// The system constants the steps add, each as its step first adds it, and the changes a
+// later step makes to one of them: one source for the steps and for a new directory's start.
+Row deliveryFeeConstant() {
+  return constant(51, "Ebédszállítás díja", "90", "F_ESZAL", "N", 4, 0, "Szociális ellátottak ebédszállítási dija");
+}
+
+Row deliveryBaseChange() {
+  return {constantKey(51),
+          {{"AMEGN", Value("Ebédszállítási árak alap kódja")},
+           {"AERT", Value("1")},
+           {"ATIP", Value("C")},
+           {"AKAR", Value(1)},
+           {"ATIZ", Value(0)},
+           {"AHELP", Value::memo("Ebédszállítási árak teljes értékü kódja. (pl:  1. teljes  90 ft és   "
+                                 "2. 50%-os 45 ft -- akkor itt az 1-ests kell megadni)")}}};
+}
+
+Row careBaseConstant() {
+  return constant(52, "Gondozási díj órabér alap kodja", "1", "F_GON", "N", 1, 0,
+                  "Szociális gondozás órabérének teljes értékü kódja. (pl:  1. teljes  330 ft/óra és   2. 50%-os "
+                  "165 ft/óra -- akkor itt az 1-ests kell megadni)");
+}
+
+// Constant 53 carries the name "F_GON" as constant 52 does.
+Row everyDayGroupsConstant() {
+  return constant(53, "Minden napra fözős csoportok kódjai", "", "F_GON", "C", 30, 0,
+                  "Sorolja fel azon étkezőcsoportok kódjait akik a normál naptárhoz képest minden nap kapnak "
+                  "étkezést  (pl:  036,037,038 )  Figyelem! a felsorolásban a kódok kőzé feltétlenül tegyen egy "
+                  "elválasztó vesszőt");
+}
+
+Row transportCostConstant() {
+  return constant(55, "Szállítási költség", "10", "F_SKISZALL", "N", 4, 0,
+                  "Sima ebéd kiszállítási díj (benzin költség) 10.- Ft");
+}
+
+Row partnersLeftOutConstant() {
+  return constant(60, "Számlázásaból kihagyandó partnerek", "", "F_KISKOD", "C", 30, 0,
+                  "Számlázásaból kihagyandó partnerek (számla címzettek)\r\nSorolja fel vesszővel elválasztva "
+                  "azoknak a számla cimzetteknek a kódját, akinek nem akar számlát készíteni (pl: "
+                  "00011,00012,00013)");
+}
+
+Row partnersLeftOutWidthChange() { return {constantKey(60), {{"AKAR", Value(130)}}}; }
+
+Row roundingConstant() {
+  return constant(70, "Számla összeg kerekitést kér?", "N", "F_KER", "C", 1, 0,
+                  "Kéri-e a számla végösszegének kerekitését 5 ill. 10 forintra ");
+}
+
+// Every constant of the steps as the last of them leaves it.
+std::vector<Row> constantsAsTheStepsLeaveThem() {
+  std::vector<Row> rows{deliveryFeeConstant(),   careBaseConstant(),        everyDayGroupsConstant(),
+                        transportCostConstant(), partnersLeftOutConstant(), roundingConstant()};
+  for (const Row& change : {deliveryBaseChange(), partnersLeftOutWidthChange()}) {
+    for (Row& r : rows) {
+      if (r.key != change.key) continue;
+      for (const auto& [field, value] : change.puts) {
+        auto at = std::find_if(r.puts.begin(), r.puts.end(), [&](const auto& p) { return p.first == field; });
+        if (at != r.puts.end()) at->second = value;
+        else r.puts.push_back({field, value});
+      }
+    }
+  }
+  return rows;
+}
+
 void stepV04() {
   addRows("cikk", {article("0005", "Ebédszállítás", "alkalom", "F"), article("0006", "Gondozási díj", "óra", "8")});
-  addRows("fixmem", {constant(51, "Ebédszállítás díja", "90", "F_ESZAL", "N", 4, 0,
-                              "Szociális ellátottak ebédszállítási dija")});
+  addRows("fixmem", {deliveryFeeConstant()});
   addRows(menuTable(), {menuRow("4I", "-"), menuRow("4J", "~Szociális gondozás órabérei", "kodjav(2)",
                                                     "Szociális gondozás órabérei")});
   {
@@ -272,10 +339,7 @@ void stepV04() {
 
 void stepV05() {
   addRows("cikk", {article("0007", "Gondozási díj kedvezménye", "óra", "8")});
-  addRows("fixmem",
-          {constant(52, "Gondozási díj órabér alap kodja", "1", "F_GON", "N", 1, 0,
-                    "Szociális gondozás órabérének teljes értékü kódja. (pl:  1. teljes  330 ft/óra és   2. 50%-os "
-                    "165 ft/óra -- akkor itt az 1-ests kell megadni)")});
+  addRows("fixmem", {careBaseConstant()});
   {
     Catalogue c;
     c.addTable("RORO", {{"RORO1", "IG_KOD+Dtoc(DATUM)"}});
@@ -283,14 +347,7 @@ void stepV05() {
   rebuildIndexes();
 }
 
-void stepV06() {
-  // Constant 53 carries the name "F_GON" as constant 52 does.
-  addRows("fixmem",
-          {constant(53, "Minden napra fözős csoportok kódjai", "", "F_GON", "C", 30, 0,
-                    "Sorolja fel azon étkezőcsoportok kódjait akik a normál naptárhoz képest minden nap kapnak "
-                    "étkezést  (pl:  036,037,038 )  Figyelem! a felsorolásban a kódok kőzé feltétlenül tegyen egy "
-                    "elválasztó vesszőt")});
-}
+void stepV06() { addRows("fixmem", {everyDayGroupsConstant()}); }
 
 // The delivery price code of a person of the edition "RORO " who has social catering,
 // from the fee type; "0" for everyone else.
@@ -306,14 +363,7 @@ std::string deliveryCode(bool roro) {
 }
 
 void stepV07() {
-  changeRows("fixmem", {{constantKey(51),
-                         {{"AMEGN", Value("Ebédszállítási árak alap kódja")},
-                          {"AERT", Value("1")},
-                          {"ATIP", Value("C")},
-                          {"AKAR", Value(1)},
-                          {"ATIZ", Value(0)},
-                          {"AHELP", Value::memo("Ebédszállítási árak teljes értékü kódja. (pl:  1. teljes  90 ft és   "
-                                                "2. 50%-os 45 ft -- akkor itt az 1-ests kell megadni)")}}}});
+  changeRows("fixmem", {deliveryBaseChange()});
   addRows(menuTable(), {menuRow("4K", "~Ebédszállítási árak", "kodjav(4)", "Ebédszállítási árak")});
   // The item "16" moves with its sub-items to "18", so that the monthly corrections ("16")
   // and a separator ("17") take its place. Each seek finds the first row whose code begins
@@ -356,13 +406,7 @@ void stepV08() { changeRows(menuTable(), {menuChange("4J", "SZOVEG", "Szociális
 
 void stepV09() {
   addRows("cikk", {article("0009", "Szállítási költség", "alkal", "F")});
-  addRows("fixmem",
-          {constant(55, "Szállítási költség", "10", "F_SKISZALL", "N", 4, 0,
-                    "Sima ebéd kiszállítási díj (benzin költség) 10.- Ft"),
-           constant(60, "Számlázásaból kihagyandó partnerek", "", "F_KISKOD", "C", 30, 0,
-                    "Számlázásaból kihagyandó partnerek (számla címzettek)\r\nSorolja fel vesszővel elválasztva "
-                    "azoknak a számla cimzetteknek a kódját, akinek nem akar számlát készíteni (pl: "
-                    "00011,00012,00013)")});
+  addRows("fixmem", {transportCostConstant(), partnersLeftOutConstant()});
   {
     Catalogue c;
     if (!c.hasRow("SZLAFEJ", "SZLAFEJ6")) c.add("SZLAFEJ", "SZLAFEJ6", "EKAZON+Eper+STR(ESZLASZ,10)");
@@ -401,9 +445,8 @@ void stepV11() {
 }
 
 void stepV12() {
-  changeRows("fixmem", {{constantKey(60), {{"AKAR", Value(130)}}}});
-  addRows("fixmem", {constant(70, "Számla összeg kerekitést kér?", "N", "F_KER", "C", 1, 0,
-                              "Kéri-e a számla végösszegének kerekitését 5 ill. 10 forintra ")});
+  changeRows("fixmem", {partnersLeftOutWidthChange()});
+  addRows("fixmem", {roundingConstant()});
   addRows("cikk", {article("0010", "Számla végösszeg kerekítés", "érték", "8")});
 }
 
@@ -486,6 +529,31 @@ void seedLetterTexts() {
   db::DBUNLOCK();
   db::DBCLOSEALL();
   setLetterPositions({"LEVEL", "EGYEN"}, true);
+}
+
+void seedStepConstants() {
+  const std::vector<Row> rows = constantsAsTheStepsLeaveThem();
+  const int previous = db::SELECT();
+  if (!kerno::NYIT(Value(0), "fixmem")) return db::DBSELECTAREA(previous), void();
+  auto missing = [&rows] {
+    std::vector<const Row*> out;
+    for (const Row& r : rows)
+      if (!db::DBSEEK(Value(r.key), false)) out.push_back(&r);
+    return out;
+  };
+  // Looked at without a lock first, so that a start on data that has them never waits;
+  // looked at again under the lock they are added with. A lock not had leaves them to the
+  // next start.
+  if (!missing().empty() && kerno::FIL_LOCK(50)) {
+    for (const Row* r : missing()) {
+      kerno::ADD_REC(std::nullopt, true);
+      put(r->puts);
+    }
+    db::DBCOMMIT();
+  }
+  db::DBUNLOCK();
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
 }
 
 int SPECTEV() {

@@ -17,4 +17,10 @@ int SPECTEV();
 // in, and each letter's address window gets its usual place where the INI has none.
 void seedLetterTexts();
 
+// Nor has a new data directory the system constants the steps add (51, 52, 53, 55, 60,
+// 70): each one missing by its number is added, as the steps leave it, so that a new
+// directory has every constant an upgraded one has. Looked at by every start after the
+// steps, which on older data have added them already.
+void seedStepConstants();
+
 }  // namespace dorvanw::datadict

@@ -357,13 +357,12 @@ bool IGENYKARB::javit(int row, int col) {
 }
 
 bool IGENYKARB::egerjobb(gui::Point pos) {
-  const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
-  const int col = std::max(1, x / kDayWidth + (x % kDayWidth > 0 ? 1 : 0));
-  const int fromBottom = y / kRowHeight + (y % kRowHeight > 0 ? 1 : 0);
+  // The cell under the pointer by the grid's own rule, the one a left click marks: a click
+  // on a cell's first pixel column or its lowest pixel row is that cell's too.
+  const auto [row, col] = adat->cellAt(pos);
   const int rows = static_cast<int>(task_.tadat.size());
   const int n = static_cast<int>(task_.period.tnapok.size());
-  const int row = rows + 1 - fromBottom;
-  if (row < 1 || row > rows || col > n) return false;
+  if (row < 1 || row > rows || col < 1 || col > n) return false;
   std::string& line = task_.tadat[size_t(row - 1)];
   const char clicked = line[size_t(col - 1)];
   if (clicked == kNoOrderDay) return false;

@@ -152,6 +152,7 @@ StorageSummary checkTables() {
   if (std::string n = datadict::correctSwappedPaymentModes(); !n.empty()) summary.notices.push_back(std::move(n));
   datadict::SPECTEV();
   datadict::seedLetterTexts();
+  datadict::seedStepConstants();
   invoiceprint::seedInvoicePrintData(installDataDirectory());
   db::DBCLOSEALL();
   newDatabaseMade(platform::pub<std::string>("pub_ut"));

@@ -7,6 +7,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -15,6 +16,13 @@
 
 #include "platform/gui/events.h"
 #include "platform/gui/modal.h"
+
+QT_BEGIN_NAMESPACE
+// Qt's own entry for window-system mouse input (the one its test library uses).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
 
 namespace platform::gui::harness {
 
@@ -126,6 +134,25 @@ void doubleClick(Window& w, Point pos) {
   sendMouse(target, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
   sendMouse(target, QEvent::MouseButtonDblClick, local, Qt::LeftButton, Qt::LeftButton);
   sendMouse(target, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
+}
+
+void systemClick(Window& w, Point pos, int button, unsigned long ms) {
+  QWidget* top = w.widget() ? w.widget()->window() : nullptr;
+  QWindow* window = top ? top->windowHandle() : nullptr;
+  if (!window) return;
+  const Point q = pointToQt(pos, w.widget()->height());
+  const QPointF local = QPointF(w.widget()->mapTo(top, QPoint(int(q.x), int(q.y))));
+  const QPointF global = QPointF(top->mapToGlobal(local.toPoint()));
+  const Qt::MouseButton b = button == 2 ? Qt::RightButton : Qt::LeftButton;
+  qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::NoButton, QEvent::MouseMove, Qt::NoModifier,
+                      int(ms));
+  qt_handleMouseEvent(window, local, global, b, b, QEvent::MouseButtonPress, Qt::NoModifier, int(ms));
+  // The program takes the press while the button is still down, as it does under a user's
+  // finger.
+  runUntilIdle();
+  qt_handleMouseEvent(window, local, global, Qt::NoButton, b, QEvent::MouseButtonRelease, Qt::NoModifier,
+                      int(ms + 100));
+  runUntilIdle();
 }
 
 void motion(Window& w, Point pos) {

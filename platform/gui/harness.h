@@ -26,6 +26,12 @@ void sendQtKey(int qtKey, int qtModifiers = 0, const std::string& text = {});
 // left, 2 right. Sent through the translation layer like real input.
 void click(Window& w, Point pos, int button = 1);
 void doubleClick(Window& w, Point pos);
+// A click as the window system hands it to Qt, the press at the moment `ms` of the window
+// system's event clock and the release a tenth of a second later, the program's events
+// run in between as while a user holds the button: Qt's own rules (two presses of a button
+// close together are a double click) apply as to a user's clicks. The window must be
+// shown; the position is in its own coordinates, as for click.
+void systemClick(Window& w, Point pos, int button, unsigned long ms);
 void motion(Window& w, Point pos);
 void wheel(Window& w, Point pos, int rotation);
 

@@ -19,7 +19,24 @@
 namespace platform::gui {
 namespace {
 
-const QEvent* g_replaying = nullptr;
+// The event being replayed, the widget it is replayed to and its type. An event a widget
+// leaves unaccepted goes on to the widget's parents: a key event itself, a mouse or wheel
+// event as a copy made for each parent. Either is the same input, never new input of the
+// parents' windows (which would also take a press for the parent's, so that the release
+// of the window pressed made no click).
+struct Replay {
+  const QEvent* event = nullptr;
+  QPointer<QWidget> receiver;
+  QEvent::Type type = QEvent::None;
+};
+Replay g_replay;
+
+bool partOfReplay(QObject* o, const QEvent* e) {
+  if (!g_replay.event) return false;
+  if (e == g_replay.event) return true;
+  return e->type() == g_replay.type && o->isWidgetType() && g_replay.receiver &&
+         static_cast<QWidget*>(o)->isAncestorOf(g_replay.receiver);
+}
 
 int keyFlags(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? key::ShiftFlag : 0) + (m & Qt::AltModifier ? key::AltFlag : 0) +
@@ -31,7 +48,7 @@ class InputTranslation : public QObject {
   using QObject::QObject;
 
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e == g_replaying || !o->isWidgetType()) return false;
+    if (partOfReplay(o, e) || !o->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(o);
     switch (e->type()) {
       case QEvent::ShortcutOverride: {
@@ -192,10 +209,10 @@ class InputTranslation : public QObject {
 bool replayNative(const NativeEvent& n) {
   if (!n.receiver || !n.event) return false;
   std::unique_ptr<QEvent> copy(n.event->clone());
-  const QEvent* saved = g_replaying;
-  g_replaying = copy.get();
+  const Replay saved = g_replay;
+  g_replay = {copy.get(), qobject_cast<QWidget*>(n.receiver.data()), copy->type()};
   QCoreApplication::sendEvent(n.receiver, copy.get());
-  g_replaying = saved;
+  g_replay = saved;
   return copy->isAccepted();
 }
 

@@ -23,12 +23,15 @@
 #include "app/journal/billinghold.h"
 #include "app/journal/journalfile.h"
 #include "app/common/period.h"
+#include "app/orders/igenykarb.h"
+#include "app/orders/igenysave.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
 #include "slice.h"
 #include "killedtask.h"
 #include "writefault.h"
 #include "formcapture.h"
+#include "ordertask.h"
 #include "otherws.h"
 #include "previewcapture.h"
 #include "steps.h"
@@ -722,6 +725,47 @@ TEST_F(Charging, NothingChargeableIsReportedAndTheParameterRecordStillMovesOn) {
   EXPECT_TRUE(d.rows("esemeny").empty());
   EXPECT_TRUE(d.rows("szlafej").empty());
   EXPECT_EQ(d.rows("paramet")[0].at("UTINKA").date(), ymd(2024, 3, 31));
+}
+
+// A care home's residents eat every day: their group named in the system constant a new
+// data directory has (53, empty), the order calendar takes Saturdays and Sundays, a right
+// click on the first of September fills the whole month, and the run charges 30 days.
+TEST_F(Charging, AnEveryDayGroupsResidentOrderedForSeptemberIsChargedForThirtyDays) {
+  const auto constants = d.rows("fixmem");
+  ASSERT_TRUE(std::any_of(constants.begin(), constants.end(), [](const Row& r) {
+    return num(r, "ASORSZ") == 53 && str(r, "AMEGN").rfind("Minden napra fözős csoportok", 0) == 0;
+  })) << "a new data directory has the every-day groups' constant";
+  d.constant(53, "002,003");
+  d.group("003", "Idősek otthona");
+  d.groupMenu("003", "0001");
+  d.workMonth(2024, 9);
+  d.param({{"UTINKA", Value(ymd(2024, 8, 31))}});
+  d.person("00007", "Kovács Teréz", "003", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"TKOD", Value("1")}});
+
+  dorvanw::orders::OrderTask t;
+  ASSERT_EQ(apptest::loadOrderTask(t, "00007", ymd(2024, 9, 1), ymd(2024, 9, 30)),
+            dorvanw::orders::LoadResult::Ready);
+  {
+    auto form = std::make_shared<dorvanw::orders::IGENYKARB>(t, platform::gui::AppDesktop());
+    form->create();
+    platform::gui::harness::showAndActivate(*form);
+    platform::gui::harness::click(*form->adat, {9, 12}, 2);  // lunch from Sunday the 1st on
+    platform::gui::harness::runUntilIdle(100);
+    EXPECT_EQ(t.tossz[0], 30);
+    form->destroy();
+  }
+  EXPECT_FALSE(dorvanw::orders::saveOrderDays(t)) << "nothing of it was invoiced";
+  db::DBCLOSEALL();
+
+  ChargeRun r;
+  r.kezd = ymd(2024, 9, 1);
+  r.veg = ymd(2024, 9, 30);
+  r.run();
+  db::DBCLOSEALL();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(num(heads[0], "ESZOSSZ"), 30 * 500);
+  EXPECT_EQ(items(), "101/0001 1 11811.02 15000|") << "one item of the month's 30 lunches";
 }
 
 // The menu task from the period dialog (the stored March taken) through the backup

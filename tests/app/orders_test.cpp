@@ -17,6 +17,7 @@
 #include "classlib/dataform/recordstamp.h"
 #include "otherws.h"
 #include "perioddays.h"
+#include "ordertask.h"
 #include "personpick.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -77,20 +78,7 @@ class OrderCalendar : public ::testing::Test {
   }
   // Opens the tables as the task does and loads the person for the period.
   LoadResult load(const std::string& code, Date from = ymd(2024, 3, 1), Date to = ymd(2024, 3, 31)) {
-    db::DBCLOSEALL();
-    t = OrderTask();
-    t.period.kezd = from;
-    t.period.veg = to;
-    t.alapnap = apptest::weekdayPeriod(from, to);
-    dorvanw::NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
-    dorvanw::NYIT_EXTRA(Value(0), "MENU", false, std::nullopt, true);
-    kerno::NYIT(Value(0), "fixmem");
-    t.f_fonap = db::DBSEEK(Value(" 53")) ? platform::TRIM(db::fieldGetByName("AERT").textOr()) : std::string();
-    kerno::NYIT(Value(0), "utalvany");
-    kerno::NYIT(Value(0), "atorzs");
-    db::DBSETORDER(3);
-    EXPECT_TRUE(db::DBSEEK(Value(code))) << code;
-    return loadPerson(t);
+    return apptest::loadOrderTask(t, code, from, to);
   }
   // Marks day (1-based in the period) of a menu row (1-based) as ordered or not.
   void set(int row, int day, char c) {
@@ -574,6 +562,80 @@ TEST_F(OrderCalendar, RightClicksFillAndClearToThePeriodsEndOrRefuseNamingTheDay
   EXPECT_EQ(form->osszeg->getCell(1, 1), " ");
 }
 
+// Clicks as the window system gives them, each button held while the program takes its
+// press: a right click after a left click on the same row or another one, soon after it or
+// a moment later, fills its row from its day; two right clicks close together on one cell
+// are Qt's double click, and the second of them clears what the first filled.
+TEST_F(OrderCalendar, EveryRightClickFillsItsRowAfterALeftClick) {
+  struct Case {
+    const char* what;
+    int leftRow, leftDay, rightRow, rightDay;
+    unsigned long gap;  // milliseconds of the event clock between the two presses
+  };
+  const Case cases[] = {
+      {"the next day of the same row, a moment later", 3, 4, 3, 5, 1500},
+      {"the next day of the same row, at once", 3, 4, 3, 5, 150},
+      {"another row", 3, 4, 4, 6, 1200},
+      {"a day before the one clicked", 4, 12, 4, 7, 2000},
+  };
+  unsigned long clock = 1000000;  // the window system's clock, milliseconds
+  auto at = [&](int row, int day) {
+    const int m = static_cast<int>(t.tmenuk.size());
+    return gui::Point{(day - 1) * 18.0 + 9, (m - row) * 24.0 + 12};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(load("00001"), LoadResult::Ready);
+    openForm();
+    clock += 10000;
+    gui::harness::systemClick(*form->adat, at(c.leftRow, c.leftDay), 1, clock);
+    EXPECT_EQ(t.tadat[size_t(c.leftRow - 1)][size_t(c.leftDay - 1)], kOrdered);
+    gui::harness::systemClick(*form->adat, at(c.rightRow, c.rightDay), 2, clock + c.gap);
+    const std::string& line = t.tadat[size_t(c.rightRow - 1)];
+    EXPECT_EQ(line.substr(size_t(c.rightDay - 1)).find(kNotOrdered), std::string::npos) << line;
+    EXPECT_EQ(form->osszeg->getCell(c.rightRow, 1), platform::STR(t.tossz[size_t(c.rightRow - 1)], 2));
+    form->destroy();
+  }
+  // A double click of the right button: the second click clears the row again.
+  ASSERT_EQ(load("00001"), LoadResult::Ready);
+  openForm();
+  clock += 10000;
+  gui::harness::systemClick(*form->adat, at(3, 5), 2, clock);
+  EXPECT_EQ(t.tossz[2], 19);
+  gui::harness::systemClick(*form->adat, at(3, 5), 2, clock + 200);
+  EXPECT_EQ(t.tossz[2], 0);
+}
+
+// A right click anywhere inside a cell fills that cell's row from that cell's day, edges
+// included, as a left click marks that very cell: the first pixel column of Monday the 4th
+// is not Sunday's, and the lowest pixel row of the last menu is not below the grid.
+TEST_F(OrderCalendar, ARightClickOnACellsEdgeFillsFromThatCell) {
+  struct Case {
+    const char* what;
+    gui::Point pos;  // in the grid, from its lower-left corner
+    int row, day;
+  };
+  const Case cases[] = {
+      {"Monday's first pixel column", {3 * 18, 2 * 24 + 12}, 2, 4},
+      {"Monday's last pixel column", {4 * 18 - 1, 2 * 24 + 12}, 2, 4},
+      {"the lunch row's lowest pixel row", {3 * 18 + 9, 2 * 24}, 2, 4},
+      {"the lunch row's highest pixel row", {3 * 18 + 9, 3 * 24 - 1}, 2, 4},
+      {"the last menu's lowest pixel row", {3 * 18 + 9, 0}, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(load("00001"), LoadResult::Ready);
+    openForm();
+    gui::harness::click(*form->adat, c.pos, 2);
+    gui::harness::runUntilIdle(100);
+    const std::string& line = t.tadat[size_t(c.row - 1)];
+    EXPECT_EQ(line.substr(0, size_t(c.day - 1)).find(kOrdered), std::string::npos);
+    EXPECT_EQ(line[size_t(c.day - 1)], kOrdered);
+    EXPECT_EQ(t.tossz[size_t(c.row - 1)], 20) << "the weekdays from the 4th to the 31st";
+    form->destroy();
+  }
+}
+
 TEST_F(OrderCalendar, PictureOfACaredForPersonOverAMonthChangeWithHeadingLettersCareTotalsAndTheLine) {
   person("00006", "GONDOZOTT GÉZA", "001", {{"GONDOZAS", Value(true)}});
   d.careRow("00006", ymd(2024, 2, 1), "1", 10.5, 3000);
@@ -832,3 +894,4 @@ TEST_F(CareHours, DeletingAsksAndTheTotalsGoBackToTheCalendar) {
 }
 
 }  // namespace
+

@@ -147,6 +147,19 @@ class Storage : public ::testing::Test {
     }
   }
 
+  // Takes out the system constants the upgrade steps add, as older data lack them (the
+  // start has just put them into the new directory).
+  void dropStepConstants() {
+    const int prev = db::DBSELECTAREA(0);
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "fixmem.dbf", "OLD", false));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      if (db::fieldGetByName("ASORSZ").numOr() < 100) db::DBDELETE();
+    db::DBPACK();
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(prev);
+    fs::remove(data() + "fixmem1.ntx");
+  }
+
   apptest::FastOpens fast_;
   apptest::TempDir t;
   std::shared_ptr<Recorder> recorder_;
@@ -428,6 +441,7 @@ TEST_F(Storage, OlderStructureIsUpgradedWithRecordsKeptAndItsStepsRunOnce) {
   appendRows("inka", {{{"IG_KOD", Value("01277")}}, {{"IG_KOD", Value("01278")}}});
   appendRows("archivt", {{{"KOD", Value("00001")}}});
   appendRows("szov", {{{"ADAT", Value("saját szöveg")}}});
+  dropStepConstants();
   // The catalogue lacks the rows of the correction table and one invoice index, and has
   // an old key of another.
   {
@@ -542,6 +556,7 @@ TEST_F(Storage, StepsSeekOnlyWhatTheyNameAndOtherEditionsKeepPersonCodes) {
             {{"AZON", Value("162")}, {"SZOVEG", Value("Régi 162")}}});
   appendRows("atorzs", {{{"KOD", Value("00001")}, {"SZOCETK", Value(true)}, {"TKOD", Value("2")}}});
   appendRows("inka", {{{"IG_KOD", Value("01277")}}});
+  dropStepConstants();
   {
     ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "ntx.dbf", "CAT", false));
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
@@ -566,8 +581,50 @@ TEST_F(Storage, StepsSeekOnlyWhatTheyNameAndOtherEditionsKeepPersonCodes) {
   EXPECT_EQ(trimmed(find(rows(data() + "atorzs.dbf"), "KOD", "00001")->at("KISZALL")), "0");
   EXPECT_NE(find(rows(data() + "inka.dbf"), "IG_KOD", "01277"), nullptr) << "the repair is for one edition only";
   const auto fixmem = stepConstants(rows(data() + "fixmem.dbf"));
-  ASSERT_EQ(fixmem.size(), 1u) << "V07 changed the constant V04 added";
-  EXPECT_EQ(trimmed(fixmem[0].at("AMEGN")), "Ebédszállítási árak alap kódja");
+  ASSERT_EQ(fixmem.size(), 6u) << "the start added the constants of the steps that counted as done";
+  EXPECT_EQ(trimmed(find(fixmem, "ASORSZ", "51")->at("AMEGN")), "Ebédszállítási árak alap kódja")
+      << "V07 changed the constant V04 added";
+}
+
+// A new directory counts every step as done, yet has every system constant an upgraded
+// one has, with the same values, captions, types, widths and help texts; a later start
+// adds none again, and a value the user set stays.
+TEST_F(Storage, ANewDirectoryHasTheSystemConstantsOfAnUpgradedOne) {
+  auto byNumber = [](const std::vector<Rec>& rs) {
+    std::map<int, std::string> out;
+    for (const Rec& r : rs) {
+      std::string text;
+      for (const auto& [field, value] : r) text += field + "=" + trimmed(value) + "|";
+      out[static_cast<int>(r.at("ASORSZ").numOr())] = text;
+    }
+    return out;
+  };
+  const StorageSummary made = dorvanw::shell::runStorageSteps(t.path());
+  EXPECT_TRUE(made.steps.empty());
+  const auto fresh = byNumber(rows(data() + "fixmem.dbf"));
+  for (int n : {51, 52, 53, 55, 60, 70}) EXPECT_EQ(fresh.count(n), 1u) << n;
+
+  dropStepConstants();
+  oldTable("paramet", {{"VALTOZAT", 'C', 5, 0}, {"TILT", 'L', 1, 0}, {"V01", 'L', 1, 0}, {"V02", 'L', 1, 0},
+                       {"V03", 'L', 1, 0}},
+           {{{"VALTOZAT", Value("     ")}, {"TILT", Value(false)}}});
+  EXPECT_EQ(dorvanw::shell::runStorageSteps(t.path()).steps.size(), 15u);
+  const auto upgraded = byNumber(rows(data() + "fixmem.dbf"));
+  EXPECT_EQ(fresh, upgraded);
+
+  // An every-day group named; the next start keeps it and adds nothing.
+  {
+    const int prev = db::DBSELECTAREA(0);
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "fixmem.dbf", "OLD", false));
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      if (db::fieldGetByName("ASORSZ").numOr() == 53) db::fieldPutByName("AERT", Value("003"));
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(prev);
+  }
+  dorvanw::shell::runStorageSteps(t.path());
+  const auto fixmem = rows(data() + "fixmem.dbf");
+  EXPECT_EQ(fixmem.size(), upgraded.size());
+  EXPECT_EQ(trimmed(find(fixmem, "ASORSZ", "53")->at("AERT")), "003");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "app/shell/procedures.h"
 #include "app/shell/storage.h"
 #include "appdata.h"
+#include "pinnedday.h"
 #include "slice.h"
 #include "killedtask.h"
 #include "otherws.h"
@@ -1161,7 +1162,8 @@ TEST_F(Upkeep, ABackupKilledHalfWayLeavesNothingThatTheNextBackupDoesNotRemove) 
   // An older version's copies inside the data directory.
   fs::create_directories(d.data() + ".mentes-AbC123");
   std::ofstream(d.data() + ".mentes-AbC123/atorzs.dbf") << "régi másolat";
-  fs::last_write_time(d.data() + ".mentes-AbC123", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  // Made years before the run's day: old by any clock a machine running the tests has.
+  apptest::setFileTime(d.data() + ".mentes-AbC123", PinnedDay::day().plusDays(-3650), 0);
 
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_2101");
   upkeep::mentesSzabadHely() = platform::sys::freeSpace;

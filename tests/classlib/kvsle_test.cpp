@@ -17,6 +17,7 @@
 #include "platform/core/memvar.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/keys.h"
+#include "platform/text/cp852.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/qtconv.h"
 #include "platform/time/dates.h"
@@ -891,6 +892,11 @@ TEST_F(Sle, AFullFieldTakesNoFurtherCharacter) {
       {"a number, overstrike", "9999", Value(0), false, 0, "12345", "1234", 1},
       {"a full integer part, then every decimal typed", "999.99", Value::number(0, 6, 2), true, 0, "1234,5678",
        "123,56", 3},
+      // Accented letters count as one place each, as the table's field counts them.
+      {"an accented name typed past its width", "@K !XXXXXXXXXXXXXX", Value(std::string(15, ' ')), true, 0,
+       "Kedvezményes ötven", "Kedvezményes öt", 3},
+      {"an accented text typed past its end, overstrike", "", Value(std::string(15, ' ')), false, 0,
+       "Kedvezményes ötven", "Kedvezményes öt", 3},
   };
   ENABLEMESSAGEBEEP(true);
   int bells = 0;
@@ -913,7 +919,8 @@ TEST_F(Sle, AFullFieldTakesNoFurtherCharacter) {
     f->SetInsertMode(c.insert);
     if (c.caret > 0) place(*f, shown(*f), c.caret);
     bells = 0;
-    for (const char* k = c.keys; *k; ++k) f->Keyboard(static_cast<unsigned char>(*k));
+    // The keyboard gives a letter's code (CP852), one key per letter.
+    for (const unsigned char k : platform::cp852::encodeLossy(c.keys)) f->Keyboard(k);
     EXPECT_EQ(shown(*f), dots(c.shown));
     EXPECT_EQ(bells, c.bells);
     f->destroy();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QWidget>
+
 #include <chrono>
 #include <thread>
 
@@ -191,14 +193,30 @@ TEST_F(PreviewWindow, TheShownPreviewFillsItsMaximisedWindow) {
     });
     harness::runUntilIdle();
     EXPECT_EQ(l->odlg->getFrameState(), 2);
-    const gui::Size window = l->odlg->currentSize(), view = l->oview->currentSize();
-    EXPECT_GT(window.w, 600) << "maximised beyond the first size";
-    EXPECT_EQ(view.w, window.w - 10);
-    EXPECT_EQ(view.h, window.h - l->wgombpoz - 1);
-    for (const auto& b : {l->oxbpi, l->oxbpk}) EXPECT_EQ(b->currentPos().y, window.h - l->wgombpoz);
-    // The page is laid out over the whole canvas, not the canvas of the first size.
-    auto& v = *l->oview;
-    EXPECT_NEAR(v.aViewPort.x2 - v.aViewPort.x1, v.ojixodk->currentSize().w * v.zoomFactor, 1);
+    auto fills = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const gui::Size window = l->odlg->currentSize(), view = l->oview->currentSize();
+      EXPECT_EQ(view.w, window.w - 10);
+      EXPECT_EQ(view.h, window.h - l->wgombpoz - 1);
+      for (const auto& b : {l->oxbpi, l->oxbpk}) EXPECT_EQ(b->currentPos().y, window.h - l->wgombpoz);
+      // The page is laid out over the whole canvas, not the canvas of an earlier size.
+      auto& v = *l->oview;
+      EXPECT_NEAR(v.aViewPort.x2 - v.aViewPort.x1, v.ojixodk->currentSize().w * v.zoomFactor, 1);
+    };
+    const gui::Size maximised = l->odlg->currentSize();
+    EXPECT_GT(maximised.w, 600) << "maximised beyond the first size";
+    fills("maximised");
+    // The window manager restores the window (a click on its title bar) and maximises it
+    // again: the preview follows each size, however the window system delivers them.
+    QWidget* top = l->odlg->widget()->window();
+    top->showNormal();
+    testwait::until([&] { return l->odlg->currentSize().w < maximised.w; }, [] { harness::runUntilIdle(); });
+    harness::runUntilIdle();
+    fills("restored");
+    top->showMaximized();
+    testwait::until([&] { return l->odlg->currentSize().w == maximised.w; }, [] { harness::runUntilIdle(); });
+    harness::runUntilIdle();
+    fills("maximised again");
     key(key::Esc);
   });
   kerno::GRALISTVEG(l);
@@ -690,3 +708,26 @@ TEST_F(PreviewWindow, InfoWindowShowsThePrintableArea) {
 }
 
 }  // namespace
+
+// EXPERIMENT (not to be committed)
+TEST_F(PreviewWindow, ZZExperimentWm) {
+  if (!std::getenv("H109_WM")) GTEST_SKIP();
+  auto l = drawList(3);
+  ASSERT_TRUE(l);
+  script->then([&] {
+    while (!std::filesystem::exists("/tmp/h109x/stop3")) {
+      harness::runUntilIdle(50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      static std::string last;
+      const gui::Size w = l->odlg->currentSize(), v = l->oview->currentSize();
+      std::string now = std::to_string(int(w.w)) + "x" + std::to_string(int(w.h)) + " view " + std::to_string(int(v.w)) +
+                        "x" + std::to_string(int(v.h)) + " state " + std::to_string(l->odlg->getFrameState());
+      if (now != last) {
+        fprintf(stderr, "H109 %s\n", now.c_str());
+        last = now;
+      }
+    }
+    key(key::Esc);
+  });
+  kerno::GRALISTVEG(l);
+}

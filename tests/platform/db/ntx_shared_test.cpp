@@ -14,6 +14,7 @@
 #include "ntx_support.h"
 #include "platform/core/error.h"
 #include "platform/db/ntx.h"
+#include "platform/db/ofdlock.h"
 #include "platform/db/readcount.h"
 
 using platform::RuntimeError;
@@ -323,37 +324,32 @@ TEST(NtxShared, CachedReadsNeverMixInAnotherProcesssHeldChanges) {
   }
   char c;
   ASSERT_EQ(::read(held[0], &c, 1), 1);
-  // The hold ends a moment after the reads that must not wait for it are through, or at the
-  // hang guard whatever happens here (a read that waited for it sees the changes, and does
-  // not hang).
-  int through[2];
-  ASSERT_EQ(::pipe(through), 0);
-  pid_t timer = ::fork();
-  ASSERT_GE(timer, 0);
-  if (timer == 0) {
-    pollfd told{through[0], POLLIN, 0};
-    ::poll(&told, 1, int(std::chrono::milliseconds(testwait::kHangGuard).count()));
-    ::usleep(100 * 1000);
-    c = 1;
-    ::_exit(::write(go[1], &c, 1) == 1 ? 0 : 1);
-  }
+  // The hold ends when a read of this process has found it and waits for it; until then
+  // the reads below must answer without it.
+  int waits = 0;
+  const int goFd = go[1];
+  auto previousHook = platform::db::setLockWaitHook([&](platform::db::LockKind, const std::string&) {
+    if (waits++ == 0) (void)!::write(goFd, "1", 1);
+    return platform::db::LockWaitRounds{};
+  });
   EXPECT_EQ(walk(*reader), before);
   EXPECT_EQ(reader->count(), 2000u);
   EXPECT_EQ(reader->seek(keyOf(0))->recno, 1u);
   EXPECT_EQ(reader->seek(keyOf(2000))->recno, 1000u);
   EXPECT_EQ(reader->seekLast(keyOf(999999))->recno, 2000u);
   EXPECT_EQ(reader->position({keyOf(2000), 1000}), 1000u);
-  // These must read pages from the file: they wait for the hold to end.
-  c = 1;
-  ASSERT_EQ(::write(through[1], &c, 1), 1);
+  EXPECT_EQ(waits, 0) << "a read of cached pages waited for the hold";
+  // This one must read pages from the file: it waits for the hold to end.
   EXPECT_EQ(partial->last()->recno, 9001u);
+  EXPECT_EQ(waits, 1) << "the read of a page not cached met no hold";
+  platform::db::setLockWaitHook(previousHook);
+  if (waits == 0) (void)!::write(go[1], "1", 1);  // no hang when the read did not wait
   const std::uint32_t coldCount = cold->count();
   EXPECT_EQ(coldCount, 2000u + 500 - 1 + 2);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  ::waitpid(timer, &status, 0);
-  for (int f : {held[0], held[1], go[0], go[1], through[0], through[1]}) ::close(f);
+  for (int f : {held[0], held[1], go[0], go[1]}) ::close(f);
 
   EXPECT_EQ(reader->count(), coldCount);
   EXPECT_EQ(walk(*reader), walk(*NtxFile::open(path)));
