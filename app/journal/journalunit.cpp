@@ -173,7 +173,7 @@ UnitFor personFor(const std::string& code) {
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA(std::string_view("ATORZS"));
   const long at = db::RECNO();
-  u.name = shell::JIXSEEKTEXT("atorzs", Value(code), "NEV");
+  u.name = shell::JIXSEEKTEXT("atorzs", Value(code), "NEV", 3);  // the order by code
   db::DBGOTO(at);
   return u;
 }

@@ -26,6 +26,7 @@
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/myconfirmbox.h"
+#include "proclib/table/otherwait.h"
 
 using platform::Value;
 namespace gui = platform::gui;
@@ -327,6 +328,16 @@ TEST_F(BoxWindow, BoxDemo) {
   kerno::HIBAUZ("A számla már nyomtatva van!;Előbb stornózza.");
   shoot("Kérem döntsön!", "msgbox_dontes.png");
   EXPECT_FALSE(kerno::DONTES("Indulhat a terhelés a 2026.12 időszakra?", std::nullopt, false));
+  // The wait for another workstation, as a save that the other holds up shows it.
+  shoot("Várakozás egy másik munkaállomásra", "msgbox_varakozas.png");
+  const auto note = kerno::setGiveUpNote([] {
+    return std::string(" (a félbemaradt Befizetések rögzítése: Kiss Anna (00083), 73. számla (11 500 Ft), befizetés "
+                       "11 500 Ft lépéseit a következő indítás visszavonja, addig a többi munkaállomás a félkész "
+                       "állapotot látja)");
+  });
+  kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET táblához egy másik munkaállomás éppen rekordot fűz");
+  wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox));
+  kerno::setGiveUpNote(note);
   EXPECT_TRUE(script->done());
 }
 
