@@ -17,10 +17,11 @@ namespace {
 
 // The kinds of line the billing tasks write, and which of them name a table (in their
 // third field).
-const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE", "DROP", "GONE",
-                                                    "RAW",    "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM",
-                                                    "NUM",    "LIST",   "FINAL",  "NAMED", std::string(kWithdrawnKind)};
-const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTERH", "ADDING", "APPEND", "SUM"};
+const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE",  "DROP", "GONE",
+                                                    "RAW",    "BEFORE", "AFTER",  "AFTERH", "ADDING", "APPEND",
+                                                    "SUM",    "NUM",    "LIST",   "FINAL", "NAMED", "WORK",
+                                                    std::string(kWithdrawnKind)};
+const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTER", "AFTERH", "ADDING", "APPEND", "SUM"};
 
 }  // namespace
 
