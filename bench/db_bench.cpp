@@ -170,9 +170,11 @@ void BM_Dbf_Reindex2M(benchmark::State& state) { reindex2M(state, Keys::Text); }
 void BM_Dbf_Reindex2MBlocks(benchmark::State& state) { reindex2M(state, Keys::Blocks); }
 
 // Every record of the large table in record order, every field read, as a list over a year
-// of day lines walks it (shared, with its indexes open, as the program opens it).
-void BM_Dbf_FullScan2M(benchmark::State& state) {
-  dbfOpen("big", true);
+// of day lines walks it, with its indexes open: alone with the table, and shared (as the
+// program opens it), where each move reads the file again, as another workstation may have
+// changed it meanwhile.
+void fullScan2M(benchmark::State& state, bool shared) {
+  dbfOpen("big", shared);
   ORDSETFOCUS(0);
   double sum = 0;
   long met = 0;
@@ -189,6 +191,8 @@ void BM_Dbf_FullScan2M(benchmark::State& state) {
   benchmark::DoNotOptimize(met);
   DBCLOSEALL();
 }
+void BM_Dbf_FullScan2M(benchmark::State& state) { fullScan2M(state, false); }
+void BM_Dbf_SharedFullScan2M(benchmark::State& state) { fullScan2M(state, true); }
 
 void randomSeeks(benchmark::State& state, bool shared) {
   dbfOpen("bulk", shared);
@@ -521,4 +525,5 @@ BENCHMARK(BM_Dbf_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2MBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_FullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedFullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_FullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
