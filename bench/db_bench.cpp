@@ -3,7 +3,7 @@
 // (each record under its own lock, and all of them under one file lock), shared updates of a
 // key by 1, 4 and 8 processes at once (each under its record's lock); and at 2,000,000
 // rows (a year of a large kitchen's day lines) the bulk append and the rebuild of both
-// indexes, with the CPU time and the peak resident memory of each.
+// indexes and a full scan in record order, with the CPU time and the peak resident memory of each.
 // Each engine does the work in one transaction (the table engine: one exclusive open or
 // one run of appends without intermediate commits), with the same rows and indexes.
 #include <benchmark/benchmark.h>
@@ -164,9 +164,35 @@ void reindex2M(benchmark::State& state, Keys keys) {
   DBCLOSEALL();
 }
 void BM_Dbf_Reindex2M(benchmark::State& state) { reindex2M(state, Keys::Text); }
+
 // The same with the keys given as code blocks, which every key evaluates through the
 // general evaluator.
 void BM_Dbf_Reindex2MBlocks(benchmark::State& state) { reindex2M(state, Keys::Blocks); }
+
+// Every record of the large table in record order, every field read, as a list over a year
+// of day lines walks it, with its indexes open: alone with the table, and shared (as the
+// program opens it), where each move reads the file again, as another workstation may have
+// changed it meanwhile.
+void fullScan2M(benchmark::State& state, bool shared) {
+  dbfOpen("big", shared);
+  ORDSETFOCUS(0);
+  double sum = 0;
+  long met = 0;
+  for (auto _ : state) {
+    Usage u;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) {
+      sum += FIELDGET(1).num() + FIELDGET(4).num();
+      met += static_cast<long>(FIELDGET(2).text().size() + FIELDGET(3).text().size());
+      ++met;
+    }
+    u.report(state, kBigRows);
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(met);
+  DBCLOSEALL();
+}
+void BM_Dbf_FullScan2M(benchmark::State& state) { fullScan2M(state, false); }
+void BM_Dbf_SharedFullScan2M(benchmark::State& state) { fullScan2M(state, true); }
 
 void randomSeeks(benchmark::State& state, bool shared) {
   dbfOpen("bulk", shared);
@@ -392,6 +418,28 @@ void BM_Sqlite_Reindex2M(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+void BM_Sqlite_FullScan2M(benchmark::State& state) {
+  sqlite3* db = sqlOpen("big", false);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id, code, name, amount FROM t", -1, &st, nullptr);
+  double sum = 0;
+  long met = 0;
+  for (auto _ : state) {
+    Usage u;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      sum += sqlite3_column_double(st, 0) + sqlite3_column_double(st, 3);
+      met += sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2);
+      ++met;
+    }
+    sqlite3_reset(st);
+    u.report(state, kBigRows);
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(met);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
 void BM_Sqlite_RandomSeeks(benchmark::State& state) {
   sqlite3* db = sqlOpen("bulk", false);
   sqlite3_stmt* st = nullptr;
@@ -501,3 +549,6 @@ BENCHMARK(BM_Sqlite_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2MBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_FullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedFullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_FullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -94,7 +95,10 @@ int main(int argc, char** argv) {
   shell::startUp(dir.path());
   std::printf("%-46s %8.3f\n", "first start (every table created)", seconds(t0, Clock::now()));
   endProgram();
-  for (int round = 1; round <= 3; ++round) {
+  // DORVAN_STARTUP_ROUNDS: how many second starts follow the first (3; 0 to count the first
+  // start's system calls alone, 1 for a second start's after it).
+  const char* rounds = std::getenv("DORVAN_STARTUP_ROUNDS");
+  for (int round = 1; round <= (rounds ? std::atoi(rounds) : 3); ++round) {
     const auto t1 = Clock::now();
     shell::startUp(dir.path());
     std::printf("%-46s %8.3f\n", ("second start, round " + std::to_string(round)).c_str(), seconds(t1, Clock::now()));

@@ -359,9 +359,10 @@ namespace {
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
                                     "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "TERHTET", "ATORZS"};
 
-// Records kept back by a batch before it closes early: below what an area keeps back before
-// it writes on its own (4 MiB), which must not happen before the journal lines are synced,
-// by far more than one person adds (a few kilobytes).
+// Records one table keeps back for a batch before the batch closes early: below what an
+// area keeps back before it writes on its own (4 MiB), which must not happen before the
+// journal lines are synced, by far more than one person adds (a few kilobytes). Each table
+// has that room of its own: the day lines fill theirs first.
 constexpr std::size_t kBatchBytes = 3 * 1024 * 1024;
 
 db::WorkArea* areaOf(const char* alias) {
@@ -419,7 +420,7 @@ bool ChargeRun::batchTooBig() {
   std::size_t kept = 0;
   bool indexesFull = false;
   for (const db::WorkArea* a : keeping_) {
-    kept += a->keptBytes();
+    kept = std::max(kept, a->keptBytes());
     indexesFull = indexesFull || a->indexesHalfFull();
   }
   // An index near what it keeps back would write its pages on its own in the middle of the

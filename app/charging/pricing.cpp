@@ -234,11 +234,11 @@ void ChargeRun::takeNumber() {
     // holds the counter may be waiting for a day line.
     if (linesHeld_ && !db::DBRLOCK(db::RECNO())) letLinesGo();
     // The journal has the number before the counter moves: a journal write that fails
-    // leaves the counter as it was.
-    wsorsz = journal_ ? journal_->takeNumber(false) : SOR_ADO(2, false).value_or(0);
-    // The journal's number is one the counter has given: in a batch the counter goes to
-    // the file now, not with the batch (an undo gives a number back by the counter).
-    if (batchHeld_) fields::writeAll();
+    // leaves the counter as it was. Held by the batch, the counter reaches the file with
+    // the batch's other writes, after their lines and its own: killed before that, the
+    // counter still stands below every number the batch took, and the undo has none to
+    // give back; after it, the undo gives them back one by one from the last.
+    wsorsz = journal_ ? journal_->takeNumber(false, batchHeld_) : SOR_ADO(2, false).value_or(0);
   }
 }
 

@@ -55,7 +55,7 @@ class RunJournal {
   void adding(bool now = true) { unit_.adding(now); }
   void appended(bool withImage = false) { unit_.appended(withImage); }
   void sum(const std::string& field, double delta) { unit_.sum(field, delta); }
-  double takeNumber(bool sync) { return unit_.takeNumber(sync); }
+  double takeNumber(bool sync, bool keptBack = false) { return unit_.takeNumber(sync, keptBack); }
   void event(const std::string& kind, const std::string& text) { unit_.event(kind, text); }
   // What the open unit puts on the run's list, kept for a run finished after a break.
   void listed(const std::vector<std::string>& fields) { unit_.note("LIST", fields); }

@@ -584,10 +584,13 @@ void JournalUnit::sum(const std::string& field, double delta) {
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
 
-double JournalUnit::takeNumber(bool sync) {
-  return SOR_ADO(2, sync, [this](double next) {
+double JournalUnit::takeNumber(bool sync, bool keptBack) {
+  return SOR_ADO(2, sync, [this, keptBack](double next) {
            add("NUM", exactNumber(next));
-           writeLines();  // in the file before the counter moves
+           // In the file before the counter moves. A counter its table keeps back goes to
+           // the file only after the gathered lines (flushBefore knows its table from here).
+           if (!keptBack) writeLines();
+           else if (const auto* area = usedSelected()) namesOf(*area);
            step("number");
          })
       .value_or(0);

@@ -118,8 +118,10 @@ class JournalUnit {
   // Takes the next invoice number from the counter (SOR_ADO, paramet open or not) for the
   // unit: it is journalled (on the disk, in a gathering unit at least in the file) before
   // the counter moves, so that an undo gives it back, or tells it missing, whatever
-  // became of the counter's write. sync as SOR_ADO's.
-  double takeNumber(bool sync = true);
+  // became of the counter's write. sync as SOR_ADO's. keptBack: the counter's table is
+  // held by a gathering unit under a kept file lock, so the counter reaches the file only
+  // when the table lets go of it, after the gathered lines: the line is gathered too.
+  double takeNumber(bool sync = true, bool keptBack = false);
   // A file the unit is about to give its final name (from the work name it was written
   // under), journalled and on the disk before the rename: the undo of the unit, broken
   // before its end, takes the name back (removes the file under it), so that nothing the

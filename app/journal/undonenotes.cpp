@@ -40,7 +40,11 @@ int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change
     lines.push_back(text.substr(at, end - at));
   }
   const std::size_t before = lines.size();
+  const std::vector<std::string> was = lines;
   change(lines);
+  // Nothing taken out or added (every start looks for its notes): nothing to write or to
+  // wait for.
+  if (lines == was) return 0;
   std::string out;
   for (const auto& l : lines) out.append(l).append("\n");
   if (lines.size() >= before) {

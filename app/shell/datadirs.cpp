@@ -113,11 +113,14 @@ bool newDatabaseUnfinished(const std::string& dataDir) {
 
 void newDatabaseMade(const std::string& dataDir) {
   const std::string file = path::withSlash(dataDir) + kNewDatabaseMark;
-  if (const int err = platform::sys::io::removeFile(file))
+  bool removed = false;
+  if (const int err = platform::sys::io::removeFile(file, &removed))
     markFailed(file, err, "Az új adatbázis jelzőfájlja nem törölhető: ");
   // Not waited on for good: a mark that comes back after a power cut only has the next start
-  // run the table check it runs anyway, without the question for an empty directory.
-  (void)platform::sys::io::syncFolder(path::withSlash(dataDir));
+  // run the table check it runs anyway, without the question for an empty directory. A
+  // start that found no mark changed nothing in the folder (on a network share a sync is a
+  // round trip to the server).
+  if (removed) (void)platform::sys::io::syncFolder(path::withSlash(dataDir));
 }
 
 namespace {

@@ -12,7 +12,8 @@
 // A writer killed between the two (or failing at the count on a full disk, with no room to
 // take the records back) leaves whole records past the count, which the open check takes
 // for damage of the header. So every append marks the table the same way before its
-// records go out and clears that once the count covers them: records past the count that a
+// records go out and clears that once the count covers them (a shared append to a table
+// with indexes, together with its change mark, once its keys are out): records past the count that a
 // gone writer's append mark explains are that writer's unfinished append, and the next
 // open cuts them off (they were never the table's, and nobody was told they were saved);
 // records past the count that no mark explains were not written by this program, and stay
@@ -60,8 +61,9 @@ class InFlightMark {
   // (a clean close removes it only when no writer holds a byte), so a change needs no look.
   void recheck() { checkDue_ = true; }
   // Everything this writer had in flight is out. A clear that cannot be written throws a
-  // write error naming the mark file; the mark stays set.
-  void clear() { put({}, bits_ & ~kChanges); }
+  // write error naming the mark file; the mark stays set. appending: the append mark too,
+  // in the same write (the count covers this writer's appended records).
+  void clear(bool appending = false) { put({}, bits_ & ~(kChanges | (appending ? kAppending : 0))); }
   bool isSet() const { return (bits_ & kChanges) != 0; }
   // Before records go past the table's count (under the append lock, or on a table open
   // alone), and once the count covers them or they are taken back: the same kind of write

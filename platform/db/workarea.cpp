@@ -129,6 +129,8 @@ bool prefixMatch(const std::string& key, const std::string& k) {
 struct AreaMark {
   InFlightMark mark;
   bool stuck = false;  // a write failed half way: the mark stays for the index check
+  // The count covers the area's last append, whose mark goes with the change mark's clear.
+  bool appendCounted = false;
 };
 std::mutex marksMutex;
 std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
@@ -164,13 +166,28 @@ void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
 void markAppending(const WorkArea& a, bool anyOrder, bool scratch) {
   if (scratch) return;
   std::lock_guard<std::mutex> lock(marksMutex);
-  areaMarks()[&a].mark.setAppending(a.path(), anyOrder);
+  AreaMark& m = areaMarks()[&a];
+  m.appendCounted = false;
+  m.mark.setAppending(a.path(), anyOrder);
 }
 
 void markAppended(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();
-  if (auto m = marks.find(&a); m != marks.end()) m->second.mark.clearAppending();
+  if (auto m = marks.find(&a); m != marks.end()) {
+    m->second.appendCounted = false;
+    m->second.mark.clearAppending();
+  }
+}
+
+// The count covers a shared append whose change mark stays set until the record's keys are
+// out (markAppending with anyOrder): the append's mark is cleared in that same write
+// (markSettled), not in a write of its own. Until then a gone writer's mark explains
+// nothing past the count that is its own, and its change mark has the indexes rebuilt.
+void markAppendCounted(const WorkArea& a) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(&a); m != marks.end()) m->second.appendCounted = true;
 }
 
 // The area took a lock: its next change looks whether the mark file still stands.
@@ -185,7 +202,10 @@ void markSettled(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
   auto& marks = areaMarks();
-  if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) m->second.mark.clear();
+  if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) {
+    m->second.mark.clear(m->second.appendCounted);
+    m->second.appendCounted = false;
+  }
 }
 
 // At the close: a mark still set stays in the file for the index check; a file with no
@@ -195,6 +215,14 @@ void releaseMark(const WorkArea& a) {
   markDropped();
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end()) {
+    // A counted append's mark left behind by a change that failed half way: the count
+    // covers its record, so the mark explains nothing past it (the change mark stays).
+    if (m->second.appendCounted) {
+      try {
+        m->second.mark.clearAppending();
+      } catch (const RuntimeError&) {
+      }
+    }
     m->second.mark.release(true);
     marks.erase(m);
   }
@@ -2192,8 +2220,10 @@ bool WorkArea::append(bool releaseLocks) {
   if (!shared_ || fileLock_) {
     // Exclusive, or under the file lock: nobody else can write the file, so the record
     // joins the buffer of appended records; they reach the file with one write and one
-    // header update (at commit, unlock or close at the latest).
-    if (pend_.size() >= kAppendBuffer) checkpoint();
+    // header update (at commit, unlock or close at the latest). Under a kept file lock they
+    // stay until the owner lets the table go, as its changed records do (kKeptBack, at the
+    // flush): a write of them before that would have to wait for the owner's journal.
+    if (pend_.size() >= (fileLockKept() ? kKeptBack : kAppendBuffer)) checkpoint();
     markBusy(*this, !orders_.empty(), noSync_);
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
@@ -2258,7 +2288,10 @@ bool WorkArea::append(bool releaseLocks) {
       markAppending(*this, !orders_.empty(), noSync_);
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
-      markAppended(*this);
+      // With indexes the change mark is set with the append's and cleared at the record's
+      // flush: the append's mark goes in that write. Without, nothing else clears it.
+      if (orders_.empty()) markAppended(*this);
+      else markAppendCounted(*this);
       if (indexWriteHook) indexWriteHook();
     } catch (...) {
       // The count decides: a record written past it is none of the table's, and the end

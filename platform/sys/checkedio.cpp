@@ -420,14 +420,23 @@ int readWhole(int fd, std::string& out, const std::string& path) {
   }
 }
 
-int removeFile(const std::string& path) {
+int removeFile(const std::string& path, bool* removed) {
   platform::path::forgetListings();
-  return onceUnlessFailed(WriteOp::Remove, path, [&] { return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : -1; });
+  if (removed) *removed = false;
+  return onceUnlessFailed(WriteOp::Remove, path, [&] {
+    if (::unlink(path.c_str()) == 0) {
+      if (removed) *removed = true;
+      return 0;
+    }
+    return errno == ENOENT ? 0 : -1;
+  });
 }
 
 int removeSynced(const std::string& path) {
-  if (int err = removeFile(path)) return err;
-  return syncFolder(folderOf(path));
+  bool removed = false;
+  if (int err = removeFile(path, &removed)) return err;
+  // A name that was not there changed nothing in the folder: no sync to wait for.
+  return removed ? syncFolder(folderOf(path)) : done();
 }
 
 int closeChecked(int fd, const std::string& path) {

@@ -148,10 +148,11 @@ int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& pa
 // The whole file from offset 0 to its end, read as readAllAt does.
 int readWhole(int fd, std::string& out, const std::string& path);
 // Removes the name path (unlink); a name that is gone already is done. A failed removal
-// leaves the file as it was.
-int removeFile(const std::string& path);
+// leaves the file as it was. removed, when given, tells whether this call took a name away.
+int removeFile(const std::string& path, bool* removed = nullptr);
 // The same, and the folder's change reaches the medium (a removal a power cut must not
-// undo: a mark or a list whose absence says that a task is over).
+// undo: a mark or a list whose absence says that a task is over); a name that was not
+// there changed nothing, and nothing is synced.
 int removeSynced(const std::string& path);
 
 // Closes fd (not retried: see above).

@@ -156,9 +156,10 @@ class CSIKBOX {
   double shownAt_ = 0;  // the screen step's clock: the screen last brought up to date
 };
 
-// A bar moving on faster than this shows on the screen this often: smooth to the eye, and
-// not a repaint of the window (with a round trip to the display) for every pixel or per cent.
-inline constexpr double kScreenStepMs = 33;
+// A bar moving on faster than this shows on the screen this often, about ten times a
+// second: enough to see it move, and not a repaint of the window (with a round trip to the
+// display) for every pixel or per cent, nor so many that a long run spends its time painting.
+inline constexpr double kScreenStepMs = 100;
 // The clock of the screen step, in milliseconds (steady). A test puts one of its own in
 // place, to count a loop's trips to the screen whatever the speed of the machine that runs
 // it; an empty one puts the steady clock back. Returns the one before.

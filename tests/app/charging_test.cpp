@@ -920,8 +920,9 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
 }
 
 // A batch's journal lines go to the file together, before the writes they cover, not one
-// write per line: forty persons of ten day lines each, charged in one batch, take a write
-// per person (the invoice number before the counter moves) and a few for the batch.
+// write per line: forty persons of ten day lines each, charged in one batch, take a few
+// writes for the batch. The invoice numbers' lines go with them, and the counter, held by
+// the batch, reaches its table with the batch's other records, not once per person.
 TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
   std::vector<Row> persons, lines;
   for (int i = 1; i <= 40; ++i) {
@@ -937,11 +938,20 @@ TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
   int steps = 0;
   RunJournal::onWrite() = [&] { ++steps; };
   dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
-  testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Write, "terheles.jnl"));
+  static int journalWrites, counterWrites;
+  journalWrites = counterWrites = 0;
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op == testfault::WriteOp::Write && path.ends_with("terheles.jnl")) ++journalWrites;
+    if (op == testfault::WriteOp::Write && path.ends_with("paramet.dbf")) ++counterWrites;
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
   chargeWithJournal();
   ASSERT_EQ(d.rows("szlafej").size(), 40u);
   EXPECT_GT(steps, 800);  // each day line's before and after images, the invoices' records
-  EXPECT_LE(testfault::WriteFault::seen(), 40 + 15);
+  EXPECT_LE(journalWrites, 15);
+  EXPECT_LE(counterWrites, 4) << "writes of the parameter record (the counter, the period's end)";
+  EXPECT_EQ(d.rows("paramet")[0].at("CUTSZLA").numOr(0), 140);
 }
 
 // Whatever path a change takes to the table (here a plain commit and an append of a shared

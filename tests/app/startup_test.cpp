@@ -928,6 +928,26 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
   EXPECT_LE(syncs, 95) << "syncs of the first start";
 }
 
+// A start over a finished data directory removes no new-database mark, as there is none,
+// and finds no note of an undo for it: it syncs none of its folders and not the notes (on a
+// network share each sync is a trip to the server).
+TEST_F(Startup, ASecondStartSyncsNothingItChangedNothingIn) {
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::shutDown();
+  static std::vector<std::string> synced;
+  synced.clear();
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op == testfault::WriteOp::Sync && (std::filesystem::is_directory(path) || path.ends_with("visszavont.txt")))
+      synced.push_back(path);
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_EQ(synced, std::vector<std::string>{}) << "folders and notes synced by the second start";
+}
+
 // The first start makes some seventy tables and a hundred and thirty indexes, each aside in
 // a work folder: one folder per folder and kind serves them all, and its progress windows
 // go to the screen a few times per table, not for every line and every index.

@@ -296,9 +296,9 @@ TEST_F(Csikbox, OnTheScreenWhileItsLoopHoldsTheThread) {
 }
 
 // A loop far faster than the eye: the window is put on the screen at the bar's first move,
-// at its end and once every screen step between, not at every per cent; the end is what
+// at its end and about ten times a second between, not at every per cent; the end is what
 // the screen holds afterwards, and a new text line shows at once.
-TEST_F(Csikbox, AFastLoopReachesTheScreenAtItsEndsAndEveryFewHundredthsOfASecond) {
+TEST_F(Csikbox, AFastLoopReachesTheScreenAtItsEndsAndAboutTenTimesASecond) {
   kernotest::HeldScreenClock clock;
   kerno::CSIKBOX w;
   w.create();
@@ -317,8 +317,8 @@ TEST_F(Csikbox, AFastLoopReachesTheScreenAtItsEndsAndEveryFewHundredthsOfASecond
     w.halad(i);
   }
   const int during = log.shown - before;
-  EXPECT_GE(during, int(3000 / (2 * kerno::kScreenStepMs)));
-  EXPECT_LE(during, 2 + int(3000 / kerno::kScreenStepMs));
+  EXPECT_GE(during, 15) << "trips to the screen in three seconds";
+  EXPECT_LE(during, 2 + 30) << "trips to the screen in three seconds";
   auto win = w.window();
   ASSERT_TRUE(win);
   QWidget* top = win->widget()->window();

@@ -275,3 +275,28 @@ TEST_F(Caching, AKeptFileLockHoldsEveryStepsChangesUntilTheKeepEnds) {
   EXPECT_EQ(area.keptBytes(), 0u);
   EXPECT_EQ(othersView(), std::make_pair(1L + 20 + 3 + 40 + 5 + 6, true));
 }
+
+// Under a kept file lock appended records stay in the area however many a batch adds (its
+// owner ends the batch before the area would write on its own): none reaches the file
+// before the lines that journal them could, at the keep's end.
+TEST_F(Caching, AKeptFileLockKeepsItsAppendsPastTheAppendBuffer) {
+  const auto [mine, other] = numberedTwice(dir, 5);
+  auto& area = Workspace::current().currentArea();
+  ASSERT_TRUE(FLOCK());
+  area.keepFileLock(true);
+  const long added = 300 * 1024 / RECSIZE();  // past the 256 KiB an exclusive open collects
+  for (long i = 1; i <= added; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(1));
+  }
+  DBUNLOCK();
+  {
+    AreaSelect guard(other);
+    EXPECT_EQ(LASTREC(), 5) << "appends out before the keep's end";
+  }
+  area.keepFileLock(false);
+  DBSELECTAREA(mine);
+  DBUNLOCK();
+  AreaSelect guard(other);
+  EXPECT_EQ(LASTREC(), 5 + added);
+}

@@ -464,6 +464,31 @@ TEST_F(Faults, MarkFileIsLookedAtOncePerLockNotPerChange) {
   DBCLOSEALL();
 }
 
+// A shared append to a table with indexes marks itself in the change mark's two writes (set
+// with it before the record, cleared with it once the keys are out), not in a write of its
+// own; without indexes it has its own two. Each append leaves the mark clear.
+TEST_F(Faults, ASharedAppendWritesTheMarkByteTwice) {
+  makeTable(dir);
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexed" : "no index");
+    ASSERT_TRUE(indexed ? openTable(dir, true) : DBUSEAREA(true, std::nullopt, dir / "pay", "pay", true));
+    int marks = 0;
+    for (int i = 1; i <= 10; ++i) {
+      {
+        WriteFault count(WriteFault::countOnly(WriteOp::Write, ".ntm"));
+        ASSERT_TRUE(DBAPPEND());
+        FIELDPUT(1, Value(500 + i));
+        FIELDPUT(2, Value("N" + std::to_string(500 + i)));
+        DBUNLOCK();
+        marks += WriteFault::seen();
+      }
+      EXPECT_EQ(dir.read("pay.ntm"), std::string(1, '\0')) << "after append " << i;
+    }
+    EXPECT_EQ(marks, 20) << "writes of the mark byte by ten appends";
+    DBCLOSEALL();
+  }
+}
+
 // A clean close removes a mark file with no mark when no other writer holds it; one that
 // another writer holds stays.
 TEST_F(Faults, CleanCloseRemovesAnUnusedMarkFile) {
