@@ -955,10 +955,7 @@ std::uint64_t recordReadCalls() { return g_recordReadCalls.load(std::memory_orde
 std::uint64_t tableSyncs() { return g_tableSyncs.load(std::memory_order_relaxed); }
 
 void DbfFile::readRecord(std::uint32_t n, char* buf) const {
-  g_recordsRead.fetch_add(1, std::memory_order_relaxed);
-  g_recordReadCalls.fetch_add(1, std::memory_order_relaxed);
-  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
-  if (n == 0 || !preadAll(fd_, buf, static_cast<std::size_t>(recordLen_), off))
+  if (readRecords(n, 1, buf) != 1)
     fail(dbgen::Corruption, "record " + std::to_string(n) + " lies beyond the end of the file", path_);
 }
 
@@ -968,12 +965,11 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* b
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(first - 1) * recordLen_;
   std::size_t want = static_cast<std::size_t>(n) * static_cast<std::size_t>(recordLen_);
   std::size_t got = 0;
-  while (got < want) {
-    ssize_t r = ::pread(fd_, buf + got, want - got, off + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
+  // Only the file's end makes a read come short; a read the disk refuses is told as such,
+  // never taken for the table ending there (a pack or a walk would cut records it
+  // could not read).
+  if (const int err = sys::io::readAllAt(fd_, buf, want, off, path_, got))
+    fail(dbgen::Read, std::string("read failed: ") + std::strerror(err), path_, osCodeOf(err));
   g_recordsRead.fetch_add(got / static_cast<std::size_t>(recordLen_), std::memory_order_relaxed);
   return static_cast<std::uint32_t>(got / static_cast<std::size_t>(recordLen_));
 }

@@ -126,7 +126,8 @@ class DbfFile {
   // Reads record n (1-based) into buf (recordLen bytes). Throws RuntimeError naming the
   // file when the record lies beyond the end of the file.
   void readRecord(std::uint32_t n, char* buf) const;
-  // Reads up to n records from record first into buf; returns how many were read whole.
+  // Reads up to n records from record first into buf; returns how many were read whole
+  // (fewer only where the file ends). Throws RuntimeError naming the file when a read fails.
   std::uint32_t readRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
   void writeRecord(std::uint32_t n, const char* buf);
   // Writes `count` consecutive records from record n, each from its own buffer, in one write.

@@ -172,6 +172,46 @@ TEST_F(Faults, PackFailingAtAnyWriteLeavesTheTableAsItWasOrPacked) {
   EXPECT_EQ(wrongEntries(dir, "payid.ntx", 1, 5), 0);
 }
 
+// A read of the table's records that the disk refuses is told as a failed read naming the
+// file, in a pack and in a walk alike: never taken for the table's end (a pack would cut the
+// records it could not read, a walk would end early), and the table stays as it was.
+TEST_F(Faults, ARefusedReadOfTheRecordsIsToldAsAReadNotAsTheTablesEnd) {
+  makeTable(dir);
+  const std::vector<long> before = ids(dir);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"pack", [] { DBPACK(); }},
+      {"walk", [] {
+         for (DBGOTOP(); !DBEOF(); DBSKIP(1)) {
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(openTable(dir, false));
+    DBGOTO(1);
+    bool told = false;
+    {
+      testfault::ReadFault fault("pay.dbf");
+      try {
+        c.run();
+      } catch (const RuntimeError& e) {
+        told = true;
+        EXPECT_EQ(e.error().genCode, dbgen::Read) << e.error().description;
+        EXPECT_EQ(e.error().osCode != 0, true) << e.error().description;
+        EXPECT_NE(e.error().fileName.find("pay.dbf"), std::string::npos);
+      }
+      EXPECT_GT(testfault::ReadFault::seen(), 0);
+    }
+    EXPECT_TRUE(told);
+    DBCLOSEALL();
+    EXPECT_EQ(ids(dir), before);
+  }
+}
+
 // A zap failing at any write of the table leaves it as it was or empty, and it opens.
 TEST_F(Faults, ZapFailingAtAnyWriteLeavesTheTableAsItWasOrEmpty) {
   makeTable(dir);
