@@ -543,13 +543,13 @@ void seedStepConstants() {
   };
   // Looked at without a lock first, so that a start on data that has them never waits;
   // looked at again under the lock they are added with. A lock not had leaves them to the
-  // next start.
+  // next start, and so does a power cut before the rows reach the disk: they are not
+  // waited for, since the next start looks for every one.
   if (!missing().empty() && kerno::FIL_LOCK(50)) {
     for (const Row* r : missing()) {
       kerno::ADD_REC(std::nullopt, true);
       put(r->puts);
     }
-    db::DBCOMMIT();
   }
   db::DBUNLOCK();
   db::DBCLOSEAREA();
