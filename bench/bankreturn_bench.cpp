@@ -1,16 +1,22 @@
-// A bank's answer to a debit file of 20,000 items, in both formats (OTP and giro), taken
-// over from the file and then posted as the menu tasks do it, journal included: 20,000
-// persons each with an unpaid invoice; nine items in ten are debited and booked on the
-// invoice, one in twenty is rejected with a reason, one in twenty names nobody known.
-// The take-over and the posting are timed separately, in wall-clock and processor time.
-// Target: each under 2 s. The OneAddressee variants give every person the same invoice
-// addressee, as a municipality or a care home that pays for all of them: the posting must
-// take no longer. A return full of "&nbsp;" is read as fast as any other.
+// A bank's answer to a debit file of 20,000 items (DORVAN_RETURN_ITEMS asks for another
+// number, up to a million and more), in both formats (OTP and giro), taken over from the
+// file and then posted as the menu tasks do it, journal included: as many persons, each with
+// an unpaid invoice; nine items in ten are debited and booked on the invoice, one in twenty
+// is rejected with a reason, one in twenty names nobody known. The take-over and the
+// posting are timed separately, in wall-clock and processor time, and the process's peak
+// resident memory is reported (getrusage) before the take-over and after the posting.
+// Targets: each under 2 s at 20,000 items; a million taken over in 3 s and posted in 20 s,
+// the peak under 300 MiB whatever the count. The OneAddressee variants give every person
+// the same invoice addressee, as a municipality or a care home that pays for all of them:
+// the posting must take no longer. A return full of "&nbsp;" is read as fast as any other.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "app/bank/debitstate.h"
@@ -35,11 +41,18 @@ using bench::Clock;
 using bench::seconds;
 using platform::Value;
 
-// DORVAN_RETURN_ITEMS may ask for fewer, to look at where the time goes.
+// DORVAN_RETURN_ITEMS may ask for fewer, to look at where the time goes, or for more.
 const int kItems = std::getenv("DORVAN_RETURN_ITEMS") ? std::atoi(std::getenv("DORVAN_RETURN_ITEMS")) : 20000;
 const platform::Date kListed = platform::Date::fromYmd(2026, 5, 15);
 
-std::string code(int i) { return platform::STRZERO(i, 5); }
+// A person's code: five base-36 characters (a person code field holds five), enough for
+// sixty million persons where five decimal digits end at 99,999.
+std::string code(int i) {
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string c(5, '0');
+  for (int k = 4; k >= 0 && i > 0; --k, i /= 36) c[static_cast<std::size_t>(k)] = kDigits[i % 36];
+  return c;
+}
 std::string account(int i) { return "11773016" + platform::STRZERO(i, 16); }
 std::string payer(int i) { return "PAYER" + platform::STRZERO(i, 15) + "AB12"; }
 double amount(int i) { return 1000 + (i % 97) * 10; }
@@ -47,26 +60,42 @@ double amount(int i) { return 1000 + (i % 97) * 10; }
 bool rejected(int i) { return i % 20 == 7; }
 bool unknown(int i) { return i % 20 == 13; }
 
-// The persons, each with one unpaid invoice, each their own invoice's addressee or all of
-// one addressee, and the reject code of both formats.
-void fill(apptest::DataDir& d, bool oneAddressee) {
-  platform::setPub("ctargyev", Value("2026"));
-  apptest::DataDir::Bulk bulk(d);
-  for (int g = 1; g <= 20; ++g) d.group(platform::STRZERO(g, 3), "Csoport " + std::to_string(g));
-  d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
-  d.add("gir_hibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
-  for (int i = 1; i <= kItems; ++i) {
-    const std::string addressee = oneAddressee ? code(1) : code(i);
-    d.person(code(i), "Személy " + code(i), platform::STRZERO(1 + i % 20, 3),
-             {{"FKOD", Value("2")}, {"SKOD", Value(addressee)}, {"INKASZ", Value(account(i))}, {"INKAKOD", Value(payer(i))}});
-    d.invoiceHead(i, "2026", code(i), addressee, "2", amount(i), 2);
-  }
+// The process's peak resident memory so far, in MiB.
+double peakMb() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-// The return file of kItems items in the bank's format.
-std::string returnFile(bool otp) {
-  std::string text;
+// The persons, each with one unpaid invoice, each their own invoice's addressee or all of
+// one addressee, and the reject code of both formats; put in a few thousand at a time, so
+// that the filling needs little memory of its own.
+void fill(apptest::DataDir& d, bool oneAddressee) {
+  platform::setPub("ctargyev", Value("2026"));
+  {
+    apptest::DataDir::Bulk bulk(d);
+    for (int g = 1; g <= 20; ++g) d.group(platform::STRZERO(g, 3), "Csoport " + std::to_string(g));
+    d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+    d.add("gir_hibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}}});
+  }
+  constexpr int kStep = 5000;
+  for (int from = 1; from <= kItems; from += kStep) {
+    apptest::DataDir::Bulk bulk(d);
+    for (int i = from; i < from + kStep && i <= kItems; ++i) {
+      const std::string addressee = oneAddressee ? code(1) : code(i);
+      d.person(code(i), "Személy " + code(i), platform::STRZERO(1 + i % 20, 3),
+               {{"FKOD", Value("2")}, {"SKOD", Value(addressee)}, {"INKASZ", Value(account(i))}, {"INKAKOD", Value(payer(i))}});
+      d.invoiceHead(i, "2026", code(i), addressee, "2", amount(i), 2);
+    }
+  }
+  malloc_trim(0);
+}
+
+// The return file of kItems items in the bank's format, written a thousand items at a time.
+void writeReturnFile(const std::string& path, bool otp) {
+  std::ofstream out(path, std::ios::binary);
   double total = 0;
+  std::string text;
   if (otp) text = apptest::otpReturnHeader("20260520") + "\r\n";
   else text = "01DETSTA9" + std::string(13, ' ') + "202605150001" + std::string(92, ' ') + "\r\n";
   for (int i = 1; i <= kItems; ++i) {
@@ -78,10 +107,26 @@ std::string returnFile(bool otp) {
     else
       text += apptest::giroReturnLine(i, amount(i), rejected(i) ? "07" : "00", "20260519", unknown(i) ? "X" + code(i) : code(i));
     text += "\r\n";
+    if (i % 1000 == 0) {
+      out << platform::cp852::encodeLossy(text);
+      text.clear();
+    }
   }
   if (otp) text += apptest::otpReturnTrailer(kItems, total) + "\r\n";
   else text += "03" + platform::STRZERO(kItems, 6) + platform::STRZERO(total, 16) + "\r\n";
-  return platform::cp852::encodeLossy(text);
+  out << platform::cp852::encodeLossy(text);
+}
+
+// The live records of a table of the data directory, counted without holding them.
+std::size_t liveRecords(const apptest::DataDir& d, const std::string& table) {
+  const int previous = db::SELECT();
+  db::DBSELECTAREA(0);
+  db::DBUSEAREA(false, std::nullopt, d.data() + table + ".dbf", "COUNTED", true, true);
+  std::size_t n = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) ++n;
+  db::DBCLOSEAREA();
+  db::DBSELECTAREA(previous);
+  return n;
 }
 
 void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = false) {
@@ -89,7 +134,7 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
   const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
-  double taken = 0, posted = 0, takenCpu = 0, postedCpu = 0;
+  double taken = 0, posted = 0, takenCpu = 0, postedCpu = 0, peakBefore = 0, peakAfter = 0;
   std::size_t returned = 0, payments = 0, refused = 0;
   std::string error;
   for (auto _ : state) {
@@ -97,14 +142,15 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
     platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
     fill(d, oneAddressee);
     const std::string file = d.base() + "ret.txt";
-    platform::sys::writeFile(file, returnFile(otp));
+    writeReturnFile(file, otp);
+    peakBefore = peakMb();
     const double c0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
     error = otp ? dorvanw::bank::takeOverOtp(file, "ret.txt", kListed) : dorvanw::bank::takeOverGiro(file);
     taken = seconds(t0, Clock::now());
     const double c1 = bench::cpuSeconds();
     takenCpu = c1 - c0;
-    returned = d.rows(otp ? "otp_vit" : "gir_vit").size();
+    returned = liveRecords(d, otp ? "otp_vit" : "gir_vit");
     // Older data are read into the debit records once, at the first bank task: not timed.
     dorvanw::bank::convertOldDebits();
     db::DBCLOSEALL();
@@ -114,8 +160,9 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
     posted = seconds(t2, Clock::now());
     postedCpu = bench::cpuSeconds() - c2;
     benchmark::DoNotOptimize(rows.size());
-    payments = d.rows("befizet").size();
-    refused = d.rows(otp ? "elutasit" : "elutgiro").size();
+    peakAfter = peakMb();
+    payments = liveRecords(d, "befizet");
+    refused = liveRecords(d, otp ? "elutasit" : "elutgiro");
     db::DBCLOSEALL();
   }
   platform::settings().set(platform::set::Deleted, hidden);
@@ -128,10 +175,14 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
   state.counters["takeover_cpu_s"] = takenCpu;
   state.counters["posting_s"] = posted;
   state.counters["posting_cpu_s"] = postedCpu;
+  state.counters["peak_before_mb"] = peakBefore;
+  state.counters["peak_mb"] = peakAfter;
   std::fprintf(stderr,
                "%s return of %d items%s: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
-               "%.2f s), %zu payments, %zu rejected\n",
-               otp ? "OTP" : "giro", kItems, oneAddressee ? " of one addressee" : "", taken, takenCpu, returned, posted, postedCpu, payments, refused);
+               "%.2f s), %zu payments, %zu rejected; peak memory %.1f MiB before the take-over, %.1f MiB after the "
+               "posting\n",
+               otp ? "OTP" : "giro", kItems, oneAddressee ? " of one addressee" : "", taken, takenCpu, returned, posted,
+               postedCpu, payments, refused, peakBefore, peakAfter);
 }
 
 void BM_OtpReturn(benchmark::State& state) { takeOverAndPost(state, true); }

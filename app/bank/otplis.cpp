@@ -119,7 +119,7 @@ void otpList(const std::string& date, const std::string& file, const std::vector
 // The giro items as rows of the list by site and meal group, accepted before rejected,
 // rejected by code, then by name, and the date of the first; the return table is the
 // selected area.
-std::vector<PostingRow> giroRows(std::string* firstDate) {
+PostingRows giroRows(std::string* firstDate) {
   struct Keyed {
     std::string key, date;
     PostingRow row;
@@ -147,7 +147,7 @@ std::vector<PostingRow> giroRows(std::string* firstDate) {
   }
   std::stable_sort(all.begin(), all.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
   *firstDate = all.empty() ? std::string() : all.front().date;
-  std::vector<PostingRow> rows;
+  PostingRows rows;
   for (auto& k : all) rows.push_back(std::move(k.row));
   return rows;
 }

@@ -1,6 +1,13 @@
 #include "app/bank/posting.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
@@ -18,6 +25,8 @@
 #include "app/upkeep/vedo.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/dberror.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -33,9 +42,10 @@ using platform::Value;
 
 namespace {
 
-std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
-double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
-void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
+// Fields by their names as written here: found once per table (see fieldGetFixed).
+std::string text(const char* field) { return db::fieldGetFixed(field).textOr(); }
+double num(const char* field) { return db::fieldGetFixed(field).numOr(0); }
+void put(const char* field, const Value& v) { db::fieldPutFixed(field, v); }
 
 // What one return item says, read from the current row of the return table.
 struct Item {
@@ -70,26 +80,43 @@ Item readItem(bool otp) {
   return i;
 }
 
+// The account as the list shows it (TRANSFORM with "@R 99999999-99999999-99999999"): its
+// first 24 characters in three groups of eight, blanks for the missing ones. A text of
+// other than plain ASCII characters goes through TRANSFORM itself.
+std::string shownAccount(const Value& v) {
+  static const platform::Picture picture = platform::parsePicture("@R 99999999-99999999-99999999");
+  if (!v.isText()) return platform::TRANSFORM(v, picture);
+  const std::string& t = v.text();
+  if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; })) return platform::TRANSFORM(v, picture);
+  std::string out;
+  out.reserve(26);
+  for (std::size_t k = 0; k < 24; ++k) {
+    if (k == 8 || k == 16) out += '-';
+    out += k < t.size() ? t[k] : ' ';
+  }
+  return out;
+}
+
 PostingRow personRow(bool found, const Item& i, const std::string& remark) {
   db::DBSELECTAREA("ATORZS");
   return {found ? text("KOD") : std::string(), found ? text("NEV") : std::string(),
-          found ? platform::TRANSFORM(db::fieldGetByName("INKASZ"), "@R 99999999-99999999-99999999") : std::string(),
+          found ? shownAccount(db::fieldGetFixed("INKASZ")) : std::string(),
           i.amount, remark, i.site, i.group};
 }
 
 void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason, long id) {
   db::DBSELECTAREA("OTP_VIT");
-  std::vector<std::pair<std::string, Value>> values;
+  std::vector<std::pair<const char*, Value>> values;
   for (const char* f : otp ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8A",
                                                      "OT12", "OT14", "ODAT", "ODB", "OFT"}
                            : std::vector<const char*>{"TTIP", "TSOR", "TFT", "TNAP", "HIBAK", "TMAS1", "TMAS2",
                                                       "TMAS3", "TAZON", "TNEV"})
-    values.emplace_back(f, db::fieldGetByName(f));
+    values.emplace_back(f, db::fieldGetFixed(f));
   db::DBSELECTAREA("ATORZS");
   const std::string name = found ? text("NEV") : std::string();
   db::DBSELECTAREA("ELUTASIT");
   unit.appendRecord();
-  for (const auto& [f, v] : values) put(f.c_str(), v);
+  for (const auto& [f, v] : values) put(f, v);
   if (otp) {
     put("OT8", Value(name));
     put("OT11", Value(0));
@@ -141,7 +168,7 @@ InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addre
 // credit. An item whose invoice is not printed yet, or was cancelled by another workstation
 // meanwhile, is kept (Kept, the reason in changed) for a later posting.
 Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string& addressee,
-                    std::optional<DebitItem>& record, std::vector<PostingRow>& rows, std::string& changed) {
+                    std::optional<DebitItem>& record, PostingRows& rows, std::string& changed) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
   const std::string name = text("NEV");
@@ -242,7 +269,7 @@ ReturnHead takenOverHead(bool otp) {
   if (otp) {
     db::DBSELECTAREA("OTP_VIT");
     db::DBGOTOP();
-    const platform::Date file = db::fieldGetByName("ODAT").date();
+    const platform::Date file = db::fieldGetFixed("ODAT").date();
     return {platform::TRIM(text("OVINEV")), file, file};
   }
   // A giro return names its file by the file's identification, which begins with its date.
@@ -274,7 +301,7 @@ void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool fou
 // return table; false when it stays there for a later posting. In a batch (posted given) its
 // record number goes on the list instead, for dropPosted.
 bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const ReturnHead& head,
-              std::vector<PostingRow>& rows, std::vector<long>* posted = nullptr) {
+              PostingRows& rows, std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
   db::DBSELECTAREA("ATORZS");
@@ -347,12 +374,12 @@ void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
 
 // The tables the posting writes besides the return table (which it has alone), held by a
 // batch of items (see holdTables), and how far a batch goes: its items in one unit, their
-// writes kept in this process and written together when the batch lets the tables go.
+// writes kept in this process and written together when the batch lets the tables go, and
+// every file it wrote synced once, together, at its end. A table whose kept records grow
+// past what it keeps back writes them on its own meanwhile, after the unit's lines (which
+// go to the disk first): a batch of many thousand items keeps a few megabytes, and a
+// return of a million items is posted in some fifty batches.
 constexpr const char* kWritten[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS"};
-constexpr int kBatchItems = 200;
-// Records kept back before a batch ends early, far below what a table keeps back before
-// it writes on its own, which must not happen before the journal lines are out.
-constexpr std::size_t kBatchBytes = 512 * 1024;
 
 // What the user reads when a write of the posting failed: what stays and what to do.
 std::string postingFailed(const journal::FailedWrite& failed, bool undone, int kept) {
@@ -370,9 +397,117 @@ std::string postingFailed(const journal::FailedWrite& failed, bool undone, int k
 }
 
 
+// The scratch file of a list's rows: a nameless file in the temporary folder (a named one,
+// removed at once, where the system makes none), gone with its descriptor.
+int scratchFile() {
+  const std::string dir = std::filesystem::temp_directory_path().string();
+#ifdef O_TMPFILE
+  if (const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) return fd;
+#endif
+  std::string name = dir + "/dorvanw-rows-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+void putText(std::string& out, const std::string& s) {
+  const auto n = static_cast<std::uint32_t>(s.size());
+  out.append(reinterpret_cast<const char*>(&n), sizeof n).append(s);
+}
+
+// Reads what putText wrote at p (within end); false when the bytes end first.
+bool getText(const char*& p, const char* end, std::string& s) {
+  std::uint32_t n = 0;
+  if (end - p < static_cast<std::ptrdiff_t>(sizeof n)) return false;
+  std::memcpy(&n, p, sizeof n);
+  p += sizeof n;
+  if (end - p < static_cast<std::ptrdiff_t>(n)) return false;
+  s.assign(p, n);
+  p += n;
+  return true;
+}
+
 }  // namespace
 
-std::string unmatchedText(const std::vector<PostingRow>& rows) {
+PostingRows::PostingRows(std::vector<PostingRow> rows) {
+  for (auto& r : rows) push_back(std::move(r));
+}
+
+PostingRows::~PostingRows() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+PostingRows::PostingRows(PostingRows&& other) noexcept { *this = std::move(other); }
+
+PostingRows& PostingRows::operator=(PostingRows&& other) noexcept {
+  if (this == &other) return *this;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = std::exchange(other.fd_, -1);
+  spoolFailed_ = other.spoolFailed_;
+  spooled_ = std::exchange(other.spooled_, 0);
+  blockAt_ = std::move(other.blockAt_);
+  rows_ = std::move(other.rows_);
+  read_ = std::move(other.read_);
+  readBlock_ = std::exchange(other.readBlock_, SIZE_MAX);
+  other.blockAt_.clear();
+  other.rows_.clear();
+  return *this;
+}
+
+void PostingRows::push_back(PostingRow row) {
+  rows_.push_back(std::move(row));
+  if (rows_.size() == kBlock && !spoolFailed_ && !spool()) spoolFailed_ = true;
+}
+
+bool PostingRows::spool() {
+  if (fd_ < 0) {
+    fd_ = scratchFile();
+    if (fd_ < 0) return false;
+    blockAt_.assign(1, 0);
+  }
+  std::string bytes;
+  for (const PostingRow& r : rows_) {
+    for (const std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group}) putText(bytes, *t);
+    bytes.append(reinterpret_cast<const char*>(&r.amount), sizeof r.amount);
+  }
+  if (platform::sys::io::pwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(blockAt_.back()),
+                                   "posting list") != 0)
+    return false;
+  blockAt_.push_back(blockAt_.back() + bytes.size());
+  spooled_ += rows_.size();
+  rows_.clear();
+  return true;
+}
+
+const PostingRow& PostingRows::operator[](std::size_t i) const {
+  if (i >= spooled_) return rows_[i - spooled_];
+  const std::size_t block = i / kBlock;
+  if (block != readBlock_) {
+    read_.clear();
+    readBlock_ = SIZE_MAX;
+    std::string bytes(blockAt_[block + 1] - blockAt_[block], '\0');
+    std::size_t got = 0;
+    // What this process wrote itself a moment ago: a read that fails ends the list here.
+    if (platform::sys::io::readAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(blockAt_[block]),
+                                     "posting list", got) != 0 || got != bytes.size())
+      platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+      PostingRow& r = read_.emplace_back();
+      for (std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group})
+        if (!getText(p, end, *t)) platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
+      if (end - p < static_cast<std::ptrdiff_t>(sizeof r.amount))
+        platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
+      std::memcpy(&r.amount, p, sizeof r.amount);
+      p += sizeof r.amount;
+    }
+    readBlock_ = block;
+  }
+  return read_[i % kBlock];
+}
+
+std::string unmatchedText(const PostingRows& rows) {
   std::string list;
   int n = 0;
   for (const PostingRow& r : rows)
@@ -387,7 +522,7 @@ std::string unmatchedText(const std::vector<PostingRow>& rows) {
          "\r\rTeendő: nézze meg, kit terhelt a bank, és rögzítse befizetésként (" + kMenuPayments + " menüpont)";
 }
 
-std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
+PostingRows postConfirmedDebits(std::string* failure) {
   if (journal::undoBrokenUnits()) kerno::MYMSGBOX(kPostingResumed);
   if (std::string failed; !convertOldDebits(&failed)) {
     if (failure) *failure = failed;
@@ -407,7 +542,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   DebitsAtBank atBank;
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
   const ReturnHead head = takenOverHead(otp);
-  std::vector<PostingRow> rows;
+  PostingRows rows;
   // The items go in batches that hold the tables, each batch a unit: a posting broken off
   // is undone back to its last whole batch and finished by the next one. Where another
   // workstation holds one of the tables, the item is a unit of its own, locking record by
@@ -448,7 +583,7 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
       if (held) {
         if (!postItem(batch, otp, atBank, head, rows, &posted)) ++keptBack;
         ++inBatch;
-        if (inBatch >= kBatchItems || charging::keptBytes(kWritten) > kBatchBytes) endBatch();
+        if (inBatch >= postingBatchItems()) endBatch();
       } else {
         journal::JournalUnit unit;
         unit.begin("bank");
@@ -482,13 +617,18 @@ std::vector<PostingRow> postConfirmedDebits(std::string* failure) {
   return rows;
 }
 
-std::string keptBackText(const std::vector<PostingRow>& rows) {
+std::string keptBackText(const PostingRows& rows) {
   int n = 0;
   for (const PostingRow& r : rows) n += r.remark.starts_with(kKeptBack) ? 1 : 0;
   if (n == 0) return {};
   return std::to_string(n) + " beszedett terhelést nem építettem be, mert a számlája még nincs kinyomtatva, ezek a " +
          "visszaigazolásban maradtak (a listán: \"" + kKeptBack + "\").\r\rTeendő: " + kMenuInvoices +
          " menüpont, majd újra a \"Visszaigazolt terhelések beépítése\" menüpont";
+}
+
+int& postingBatchItems() {
+  static int items = 20000;
+  return items;
 }
 
 std::function<void()>& onInvoiceChosen() {

@@ -5,7 +5,9 @@
 // next charging run. Each item's writes are one unit of the billing journal ending with the
 // item marked deleted, so a posting cut short is undone item-wise and finished by the next.
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,15 +20,71 @@ struct PostingRow {
   std::string remark, site, group;
 };
 
+// The rows of a posting list in posting order. A long return's rows go to a scratch file a
+// block of a few thousand at a time (one block stays in memory, and the one read last), so
+// that what a posting holds does not grow with the return; they are read back by number
+// or in order. A scratch file that cannot be written keeps the rows in memory instead.
+class PostingRows {
+ public:
+  PostingRows() = default;
+  // Rows made by hand (a list of a table's rows).
+  PostingRows(std::vector<PostingRow> rows);  // NOLINT(google-explicit-constructor)
+  PostingRows(std::initializer_list<PostingRow> rows) : PostingRows(std::vector<PostingRow>(rows)) {}
+  ~PostingRows();
+  PostingRows(PostingRows&& other) noexcept;
+  PostingRows& operator=(PostingRows&& other) noexcept;
+  PostingRows(const PostingRows&) = delete;
+  PostingRows& operator=(const PostingRows&) = delete;
+
+  void push_back(PostingRow row);
+  std::size_t size() const { return spooled_ + rows_.size(); }
+  bool empty() const { return size() == 0; }
+  // Row i; the reference holds until the next row is asked for.
+  const PostingRow& operator[](std::size_t i) const;
+  const PostingRow& back() const { return (*this)[size() - 1]; }
+
+  class iterator {
+   public:
+    iterator(const PostingRows* rows, std::size_t i) : rows_(rows), i_(i) {}
+    const PostingRow& operator*() const { return (*rows_)[i_]; }
+    const PostingRow* operator->() const { return &**this; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const PostingRows* rows_;
+    std::size_t i_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+  // Rows a block of the scratch file holds.
+  static constexpr std::size_t kBlock = 4096;
+
+ private:
+  // The rows in memory go to the scratch file as one block; false when they cannot.
+  bool spool();
+  int fd_ = -1;               // the scratch file, -1 before the first block
+  bool spoolFailed_ = false;  // rows stay in memory from then on
+  std::size_t spooled_ = 0;   // the rows in the scratch file, whole blocks
+  std::vector<std::uint64_t> blockAt_;  // each block's offset there, and the file's end
+  std::vector<PostingRow> rows_;        // the rows after them
+  mutable std::vector<PostingRow> read_;  // the block read last
+  mutable std::size_t readBlock_ = SIZE_MAX;
+};
+
 // The remark of an executed item kept in the return table for a later posting, before why.
 inline constexpr const char* kKeptBack = "nincs beépítve: ";
 // The remark of a collected item that no debit or invoice of ours takes: the money is kept
 // in the debit records for the clerk to settle.
 inline constexpr const char* kUnmatched = "OK, beszedve, de nincs hozzá számla: rendezendő";
 // What the user reads after such items: which payers, how much, and what to do ("" when none).
-std::string unmatchedText(const std::vector<PostingRow>& rows);
+std::string unmatchedText(const PostingRows& rows);
 // What the user reads after a posting that kept items back ("" when none was).
-std::string keptBackText(const std::vector<PostingRow>& rows);
+std::string keptBackText(const PostingRows& rows);
 
 inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbeszakadt, most befejezem.";
 
@@ -38,7 +96,11 @@ inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbes
 // A write that fails (a full disk, say) stops the posting: its open batch is undone at
 // once, what earlier batches posted stays, and no rows come back; the message (what
 // failed, what stays, what to do) goes to *failure, or is shown without one.
-std::vector<PostingRow> postConfirmedDebits(std::string* failure = nullptr);
+PostingRows postConfirmedDebits(std::string* failure = nullptr);
+
+// The most items one batch of the posting takes (one unit, its files synced once at its
+// end); tests make short batches.
+int& postingBatchItems();
 
 // Called when the posting has chosen an item's invoice, before it locks it and reads it
 // again; tests change the invoice from another workstation there.

@@ -41,14 +41,15 @@ struct GiroWalk {
   std::function<void(const PostingRow&)> row;
   std::function<void(int okCount, double okSum, int badCount, double badSum)> siteEnd;
 
-  void run(const std::vector<PostingRow>& rows) const {
+  void run(const PostingRows& rows) const {
     for (size_t i = 0; i < rows.size();) {
       int okCount = 0, badCount = 0;
       double okSum = 0, badSum = 0;
-      const std::string& s = rows[i].site;
+      // Copied: the next row asked for may take the place of this one.
+      const std::string s = rows[i].site;
       site(s);
       while (i < rows.size() && rows[i].site == s) {
-        const std::string& g = rows[i].group;
+        const std::string g = rows[i].group;
         group(g);
         std::string last = executed(rows[i]) ? "Elfogadott utalások" : "Elutasítva";
         subheading(last);
@@ -78,7 +79,7 @@ struct GiroWalk {
 std::string siteName(const std::string& code) { return shell::JIXSEEKTEXT("telep", Value(code), "NEV", 1); }
 std::string groupName(const std::string& code) { return shell::JIXSEEKTEXT("igenylo", Value(code), "NEV", 1); }
 
-void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
+void graphic(const PostingListHead& head, const PostingRows& rows) {
   kerno::GralistArgs args;
   args.title = head.title;
   std::optional<kerno::Progress> progress;
@@ -148,9 +149,9 @@ void graphic(const PostingListHead& head, const std::vector<PostingRow>& rows) {
   kerno::GRALISTVEG(list, 0);
 }
 
-void textBody(const PostingListHead& head, const std::vector<PostingRow>& rows, kerno::DOCUMENT& doc);
+void textBody(const PostingListHead& head, const PostingRows& rows, kerno::DOCUMENT& doc);
 
-void text(const PostingListHead& head, const std::vector<PostingRow>& rows) {
+void text(const PostingListHead& head, const PostingRows& rows) {
   std::vector<std::string> heading{platform::PADC(head.title, 77), " ", platform::PADC(head.date, 77)};
   if (head.otp) {
     heading.insert(heading.end(), {platform::PADC(head.file, 77), " ", "Azonosító Név",
@@ -162,7 +163,7 @@ void text(const PostingListHead& head, const std::vector<PostingRow>& rows) {
   showBankTextList(head.title, heading, [&](kerno::DOCUMENT& doc) { textBody(head, rows, doc); });
 }
 
-void textBody(const PostingListHead& head, const std::vector<PostingRow>& rows, kerno::DOCUMENT& doc) {
+void textBody(const PostingListHead& head, const PostingRows& rows, kerno::DOCUMENT& doc) {
   if (head.otp) {
     doc.addline(" ");
     for (const PostingRow& r : rows) {
@@ -212,7 +213,7 @@ PostingListHead postingListHead() {
   return head;
 }
 
-void printPostingList(const PostingListHead& head, const std::vector<PostingRow>& rows) {
+void printPostingList(const PostingListHead& head, const PostingRows& rows) {
   // The giro list names the sites and meal groups.
   if (!head.otp) {
     kerno::NYIT(Value(0), "telep", std::nullopt, std::nullopt, true);

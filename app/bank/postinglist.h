@@ -32,6 +32,6 @@ PostingListHead postingListHead();
 
 // Shows the list of the rows (preview or print dialog). A giro row whose remark begins
 // with "OK" counts as accepted.
-void printPostingList(const PostingListHead& head, const std::vector<PostingRow>& rows);
+void printPostingList(const PostingListHead& head, const PostingRows& rows);
 
 }  // namespace dorvanw::bank

@@ -1,6 +1,7 @@
 #include "app/bank/returnfile.h"
 
 #include <functional>
+#include <map>
 
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
@@ -25,7 +26,8 @@ namespace {
 
 std::string utf8(const std::string& bytes) { return platform::cp852::decode(bytes); }
 double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
-void put(const char* name, const Value& v) { db::fieldPutByName(name, v); }
+// Fields by their names as written here: found once per table (see fieldGetFixed).
+void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 
 // What the register says of a return: "" when it is new; kTakenBefore when it holds the
 // file (OTP by name and date, giro by its identification); when it holds the content under
@@ -236,14 +238,17 @@ std::string takeOverGiro(const std::string& path) {
   const std::string failed = inOneUnit(returns, [&](journal::JournalUnit& unit) {
     addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
     db::DBCLOSEAREA();
+    // Each meal group's site, looked up once: a return of a million items names a few dozen.
+    std::map<std::string, std::string> sites;
     return readGiroItems(*bytes, *r, [&](const std::string& item) {
       db::DBSELECTAREA(persons);
       const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
       const bool found = shell::seekKey(Value(code));
-      const std::string name = found ? db::fieldGetByName("NEV").textOr() : "hiba";
-      const std::string group = found ? db::fieldGetByName("IKOD").textOr() : "";
-      const std::string site =
-          found ? shell::JIXSEEK("igenylo", Value(group), "TELEP", 1, false).textOr() : std::string();
+      const std::string name = found ? db::fieldGetFixed("NEV").textOr() : "hiba";
+      const std::string group = found ? db::fieldGetFixed("IKOD").textOr() : "";
+      auto site = sites.find(group);
+      if (found && site == sites.end())
+        site = sites.emplace(group, shell::JIXSEEK("igenylo", Value(group), "TELEP", 1, false).textOr()).first;
       db::DBSELECTAREA(returns);
       appendAs(unit, [&] {
         put("TTIP", Value("02"));
@@ -254,7 +259,7 @@ std::string takeOverGiro(const std::string& path) {
         put("TAZON", Value(utf8(returnField(item, 103, 24))));
         put("TNEV", Value(name));
         put("IKOD", Value(group));
-        put("TELEPH", Value(site));
+        put("TELEPH", Value(found ? site->second : std::string()));
       });
     });
   }, closeAll);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,7 +45,7 @@ bool validDate(const std::string& yyyymmdd) {
 double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
 std::string shownNumber(double v) { return platform::LTRIM(platform::STR(v, 14)); }
 
-// The bytes [from, to) of a return, one at a time through a buffer.
+// The bytes [from, to) of a return through a buffer: a block at a time, or one at a time.
 class ByteStream {
  public:
   ByteStream(const ReturnBytes& bytes, std::uint64_t from, std::uint64_t to = kNone)
@@ -50,6 +53,14 @@ class ByteStream {
   bool next(char& c) {
     if (pos_ == len_ && !fill()) return false;
     c = buffer_[pos_++];
+    return true;
+  }
+  // The bytes not given yet of the buffer, read anew when it is used up; false at the end.
+  bool nextBlock(const char*& p, size_t& n) {
+    if (pos_ == len_ && !fill()) return false;
+    p = buffer_.data() + pos_;
+    n = len_ - pos_;
+    pos_ = len_;
     return true;
   }
   bool failed() const { return failed_; }
@@ -94,40 +105,90 @@ std::uint64_t findIn(const ReturnBytes& bytes, std::uint64_t from, std::string_v
 
 // Splits bytes into lines at the separator (CR LF, or LF alone), each without one CR at its
 // end, kept to its first width bytes and padded with blanks, with its whole length; a last
-// line without a separator counts where it holds a byte.
+// line without a separator counts where it holds a byte. nbsp: every "&nbsp;" of a line is
+// read as the byte 0xA0 (a page saved by a browser carries its blanks so); the mark holds no
+// line end, so it is looked for line by line, and only in the bytes of a line that hold "&".
+// The bytes come a block at a time: the line ends are found with memchr, and a line's bytes
+// go in as runs.
 class Lines {
  public:
-  Lines(size_t width, bool crlf, std::function<void(const std::string&, std::uint64_t)> line)
-      : width_(width), crlf_(crlf), line_(std::move(line)) {}
-  void add(char c) {
-    if (!crlf_) {
-      if (c == '\n') end();
-      else put(c);
-      return;
+  Lines(size_t width, bool crlf, bool nbsp, std::function<void(const std::string&, std::uint64_t)> line)
+      : width_(width), crlf_(crlf), nbsp_(nbsp), line_(std::move(line)) {}
+  void add(const char* p, size_t n) {
+    const char* const stop = p + n;
+    while (p < stop) {
+      // A CR that ended the block before: the separator's only when the LF follows it.
+      if (cr_) {
+        cr_ = false;
+        if (*p == '\n') {
+          ++p;
+          end();
+          continue;
+        }
+        content("\r", 1);
+      }
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
+      if (!nl) {
+        // The block ends within a line; a CR at its very end waits for the next block.
+        const bool heldCr = crlf_ && stop[-1] == '\r';
+        content(p, static_cast<size_t>(stop - p) - (heldCr ? 1 : 0));
+        cr_ = heldCr;
+        return;
+      }
+      if (!crlf_) {
+        content(p, static_cast<size_t>(nl - p));
+        end();
+      } else if (nl > p && nl[-1] == '\r') {
+        content(p, static_cast<size_t>(nl - 1 - p));
+        end();
+      } else {
+        // An LF without its CR belongs to the line.
+        content(p, static_cast<size_t>(nl + 1 - p));
+      }
+      p = nl + 1;
     }
-    // A CR is known to begin the separator only when the LF follows it.
-    if (cr_ && c == '\n') {
-      cr_ = false;
-      end();
-      return;
-    }
-    if (cr_) put('\r');
-    cr_ = c == '\r';
-    if (!cr_) put(c);
   }
   void finish() {
-    if (cr_) put('\r');
+    if (cr_) content("\r", 1);
     cr_ = false;
+    flushMark();
     if (length_ > 0) end();
   }
 
  private:
-  void put(char c) {
-    if (kept_.size() <= width_) kept_ += c;
-    last_ = c;
-    ++length_;
+  // Bytes of the line (no separator among them).
+  void content(const char* p, size_t n) {
+    if (n == 0) return;
+    if (!nbsp_ || (matched_ == 0 && !std::memchr(p, '&', n))) return put(p, n);
+    static constexpr std::string_view kMark = "&nbsp;";
+    for (const char* const stop = p + n; p < stop; ++p) {
+      const char c = *p;
+      if (c == kMark[matched_]) {
+        if (++matched_ < kMark.size()) continue;
+        matched_ = 0;
+        put("\xA0", 1);
+        continue;
+      }
+      // "&" stands only first in the mark: a match broken off can begin again only here.
+      flushMark();
+      matched_ = c == '&' ? 1 : 0;
+      if (!matched_) put(&c, 1);
+    }
+  }
+  // The bytes of a mark begun but not finished are the line's own.
+  void flushMark() {
+    if (matched_ == 0) return;
+    const size_t n = matched_;
+    matched_ = 0;
+    put("&nbsp;", n);
+  }
+  void put(const char* p, size_t n) {
+    if (kept_.size() <= width_) kept_.append(p, std::min(n, width_ + 1 - kept_.size()));
+    last_ = p[n - 1];
+    length_ += n;
   }
   void end() {
+    flushMark();
     // A CR at the end of the line (one before the separator's) does not belong to it.
     if (length_ > 0 && last_ == '\r') {
       --length_;
@@ -137,43 +198,40 @@ class Lines {
     line_(kept_, length_);
     kept_.clear();
     length_ = 0;
+    last_ = 0;
   }
   size_t width_;
   bool crlf_;
+  bool nbsp_;
   std::function<void(const std::string&, std::uint64_t)> line_;
   std::string kept_;
   std::uint64_t length_ = 0;
   char last_ = 0;
   bool cr_ = false;
+  size_t matched_ = 0;  // the bytes of "&nbsp;" met so far
 };
 
-// Replaces every "&nbsp;" of the bytes fed by the byte 0xA0 (a page saved by a browser
-// carries its blanks so), giving the bytes on.
-class Nbsp {
+// The SHA-256 digest of lines read, each with a line end after it, fed to the digest a few
+// hundred lines at a time: the same digest as line by line, with a fraction of the calls.
+class LineDigest {
  public:
-  explicit Nbsp(Lines& out) : out_(out) {}
-  void add(char c) {
-    static constexpr std::string_view kMark = "&nbsp;";
-    if (c == kMark[matched_]) {
-      if (++matched_ < kMark.size()) return;
-      matched_ = 0;
-      out_.add('\xA0');
-      return;
-    }
-    // "&" stands only first in the mark: a match broken off can begin again only here.
-    for (size_t i = 0; i < matched_; ++i) out_.add(kMark[i]);
-    matched_ = c == '&' ? 1 : 0;
-    if (!matched_) out_.add(c);
+  void add(const std::string& line) {
+    buf_.append(line).push_back('\n');
+    if (buf_.size() >= kChunk) flush();
   }
-  void finish() {
-    for (size_t i = 0; i < matched_; ++i) out_.add("&nbsp;"[i]);
-    matched_ = 0;
-    out_.finish();
+  std::string hex() {
+    flush();
+    return digest_.hex();
   }
 
  private:
-  Lines& out_;
-  size_t matched_ = 0;
+  void flush() {
+    if (buf_.empty()) return;
+    digest_.add(buf_);
+    buf_.clear();
+  }
+  platform::sys::Sha256 digest_;
+  std::string buf_;
 };
 
 // The items' serial numbers, each with its line: the first line whose serial an earlier
@@ -256,7 +314,7 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
     after = end;
   }
   OtpReturn r;
-  platform::sys::Sha256 digest;
+  LineDigest digest;
   Serials serials;
   long records = 0, firstBad = 0;
   std::string header, previous;
@@ -277,10 +335,9 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
     r.itemsTotal += number(returnField(record, 13, 14));
     if (item && headerSound && !firstBad) item(record);
   };
-  Lines lines(kOtpWidth, true, [&](const std::string& record, std::uint64_t length) {
+  Lines lines(kOtpWidth, true, true, [&](const std::string& record, std::uint64_t length) {
     ++records;
     digest.add(record);
-    digest.add("\n");
     if (records == 1) {
       header = record;
       headerSound = returnField(header, 1, 5) == "80102" && validDate(returnField(header, 58, 8));
@@ -290,10 +347,10 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
     previous = record;
     previousLength = length;
   });
-  Nbsp cleaned(lines);
   ByteStream in(bytes, start, end);
-  for (char c; in.next(c);) cleaned.add(c);
-  cleaned.finish();
+  const char* block = nullptr;
+  for (size_t n = 0; in.nextBlock(block, n);) lines.add(block, n);
+  lines.finish();
   if (in.failed()) return fail(kNotOtpReturn);
   if (records < 3 || !headerSound) return fail(kNotOtpReturn);
   // What follows the trailer's line is left out of the take-over: mark-up of a saved page
@@ -325,7 +382,7 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
     return std::nullopt;
   };
   GiroReturn r;
-  platform::sys::Sha256 digest;
+  LineDigest digest;
   Serials serials;
   const std::string blank(kGiroWidth, ' ');
   long count = 0, firstBad = 0, blanks = 0, pendingLine = 0;
@@ -342,12 +399,11 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
     ++r.itemCount;
     r.itemsTotal += number(returnField(line, 9, 10));
     digest.add(line);
-    digest.add("\n");
     if (item && headerSound && !firstBad) item(line);
   };
   // Empty lines after the last one carry nothing: a line is known to be the last only when
   // no line but empty ones follows it.
-  Lines lines(kGiroWidth, false, [&](const std::string& line, std::uint64_t) {
+  Lines lines(kGiroWidth, false, false, [&](const std::string& line, std::uint64_t) {
     if (++count == 1) {
       header = line;
       // The place after "DETSTA" holds the duplicate code of an outgoing file: a file with
@@ -372,15 +428,24 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
   long endOfFile = 0;  // end-of-file bytes not yet known to be the last ones
   char last = '\n';
   bool any = false;
-  for (char c; in.next(c);) {
-    if (c == '\x1A') {
+  const char* p = nullptr;
+  for (size_t n = 0; in.nextBlock(p, n);) {
+    for (const char* const stop = p + n; p < stop;) {
+      const char* eof = static_cast<const char*>(std::memchr(p, '\x1A', static_cast<size_t>(stop - p)));
+      const char* run = eof ? eof : stop;
+      if (run > p) {
+        static constexpr char kEofs[16] = {'\x1A', '\x1A', '\x1A', '\x1A', '\x1A', '\x1A', '\x1A', '\x1A',
+                                           '\x1A', '\x1A', '\x1A', '\x1A', '\x1A', '\x1A', '\x1A', '\x1A'};
+        for (; endOfFile > 0; endOfFile -= std::min<long>(endOfFile, 16))
+          lines.add(kEofs, static_cast<size_t>(std::min<long>(endOfFile, 16)));
+        lines.add(p, static_cast<size_t>(run - p));
+        last = run[-1];
+        any = true;
+      }
+      if (!eof) break;
       ++endOfFile;
-      continue;
+      p = eof + 1;
     }
-    for (; endOfFile > 0; --endOfFile) lines.add('\x1A');
-    lines.add(c);
-    last = c;
-    any = true;
   }
   lines.finish();
   if (in.failed()) return fail(kNotGiroReturn);

@@ -35,7 +35,7 @@ bool BillingHold::take(int waitMs) {
     bool living = false;
     std::map<long, Unit> now;
     try {
-      now = units(readLines(fd_));
+      now = scanUnits(fd_).units;
     } catch (...) {
       release();  // a journal that cannot be read holds nothing still: its failure is raised
       throw;

@@ -302,10 +302,97 @@ std::string readAll(int fd) {
   return all;
 }
 
+std::uint64_t& linesTakenApart() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
   eachLine(all, [&](off_t id, std::string_view line) { out.push_back({id, split(std::string(line))}); });
+  linesTakenApart() += out.size();
+  return out;
+}
+
+void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visit) {
+  constexpr std::size_t kBlock = 1 << 20;
+  const std::string path = journalFile();
+  std::string buf;
+  std::size_t bufAt = 0;  // the file offset of buf[0]
+  LineSorter sorter;
+  for (bool more = true; more;) {
+    const std::size_t have = buf.size();
+    buf.resize(have + kBlock);
+    std::size_t got = 0;
+    if (const int err = platform::sys::io::readAllAt(fd, buf.data() + have, kBlock, static_cast<off_t>(bufAt + have),
+                                                      path, got))
+      journalReadFailed(err);
+    buf.resize(have + got);
+    more = got == kBlock;
+    std::size_t pos = 0, end = 0;
+    while (pos < buf.size()) {
+      const std::string_view line = lineAt(buf, pos, end);
+      if (end == std::string::npos) break;
+      sorter.take(bufAt + pos, line, end > pos && buf[end - 1] == '\r', visit);
+      pos = end + 1;
+    }
+    // The line not ended yet stays for the next block.
+    buf.erase(0, pos);
+    bufAt += pos;
+  }
+  sorter.finish(visit);
+}
+
+namespace {
+
+// The unit a line of a unit names (its second field); -1 for a line without one.
+long unitOfLine(std::string_view line, std::size_t kindSize) {
+  if (kindSize >= line.size()) return -1;
+  const std::string_view rest = line.substr(kindSize + 1);
+  long id = 0;
+  std::size_t i = 0;
+  bool minus = i < rest.size() && rest[i] == '-';
+  if (minus) ++i;
+  const std::size_t first = i;
+  for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) id = id * 10 + (rest[i] - '0');
+  // As atol reads the field: its leading digits (none: 0).
+  return i == first ? 0 : minus ? -id : id;
+}
+
+}  // namespace
+
+UnitScan scanUnits(int fd, long linesOf) {
+  UnitScan out;
+  eachLineOf(fd, [&](off_t at, std::string_view line) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view kind = line.substr(0, tab);
+    if (kind == "UNIT") {
+      ++linesTakenApart();
+      const auto f = split(std::string(line));
+      Unit& u = out.units[static_cast<long>(at)];
+      u.task = f.size() > 1 ? f[1] : std::string();
+      u.when = f.size() > 2 ? f[2] : std::string();
+      u.who = f.size() > 3 ? f[3] : std::string();
+      return;
+    }
+    if (kind == "NUM") {
+      ++linesTakenApart();
+      const auto f = split(std::string(line));
+      if (f.size() > 2) out.takings[std::strtod(f[2].c_str(), nullptr)] = at;
+    }
+    // A withdrawn closing line closes nothing, and has nothing to undo.
+    if (tab == std::string_view::npos || kind == "RUN" || kind == "END" || kind == kWithdrawnKind) return;
+    const long id = unitOfLine(line, kind.size());
+    auto it = out.units.find(id);
+    if (it == out.units.end()) return;
+    if (kind == "DONE" || kind == "DROP") it->second.closed = true;
+    else if (id == linesOf) {
+      ++linesTakenApart();
+      it->second.lines.push_back(split(std::string(line)));
+      it->second.at.push_back(at);
+    }
+  });
   return out;
 }
 
@@ -348,13 +435,12 @@ std::map<double, off_t> lastTakings(const std::vector<Line>& lines) {
 // unit of each line are looked at: after a long run the journal holds a line for every
 // record the run changed.
 bool anythingOpen(int fd) {
-  const std::string all = readAll(fd);
   bool runOpen = false;
   std::set<long> open;
   // The run's closing unit, once done, ends the run even when its end line could not be
   // written.
   long closing = -1;
-  eachLine(all, [&](off_t at, std::string_view line) {
+  eachLineOf(fd, [&](off_t at, std::string_view line) {
     const std::string_view kind = line.substr(0, line.find('\t'));
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;

@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -137,6 +138,51 @@ inline bool endsWithMark(std::string_view line) {
   return line.size() >= kLineEnd.size() && line.substr(line.size() - kLineEnd.size()) == kLineEnd;
 }
 
+// What eachLine and eachLineOf make of the journal's lines, handed over one after another:
+// each whole line goes to visit (see eachLine); a line of the earlier form waits for the
+// next line, which tells whether it is whole (its leading line end follows a whole line
+// with an empty one).
+class LineSorter {
+ public:
+  // The line at offset pos of the file, without its end (crlf: and the CR before it).
+  template <class Visit>
+  void take(std::size_t pos, std::string_view line, bool crlf, Visit& visit) {
+    if (waiting_) {
+      waiting_ = false;
+      if (!endsWithMark(line)) visit(waitingId_, std::string_view(waitingLine_));
+    }
+    const off_t id = static_cast<off_t>(pos - (crlf ? crs_ : 0));
+    crs_ += crlf ? 1 : 0;
+    if (line.empty()) {
+      marked_ = true;
+      return;
+    }
+    if (endsWithMark(line)) {
+      marked_ = true;
+      visit(id, line.substr(0, line.size() - kLineEnd.size()));
+      return;
+    }
+    if (marked_) return;
+    waiting_ = true;
+    waitingId_ = id;
+    waitingLine_.assign(line);
+  }
+  // No further whole line: a line of the earlier form still waiting is whole.
+  template <class Visit>
+  void finish(Visit& visit) {
+    if (!waiting_) return;
+    waiting_ = false;
+    visit(waitingId_, std::string_view(waitingLine_));
+  }
+
+ private:
+  std::size_t crs_ = 0;  // the CR LF ends met so far
+  bool marked_ = false;  // the present form has begun: a line without its mark is cut
+  bool waiting_ = false;
+  off_t waitingId_ = 0;
+  std::string waitingLine_;
+};
+
 // Calls visit(id, the line without its end and end mark) for each whole line of the
 // journal's text (see above: a line cut short is no line). A line is known by its offset;
 // a journal whose lines were given CR LF ends by another tool keeps them read as the lines
@@ -144,35 +190,23 @@ inline bool endsWithMark(std::string_view line) {
 // (the lines appended since by the program have their own offsets).
 template <class Visit>
 void eachLine(const std::string& all, Visit visit) {
-  std::size_t pos = 0, crs = 0, end = 0;
-  bool marked = false;  // the present form has begun: a line without its mark is cut
+  LineSorter sorter;
+  std::size_t pos = 0, end = 0;
   while (pos < all.size()) {
     const std::string_view line = lineAt(all, pos, end);
     if (end == std::string::npos) break;
-    const bool crlf = end > pos && all[end - 1] == '\r';
-    const off_t id = static_cast<off_t>(pos - (crlf ? crs : 0));
-    crs += crlf ? 1 : 0;
+    sorter.take(pos, line, end > pos && all[end - 1] == '\r', visit);
     pos = end + 1;
-    if (line.empty()) {
-      marked = true;
-      continue;
-    }
-    if (endsWithMark(line)) {
-      marked = true;
-      visit(id, line.substr(0, line.size() - kLineEnd.size()));
-      continue;
-    }
-    if (marked) continue;
-    // A line of the earlier form, whole unless the next line, of the present form, is what
-    // ended it (its leading line end follows a whole line with an empty one).
-    std::size_t nextEnd = 0;
-    const std::string_view next = lineAt(all, pos, nextEnd);
-    if (nextEnd != std::string::npos && endsWithMark(next)) continue;
-    visit(id, line);
   }
+  sorter.finish(visit);
 }
 
 std::vector<Line> readLines(int fd);
+
+// eachLine over the journal's file, read a block at a time, so that a journal of a long
+// unit (a million items' lines) is gone through in the memory of a block; a read that
+// fails is raised (journalReadFailed).
+void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visit);
 
 // The units of the journal by their id (the offset of their opening line): the task, when
 // and where it was started, its lines. A unit whose opening line was turned into "GONE"
@@ -185,6 +219,18 @@ struct Unit {
   bool closed = false;
 };
 std::map<long, Unit> units(const std::vector<Line>& lines);
+
+// The units of the journal read through eachLineOf: every unit with its task, when, who and
+// whether it is closed, the lines only of the unit linesOf (none: -1), which is what an undo
+// needs of a journal of many units; with each invoice number's last taking (lastTakings).
+struct UnitScan {
+  std::map<long, Unit> units;
+  std::map<double, off_t> takings;
+};
+UnitScan scanUnits(int fd, long linesOf = -1);
+// The lines read back and taken apart into their fields so far (readLines, scanUnits):
+// tests count them.
+std::uint64_t& linesTakenApart();
 
 // Each invoice number the journal has a unit taking, and the offset of its last taking.
 std::map<double, off_t> lastTakings(const std::vector<Line>& lines);

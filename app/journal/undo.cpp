@@ -463,18 +463,19 @@ bool undoBrokenUnits() {
   ScopeCloser closer{fd};
   bool any = false;
   // The latest unit first: the records a unit appended are the last ones again when the
-  // units after it have been undone.
-  const auto all = units(readLines(fd));
+  // units after it have been undone. Only the lines of a unit to undo are kept: after a
+  // long task the journal holds a line for every record it changed.
+  const auto all = scanUnits(fd).units;
   for (auto unit = all.rbegin(); unit != all.rend(); ++unit) {
     const auto& [id, u] = *unit;
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
-    const auto lines = readLines(fd);
-    const auto now = units(lines);
+    const auto scan = scanUnits(fd, id);
+    const auto& now = scan.units;
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
       std::string what;
-      const auto missed = undoUnit(it->second, lastTakings(lines), what);
+      const auto missed = undoUnit(it->second, scan.takings, what);
       closeUndone(fd, id);
       lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what});
       any = true;
@@ -503,7 +504,7 @@ bool brokenUnits() {
   const int fd = openJournalToRead();
   if (fd < 0) return false;
   ScopeCloser closer{fd};
-  for (const auto& [id, u] : units(readLines(fd))) {
+  for (const auto& [id, u] : scanUnits(fd).units) {
     if (u.closed || !deadUnit(fd, id)) continue;
     lockByte(fd, F_UNLCK, id, false);
     return true;

@@ -18,8 +18,9 @@ using platform::Value;
 
 namespace {
 
-double num(const char* field) { return db::fieldGetByName(field).numOr(0); }
-void put(const char* field, const Value& v) { db::fieldPutByName(field, v); }
+// Fields by their names as written here: found once per table (see fieldGetFixed).
+double num(const char* field) { return db::fieldGetFixed(field).numOr(0); }
+void put(const char* field, const Value& v) { db::fieldPutFixed(field, v); }
 
 bool correcting(int ejel) { return ejel == st::Correcting || ejel == st::CorrectingPaid; }
 bool ordinary(int ejel) { return ejel == st::Issued || ejel == st::Paid; }

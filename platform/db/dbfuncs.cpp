@@ -1,5 +1,6 @@
 #include "platform/db/dbfuncs.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -142,6 +143,39 @@ bool fieldPutByName(std::string_view name, const Value& v) {
   }
   WorkArea* a = ws().area(area);
   return a && a->fieldPut(field, v);
+}
+
+namespace {
+
+// The positions of fixed names by the name's address and the table's opening; a slot
+// holds the last pair that hashed to it.
+struct FixedSlot {
+  const char* name = nullptr;
+  std::uint64_t stamp = 0;
+  int pos = 0;
+};
+
+int fixedPos(WorkArea& a, const char* name) {
+  thread_local FixedSlot slots[1024];
+  const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(name) ^ a.stamp() << 20) * 0x9E3779B97F4A7C15ull;
+  FixedSlot& s = slots[h >> 54];
+  if (s.name != name || s.stamp != a.stamp()) s = {name, a.stamp(), a.fieldPos(name)};
+  return s.pos;
+}
+
+}  // namespace
+
+Value fieldGetFixed(const char* name) {
+  WorkArea* a = cur();
+  return a ? a->fieldGet(fixedPos(*a, name)) : Value();
+}
+
+bool fieldPutFixed(const char* name, const Value& v) {
+  WorkArea* a = cur();
+  if (!a) return fieldPutByName(name, v);
+  const int pos = fixedPos(*a, name);
+  // No such field: told as the lookup by name tells it.
+  return pos > 0 ? a->fieldPut(pos, v) : a->fieldPut(std::string_view(name), v);
 }
 
 // ---- fields and structure

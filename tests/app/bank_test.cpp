@@ -808,6 +808,67 @@ TEST(BankReturn, AReturnFullOfNbspIsReadWhole) {
   EXPECT_EQ(r->itemCount, 1);
 }
 
+// The reader goes through a return a block of 64 KiB at a time: a line end, a CR before it
+// and an "&nbsp;" split between two blocks are read as in one piece, and so is a line that
+// runs over several blocks (only its first 178 characters counted).
+TEST(BankReturn, ALineSplitBetweenTwoBlocksReadsAsOne) {
+  const std::string item = otpReturnItem(1, 500, "P", "111111112222222233333333", "Nev", '1', "00");
+  // The payer's name begins with a blank the page wrote as "&nbsp;": one byte of the record.
+  std::string named = item;
+  named.replace(87, 1, "&nbsp;");
+  constexpr std::size_t kBlock = 1 << 16;
+  struct Case {
+    const char* what;
+    std::size_t at;  // the item's byte that begins the second block
+  };
+  const Case cases[] = {{"between CR and LF", named.size() + 1},
+                        {"inside the \"&nbsp;\"", 90},
+                        {"right after the \"&\"", 88},
+                        {"at the item's first byte", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The header line is padded so that the item begins where the case needs it.
+    std::string bytes = otpReturnHeader("20260520");
+    bytes += std::string(kBlock - c.at - bytes.size() - 2, ' ') + "\r\n";
+    bytes += named + "\r\n" + otpReturnTrailer(1, 500) + "\r\n";
+    ASSERT_EQ(bytes.substr(kBlock - c.at, 5), "88000");
+    std::string error;
+    const auto r = readOtpReturn(bytes, &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->itemCount, 1);
+    EXPECT_EQ(r->itemsTotal, 500);
+    std::vector<std::string> items;
+    ASSERT_TRUE(readOtpItems(bytes, *r, [&](const std::string& i) { items.push_back(i); }));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0], item.substr(0, 87) + "\xA0" + item.substr(88));
+  }
+}
+
+// The rows of a posting list of many blocks come back as they went in, by number in any
+// order and in order, also after the rows have moved to another list.
+TEST(BankReturn, APostingListOfManyBlocksReadsBackEveryRow) {
+  const std::size_t n = 3 * PostingRows::kBlock + 17;
+  const auto row = [](std::size_t i) {
+    return PostingRow{std::to_string(i), "Név " + std::to_string(i), "acc\t" + std::to_string(i), double(i) / 4,
+                      i % 3 ? "OK" : std::string(300, 'x'), "s" + std::to_string(i % 7), ""};
+  };
+  PostingRows rows;
+  for (std::size_t i = 0; i < n; ++i) rows.push_back(row(i));
+  ASSERT_EQ(rows.size(), n);
+  const auto same = [&](const PostingRow& r, std::size_t i) {
+    const PostingRow w = row(i);
+    return r.code == w.code && r.name == w.name && r.account == w.account && r.amount == w.amount &&
+           r.remark == w.remark && r.site == w.site && r.group == w.group;
+  };
+  for (std::size_t i : {n - 1, std::size_t(0), PostingRows::kBlock, n - 18, std::size_t(5), 2 * PostingRows::kBlock - 1})
+    EXPECT_TRUE(same(rows[i], i)) << i;
+  const PostingRows moved = std::move(rows);
+  std::size_t i = 0;
+  for (const PostingRow& r : moved) EXPECT_TRUE(same(r, i++)) << i - 1;
+  EXPECT_EQ(i, n);
+  EXPECT_TRUE(same(moved.back(), n - 1));
+}
+
 // The fuzz targets' check of the whole take-over, run here on the sound seeds and on
 // spoilt copies of them (bytes changed, lines cut, dropped, doubled, the file truncated):
 // each is taken over whole once, or refused with the reader's message keeping nothing.
@@ -1559,6 +1620,14 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
                          "lemezen, majd vegye át újra a fájlt.");
 }
 
+// Batches of the posting of 200 items while it lives, so that a few hundred items make
+// several of them.
+struct ShortBatches {
+  int was = dorvanw::bank::postingBatchItems();
+  ShortBatches() { dorvanw::bank::postingBatchItems() = 200; }
+  ~ShortBatches() { dorvanw::bank::postingBatchItems() = was; }
+};
+
 // n direct-debit payers, each with an invoice of 2026 (number i, 100 + i forints), and the
 // OTP return items that collect those invoices.
 std::vector<Row> debitPayers(apptest::DataDir& d, int n) {
@@ -1580,6 +1649,7 @@ std::vector<Row> debitPayers(apptest::DataDir& d, int n) {
 // second once undone, and the next run ends where an unbroken one does.
 TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNextRun) {
   platform::setPub("ctargyev", Value("2026"));
+  const ShortBatches batches;
   constexpr int kItems = 260;
   std::vector<Row> items;
   {
@@ -1643,7 +1713,25 @@ TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
     items = debitPayers(d, kItems);
     d.add("otp_vit", items);
   }
+  const ShortBatches batches;
   EXPECT_LE(syncs([] { postConfirmedDebits(); }), 8) << "a posting of three batches";
+  EXPECT_EQ(d.rows("befizet").size(), size_t(kItems));
+  EXPECT_EQ(d.rows("otp_vit").size(), 0u);
+}
+
+// A return of thousands of items is posted in batches of many thousand: its files are
+// synced once each, together, at a batch's end (and the journal before the tables write
+// what they kept back), not once for every two hundred items.
+TEST_F(Bank, APostingOfThousandsOfItemsSyncsItsFilesAFewTimes) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 2500;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.add("otp_vit", debitPayers(d, kItems));
+  }
+  testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync));
+  postConfirmedDebits();
+  EXPECT_LE(testfault::WriteFault::seen(), 30) << "syncs of every file";
   EXPECT_EQ(d.rows("befizet").size(), size_t(kItems));
   EXPECT_EQ(d.rows("otp_vit").size(), 0u);
 }

@@ -194,6 +194,36 @@ TEST(JournalLines, AJournalWrittenBeforeLinesHadTheirEndMarkStillReads) {
   }
 }
 
+// After a long task the journal holds a line for every record it changed: the undo of a
+// broken unit behind it takes apart only the opening lines and the broken unit's own, not
+// the long task's thousands, and undoes it as before.
+TEST(JournalLines, TheUndoTakesApartOnlyTheLinesOfTheUnitsItUndoes) {
+  apptest::DataDir d;
+  d.param({{"CUTSZLA", Value(100)}});
+  {
+    journal::JournalUnit run;
+    run.gather();
+    run.begin("visszaig");
+    for (int i = 0; i < 3000; ++i) run.note("ITEM", {std::to_string(i), "tétel\tszöveg"});
+    run.done();
+    run.close();
+  }
+  journal::JournalUnit broken;
+  broken.begin("befizet");
+  kerno::NYIT(Value(0), "paramet");
+  db::DBGOTOP();
+  broken.changeRecord([] { db::fieldPutByName("CUTSZLA", Value(555)); });
+  broken.abandon();
+  db::DBCLOSEALL();
+  ASSERT_EQ(counter(d), 555);
+  journal::linesTakenApart() = 0;
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  EXPECT_EQ(counter(d), 100);
+  EXPECT_LE(journal::linesTakenApart(), 10u) << "the opening lines and the broken unit's";
+  EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u);
+}
+
 }  // namespace
 
 // A name a unit gave a file (the bank file a hand-over makes) is taken back by the undo of

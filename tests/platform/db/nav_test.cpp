@@ -377,3 +377,39 @@ TEST_F(Nav, NotificationsAndRelations) {
   DBCLOSEAREA();
   EXPECT_EQ(rec.codes.back(), notify::Closing);
 }
+
+// A fixed field name is found anew for every table it is asked of: two tables holding the
+// same names at other places, asked in turn, and an area reopened on another table in its
+// place, each answer from the table selected; a name the table lacks reads as nothing and
+// is refused when written, as by the name.
+TEST_F(Nav, AFixedFieldNameAnswersForTheTableSelectedNow) {
+  ASSERT_TRUE(DBCREATE(dir / "swapped", std::vector<FieldSpec>{{"T", 'C', 6, 0}, {"X", 'C', 2, 0}, {"N", 'N', 4, 0}}));
+  fill(2);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "swapped", "swapped"));
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(1, Value("s1"));
+  FIELDPUT(3, Value(7));
+  DBUNLOCK();
+  for (int round = 0; round < 3; ++round) {
+    DBSELECTAREA("nums");
+    EXPECT_EQ(fieldGetFixed("N").num(), 1);
+    EXPECT_EQ(fieldGetFixed("T").text(), "r1    ");
+    DBSELECTAREA("swapped");
+    EXPECT_EQ(fieldGetFixed("N").num(), 7);
+    EXPECT_EQ(fieldGetFixed("T").text(), "s1    ");
+  }
+  EXPECT_TRUE(fieldPutFixed("N", Value(8)));
+  EXPECT_EQ(FIELDGET(3).num(), 8);
+  DBCOMMIT();
+  DBSELECTAREA("nums");
+  EXPECT_TRUE(fieldGetFixed("X").isNil());
+  {
+    dbtest::DefaultAnswers answers;
+    EXPECT_FALSE(fieldPutFixed("X", Value("a")));
+    EXPECT_NE(answers.last.description.find("no field X"), std::string::npos);
+  }
+  // The same area on the other table: its own places.
+  ASSERT_TRUE(DBUSEAREA(false, std::nullopt, dir / "swapped", "again"));
+  EXPECT_EQ(fieldGetFixed("N").num(), 8);
+  EXPECT_EQ(fieldGetFixed("T").text(), "s1    ");
+}
