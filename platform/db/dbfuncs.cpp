@@ -1,5 +1,6 @@
 #include "platform/db/dbfuncs.h"
 
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -147,19 +148,31 @@ bool fieldPutByName(std::string_view name, const Value& v) {
 
 namespace {
 
+// A field name of a table has at most ten characters; "FIELD->" never comes here.
+constexpr std::size_t kFixedNameMax = 15;
+
 // The positions of fixed names by the name's address and the table's opening; a slot
-// holds the last pair that hashed to it.
+// holds the last pair that hashed to it, with the name's text: an address that a caller's
+// passing string has since given to another name never answers for the old one.
 struct FixedSlot {
   const char* name = nullptr;
   std::uint64_t stamp = 0;
   int pos = 0;
+  char text[kFixedNameMax + 1] = {};
 };
 
 int fixedPos(WorkArea& a, const char* name) {
+  const std::size_t len = std::strlen(name);
+  if (len > kFixedNameMax) return a.fieldPos(name);  // no field has such a name
   thread_local FixedSlot slots[1024];
   const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(name) ^ a.stamp() << 20) * 0x9E3779B97F4A7C15ull;
   FixedSlot& s = slots[h >> 54];
-  if (s.name != name || s.stamp != a.stamp()) s = {name, a.stamp(), a.fieldPos(name)};
+  if (s.name != name || s.stamp != a.stamp() || std::memcmp(s.text, name, len + 1) != 0) {
+    s.name = name;
+    s.stamp = a.stamp();
+    s.pos = a.fieldPos(name);
+    std::memcpy(s.text, name, len + 1);
+  }
   return s.pos;
 }
 

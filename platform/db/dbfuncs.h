@@ -32,10 +32,10 @@ Value DBCARGO(const Value& v);  // sets it; returns the previous
 // Reads/writes "NAME", "FIELD->NAME" or "ALIAS->NAME".
 Value fieldGetByName(std::string_view name);
 bool fieldPutByName(std::string_view name, const Value& v);
-// The same for a field name of the selected area that stays where it is while the program
-// runs (a string literal, never "ALIAS->NAME"): its position is remembered by the name's
-// address and the table's opening, so that a task reading and writing the same fields of
-// a million records finds each by one compare instead of hashing its name every time.
+// The same for a plain field name of the selected area (never "ALIAS->NAME"), meant for a
+// string literal: its position is remembered by the name's address, its text and the
+// table's opening, so that a task reading and writing the same fields of a million records
+// finds each by two short compares instead of hashing its name every time.
 Value fieldGetFixed(const char* name);
 bool fieldPutFixed(const char* name, const Value& v);
 

@@ -412,4 +412,9 @@ TEST_F(Nav, AFixedFieldNameAnswersForTheTableSelectedNow) {
   ASSERT_TRUE(DBUSEAREA(false, std::nullopt, dir / "swapped", "again"));
   EXPECT_EQ(fieldGetFixed("N").num(), 8);
   EXPECT_EQ(fieldGetFixed("T").text(), "s1    ");
+  // One buffer that names one field, then another: each time the field it names now.
+  char name[2] = "N";
+  EXPECT_EQ(fieldGetFixed(name).num(), 8);
+  name[0] = 'T';
+  EXPECT_EQ(fieldGetFixed(name).text(), "s1    ");
 }
