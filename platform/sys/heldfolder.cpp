@@ -218,8 +218,8 @@ int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_
     return err;
   }
   // What was opened is the folder just made: this user's, as mkdtemp makes it (0700, the
-  // setgid bit of a shared parent aside), empty, and
-  // still the one under its name. A folder put in its place meanwhile is not used.
+  // setgid bit of a shared parent aside), empty, and still the one under its name. A folder
+  // put in its place meanwhile is not used.
   struct stat st;
   std::vector<std::pair<std::string, bool>> names;
   const bool ok = ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
