@@ -189,18 +189,24 @@ void ALLANDO::modosit() {
       const std::string stored = storedConstant(answer, atip, akar, atiz);
       platform::memvarSet("xert", Value(stored));
       const std::string check = platform::ALLTRIM(fieldText("AVALID"));
+      const std::string row = platform::ALLTRIM(fieldText("ANEV"));
       const std::string xval = check.empty() ? ".T." : check;
       platform::memvarSet("xval", Value(xval));
       bool valid = false;
       bool evaluated = true;
       try {
-        valid = platform::evalText(xval).logicalOr(false);
+        // A text of the table, so a condition's reach: nothing outside the screen.
+        valid = platform::eval(platform::compileCondition(xval)).logicalOr(false);
       } catch (const platform::RuntimeError& e) {
         // A check text the evaluator refuses is a run-time error: the handler reports it,
-        // and nothing is stored.
+        // and nothing is stored. One that asks for more than a check may is named.
         evaluated = false;
-        platform::ErrorObject error = e.error();
-        platform::raise(error);
+        if (e.error().genCode == platform::gen::NotAllowed) {
+          kerno::HIBAUZ(platform::refusedRowMessage("fixmem", row, e.error().description), std::nullopt, self());
+        } else {
+          platform::ErrorObject error = e.error();
+          platform::raise(error);
+        }
       }
       db::DBSELECTAREA(br->DbSelect());
       if (evaluated && valid) {

@@ -38,7 +38,7 @@ int keepPrivate(const std::string& file) {
   int fd = -1;
   // Under the name it has on the disk (a new settings file takes the lower-case one).
   if (const int err = platform::sys::io::openExisting(platform::path::resolve(file), O_RDONLY, fd)) return err;
-  const int err = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  const int err = platform::sys::io::setMode(fd, 0600);
   ::close(fd);
   return err;
 }

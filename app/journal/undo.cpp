@@ -251,8 +251,8 @@ void takeNameBack(const std::vector<std::string>& f) {
   for (const std::string& path : {f[3], f[2]}) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || fileIdentity(st) != f[4]) continue;
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-      db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(errno), path, db::osCodeOf(errno));
+    if (const int err = platform::sys::io::removeFile(path))
+      db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(err), path, db::osCodeOf(err));
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (const int err = platform::sys::io::syncFolder(folder.empty() ? "." : folder))
       db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));

@@ -62,8 +62,14 @@ void MENUIR() {
     if (expr.empty()) continue;
     Value v;
     try {
-      v = platform::evalText(expr);
+      v = platform::eval(platform::compileCondition(expr));
     } catch (const platform::RuntimeError& e) {
+      // A row that asks for more than a condition may (the menu build turned it off and told
+      // of it) stays off.
+      if (e.error().genCode == platform::gen::NotAllowed) {
+        tiltmen.items().push_back(recno);
+        continue;
+      }
       // A text that does not compile is a run-time error like any other: the handler
       // decides, and the item stays enabled when the program goes on.
       platform::ErrorObject error = e.error();
@@ -84,7 +90,25 @@ void MENUIR() {
   taskEnded();  // a session's end asked for meanwhile
 }
 
+// The tasks a menu row may start: those the installation's menu rows call (data/menufile.txt
+// and the rows the upgrade steps add). A row of the menu table calling anything else (its
+// table may be written by another user of the shared folder) stays off.
+const std::vector<std::string>& menuTasks() {
+  static const std::vector<std::string> tasks{
+      "about",     "adatbjav",  "afakarb",   "allandok",  "atad_otp",   "atadelsz",  "athely",    "atvetel",
+      "bcnev",     "befizet",   "cikkek",    "csbeall",   "csopigkar",  "csopiguj",  "csopmod",   "e_indhiv",
+      "e_menthiv", "e_tolthiv", "e_torzs",   "egyenleg",  "egyklev",    "elut_karb", "eslek",     "felszob",
+      "fizet",     "fmod",      "grahiv",    "igeny_lis", "igenykar",   "igmenu",    "igtakarit", "jelszokar",
+      "kiszam",    "kodjav",    "kodtar",    "korigal",   "lis_afa",    "lis_afa2",  "lis_fiz",   "lis_ossz",
+      "lis_rezs",  "lisbef",    "lisered",   "lisfoly",   "liskinem",   "lisszla",   "menumod",   "nyomtathiv",
+      "opciokarb", "otpcnev",   "otpepit",   "otplis",    "otpmasolat", "otpszer",   "otpvissza", "s_auto",
+      "s_autolis", "szcim",     "szmasol",   "sztorno",   "terdij",     "torzsli",   "ujraindhiv", "unapt",
+      "urlap",     "visszafiz"};
+  return tasks;
+}
+
 void registerMenuTaskProcedures() {
+  for (const std::string& t : menuTasks()) platform::allowMenuTask(t);
   platform::registerFunction("MENUTILT", 0, 1, 'L', false,
                              [](const platform::Args& a) { return Value(MENUTILT(a[0].logicalOr(true))); });
   platform::registerFunction("MENUIR", 0, 0, 'U', false, [](const platform::Args&) {

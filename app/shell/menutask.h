@@ -6,6 +6,8 @@
 // run, the tests) there is no menu to switch; the flags and lists work as in the program.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/shell/eventlog.h"  // the event log writers, which tasks use with the bracket
 
@@ -25,7 +27,10 @@ bool TILTVIZSG();
 bool TILTBE(std::optional<bool> a = std::nullopt, std::optional<bool> b = std::nullopt);
 bool TILTKI();
 
-// Registers the bracket's routines for evaluated texts.
+// The tasks a menu row's call text may start (the installation's menu rows' own).
+const std::vector<std::string>& menuTasks();
+// Registers the bracket's routines for evaluated texts, and allows menuTasks() as menu rows'
+// actions.
 void registerMenuTaskProcedures();
 
 }  // namespace dorvanw::shell

@@ -150,6 +150,9 @@ std::vector<std::string> registerMissingMenuProcedures() {
       missing.push_back(name);
       platform::registerFunction(name, 0, -1, 'U', false,
                                  [name](const platform::Args&) { return raiseUnknownProcedure(name); });
+      // It does nothing but tell the error handler, so a menu row may call it as it would a
+      // task: the user learns which task the program does not have.
+      platform::allowMenuTask(name);
     }
   }
   return missing;

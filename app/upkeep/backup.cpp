@@ -26,6 +26,7 @@
 #include "platform/core/errorsys.h"
 #include "platform/db/inflight.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/sys/checkedio.h"
@@ -266,7 +267,7 @@ void regiBefejezetlenekTorlese(const std::string& target) {
     std::error_code ec2;
     if ((name.rfind(unfinished, 0) == 0 || name.rfind("." + unfinished, 0) == 0) &&
         name.find(".tmp") != std::string::npos && e.is_regular_file(ec2) && e.last_write_time(ec2) < old)
-      std::filesystem::remove(e.path(), ec2);
+      (void)sys::io::removeFile(e.path().string());
   }
 }
 
@@ -285,6 +286,13 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   auto entryOf = [&](const std::string& file) {
     return t.mappaval ? sys::nameBelowDriveRoot(file) : path::fileName(file);
   };
+
+  // The folder the archive goes into is written by name: never through a link standing
+  // in its place.
+  if (sys::ownFolder(path::resolve(target)) == sys::io::kNotRegular) {
+    r.error = sys::linkedFolderMessage(path::resolve(target));
+    return r;
+  }
 
   // What a killed run left goes first: copies and unfinished archives of this program.
   // Another installation may be writing its archive into the same folder meanwhile: only
@@ -331,10 +339,10 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     for (const auto& g : groups) {
       // Each group in a folder of its own: GULARD's files may share names with the data's.
       const std::string into = staging + std::to_string(++n) + "/";
-      ::mkdir(into.c_str(), 0700);
+      sys::DIRMAKE(into);
       std::vector<std::pair<std::string, std::uint32_t>> copied;
       if (std::string error = csoportMasolat(g, into, kMentesVaras, &copied); !error.empty()) {
-        r.error = error;
+        r.error = copies->mutat(error);
         return r;
       }
       for (const auto& [f, crc] : copied) {
@@ -367,8 +375,10 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     zip.comment = jegyzekHivatkozas();
   }
   // The archive is written in a work folder of its own beside its place, which holds a lock
-  // while this process lives, and gets its name only once it has been read back intact.
-  MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka);
+  // while this process lives, and gets its name only once it has been read back intact. Only
+  // this user enters that folder: the archive library makes its temporary file there and
+  // sets its mode by name.
+  MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka, true);
   if (work.ut().empty()) {
     r.error = work.hiba();
     return r;
@@ -376,15 +386,16 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   zip.archivename = work.ut() + base;
   zip.zipcallback = callback;
   if (!zip.dozip()) {
-    r.error = zip.lastError();
+    r.error = work.mutat(zip.lastError());
     return r;
   }
   const std::string written = zip.archivePath();
   if (!sys::FILE(written)) {
-    r.error = "Az archívum nem jött létre: " + written;
+    r.error = "Az archívum nem jött létre: " + work.mutat(written);
     return r;
   }
   if (!sys::testArchive(written, &r.error)) {
+    r.error = work.mutat(r.error);
     sys::FERASE(written);
     return r;
   }
@@ -435,7 +446,8 @@ Value MENTHIV() {
     kerno::MYMSGBOX("A mentés nem történt meg");
     event = "Sikertelen mentés";
   } else if (base == kMentesHiba) {
-    kerno::HIBAUZ(kMentesHiba);
+    // Its cause, with the name to remove when something planted stands in the way.
+    kerno::HIBAUZ(dlg->hiba.empty() ? std::string(kMentesHiba) : std::string(kMentesHiba) + ":\r\r" + dlg->hiba);
     event = "Sikertelen mentés";
   } else {
     kerno::MYMSGBOX("Jegyezze fel a mentés nevét: " + base + ".ZIP", std::string("Mentés kész..."));
@@ -572,6 +584,7 @@ void MENT::indit() {
     return Value();
   });
   if (r.ok) mentfile = r.base;
+  hiba = r.ok ? std::string() : r.error;
   kilep(Value(r.ok ? r.base : std::string(kMentesHiba)));
 }
 

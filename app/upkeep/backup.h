@@ -118,7 +118,7 @@ class MENT : public _MENT {
   platform::gui::Window& create() override;
 
   // Runs the backup to the marked unit after the question; ends the dialog with the base
-  // name, or with kMentesHiba when no sound archive was made.
+  // name, or with kMentesHiba when no sound archive was made (hiba then says why).
   void indit();
   void kilep(const platform::Value& result);
   void vizsgal();
@@ -127,6 +127,7 @@ class MENT : public _MENT {
   platform::Value adat;  // rows {text, size, progress}
   bool ujsor = true;
   std::string mentut, mentfile;
+  std::string hiba;  // why the last backup was not made
 };
 
 }  // namespace dorvanw::upkeep

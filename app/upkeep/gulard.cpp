@@ -20,6 +20,7 @@
 #include "platform/core/error.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/zip.h"
 #include "platform/sys/path.h"
@@ -70,6 +71,11 @@ platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(p
 
 std::string igenyAtadas(platform::Date from, std::string* why) {
   const std::string folder = exchangeFolder("ATADO");
+  // The exchange folder is written by name: never through a link standing in its place.
+  if (sys::ownFolder(folder) == sys::io::kNotRegular) {
+    if (why) *why = sys::linkedFolderMessage(folder) + " az átadást.";
+    return {};
+  }
   // GULARD's own name for the table it takes over.
   const std::string shown = folder + "IGTORZS.DBF";
   const std::string work = tempBeside(path::resolve(shown), ".dbf");

@@ -359,7 +359,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   };
   const bool extracted = unzip.dounzip();
   if (!extracted || reports > 0) {
-    r.szoveg = unzip.lastError();
+    r.szoveg = csere.mutat(unzip.lastError());
     r.bejelentve = reports > 0;
     return finish(Toltes::Sikertelen);
   }

@@ -516,7 +516,16 @@ void kvSLE::functionKeySnippet(int k) {
     found = true;
     const std::string t = platform::ALLTRIM(r.items()[2].textOr());
     if (!t.empty() && t[0] == '#') {
-      value = platform::evalText(t.substr(1));
+      // A text of the function-key table: a condition's reach (nothing outside the screen).
+      platform::Expr e;
+      try {
+        e = platform::compileCondition(t.substr(1));
+      } catch (const platform::RuntimeError& err) {
+        if (err.error().genCode != platform::gen::NotAllowed) throw;
+        ERRORBOX(platform::refusedRowMessage("funkbill", platform::ALLTRIM(r.items()[1].textOr()), err.error().description));
+        return;
+      }
+      value = platform::eval(e);
       if (!value.isText()) throw platform::TypeMismatch("function-key text");
     } else {
       value = Value(t);

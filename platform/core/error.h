@@ -24,6 +24,7 @@ inline constexpr int SyntaxError = 901;
 inline constexpr int UnknownName = 902;
 inline constexpr int UnknownFunction = 903;
 inline constexpr int WrongArgCount = 904;
+inline constexpr int NotAllowed = 905;  // a text read from a table asks for more than it may
 }  // namespace gen
 
 // Windows-style OS codes, kept because the program shows and tests them.

@@ -7,7 +7,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -400,6 +402,7 @@ class Call final : public Node {
     }
   }
   const FnEntry& fn() const { return *fn_; }
+  const std::vector<NodePtr>& args() const { return args_; }
 
  private:
   FnPtr fn_;
@@ -599,7 +602,7 @@ bool iequals(std::string_view a, std::string_view b) {
 
 class Parser {
  public:
-  Parser(std::string_view text) : original_(text), src_(text) {}
+  Parser(std::string_view text, bool safeOnly = false) : original_(text), src_(text), safeOnly_(safeOnly) {}
 
   NodePtr parseAll() {
     next();
@@ -1086,6 +1089,9 @@ class Parser {
     }
     FnPtr fn = findFunction(name);
     if (!fn) compileError(gen::UnknownFunction, "unknown function " + upperAscii(name) + "()", src_, at);
+    if (safeOnly_ && !fn->safe)
+      compileError(gen::NotAllowed, fn->name + "() is not allowed in a text read from a table (it acts outside the screen)",
+                   src_, at);
     if (n < fn->minArgs || (fn->maxArgs >= 0 && n > fn->maxArgs)) {
       std::string range = fn->maxArgs < 0 ? std::to_string(fn->minArgs) + " or more"
                           : fn->minArgs == fn->maxArgs
@@ -1102,13 +1108,14 @@ class Parser {
   std::size_t i_ = 0;
   Token tok_;
   Tok prev_ = Tok::End;
+  bool safeOnly_ = false;
   int expansions_ = 0;
   int nest_ = 0;
   std::vector<std::vector<std::string>> scopes_;
 };
 
-std::shared_ptr<const CompiledExpr> compileImpl(std::string_view text) {
-  Parser parser(text);
+std::shared_ptr<const CompiledExpr> compileImpl(std::string_view text, bool safeOnly = false) {
+  Parser parser(text, safeOnly);
   auto c = std::make_shared<CompiledExpr>();
   try {
     c->root = parser.parseAll();
@@ -1140,6 +1147,55 @@ char Expr::resultType() const { return impl_ ? impl_->root->type() : 'U'; }
 Expr compile(std::string_view text) {
   Expr e;
   e.impl_ = compileImpl(text);
+  return e;
+}
+
+Expr compileCondition(std::string_view text) {
+  Expr e;
+  e.impl_ = compileImpl(text, true);
+  return e;
+}
+
+namespace {
+std::mutex& menuTaskMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& menuTasks() {
+  static std::set<std::string> s;
+  return s;
+}
+[[noreturn]] void actionRefused(std::string_view text, const std::string& what) {
+  throw RuntimeError(evalError(gen::NotAllowed, what + " in \"" + std::string(text) + "\"", std::string(text), 1));
+}
+}  // namespace
+
+std::string refusedRowMessage(const std::string& table, const std::string& row, const std::string& why) {
+  std::string t = table;
+  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (t.size() < 4 || t.compare(t.size() - 4, 4, ".DBF") != 0) t += ".DBF";
+  return t + ", " + row + ": a program nem futtatja, mert a képernyőn kívül is hatna (" + why + ")";
+}
+
+void allowMenuTask(std::string_view name) {
+  std::lock_guard g(menuTaskMutex());
+  menuTasks().insert(upperAscii(name));
+}
+
+bool isMenuTask(std::string_view name) {
+  std::lock_guard g(menuTaskMutex());
+  return menuTasks().count(upperAscii(name)) != 0;
+}
+
+Expr compileMenuAction(std::string_view text) {
+  Expr e;
+  e.impl_ = compileImpl(text);
+  const auto* call = dynamic_cast<const Call*>(e.impl_->root.get());
+  if (!call) actionRefused(text, "a menu action is one call of a task procedure");
+  if (!isMenuTask(call->fn().name)) actionRefused(text, call->fn().name + "() is not a task a menu row may call");
+  for (const auto& a : call->args())
+    if (a && !dynamic_cast<const Literal*>(a.get()))
+      actionRefused(text, "the arguments of a menu action are constants");
   return e;
 }
 

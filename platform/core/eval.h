@@ -57,6 +57,8 @@ class Expr {
 
  private:
   friend Expr compile(std::string_view);
+  friend Expr compileCondition(std::string_view);
+  friend Expr compileMenuAction(std::string_view);
   friend Value eval(const Expr&);
   friend Value toBlock(const Expr&);
   std::shared_ptr<const CompiledExpr> impl_;
@@ -87,5 +89,26 @@ using NativeFn = std::function<Value(const Args&)>;
 void registerFunction(std::string_view name, int minArgs, int maxArgs, char resultType, bool safe,
                       NativeFn fn);
 bool isRegistered(std::string_view name);
+
+// ---- Texts read from tables -----------------------------------------------------------
+// A table in a shared folder may be written by someone other than the user who runs the
+// program, and an archive handed over brings its tables along: a text read from a table never
+// reaches outside the program's own screen (no mail, no file, print or program start, no
+// table write), whoever wrote it.
+//
+// A condition read from a table (a menu row's ENABLED, a function key's "#" text, a system
+// constant's check): compiled as compile() does, but a call of a function not registered
+// safe (one with effects) is refused with RuntimeError gen::NotAllowed naming it.
+Expr compileCondition(std::string_view text);
+// A menu row's action: exactly one call of a task procedure allowed below, its arguments
+// constants (texts, numbers, logicals, NIL, omitted); anything else is refused with
+// RuntimeError gen::NotAllowed saying what.
+Expr compileMenuAction(std::string_view text);
+// What the user is told of a row refused so: "<TABLE>.DBF, <row>: ..." (why: the refusal's
+// description).
+std::string refusedRowMessage(const std::string& table, const std::string& row, const std::string& why);
+// Allows name (registered or not yet) as a menu row's action.
+void allowMenuTask(std::string_view name);
+bool isMenuTask(std::string_view name);
 
 }  // namespace platform

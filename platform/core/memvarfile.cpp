@@ -21,6 +21,7 @@
 #include "platform/text/utf8.h"
 #include "platform/core/object.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/files.h"
 
 namespace platform {
 
@@ -428,21 +429,19 @@ void memvarSave(const std::string& path, const std::vector<std::string>& names) 
   }
   out += "\n]}\n";
 
-  // Write beside the target and rename, so a failed write never leaves half a file.
-  std::string tmp = path + ".tmp";
-  int fd = -1;
-  if (const int err = sys::io::createFile(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd))
-    fileError(kCreateError, path, "Cannot create the variable file", err);
-  // A file written anew keeps the mode it had.
-  struct stat old;
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  // Write beside the target under a fresh name nobody can foresee (made exclusively, so
+  // nothing planted under it is written through) and rename, so a failed write never leaves
+  // half a file; a file written anew keeps the mode it had.
+  std::string tmp;
+  const int fd = sys::createReplacement(path, tmp);
+  if (fd < 0) fileError(kCreateError, path, "Cannot create the variable file", errno);
   int err = sys::io::writeAll(fd, out.data(), out.size(), tmp);
   if (err == 0) err = sys::io::syncData(fd, tmp);
   if (const int closed = sys::io::closeChecked(fd, tmp); err == 0) err = closed;
   if (err == 0) err = sys::io::renameSynced(tmp, path);
   const bool ok = err == 0;
   if (!ok) {
-    std::remove(tmp.c_str());
+    (void)sys::io::removeFile(tmp);
     fileError(kCreateError, path, "Cannot write the variable file", err);
   }
 }

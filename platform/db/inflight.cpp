@@ -65,7 +65,7 @@ int openMarkFile(const std::string& path, const std::string& dbfPath) {
     }
     if (known) {
       (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);  // a group the creator is not in stays its own
-      (void)!::fchmod(fd, table.st_mode & 0666);
+      (void)sys::io::setMode(fd, table.st_mode & 0666);
     }
     return fd;
   }

@@ -255,7 +255,7 @@ bool Printer::startDoc(std::string_view jobName) {
   printer_->setOutputFileName(QString::fromStdString(tempFile_));
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(printer_.get())) {
-    std::filesystem::remove(tempFile_);
+    (void)platform::sys::io::removeFile(tempFile_);
     tempFile_.clear();
     outputFile_.clear();
     return fail("A nyomtatási fájl nem nyitható meg");
@@ -280,14 +280,14 @@ bool Printer::endDoc() {
   tempFile_.clear();
   std::error_code ec;
   if (!ok || !std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) {
-    std::filesystem::remove(file, ec);
+    (void)platform::sys::io::removeFile(file);
     outputFile_.clear();
     return fail("A nyomtatási fájl nem írható");
   }
   if (pdf_) {
     // The PDF is handed to the user: on the disk, under its name, before this says it is made.
     if (platform::sys::io::syncPath(file) != 0 || platform::sys::io::renameSynced(file, outputFile_) != 0) {
-      std::filesystem::remove(file, ec);
+      (void)platform::sys::io::removeFile(file);
       outputFile_.clear();
       return fail("A PDF-fájl nem írható");
     }
@@ -296,12 +296,12 @@ bool Printer::endDoc() {
   // A queue: the finished PDF goes to CUPS as one job.
   std::string lp;
   if (!platform::sys::findProgram("lp", &lp)) {
-    std::filesystem::remove(file, ec);
+    (void)platform::sys::io::removeFile(file);
     return fail("A nyomtatásvezérlő (lp) nincs telepítve");
   }
   const int rc = platform::sys::runProgram(
       lp, {"-d", queue_, "-t", printer_->docName().toStdString(), "--", file}, true);
-  std::filesystem::remove(file, ec);
+  (void)platform::sys::io::removeFile(file);
   if (rc != 0) return fail("A nyomtatásvezérlő nem fogadta el a feladatot (lp kilépési kód: " + std::to_string(rc) + ")");
   return true;
 }
@@ -318,8 +318,7 @@ void Printer::discard() {
     painter_.reset();
   }
   if (!tempFile_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(tempFile_, ec);
+    (void)platform::sys::io::removeFile(tempFile_);
     tempFile_.clear();
     outputFile_.clear();
   }
@@ -371,14 +370,13 @@ bool sendRawWith(const std::string& lp, const std::string& queue, std::string_vi
   };
   const std::string tmp = platform::sys::GETTEMPFILENAME("raw");
   if (tmp.empty()) return fail("A nyomtatási feladat ideiglenes fájlja nem hozható létre");
-  std::error_code ec;
   if (!platform::sys::writeFile(tmp, bytes)) {
-    std::filesystem::remove(tmp, ec);
+    (void)platform::sys::io::removeFile(tmp);
     return fail("A nyomtatási feladat nem írható");
   }
   // An argument list, never a shell: queue and job names are passed as they are.
   const int rc = platform::sys::runProgram(lp, {"-d", queue, "-o", "raw", "-t", jobName, "--", tmp}, true);
-  std::filesystem::remove(tmp, ec);
+  (void)platform::sys::io::removeFile(tmp);
   if (rc != 0) return fail("A nyomtatásvezérlő nem fogadta el a feladatot (lp kilépési kód: " + std::to_string(rc) + ")");
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/sys/writefault.h"
 
@@ -37,6 +38,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
   std::size_t none = 0;
   std::size_t& out = written ? *written : none;
   out = 0;
+  heldFolderPoint();
   // The usual case, with no test's hook: one call takes the whole buffer. Any other answer
   // goes by the rule below, with what that call wrote counted.
   if (!writeFaultHook && n > 0) {
@@ -96,6 +98,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
 // takes the place of the call.
 template <class Call>
 int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
+  heldFolderPoint();
   for (int interrupts = 0;;) {
     const InjectedFault f = injectedWriteFault(op, path);
     const int err = f ? injectedErr(f) : (call() == 0 ? 0 : errno);
@@ -107,6 +110,7 @@ int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
 
 template <class Call>
 int syncLoop(const std::string& path, Call call) {
+  heldFolderPoint();
   for (int interrupts = 0;;) {
     int err = call() == 0 ? 0 : errno;
     if (const InjectedFault f = injectedWriteFault(WriteOp::Sync, path)) err = injectedErr(f);
@@ -227,20 +231,26 @@ void startWriteBack(int fd) {
 }
 
 int syncFolder(const std::string& folder) {
+  // Never a link under a bare name, and never waiting on a FIFO; a folder named with its
+  // trailing "/" (the data folder as the user set it, which may be a link) is the folder it
+  // leads to. A sync only reads, so nothing is changed through what it opened.
   int fd;
-  do fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  do fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failed(errno);
+  if (fd < 0) {
+    int err = errno;
+    struct stat st;
+    if (err == ELOOP || (err == ENOTDIR && ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) err = kNotRegular;
+    return failed(err);
+  }
   const int err = syncLoop(folder, [fd] { return ::fsync(fd); });
   ::close(fd);  // read only: nothing for the close to tell
   return err ? failed(err) : done();
 }
 
 int syncPath(const std::string& path) {
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failed(errno);
+  int fd = -1;
+  if (const int err = openExisting(path, O_RDONLY, fd)) return failed(err);
   const int err = syncData(fd, path);
   ::close(fd);
   return err ? failed(err) : done();
@@ -334,6 +344,7 @@ int regularOnly(int& fd, int flags) {
 }  // namespace
 
 int openRegular(const std::string& path, int flags, mode_t mode, int& fd) {
+  heldFolderPoint();
   fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
   // A regular file under a lease (a file server's on its own disk) answers a non-blocking
   // open so, the lease's break started, instead of waiting for it: asked again until the
@@ -371,6 +382,13 @@ int openFd(const std::string& path, int flags) {
 
 int createExclusive(const std::string& path, mode_t mode, int& fd) {
   return createFile(path, O_RDWR | O_CREAT | O_EXCL, mode, fd);
+}
+
+int setMode(int fd, mode_t mode) {
+  for (int interrupts = 0;;) {
+    if (::fchmod(fd, mode) == 0) return done();
+    if (errno != EINTR || ++interrupts > kMaxInterrupts) return failed(errno);
+  }
 }
 
 int truncateTo(int fd, off_t size, const std::string& path) {

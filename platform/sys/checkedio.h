@@ -137,6 +137,10 @@ int createExclusive(const std::string& path, mode_t mode, int& fd);
 // Makes a new folder from a mkdtemp template (its XXXXXX replaced by the name made).
 int makeTempFolder(std::string& templ);
 
+// Gives the open file (or folder) the permission bits mode, on its descriptor: never through
+// a name another user could swap meanwhile.
+int setMode(int fd, mode_t mode);
+
 // Cuts (or extends) the file to size bytes.
 int truncateTo(int fd, off_t size, const std::string& path);
 

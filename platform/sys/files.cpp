@@ -1,6 +1,7 @@
 #include "platform/sys/files.h"
 
 #include "platform/sys/checkedio.h"
+#include "platform/sys/heldfolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -957,6 +958,8 @@ bool privateDir(const std::string& dir) {
 
 void removeScratch() {
   if (g_scratch.empty() || ::getpid() != g_scratchOwner) return;  // a forked child leaves it
+  // At the process's end, in its own private folder (0700, no other user enters it): the
+  // layer's state may be gone by now.
   std::error_code ec;
   std::filesystem::remove_all(g_scratch, ec);
 }
@@ -971,7 +974,7 @@ void sweepStale(const std::string& base) {
       // A set-up that never finished (the process died within it).
       std::error_code ec2;
       auto t = std::filesystem::last_write_time(e.path(), ec2);
-      if (!ec2 && now - t > std::chrono::hours(24)) std::filesystem::remove_all(e.path(), ec2);
+      if (!ec2 && now - t > std::chrono::hours(24)) (void)removeTree(e.path().string());
       continue;
     }
     if (name[0] != 'p') continue;
@@ -979,7 +982,7 @@ void sweepStale(const std::string& base) {
     if (fd < 0) continue;  // not one of ours
     const bool stale = db::ofdTryLock(fd, 0, 1, true);
     ::close(fd);
-    if (stale) std::filesystem::remove_all(e.path(), ec);
+    if (stale) (void)removeTree(e.path().string());
   }
 }
 
@@ -997,8 +1000,7 @@ void makeScratch() {
   std::string final = base + "p" + tmpl.substr(base.size() + 1);
   if (g_scratchLockFd < 0 || !db::ofdTryLock(g_scratchLockFd, 0, 1, false) ||
       io::renameOnly(tmpl, final) != 0) {
-    std::error_code ec;
-    std::filesystem::remove_all(tmpl, ec);
+    (void)removeTree(tmpl);
     return;
   }
   g_scratch = final + "/";

@@ -34,8 +34,12 @@ extern InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path);
 // full disk does not refuse it, as it needs no new block (a line turned in place, say).
 extern bool injectedWriteOverwrites;
 
+// A path below a held work folder ("/proc/self/fd/N/...", heldfolder.h) by the name the
+// folder was made under, so that a test names the files where they lie.
+std::string shownPath(const std::string& path);
+
 inline InjectedFault injectedWriteFault(WriteOp op, const std::string& path) {
-  return writeFaultHook ? writeFaultHook(op, path) : InjectedFault{};
+  return writeFaultHook ? writeFaultHook(op, shownPath(path)) : InjectedFault{};
 }
 
 // The same for the reads the checked layer makes (io::readAllAt), asked at each system
@@ -45,7 +49,7 @@ inline InjectedFault injectedWriteFault(WriteOp op, const std::string& path) {
 extern InjectedFault (*readFaultHook)(const std::string& path);
 
 inline InjectedFault injectedReadFault(const std::string& path) {
-  return readFaultHook ? readFaultHook(path) : InjectedFault{};
+  return readFaultHook ? readFaultHook(shownPath(path)) : InjectedFault{};
 }
 
 }  // namespace platform::sys

@@ -303,7 +303,19 @@ void FUNKBILL_FORM::modveg(bool save) {
   if (save) {
     const std::string text = platform::ALLTRIM(wstring->GetValue().textOr());
     if (!text.empty() && text[0] == '#') {
-      // Only the type of the expression is asked here: nothing of it runs.
+      // Only the type of the expression is asked here: nothing of it runs. A text that calls
+      // a function with effects would never run from the key: it is not stored.
+      std::string refused;
+      try {
+        (void)platform::compileCondition(text.substr(1));
+      } catch (const platform::RuntimeError& e) {
+        if (e.error().genCode == platform::gen::NotAllowed) refused = e.error().description;
+      }
+      if (!refused.empty()) {
+        HIBAUZ(platform::refusedRowMessage("funkbill", platform::ALLTRIM(wbill->GetValue().textOr()), refused));
+        wstring->SetFocus();
+        return;
+      }
       const std::string type = platform::typeOf(text.substr(1));
       if (type != "C") {
         HIBAUZ(type == "N" || type == "D" || type == "L" ? "Nem karakteres a visszaadott érték!"

@@ -110,7 +110,7 @@ std::shared_ptr<MyPreview> GRALIST(const GralistArgs& a) {
       // Without a page store the list cannot be drawn: the caller gets no object.
       list->discard();
       for (const char* ext : {".dbf", ".dbt", ".ntx"})
-        if (!name.empty()) std::filesystem::remove(name + ext);
+        if (!name.empty()) (void)platform::sys::io::removeFile(name + ext);
       db::DBSELECTAREA(selected);
       return nullptr;
     }
@@ -127,8 +127,7 @@ void eraseStore(MyPreview& list) {
     db::DBSELECTAREA(list.munfile);
     db::DBCLOSEAREA();
   }
-  std::error_code ec;
-  for (const char* ext : {".dbf", ".dbt", ".ntx"}) std::filesystem::remove(list.wrkfile + ext, ec);
+  for (const char* ext : {".dbf", ".dbt", ".ntx"}) (void)platform::sys::io::removeFile(list.wrkfile + ext);
 }
 }  // namespace
 

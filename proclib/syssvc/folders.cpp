@@ -10,6 +10,7 @@
 
 #include "platform/core/object.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
@@ -111,19 +112,14 @@ bool DIRDEL(const std::string& cDir, int nMode, const Caption& oCaption, bool lT
   const fs::file_status st = fs::symlink_status(dir, ec);
   if (st.type() == fs::file_type::not_found) return true;  // nothing to delete
   if (!fs::is_directory(st)) return false;
-  const auto names = entriesOf(dir);
-  if (!names) return false;
-  for (const std::string& name : *names) {
-    const std::string entry = dir + "/" + name;
-    show(oCaption, entry);
-    if (realDirectory(entry)) {
-      DIRDEL(entry, nMode, oCaption, false);
-    } else {
-      fs::remove(entry, ec);  // a symbolic link goes, not what it points to
-    }
-  }
-  if (nMode == 3 || (nMode == 2 && !lTop)) fs::remove(dir, ec);  // only when emptied
-  return true;
+  // Walked by descriptor: a folder swapped for a link meanwhile is never entered (the link
+  // goes, not what it points to).
+  namespace sys = platform::sys;
+  const sys::TreeRemoval how = nMode == 3 || (nMode == 2 && !lTop) ? sys::TreeRemoval::Everything
+                               : nMode == 2                         ? sys::TreeRemoval::KeepTop
+                                                                    : sys::TreeRemoval::KeepFolders;
+  const int err = sys::removeTree(dir, how, [&](const std::string& entry) { show(oCaption, entry); });
+  return err != ENOTDIR && err != sys::io::kNotRegular && err != EACCES;
 }
 
 bool DIRCOPY(const std::string& cSrc, const std::string& cDst, bool lMove, const Caption& oCaption) {
@@ -134,7 +130,7 @@ bool DIRCOPY(const std::string& cSrc, const std::string& cDst, bool lMove, const
   std::string dst = platform::path::resolve(platform::ALLTRIM(cDst));
   while (dst.size() > 1 && dst.back() == '/') dst.pop_back();
   std::error_code ec;
-  fs::create_directory(dst, ec);
+  platform::sys::DIRMAKE(dst);
   for (const std::string& name : *names) {
     const std::string from = src + "/" + name, to = dst + "/" + name;
     if (realDirectory(from)) {
@@ -151,7 +147,7 @@ bool DIRCOPY(const std::string& cSrc, const std::string& cDst, bool lMove, const
       }
     }
   }
-  if (lMove) fs::remove(src, ec);  // only when emptied
+  if (lMove) (void)platform::sys::removeEmptyFolder(src);  // only when emptied
   return true;
 }
 

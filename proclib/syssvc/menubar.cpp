@@ -44,15 +44,29 @@ std::string hotLetter(const std::string& caption) {
   return platform::UPPER(platform::LEFT(caption.substr(at + 1), 1));
 }
 
-// True when the enabling expression is given and gives false.
+// True when the enabling expression is given and gives false. It runs as a condition read
+// from a table (nothing outside the screen); refused rows were turned off before.
 bool disabledBy(const std::string& expr) {
   if (expr.empty()) return false;
-  const Value v = platform::evalText(expr);
+  const Value v = platform::eval(platform::compileCondition(expr));
   return v.isLogical() && !v.logical();
 }
 
 Value commandBlock(const Row& r) {
   return platform::evalText(PRCKONV(r.prc, platform::STR(static_cast<double>(r.recno), 5)));
+}
+
+// Why the row may not run as it stands ("" when it may): its enabling text calls a function
+// with effects, or its action is not one of the program's tasks with constant arguments.
+// The row, written by whoever can write the menu table, stays off.
+std::string refusal(const Row& r) {
+  try {
+    if (!r.enabled.empty()) (void)platform::compileCondition(r.enabled);
+    if (!platform::ALLTRIM(r.prc).empty()) (void)platform::compileMenuAction(platform::ALLTRIM(r.prc));
+  } catch (const platform::RuntimeError& e) {
+    if (e.error().genCode == platform::gen::NotAllowed) return e.error().description;
+  }
+  return {};
 }
 
 bool opensSubmenu(const std::vector<Row>& rows, std::size_t i) {
@@ -119,6 +133,16 @@ Value CREATESDIMENU(vexa2::kvDialog& window) {
   }
   db::DBCLOSEAREA();
   db::DBSELECTAREA(previous);
+
+  std::string refused;
+  for (Row& r : rows) {
+    const std::string why = refusal(r);
+    if (why.empty()) continue;
+    refused += "\n" + platform::refusedRowMessage(menuName, std::to_string(r.recno) + ". sor (" + r.code + ")", why);
+    r.enabled = ".F.";
+    r.prc.clear();
+  }
+  if (!refused.empty()) plainBox("A menü néhány pontja ki van kapcsolva:" + refused);
 
   // pub_menutomb: every row, with the hot letter of the bar item in force.
   Value menutomb = Value::array();

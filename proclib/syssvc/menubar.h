@@ -5,7 +5,10 @@
 // enabling expression is false) for the task bracket. Each command records its row in
 // pub_menukod (MVVV) and runs the row's call text; a row without one shows a notice
 // (MENUHIBA). Call texts and enabling expressions go only through the evaluator and its
-// registry of public procedures.
+// registry of public procedures, as texts read from a table: an enabling text may call only
+// functions without effects, a call text only one of the program's menu tasks with constant
+// arguments (platform/core/eval.h). A row that asks for more stays off, and the user is told
+// which row of which table it is.
 
 #include <string>
 

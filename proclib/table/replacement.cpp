@@ -160,7 +160,7 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   int fd = -1;
   if (const int made = sys::io::createFile(uj, O_WRONLY | O_CREAT | O_TRUNC, 0600, fd))
     return said("A csere listája nem hozható létre", uj, made);
-  ::fchmod(fd, fileModeIn(base));
+  (void)sys::io::setMode(fd, fileModeIn(base));
   bool ok = writeAll(fd, text, uj) && syncFd(fd, uj);
   int err = errno;
   if (const int closed = sys::io::closeChecked(fd, uj); closed != 0 && ok) {
@@ -469,8 +469,16 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
 }
 
 // A work folder whose process may be gone: removed when it is, its replacement (when
-// `resolve`) finished or undone first. What the start did goes to `out`.
-void mappaTorles(const std::string& folder, const std::string& kind, bool resolve, std::vector<Lezaras>* out) {
+// `resolve`) finished or undone first. What the start did goes to `out`. The folder is held
+// by its descriptor first: a link under its name is not one, and what the folder holds is
+// read, finished and removed through that descriptor only.
+void mappaTorles(const std::string& shown, const std::string& kind, bool resolve, std::vector<Lezaras>* out) {
+  std::string name = shown;
+  while (!name.empty() && name.back() == '/') name.pop_back();
+  const std::string base = path::parentDir(shown);
+  sys::HeldFolder held;
+  if (held.hold(base, name.substr(name.find_last_of('/') + 1)) != 0) return;
+  const std::string folder = held.path();
   int fd = -1, err = 0;
   const Mappa a = mappaAllapot(folder, &fd, &err);
   if (a == Mappa::Elo) return;
@@ -484,23 +492,19 @@ void mappaTorles(const std::string& folder, const std::string& kind, bool resolv
   struct stat st;
   const bool listaVan = ::lstat(lista.c_str(), &st) == 0;
   const int listaErr = listaVan ? 0 : errno;
-  const std::string base = path::parentDir(folder);
   auto unreadable = [&](int e, const std::string& why) {
     // Never passed over, never removed unread: it may hold the only copy of an old file.
     if (!resolve || !out) return;
     Lezaras z;
     z.kind = kind;
-    z.mappa = folder;
+    z.mappa = shown;
     z.mod = Lezaras::Mod::Olvashatatlan;
-    z.ok = why.empty() ? lista + " (" + hibaOka(e) + ")" : why;
+    z.ok = held.shownIn(why.empty() ? lista + " (" + hibaOka(e) + ")" : why);
     out->push_back(z);
   };
   if (!listaVan && listaErr != ENOENT) return unreadable(listaErr, {});
   if (!listaVan) {
-    if (a == Mappa::Maradek) {
-      std::error_code ec;
-      fs::remove_all(folder, ec);
-    }
+    if (a == Mappa::Maradek) (void)held.removeAll();
     return;
   }
   if (a == Mappa::Ismeretlen) return unreadable(err, {});
@@ -509,10 +513,9 @@ void mappaTorles(const std::string& folder, const std::string& kind, bool resolv
   std::vector<Lepes> lepesek;
   if (listaOlvasas(folder, base, listKind, lepesek, why) != Olvasas::Rendben) return unreadable(0, why);
   Lezaras z = lezaras(folder, base, listKind, lepesek);
-  if (z.mod == Lezaras::Mod::Befejezve || z.mod == Lezaras::Mod::Visszavonva) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
+  z.mappa = shown;
+  z.ok = held.shownIn(z.ok);
+  if (z.mod == Lezaras::Mod::Befejezve || z.mod == Lezaras::Mod::Visszavonva) (void)held.removeAll();
   if (out) out->push_back(z);
 }
 
@@ -522,36 +525,30 @@ std::string hibaOka(int err) { return platform::sys::failureCauseOfErrno(err); }
 
 // ---------------------------------------------------------------- work folders
 
-MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
+MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool sajat) {
   const std::string base = path::withSlash(in);
-  std::string made = base + "." + kind + "-XXXXXX";
-  if (const int err = sys::io::makeTempFolder(made)) {
+  if (const int err = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base))) {
     hiba_ = said("A munkamappa nem hozható létre", base, err);
     return;
   }
-  const mode_t mode = folderMode(base);
-  ::chmod(made.c_str(), mode);
-  const std::string lock = made + "/" + kZar;
+  const std::string lock = folder_.path() + kZar;
   const int err = sys::io::createFile(lock, O_RDWR | O_CREAT, 0600, lock_);
-  if (lock_ >= 0) ::fchmod(lock_, mode & 0666);
+  if (lock_ >= 0 && !sajat) (void)sys::io::setMode(lock_, folderMode(base) & 0666);
   if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
-    hiba_ = said("A munkamappa nem hozható létre", made, lock_ < 0 ? err : EBUSY);
+    hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY);
     if (lock_ >= 0) ::close(lock_);
     lock_ = -1;
-    std::error_code ec;
-    fs::remove_all(made, ec);
+    (void)folder_.removeAll();
     return;
   }
-  ut_ = made + "/";
 }
 
 MunkaMappa::~MunkaMappa() {
-  if (!ut_.empty() && !exists(ut_ + kLista)) {
-    std::error_code ec;
-    fs::remove_all(ut_, ec);
-  }
+  if (folder_.held() && !exists(folder_.path() + kLista)) (void)folder_.removeAll();
   if (lock_ >= 0) ::close(lock_);
 }
+
+std::string MunkaMappa::mutat(std::string text) const { return folder_.shownIn(std::move(text)); }
 
 namespace {
 struct Egyutt {
@@ -600,7 +597,9 @@ void CsereEgyseg::hozzaad(const std::string& target, const std::string& incoming
 
 void CsereEgyseg::hivoTartja(const std::string& target) { hivoTartja_.push_back(target); }
 
-std::string CsereEgyseg::vegrehajt() {
+std::string CsereEgyseg::vegrehajt() { return mappa_.mutat(lepesekVegrehajtasa()); }
+
+std::string CsereEgyseg::lepesekVegrehajtasa() {
   foglalt_.clear();
   nevFoglalt_ = false;
   if (mappa().empty()) return mappa_.hiba();
@@ -649,7 +648,7 @@ std::string CsereEgyseg::vegrehajt() {
   }
   nevFoglalt_ = f.nevFoglalt;
   const std::string error = f.hiba;
-  if (!vissza(f)) return error + " (a régi fájlok: " + mappa() + ")";  // the list stays for the next start
+  if (!vissza(f)) return error + " (a régi fájlok: " + mappa_.nev() + ")";  // the list stays for the next start
   (void)sys::io::removeFile(mappa() + kLista);
   return error;
 }

@@ -29,23 +29,34 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/heldfolder.h"
+
 namespace kerno {
 
 // A folder ".<kind>-XXXXXX/" made in a folder, with its lock, removed with all it holds when
-// this ends (unless it holds the list of a replacement).
+// this ends (unless it holds the list of a replacement). It is held by its descriptor
+// (platform/sys/heldfolder.h) from its making to its removal: ut() names it through that
+// descriptor, so whatever another user puts under its name meanwhile is never written,
+// chmod-ed or emptied. A private one (`sajat`) keeps the mode 0700 mkdtemp gives it: only
+// this user enters it (the archive library makes and chmods its temporary file by path).
 class MunkaMappa {
  public:
-  MunkaMappa(const std::string& in, const std::string& kind);
+  MunkaMappa(const std::string& in, const std::string& kind, bool sajat = false);
   ~MunkaMappa();
   MunkaMappa(const MunkaMappa&) = delete;
   MunkaMappa& operator=(const MunkaMappa&) = delete;
-  // The folder, ending in "/"; "" when it could not be made.
-  const std::string& ut() const { return ut_; }
+  // The folder through its descriptor, ending in "/"; "" when it could not be made.
+  const std::string& ut() const { return folder_.path(); }
+  // Its name in the folder it was made in, ending in "/" (for the user's messages).
+  const std::string& nev() const { return folder_.shown(); }
+  // text with every path below ut() told by its name in the folder (for the user's messages).
+  std::string mutat(std::string text) const;
   // Why it could not be made, in the user's words ("" when it was made).
   const std::string& hiba() const { return hiba_; }
 
  private:
-  std::string ut_, hiba_;
+  platform::sys::HeldFolder folder_;
+  std::string hiba_;
   int lock_ = -1;
 };
 
@@ -83,6 +94,8 @@ class CsereEgyseg {
   const std::string& mappa() const { return mappa_.ut(); }
   // Why the work folder could not be made, in the user's words.
   const std::string& mappaHiba() const { return mappa_.hiba(); }
+  // text with the paths below mappa() told by the work folder's name (for a message).
+  std::string mutat(std::string text) const { return mappa_.mutat(std::move(text)); }
   // `incoming` (a file inside mappa()) takes the place of `target` (a file of dir); with ""
   // the target goes. A target that does not exist yet is never made over a file another
   // workstation put there meanwhile.
@@ -105,6 +118,8 @@ class CsereEgyseg {
   static std::function<void()>& onStep();
 
  private:
+  std::string lepesekVegrehajtasa();
+
   std::string kind_, dir_;
   MunkaMappa mappa_;
   std::vector<std::pair<std::string, std::string>> lepesek_;  // target, incoming

@@ -189,18 +189,13 @@ PRINTCHAR::PRINTCHAR(const std::string& printer, int first, int last, bool previ
   int n = bs == std::string::npos ? 1 : static_cast<int>(bs) + 2;
   for (int tries = 0; tries < 100 && !dir.empty(); ++tries, ++n) {
     const std::string name = dir + (tries == 0 ? base : base + "(" + std::to_string(n - 1) + ")");
-    const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) continue;
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-      ::close(fd);
-      (void)platform::sys::io::removeFile(name);  // made a moment ago, still empty
-      continue;
-    }
+    int fd = -1;
+    if (platform::sys::io::createFile(name, O_CREAT | O_EXCL | O_WRONLY, 0666, fd) != 0) continue;
+    file_ = fd;
     FileName = name;
     break;
   }
-  if (!file_) {
+  if (file_ < 0) {
     plainBox("A nyomtatási fájl nem hozható létre!");
     return;
   }
@@ -214,14 +209,20 @@ PRINTCHAR::~PRINTCHAR() {
 }
 
 void PRINTCHAR::write(std::string_view bytes) {
-  if (!file_ || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) writeFailed_ = true;
+  if (file_ < 0 || bytes.empty()) return;
+  pending_.append(bytes);
+  if (pending_.size() < (64u << 10)) return;
+  if (platform::sys::io::writeAll(file_, pending_.data(), pending_.size(), FileName) != 0) writeFailed_ = true;
+  pending_.clear();
 }
 
 void PRINTCHAR::closeFile() {
-  if (!file_) return;
-  if (std::fclose(file_) != 0) writeFailed_ = true;
-  file_ = nullptr;
+  if (file_ < 0) return;
+  if (!pending_.empty() && platform::sys::io::writeAll(file_, pending_.data(), pending_.size(), FileName) != 0)
+    writeFailed_ = true;
+  pending_.clear();
+  if (platform::sys::io::closeChecked(file_, FileName) != 0) writeFailed_ = true;
+  file_ = -1;
 }
 
 bool PRINTCHAR::PrintLine(const std::string& piece) {
@@ -387,7 +388,7 @@ void PRINTCHAR::printPdf() {
 
 void PRINTCHAR::PrintDoc() {
   write(aCodes[17]);
-  const bool hadFile = file_ != nullptr;
+  const bool hadFile = file_ >= 0;
   closeFile();
   std::optional<std::string> bytes;
   if (!Preview && hadFile && !writeFailed_) bytes = platform::sys::readFile(FileName);

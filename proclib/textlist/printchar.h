@@ -139,7 +139,8 @@ class PRINTCHAR : public TextPrinter {
   std::vector<Piece> line_;
 
   std::string printer_;
-  std::FILE* file_ = nullptr;
+  int file_ = -1;          // the print file, written through the checked layer
+  std::string pending_;    // bytes not yet written to it
   bool writeFailed_ = false;
 };
 

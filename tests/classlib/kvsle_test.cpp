@@ -390,6 +390,35 @@ TEST_F(Snippets, FunctionKeysTypeTheirTextsInsertedOrOverTheBlock) {
   EXPECT_TRUE(form->keys.empty());  // function keys are never passed on
 }
 
+// The function-key table may be written by another user of the shared folder: a "#" text
+// that calls a function with effects (a mail, a file) is refused naming the table and the
+// key, and nothing of it runs.
+TEST_F(Snippets, AKeysTextThatReachesOutsideTheScreenIsRefusedAndRunsNothing) {
+  int sent = 0;
+  platform::registerFunction("sletest_mail", 0, -1, 'C', false, [&](const Args&) {
+    ++sent;
+    return Value("x");
+  });
+  Value rows = platform::pub<Value>("pub_funkbill");
+  rows.items()[6].items()[1] = Value("F7");
+  rows.items()[6].items()[2] = Value("#sletest_mail(,'x@ev.hu',,,'/home/anna/.ssh/id_rsa')");
+  std::vector<std::string> told;
+  auto old = vexa2::setBoxPresenter([&](vexa2::BoxKind, const std::string& text, const std::string&) {
+    told.push_back(text);
+    return false;
+  });
+  var = Value("ABCDEFGHIJKL");
+  auto f = field();
+  place(*f, "ABCDEFGHIJKL", 5);
+  f->Keyboard(key::F(7));
+  vexa2::setBoxPresenter(std::move(old));
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(f->editBuffer(), "ABCDEFGHIJKL");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("FUNKBILL.DBF, F7"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("SLETEST_MAIL"), std::string::npos) << told[0];
+}
+
 TEST_F(Snippets, InANumericFieldTheTextReplacesTheValue) {
   var = Value::number(5, 8, 2);
   auto f = field("99 999.99");

@@ -34,6 +34,12 @@ class MenuBuilder : public kernotest::KernoTest {
       ran.push_back(a[0].num());
       return Value();
     });
+    platform::allowMenuTask("MENUTEST");
+    // A stand-in of a function with effects outside the screen (a mail, a file).
+    platform::registerFunction("KIFELE", 0, -1, 'L', false, [this](const platform::Args&) {
+      ++sent;
+      return Value(true);
+    });
   }
   void TearDown() override {
     for (auto& w : windows) w->destroy();
@@ -78,6 +84,7 @@ class MenuBuilder : public kernotest::KernoTest {
     return out;
   }
   std::vector<double> ran;
+  int sent = 0;
   std::vector<std::shared_ptr<vexa2::kvDialog>> windows;
 };
 
@@ -211,6 +218,36 @@ TEST_F(MenuBuilder, EmptyTableAndBrokenOrder) {
 TEST_F(MenuBuilder, CallTextsReachOnlyRegisteredProcedures) {
   makeMenu({{"1", "~Fájl", "", "", ""}, {"11", "~Parancs", "system('rm -rf /')", "", ""}});
   EXPECT_THROW(kerno::CREATESDIMENU(*window()), platform::RuntimeError);  // unknown function: refused
+}
+
+// Rows another user of the shared folder wrote: an enabling text or a call text that reaches
+// outside the screen, or a call text that is no task with constant arguments, leaves its item
+// off, runs nothing, and the user is told which rows of which table they are.
+TEST_F(MenuBuilder, ARowAskingForMoreThanItMayStaysOffAndIsNamed) {
+  makeMenu({{"1", "~Fájl", "", "", ""},
+            {"11", "~Jó", "menutest(11)", "", ".T."},
+            {"12", "~Feltétel", "menutest(12)", "", "kifele(,'x@ev.hu',,,'/home/anna/.ssh/id_rsa')"},
+            {"13", "~Parancs", "kifele('x@ev.hu')", "", ""},
+            {"14", "~Kettő", "menutest(14), kifele()", "", ""},
+            {"15", "~Változó", "menutest(pub_menukod)", "", ""},
+            {"16", "~Blokk", "menutest(iif(kifele(), 1, 2))", "", ""}});
+  auto w = window();
+  kerno::CREATESDIMENU(*w);
+  EXPECT_EQ(sent, 0) << "nothing of a refused row runs";
+  EXPECT_EQ(tiltmen(), (std::vector<double>{3, 4, 5, 6, 7}));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string told = boxes->shown[0].text;
+  for (const char* row : {"MENUFILE.DBF, 3. sor (12)", "4. sor (13)", "5. sor (14)", "6. sor (15)", "7. sor (16)"})
+    EXPECT_NE(told.find(row), std::string::npos) << row << "\n" << told;
+  EXPECT_EQ(told.find("(11)"), std::string::npos);
+  // The task bracket finds them off in pub_menutomb.
+  for (std::size_t i = 2; i < 7; ++i) EXPECT_EQ(pub("pub_menutomb").items()[i].items()[1].text(), ".F.") << i;
+  // A refused row's command runs nothing of its text.
+  const Value items = pulldown(*menuOf(w), 1);
+  for (const auto& item : items.items())
+    if (item.items().size() > 2 && item.items()[2].isBlock()) (void)item.items()[2].eval();
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(ran, std::vector<double>{11});
 }
 
 TEST_F(MenuBuilder, CreatedOnTheDialogsMenuBar) {

@@ -16,6 +16,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/writehook.h"
 #include "proclib/table/replacement.h"
+#include "swappedfolder.h"
 #include "writefault.h"
 
 namespace {
@@ -220,6 +221,30 @@ TEST_F(Pack, FailedOrKilledAtAnyStepLeavesTheOldTableOrThePackedOne) {
 
 // The pack keeps the table's alone hold throughout: another workstation trying to open it
 // at any step of the replacement finds it in use, never a table to write into.
+// Another user of the folder swaps the pack's work folder for a link to a folder of the
+// user's own at any point: that folder keeps every file, and the table is old or packed.
+TEST_F(Pack, AWorkFolderSwappedForALinkAtAnyPointCostsTheLinkedFolderNothing) {
+  dbtest::TempDir other;
+  const testswap::OwnFolder own(other.path() + "anna/");
+  const std::string reservedBefore = reserved(dir / "tetel.dbf");
+  // Swapped before the folder is held, it cannot be made and the pack is refused.
+  const auto tryPack = [&] {
+    try {
+      pack();
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_NE(std::string(e.what()).find("A munkamappa nem hozható létre"), std::string::npos) << e.what();
+      db::DBCLOSEALL();
+    }
+  };
+  testswap::atEveryPoint(
+      own,
+      [&] {
+        putBack();
+        tryPack();
+      },
+      {}, 12, [&](int) { outsideSeesOldOrPacked(reservedBefore); });
+}
+
 TEST_F(Pack, TheTableStaysHeldAloneThroughTheReplacement) {
   int tries = 0, opened = 0;
   kerno::CsereEgyseg::onStep() = [&] {

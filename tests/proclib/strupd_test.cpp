@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kernotest.h"
+#include "swappedfolder.h"
 #include "writefault.h"
 #include "platform/core/eval.h"
 #include "platform/sys/files.h"
@@ -142,6 +143,30 @@ TEST_F(StrupdTest, RebuildsKeepingRecordsByNameAndType) {
     EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   }
   EXPECT_TRUE(boxes->shown.empty());
+}
+
+// Another user of the folder swaps the structure update's work folder for a link to a folder
+// of the user's own at any point: that folder keeps every file, and the table keeps its
+// records under the old structure or the new one.
+TEST_F(StrupdTest, AWorkFolderSwappedForALinkAtAnyPointCostsTheLinkedFolderNothing) {
+  dbtest::TempDir other;
+  const testswap::OwnFolder own(other.path() + "anna/");
+  std::vector<db::FieldSpec> wider = oldFields();
+  wider[0].len = 12;
+  const std::string dbf = dir.read("atorzs.dbf"), dbt = dir.read("atorzs.dbt");
+  // Each run from the same table, so each goes through the same points.
+  const auto update = [&] {
+    dir.write("atorzs.dbf", dbf);
+    dir.write("atorzs.dbt", dbt);
+    dir.write("atorzs1.ntx", "x");
+    try {
+      (void)STRUPD(dir / "ATORZS", wider, window.get());
+    } catch (const std::exception&) {
+      // Swapped before it was held, the work folder is refused and so is the update.
+    }
+    db::DBCLOSEALL();
+  };
+  testswap::atEveryPoint(own, update, {}, 12, [&](int at) { EXPECT_EQ(rows().size(), 2u) << at; });
 }
 
 TEST_F(StrupdTest, SameStructureUpToCaseAndBlanksIsLeftAlone) {

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "kernotest.h"
+#include "swappedfolder.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/inflight.h"
@@ -166,6 +168,35 @@ TEST_F(Reindex, RebuildsPacksAndCompactsTheMemoFile) {
   db::DBCLOSEAREA();
   EXPECT_EQ(mark(1) + mark(2), "  ") << "a finished run clears the marks";
   EXPECT_EQ(db::SELECT("ntx") != 0, true) << "the window keeps its catalogue";
+}
+
+// Another user of the folder swaps a work folder of the reindex (its memo compaction's, its
+// index builds') for a link to a folder of the user's own at any point: that folder keeps
+// every file, and the tables keep their records.
+TEST_F(Reindex, AWorkFolderSwappedForALinkAtAnyPointCostsTheLinkedFolderNothing) {
+  dbtest::TempDir other;
+  const testswap::OwnFolder own(other.path() + "anna/");
+  open(true);
+  form->tomkell->SetData(Value(true));
+  std::map<std::string, std::string> tables;
+  for (const char* f : {"atorzs.dbf", "jegyzet.dbf", "jegyzet.dbt"}) tables[f] = dir.read(f);
+  // Each run from the same tables, so each goes through the same points.
+  const auto run = [&] {
+    for (const auto& [f, bytes] : tables) dir.write(f, bytes);
+    form->mind();
+    form->tmb.items()[2].items()[4] = Value(" ");  // the missing table is left out
+    try {
+      form->indul();
+    } catch (const platform::RuntimeError& e) {
+      // Swapped before it was held, the work folder is refused, and so is the run.
+      EXPECT_NE(std::string(e.what()).find("A munkamappa nem hozható létre"), std::string::npos) << e.what();
+      db::DBCLOSEALL();
+    }
+  };
+  testswap::atEveryPoint(own, run, {}, 12, [&](int at) {
+    EXPECT_LE(records(dir / "atorzs"), 4) << at;
+    EXPECT_GE(records(dir / "atorzs"), 3) << at;
+  });
 }
 
 // A pack and memo compaction killed before any rename of its files: the next start finishes

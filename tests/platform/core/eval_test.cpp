@@ -510,3 +510,37 @@ TEST_F(EvalTest, HostileTextIsAnErrorNeverACrash) {
 }
 
 }  // namespace
+
+// A text read from a table: a condition calls only functions without effects, wherever the
+// call stands (an argument, a branch, a block, a name substituted by &); a menu action is one
+// call of an allowed task with constant arguments. Nothing of a refused text runs.
+TEST_F(EvalTest, TextsFromTablesReachNothingOutsideTheScreen) {
+  platform::PrivateFrame f;
+  f.declare("qmac", Value("EVT_UNSAFE()"));
+  for (const char* text : {"EVT_UNSAFE()", "UPPER(EVT_UNSAFE())", "IIF(.F., EVT_UNSAFE(), .T.)", "{|| EVT_UNSAFE()}",
+                           "&qmac"}) {
+    try {
+      (void)platform::compileCondition(text);
+      ADD_FAILURE() << text;
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, platform::gen::NotAllowed) << text;
+      EXPECT_NE(e.error().description.find("EVT_UNSAFE"), std::string::npos) << e.error().description;
+    }
+  }
+  EXPECT_EQ(platform::eval(platform::compileCondition("EVT_COUNT(1) > 0 .AND. UPPER('a') == 'A'")).logical(), true);
+
+  platform::allowMenuTask("evt_task");
+  platform::registerFunction("EVT_TASK", 0, 3, 'U', false, [](const platform::Args&) { return Value(); });
+  for (const char* text : {"evt_task()", "EVT_TASK(1, 'x', .T.)", "evt_task(,2)"})
+    EXPECT_NO_THROW((void)platform::compileMenuAction(text)) << text;
+  for (const char* text : {"EVT_UNSAFE()", "evt_task(qmac)", "evt_task(EVT_UNSAFE())", "evt_task(), EVT_UNSAFE()",
+                           "1 + 1", "IIF(.T., evt_task(), 1)"}) {
+    try {
+      (void)platform::compileMenuAction(text);
+      ADD_FAILURE() << text;
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, platform::gen::NotAllowed) << text;
+    }
+  }
+  EXPECT_EQ(unsafeCalls, 1);  // only the safe EVT_COUNT ran
+}

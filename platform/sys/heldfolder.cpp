@@ -1,0 +1,286 @@
+#include "platform/sys/heldfolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "platform/sys/checkedio.h"
+#include "platform/sys/path.h"
+#include "platform/sys/writefault.h"
+
+namespace platform::sys {
+
+std::function<void(const std::string& shown)>& heldFolderHook() {
+  static auto* hook = new std::function<void(const std::string& shown)>;  // never destroyed
+  return *hook;
+}
+
+namespace {
+
+// Never destroyed: a folder may be let go while the process ends.
+std::mutex& liveMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+// Each held folder: its shown name, and its path through the descriptor (set once held).
+struct Live {
+  const std::string* shown;
+  const std::string* path;
+};
+std::vector<Live>& live() {
+  static auto* v = new std::vector<Live>;
+  return *v;
+}
+void enlist(const std::string* shown, const std::string* path) {
+  std::lock_guard g(liveMutex());
+  live().push_back({shown, path});
+}
+void delist(const std::string* shown) {
+  std::lock_guard g(liveMutex());
+  auto& v = live();
+  v.erase(std::remove_if(v.begin(), v.end(), [shown](const Live& l) { return l.shown == shown; }), v.end());
+}
+
+int openDir(int at, const char* name, bool follow) {
+  int fd;
+  do fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The names in the folder (without "." and ".."), with whether each is a folder (by the
+// entry's type; unknown counts as not).
+int entries(int dirFd, std::vector<std::pair<std::string, bool>>& out) {
+  out.clear();
+  const int dup = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  if (dup < 0) return errno;
+  DIR* d = ::fdopendir(dup);
+  if (!d) {
+    const int err = errno;
+    ::close(dup);
+    return err;
+  }
+  ::rewinddir(d);
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") out.emplace_back(n, e->d_type == DT_DIR);
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(d);
+  return err;
+}
+
+bool sameAs(int at, const std::string& name, dev_t dev, ino_t ino) {
+  struct stat st;
+  return ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev &&
+         st.st_ino == ino;
+}
+
+}  // namespace
+
+void heldFolderPoint() {
+  auto& hook = heldFolderHook();
+  if (!hook) return;
+  thread_local bool inHook = false;
+  if (inHook) return;
+  std::vector<std::string> names;
+  {
+    std::lock_guard g(liveMutex());
+    for (const Live& l : live()) names.push_back(*l.shown);
+  }
+  inHook = true;
+  for (const auto& n : names) hook(n);
+  inHook = false;
+}
+
+std::string shownPath(const std::string& p) {
+  if (p.rfind("/proc/self/fd/", 0) != 0) return p;
+  std::lock_guard g(liveMutex());
+  for (const Live& l : live())
+    if (!l.path->empty() && p.rfind(*l.path, 0) == 0) return *l.shown + p.substr(l.path->size());
+  return p;
+}
+
+int removeContentsAt(int dirFd, bool keepFolders, const std::function<void(const std::string&)>& each,
+                     const std::string& shownAs) {
+  platform::path::forgetListings();
+  int first = 0;
+  const auto note = [&first](int err) {
+    if (err != 0 && err != ENOENT && first == 0) first = err;
+  };
+  std::vector<std::pair<std::string, bool>> names;
+  if (const int err = entries(dirFd, names)) return err;
+  for (const auto& [name, dir] : names) {
+    const std::string shown = shownAs.empty() ? name : shownAs + "/" + name;
+    if (each) each(shown);
+    if (!dir && ::unlinkat(dirFd, name.c_str(), 0) == 0) continue;
+    if (!dir && errno != EISDIR && errno != EPERM) {
+      note(errno);
+      continue;
+    }
+    // A folder: emptied through its own descriptor (a link that took its place meanwhile is
+    // refused by O_NOFOLLOW: the link goes, what it names stays).
+    const int sub = openDir(dirFd, name.c_str(), false);
+    if (sub < 0) {
+      if (errno == ELOOP || errno == ENOTDIR) note(::unlinkat(dirFd, name.c_str(), 0) == 0 ? 0 : errno);
+      else note(errno);
+      continue;
+    }
+    note(removeContentsAt(sub, keepFolders, each, shown));
+    ::close(sub);
+    if (!keepFolders) note(::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno);
+  }
+  return first;
+}
+
+int removeEmptyFolder(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  platform::path::forgetListings();
+  return ::rmdir(d.c_str()) == 0 ? 0 : errno;
+}
+
+int removeTree(const std::string& dir, TreeRemoval how, const std::function<void(const std::string&)>& each) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  const std::size_t slash = d.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "." : d.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? d : d.substr(slash + 1);
+  HeldFolder f;
+  if (const int err = f.hold(parent, name)) return err == ENOENT ? 0 : err;
+  if (how == TreeRemoval::Everything) return f.removeAll(each);
+  const int err = removeContentsAt(f.fd(), how == TreeRemoval::KeepFolders, each, d);
+  f.release();
+  return err;
+}
+
+int ownFolder(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  struct stat st;
+  if (::lstat(d.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) return S_ISREG(st.st_mode) ? ENOTDIR : io::kNotRegular;
+  return 0;
+}
+
+std::string linkedFolderMessage(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  return "A(z) " + d + " mappa helyén hivatkozás (link) áll, amelyet a program nem követ: távolítsa el a hivatkozást, " +
+         "és indítsa újra";
+}
+
+HeldFolder::~HeldFolder() { release(); }
+
+void HeldFolder::release() {
+  if (!shown_.empty()) delist(&shown_);
+  if (fd_ >= 0) ::close(fd_);
+  if (parentFd_ >= 0) ::close(parentFd_);
+  fd_ = parentFd_ = -1;
+  path_.clear();
+}
+
+namespace {
+// The folder through its descriptor; the shown name where the system has no /proc.
+std::string throughDescriptor(int fd, dev_t dev, ino_t ino, const std::string& shown) {
+  const std::string p = "/proc/self/fd/" + std::to_string(fd) + "/";
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) return p;
+  return shown;
+}
+}  // namespace
+
+int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_t mode) {
+  release();
+  parentFd_ = openDir(AT_FDCWD, parent.c_str(), true);
+  if (parentFd_ < 0) return errno;
+  std::string made = parent + prefix + "XXXXXX";
+  if (const int err = io::makeTempFolder(made)) {
+    release();
+    return err;
+  }
+  name_ = path::fileName(made);
+  shown_ = made + "/";
+  enlist(&shown_, &path_);
+  heldFolderPoint();
+  fd_ = openDir(parentFd_, name_.c_str(), false);
+  if (fd_ < 0) {
+    const int err = errno == ENOTDIR ? io::kNotRegular : errno;
+    release();
+    return err;
+  }
+  // What was opened is the folder just made: this user's, as mkdtemp makes it (0700, the
+  // setgid bit of a shared parent aside), empty, and still the one under its name. A folder
+  // put in its place meanwhile is not used.
+  struct stat st;
+  std::vector<std::pair<std::string, bool>> names;
+  const bool ok = ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                  (st.st_mode & 05077) == 0 && entries(fd_, names) == 0 && names.empty() &&
+                  sameAs(parentFd_, name_, st.st_dev, st.st_ino);
+  if (!ok) {
+    release();
+    return io::kNotRegular;
+  }
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  if (mode != 0 && ::fchmod(fd_, mode) != 0) {
+    const int err = errno;
+    (void)removeAll();
+    return err;
+  }
+  path_ = throughDescriptor(fd_, dev_, ino_, shown_);
+  heldFolderPoint();
+  return 0;
+}
+
+int HeldFolder::hold(const std::string& parent, const std::string& name) {
+  release();
+  parentFd_ = openDir(AT_FDCWD, parent.c_str(), true);
+  if (parentFd_ < 0) return errno;
+  fd_ = openDir(parentFd_, name.c_str(), false);
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    const int err = errno == ENOTDIR ? io::kNotRegular : errno;
+    release();
+    return err;
+  }
+  name_ = name;
+  shown_ = path::withSlash(parent + name);
+  enlist(&shown_, &path_);
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  path_ = throughDescriptor(fd_, dev_, ino_, shown_);
+  return 0;
+}
+
+std::string HeldFolder::shownIn(std::string text) const {
+  if (path_.empty() || path_ == shown_) return text;
+  for (std::size_t at = 0; (at = text.find(path_, at)) != std::string::npos; at += shown_.size())
+    text.replace(at, path_.size(), shown_);
+  return text;
+}
+
+int HeldFolder::removeAll(const std::function<void(const std::string&)>& each) {
+  if (fd_ < 0) return 0;
+  heldFolderPoint();
+  std::string top = shown_;
+  while (top.size() > 1 && top.back() == '/') top.pop_back();
+  int err = removeContentsAt(fd_, false, each, top);
+  // The name goes only while it stands for the held folder; a rmdir removes nothing but an
+  // empty folder, whatever stands there by then.
+  if (parentFd_ >= 0 && sameAs(parentFd_, name_, dev_, ino_) && ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR) != 0 &&
+      errno != ENOENT && err == 0)
+    err = errno;
+  release();
+  return err;
+}
+
+}  // namespace platform::sys

@@ -1,0 +1,98 @@
+#pragma once
+// A work folder in a folder that a group of users writes (the data, backup and exchange
+// folders), held by its descriptor from its making to its removal. Another member of the
+// group may rename the folder away and put a link (to a folder of the user's own) under its
+// name at any moment: nothing here ever goes through that name again once the folder is held.
+//
+//  - It is made by mkdtemp and opened at once without following a link (O_DIRECTORY |
+//    O_NOFOLLOW); what was opened must be the folder just made (this user's, empty, 0700, and
+//    the one standing under the name), else it is refused.
+//  - path() names it through the descriptor ("/proc/self/fd/N/"): every file made, opened,
+//    linked or renamed below that path is resolved by the kernel through the held folder
+//    itself, wherever it stands now, never through a name in the shared folder. The engine
+//    and the archive library open their files by path, and get this one.
+//  - Its mode is set on the descriptor (fchmod).
+//  - Its removal walks from the descriptor (openat with O_NOFOLLOW | O_DIRECTORY, unlinkat),
+//    as a careful recursive remove does; its own name goes last, and only while that name
+//    still stands for the held folder.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace platform::sys {
+
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  // Makes "<parent><prefix>XXXXXX" (parent ends in "/") and holds it; mode, when not 0, is
+  // set on it (a shared work folder takes its folder's mode; 0 keeps it this user's only).
+  // 0 or the errno.
+  int make(const std::string& parent, const std::string& prefix, mode_t mode);
+  // Holds the folder that stands under parent + name (a work folder a dead process left):
+  // refused (ELOOP, ENOTDIR) when that is a link or no folder. 0 or the errno.
+  int hold(const std::string& parent, const std::string& name);
+
+  bool held() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // The folder through its descriptor, ending in "/" ("" when none is held).
+  const std::string& path() const { return path_; }
+  // The name it was made or found under, ending in "/": for the user's messages only.
+  const std::string& shown() const { return shown_; }
+  // text with every path below path() told by its shown name ("/proc/self/fd/N/x" ->
+  // "<shown>x"), for a message.
+  std::string shownIn(std::string text) const;
+
+  // Removes everything in the folder, by descriptor, then the folder's own name while it
+  // still names the held folder; the descriptor is closed. 0 or the first errno.
+  int removeAll(const std::function<void(const std::string&)>& each = {});
+  // Lets the folder go without removing it.
+  void release();
+
+ private:
+  int fd_ = -1, parentFd_ = -1;
+  std::string name_, path_, shown_;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+};
+
+// A folder of the group that the program writes into by name (the backup folder, the
+// exchange folder): 0 when dir is a folder itself, io::kNotRegular when its last part is a
+// link (or a special file), which is never followed (another member could point it at a
+// folder of this user's own), else the errno of looking at it.
+int ownFolder(const std::string& dir);
+// The user's message for a folder refused so: it names the folder and what to do.
+std::string linkedFolderMessage(const std::string& dir);
+
+// Removes everything below the folder held by dirFd (walking by descriptor, never following
+// a link: a link goes, not what it names); dirFd stays open. 0 or the first errno. With
+// keepFolders only the files go, every folder stays; each, when given, is told the path of
+// every entry before it goes (below `shownAs`).
+int removeContentsAt(int dirFd, bool keepFolders = false, const std::function<void(const std::string&)>& each = {},
+                     const std::string& shownAs = {});
+
+// Removes the folder dir when it is empty (a link in its place is not followed). 0 or the errno.
+int removeEmptyFolder(const std::string& dir);
+
+// What removeTree leaves.
+enum class TreeRemoval { Everything, KeepTop, KeepFolders };
+// Removes the folder dir with all it holds (KeepTop: all it holds, the folder stays;
+// KeepFolders: only the files, in every subfolder), walking by descriptor from dir opened
+// without following a link in its last part: a link there is refused (io::kNotRegular) and
+// what it names stays. A dir that does not exist is done. 0 or the first errno.
+int removeTree(const std::string& dir, TreeRemoval how = TreeRemoval::Everything,
+               const std::function<void(const std::string&)>& each = {});
+
+// Tests: called with the shown name of every held folder at each point between its making
+// and its removal (right after mkdtemp, once it is held, at every call of the checked layer
+// while it is held, before its removal), so that a test can swap the folder for a link there.
+std::function<void(const std::string& shown)>& heldFolderHook();
+// Runs the hook for every held folder (a no-op without one).
+void heldFolderPoint();
+
+}  // namespace platform::sys

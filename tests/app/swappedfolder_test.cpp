@@ -1,0 +1,97 @@
+// The work folders of a backup, a restore and the start's index build, in folders another
+// member of the group writes: the folder swapped for a link to the clerk's own folder at any
+// point between its making and its removal never costs that folder a file; a backup folder or
+// exchange folder that is itself a link is refused, naming it.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/upkeep/backup.h"
+#include "app/upkeep/gulard.h"
+#include "app/upkeep/restore.h"
+#include "appdata.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "proclib/table/ntxell.h"
+#include "swappedfolder.h"
+
+namespace fs = std::filesystem;
+namespace upkeep = dorvanw::upkeep;
+using platform::Value;
+
+namespace {
+
+class SwappedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::gui::harness::ensureApplication();
+    platform::setPub("pub_rendsz", Value("DorvanW"));
+    platform::setPub("pub_mentut", Value(ment()));
+    platform::setPub("pub_csakez", Value(true));
+    platform::setPub("pub_direct", Value(false));
+    platform::setPub("pub_gulardut", Value(""));
+    d.site("01", "Fő utca");
+    d.group("001", "Napközi", "01");
+    d.person("00001", "Kiss Anna", "001");
+    d.invoice("00001", 1200, 2, 1);
+    fs::create_directories(ment());
+  }
+  void TearDown() override { platform::db::DBCLOSEALL(); }
+  std::string ment() const { return d.base() + "ment/"; }
+
+  // The task with the work folders whose names hold `kind` swapped at each of their points.
+  void everyPoint(const std::string& kind, const std::function<void()>& task) {
+    const testswap::OwnFolder own(d.base() + "anna/");
+    testswap::atEveryPoint(own, task, kind, 8, [](int) { platform::db::DBCLOSEALL(); });
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+};
+
+TEST_F(SwappedFolder, ABackupsCopiesAndArchiveFoldersKeepEveryFileOfTheLinkedFolder) {
+  int n = 0;
+  const auto backup = [&] { (void)upkeep::mentesKeszit(ment(), "DorvanW_2024010" + std::to_string(n++ % 10)); };
+  everyPoint("/.mentes-", backup);
+  everyPoint(std::string("/.") + upkeep::kArchivumMunka + "-", backup);  // the archive's, beside the backups
+}
+
+TEST_F(SwappedFolder, ARestoresFolderKeepsEveryFileOfTheLinkedFolder) {
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(made.ok) << made.error;
+  everyPoint("/.visszatoltes-", [&] { (void)upkeep::visszatolt(made.archive); });
+}
+
+TEST_F(SwappedFolder, TheStartsIndexBuildKeepsEveryFileOfTheLinkedFolder) {
+  kerno::NTXELL(false, false);
+  everyPoint("/.indexgen-", [&] {
+    fs::remove(d.data() + "atorzs1.ntx");
+    kerno::NTXELL(false, false);
+  });
+}
+
+TEST_F(SwappedFolder, ABackupOrAnExchangeFolderThatIsALinkIsRefusedNamingIt) {
+  const testswap::OwnFolder own(d.base() + "anna/");
+  fs::remove_all(ment());
+  fs::create_directory_symlink(own.path(), d.base() + "ment");
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find(d.base() + "ment"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("hivatkozás (link)"), std::string::npos) << r.error;
+  EXPECT_EQ(own.missing(), "");
+
+  platform::setPub("pub_alaput", Value(d.base()));
+  fs::create_directory_symlink(own.path(), d.base() + "ATADO");
+  std::string why;
+  EXPECT_EQ(upkeep::igenyAtadas(platform::Date(), &why), "");
+  EXPECT_NE(why.find(d.base() + "ATADO"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(own.path() + "IGTORZS.DBF"));
+  EXPECT_EQ(own.missing(), "");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// A work folder in a group's folder, held by its descriptor: another member who renames it
+// away and puts a link to the user's own folder under its name at any point never gets a
+// file of the user's written, chmod-ed or removed; the folder's own files go on where they
+// were. The folder refusals of the layer (a link in a folder's place, a FIFO under a name
+// to sync) are told, never followed.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/sys/checkedio.h"
+#include "platform/sys/heldfolder.h"
+#include "swappedfolder.h"
+#include "testdir.h"
+
+namespace fs = std::filesystem;
+namespace sys = platform::sys;
+namespace io = platform::sys::io;
+
+namespace {
+
+// What a task does in its work folder: a file made, written, renamed and synced in it, a
+// subfolder with a file, then the folder removed. False when the folder could not be made.
+bool workIn(const std::string& shared, std::string* error) {
+  sys::HeldFolder f;
+  if (const int err = f.make(shared, ".munka-", 02770)) {
+    *error = "make: " + std::to_string(err);
+    return false;
+  }
+  int fd = -1;
+  EXPECT_EQ(io::createFile(f.path() + "uj.dbf", O_RDWR | O_CREAT | O_EXCL, 0666, fd), 0);
+  EXPECT_EQ(io::writeAll(fd, "bytes", 5, f.path() + "uj.dbf"), 0);
+  EXPECT_EQ(io::setMode(fd, 0666), 0);
+  EXPECT_EQ(io::closeChecked(fd, f.path() + "uj.dbf"), 0);
+  EXPECT_EQ(io::renameOnly(f.path() + "uj.dbf", f.path() + "kesz.dbf"), 0);
+  EXPECT_EQ(io::syncPath(f.path() + "kesz.dbf"), 0);
+  EXPECT_EQ(io::syncFolder(f.path()), 0);
+  EXPECT_EQ(::mkdir((f.path() + "1").c_str(), 0700), 0);
+  EXPECT_EQ(io::createFile(f.path() + "1/naplo", O_WRONLY | O_CREAT | O_EXCL, 0666, fd), 0);
+  EXPECT_EQ(io::closeChecked(fd, f.path() + "1/naplo"), 0);
+  EXPECT_EQ(f.removeAll(), 0);
+  return true;
+}
+
+}  // namespace
+
+TEST(HeldFolder, ALinkPutInTheFolderPlaceAtAnyPointGetsNothingOfTheUsersOwnFolder) {
+  testutil::TempDir t;
+  const std::string shared = t / "adat/";
+  fs::create_directories(shared);
+  ::chmod(shared.c_str(), 02770);
+  const testswap::OwnFolder own(t / "anna/");
+  int points = 0;
+  {
+    testswap::Swap count(own.path(), 0);
+    std::string error;
+    ASSERT_TRUE(workIn(shared, &error)) << error;
+    points = count.points();
+  }
+  ASSERT_GE(points, 10);
+  for (int at = 1; at <= points; ++at) {
+    testswap::Swap swap(own.path(), at);
+    std::string error;
+    const bool made = workIn(shared, &error);
+    ASSERT_FALSE(swap.swapped().empty()) << at;
+    EXPECT_EQ(own.missing(), "") << "swapped at point " << at;
+    // Swapped before it was held, the folder is refused; after, the work goes on in it.
+    EXPECT_EQ(made, at > 1) << at << " " << error;
+    // The link stays (it is not the program's), and what went on in the folder stays in it.
+    EXPECT_TRUE(fs::is_symlink(swap.swapped())) << at;
+    EXPECT_FALSE(fs::exists(own.path() + "kesz.dbf")) << at;
+    fs::remove(swap.swapped());
+    fs::remove_all(swap.swapped() + ".elvitt");
+  }
+  EXPECT_TRUE(fs::is_empty(shared)) << "every folder made went";
+}
+
+TEST(HeldFolder, AFolderFoundUnderANameIsHeldOnlyWhenItIsNoLink) {
+  testutil::TempDir t;
+  const testswap::OwnFolder own(t / "anna/");
+  fs::create_directories(t / "adat/.munka-abc/al");
+  t.write("adat/.munka-abc/al/x", "x");
+  fs::create_directory_symlink(own.path(), t / "adat/.munka-def");
+  fs::create_directory_symlink(own.path(), t / "adat/.munka-abc/al/link");
+
+  sys::HeldFolder f;
+  EXPECT_EQ(f.hold(t / "adat/", ".munka-def"), io::kNotRegular);
+  EXPECT_EQ(sys::removeTree(t / "adat/.munka-def/"), io::kNotRegular);
+  EXPECT_EQ(sys::ownFolder(t / "adat/.munka-def/"), io::kNotRegular);
+  EXPECT_EQ(sys::ownFolder(t / "adat/.munka-abc/"), 0);
+  // A link inside goes, never what it names.
+  EXPECT_EQ(sys::removeTree(t / "adat/.munka-abc/"), 0);
+  EXPECT_FALSE(fs::exists(t / "adat/.munka-abc"));
+  EXPECT_EQ(own.missing(), "");
+  EXPECT_EQ(sys::removeTree(t / "adat/nincs/"), 0) << "nothing there is nothing to remove";
+}
+
+TEST(HeldFolder, ASyncNeverWaitsOnAFifoNorFollowsALinkUnderAName) {
+  testutil::TempDir t;
+  ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0600), 0);
+  t.write("file", "x");
+  fs::create_symlink(t / "file", t / "link");
+  fs::create_directory_symlink(t.path(), t / "dirlink");
+  EXPECT_EQ(io::syncPath(t / "fifo"), io::kNotRegular);
+  EXPECT_EQ(io::syncPath(t / "link"), io::kNotRegular);
+  EXPECT_EQ(io::syncPath(t / "file"), 0);
+  EXPECT_EQ(io::syncFolder(t / "dirlink"), io::kNotRegular);
+  EXPECT_EQ(io::syncFolder(t / "fifo"), ENOTDIR);
+  EXPECT_EQ(io::syncFolder(t.path()), 0);
+}
