@@ -308,6 +308,9 @@ OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* pro
     if (progress) progress->stop();
     printed = list.finish();
   }
+  // The exit asked while the preview was open has closed the tables: the mark stays, and
+  // the next start offers the print again.
+  if (db::SELECT("SZLAFEJ") == 0) return OwedOutcome::NotPrinted;
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(recno);
   if (!printed) {
