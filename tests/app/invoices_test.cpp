@@ -1493,20 +1493,24 @@ TEST_F(Refund, AStornoOrCorrectingInvoiceKilledBeforeItsPrintIsOfferedAtTheNextS
   }
 }
 
+// Kiss Anna's prepared invoice 101 issued in that many copies, killed as its print begins.
+int issueKilledAtPrint(int copies) {
+  return runKilledAtPrint([copies] {
+    for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(1);
+    db::DBSEEK(Value(platform::STR(101, 10)));
+    if (!issueInvoice(db::RECNO(), copies, 0)) ::_exit(3);
+    printOwed(taskSettings());
+  });
+}
+
 // An ordinary invoice killed after its issue, before its print: it is noted as owed with the
 // issue, the exit reminder counts it, the next start offers its print, and once printed
 // nothing names it any more.
 TEST_F(Invoices, AnInvoiceKilledBetweenItsIssueAndItsPrintIsOfferedAtTheNextStartAndCountedAtTheExit) {
   const std::string y = thisYear();
-  ASSERT_EQ(runKilledAtPrint([] {
-              for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
-              db::DBSELECTAREA("SZLAFEJ");
-              db::DBSETORDER(1);
-              db::DBSEEK(Value(platform::STR(101, 10)));
-              if (!issueInvoice(db::RECNO(), 2, 0)) ::_exit(3);
-              printOwed(taskSettings());
-            }),
-            apptest::kKilledBeforeWrite);
+  ASSERT_EQ(issueKilledAtPrint(2), apptest::kKilledBeforeWrite);
   const Row owed = rowOf(d, "szlafej", "ESORSZ", 101);
   EXPECT_EQ(num(owed, "EJEL"), status::Issued);
   EXPECT_EQ(num(owed, "STJEL"), printMark::Owed);
@@ -1560,15 +1564,7 @@ TEST_F(Invoices, AnInvoiceKilledBetweenItsIssueAndItsPrintIsOfferedAtTheNextStar
 // The program asked to end while the owed print's list is on screen: the exit reminder names
 // the invoice, the print ends without an error, and the mark stays for the next start.
 TEST_F(Invoices, QuittingWhileAnOwedPrintIsShownEndsWithoutAnError) {
-  ASSERT_EQ(runKilledAtPrint([] {
-              for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
-              db::DBSELECTAREA("SZLAFEJ");
-              db::DBSETORDER(1);
-              db::DBSEEK(Value(platform::STR(101, 10)));
-              if (!issueInvoice(db::RECNO(), 1, 0)) ::_exit(3);
-              printOwed(taskSettings());
-            }),
-            apptest::kKilledBeforeWrite);
+  ASSERT_EQ(issueKilledAtPrint(1), apptest::kKilledBeforeWrite);
   invoiceListWatch() = [](const std::string&, const std::string&) { dorvanw::shell::KILEPFUN(true); };
   std::vector<std::string> errors;
   {
