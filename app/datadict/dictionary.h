@@ -50,7 +50,7 @@ inline constexpr std::string_view kShortCodeEdition = "MURVA";
 // (any other code, or a blank one). Trailing blanks of the code do not count.
 int gameszkodWidth(std::string_view edition);
 
-// All 53 tables in the order of the start-up check. The list is built once per width of
+// All 54 tables in the order of the start-up check. The list is built once per width of
 // GAMESZKOD and lives for the run.
 const std::vector<TableDef>& dictionary(std::string_view edition);
 

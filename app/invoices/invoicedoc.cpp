@@ -174,9 +174,10 @@ namespace {
 std::vector<std::pair<double, std::string>> notedOwedPrints() {
   std::vector<std::pair<double, std::string>> out;
   const shell::SelectedAreaGuard back;
-  const shell::UseTable owed(kOwedPrintTable, true);
+  shell::UseTable owed(kOwedPrintTable, true);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
     if (!db::DELETED() && num("ESORSZ") != 0) out.emplace_back(num("ESORSZ"), text("EPER"));
+  owed.close();
   return out;
 }
 
@@ -184,7 +185,7 @@ std::vector<std::pair<double, std::string>> notedOwedPrints() {
 
 void noteOwedPrint(journal::JournalUnit& unit, double serial, const std::string& year) {
   const shell::SelectedAreaGuard back;
-  const shell::UseTable owed(kOwedPrintTable);
+  shell::UseTable owed(kOwedPrintTable);
   // The issue runs on one workstation at a time (the protected-task lock): a cleared record
   // found is this issue's to take.
   long free = 0;
@@ -197,34 +198,34 @@ void noteOwedPrint(journal::JournalUnit& unit, double serial, const std::string&
   if (free != 0) {
     db::DBGOTO(free);
     unit.changeRecord(fill);
-    return;
+  } else {
+    unit.appendRecord();
+    fill();
+    unit.store();
+    db::DBUNLOCK();
   }
-  unit.appendRecord();
-  fill();
-  unit.store();
-  db::DBUNLOCK();
+  owed.close();
 }
 
 void owedPrintMade(double serial, const std::string& year) {
   const shell::SelectedAreaGuard back;
   {
-    const shell::UseTable szlafej("szlafej");
+    shell::UseTable szlafej("szlafej");
     const int order = db::DBSETORDER(1);
     const long here = db::RECNO();
-    const shell::ScopeExit restore([&] {
-      db::DBSETORDER(order);
-      db::DBGOTO(here);
-    });
     if (db::DBSEEK(Value(platform::STR(serial, 10) + year)) && num("STJEL") == printMark::Owed) {
       kerno::REC_LOCK();
       db::fieldPutByName("STJEL", Value(printMark::Made));
       db::DBCOMMIT();
       db::DBRUNLOCK(db::RECNO());
     }
+    db::DBSETORDER(order);
+    db::DBGOTO(here);
+    szlafej.close();
   }
   // Cleared after the mark: a record left by a break here names an invoice printed, which
   // owedPrints passes by.
-  const shell::UseTable owed(kOwedPrintTable);
+  shell::UseTable owed(kOwedPrintTable);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
     if (!db::DELETED() && num("ESORSZ") == serial && text("EPER") == year) {
       kerno::REC_LOCK();
@@ -233,6 +234,7 @@ void owedPrintMade(double serial, const std::string& year) {
       db::DBCOMMIT();
       db::DBRUNLOCK(db::RECNO());
     }
+  owed.close();
 }
 
 std::vector<OwedPrint> owedPrints() {
@@ -308,6 +310,9 @@ OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* pro
     if (progress) progress->stop();
     printed = list.finish();
   }
+  // The exit asked while the preview was open has closed the tables: the mark stays, and
+  // the next start offers the print again.
+  if (db::SELECT("SZLAFEJ") == 0) return OwedOutcome::NotPrinted;
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(recno);
   if (!printed) {

@@ -81,8 +81,11 @@ bool MYSELECT(const std::string& table, bool exclusive, const std::optional<std:
 UseTable::UseTable(const std::string& table, bool readOnly)
     : opened_(MYSELECT(table, false, std::nullopt, readOnly)), area_(db::SELECT()) {}
 
-UseTable::~UseTable() {
+UseTable::~UseTable() { close(); }
+
+void UseTable::close() {
   if (!opened_) return;
+  opened_ = false;
   const int current = db::SELECT();
   db::DBSELECTAREA(area_);
   db::DBCLOSEAREA();

@@ -30,6 +30,9 @@ class UseTable {
   UseTable& operator=(const UseTable&) = delete;
   bool opened() const { return opened_; }
   int area() const { return area_; }
+  // Closes an area opened for the routine now, where a failed close (the sync of a table
+  // this process made) is raised to the caller rather than from the destructor.
+  void close();
 
  private:
   bool opened_;

@@ -73,7 +73,7 @@ class Dbfell : public ::testing::Test {
 TEST_F(Dbfell, NewDirectoryThenNothingToDo) {
   DbfellReport first;
   EXPECT_EQ(dorvanw::datadict::DBFELL(&first), 0);
-  EXPECT_EQ(first.created.size(), 51u) << "the catalogue and the menu table existed already";
+  EXPECT_EQ(first.created.size(), 52u) << "the catalogue and the menu table existed already";
   EXPECT_EQ(first.unchanged, 2);
   EXPECT_TRUE(notedCodes().empty());
   EXPECT_EQ(records(data() + "paramet.dbf"), 1);
@@ -93,7 +93,7 @@ TEST_F(Dbfell, NewDirectoryThenNothingToDo) {
   dorvanw::datadict::DBFELL(&second);
   EXPECT_TRUE(second.created.empty());
   EXPECT_TRUE(second.upgraded.empty());
-  EXPECT_EQ(second.unchanged, 53);
+  EXPECT_EQ(second.unchanged, 54);
   EXPECT_EQ(records(data() + "paramet.dbf"), 1);
   EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
   EXPECT_EQ(boxes_->shown, 0);

@@ -43,13 +43,13 @@ TEST(Dictionary, TablesInCheckOrderWithTheirFieldCountsAndDirectories) {
       {"terites", 2},  {"fizmod", 3},    {"vnyilv", 3},    {"otphibk", 2},   {"otp_cnev", 4},
       {"otp_fej", 11}, {"otp_tet", 15},  {"otp_vit", 19},  {"terhtet", 13}, {"elutasit", 19}, {"otp_zar", 13},
       {"cnev", 24},    {"cnevelod", 9},  {"esemeny", 4},   {"szlafej", 40},  {"szlatet", 15},
-      {"befizet", 11}, {"afa", 6},       {"cikk", 6},      {"szov", 2},      {"bnap", 5},
+      {"befizet", 11}, {"nyomvar", 2},  {"afa", 6},       {"cikk", 6},      {"szov", 2},      {"bnap", 5},
       {"paramet", 35}, {"fixmem", 9},    {"graftar", 9},   {"document", 6},  {"menufile", 7},
       {"ntx", 3},      {"jelszo", 4},
   };
   for (const char* edition : {" ", "MURVA", "QUELM"}) {
     const auto& dict = dictionary(edition);
-    ASSERT_EQ(dict.size(), 53u) << edition;
+    ASSERT_EQ(dict.size(), 54u) << edition;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(dict[i].name, expected[i].first) << "position " << i + 1;
       EXPECT_EQ(dict[i].fields.size(), expected[i].second) << dict[i].name;

@@ -27,6 +27,7 @@
 #include "app/invoices/vissza.h"
 #include "app/shell/lookups.h"
 #include "app/shell/mainwin.h"
+#include "platform/core/errorsys.h"
 #include "app/shell/procedures.h"
 #include "app/payments/posting.h"
 #include "appdata.h"
@@ -1493,20 +1494,24 @@ TEST_F(Refund, AStornoOrCorrectingInvoiceKilledBeforeItsPrintIsOfferedAtTheNextS
   }
 }
 
+// Kiss Anna's prepared invoice 101 issued in that many copies, killed as its print begins.
+int issueKilledAtPrint(int copies) {
+  return runKilledAtPrint([copies] {
+    for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(1);
+    db::DBSEEK(Value(platform::STR(101, 10)));
+    if (!issueInvoice(db::RECNO(), copies, 0)) ::_exit(3);
+    printOwed(taskSettings());
+  });
+}
+
 // An ordinary invoice killed after its issue, before its print: it is noted as owed with the
 // issue, the exit reminder counts it, the next start offers its print, and once printed
 // nothing names it any more.
 TEST_F(Invoices, AnInvoiceKilledBetweenItsIssueAndItsPrintIsOfferedAtTheNextStartAndCountedAtTheExit) {
   const std::string y = thisYear();
-  ASSERT_EQ(runKilledAtPrint([] {
-              for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
-              db::DBSELECTAREA("SZLAFEJ");
-              db::DBSETORDER(1);
-              db::DBSEEK(Value(platform::STR(101, 10)));
-              if (!issueInvoice(db::RECNO(), 2, 0)) ::_exit(3);
-              printOwed(taskSettings());
-            }),
-            apptest::kKilledBeforeWrite);
+  ASSERT_EQ(issueKilledAtPrint(2), apptest::kKilledBeforeWrite);
   const Row owed = rowOf(d, "szlafej", "ESORSZ", 101);
   EXPECT_EQ(num(owed, "EJEL"), status::Issued);
   EXPECT_EQ(num(owed, "STJEL"), printMark::Owed);
@@ -1555,6 +1560,27 @@ TEST_F(Invoices, AnInvoiceKilledBetweenItsIssueAndItsPrintIsOfferedAtTheNextStar
   boxes.shown().clear();
   offerOwedPrints();
   EXPECT_TRUE(boxes.shown().empty()) << "printed once";
+}
+
+// The program asked to end while the owed print's list is on screen: the exit reminder names
+// the invoice, the print ends without an error, and the mark stays for the next start.
+TEST_F(Invoices, QuittingWhileAnOwedPrintIsShownEndsWithoutAnError) {
+  ASSERT_EQ(issueKilledAtPrint(1), apptest::kKilledBeforeWrite);
+  invoiceListWatch() = [](const std::string&, const std::string&) { dorvanw::shell::KILEPFUN(true); };
+  std::vector<std::string> errors;
+  {
+    platform::ErrorScope scope([&](platform::ErrorObject& e) {
+      errors.push_back(e.description);
+      return Value();
+    });
+    offerOwedPrints();
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  const auto texts = boxes.texts();
+  ASSERT_EQ(texts.size(), 2u) << (texts.empty() ? "" : texts.back());
+  EXPECT_NE(texts[1].find("1 kiadott számla vár nyomtatásra (101/" + thisYear() + ")"), std::string::npos) << texts[1];
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "STJEL"), printMark::Owed) << "offered again at the next start";
 }
 
 // An owed print left for later, or whose printer failed, stays owed and is offered again;

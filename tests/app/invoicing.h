@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/invoices/invoicedoc.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
 #include "app/invoices/vissza.h"
@@ -38,7 +39,12 @@ inline void issuePreparedInvoices() {
   for (long r = 1; r <= db::LASTREC(); ++r) {
     db::DBGOTO(r);
     if (db::fieldGetByName("EJEL").numOr(0) == 1) {
+      const double serial = db::fieldGetByName("ESORSZ").numOr(0);
+      const std::string year = db::fieldGetByName("EPER").textOr();
       EXPECT_TRUE(dorvanw::invoices::issueInvoice(r, 1, 0));
+      // Its print went through.
+      dorvanw::invoices::owedPrintMade(serial, year);
+      db::DBSELECTAREA("SZLAFEJ");
     }
   }
   db::DBCLOSEALL();

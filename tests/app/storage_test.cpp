@@ -169,7 +169,7 @@ class Storage : public ::testing::Test {
 TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
   const StorageSummary s = dorvanw::shell::runStorageSteps(t.path());
   // The dictionary's tables, the code table kodtar and the giro reject codes gir_hibk.
-  EXPECT_EQ(s.created.size(), 55u);
+  EXPECT_EQ(s.created.size(), 56u);
   EXPECT_TRUE(fs::exists(data() + "gir_hibk.dbf"));
   EXPECT_TRUE(fs::exists(data() + "girhibk1.ntx")) << "its catalogue rows are delivered with it";
   EXPECT_TRUE(fs::exists(data() + "kodtar.dbf"));
@@ -228,7 +228,7 @@ TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
   const StorageSummary again = dorvanw::shell::runStorageSteps(t.path());
   EXPECT_TRUE(again.created.empty());
   EXPECT_TRUE(again.upgraded.empty());
-  EXPECT_EQ(again.unchanged, 53);
+  EXPECT_EQ(again.unchanged, 54);
   EXPECT_EQ(again.indexesBuilt, 0);
   const auto after = snapshot(t.path());
   ASSERT_EQ(before.size(), after.size());
@@ -236,7 +236,7 @@ TEST_F(Storage, EmptyDirectoryGetsEveryTableIndexParameterRecordAndUsers) {
     EXPECT_TRUE(after.count(file) && after.at(file) == state) << file << " changed";
   }
   EXPECT_EQ(again.line(),
-            "Adatbázis: 0 tábla létrehozva, 0 átalakítva, 53 változatlan; 0 index felépítve; frissítési lépés: nincs");
+            "Adatbázis: 0 tábla létrehozva, 0 átalakítva, 54 változatlan; 0 index felépítve; frissítési lépés: nincs");
   EXPECT_TRUE(recorder_->boxes.empty());
 }
 
@@ -369,7 +369,7 @@ TEST_F(Storage, ADataDirectoryWithoutTablesIsANewDatabaseOnlyWhenTheUserSaysSo) 
   std::ofstream(base + "dorvanwmar.ini", std::ios::trunc) << "[Data]\r\ndbf=ures/\r\n";
   recorder_->boxes.clear();
   recorder_->answer = 1;
-  EXPECT_EQ(dorvanw::shell::runStorageSteps(base).created.size(), 55u);
+  EXPECT_EQ(dorvanw::shell::runStorageSteps(base).created.size(), 56u);
   EXPECT_EQ(recorder_->boxes.size(), 1u);
   EXPECT_TRUE(fs::exists(base + "ures/paramet.dbf"));
   recorder_->boxes.clear();
