@@ -360,6 +360,15 @@ long unitOfLine(std::string_view line, std::size_t kindSize) {
   return i == first ? 0 : minus ? -id : id;
 }
 
+// What a unit's opening line says: its task, when and where it was begun, and whom it is for.
+void takeOpening(Unit& u, const std::vector<std::string>& f) {
+  const auto field = [&](std::size_t i) { return f.size() > i ? f[i] : std::string(); };
+  u.task = field(1);
+  u.when = field(2);
+  u.who = field(3);
+  u.forWhom = field(4);
+}
+
 }  // namespace
 
 UnitScan scanUnits(int fd, long linesOf) {
@@ -370,10 +379,7 @@ UnitScan scanUnits(int fd, long linesOf) {
     if (kind == "UNIT") {
       ++linesTakenApart();
       const auto f = split(std::string(line));
-      Unit& u = out.units[static_cast<long>(at)];
-      u.task = f.size() > 1 ? f[1] : std::string();
-      u.when = f.size() > 2 ? f[2] : std::string();
-      u.who = f.size() > 3 ? f[3] : std::string();
+      takeOpening(out.units[static_cast<long>(at)], f);
       return;
     }
     if (kind == "NUM") {
@@ -401,11 +407,7 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
   for (const auto& l : lines) {
     const std::string& kind = l.f[0];
     if (kind == "UNIT") {
-      Unit& u = out[static_cast<long>(l.at)];
-      u.task = l.f.size() > 1 ? l.f[1] : std::string();
-      u.when = l.f.size() > 2 ? l.f[2] : std::string();
-      u.who = l.f.size() > 3 ? l.f[3] : std::string();
-      u.forWhom = l.f.size() > 4 ? l.f[4] : std::string();
+      takeOpening(out[static_cast<long>(l.at)], l.f);
       continue;
     }
     // A withdrawn closing line closes nothing, and has nothing to undo.

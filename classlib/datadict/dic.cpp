@@ -686,8 +686,8 @@ bool kvDic::DoInternalAction(std::string_view symbol, std::string_view indexSymb
             // The table's own engine name decides: one left to the default is told the order.
             if (message) message(tableFile, t->engine.find("NTX") != std::string::npos ? file : tag.name);
             Value whileBlock, forBlock;
-            if (!tag.whileCondition.empty()) whileBlock = platform::toBlock(platform::compile(tag.whileCondition));
-            if (!tag.forCondition.empty()) forBlock = platform::toBlock(platform::compile(tag.forCondition));
+            if (!tag.whileCondition.empty()) whileBlock = platform::toBlock(platform::compileCondition(tag.whileCondition));
+            if (!tag.forCondition.empty()) forBlock = platform::toBlock(platform::compileCondition(tag.forCondition));
             if (!whileBlock.isNil() || !forBlock.isNil() || tag.descending) {
               platform::db::OrderCondition c;
               c.forText = tag.forCondition;

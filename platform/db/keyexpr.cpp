@@ -249,7 +249,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
       read = true;
     } else if (term.kind == Kind::Eval) {
       try {
-        term.block = toBlock(compile(part));
+        term.block = toBlock(compileCondition(part));
       } catch (...) {
         return nullptr;
       }

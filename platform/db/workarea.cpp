@@ -1768,9 +1768,11 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
     try {
       o->file = NtxFile::open(p, shared_);
       if (shared_ && fileLock_) o->file->setPrivate(true);
-      o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(o->file->info().keyText));
+      // An index file's key and condition are text from the shared folder: they may only
+      // compute (no mail, file, print or program start, no table writes).
+      o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(o->file->info().keyText));
       if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias_);
-      if (!o->file->info().forText.empty()) o->forBlock = toBlock(compile(o->file->info().forText));
+      if (!o->file->info().forText.empty()) o->forBlock = toBlock(compileCondition(o->file->info().forText));
     } catch (const RuntimeError& err) {
       ErrorObject e = err.error();
       if (e.fileName.empty()) e.fileName = p;
@@ -1931,10 +1933,10 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   hasCond_ = false;
   auto o = std::make_unique<Order>();
   o->path = newFilePath(file, ".ntx");
-  o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(keyText));
+  o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(keyText));
   if (!keyBlock.isBlock()) o->fastKey = FastKey::make(keyText, *dbf_, alias_);
   if (cond.forBlock.isBlock()) o->forBlock = cond.forBlock;
-  else if (!cond.forText.empty()) o->forBlock = toBlock(compile(cond.forText));
+  else if (!cond.forText.empty()) o->forBlock = toBlock(compileCondition(cond.forText));
   // Key shape from the key on a blank record.
   std::uint32_t savedRec = recnoNow();
   bool savedEof = eof_;

@@ -400,3 +400,44 @@ TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
 }
 
 }  // namespace
+
+// An index file's key and condition are text another user of the shared folder can write:
+// a key that calls a function with effects outside the screen (a mailing, a file, a
+// program start) is refused at the open, naming the file, and the function never runs; a
+// key of plain computations opens as before.
+TEST(IndexKeyText, AKeyCallingAFunctionWithEffectsIsRefusedAtTheOpenAndNeverRuns) {
+  dbtest::TempDir dir;
+  static int sent = 0;
+  sent = 0;
+  registerFunction("SENDOUT", 0, 0, 'C', false, [](const Args&) {
+    ++sent;
+    return Value("x");
+  });
+  ASSERT_TRUE(DBCREATE(dir / "t", std::vector<FieldSpec>{{"CODE", 'C', 4, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "t", false));
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(1, Value("ab"));
+  const Value code = Value::block([](const Args&) { return FIELDGET(1); });
+  // The files as another program would leave them: the block given here is the program's,
+  // the text in the header is what a later open compiles.
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bad", "CODE+SENDOUT()", code));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "good", "UPPER(CODE)", code));
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "t", false));
+  {
+    dbtest::DefaultAnswers answers;
+    bool opened = false;
+    try {
+      opened = ORDLISTADD(dir / "bad");
+    } catch (const RuntimeError&) {
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(answers.last.genCode, gen::NotAllowed) << answers.last.description;
+    EXPECT_NE(answers.last.fileName.find("bad"), std::string::npos);
+  }
+  EXPECT_TRUE(ORDLISTADD(dir / "good"));
+  DBGOTOP();
+  EXPECT_EQ(FIELDGET(1).text(), "ab  ");
+  DBCLOSEALL();
+  EXPECT_EQ(sent, 0);
+}

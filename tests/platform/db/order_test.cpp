@@ -265,7 +265,7 @@ TEST_F(Orders, KeyMaintenanceOnEveryWrite) {
   for (const char* c : list) add(c, 1);
   DBUNLOCK();
   // The key text calls a registered program function; the index is built from the text.
-  if (!isRegistered("STATUSKEY")) registerFunction("STATUSKEY", 0, 0, 'C', false, [](const Args&) { return statusKey(); });
+  if (!isRegistered("STATUSKEY")) registerFunction("STATUSKEY", 0, 0, 'C', true, [](const Args&) { return statusKey(); });
   Value key;
   ASSERT_TRUE(DBCREATEINDEX(dir / "status", "STATUSKEY()", key));
   EXPECT_EQ(dir.read("status.ntx").substr(22, 12), std::string("STATUSKEY()\0", 12));
