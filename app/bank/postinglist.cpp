@@ -1,6 +1,8 @@
 #include "app/bank/postinglist.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <optional>
 
 #include "app/bank/kisero.h"
@@ -209,10 +211,27 @@ PostingListHead postingListHead() {
     head.date = db::fieldGetByName("TNAP").textOr();
   }
   db::DBCLOSEAREA();
+  // A giro return is named by the file it came in, as the register keeps it (its last row).
+  if (!head.otp) {
+    shell::UseTable registered("vnyilv", true);
+    db::DBGOBOTTOM();
+    if (!db::DBEOF()) {
+      const std::string file = platform::ALLTRIM(db::fieldGetByName("FAJL").textOr());
+      head.file = file.empty() ? platform::ALLTRIM(db::fieldGetByName("NEV").textOr()) : file;
+    }
+  }
   return head;
 }
 
-void printPostingList(const PostingListHead& head, const std::vector<PostingRow>& rows) {
+void printPostingList(const PostingListHead& head, const std::vector<PostingRow>& posted) {
+  // The giro list goes by site and meal group, as the bank's confirmation list: in each
+  // group the collected items first, the refused ones by their code, each by name; the
+  // items were posted in the order of the return.
+  std::vector<PostingRow> rows = posted;
+  if (!head.otp)
+    std::stable_sort(rows.begin(), rows.end(), [](const PostingRow& a, const PostingRow& b) {
+      return std::tie(a.site, a.group, a.result, a.name) < std::tie(b.site, b.group, b.result, b.name);
+    });
   // The giro list names the sites and meal groups.
   if (!head.otp) {
     kerno::NYIT(Value(0), "telep", std::nullopt, std::nullopt, true);
