@@ -1234,6 +1234,28 @@ TEST_F(Bank, ARefusedGiroReturnKeepsTheFileListOpenForAnotherChoice) {
   EXPECT_EQ(boxes.texts().back(), std::string(kUnposted) + "\r\rdátum: 20260519");
 }
 
+// Collected money for a payer who is none of ours is told by whom the bank's item names:
+// its name, account and payer id (a giro item: the code), with the return it came in.
+TEST_F(Bank, CollectedMoneyOfAPayerNotOursIsToldByTheBanksNameAccountAndTheReturn) {
+  postingData();
+  d.add("otp_vit", {Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT6", Value("IDEGEN-FIZETO-000001")},
+                        {"OT7", Value("999999998888888877777777")}, {"OT8", Value("Idegen Ede")},
+                        {"OT8A", Value("20260520")}, {"OT11", Value(1)}, {"OT12", Value(0)}}});
+  const std::string told = unmatchedText(postConfirmedDebits(), "VISSZAIG.TXT");
+  EXPECT_NE(told.find("\rIdegen Ede, számla: 99999999-88888888-77777777 IDEGEN-FIZETO-000001: 700 Ft"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("\r: "), std::string::npos) << "nobody left unnamed: " << told;
+  EXPECT_NE(told.find("VISSZAIG.TXT"), std::string::npos) << told;
+
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.add("gir_vit", {Row{{"TTIP", Value("02")}, {"TSOR", Value("000001")}, {"TFT", Value("0000000400")},
+                        {"HIBAK", Value("00")}, {"TNAP", Value("20260519")}, {"TAZON", Value("X0077")},
+                        {"TNEV", Value("hiba")}}});
+  const std::string giro = unmatchedText(postConfirmedDebits(), "GIRO0519.TXT");
+  EXPECT_NE(giro.find("\razonosító: X0077: 400 Ft"), std::string::npos) << giro;
+}
+
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
   postingData();
   const auto rows = postConfirmedDebits();

@@ -1202,7 +1202,11 @@ class DebitMachine : public BankCycle {
     for (int i = 0; i < runs; ++i) {
       if (!named && !slice.mine()) continue;
       const unsigned seed = first + unsigned(i);
-      if (const std::string why = runSeed(seed, length); !why.empty())
+      const std::string why = runSeed(seed, length);
+      // A run asked for by count tells each sequence as it ends (a long run is watched).
+      if (std::getenv("DORVAN_DEBIT_RUNS"))
+        std::fprintf(stderr, "debit sequence %u: %zu events, %s\n", seed, log.size(), why.empty() ? "kept" : "FAILED");
+      if (!why.empty())
         ADD_FAILURE() << "seed " << seed << " (replay: DORVAN_DEBIT_SEED=" << seed << " --gtest_filter="
                       << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
                       << ::testing::UnitTest::GetInstance()->current_test_info()->name()
