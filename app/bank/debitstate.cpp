@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/bank/debitfile.h"
+#include "app/charging/tablehold.h"
 #include "app/common/menuhint.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
@@ -516,6 +517,10 @@ void addDebitItem(journal::JournalUnit& unit, DebitItem& item) {
   db::DBUNLOCK();
 }
 
+// Records kept back by the reading before it lets them go, far below what a table keeps
+// back before it writes on its own.
+constexpr std::size_t kSpillBytes = 512 * 1024;
+
 // The reading itself, one unit, the mark written last: a failure anywhere leaves it open
 // for the undo.
 static void readOldDebits() {
@@ -534,100 +539,129 @@ static void readOldDebits() {
   // The invoices read once, before anything is written (the reading changes none of them).
   const OldInvoices old;
   journal::JournalUnit unit;
+  unit.gather();
   unit.begin("bank");
-  // Records left from other data (a restore of a backup made before they were kept) tell
-  // nothing of these.
-  db::DBSELECTAREA(kBook);
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { db::DBDELETE(); });
-  std::vector<DebitItem> made;
-  std::set<long> taken;
-  // The items waiting in both formats' tables.
-  for (const bool otp : {true, false}) {
-    kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", true, std::string("OTP_TET"));
-    for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
-      DebitItem i;
-      i.person = rowPerson(otp);
-      i.otp = otp;
-      i.amount = rowAmount(otp);
-      i.payer = rowName(otp);
-      i.own = i.pays = old.waitingInvoiceOf(i.person, i.amount, taken);
-      addDebitItem(unit, i);
-      db::DBSELECTAREA("OTP_TET");
-      // The serial becomes the record's id: every row waiting now was made before the records.
-      unit.changeRecord([&i, otp] {
-        db::fieldPutByName(otp ? "OT2" : "TSOR", Value(platform::STRZERO(i.id, otp ? 7 : 6)));
-      });
-    }
-    db::DBCLOSEAREA();
-  }
-  // The marks the invoices carried: a debit at the bank, one paying a covered invoice, a
-  // credit standing on a cancelled invoice.
-  const bool otpNow = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
-  for (const auto& [v, mark] : old.marked) {
-    DebitItem i;
-    i.person = v.person;
-    i.otp = otpNow;
-    i.own = v.ref;
-    if (mark == 'K') {
-      i.state = debit::Credit;
-      i.pays = v.ref;
-      i.amount = v.paid;
-    } else {
-      i.state = debit::AtBank;
-      i.amount = v.total;
-      if (!v.cancelled()) i.pays = v.ref;
-      else if (const auto covered = old.coveredOf.find(v.person); mark == 'R' && covered != old.coveredOf.end())
-        i.pays = covered->second;
-    }
-    taken.insert(v.record);
-    made.push_back(i);
-  }
-  // Unmarked invoices whose debit the newest file handed over holds, but those the bank
-  // refused since (in the rejected-debit table of the file's format).
-  if (const auto store = newestStore()) {
-    std::map<std::pair<std::string, double>, int> refused;
-    {
-      shell::UseTable rejected(store->otp ? "elutasit" : "elutgiro", true);
-      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-        std::string person;
-        double amount = 0;
-        if (store->otp) {
-          amount = num("OT3");
-          person = personOfAccount(text("OT7") + text("OT6"));
-        } else {
-          person = personKey(text("TAZON"));
-          amount = platform::VAL(text("TFT")).numOr(0);
-        }
-        ++refused[{personKey(person), amount}];
+  // The records are written together under the record book's file lock, kept, after the
+  // lines that cover them: a sync for a batch of them, not for each (a large kitchen's
+  // upgrade makes tens of thousands). The batch is let go before the book would write what
+  // it keeps back on its own, ahead of its lines.
+  static constexpr const char* kHeld[] = {kBook};
+  bool held = charging::holdTables(kHeld);
+  const auto spill = [&] {
+    if (!held || charging::keptBytes(kHeld) < kSpillBytes) return;
+    unit.flush();
+    charging::releaseTables(kHeld);
+    held = charging::holdTables(kHeld);
+  };
+  try {
+    // Records left from other data (a restore of a backup made before they were kept) tell
+    // nothing of these.
+    db::DBSELECTAREA(kBook);
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { db::DBDELETE(); });
+    if (onOldDebitsUnread()) onOldDebitsUnread()();
+    std::vector<DebitItem> made;
+    std::set<long> taken;
+    // The items waiting in both formats' tables.
+    for (const bool otp : {true, false}) {
+      kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", true, std::string("OTP_TET"));
+      for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
+        DebitItem i;
+        i.person = rowPerson(otp);
+        i.otp = otp;
+        i.amount = rowAmount(otp);
+        i.payer = rowName(otp);
+        i.own = i.pays = old.waitingInvoiceOf(i.person, i.amount, taken);
+        addDebitItem(unit, i);
+        spill();
+        db::DBSELECTAREA("OTP_TET");
+        // The serial becomes the record's id: every row waiting now was made before the records.
+        unit.changeRecord([&i, otp] {
+          db::fieldPutByName(otp ? "OT2" : "TSOR", Value(platform::STRZERO(i.id, otp ? 7 : 6)));
+        });
       }
+      db::DBCLOSEAREA();
     }
-    for (const std::string& row : store->rows) {
-      const auto [person, amount] = storeRow(row, store->otp);
-      if (person.empty()) continue;
-      if (int& n = refused[{personKey(person), amount}]; n > 0) {
-        --n;
-        continue;
-      }
-      const InvoiceRef own = old.waitingInvoiceOf(person, amount, taken);
-      if (own.none()) continue;
+    // The marks the invoices carried: a debit at the bank, one paying a covered invoice, a
+    // credit standing on a cancelled invoice.
+    const bool otpNow = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
+    for (const auto& [v, mark] : old.marked) {
       DebitItem i;
-      i.person = person;
-      i.otp = store->otp;
-      i.amount = amount;
-      i.own = i.pays = own;
-      i.state = debit::AtBank;
-      i.file = store->file.name;
-      i.fileDate = store->file.fileDate;
+      i.person = v.person;
+      i.otp = otpNow;
+      i.own = v.ref;
+      if (mark == 'K') {
+        i.state = debit::Credit;
+        i.pays = v.ref;
+        i.amount = v.paid;
+      } else {
+        i.state = debit::AtBank;
+        i.amount = v.total;
+        if (!v.cancelled()) i.pays = v.ref;
+        else if (const auto covered = old.coveredOf.find(v.person); mark == 'R' && covered != old.coveredOf.end())
+          i.pays = covered->second;
+      }
+      taken.insert(v.record);
       made.push_back(i);
     }
+    // Unmarked invoices whose debit the newest file handed over holds, but those the bank
+    // refused since (in the rejected-debit table of the file's format).
+    if (const auto store = newestStore()) {
+      std::map<std::pair<std::string, double>, int> refused;
+      {
+        shell::UseTable rejected(store->otp ? "elutasit" : "elutgiro", true);
+        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+          std::string person;
+          double amount = 0;
+          if (store->otp) {
+            amount = num("OT3");
+            person = personOfAccount(text("OT7") + text("OT6"));
+          } else {
+            person = personKey(text("TAZON"));
+            amount = platform::VAL(text("TFT")).numOr(0);
+          }
+          ++refused[{personKey(person), amount}];
+        }
+      }
+      for (const std::string& row : store->rows) {
+        const auto [person, amount] = storeRow(row, store->otp);
+        if (person.empty()) continue;
+        if (int& n = refused[{personKey(person), amount}]; n > 0) {
+          --n;
+          continue;
+        }
+        const InvoiceRef own = old.waitingInvoiceOf(person, amount, taken);
+        if (own.none()) continue;
+        DebitItem i;
+        i.person = person;
+        i.otp = store->otp;
+        i.amount = amount;
+        i.own = i.pays = own;
+        i.state = debit::AtBank;
+        i.file = store->file.name;
+        i.fileDate = store->file.fileDate;
+        made.push_back(i);
+      }
+    }
+    for (DebitItem& i : made) {
+      addDebitItem(unit, i);
+      spill();
+    }
+    {
+      shell::UseTable paramet("paramet", false);
+      kerno::REC_LOCK();
+      unit.changeRecord([] { db::fieldPutByName("TERHKONV", Value(true)); });
+    }
+    // The lines first, then the records they cover, on the disk before the unit is done.
+    unit.flush();
+    if (held) charging::releaseTables(kHeld);
+    charging::syncTables(kHeld);
+    unit.done();
+    unit.close();
+  } catch (...) {
+    // What the book kept back is dropped, never written: the undo takes the unit.
+    unit.abandon();
+    throw;
   }
-  for (DebitItem& i : made) addDebitItem(unit, i);
-  {
-    shell::UseTable paramet("paramet", false);
-    kerno::REC_LOCK();
-    unit.changeRecord([] { db::fieldPutByName("TERHKONV", Value(true)); });
-  }
-  unit.done();
 }
 
 namespace {
@@ -680,7 +714,6 @@ bool convertOldDebits(std::string* failure) {
     db::DBCLOSEAREA();
   });
   if (markedRead()) return true;
-  if (onOldDebitsUnread()) onOldDebitsUnread()();
   try {
     readOldDebits();
     return true;

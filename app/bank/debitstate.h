@@ -96,8 +96,9 @@ void fillDebitRecord(const DebitItem& item);
 // caller that does not hold the lock has it for the reading, and gets false (told as a
 // protected task is refused) while another workstation runs a protected task.
 bool convertOldDebits(std::string* failure = nullptr);
-// Called when the reading finds the mark unset, under the lock, before it reads; tests start
-// another workstation's reading there.
+// Called when the reading has begun (the mark found unset, under the lock, the records of
+// other data taken away) before it writes a record; tests start another workstation's
+// reading there.
 std::function<void()>& onOldDebitsUnread();
 
 // The storno's look at the debit of the current szlafej record.

@@ -179,13 +179,12 @@ InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addre
 // credit. An item whose invoice is not printed yet, or was cancelled by another workstation
 // meanwhile, is kept (Kept, the reason in changed) for a later posting.
 // A debit of older data (no record, or one read from an invoice's mark, of no known file)
-// was drawn for the whole invoice, whatever was paid of it meanwhile: of the amount the
-// invoice takes what it owes, and the rest (forClerk) is kept for the clerk, who pays it
-// back or books it otherwise.
+// was drawn for the whole invoice, whatever was paid of it at the desk meanwhile: all of it
+// is booked on the invoice, as the debit of a record is, and the row tells what was paid
+// twice.
 Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string& addressee,
                     std::optional<DebitItem>& record, const DebitsAtBank& records, std::vector<PostingRow>& rows,
-                    std::string& changed, double& forClerk) {
-  forClerk = 0;
+                    std::string& changed) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
   const std::string name = text("NEV");
@@ -237,25 +236,22 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   if (!credit && (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) &&
       num("EFOSSZ") >= num("ESZOSSZ"))
     remark = "OK, túlfizetés: a számlát közben kifizették";
+  else if (!credit && (!record || record->file.empty()) && remark == "OK" && num("EFOSSZ") > 0 &&
+           num("EFOSSZ") + i.amount > num("ESZOSSZ"))
+    remark = "OK, túlfizetés: a számlára a terhelés előtt már befizettek (" +
+             platform::ALLTRIM(platform::STR(num("EFOSSZ"), 14)) + " Ft)";
   // A cancelled invoice's debit larger than what its replacement owes pays that much; the
   // rest stays on the cancelled invoice as the person's credit, for the next invoice.
   double surplus = 0;
   if (!credit && record && !(target == record->own))
     surplus = std::max(0.0, i.amount - std::max(0.0, num("ESZOSSZ") - num("EFOSSZ")));
-  if (!credit && (!record || record->file.empty()) && (!record || target == record->own))
-    forClerk = std::max(0.0, i.amount - std::max(0.0, num("ESZOSSZ") - num("EFOSSZ")));
   payments::Payment p{.number = target.number, .year = target.year, .person = person, .addressee = addressee,
-                      .name = name, .date = i.booked, .amount = i.amount - surplus - forClerk,
-                      .type = payments::type::Transfer, .extra = {}, .paidWhenCovered = true};
+                      .name = name, .date = i.booked, .amount = i.amount - surplus, .type = payments::type::Transfer,
+                      .extra = {}, .paidWhenCovered = true};
   if (surplus != 0)
     remark += ", a különbözet (" + platform::ALLTRIM(platform::STR(surplus, 14)) + " Ft) a személy egyenlegén";
-  if (forClerk != 0)
-    remark = "OK, a számlára már befizettek: " + platform::ALLTRIM(platform::STR(p.amount, 14)) +
-             " Ft a számlára, a különbözet rendezendő";
   rows.push_back(personRow(true, i, remark));
-  // The part booked; the rest has a row of its own.
-  if (forClerk != 0) rows.back().amount = p.amount;
-  if (p.amount != 0 || (surplus == 0 && forClerk == 0)) payments::postPayment(p, nullptr, &unit);
+  if (p.amount != 0 || surplus == 0) payments::postPayment(p, nullptr, &unit);
   else db::DBRUNLOCK(db::RECNO());
   if (surplus != 0 && gotoInvoice(record->own)) {
     kerno::REC_LOCK();
@@ -274,7 +270,6 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   if (record) {
     record->pays = target;
     record->state = credit ? debit::Credit : debit::Collected;
-    record->amount -= forClerk;
     saveDebitItem(unit, *record);
   }
   db::DBSELECTAREA("SZLAFEJ");
@@ -348,16 +343,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     }
   } else {
     std::string changed;
-    double forClerk = 0;
-    const Outcome o = found ? bookPayment(unit, i, addressee, record, atBank, rows, changed, forClerk) : Outcome::Kept;
-    if (forClerk != 0) {
-      // What the invoice did not take waits for the clerk, told with the other such money.
-      Item rest = i;
-      rest.amount = forClerk;
-      db::DBSELECTAREA("ATORZS");
-      keepUnmatched(unit, otp, rest, true, head.name);
-      rows.push_back(personRow(true, rest, kUnmatched));
-    }
+    const Outcome o = found ? bookPayment(unit, i, addressee, record, atBank, rows, changed) : Outcome::Kept;
     if (o == Outcome::Kept && !changed.empty()) {
       // Nothing booked: the item stays in the return table for the next posting.
       rows.push_back(personRow(found, i, std::string(kKeptBack) + changed));

@@ -693,7 +693,11 @@ class DebitMachine : public BankCycle {
   // moment as the next task of this one. Only where the marks tell all the records know
   // (no refusal or return waiting, no money kept for the clerk, no debit cut to a
   // difference): false, nothing changed, otherwise.
+  // Whether the older debits are read into the records (no task read them since they were
+  // made older).
+  bool recordsRead() const { return d().rows("paramet").at(0).at("TERHKONV").logicalOr(true); }
   bool beforeTheRecords(bool together) {
+    if (!recordsRead()) return false;
     for (const char* t : {"elutasit", "elutgiro", "otp_vit", "gir_vit"})
       if (!d().rows(t).empty()) return false;
     const auto all = invoices();
@@ -788,8 +792,10 @@ class DebitMachine : public BankCycle {
   // The bank's return of a file this data folder never handed over: the items waiting in
   // the item table of the format, as a file of a day no file was made on would hold them,
   // every one collected. Told and kept out: nothing of it is taken over or booked.
+  // (Before any task read the older debits the take-over has no records to hold a return
+  // against: the posting, which reads them first, books nothing of it then.)
   bool returnOfNoFile() {
-    if (!d().rows(vitTable(isOtp)).empty()) return false;
+    if (!d().rows(vitTable(isOtp)).empty() || !recordsRead()) return false;
     std::vector<std::string> records;
     const Date day = today.plusDays(3);
     const std::string date = platform::DTOS(day);
@@ -855,7 +861,9 @@ class DebitMachine : public BankCycle {
       // A cancelled invoice whose lines wait to be charged again is owed still.
       const auto& o = opened[i.person];
       if (i.live() || (i.status == 3 && std::find(o.begin(), o.end(), i.name) != o.end())) net[i.person] += i.total;
-      if (i.live() && i.paid > i.total)
+      // What was paid at the desk while the invoice's whole debit was at the bank is paid
+      // twice: the person's overpayment.
+      if (i.live() && i.paid > i.total + handPaidOn[i.name])
         return fail("invoice " + i.name + " paid " + std::to_string(int(i.paid)) + " of its " + std::to_string(int(i.total)));
     }
     for (const BankFile& b : files)
@@ -1275,6 +1283,8 @@ const NamedCase kThisRound[]{
     {"1: paid in part at the desk after the old hand-over", "otp charge print file pay:0:200 old return post"},
     {"1 giro, paid in part", "giro charge print file pay:1:300 old return post"},
     {"1: read from the marks while the other format was set", "otp charge print file format old charge print format return post"},
+    {"1: read so, and paid in part at the desk", "otp charge print file pay:0:200 format old charge print format return post"},
+    {"1 giro: read so, and paid in part", "giro charge print file pay:2:100 format old charge print format return post"},
     {"2: another workstation reads the older debits at the same moment",
      "otp charge print file old:2 charge print file return post"},
     {"2: at the storno's reading", "giro charge print file old:2 storno:1 recharge print file return post"},
