@@ -22,7 +22,6 @@
 namespace {
 
 namespace db = platform::db;
-using apptest::Row;
 using bench::Clock;
 using bench::seconds;
 using platform::Value;

@@ -799,7 +799,8 @@ namespace {
 // amount as the file would take it. With a unit the items are cut and dropped, free debits
 // set to pay, credits moved, and a line per item changed goes to notes; without one
 // nothing is written: it only reckons what the items still ask for.
-double settleItems(bool otp, journal::JournalUnit* unit, std::vector<std::string>* notes, int* count) {
+double settleItems(bool otp, const char* table, journal::JournalUnit* unit, std::vector<std::string>* notes,
+                   int* count) {
   openForItems(otp);
   const std::vector<DebitItem> all = debitItems();
   std::deque<DebitItem> items(all.begin(), all.end());
@@ -817,8 +818,8 @@ double settleItems(bool otp, journal::JournalUnit* unit, std::vector<std::string
     total += amount;
     if (count) ++*count;
   };
-  db::DBSELECTAREA("OTP_TET");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
+  db::DBSELECTAREA(table);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(table), db::DBSKIP()) {
     const auto at = byId.find(rowId(otp));
     // No record: sent as it is.
     if (at == byId.end()) {
@@ -898,7 +899,7 @@ double settleItems(bool otp, journal::JournalUnit* unit, std::vector<std::string
     }
     if (send > 0) asked[item.pays.name()] += send;
     if (!unit) continue;
-    db::DBSELECTAREA("OTP_TET");
+    db::DBSELECTAREA(table);
     db::DBGOTO(row);
     std::string note = platform::TRIM(item.person) + " " + rowName(otp) + ": a " + item.pays.name() + " számla (" +
                        forints(item.amount) + ") terhelését ";
@@ -923,11 +924,12 @@ double settleItems(bool otp, journal::JournalUnit* unit, std::vector<std::string
 
 std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
   std::vector<std::string> notes;
-  settleItems(otp, &unit, &notes, nullptr);
+  settleItems(otp, "OTP_TET", &unit, &notes, nullptr);
   return notes;
 }
 
 WaitingDebits waitingDebits(bool otp) {
+  static constexpr const char* kReckoned = "VARO_TET";
   const shell::SelectedAreaGuard back;
   std::vector<const char*> opened;
   for (const auto& [table, alias] : {std::pair{"szlafej", "SZLAFEJ"}, std::pair{"atorzs", "ATORZS"}})
@@ -946,15 +948,13 @@ WaitingDebits waitingDebits(bool otp) {
   });
   WaitingDebits w;
   {
-    // Under the alias the settling reads the item table by.
-    const bool own = db::SELECT("OTP_TET") == 0;
-    if (own) kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", std::nullopt, std::string("OTP_TET"), true);
-    const shell::ScopeExit items([own] {
-      if (!own) return;
-      db::DBSELECTAREA("OTP_TET");
+    // Under an alias of its own: the task that asks may have the other item table open.
+    kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", std::nullopt, std::string(kReckoned), true);
+    const shell::ScopeExit items([] {
+      db::DBSELECTAREA(kReckoned);
       db::DBCLOSEAREA();
     });
-    w.total = settleItems(otp, nullptr, nullptr, &w.count);
+    w.total = settleItems(otp, kReckoned, nullptr, nullptr, &w.count);
   }
   return w;
 }

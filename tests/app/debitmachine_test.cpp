@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "app/bank/atadotp.h"
+#include "app/bank/otpmas.h"
 #include "app/bank/returnfile.h"
 #include "app/payments/posting.h"
 #include "bankcyclefixture.h"
@@ -833,6 +834,10 @@ class DebitMachine : public BankCycle {
     platform::sys::writeFile(folder + name, bytes);
     const size_t shown = boxes.texts().size();
     apptest::chooseReturns(*steps, folder, {platform::UPPER(name)});
+    // A giro file refused leaves the file list open for another choice: given up then.
+    if (!isOtp)
+      steps->addWhen([this, shown] { return boxes.texts().size() > shown && apptest::isOpen<dorvanw::bank::OTP_MAS>(); },
+                     [] { apptest::window<dorvanw::bank::OTP_MAS>()->g_meg->Activate().eval(); });
     steps->start();
     platform::evalText("otpvissza()");
     if (!steps->finished()) {
