@@ -1003,11 +1003,14 @@ std::string atBankKey(const std::string& person, bool otp, double amount) {
 DebitsAtBank::DebitsAtBank() {
   for (const DebitItem& i : debitItems()) {
     if (i.state == debit::AtBank) {
-      waiting_[atBankKey(i.person, i.otp, i.amount)].push_back({i.fileDate, i.serial, i.id});
+      AtBank a{i.fileDate, i.serial, i.id};
       if (i.file.empty()) {
-        waiting_[atBankKey(i.person, !i.otp, i.amount)].push_back({i.fileDate, i.serial, i.id});
+        // Of a file not known: went in one made after its invoice was issued.
+        if (db::SELECT("SZLAFEJ") != 0) a.issued = issueDateOf(i.own);
+        waiting_[atBankKey(i.person, !i.otp, i.amount)].push_back(a);
         unknownFile_.insert(i.id);
       }
+      waiting_[atBankKey(i.person, i.otp, i.amount)].push_back(a);
     }
     for (const InvoiceRef& r : {i.own, i.pays})
       if (!r.none()) known_.insert(knownKey(r));
@@ -1057,20 +1060,39 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
       db::DBSELECTAREA("ATORZS");
       db::DBCLOSEAREA();
     });
+    // Every item of such a return is one of them, each its own.
+    bool allOlder = true;
+    std::set<long> taken;
     for (const ReturnKey& k : items()) {
       const std::string person = k.otp ? personOfAccount(k.key) : personKey(k.key);
       const auto found = byPayer.find({personKey(person), k.amount});
-      if (found == byPayer.end()) continue;
-      for (const DebitItem* i : found->second) {
-        if (i->state == debit::AtBank && i->file.empty()) return {};
-        if (i->state == debit::Waiting || i->state == debit::Dropped) never = true;
-      }
+      bool older = false;
+      if (found != byPayer.end())
+        for (const DebitItem* i : found->second) {
+          if (!older && i->state == debit::AtBank && i->file.empty() && taken.insert(i->id).second) older = true;
+          if (i->state == debit::Waiting || i->state == debit::Dropped) never = true;
+        }
+      allOlder = allOlder && older;
     }
+    if (allOlder && !taken.empty()) return {};
   }
   // A data folder that knows no file handed over and no debit of these has nothing to
   // hold the return against.
   if (handed.empty() && !never) return {};
   return refusal(handed, never);
+}
+
+platform::Date DebitsAtBank::issueDateOf(const InvoiceRef& r) {
+  if (r.none()) return {};
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const long here = db::RECNO();
+  const int order = db::DBSETORDER(kByNumber);
+  platform::Date day;
+  if (shell::seekKey(Value(payments::invoiceKey(r.year, r.number)))) day = db::fieldGetByName("ESZDAT").date();
+  db::DBSETORDER(order);
+  db::DBGOTO(here);
+  return day;
 }
 
 std::uint64_t DebitsAtBank::knownKey(const InvoiceRef& r) {
@@ -1089,6 +1111,13 @@ std::optional<long> DebitsAtBank::take(const ReturnedItem& r) {
                              [&r](const AtBank& a) { return a.fileDate == r.fileDate && a.serial == r.serial; });
   if (chosen == ids.end())
     chosen = std::find_if(ids.begin(), ids.end(), [&r](const AtBank& a) { return a.fileDate == r.fileDate; });
+  // Of debits of files not known, the one whose invoice was issued last before the file
+  // the return answers: an earlier invoice of the same amount went in an earlier file.
+  if (chosen == ids.end() && !r.fileDate.isEmpty())
+    for (auto a = ids.begin(); a != ids.end(); ++a)
+      if (a->fileDate.isEmpty() && !a->issued.isEmpty() && !(r.fileDate < a->issued) &&
+          (chosen == ids.end() || chosen->issued < a->issued))
+        chosen = a;
   if (chosen == ids.end()) chosen = ids.begin();
   const long id = chosen->id;
   ids.erase(chosen);

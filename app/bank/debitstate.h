@@ -181,12 +181,14 @@ class DebitsAtBank {
     platform::Date fileDate;
     long serial = 0;
     long id = 0;
+    platform::Date issued;  // its invoice's, for a debit of a file not known
     bool operator<(const AtBank& o) const {
       return fileDate != o.fileDate ? fileDate < o.fileDate : serial != o.serial ? serial < o.serial : id < o.id;
     }
   };
   std::map<std::string, std::vector<AtBank>> waiting_;
   static std::uint64_t knownKey(const InvoiceRef& r);
+  static platform::Date issueDateOf(const InvoiceRef& r);
   std::unordered_set<std::uint64_t> known_;
   std::set<long> unknownFile_;  // records of a file not known, under both formats
 };

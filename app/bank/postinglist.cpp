@@ -225,12 +225,14 @@ PostingListHead postingListHead() {
 
 void printPostingList(const PostingListHead& head, const std::vector<PostingRow>& posted) {
   // The giro list goes by site and meal group, as the bank's confirmation list: in each
-  // group the collected items first, the refused ones by their code, each by name; the
-  // items were posted in the order of the return.
+  // group the accepted items first (those the list counts so: collected money booked or
+  // kept), then the others by the bank's code, each by name; the items were posted in the
+  // order of the return.
   std::vector<PostingRow> rows = posted;
   if (!head.otp)
     std::stable_sort(rows.begin(), rows.end(), [](const PostingRow& a, const PostingRow& b) {
-      return std::tie(a.site, a.group, a.result, a.name) < std::tie(b.site, b.group, b.result, b.name);
+      const bool aOther = !executed(a), bOther = !executed(b);
+      return std::tie(a.site, a.group, aOther, a.result, a.name) < std::tie(b.site, b.group, bOther, b.result, b.name);
     });
   // The giro list names the sites and meal groups.
   if (!head.otp) {

@@ -245,6 +245,10 @@ class DebitMachine : public BankCycle {
   bool stay = false;
   // Another workstation that reads the older debits at the same moment as the next task.
   std::unique_ptr<ReadyWorkstation> second;
+  // Persons and amounts of which older data held two debits at the bank: their marks tell
+  // neither the file nor the format, so which of the two a return collected is the
+  // program's guess (the money is the person's either way), not the model's to check.
+  std::set<std::pair<std::string, double>> twoOfOld;
 
   void fail(const std::string& what) {
     if (failure.empty()) failure = what;
@@ -473,17 +477,17 @@ class DebitMachine : public BankCycle {
     moveClock(today.plusDays(1));
     note("clock " + platform::DTOS(today));
   }
-  // What the invoice still needs of a debit: its open amount, less what files at the bank
-  // (not posted yet) debit for it or for the invoices it replaced.
+  // What the invoice still needs of a debit at most: its open amount, less what files at the
+  // bank debit for it or for the invoices it replaced.
   double stillOwed(const Invoice& i) const {
     std::set<std::string> line{i.name};
     for (std::string k = i.name; replaces.contains(k);) line.insert(k = replaces.at(k));
     double atBankFor = 0;
+    // (A file taken over may be posted in part: what of it is booked is paid already.)
     for (const BankFile& b : files)
-      if (!b.posted)
+      if (!b.takenOver)
         for (size_t k = 0; k < b.items.size(); ++k)
-          if (line.contains(b.items[k].invoice) && !(b.takenOver && b.fates[k] != Fate::Collected))
-            atBankFor += b.items[k].amount;
+          if (line.contains(b.items[k].invoice)) atBankFor += b.items[k].amount;
     return std::max(0.0, i.total - i.paid - atBankFor);
   }
   void changeFormat() {
@@ -499,12 +503,12 @@ class DebitMachine : public BankCycle {
       std::map<std::string, double> left;
       for (const Sent& w : waiting[isOtp]) {
         const auto i = byName.find(w.invoice);
-        const double owed = i == byName.end() ? w.amount
-                            : !i->second.live() ? 0
-                            : left.contains(w.invoice) ? left[w.invoice]
-                                                        : stillOwed(i->second);
+        // An item the model puts on an invoice no longer live is one it cannot place (a
+        // storno takes its own invoice's items out of the table): counted whole.
+        const bool placed = i != byName.end() && i->second.live();
+        const double owed = !placed ? w.amount : left.contains(w.invoice) ? left[w.invoice] : stillOwed(i->second);
         const double part = std::min(w.amount, owed);
-        if (i != byName.end()) left[w.invoice] = owed - part;
+        if (placed) left[w.invoice] = owed - part;
         if (part > 0) ++most, upTo += part;
       }
       const int said = std::atoi(asked.c_str());
@@ -553,7 +557,7 @@ class DebitMachine : public BankCycle {
     const bool said = !asked.empty();
     note("storno " + person + " " + was.name + (said ? " asked: at the bank" : " asked nothing"));
     // The question is not asked of an invoice paid in part: the user is told the paid part.
-    if (expected >= 0 && said != (expected == 1) && was.paid == 0)
+    if (expected >= 0 && said != (expected == 1) && was.paid == 0 && !twoOfOld.contains({person, was.total}))
       fail(std::string("the storno question ") + (said ? "says the debit of " + was.name + " is at the bank, no file not yet posted holds it"
                                                        : "says nothing of the debit of " + was.name + " a file at the bank holds"));
     opened[person].push_back(was.name);
@@ -724,6 +728,10 @@ class DebitMachine : public BankCycle {
           if (o.person == i.person && o.name != own && o.live() && o.total == i.total && o.paid == 0) return false;
       }
     }
+    std::map<std::pair<std::string, double>, int> atBankOf;
+    for (const auto& [name, mark] : marks)
+      if (mark == 'A' && ++atBankOf[{byName[name].person, byName[name].total}] == 2)
+        twoOfOld.insert({byName[name].person, byName[name].total});
     kerno::NYIT(Value(0), "szlafej");
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
       const auto mark = marks.find(key(db::fieldGetByName("EPER").textOr(), db::fieldGetByName("ESZLASZ").numOr(0)));
@@ -1111,6 +1119,7 @@ class DebitMachine : public BankCycle {
     charged = false;
     knownInvoices.clear();
     byHand.clear();
+    twoOfOld.clear();
     stay = false;
     dorvanw::bank::onOldDebitsUnread() = nullptr;
     second.reset();
