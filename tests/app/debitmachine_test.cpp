@@ -1308,6 +1308,8 @@ const NamedCase kThisRound[]{
     {"4: debits waiting in the other format covered by a debit at the bank",
      "giro charge print file storno:0 storno:1 format recharge format"},
     {"5: a giro return, 1 collected, 2 refused, 3 and 4 collected", "giro charge print file return:CKCC post"},
+    {"5: collected items kept back for their invoices not printed, in one group with booked ones",
+     "giro charge print charge file return:CCCCKCCC post print post"},
     {"6: next month's OTP file of the same day",
      "otp stay today:2026-04-05 charge print file today:2026-05-05 charge print file"},
     {"7: a return of a file never handed over", "otp charge print foreign"},
