@@ -791,6 +791,25 @@ void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice) {
       saveDebitItem(unit, i);
     }
   }
+  // A debit collected before the records were kept has none: what the invoice's bank
+  // payments hold beyond the records becomes the person's credit all the same.
+  if (text("SZLAFEJ->EFM") != kDebitMode) return;
+  const std::string person = personKey(text("SZLAFEJ->EKAZON"));
+  double recorded = 0, standing = 0;
+  for (const DebitItem& i : items)
+    if (i.pays == invoice && i.state == debit::Credit) recorded += i.amount;
+  {
+    const PaymentTables tables;
+    for (const Standing& p : transfersOn(person, invoice)) standing += p.as.amount;
+  }
+  if (standing <= recorded) return;
+  DebitItem credit;
+  credit.person = person;
+  credit.otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
+  credit.amount = standing - recorded;
+  credit.own = credit.pays = invoice;
+  credit.state = debit::Credit;
+  addDebitItem(unit, credit);
 }
 
 namespace {

@@ -810,9 +810,14 @@ class DebitMachine : public BankCycle {
     const std::string date = platform::DTOS(day);
     double total = 0;
     int n = 0;
+    // An item of the person and amount of a debit at the bank from older data (whose file
+    // nothing knows) could be that file's: such a return is not told apart, and left out.
+    std::multiset<std::pair<std::string, double>> olderAtBank;
+    for (const Row& r : d().rows("terhtet"))
+      if (text(r, "TALLAP") == "A" && text(r, "TFILE").empty()) olderAtBank.insert({text(r, "TAZON"), num(r, "TOSSZ")});
     for (const TableItem& t : tableItems(tetTable(isOtp), isOtp)) {
       const auto p = std::find_if(kFour.begin(), kFour.end(), [&](const Payer& x) { return x.code == platform::TRIM(t.person); });
-      if (p == kFour.end() || t.amount <= 0) continue;
+      if (p == kFour.end() || t.amount <= 0 || olderAtBank.contains({p->code, t.amount})) continue;
       const bool first = p->addressee == "S0001";
       records.push_back(isOtp ? "88000" + zero(++n, 7) + zero(t.amount, 14) + "000" + "HUF " + sp(9) +
                                     p->payerId.substr(0, 20) + p->account + pad(p->name, 32) + sp(8) + "0" + "00" +
