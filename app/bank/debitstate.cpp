@@ -949,6 +949,10 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
 
 WaitingDebits waitingDebits(bool otp) {
   static constexpr const char* kReckoned = "VARO_TET";
+  // Older debits not read yet are read now, quietly: refused (another workstation's
+  // protected task, a failed write), the items count as they stand.
+  std::string refused;
+  convertOldDebits(&refused);
   const shell::SelectedAreaGuard back;
   std::vector<const char*> opened;
   for (const auto& [table, alias] : {std::pair{"szlafej", "SZLAFEJ"}, std::pair{"atorzs", "ATORZS"}})
