@@ -723,7 +723,8 @@ class DebitMachine : public BankCycle {
       if (state == "K" && (pays != own || num(r, "TOSSZ") != i.paid || i.live() || !marks.emplace(own, 'K').second))
         return false;
       if (state == "V") {
-        if (pays != own || num(r, "TOSSZ") != i.total || i.paid != 0) return false;
+        // (A refusal sent again for an invoice cancelled since: its row names no invoice.)
+        if (pays != own || num(r, "TOSSZ") != i.total || i.paid != 0 || !i.live()) return false;
         for (const Invoice& o : all)
           if (o.person == i.person && o.name != own && o.live() && o.total == i.total && o.paid == 0) return false;
       }
