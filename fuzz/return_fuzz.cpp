@@ -115,7 +115,9 @@ bool takeOverChecked(bool otp, std::string_view bytes, bool yes) {
   // reader's message (No to a differing total keeps nothing either).
   const bool taken = items >= 0 && (!totalDiffers || yes);
   check(refused.empty() == taken, "taken over exactly when the reader accepts the return");
-  if (items < 0) check(refused == error && !error.empty(), "refused with the reader's message");
+  if (items < 0)
+    check(!error.empty() && (refused == error || refused == bank::returnRefusedText(error, "RET.TXT")),
+          "refused with the reader's message, the file named where it is damaged");
   if (items >= 0 && !taken) check(refused == bank::kTotalDeclined, "a differing total declined");
   check(rowsOf(table) == (taken ? items : 0), "every item taken over, or none");
   check(rowsOf("vnyilv") == registered + (taken ? 1 : 0), "one register row, or none");

@@ -64,22 +64,20 @@ struct Production {
   std::string name, path;
   // What the items of invoices covered by a debit already at the bank became.
   std::vector<std::string> covered;
+  // Another file that stood under the file's name, kept under a name of its own.
+  KeptBankFile kept;
 };
 
-// The items waiting in the item table of a format, and their total.
+// The items waiting in the item table of a format that still ask the bank for money, and
+// their total: the records that a debit at the bank, a credit or a payment covers since
+// wait there until a hand-over in that format drops them, and are not counted.
 struct Waiting {
   int count = 0;
   double total = 0;
 };
 Waiting waitingItems(bool otp) {
-  const shell::SelectedAreaGuard back;
-  Waiting w;
-  shell::UseTable items(otp ? "otp_tet" : "gir_tet", true);
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    ++w.count;
-    w.total += platform::VAL(text(otp ? "OT3" : "TFT")).numOr(0);
-  }
-  return w;
+  const WaitingDebits w = waitingDebits(otp);
+  return {w.count, w.total};
 }
 
 std::string formatName(bool otp) { return otp ? "OTP-s" : "GIRO"; }
@@ -305,12 +303,16 @@ Made produce(Production& p) {
       emptyForNextRun(unit, p.otp);
       unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
       closeTaskTables();
+      // A file of another month (of the same day) under the file's name is kept first.
+      const auto kept = keepBankFile(p.path, bankFileBytes(*records));
+      if (kept) p.kept = *kept;
       // A rename that failed may stand all the same (its folder's sync failed): the work
       // name gone is what tells. Each name is in the journal first: the undo of a unit
       // broken before its end takes it back.
-      storePlaced = true;
-      unit.named(storeWork, storePath);
-      if (platform::sys::FRENAME(storeWork, storePath) != 0) {
+      if (!kept) {
+        failedFile(p.path);
+      } else if (storePlaced = true; unit.named(storeWork, storePath),
+                 platform::sys::FRENAME(storeWork, storePath) != 0) {
         failedFile(storePath);
       } else if (filePlaced = true; unit.named(fileWork, p.path),
                  platform::sys::FRENAME(fileWork, p.path, platform::sys::Naming::Outside) != 0) {
@@ -332,6 +334,13 @@ Made produce(Production& p) {
   unit.abandon();
   if (filePlaced && !platform::sys::FILE(fileWork)) removeFile(p.path);
   if (storePlaced && !platform::sys::FILE(storeWork)) removeFile(storePath);
+  // The file kept aside takes its name back, or its copy goes where the name still holds it.
+  if (!p.kept.name.empty()) {
+    const std::string kept = dataDir() + p.kept.name;
+    if (!platform::sys::FILE(p.path)) platform::sys::FRENAME(kept, p.path, platform::sys::Naming::Outside);
+    else removeFile(kept);
+    p.kept = {};
+  }
   for (const std::string& f : {fileWork, storeWork})
     if (!f.empty()) removeFile(f);
   const bool undone = journal::undoAfterFailedWrite();
@@ -405,6 +414,7 @@ void ATAD_OTP() {
     apart([&] { other = otherFormatWaitingText(p.otp); });
     std::string told = "Az elkészült állomány a \r\r" + p.path + "\r\rnéven található ";
     for (const std::string& c : p.covered) told += "\r\r" + c;
+    if (const std::string kept = keptBankFileText(p.name, p.kept); !kept.empty()) told += "\r\r" + kept;
     if (!other.empty()) told += "\r\rFigyelem: " + other + " Ezeket ez az állomány nem tartalmazza.";
     kerno::MYCONFIRMBOX(Value(), Value(told),
                         Value("Banki feladás"), Value(0), Value(64), Value(), Value("11.Arial Bold"));

@@ -1,6 +1,8 @@
 #include "app/bank/debitfile.h"
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/core/memvar.h"
@@ -104,9 +106,56 @@ std::string copyStoreName(bool otp, platform::Date fileDate) {
   return std::string(otp ? "otpm" : "giro") + two(platform::MONTH(fileDate)) + two(platform::DAY(fileDate)) + ".dbf";
 }
 
-bool writeBankFile(const std::string& path, const std::vector<std::string>& records) {
+std::string bankFileBytes(const std::vector<std::string>& records) {
   std::string bytes;
   for (const auto& r : records) bytes += platform::cp852::encodeLossy(r) + "\r\n";
+  return bytes;
+}
+
+std::optional<KeptBankFile> keepBankFile(const std::string& path, const std::string& bytes) {
+  if (!platform::sys::FILE(path)) return KeptBankFile{};
+  const auto there = platform::sys::readFile(path);
+  // Unreadable, it is not replaced either: nothing is known of what it holds.
+  if (!there) return std::nullopt;
+  if (*there == bytes) return KeptBankFile{};
+  // Its file date as its header gives it (OTP "80102", giro "01"), else the day it was written.
+  const std::string header = there->substr(0, there->find("\r\n"));
+  platform::Date date;
+  if (header.starts_with("80102")) date = platform::STOD(platform::SUBSTR(header, 22, 8));
+  else if (header.starts_with("01")) date = platform::STOD(platform::SUBSTR(header, 23, 8));
+  if (date.isEmpty()) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (!ec) {
+      const auto t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+      std::tm local{};
+      localtime_r(&t, &local);
+      date = platform::Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    }
+  }
+  const std::filesystem::path shown(path);
+  const std::string name = shown.filename().string();
+  const std::string stem = name.substr(0, name.find('.')), ext = name.find('.') == std::string::npos ? "" : name.substr(name.find('.'));
+  const std::string folder = platform::sys::io::folderOf(path);
+  for (int n = 1; n < 100; ++n) {
+    const std::string kept = stem + "_" + platform::DTOS(date) + (n > 1 ? "_" + std::to_string(n) : "") + ext;
+    if (platform::sys::FILE(folder + kept)) continue;
+    if (!platform::sys::copyFile(path, folder + kept, true, platform::sys::Naming::Outside)) return std::nullopt;
+    return KeptBankFile{kept, date};
+  }
+  platform::sys::setFError(platform::sys::osCodeFromErrno(EEXIST));
+  return std::nullopt;
+}
+
+std::string keptBankFileText(const std::string& name, const KeptBankFile& kept) {
+  if (kept.name.empty()) return {};
+  return "A(z) " + name + " néven már állt egy korábbi állomány" +
+         (kept.fileDate.isEmpty() ? std::string() : " (" + platform::DTOC(kept.fileDate) + ")") +
+         ": nem írtam felül, " + kept.name + " néven megtartottam.";
+}
+
+bool writeBankFile(const std::string& path, const std::vector<std::string>& records) {
+  const std::string bytes = bankFileBytes(records);
   if (!platform::sys::writeFile(path, bytes, platform::sys::Naming::Outside)) return false;
   const auto back = platform::sys::readFile(path);
   if (!back) return false;
@@ -202,10 +251,12 @@ std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, 
     }
   }
   f.path = platform::memvarGet("pub_ut").value_or(Value("")).textOr() + f.name;
-  if (!writeBankFile(f.path, records)) {
+  const auto kept = keepBankFile(f.path, bankFileBytes(records));
+  if (!kept || !writeBankFile(f.path, records)) {
     if (writeFailure) *writeFailure = bankWriteFailedText(f.path, platform::sys::FERROR());
     return std::nullopt;
   }
+  f.kept = *kept;
   return f;
 }
 

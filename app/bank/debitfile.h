@@ -50,6 +50,21 @@ std::string giroFileName(platform::Date fileDate);
 // "otpm" or "giro" + month + day + ".dbf".
 std::string copyStoreName(bool otp, platform::Date fileDate);
 
+// The bytes of a bank file of the records: CP852, each followed by CR LF.
+std::string bankFileBytes(const std::vector<std::string>& records);
+// A bank file about to be written under a name another file holds already (each month's
+// OTP file of one day has the same name, as has the giro file of a day of another year):
+// the file there, unless it holds just these bytes, is kept under a name of its own with its
+// file date in it ("U1234567_20260306.061"), so that a file not sent yet is never lost to
+// the next. The name it was kept under ("" when nothing was) and its date; nullopt when it
+// could not be read or kept (FERROR() tells why), and then nothing is to be written.
+struct KeptBankFile {
+  std::string name;
+  platform::Date fileDate;
+};
+std::optional<KeptBankFile> keepBankFile(const std::string& path, const std::string& bytes);
+// What the user reads of a file kept so ("" when none was).
+std::string keptBankFileText(const std::string& name, const KeptBankFile& kept);
 // Writes the records in CP852, each followed by CR LF, synced, and reads the file back: false
 // unless it holds exactly those bytes (FERROR() then tells why).
 bool writeBankFile(const std::string& path, const std::vector<std::string>& records);
@@ -75,6 +90,7 @@ struct StoredFile {
   std::string name, path;
   platform::Date fileDate;
   double count = 0, total = 0;
+  KeptBankFile kept;  // another file that stood under its name
 };
 // Writes the file of the store (its name, as the production named it) into the data
 // directory: an OTP file unchanged, a giro file with the new file and debit dates. nullopt

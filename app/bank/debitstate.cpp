@@ -7,6 +7,8 @@
 #include <set>
 
 #include "app/bank/debitfile.h"
+#include "app/charging/tablehold.h"
+#include "app/common/menuhint.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "proclib/msgbox/msgbox.h"
@@ -14,6 +16,7 @@
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
+#include "app/upkeep/vedo.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -150,6 +153,77 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
+// The bank payments of the person standing on the invoice `on`, in the order of the
+// person's payments (befizet open): each one's record and what it pays.
+struct Standing {
+  payments::Previous was;
+  payments::Payment as;
+};
+std::vector<Standing> transfersOn(const std::string& person, const InvoiceRef& on) {
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("BEFIZET");
+  const int byPerson = db::DBSETORDER(1);
+  std::vector<Standing> out;
+  const std::string key = personKey(person) + platform::STR(on.number, 10) + on.year;
+  for (shell::seekKey(Value(key));
+       !db::DBEOF() && text("BPART") + platform::STR(num("BSZLASZ"), 10) + text("BEPER") == key; db::DBSKIP()) {
+    if (text("BTIPUS") != payments::type::Transfer) continue;
+    out.push_back({{db::RECNO(), on.number, on.year, num("BOSSZ")},
+                   {.number = on.number, .year = on.year, .person = person, .addressee = {}, .name = text("NEV"),
+                    .date = db::fieldGetByName("BDATUM").date(), .amount = num("BOSSZ"),
+                    .type = payments::type::Transfer, .paidWhenCovered = true}});
+  }
+  db::DBSETORDER(byPerson);
+  return out;
+}
+
+// The tables the payments' bookkeeping wants open under their own names, open while this
+// lives (those it opened closed again).
+class PaymentTables {
+ public:
+  PaymentTables() : payments_(shell::MYSELECT("befizet")), persons_(shell::MYSELECT("atorzs")) {}
+  ~PaymentTables() {
+    const shell::SelectedAreaGuard back;
+    for (const auto& [opened, alias] : {std::pair{payments_, "BEFIZET"}, std::pair{persons_, "ATORZS"}})
+      if (opened) {
+        db::DBSELECTAREA(alias);
+        db::DBCLOSEAREA();
+      }
+  }
+  PaymentTables(const PaymentTables&) = delete;
+  PaymentTables& operator=(const PaymentTables&) = delete;
+
+ private:
+  bool payments_, persons_;
+};
+
+// What of the person's credits is money still standing on their cancelled invoices: a
+// clerk may have corrected or deleted such a payment by hand since. Each credit gets what
+// its invoice's bank payments hold, the credits of one invoice in turn.
+class CreditsStanding {
+ public:
+  // What of the credit stands still; take() says what of it was counted or moved.
+  double available(const DebitItem& c) {
+    auto& left = leftOf(c);
+    return std::max(0.0, std::min(c.amount, left));
+  }
+  void take(const DebitItem& c, double part) { leftOf(c) -= part; }
+
+ private:
+  double& leftOf(const DebitItem& c) {
+    const std::string key = personKey(c.person) + c.pays.name();
+    auto at = left_.find(key);
+    if (at == left_.end()) {
+      const PaymentTables tables;
+      double sum = 0;
+      for (const Standing& p : transfersOn(c.person, c.pays)) sum += p.as.amount;
+      at = left_.emplace(key, sum).first;
+    }
+    return at->second;
+  }
+  std::map<std::string, double> left_;
+};
+
 // Moves up to `limit` of the bank payments standing on the cancelled invoice `from` onto the
 // invoice at record `to` (szlafej selected), which they pay: each payment record changed to
 // that invoice, so the money is booked once; of a payment larger than what is left of the
@@ -157,50 +231,29 @@ std::string joined(const std::vector<std::string>& names) {
 // in the order it had.
 double movePayments(journal::JournalUnit& unit, const std::string& person, const InvoiceRef& from, long to,
                     double limit) {
-  // The payments' bookkeeping wants its tables open under their own names.
-  const bool payments = shell::MYSELECT("befizet");
-  const bool persons = shell::MYSELECT("atorzs");
-  const shell::ScopeExit close([payments, persons] {
-    const shell::SelectedAreaGuard back;
-    for (const auto& [opened, alias] : {std::pair{payments, "BEFIZET"}, std::pair{persons, "ATORZS"}})
-      if (opened) {
-        db::DBSELECTAREA(alias);
-        db::DBCLOSEAREA();
-      }
-  });
+  const PaymentTables tables;
   db::DBSELECTAREA("SZLAFEJ");
   const int order = db::DBSETORDER(kByPerson);
   db::DBGOTO(to);
   const double number = num("ESZLASZ");
   const std::string year = text("EPER"), addressee = text("EPART");
-  std::vector<payments::Previous> moved;
-  std::vector<payments::Payment> as;
-  {
-    const shell::SelectedAreaGuard back;
-    db::DBSELECTAREA("BEFIZET");
-    const int byPerson = db::DBSETORDER(1);
-    const std::string key = personKey(person) + platform::STR(from.number, 10) + from.year;
-    for (shell::seekKey(Value(key));
-         !db::DBEOF() && text("BPART") + platform::STR(num("BSZLASZ"), 10) + text("BEPER") == key; db::DBSKIP()) {
-      if (text("BTIPUS") != payments::type::Transfer) continue;
-      moved.push_back({db::RECNO(), from.number, from.year, num("BOSSZ")});
-      as.push_back({.number = number, .year = year, .person = person, .addressee = addressee, .name = text("NEV"),
-                    .date = db::fieldGetByName("BDATUM").date(), .amount = num("BOSSZ"),
-                    .type = payments::type::Transfer, .paidWhenCovered = true});
-    }
-    db::DBSETORDER(byPerson);
-  }
+  std::vector<Standing> moved = transfersOn(person, from);
   double left = limit;
-  for (size_t k = 0; k < moved.size() && left > 0; ++k) {
-    const double whole = as[k].amount;
-    as[k].amount = std::min(whole, left);
-    payments::postPayment(as[k], &moved[k], &unit);
-    left -= as[k].amount;
-    if (as[k].amount < whole) {
-      payments::Payment rest = as[k];
+  for (Standing& m : moved) {
+    if (left <= 0) break;
+    payments::Payment& as = m.as;
+    as.number = number;
+    as.year = year;
+    as.addressee = addressee;
+    const double whole = as.amount;
+    as.amount = std::min(whole, left);
+    payments::postPayment(as, &m.was, &unit);
+    left -= as.amount;
+    if (as.amount < whole) {
+      payments::Payment rest = as;
       rest.number = from.number;
       rest.year = from.year;
-      rest.amount = whole - as[k].amount;
+      rest.amount = whole - as.amount;
       payments::postPayment(rest, nullptr, &unit);
     }
   }
@@ -214,21 +267,32 @@ double movePayments(journal::JournalUnit& unit, const std::string& person, const
 // invoice at record `to`, up to `limit` (what it still needs): their payments, and the
 // records, which now pay it; of a credit larger than what is left the rest stays the
 // person's credit, a record of its own. Credits whose id is in `kept` stay where they are.
-// What moved.
+// What moved: a credit whose payments a clerk corrected or deleted by hand moves only what
+// still stands, and keeps no more than that.
 // The rests join `items` at its end (a deque: the callers' references to its elements stay
 // good), so that a later item of the same pass counts them.
 double takeCredits(journal::JournalUnit& unit, std::deque<DebitItem>& items, const std::string& person, long to,
                    const InvoiceRef& onto, double limit, std::vector<std::string>* names = nullptr,
-                   const std::set<long>& kept = {}) {
+                   const std::set<long>& kept = {}, CreditsStanding* standing = nullptr) {
   double moved = 0;
   std::vector<DebitItem> rests;
   for (DebitItem& c : items) {
     if (c.state != debit::Credit || personKey(c.person) != personKey(person) || kept.contains(c.id)) continue;
     if (limit - moved <= 0) break;
     const double part = std::min(c.amount, limit - moved);
-    movePayments(unit, person, c.pays, to, part);
-    if (names) names->push_back(c.pays.name());
-    if (part < c.amount) {
+    // What stands of it is read before the move, which the count then follows.
+    if (standing) standing->available(c);
+    const double got = movePayments(unit, person, c.pays, to, part);
+    if (standing) standing->take(c, got);
+    if (got < part) {
+      // The cancelled invoice held less than the credit says (nothing of it is left there
+      // now): the credit is what was there.
+      c.amount = got;
+      if (got == 0) {
+        saveDebitItem(unit, c);
+        continue;
+      }
+    } else if (part < c.amount) {
       DebitItem rest = c;
       rest.amount = c.amount - part;
       addDebitItem(unit, rest);
@@ -236,7 +300,8 @@ double takeCredits(journal::JournalUnit& unit, std::deque<DebitItem>& items, con
       c.next = rest.id;
       rests.push_back(rest);
     }
-    moved += part;
+    if (names) names->push_back(c.pays.name());
+    moved += got;
     c.pays = onto;
     c.state = debit::Collected;
     saveDebitItem(unit, c);
@@ -247,34 +312,64 @@ double takeCredits(journal::JournalUnit& unit, std::deque<DebitItem>& items, con
 
 // ---------------------------------------------------------------- data before the records
 
-// Whether the records were read from older data (paramet TERHKONV).
+// Whether the records were read from older data (paramet TERHKONV), the selected area
+// being paramet.
 bool converted() {
-  const shell::SelectedAreaGuard back;
-  shell::UseTable paramet("paramet", true);
   const Value v = db::fieldGetByName("TERHKONV");
   return !v.isLogical() || v.logical();
 }
 
-// The person's newest direct-debit invoice of that total still waiting for its debit.
-// The record found is added to taken, so that the next call passes it over.
-InvoiceRef waitingInvoiceOf(const std::string& person, double amount, std::set<long>& taken) {
-  InvoiceRef found;
-  long record = 0;
-  const shell::SelectedAreaGuard back;
-  db::DBSELECTAREA("SZLAFEJ");
-  const int order = db::DBSETORDER(kByPerson);
-  for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
-    const Invoice v = currentInvoice();
-    if (v.debitMode && (v.prepared() || v.ejel == st::Issued) && v.total == amount && v.paid == 0 &&
-        !taken.contains(v.record)) {
-      found = v.ref;
-      record = v.record;
+// The invoice headers as the reading of older data needs them, from one pass over szlafej
+// in its file order (no index walked, no record read twice).
+class OldInvoices {
+ public:
+  OldInvoices() {
+    const shell::SelectedAreaGuard back;
+    db::DBSELECTAREA("SZLAFEJ");
+    const int order = db::DBSETORDER(0);
+    const int efelad = db::FIELDPOS("EFELAD"), ejel = db::FIELDPOS("EJEL"), efm = db::FIELDPOS("EFM"),
+              total = db::FIELDPOS("ESZOSSZ"), paid = db::FIELDPOS("EFOSSZ"), number = db::FIELDPOS("ESZLASZ"),
+              year = db::FIELDPOS("EPER"), person = db::FIELDPOS("EKAZON");
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+      const std::string mark = db::FIELDGET(efelad).textOr();
+      Invoice v;
+      v.record = db::RECNO();
+      v.ejel = static_cast<int>(db::FIELDGET(ejel).numOr(0));
+      v.debitMode = db::FIELDGET(efm).textOr() == kDebitMode;
+      v.total = db::FIELDGET(total).numOr(0);
+      v.paid = db::FIELDGET(paid).numOr(0);
+      v.ref = {db::FIELDGET(number).numOr(0), db::FIELDGET(year).textOr()};
+      v.person = db::FIELDGET(person).textOr();
+      if (mark == "F") coveredOf.emplace(v.person, v.ref);
+      if (v.debitMode && (mark == "A" || mark == "R" || mark == "K")) marked.push_back({v, mark[0]});
+      if (v.debitMode && (v.prepared() || v.ejel == st::Issued) && v.paid == 0) waiting_[v.person].push_back(v);
     }
+    db::DBSETORDER(order);
+    // In the order of the person's invoices (year and number), equal ones in file order.
+    for (auto& [p, list] : waiting_)
+      std::stable_sort(list.begin(), list.end(), [](const Invoice& a, const Invoice& b) { return earlier(a.ref, b.ref); });
   }
-  db::DBSETORDER(order);
-  if (record != 0) taken.insert(record);
-  return found;
-}
+  // The person's newest direct-debit invoice of that total still waiting for its debit,
+  // passing over those in taken; the one found joins taken.
+  InvoiceRef waitingInvoiceOf(const std::string& person, double amount, std::set<long>& taken) const {
+    const auto at = waiting_.find(personKey(person));
+    if (at == waiting_.end()) return {};
+    for (auto v = at->second.rbegin(); v != at->second.rend(); ++v)
+      if (v->total == amount && !taken.contains(v->record)) {
+        taken.insert(v->record);
+        return v->ref;
+      }
+    return {};
+  }
+
+  // The invoice marked covered ("F") of each person.
+  std::map<std::string, InvoiceRef> coveredOf;
+  // The invoices with a debit mark, in file order.
+  std::vector<std::pair<Invoice, char>> marked;
+
+ private:
+  std::map<std::string, std::vector<Invoice>> waiting_;
+};
 
 // The copy of the newest bank file handed over: its rows and its name.
 struct Store {
@@ -282,8 +377,9 @@ struct Store {
   HandedOver file;
   std::vector<std::string> rows;
 };
-std::optional<Store> newestStore() {
-  std::optional<Store> newest;
+// The copies of the bank files handed over that the data folder keeps, each with its rows.
+std::vector<Store> copyStores() {
+  std::vector<Store> stores;
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
@@ -307,8 +403,14 @@ std::optional<Store> newestStore() {
       continue;
     }
     s.file = handedOverOf(s.rows, name, otp);
-    if (!s.file.name.empty() && (!newest || newest->file.fileDate < s.file.fileDate)) newest = std::move(s);
+    if (!s.file.name.empty()) stores.push_back(std::move(s));
   }
+  return stores;
+}
+std::optional<Store> newestStore() {
+  std::optional<Store> newest;
+  for (Store& s : copyStores())
+    if (!newest || newest->file.fileDate < s.file.fileDate) newest = std::move(s);
   return newest;
 }
 
@@ -415,7 +517,12 @@ void addDebitItem(journal::JournalUnit& unit, DebitItem& item) {
   db::DBUNLOCK();
 }
 
-// The reading itself, one unit: a failure anywhere leaves it open for the undo.
+// Records kept back by the reading before it lets them go, far below what a table keeps
+// back before it writes on its own.
+constexpr std::size_t kSpillBytes = 512 * 1024;
+
+// The reading itself, one unit, the mark written last: a failure anywhere leaves it open
+// for the undo.
 static void readOldDebits() {
   const shell::SelectedAreaGuard back;
   // What is opened here is closed again: the task opens its tables after this.
@@ -429,113 +536,184 @@ static void readOldDebits() {
       db::DBCLOSEAREA();
     }
   });
+  // The invoices read once, before anything is written (the reading changes none of them).
+  const OldInvoices old;
   journal::JournalUnit unit;
+  unit.gather();
   unit.begin("bank");
-  // Records left from other data (a restore of a backup made before they were kept) tell
-  // nothing of these.
-  db::DBSELECTAREA(kBook);
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { db::DBDELETE(); });
-  std::vector<DebitItem> made;
-  std::set<long> taken;
-  // The items waiting in both formats' tables.
-  for (const bool otp : {true, false}) {
-    kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", true, std::string("OTP_TET"));
-    for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
-      DebitItem i;
-      i.person = rowPerson(otp);
-      i.otp = otp;
-      i.amount = rowAmount(otp);
-      i.payer = rowName(otp);
-      i.own = i.pays = waitingInvoiceOf(i.person, i.amount, taken);
-      addDebitItem(unit, i);
-      db::DBSELECTAREA("OTP_TET");
-      // The serial becomes the record's id: every row waiting now was made before the records.
-      unit.changeRecord([&i, otp] {
-        db::fieldPutByName(otp ? "OT2" : "TSOR", Value(platform::STRZERO(i.id, otp ? 7 : 6)));
-      });
-    }
-    db::DBCLOSEAREA();
-  }
-  // The marks the invoices carried: a debit at the bank, one paying a covered invoice, a
-  // credit standing on a cancelled invoice.
-  // The marks are read in the file's order: no index is walked for them.
-  db::DBSELECTAREA("SZLAFEJ");
-  const int order = db::DBSETORDER(0);
-  std::map<std::string, InvoiceRef> coveredOf;
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
-    if (text("EFELAD") == "F") coveredOf.emplace(text("EKAZON"), InvoiceRef{num("ESZLASZ"), text("EPER")});
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-    const std::string mark = text("EFELAD");
-    const Invoice v = currentInvoice();
-    if (!v.debitMode || (mark != "A" && mark != "R" && mark != "K")) continue;
-    DebitItem i;
-    i.person = v.person;
-    i.otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
-    i.own = v.ref;
-    if (mark == "K") {
-      i.state = debit::Credit;
-      i.pays = v.ref;
-      i.amount = v.paid;
-    } else {
-      i.state = debit::AtBank;
-      i.amount = v.total;
-      if (!v.cancelled()) i.pays = v.ref;
-      else if (mark == "R" && coveredOf.contains(v.person)) i.pays = coveredOf[v.person];
-    }
-    taken.insert(v.record);
-    made.push_back(i);
-  }
-  // Unmarked invoices whose debit the newest file handed over holds, but those the bank
-  // refused since (in the rejected-debit table of the file's format).
-  if (const auto store = newestStore()) {
-    std::map<std::pair<std::string, double>, int> refused;
-    {
-      shell::UseTable rejected(store->otp ? "elutasit" : "elutgiro", true);
-      for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-        std::string person;
-        double amount = 0;
-        if (store->otp) {
-          amount = num("OT3");
-          person = personOfAccount(text("OT7") + text("OT6"));
-        } else {
-          person = personKey(text("TAZON"));
-          amount = platform::VAL(text("TFT")).numOr(0);
-        }
-        ++refused[{personKey(person), amount}];
+  // The records are written together under the record book's file lock, kept, after the
+  // lines that cover them: a sync for a batch of them, not for each (a large kitchen's
+  // upgrade makes tens of thousands). The batch is let go before the book would write what
+  // it keeps back on its own, ahead of its lines.
+  static constexpr const char* kHeld[] = {kBook};
+  bool held = charging::holdTables(kHeld);
+  const auto spill = [&] {
+    if (!held || charging::keptBytes(kHeld) < kSpillBytes) return;
+    unit.flush();
+    charging::releaseTables(kHeld);
+    held = charging::holdTables(kHeld);
+  };
+  try {
+    // Records left from other data (a restore of a backup made before they were kept) tell
+    // nothing of these.
+    db::DBSELECTAREA(kBook);
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) unit.changeRecord([] { db::DBDELETE(); });
+    if (onOldDebitsUnread()) onOldDebitsUnread()();
+    std::vector<DebitItem> made;
+    std::set<long> taken;
+    // The items waiting in both formats' tables.
+    for (const bool otp : {true, false}) {
+      kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", true, std::string("OTP_TET"));
+      for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
+        DebitItem i;
+        i.person = rowPerson(otp);
+        i.otp = otp;
+        i.amount = rowAmount(otp);
+        i.payer = rowName(otp);
+        i.own = i.pays = old.waitingInvoiceOf(i.person, i.amount, taken);
+        addDebitItem(unit, i);
+        spill();
+        db::DBSELECTAREA("OTP_TET");
+        // The serial becomes the record's id: every row waiting now was made before the records.
+        unit.changeRecord([&i, otp] {
+          db::fieldPutByName(otp ? "OT2" : "TSOR", Value(platform::STRZERO(i.id, otp ? 7 : 6)));
+        });
       }
+      db::DBCLOSEAREA();
     }
-    for (const std::string& row : store->rows) {
-      const auto [person, amount] = storeRow(row, store->otp);
-      if (person.empty()) continue;
-      if (int& n = refused[{personKey(person), amount}]; n > 0) {
-        --n;
-        continue;
-      }
-      const InvoiceRef own = waitingInvoiceOf(person, amount, taken);
-      if (own.none()) continue;
+    // The marks the invoices carried: a debit at the bank, one paying a covered invoice, a
+    // credit standing on a cancelled invoice.
+    const bool otpNow = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
+    for (const auto& [v, mark] : old.marked) {
       DebitItem i;
-      i.person = person;
-      i.otp = store->otp;
-      i.amount = amount;
-      i.own = i.pays = own;
-      i.state = debit::AtBank;
-      i.file = store->file.name;
-      i.fileDate = store->file.fileDate;
+      i.person = v.person;
+      i.otp = otpNow;
+      i.own = v.ref;
+      if (mark == 'K') {
+        i.state = debit::Credit;
+        i.pays = v.ref;
+        i.amount = v.paid;
+      } else {
+        i.state = debit::AtBank;
+        i.amount = v.total;
+        if (!v.cancelled()) i.pays = v.ref;
+        else if (const auto covered = old.coveredOf.find(v.person); mark == 'R' && covered != old.coveredOf.end())
+          i.pays = covered->second;
+      }
+      taken.insert(v.record);
       made.push_back(i);
     }
+    // Unmarked invoices whose debit the newest file handed over holds, but those the bank
+    // refused since (in the rejected-debit table of the file's format).
+    if (const auto store = newestStore()) {
+      std::map<std::pair<std::string, double>, int> refused;
+      {
+        shell::UseTable rejected(store->otp ? "elutasit" : "elutgiro", true);
+        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+          std::string person;
+          double amount = 0;
+          if (store->otp) {
+            amount = num("OT3");
+            person = personOfAccount(text("OT7") + text("OT6"));
+          } else {
+            person = personKey(text("TAZON"));
+            amount = platform::VAL(text("TFT")).numOr(0);
+          }
+          ++refused[{personKey(person), amount}];
+        }
+      }
+      for (const std::string& row : store->rows) {
+        const auto [person, amount] = storeRow(row, store->otp);
+        if (person.empty()) continue;
+        if (int& n = refused[{personKey(person), amount}]; n > 0) {
+          --n;
+          continue;
+        }
+        const InvoiceRef own = old.waitingInvoiceOf(person, amount, taken);
+        if (own.none()) continue;
+        DebitItem i;
+        i.person = person;
+        i.otp = store->otp;
+        i.amount = amount;
+        i.own = i.pays = own;
+        i.state = debit::AtBank;
+        i.file = store->file.name;
+        i.fileDate = store->file.fileDate;
+        made.push_back(i);
+      }
+    }
+    for (DebitItem& i : made) {
+      addDebitItem(unit, i);
+      spill();
+    }
+    {
+      shell::UseTable paramet("paramet", false);
+      kerno::REC_LOCK();
+      unit.changeRecord([] { db::fieldPutByName("TERHKONV", Value(true)); });
+    }
+    // The lines first, then the records they cover, on the disk before the unit is done.
+    unit.flush();
+    if (held) charging::releaseTables(kHeld);
+    charging::syncTables(kHeld);
+    unit.done();
+    unit.close();
+  } catch (...) {
+    // What the book kept back is dropped, never written: the undo takes the unit.
+    unit.abandon();
+    throw;
   }
-  db::DBSETORDER(order);
-  for (DebitItem& i : made) addDebitItem(unit, i);
-  {
-    shell::UseTable paramet("paramet", false);
-    kerno::REC_LOCK();
-    unit.changeRecord([] { db::fieldPutByName("TERHKONV", Value(true)); });
-  }
-  unit.done();
+}
+
+namespace {
+// The protected-task lock taken for the reading alone, by a task that runs without it.
+constexpr const char* kOwnLock = "TERHVEDO";
+// Whether this process holds the protected-task lock (the task's VEDO area, its record locked).
+bool protectedTaskHeld() {
+  if (db::SELECT("VEDO") == 0) return false;
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("VEDO");
+  return !db::DBRLOCKLIST().empty();
+}
+// The mark, as paramet holds it now.
+bool markedRead() {
+  const shell::SelectedAreaGuard back;
+  shell::UseTable paramet("paramet", true);
+  return converted();
+}
+}  // namespace
+
+std::function<void()>& onOldDebitsUnread() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 bool convertOldDebits(std::string* failure) {
-  if (converted()) return true;
+  // Once read, the records stay: the mark is never taken back but by the undo of the very
+  // reading that set it, which this process would be running.
+  if (markedRead()) return true;
+  // The mark is tested again and the reading done under the protected-task lock, which
+  // every other task that reads or writes the records holds from its start: two
+  // workstations never read the older debits both. A task that runs without it (the
+  // storno) takes it for the reading; another workstation's protected task refuses it, told
+  // as any protected task is, and that task reads them.
+  const bool held = protectedTaskHeld();
+  if (!held) {
+    kerno::NYIT(Value(0), "vedo", false, std::string(kOwnLock));
+    if (!kerno::REC_LOCK(1)) {
+      db::DBCLOSEAREA();
+      if (failure) *failure = upkeep::kVedoBusyText;
+      else kerno::MYMSGBOX(upkeep::kVedoBusyText, std::nullopt, {}, std::nullopt, kerno::icon::Information);
+      return false;
+    }
+  }
+  // Given back at the end (the undo of a failed reading has closed it already).
+  const shell::ScopeExit release([held] {
+    if (held || db::SELECT(kOwnLock) == 0) return;
+    const shell::SelectedAreaGuard back;
+    db::DBSELECTAREA(kOwnLock);
+    db::DBCLOSEAREA();
+  });
+  if (markedRead()) return true;
   try {
     readOldDebits();
     return true;
@@ -613,9 +791,35 @@ void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice) {
       saveDebitItem(unit, i);
     }
   }
+  // A debit collected before the records were kept has none: what the invoice's bank
+  // payments hold beyond the records becomes the person's credit all the same.
+  if (text("SZLAFEJ->EFM") != kDebitMode) return;
+  const std::string person = personKey(text("SZLAFEJ->EKAZON"));
+  double recorded = 0, standing = 0;
+  for (const DebitItem& i : items)
+    if (i.pays == invoice && i.state == debit::Credit) recorded += i.amount;
+  {
+    const PaymentTables tables;
+    for (const Standing& p : transfersOn(person, invoice)) standing += p.as.amount;
+  }
+  if (standing <= recorded) return;
+  DebitItem credit;
+  credit.person = person;
+  credit.otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
+  credit.amount = standing - recorded;
+  credit.own = credit.pays = invoice;
+  credit.state = debit::Credit;
+  addDebitItem(unit, credit);
 }
 
-std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
+namespace {
+
+// What the settling of the waiting items sends the bank (OTP_TET selected): each row's
+// amount as the file would take it. With a unit the items are cut and dropped, free debits
+// set to pay, credits moved, and a line per item changed goes to notes; without one
+// nothing is written: it only reckons what the items still ask for.
+double settleItems(bool otp, const char* table, journal::JournalUnit* unit, std::vector<std::string>* notes,
+                   int* count) {
   openForItems(otp);
   const std::vector<DebitItem> all = debitItems();
   std::deque<DebitItem> items(all.begin(), all.end());
@@ -626,17 +830,30 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
   // Credits counted for an invoice not printed yet: its printing takes them, so no other
   // item of this file counts them or moves them away.
   std::set<long> promised;
-  std::vector<std::string> notes;
-  db::DBSELECTAREA("OTP_TET");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
+  CreditsStanding standing;
+  double total = 0;
+  const auto sent = [&](double amount) {
+    if (amount <= 0) return;
+    total += amount;
+    if (count) ++*count;
+  };
+  db::DBSELECTAREA(table);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(table), db::DBSKIP()) {
     const auto at = byId.find(rowId(otp));
-    if (at == byId.end()) continue;  // no record: sent as it is
+    // No record: sent as it is.
+    if (at == byId.end()) {
+      sent(rowAmount(otp));
+      continue;
+    }
     DebitItem& item = items[at->second];
     // An item that pays no invoice yet (a cancelled invoice's debit sent again) is its own
     // invoice's: cancelled, it is not sent.
     if (item.pays.none()) item.pays = item.own;
     const auto invoice = invoiceOf(item.pays);
-    if (!invoice) continue;
+    if (!invoice) {
+      sent(rowAmount(otp));
+      continue;
+    }
     const long row = db::RECNO();
     std::vector<std::string> by;
     double need = 0;
@@ -657,7 +874,7 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
         if (need - ownTotal - othersTotal > 0 && d.state == debit::AtBank && d.pays.none() &&
             personKey(d.person) == personKey(item.person) && replacementKeeping(d.person, d.own) == item.pays) {
           d.pays = item.pays;
-          saveDebitItem(unit, d);
+          if (unit) saveDebitItem(*unit, d);
           others.push_back(d.own.name());
           othersTotal += d.amount;
         }
@@ -669,16 +886,24 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
       // when it is printed.
       std::vector<std::string> credited;
       double credit = 0;
-      if (!invoice->prepared()) {
+      if (!invoice->prepared() && unit) {
         db::DBSELECTAREA("SZLAFEJ");
-        credit = takeCredits(unit, items, item.person, invoice->record, item.pays, std::max(0.0, need), &credited,
-                             promised);
+        credit = takeCredits(*unit, items, item.person, invoice->record, item.pays, std::max(0.0, need), &credited,
+                             promised, &standing);
       } else {
-        for (const DebitItem& c : items)
+        for (DebitItem& c : items)
           if (c.state == debit::Credit && personKey(c.person) == personKey(item.person) &&
-              promised.insert(c.id).second) {
-            credit += c.amount;
-            credited.push_back(c.pays.name());
+              (invoice->prepared() ? promised.insert(c.id).second : !promised.contains(c.id))) {
+            // Counted as what still stands of it, which is what the printing moves; reckoned
+            // only, a printed invoice takes of it what it needs, as the move would.
+            double part = standing.available(c);
+            if (!invoice->prepared()) part = std::min(part, std::max(0.0, need - credit));
+            standing.take(c, part);
+            if (!invoice->prepared()) c.amount -= part;
+            if (part > 0) {
+              credit += part;
+              credited.push_back(c.pays.name());
+            }
           }
       }
       if (credit != 0)
@@ -686,30 +911,75 @@ std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit
       need -= credit;
     }
     const double send = std::max(0.0, std::min(item.amount, need));
+    sent(send);
     if (send == item.amount) {
       asked[item.pays.name()] += send;
       continue;
     }
-    db::DBSELECTAREA("OTP_TET");
+    if (send > 0) asked[item.pays.name()] += send;
+    if (!unit) continue;
+    db::DBSELECTAREA(table);
     db::DBGOTO(row);
     std::string note = platform::TRIM(item.person) + " " + rowName(otp) + ": a " + item.pays.name() + " számla (" +
                        forints(item.amount) + ") terhelését ";
     note += invoice->cancelled() ? std::string("nem kell beszedni, mert a számlát sztornózták")
                                  : joined(by) + " fizeti";
     if (send <= 0) {
-      unit.changeRecord([] { db::DBDELETE(); });
+      unit->changeRecord([] { db::DBDELETE(); });
       item.state = debit::Dropped;
       note += ", ezért nem került az állományba.";
     } else {
-      unit.changeRecord([otp, send] { cutRow(otp, send); });
+      unit->changeRecord([otp, send] { cutRow(otp, send); });
       item.amount = send;
-      asked[item.pays.name()] += send;
       note += ", az állományba csak a különbözet (" + forints(send) + ") került.";
     }
-    saveDebitItem(unit, item);
-    notes.push_back(note);
+    saveDebitItem(*unit, item);
+    if (notes) notes->push_back(note);
   }
+  return total;
+}
+
+}  // namespace
+
+std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit) {
+  std::vector<std::string> notes;
+  settleItems(otp, "OTP_TET", &unit, &notes, nullptr);
   return notes;
+}
+
+WaitingDebits waitingDebits(bool otp) {
+  static constexpr const char* kReckoned = "VARO_TET";
+  // Older debits not read yet are read now, quietly: refused (another workstation's
+  // protected task, a failed write), the items count as they stand.
+  std::string refused;
+  convertOldDebits(&refused);
+  const shell::SelectedAreaGuard back;
+  std::vector<const char*> opened;
+  for (const auto& [table, alias] : {std::pair{"szlafej", "SZLAFEJ"}, std::pair{"atorzs", "ATORZS"}})
+    if (db::SELECT(alias) == 0) opened.push_back(alias);
+  const bool book = openBook();
+  const shell::ScopeExit close([&opened, book] {
+    for (const char* alias : opened)
+      if (db::SELECT(alias) != 0) {
+        db::DBSELECTAREA(alias);
+        db::DBCLOSEAREA();
+      }
+    if (book) {
+      db::DBSELECTAREA(kBook);
+      db::DBCLOSEAREA();
+    }
+  });
+  WaitingDebits w;
+  {
+    // Under an alias of its own: the task that asks may have the other item table open.
+    kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", std::nullopt, std::string(kReckoned), true);
+    const shell::ScopeExit items([] {
+      db::DBSELECTAREA(kReckoned);
+      db::DBCLOSEAREA();
+    });
+    w.total = settleItems(otp, kReckoned, nullptr, nullptr, &w.count);
+  }
+  return w;
 }
 
 void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate) {
@@ -754,10 +1024,104 @@ std::string atBankKey(const std::string& person, bool otp, double amount) {
 }  // namespace
 
 DebitsAtBank::DebitsAtBank() {
-  for (const DebitItem& i : debitItems())
-    if (i.state == debit::AtBank)
-      waiting_[atBankKey(i.person, i.otp, i.amount)].push_back({i.fileDate, i.serial, i.id});
+  for (const DebitItem& i : debitItems()) {
+    if (i.state == debit::AtBank) {
+      AtBank a{i.fileDate, i.serial, i.id};
+      if (i.file.empty()) {
+        // Of a file not known: went in one made after its invoice was issued.
+        if (db::SELECT("SZLAFEJ") != 0) a.issued = issueDateOf(i.own);
+        waiting_[atBankKey(i.person, !i.otp, i.amount)].push_back(a);
+        unknownFile_.insert(i.id);
+      }
+      waiting_[atBankKey(i.person, i.otp, i.amount)].push_back(a);
+    }
+    for (const InvoiceRef& r : {i.own, i.pays})
+      if (!r.none()) known_.insert(knownKey(r));
+  }
   for (auto& [key, ids] : waiting_) std::sort(ids.begin(), ids.end());
+}
+
+std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
+                                 const std::function<std::vector<ReturnKey>()>& items) {
+  const shell::SelectedAreaGuard back;
+  const auto refusal = [&](const std::map<platform::Date, std::string>& handed, bool never) {
+    std::string text = std::string(kNoHandedFileText) + " (" + returnName + "): a bank szerint a " +
+                       platform::DTOC(answered) + "-i " + (otp ? "OTP-s" : "GIRO") + " állományra válaszol, de ilyen " +
+                       "napon nem adtunk át állományt";
+    if (!handed.empty()) {
+      std::vector<std::string> last;
+      for (auto f = handed.rbegin(); f != handed.rend() && last.size() < 3; ++f)
+        last.push_back(f->second + " (" + platform::DTOC(f->first) + ")");
+      text += " (a legutóbb átadottak: " + joined(last) + ")";
+    }
+    if (never) text += ", és a tételei közül van, amelyet a nyilvántartás szerint még nem is küldtünk a banknak";
+    return text + ".\r\rNem vettem át, semmit nem könyveltem belőle.\r\rTeendő: nézze meg, kinek szól a " +
+           "visszaigazolás (másik intézmény, másik adatmappa?); ha a beszedett összegek a mieink, rögzítse őket " +
+           "befizetésként (" + kMenuPayments + " menüpont).";
+  };
+  // The files handed over in the format, by the records and the copies kept of them.
+  std::map<platform::Date, std::string> handed;
+  bool never = false;  // a record says a debit waits, never handed over
+  const std::vector<DebitItem> all = debitItems();
+  for (const DebitItem& i : all)
+    if (i.otp == otp && !i.file.empty() && !i.fileDate.isEmpty() && i.state != debit::Unmatched)
+      handed.emplace(i.fileDate, i.file);
+  for (const Store& st : copyStores())
+    if (st.otp == otp) handed.emplace(st.file.fileDate, st.file.name);
+  if (handed.contains(answered)) return {};
+  // Without a record the folder knows of no debit either way.
+  if (all.empty()) return handed.empty() ? std::string() : refusal(handed, false);
+  // A file handed over before the records were kept, known only by its invoices' marks:
+  // its items are debits at the bank of no known file.
+  std::map<std::pair<std::string, double>, std::vector<const DebitItem*>> byPayer;
+  for (const DebitItem& i : all) byPayer[{personKey(i.person), i.amount}].push_back(&i);
+  {
+    const bool persons = shell::MYSELECT("atorzs");
+    const shell::ScopeExit close([persons] {
+      if (!persons) return;
+      const shell::SelectedAreaGuard again;
+      db::DBSELECTAREA("ATORZS");
+      db::DBCLOSEAREA();
+    });
+    // Every item of such a return is one of them, each its own.
+    bool allOlder = true;
+    std::set<long> taken;
+    for (const ReturnKey& k : items()) {
+      const std::string person = k.otp ? personOfAccount(k.key) : personKey(k.key);
+      const auto found = byPayer.find({personKey(person), k.amount});
+      bool older = false;
+      if (found != byPayer.end())
+        for (const DebitItem* i : found->second) {
+          if (!older && i->state == debit::AtBank && i->file.empty() && taken.insert(i->id).second) older = true;
+          if (i->state == debit::Waiting || i->state == debit::Dropped) never = true;
+        }
+      allOlder = allOlder && older;
+    }
+    if (allOlder && !taken.empty()) return {};
+  }
+  // A data folder that knows no file handed over and no debit of these has nothing to
+  // hold the return against.
+  if (handed.empty() && !never) return {};
+  return refusal(handed, never);
+}
+
+platform::Date DebitsAtBank::issueDateOf(const InvoiceRef& r) {
+  if (r.none()) return {};
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const long here = db::RECNO();
+  const int order = db::DBSETORDER(kByNumber);
+  platform::Date day;
+  if (shell::seekKey(Value(payments::invoiceKey(r.year, r.number)))) day = db::fieldGetByName("ESZDAT").date();
+  db::DBSETORDER(order);
+  db::DBGOTO(here);
+  return day;
+}
+
+std::uint64_t DebitsAtBank::knownKey(const InvoiceRef& r) {
+  // The year's digits above the number's ten places.
+  return static_cast<std::uint64_t>(platform::VAL(r.year).numOr(0)) * 10'000'000'000ull +
+         static_cast<std::uint64_t>(r.number);
 }
 
 std::optional<long> DebitsAtBank::take(const ReturnedItem& r) {
@@ -770,9 +1134,20 @@ std::optional<long> DebitsAtBank::take(const ReturnedItem& r) {
                              [&r](const AtBank& a) { return a.fileDate == r.fileDate && a.serial == r.serial; });
   if (chosen == ids.end())
     chosen = std::find_if(ids.begin(), ids.end(), [&r](const AtBank& a) { return a.fileDate == r.fileDate; });
+  // Of debits of files not known, the one whose invoice was issued last before the file
+  // the return answers: an earlier invoice of the same amount went in an earlier file.
+  if (chosen == ids.end() && !r.fileDate.isEmpty())
+    for (auto a = ids.begin(); a != ids.end(); ++a)
+      if (a->fileDate.isEmpty() && !a->issued.isEmpty() && !(r.fileDate < a->issued) &&
+          (chosen == ids.end() || chosen->issued < a->issued))
+        chosen = a;
   if (chosen == ids.end()) chosen = ids.begin();
   const long id = chosen->id;
   ids.erase(chosen);
+  // A record of an unknown file stands under both formats: taken, it goes from both.
+  if (unknownFile_.contains(id))
+    if (const auto other = waiting_.find(atBankKey(r.person, !r.otp, r.amount)); other != waiting_.end())
+      std::erase_if(other->second, [id](const AtBank& a) { return a.id == id; });
   return id;
 }
 

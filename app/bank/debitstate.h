@@ -14,8 +14,12 @@
 // Data made before these records were kept are read once (from the marks the invoices
 // carried then and the items waiting), in a unit of their own, the first time a task asks.
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <unordered_set>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,7 +92,14 @@ void fillDebitRecord(const DebitItem& item);
 // Reads the records of data made before they were kept, once (see above). Every task below
 // calls it first, before its own unit begins. False when a write failed: the reading is
 // undone, and the user told (or the text put in *failure), and the task does not go on.
+// The reading is done under the protected-task lock, the mark tested again under it: a
+// caller that does not hold the lock has it for the reading, and gets false (told as a
+// protected task is refused) while another workstation runs a protected task.
 bool convertOldDebits(std::string* failure = nullptr);
+// Called when the reading has begun (the mark found unset, under the lock, the records of
+// other data taken away) before it writes a record; tests start another workstation's
+// reading there.
+std::function<void()>& onOldDebitsUnread();
 
 // The storno's look at the debit of the current szlafej record.
 struct StornoDebit {
@@ -110,6 +121,15 @@ void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice);
 // were set to pay it; an item that needs nothing leaves the table. One line per item
 // changed, for the user.
 std::vector<std::string> settleWaitingItems(bool otp, journal::JournalUnit& unit);
+// What the items waiting in the item table of the format still ask of the bank, as the
+// settling above would send them (nothing written): the items that would go in the file,
+// and their total. A debit at the bank, a credit or a payment that covers an item since
+// counts as it does there, an item of a cancelled invoice not at all.
+struct WaitingDebits {
+  int count = 0;
+  double total = 0;
+};
+WaitingDebits waitingDebits(bool otp);
 // After the file reached the disk: every item in it is at the bank, in that file.
 void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate);
 
@@ -125,24 +145,52 @@ struct ReturnedItem {
   platform::Date fileDate;  // the date of the file the return answers
   long serial = 0;          // the item's place in that file
 };
+// An item of a return as the bank names its payer: by account and payer id (OTP, the 44
+// characters) or by person code (giro).
+struct ReturnKey {
+  bool otp = false;
+  std::string key;
+  double amount = 0;
+};
+// The take-over's question to a return that answers the file of the day `answered`: ""
+// when that is a file this data folder handed over in the format (by the records or the
+// copies kept of the files), when its items are debits at the bank of a file handed over
+// before the records were kept (known by the invoices' marks only), or when the folder
+// knows of no file handed over and no debit of these items; else the refusal, naming the
+// return, the file it answers and the files handed over last. items() is asked only then.
+inline constexpr const char* kNoHandedFileText = "A visszaigazolás nem ebből az adatmappából átadott állományra válaszol";
+std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
+                                 const std::function<std::vector<ReturnKey>()>& items);
+
 // The records at the bank, read once for a posting: each returned item takes the record of
 // its file and place when its person and amount are that record's, else the oldest at the
 // bank of its person, format and amount (its id); nullopt when none is left.
+// A debit whose file is not known (read from an invoice's mark, made before the records
+// were kept, whose format the mark did not tell) is taken by its person and amount in
+// either format.
 class DebitsAtBank {
  public:
   DebitsAtBank();
   std::optional<long> take(const ReturnedItem& r);
+  // Whether any record names the invoice (as its own or the one it pays): a debit of it
+  // was made since the records were kept, so money the records do not give it is not its.
+  bool knows(const InvoiceRef& invoice) const { return known_.contains(knownKey(invoice)); }
 
  private:
   struct AtBank {
     platform::Date fileDate;
     long serial = 0;
     long id = 0;
+    platform::Date issued;  // its invoice's, for a debit of a file not known
     bool operator<(const AtBank& o) const {
       return fileDate != o.fileDate ? fileDate < o.fileDate : serial != o.serial ? serial < o.serial : id < o.id;
     }
   };
   std::map<std::string, std::vector<AtBank>> waiting_;
+  static std::uint64_t knownKey(const InvoiceRef& r);
+  static platform::Date issueDateOf(const InvoiceRef& r);
+  std::unordered_set<std::uint64_t> known_;
+  std::set<long> unknownFile_;  // records of a file not known, under both formats
 };
 
 }  // namespace dorvanw::bank

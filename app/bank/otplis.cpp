@@ -133,6 +133,7 @@ PostingRows giroRows(std::string* firstDate) {
     r.site = text("TELEPH");
     r.group = text("IKOD");
     const std::string result = text("HIBAK");
+    r.result = result;
     const std::string key = r.site + r.group + result + r.name, date = text("TNAP");
     db::DBSELECTAREA("ATORZS");
     r.account = account(db::DBSEEK(Value(platform::TRIM(r.code))) ? db::fieldGetByName("INKASZ") : Value(""));

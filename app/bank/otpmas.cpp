@@ -192,6 +192,8 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
     kerno::HIBAUZ(failure.empty() ? std::string(kBankWriteFailed) : failure, std::nullopt, self);
     return true;
   }
+  if (const std::string kept = keptBankFileText(file->name, file->kept); !kept.empty())
+    kerno::MYMSGBOX(kept, std::nullopt, self, std::nullopt, kerno::icon::Information);
   for (bool sheetPrinted = false;;) {
     const std::string folder = chooseBankFolder("Banki állomány másolat helye");
     if (folder.empty()) {

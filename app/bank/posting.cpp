@@ -101,7 +101,23 @@ PostingRow personRow(bool found, const Item& i, const std::string& remark) {
   db::DBSELECTAREA("ATORZS");
   return {found ? text("KOD") : std::string(), found ? text("NEV") : std::string(),
           found ? shownAccount(db::fieldGetFixed("INKASZ")) : std::string(),
-          i.amount, remark, i.site, i.group};
+          i.amount, remark, i.site, i.group, i.rejected ? i.code : std::string("00")};
+}
+
+// The payer as the return's item names them (the return table on it), for collected money
+// that finds no person of ours: the OTP item's name, account and payer id, the giro item's
+// code.
+PostingRow payerRow(bool otp, const Item& i, const std::string& remark) {
+  db::DBSELECTAREA("OTP_VIT");
+  PostingRow r{.amount = i.amount, .remark = remark, .site = i.site, .group = i.group, .result = "00"};
+  if (otp) {
+    r.name = platform::TRIM(text("OT8"));
+    r.account = platform::TRANSFORM(db::fieldGetByName("OT7"), "@R 99999999-99999999-99999999") + " " +
+                platform::TRIM(text("OT6"));
+  } else {
+    r.code = platform::ALLTRIM(text("TAZON"));
+  }
+  return r;
 }
 
 void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason, long id) {
@@ -134,6 +150,7 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
 // however many persons their addressee pays for.
 constexpr int kInvoicesByPerson = 6;
 constexpr int kInvoicesByNumber = 5;
+constexpr int kInvoicesByAddressee = 4;
 
 // What became of an executed item.
 enum class Outcome { Booked, Kept };
@@ -152,23 +169,49 @@ bool gotoInvoice(const InvoiceRef& r) {
 }
 
 
-// A collected item without a record (made before the records were kept, or by another
-// program): the person's oldest invoice of the addressee that owes just that much.
-InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addressee, double amount) {
+// A collected item without a record (its invoice handed over before the records were kept,
+// or by another program): the invoice of the addressee that takes it as a bank debit of the
+// whole invoice does, issued and owing, its total (or what it still owes) the amount: the
+// person's own invoices first, the oldest first, then any of the addressee's (who may pay
+// for several persons). An invoice the records know is passed over: its debit was made
+// since, and this is not it. Leaves szlafej on the invoice found, in the order by person.
+InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addressee, double amount,
+                             const DebitsAtBank& records) {
   db::DBSELECTAREA("SZLAFEJ");
+  const auto takes = [&] {
+    const int ejel = static_cast<int>(num("EJEL"));
+    const double total = num("ESZOSSZ"), paid = num("EFOSSZ");
+    return text("EPART") == addressee && text("EFM") == "2" &&
+           (ejel == invoices::status::Issued || (ejel == invoices::status::Paid && paid < total)) &&
+           (total == amount || total - paid == amount) && !records.knows({num("ESZLASZ"), text("EPER")});
+  };
   for (shell::seekKey(Value(person)); !db::DBEOF() && text("EKAZON") == person; db::DBSKIP())
-    if (text("EPART") == addressee && text("EFM") == "2" && num("EJEL") == invoices::status::Issued &&
-        num("ESZOSSZ") - num("EFOSSZ") == amount)
-      return {num("ESZLASZ"), text("EPER")};
-  return {};
+    if (takes()) return {num("ESZLASZ"), text("EPER")};
+  InvoiceRef found;
+  long at = 0;
+  db::DBSETORDER(kInvoicesByAddressee);
+  for (shell::seekKey(Value(addressee)); !db::DBEOF() && text("EPART") == addressee; db::DBSKIP())
+    if (takes()) {
+      found = {num("ESZLASZ"), text("EPER")};
+      at = db::RECNO();
+      break;
+    }
+  db::DBSETORDER(kInvoicesByPerson);
+  if (at != 0) db::DBGOTO(at);
+  return found;
 }
 
 // Books the collected item on the invoice its record pays; the debit of a cancelled invoice
 // pays the invoice that replaced it, or stands on the cancelled invoice as the person's
 // credit. An item whose invoice is not printed yet, or was cancelled by another workstation
 // meanwhile, is kept (Kept, the reason in changed) for a later posting.
+// A debit of older data (no record, or one read from an invoice's mark, of no known file)
+// was drawn for the whole invoice, whatever was paid of it at the desk meanwhile: all of it
+// is booked on the invoice, as the debit of a record is, and the row tells what was paid
+// twice.
 Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string& addressee,
-                    std::optional<DebitItem>& record, PostingRows& rows, std::string& changed) {
+                    std::optional<DebitItem>& record, const DebitsAtBank& records, PostingRows& rows,
+                    std::string& changed) {
   db::DBSELECTAREA("ATORZS");
   const std::string person = text("KOD");
   const std::string name = text("NEV");
@@ -178,7 +221,7 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   // Where the walks below leave szlafej: on the target when they found it.
   bool onTarget = false;
   if (!record) {
-    target = unrecordedInvoice(person, addressee, i.amount);
+    target = unrecordedInvoice(person, addressee, i.amount, records);
     if (target.none()) return Outcome::Kept;
     onTarget = true;
   } else {
@@ -220,6 +263,10 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   if (!credit && (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) &&
       num("EFOSSZ") >= num("ESZOSSZ"))
     remark = "OK, túlfizetés: a számlát közben kifizették";
+  else if (!credit && (!record || record->file.empty()) && remark == "OK" && num("EFOSSZ") > 0 &&
+           num("EFOSSZ") + i.amount > num("ESZOSSZ"))
+    remark = "OK, túlfizetés: a számlára a terhelés előtt már befizettek (" +
+             platform::ALLTRIM(platform::STR(num("EFOSSZ"), 14)) + " Ft)";
   // A cancelled invoice's debit larger than what its replacement owes pays that much; the
   // rest stays on the cancelled invoice as the person's credit, for the next invoice.
   double surplus = 0;
@@ -323,7 +370,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     }
   } else {
     std::string changed;
-    const Outcome o = found ? bookPayment(unit, i, addressee, record, rows, changed) : Outcome::Kept;
+    const Outcome o = found ? bookPayment(unit, i, addressee, record, atBank, rows, changed) : Outcome::Kept;
     if (o == Outcome::Kept && !changed.empty()) {
       // Nothing booked: the item stays in the return table for the next posting.
       rows.push_back(personRow(found, i, std::string(kKeptBack) + changed));
@@ -339,7 +386,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     }
     if (o == Outcome::Kept) {
       keepUnmatched(unit, otp, i, found, head.name);
-      rows.push_back(personRow(found, i, kUnmatched));
+      rows.push_back(found ? personRow(true, i, kUnmatched) : payerRow(otp, i, kUnmatched));
     }
   }
   db::DBSELECTAREA("OTP_VIT");
@@ -467,7 +514,8 @@ bool PostingRows::spool() {
   }
   std::string bytes;
   for (const PostingRow& r : rows_) {
-    for (const std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group}) putText(bytes, *t);
+    for (const std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group, &r.result})
+      putText(bytes, *t);
     bytes.append(reinterpret_cast<const char*>(&r.amount), sizeof r.amount);
   }
   if (platform::sys::io::pwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(blockAt_.back()),
@@ -495,7 +543,7 @@ const PostingRow& PostingRows::operator[](std::size_t i) const {
     const char* const end = p + bytes.size();
     while (p < end) {
       PostingRow& r = read_.emplace_back();
-      for (std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group})
+      for (std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group, &r.result})
         if (!getText(p, end, *t)) platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
       if (end - p < static_cast<std::ptrdiff_t>(sizeof r.amount))
         platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
@@ -507,19 +555,26 @@ const PostingRow& PostingRows::operator[](std::size_t i) const {
   return read_[i % kBlock];
 }
 
-std::string unmatchedText(const PostingRows& rows) {
+std::string unmatchedText(const PostingRows& rows, const std::string& returnName) {
   std::string list;
   int n = 0;
   for (const PostingRow& r : rows)
     if (r.remark == kUnmatched) {
       ++n;
-      list += "\r" + platform::TRIM(r.name) + " " + platform::TRIM(r.account) + ": " +
-              platform::ALLTRIM(platform::STR(r.amount, 14)) + " Ft";
+      // Whom the bank debited, as its item names them: a person of ours by name and account,
+      // a payer not ours by the name, account and payer id (giro: the code) the item gives.
+      std::string who = platform::TRIM(r.name);
+      if (const std::string account = platform::ALLTRIM(r.account); !account.empty())
+        who += (who.empty() ? "" : ", ") + std::string("számla: ") + account;
+      if (who.empty()) who = "azonosító: " + platform::ALLTRIM(r.code);
+      list += "\r" + who + ": " + platform::ALLTRIM(platform::STR(r.amount, 14)) + " Ft";
     }
   if (n == 0) return {};
-  return std::to_string(n) + " beszedett terhelést nem tudtam számlához kötni: a bank beszedte, de nincs " +
-         "hozzá nálunk terhelés vagy számla. Az összegek a terhelések nyilvántartásában maradtak:\r" + list +
-         "\r\rTeendő: nézze meg, kit terhelt a bank, és rögzítse befizetésként (" + kMenuPayments + " menüpont)";
+  return std::to_string(n) + " beszedett terhelést nem tudtam számlához kötni: a bank beszedte" +
+         (returnName.empty() ? std::string() : " (a(z) " + returnName + " visszaigazolás szerint)") +
+         ", de nincs hozzá nálunk terhelés vagy számla. Az összegek a terhelések nyilvántartásában maradtak:\r" +
+         list + "\r\rTeendő: nézze meg, kit terhelt a bank, és rögzítse befizetésként (" + kMenuPayments +
+         " menüpont)";
 }
 
 PostingRows postConfirmedDebits(std::string* failure) {
@@ -652,7 +707,7 @@ void OTPEPIT() {
       if (failed.empty()) {
         printPostingList(head, rows);
         if (const std::string waiting = keptBackText(rows); !waiting.empty()) kerno::MYMSGBOX(waiting);
-        if (const std::string settle = unmatchedText(rows); !settle.empty()) kerno::MYMSGBOX(settle);
+        if (const std::string settle = unmatchedText(rows, head.file); !settle.empty()) kerno::MYMSGBOX(settle);
       } else {
         kerno::HIBAUZ(failed);
       }

@@ -13,11 +13,12 @@
 
 namespace dorvanw::bank {
 
-// One row of the posting list: person code, name, account, amount, remark, site, group.
+// One row of the posting list: person code, name, account, amount, remark, site, group,
+// and the bank's result code ("00" collected), which the giro list is ordered by.
 struct PostingRow {
   std::string code, name, account;
   double amount = 0;
-  std::string remark, site, group;
+  std::string remark, site, group, result;
 };
 
 // The rows of a posting list in posting order. A long return's rows go to a scratch file a
@@ -81,8 +82,9 @@ inline constexpr const char* kKeptBack = "nincs beépítve: ";
 // The remark of a collected item that no debit or invoice of ours takes: the money is kept
 // in the debit records for the clerk to settle.
 inline constexpr const char* kUnmatched = "OK, beszedve, de nincs hozzá számla: rendezendő";
-// What the user reads after such items: which payers, how much, and what to do ("" when none).
-std::string unmatchedText(const PostingRows& rows);
+// What the user reads after such items of the return (its file's name): which payers, how
+// much, and what to do ("" when none).
+std::string unmatchedText(const PostingRows& rows, const std::string& returnName);
 // What the user reads after a posting that kept items back ("" when none was).
 std::string keptBackText(const PostingRows& rows);
 

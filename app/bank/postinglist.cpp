@@ -1,6 +1,8 @@
 #include "app/bank/postinglist.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <optional>
 
 #include "app/bank/kisero.h"
@@ -210,10 +212,35 @@ PostingListHead postingListHead() {
     head.date = db::fieldGetByName("TNAP").textOr();
   }
   db::DBCLOSEAREA();
+  // A giro return is named by the file it came in, as the register keeps it (its last row).
+  if (!head.otp) {
+    shell::UseTable registered("vnyilv", true);
+    db::DBGOBOTTOM();
+    if (!db::DBEOF()) {
+      const std::string file = platform::ALLTRIM(db::fieldGetByName("FAJL").textOr());
+      head.file = file.empty() ? platform::ALLTRIM(db::fieldGetByName("NEV").textOr()) : file;
+    }
+  }
   return head;
 }
 
-void printPostingList(const PostingListHead& head, const PostingRows& rows) {
+void printPostingList(const PostingListHead& head, const PostingRows& posted) {
+  // The giro list goes by site and meal group, as the bank's confirmation list: in each
+  // group the accepted items first (those the list counts so: collected money booked or
+  // kept), then the others by the bank's code, each by name; the items were posted in the
+  // order of the return. The OTP list keeps that order.
+  PostingRows sorted;
+  if (!head.otp) {
+    std::vector<PostingRow> all;
+    all.reserve(posted.size());
+    for (const PostingRow& r : posted) all.push_back(r);
+    std::stable_sort(all.begin(), all.end(), [](const PostingRow& a, const PostingRow& b) {
+      const bool aOther = !executed(a), bOther = !executed(b);
+      return std::tie(a.site, a.group, aOther, a.result, a.name) < std::tie(b.site, b.group, bOther, b.result, b.name);
+    });
+    for (PostingRow& r : all) sorted.push_back(std::move(r));
+  }
+  const PostingRows& rows = head.otp ? posted : sorted;
   // The giro list names the sites and meal groups.
   if (!head.otp) {
     kerno::NYIT(Value(0), "telep", std::nullopt, std::nullopt, true);

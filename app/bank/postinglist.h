@@ -13,7 +13,8 @@ namespace dorvanw::bank {
 inline constexpr const char* kPostingTitle = "Visszaigazolt terhelések beépítése";
 
 // What the list's heading shows of the taken-over return: for OTP the file date as date
-// text and the file name, for giro the stored debit date. The bank's confirmation list
+// text and the file name, for giro the stored debit date (and in file the name of the file
+// it came in, for the posting's boxes). The bank's confirmation list
 // prints the giro rows the same way under its own title, a blank row after the date.
 struct PostingListHead {
   bool otp = true;

@@ -1,8 +1,10 @@
 #include "app/bank/returnfile.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
+#include "app/bank/debitstate.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/shell/lookups.h"
@@ -38,8 +40,12 @@ std::string registerAnswer(const std::string& name, std::optional<platform::Date
     const std::string held = platform::ALLTRIM(db::fieldGetByName("NEV").textOr());
     const platform::Date day = db::fieldGetByName("IDO").date();
     if (held == name && (!date || day == *date)) return kTakenBefore;
+    // Named by the file it came in, where the row keeps it (a giro row's NEV is the
+    // return's identification).
+    const std::string file = platform::ALLTRIM(db::fieldGetByName("FAJL").textOr());
+    const std::string shown = file.empty() ? held : file;
     if (answer.empty() && platform::TRIM(db::fieldGetByName("KIVONAT").textOr()) == fingerprint)
-      answer = takenBeforeAs(held, day);
+      answer = takenBeforeAs(shown, day);
   }
   return answer;
 }
@@ -74,12 +80,21 @@ void writeItems(int returns) {
 // The register row, as the unit's first write: a take-over broken off after it is undone
 // whole, so that the file is not refused as taken over with part of its items missing.
 void addRegisterRow(journal::JournalUnit& unit, const std::string& name, platform::Date date,
-                    const std::string& fingerprint) {
+                    const std::string& fingerprint, const std::string& file) {
   appendAs(unit, [&] {
     put("NEV", Value(name));
     put("IDO", Value(date));
     put("KIVONAT", Value(fingerprint));
+    put("FAJL", Value(file));
   });
+}
+
+// A return refused by its reading, its file named: a file that is no return of the format
+// at all is told so by the bank's own words.
+std::string refusedAs(const std::string& error, const std::string& file) {
+  for (const char* fixed : {kNoStart, kNoEnd, kNotOtpReturn, kNotGiroReturn})
+    if (error == fixed) return error;
+  return returnRefusedText(error, file);
 }
 
 // Opens the return table exclusively; false when it holds an unposted return. A take-over
@@ -144,8 +159,8 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   std::string error = kNotOtpReturn;
   const auto bytes = ReturnBytes::ofFile(path, &error);
   const auto r = bytes ? readOtpReturn(*bytes, &error) : std::nullopt;
-  if (!r) return error;
   const std::string name = platform::UPPER(listedName);
+  if (!r) return refusedAs(error, name);
   if (!openEmptyReturnTable("otp_vit")) {
     db::DBCLOSEAREA();
     return kUnposted;
@@ -163,6 +178,21 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     closeBoth();
     return before;
   }
+  // A return of a file this data folder never handed over is not ours to book.
+  if (const std::string stranger = returnOfNoHandedFile(
+          true, platform::STOD(returnField(r->trailer, 22, 8)), name,
+          [&] {
+            std::vector<ReturnKey> keys;
+            readOtpItems(*bytes, *r, [&](const std::string& item) {
+              keys.push_back({true, utf8(returnField(item, 63, 24)) + utf8(returnField(item, 43, 20)),
+                              number(returnField(item, 13, 14))});
+            });
+            return keys;
+          });
+      !stranger.empty()) {
+    closeBoth();
+    return stranger;
+  }
   if (!totalAccepted(r->statedTotal, r->itemsTotal)) {
     closeBoth();
     return kTotalDeclined;
@@ -171,7 +201,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   // none once the unit is undone.
   const std::string failed = inOneUnit(returns, [&](journal::JournalUnit& unit) {
     db::DBSELECTAREA(register_);
-    addRegisterRow(unit, name, listedDate, r->fingerprint);
+    addRegisterRow(unit, name, listedDate, r->fingerprint, name);
     db::DBSELECTAREA(returns);
     bool first = true;
     return readOtpItems(*bytes, *r, [&](const std::string& item) { appendAs(unit, [&] {
@@ -208,7 +238,8 @@ std::string takeOverGiro(const std::string& path) {
   std::string error = kNotGiroReturn;
   const auto bytes = ReturnBytes::ofFile(path, &error);
   const auto r = bytes ? readGiroReturn(*bytes, &error) : std::nullopt;
-  if (!r) return error;
+  const std::string fileName = platform::UPPER(std::filesystem::path(path).filename().string());
+  if (!r) return refusedAs(error, fileName);
   kerno::NYIT(Value(0), "igenylo");
   const int groups = db::SELECT();
   kerno::NYIT(Value(0), "atorzs");
@@ -228,15 +259,25 @@ std::string takeOverGiro(const std::string& path) {
   }
   kerno::NYIT(Value(0), "vnyilv");
   const std::string before = registerAnswer(platform::ALLTRIM(utf8(r->key)), std::nullopt, r->fingerprint);
-  const bool declined = before.empty() && !totalAccepted(r->statedTotal, r->itemsTotal);
-  if (!before.empty() || declined) {
+  const std::string stranger =
+      !before.empty() ? std::string()
+                      : returnOfNoHandedFile(false, platform::STOD(platform::LEFT(utf8(r->key), 8)), fileName, [&] {
+                          std::vector<ReturnKey> keys;
+                          readGiroItems(*bytes, *r, [&](const std::string& item) {
+                            keys.push_back({false, platform::ALLTRIM(utf8(returnField(item, 103, 24))),
+                                            number(returnField(item, 9, 10))});
+                          });
+                          return keys;
+                        });
+  const bool declined = before.empty() && stranger.empty() && !totalAccepted(r->statedTotal, r->itemsTotal);
+  if (!before.empty() || !stranger.empty() || declined) {
     db::DBCLOSEAREA();
     closeAll();
-    return declined ? kTotalDeclined : before;
+    return declined ? kTotalDeclined : !before.empty() ? before : stranger;
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
   const std::string failed = inOneUnit(returns, [&](journal::JournalUnit& unit) {
-    addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint);
+    addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint, fileName);
     db::DBCLOSEAREA();
     // Each meal group's site, looked up once: a return of a million items names a few dozen.
     std::map<std::string, std::string> sites;

@@ -34,6 +34,8 @@ std::string takenBeforeAs(const std::string& name, platform::Date day);
 std::string badReturnLine(int line);
 // A return whose trailer (or closing line) states another number of items than it holds.
 std::string returnCountDiffers(long stated, long read);
+// A return refused as damaged, cut off or miscounted, with the file it came in.
+std::string returnRefusedText(const std::string& message, const std::string& file);
 // The question when only the total differs: the stated total and the items' sum.
 std::string returnTotalDiffers(double stated, double read);
 // The return file changed while it was taken over, or could not be read a second time: what

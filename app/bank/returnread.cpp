@@ -526,6 +526,10 @@ std::string badReturnLine(int line) {
   return "Hibás vagy hiányos visszaállomány (" + std::to_string(line) + ". sor)!";
 }
 
+std::string returnRefusedText(const std::string& message, const std::string& file) {
+  return message + "\r\rA visszaállomány: " + file + ". Kérjen a banktól egy ép visszaigazolást, és azt vegye át.";
+}
+
 std::string takenBeforeAs(const std::string& name, platform::Date day) {
   return "Ez a visszaigazolás már fel lett dolgozva, más néven: " + platform::ALLTRIM(name) + " (" +
          platform::DTOC(day) + ")!";

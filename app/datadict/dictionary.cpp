@@ -255,8 +255,10 @@ std::vector<TableDef> build(int gameszkodLen) {
 
   // OTP direct debit; the register and the rejection codes serve the giro format too.
   // KIVONAT: the digest of a return's content, so that the same return under another name
-  // is known again; rows of older versions have it blank.
-  t.push_back({"vnyilv", D, {{"NEV", 'C', 60, 0}, {"IDO", 'D', 8, 0}, {"KIVONAT", 'C', 64, 0}}});
+  // is known again; FAJL: the name of the file taken over (a giro row's NEV is the return's
+  // identification); rows of older versions have both blank.
+  t.push_back({"vnyilv", D,
+               {{"NEV", 'C', 60, 0}, {"IDO", 'D', 8, 0}, {"KIVONAT", 'C', 64, 0}, {"FAJL", 'C', 60, 0}}});
   t.push_back({"otphibk", D, {{"SEKUL", 'C', 2, 0}, {"SESZOV", 'C', 25, 0}}});
   t.push_back({"otp_cnev", D,
                {{"SORSZ", 'N', 3, 0},

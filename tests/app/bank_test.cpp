@@ -643,9 +643,15 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
        returnCountDiffers(1, 2)},
       {otpReturnHeader("20260520") + "\r\n" + item + "\r\n" + otpReturnTrailer(1, 500).substr(0, 60), badReturnLine(3)}};
   const std::string file = d.base() + "ret.txt";
+  // A damaged return is told with the file it came in; what is no return is told as such.
+  const auto named = [](const std::string& message) {
+    for (const char* plain : {kNoStart, kNoEnd, kNotOtpReturn, kNotGiroReturn})
+      if (message == plain) return message;
+    return message + "\r\rA visszaállomány: RET.TXT. Kérjen a banktól egy ép visszaigazolást, és azt vegye át.";
+  };
   for (const auto& c : otp) {
     ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
-    EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), c.message) << c.text.substr(0, 40);
+    EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), named(c.message)) << c.text.substr(0, 40);
   }
   EXPECT_TRUE(d.rows("otp_vit").empty());
   EXPECT_TRUE(d.rows("vnyilv").empty());
@@ -667,7 +673,7 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
   platform::setPub("pub_bank", Value("GIRO"));
   for (const auto& c : giro) {
     ASSERT_TRUE(platform::sys::writeFile(file, c.text));
-    EXPECT_EQ(takeOverGiro(file), c.message) << c.text.substr(0, 40);
+    EXPECT_EQ(takeOverGiro(file), named(c.message)) << c.text.substr(0, 40);
   }
   EXPECT_TRUE(d.rows("gir_vit").empty());
   EXPECT_TRUE(d.rows("vnyilv").empty());
@@ -730,7 +736,9 @@ TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWe
     platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
     for (const auto& c : isOtp ? otp : giro) {
       ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(c.text)));
-      EXPECT_EQ(isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file), c.message) << c.text;
+      EXPECT_EQ(isOtp ? takeOverOtp(file, "ret.txt", kFile) : takeOverGiro(file),
+                c.message == kNotGiroReturn ? c.message : returnRefusedText(c.message, "RET.TXT"))
+          << c.text;
     }
   }
   EXPECT_TRUE(d.files() == before) << "every file of the data directory as it was";
@@ -781,7 +789,8 @@ TEST_F(Bank, TheSameReturnUnderAnotherNameIsKnownByItsContent) {
   d.clear("gir_vit");
   ASSERT_TRUE(platform::sys::writeFile(second, giroReturn("202605160001", "20260519")));
   before = d.files();
-  EXPECT_EQ(takeOverGiro(second), takenBeforeAs("202605150001", platform::DATE()));
+  // Named by the file it came in.
+  EXPECT_EQ(takeOverGiro(second), takenBeforeAs("VISSZAIG.TXT", platform::DATE()));
   EXPECT_TRUE(d.files() == before);
   ASSERT_TRUE(platform::sys::writeFile(second, giroReturn("202606150001", "20260619")));
   EXPECT_EQ(takeOverGiro(second), "");
@@ -985,7 +994,7 @@ TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceBegin
       EXPECT_EQ(r->statedTotal, c.total);
     }
     ASSERT_TRUE(platform::sys::writeFile(file, text));
-    EXPECT_EQ(takeOverGiro(file), c.message);
+    EXPECT_EQ(takeOverGiro(file), c.message.empty() ? c.message : returnRefusedText(c.message, "RET.TXT"));
     EXPECT_EQ(d.rows("gir_vit").size(), c.message.empty() ? 1u : 0u);
     d.clear("gir_vit");
     d.clear("vnyilv");
@@ -1286,6 +1295,28 @@ TEST_F(Bank, ARefusedGiroReturnKeepsTheFileListOpenForAnotherChoice) {
   EXPECT_EQ(boxes.texts().back(), std::string(kUnposted) + "\r\rdátum: 20260519");
 }
 
+// Collected money for a payer who is none of ours is told by whom the bank's item names:
+// its name, account and payer id (a giro item: the code), with the return it came in.
+TEST_F(Bank, CollectedMoneyOfAPayerNotOursIsToldByTheBanksNameAccountAndTheReturn) {
+  postingData();
+  d.add("otp_vit", {Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT6", Value("IDEGEN-FIZETO-000001")},
+                        {"OT7", Value("999999998888888877777777")}, {"OT8", Value("Idegen Ede")},
+                        {"OT8A", Value("20260520")}, {"OT11", Value(1)}, {"OT12", Value(0)}}});
+  const std::string told = unmatchedText(postConfirmedDebits(), "VISSZAIG.TXT");
+  EXPECT_NE(told.find("\rIdegen Ede, számla: 99999999-88888888-77777777 IDEGEN-FIZETO-000001: 700 Ft"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("\r: "), std::string::npos) << "nobody left unnamed: " << told;
+  EXPECT_NE(told.find("VISSZAIG.TXT"), std::string::npos) << told;
+
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.add("gir_vit", {Row{{"TTIP", Value("02")}, {"TSOR", Value("000001")}, {"TFT", Value("0000000400")},
+                        {"HIBAK", Value("00")}, {"TNAP", Value("20260519")}, {"TAZON", Value("X0077")},
+                        {"TNEV", Value("hiba")}}});
+  const std::string giro = unmatchedText(postConfirmedDebits(), "GIRO0519.TXT");
+  EXPECT_NE(giro.find("\razonosító: X0077: 400 Ft"), std::string::npos) << giro;
+}
+
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
   postingData();
   const auto rows = postConfirmedDebits();
@@ -1299,8 +1330,9 @@ TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesW
   EXPECT_EQ(kept[0].at("TALLAP").textOr(), "N");
   EXPECT_EQ(kept[0].at("TOSSZ").numOr(0), 999);
   EXPECT_EQ(platform::TRIM(kept[0].at("TFILE").textOr()), "VISSZAIG.TXT");
-  const std::string told = unmatchedText(rows);
-  EXPECT_NE(told.find("Kovács Ödön 11111111-22222222-33333333: 999 Ft"), std::string::npos) << told;
+  const std::string told = unmatchedText(rows, "VISSZAIG.TXT");
+  EXPECT_NE(told.find("Kovács Ödön, számla: 11111111-22222222-33333333: 999 Ft"), std::string::npos) << told;
+  EXPECT_NE(told.find("a bank beszedte (a(z) VISSZAIG.TXT visszaigazolás szerint)"), std::string::npos) << told;
   EXPECT_NE(told.find("(Befizetések és bank / Befizetések karbantartása menüpont)"), std::string::npos) << told;
 
   const auto invoices = d.rows("szlafej");
@@ -1811,6 +1843,10 @@ TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
   EXPECT_EQ(platform::pub<std::string>("pub_ver"), "/v20m");
 }
 
+// The rows come in the order of the return (the bank's file order); the list goes by site
+// and meal group as the bank's confirmation list, the collected items first in each group,
+// the refused by their code, each by name: an item collected after a refused one of its group
+// stands under "Elfogadott utalások" all the same, and a site met again is one block.
 TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
   platform::setPub("pub_bank", Value("GIRO"));
   d.site("01", "Fő utca");
@@ -1818,35 +1854,34 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
   d.group("B2", "Felső tagozat", "01");
   const std::string acc = "11111111-22222222-33333333";
   const auto row = [&](const std::string& code, double amount, const std::string& remark, const std::string& site,
-                       const std::string& group) {
-    return PostingRow{code, pad("Név " + code, 30), acc, amount, remark, site, group};
+                       const std::string& group, const std::string& result) {
+    return PostingRow{code, pad("Név " + code, 30), acc, amount, remark, site, group, result};
   };
-  // A group with accepted then rejected items; an accepted item without invoice (its second
-  // row of its own site " "); then the same site again.
-  const std::vector<PostingRow> rows{row("00001", 100, "OK", "01", "A1"), row("00002", 200, "Fedezethiány", "01", "A1"),
-                                     row("00003", 50, "Fedezethiány", "01", "B2"),
-                                     row("00004", 70, "nem találom v. már beépítve", "01", "B2"),
-                                     PostingRow{" ", "S00012026", " ", 0, " ", " ", " "},
-                                     row("00005", 30, "OK", "01", "A1")};
+  // A group with collected, refused, then collected items; a row of no site; then the
+  // first site again.
+  const std::vector<PostingRow> rows{row("00001", 100, "OK", "01", "A1", "00"),
+                                     row("00002", 200, "Fedezethiány", "01", "A1", "13"),
+                                     row("00006", 40, "OK", "01", "A1", "00"),
+                                     row("00003", 50, "Fedezethiány", "01", "B2", "13"),
+                                     row("00004", 70, "elutasítva", "01", "B2", "07"),
+                                     PostingRow{" ", "S00012026", " ", 0, " ", " ", " ", "00"},
+                                     row("00005", 30, "OK", "01", "A1", "00")};
   printPostingList({false, "20260519", ""}, rows);
   ASSERT_EQ(lists.lists.size(), 1u);
   auto lines = lists.lists[0];
-  const auto body = std::find(lines.begin(), lines.end(), "<B+>Telephely: Fő utca (01)<B->");
+  const auto body = std::find(lines.begin(), lines.end(), "<B+>Telephely:  ( )<B->");
   ASSERT_NE(body, lines.end());
   const auto line = [&](const PostingRow& r) {
     return "   <C+>" + r.name + " (" + platform::TRIM(r.code) + ") " + r.account + platform::STR(r.amount, 10) + " " +
            r.remark + "<C->";
   };
   const std::vector<std::string> expected{
-      "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
-      line(rows[0]), "   Elutasítva", line(rows[1]), " ", "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva",
-      line(rows[2]), line(rows[3]), " ", "**** Telephely összesen   elfogadva:    1      100",
-      "                         elutasítva:    3      320", " ", "<B+>Telephely:  ( )<B->", " ",
-      "Étkezőcsoport:  ( )", "   Elutasítva", line(rows[4]), " ",
+      "<B+>Telephely:  ( )<B->", " ", "Étkezőcsoport:  ( )", "   Elutasítva", line(rows[5]), " ",
       "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1        0",
       " ", "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
-      line(rows[5]), " ", "**** Telephely összesen   elfogadva:    1       30",
-      "                         elutasítva:    0        0"};
+      line(rows[0]), line(rows[6]), line(rows[2]), "   Elutasítva", line(rows[1]), " ",
+      "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva", line(rows[4]), line(rows[3]), " ",
+      "**** Telephely összesen   elfogadva:    3      170", "                         elutasítva:    3      320"};
   ASSERT_GE(size_t(lines.end() - body), expected.size());
   EXPECT_EQ(std::vector<std::string>(body, body + long(expected.size())), expected);
   EXPECT_NE(std::find(lines.begin(), lines.end(), platform::PADC("20260519", 77)), lines.end());
@@ -1861,10 +1896,10 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
     return std::count_if(shown.begin(), shown.end(),
                          [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
-  EXPECT_EQ(drawn("Telephely: Fő utca (01)"), 2) << ::testing::PrintToString(shown);
-  EXPECT_EQ(drawn("Elfogadott utalások"), 2);
+  EXPECT_EQ(drawn("Telephely: Fő utca (01)"), 1) << ::testing::PrintToString(shown);
+  EXPECT_EQ(drawn("Elfogadott utalások"), 1);
   EXPECT_EQ(drawn("Elutasítva"), 3);
-  EXPECT_EQ(drawn("**** Telephely összesen"), 3);
+  EXPECT_EQ(drawn("**** Telephely összesen"), 2);
   EXPECT_EQ(drawn("(00004)"), 1);
 }
 

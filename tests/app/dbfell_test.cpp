@@ -158,8 +158,8 @@ TEST_F(Dbfell, EditionWidthOfCnevAndAnExistingEmptyUserTable) {
   EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
 }
 
-// The register of bank returns of an older version gets the content digest at the start;
-// its rows are kept, with the digest blank.
+// The register of bank returns of an older version gets the content digest and the file's
+// name at the start; its rows are kept, with both blank.
 TEST_F(Dbfell, TheReturnRegisterOfAnOlderVersionGetsItsDigestFieldAndKeepsItsRows) {
   dorvanw::datadict::DBFELL();
   db::DbfFile::create(data() + "vnyilv.dbf", {{"NEV", 'C', 60, 0}, {"IDO", 'D', 8, 0}});
@@ -171,9 +171,10 @@ TEST_F(Dbfell, TheReturnRegisterOfAnOlderVersionGetsItsDigestFieldAndKeepsItsRow
   dorvanw::datadict::DBFELL(&r);
   EXPECT_EQ(r.upgraded, (std::vector<std::string>{"vnyilv"}));
   const auto fields = structure(data() + "vnyilv.dbf");
-  ASSERT_EQ(fields.size(), 3u);
+  ASSERT_EQ(fields.size(), 4u);
   EXPECT_EQ(fields[2].name, "KIVONAT");
   EXPECT_EQ(fields[2].len, 64);
+  EXPECT_EQ(fields[3].name, "FAJL");
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "vnyilv.dbf", "V", true, true));
   EXPECT_EQ(db::fieldGetByName("NEV").textOr(), platform::PADR("VISSZAIG.TXT", 60));
   EXPECT_EQ(db::fieldGetByName("KIVONAT").textOr(), std::string(64, ' '));

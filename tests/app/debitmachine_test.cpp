@@ -31,7 +31,12 @@
 #include <set>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/bank/atadotp.h"
+#include "app/bank/otpmas.h"
+#include "app/bank/returnfile.h"
 #include "app/payments/posting.h"
 #include "bankcyclefixture.h"
 #include "slice.h"
@@ -73,6 +78,7 @@ struct BankFile {
   bool otp = false;
   Date debitDay;
   std::vector<std::string> records;
+  std::string bytes;
   std::vector<Sent> items;
   bool takenOver = false, posted = false;
   std::vector<Fate> fates;
@@ -96,6 +102,61 @@ std::vector<Word> words(const std::string& s) {
   }
   return out;
 }
+
+// Another workstation, started now (while this process holds no lock and no table of a
+// task), that runs `work` when told to and says when it is through: what it does then
+// happens between two steps of a task of this process, at a point of the test's choosing.
+class ReadyWorkstation {
+ public:
+  explicit ReadyWorkstation(const std::function<void()>& work) {
+    int go[2], done[2];
+    if (::pipe(go) != 0 || ::pipe(done) != 0) {
+      ADD_FAILURE() << "no pipe for the other workstation";
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(go[1]);
+      ::close(done[0]);
+      char c = 0;
+      if (::read(go[0], &c, 1) == 1 && c == 'g') {
+        try {
+          work();
+        } catch (...) {
+          ::_exit(3);
+        }
+        (void)!::write(done[1], "d", 1);
+      }
+      ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(done[1]);
+    toChild_ = go[1];
+    fromChild_ = done[0];
+  }
+  ~ReadyWorkstation() {
+    if (pid_ <= 0) return;
+    ::close(toChild_);
+    ::close(fromChild_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  ReadyWorkstation(const ReadyWorkstation&) = delete;
+  ReadyWorkstation& operator=(const ReadyWorkstation&) = delete;
+  // Runs the work on the other workstation; false when it did not get through.
+  bool runNow() {
+    if (pid_ <= 0 || ran_) return false;
+    ran_ = true;
+    char c = 0;
+    if (::write(toChild_, "g", 1) != 1) return false;
+    return ::read(fromChild_, &c, 1) == 1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int toChild_ = -1, fromChild_ = -1;
+  bool ran_ = false;
+};
 
 class DebitMachine : public BankCycle {
  protected:
@@ -176,6 +237,18 @@ class DebitMachine : public BankCycle {
   std::map<std::string, double> handPaid, handPaidOn;  // by person, by invoice
   bool charged = false;  // a month charged in the sequence
   std::set<std::string> knownInvoices;
+  // Collected money a clerk took off the books by hand (a bank payment of a cancelled
+  // invoice corrected or deleted), by person.
+  std::map<std::string, double> byHand;
+  // The bank files stay in the data folder from one hand-over to the next (each month's
+  // OTP file of a day has the same name): none of them may be lost.
+  bool stay = false;
+  // Another workstation that reads the older debits at the same moment as the next task.
+  std::unique_ptr<ReadyWorkstation> second;
+  // Persons and amounts of which older data held two debits at the bank: their marks tell
+  // neither the file nor the format, so which of the two a return collected is the
+  // program's guess (the money is the person's either way), not the model's to check.
+  std::set<std::pair<std::string, double>> twoOfOld;
 
   void fail(const std::string& what) {
     if (failure.empty()) failure = what;
@@ -299,6 +372,9 @@ class DebitMachine : public BankCycle {
   }
   void print() {
     note("print");
+    // The invoicing task reads the older debits first, as every task that meets them does.
+    dorvanw::bank::convertOldDebits();
+    db::DBCLOSEALL();
     apptest::issuePreparedInvoices();
   }
   std::set<std::string> bankFilesThere() const {
@@ -310,8 +386,15 @@ class DebitMachine : public BankCycle {
     }
     return out;
   }
+  std::map<std::string, std::string> bankFileBytes() const {
+    std::map<std::string, std::string> out;
+    for (const std::string& n : bankFilesThere()) out[n] = platform::sys::readFile(d().data() + n).value_or("");
+    return out;
+  }
   void handOverNow() {
-    for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
+    if (!stay)
+      for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
+    const auto there = bankFileBytes();
     const Date debit = dorvanw::bank::debitDateFor(today);
     const size_t shown = boxes.texts().size();
     apptest::handOver(*steps, today, debit);
@@ -327,17 +410,22 @@ class DebitMachine : public BankCycle {
           leftOut.insert(t.substr(at + 4, end - at - 4));
       }
     }
-    const auto made = bankFilesThere();
-    if (made.empty()) {
+    // The file made: under the format's name (a file kept aside has a name of its own), new
+    // or with other bytes than the one there before.
+    std::optional<std::pair<std::string, std::string>> made;
+    for (const auto& [n, bytes] : bankFileBytes())
+      if (n.find('_') == std::string::npos && (!there.contains(n) || there.at(n) != bytes)) made.emplace(n, bytes);
+    if (!made) {
       note(std::string("file ") + (isOtp ? "OTP" : "GIRO") + ": none");
       syncWaiting();
       return;
     }
     BankFile b;
-    b.name = *made.begin();
+    b.name = made->first;
+    b.bytes = made->second;
     b.otp = isOtp;
     b.debitDay = debit;
-    b.records = recordsOf(platform::sys::readFile(d().data() + b.name).value_or(""));
+    b.records = recordsOf(b.bytes);
     b.items = itemsOfFile(b.records, isOtp);
     std::vector<Sent>& w = waiting[isOtp];
     // The items as they waited; then those the hand-over cut to what their invoice still
@@ -374,15 +462,62 @@ class DebitMachine : public BankCycle {
     for (const Sent& i : b.items) s += " " + i.person + ":" + std::to_string(int(i.amount)) + "(" + i.invoice + ")";
     note(s);
     files.push_back(b);
-    for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
+    if (stay) {
+      // Every file handed over is still there, under its name or one of its own.
+      const auto now = bankFileBytes();
+      for (const BankFile& f : files) {
+        const bool kept = std::any_of(now.begin(), now.end(), [&](const auto& n) { return n.second == f.bytes; });
+        if (!kept) fail("the bank file " + f.name + " handed over before is no longer in the data folder");
+      }
+    } else {
+      for (const std::string& n : bankFilesThere()) std::filesystem::remove(d().data() + n);
+    }
     syncWaiting();
     // The bank tells its files by their day: the next one goes on another day.
     moveClock(today.plusDays(1));
     note("clock " + platform::DTOS(today));
   }
+  // What the invoice still needs of a debit at most: its open amount, less what files at the
+  // bank debit for it or for the invoices it replaced.
+  double stillOwed(const Invoice& i) const {
+    std::set<std::string> line{i.name};
+    for (std::string k = i.name; replaces.contains(k);) line.insert(k = replaces.at(k));
+    double atBankFor = 0;
+    // (A file taken over may be posted in part: what of it is booked is paid already.)
+    for (const BankFile& b : files)
+      if (!b.takenOver)
+        for (size_t k = 0; k < b.items.size(); ++k)
+          if (line.contains(b.items[k].invoice)) atBankFor += b.items[k].amount;
+    return std::max(0.0, i.total - i.paid - atBankFor);
+  }
   void changeFormat() {
     const bool toOtp = !isOtp;
     const std::string asked = dorvanw::bank::formatChangeQuestion(toOtp);
+    // The question counts only what the items left in the format still ask for: none of an
+    // invoice paid, cancelled or covered by a debit at the bank.
+    if (!asked.empty()) {
+      std::map<std::string, Invoice> byName;
+      for (const Invoice& i : invoices()) byName[i.name] = i;
+      int most = 0;
+      double upTo = 0;
+      std::map<std::string, double> left;
+      for (const Sent& w : waiting[isOtp]) {
+        const auto i = byName.find(w.invoice);
+        // An item the model puts on an invoice no longer live is one it cannot place (a
+        // storno takes its own invoice's items out of the table): counted whole.
+        const bool placed = i != byName.end() && i->second.live();
+        const double owed = !placed ? w.amount : left.contains(w.invoice) ? left[w.invoice] : stillOwed(i->second);
+        const double part = std::min(w.amount, owed);
+        if (placed) left[w.invoice] = owed - part;
+        if (part > 0) ++most, upTo += part;
+      }
+      const int said = std::atoi(asked.c_str());
+      const size_t open = asked.find(" terhelés (");
+      const double saidTotal = open == std::string::npos ? 0 : std::atof(asked.c_str() + open + 11);
+      if (said > most || saidTotal > upTo)
+        fail("the format change asks of " + std::to_string(said) + " debits (" + std::to_string(int(saidTotal)) +
+             " Ft) waiting, the items left ask for " + std::to_string(most) + " (" + std::to_string(int(upTo)) + " Ft) at most: " + asked);
+    }
     note(std::string("format ") + (toOtp ? "OTP" : "GIRO") + (asked.empty() ? "" : " (asked, Igen)"));
     isOtp = toOtp;
     platform::setPub("pub_bank", Value(toOtp ? "OTP " : "GIRO"));
@@ -415,11 +550,14 @@ class DebitMachine : public BankCycle {
   void storno(const std::string& person) {
     const Invoice was = *lastOfYear(person);
     const int expected = atBank(was.name);
+    // The storno task reads the older debits before its form opens.
+    dorvanw::bank::convertOldDebits();
+    db::DBCLOSEALL();
     cancel(person, platform::STR(today.year(), 4));
     const bool said = !asked.empty();
     note("storno " + person + " " + was.name + (said ? " asked: at the bank" : " asked nothing"));
     // The question is not asked of an invoice paid in part: the user is told the paid part.
-    if (expected >= 0 && said != (expected == 1) && was.paid == 0)
+    if (expected >= 0 && said != (expected == 1) && was.paid == 0 && !twoOfOld.contains({person, was.total}))
       fail(std::string("the storno question ") + (said ? "says the debit of " + was.name + " is at the bank, no file not yet posted holds it"
                                                        : "says nothing of the debit of " + was.name + " a file at the bank holds"));
     opened[person].push_back(was.name);
@@ -459,7 +597,20 @@ class DebitMachine : public BankCycle {
   // The posting, then the fate of each refused debit set as the grid of rejected debits does.
   void posting() {
     note("post");
+    const size_t listsBefore = lists.lists.size();
     post();
+    // The giro list goes by site and group, the collected items before the refused ones:
+    // none stands under "Elutasítva".
+    if (!isOtp && lists.lists.size() > listsBefore) {
+      bool refusedPart = false;
+      for (const std::string& l : lists.lists.back()) {
+        if (l.find("Elutasítva") != std::string::npos && l.find("<C+>") == std::string::npos) refusedPart = true;
+        else if (l.find("Elfogadott utalások") != std::string::npos || l.find("Étkezőcsoport:") != std::string::npos)
+          refusedPart = false;
+        else if (refusedPart && l.find("<C+>") != std::string::npos && l.find(" OK") != std::string::npos)
+          fail("the posting list has a collected item under \"Elutasítva\": " + l);
+      }
+    }
     // Nothing to post asks nothing.
     boxes.dropAnswers();
     const bool waitingStill = !d().rows(vitTable(isOtp)).empty();
@@ -517,21 +668,204 @@ class DebitMachine : public BankCycle {
       if (i.live() && i.status != 1 && cashOwed(i) > 0) out.push_back(i);
     return out;
   }
-  void payByHand(const Invoice& i) {
+  // A payment at the desk on the invoice (true when taken); `word` names it in the story.
+  bool payAtDesk(const Invoice& i, double amount, const std::string& word = "pay at the desk") {
     const Payer& p = kFour[size_t(std::stoi(i.person) - 1)];
-    const double amount = cashOwed(i);
     dorvanw::payments::Payment pay{i.number, i.year, p.code, p.addressee, p.name, today, amount};
     pay.recheck = true;
     for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
     const bool posted = dorvanw::payments::postPayment(pay) != 0;
     db::DBCLOSEALL();
-    note("pay " + i.name + " " + std::to_string(int(amount)) + (posted ? "" : " refused"));
-    if (posted) handPaid[p.code] += amount, handPaidOn[i.name] += amount;
+    note(word + " " + i.name + " " + std::to_string(int(amount)) + (posted ? "" : " refused"));
+    if (posted) handPaidOn[i.name] += amount;
+    return posted;
+  }
+  // The clerk takes at the desk what the refusals left to cash.
+  void payByHand(const Invoice& i) {
+    const double amount = cashOwed(i);
+    if (payAtDesk(i, amount, "pay")) handPaid[i.person] += amount;
   }
   void clockOn() {
     const Date end = lastDay(today.year(), today.month());
     moveClock(today < end ? end : ymd(end.plusDays(1).year(), end.plusDays(1).month(), 4));
     note("clock " + platform::DTOS(today));
+  }
+
+  // The data as a version before the debit records left them (an older installation
+  // upgraded): each debit at the bank marked on its invoice, a credit on its cancelled
+  // invoice, no record, and no copy of a bank file (the data folder cleaned up); the next
+  // task reads them again. With `together`, another workstation reads them at the same
+  // moment as the next task of this one. Only where the marks tell all the records know
+  // (no refusal or return waiting, no money kept for the clerk, no debit cut to a
+  // difference): false, nothing changed, otherwise.
+  // Whether the older debits are read into the records (no task read them since they were
+  // made older).
+  bool recordsRead() const { return d().rows("paramet").at(0).at("TERHKONV").logicalOr(true); }
+  bool beforeTheRecords(bool together) {
+    if (!recordsRead()) return false;
+    for (const char* t : {"elutasit", "elutgiro", "otp_vit", "gir_vit"})
+      if (!d().rows(t).empty()) return false;
+    const auto all = invoices();
+    std::map<std::string, Invoice> byName;
+    for (const Invoice& i : all) byName[i.name] = i;
+    std::map<std::string, char> marks;
+    for (const Row& r : d().rows("terhtet")) {
+      const std::string state = text(r, "TALLAP"), own = key(text(r, "TEPER"), num(r, "TSZLASZ"));
+      const std::string pays = key(text(r, "TFEPER"), num(r, "TFSZLA"));
+      const bool free = num(r, "TFSZLA") == 0;
+      if (state == "N") return false;
+      if (state != "A" && state != "K" && state != "V") continue;
+      if (!byName.contains(own)) return false;
+      const Invoice& i = byName[own];
+      if (state == "A" && (num(r, "TOSSZ") != i.total || !(i.live() ? pays == own : free) ||
+                           !marks.emplace(own, 'A').second))
+        return false;
+      if (state == "K" && (pays != own || num(r, "TOSSZ") != i.paid || i.live() || !marks.emplace(own, 'K').second))
+        return false;
+      if (state == "V") {
+        // (A refusal sent again for an invoice cancelled since: its row names no invoice.)
+        if (pays != own || num(r, "TOSSZ") != i.total || i.paid != 0 || !i.live()) return false;
+        for (const Invoice& o : all)
+          if (o.person == i.person && o.name != own && o.live() && o.total == i.total && o.paid == 0) return false;
+      }
+    }
+    std::map<std::pair<std::string, double>, int> atBankOf;
+    for (const auto& [name, mark] : marks)
+      if (mark == 'A' && ++atBankOf[{byName[name].person, byName[name].total}] == 2)
+        twoOfOld.insert({byName[name].person, byName[name].total});
+    kerno::NYIT(Value(0), "szlafej");
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+      const auto mark = marks.find(key(db::fieldGetByName("EPER").textOr(), db::fieldGetByName("ESZLASZ").numOr(0)));
+      kerno::REC_LOCK();
+      db::fieldPutByName("EFELAD", Value(std::string(1, mark == marks.end() ? ' ' : mark->second)));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
+    db::DBCLOSEALL();
+    d().clear("terhtet");
+    d().param({{"TERHKONV", Value(false)}});
+    for (const auto& e : std::filesystem::directory_iterator(d().data())) {
+      const std::string n = platform::LOWER(e.path().filename().string());
+      if (n.size() == 12 && n.ends_with(".dbf") && (n.starts_with("otpm") || n.starts_with("giro")) &&
+          std::all_of(n.begin() + 4, n.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+        std::filesystem::remove(e.path());
+    }
+    if (together) {
+      second = std::make_unique<ReadyWorkstation>([] {
+        std::string refused;
+        dorvanw::bank::convertOldDebits(&refused);
+      });
+      dorvanw::bank::onOldDebitsUnread() = [this] {
+        if (second) second->runNow();
+      };
+    }
+    note(std::string("before the records") + (together ? ", another workstation reads them at the same moment" : ""));
+    return true;
+  }
+
+  // A clerk corrects (halves) or deletes by hand a bank payment standing on a cancelled
+  // invoice of the person: collected money taken off the books (paid back at the desk, say).
+  bool correctByHand(const std::string& person, bool remove) {
+    std::map<std::string, int> status;
+    for (const Invoice& i : invoices()) status[i.name] = i.status;
+    long record = 0;
+    double amount = 0;
+    dorvanw::payments::Payment as;
+    const auto paid = d().records("befizet");
+    for (size_t k = 0; k < paid.size(); ++k)
+      if (const Row& r = paid[k]; !r.at("*").logical() && text(r, "BPART") == person &&
+                                  text(r, "BTIPUS") == dorvanw::payments::type::Transfer &&
+                                  status[key(text(r, "BEPER"), num(r, "BSZLASZ"))] == 3 && num(r, "BOSSZ") >= 2) {
+        record = long(k + 1);
+        amount = num(r, "BOSSZ");
+        as = {num(r, "BSZLASZ"), text(r, "BEPER"), person, text(r, "BSKOD"), text(r, "NEV"), r.at("BDATUM").date(),
+              amount, dorvanw::payments::type::Transfer};
+      }
+    if (record == 0) return false;
+    for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+    double off = amount;
+    if (remove) {
+      dorvanw::payments::deletePayment(record);
+    } else {
+      const dorvanw::payments::Previous was{record, as.number, as.year, amount};
+      as.amount = std::floor(amount / 2);
+      off = amount - as.amount;
+      dorvanw::payments::postPayment(as, &was);
+    }
+    db::DBCLOSEALL();
+    byHand[person] += off;
+    note("by hand: " + person + "'s bank payment of " + key(as.year, as.number) + " (" + std::to_string(int(amount)) +
+         ") " + (remove ? "deleted" : "lowered by " + std::to_string(int(off))));
+    return true;
+  }
+
+  // The bank's return of a file this data folder never handed over: the items waiting in
+  // the item table of the format, as a file of a day no file was made on would hold them,
+  // every one collected. Told and kept out: nothing of it is taken over or booked.
+  // (Before any task read the older debits the take-over has no records to hold a return
+  // against: the posting, which reads them first, books nothing of it then.)
+  bool returnOfNoFile() {
+    if (!d().rows(vitTable(isOtp)).empty() || !recordsRead()) return false;
+    std::vector<std::string> records;
+    const Date day = today.plusDays(3);
+    const std::string date = platform::DTOS(day);
+    double total = 0;
+    int n = 0;
+    // An item of the person and amount of a debit at the bank from older data (whose file
+    // nothing knows) could be that file's: such a return is not told apart, and left out.
+    std::multiset<std::pair<std::string, double>> olderAtBank;
+    for (const Row& r : d().rows("terhtet"))
+      if (text(r, "TALLAP") == "A" && text(r, "TFILE").empty()) olderAtBank.insert({text(r, "TAZON"), num(r, "TOSSZ")});
+    for (const TableItem& t : tableItems(tetTable(isOtp), isOtp)) {
+      const auto p = std::find_if(kFour.begin(), kFour.end(), [&](const Payer& x) { return x.code == platform::TRIM(t.person); });
+      if (p == kFour.end() || t.amount <= 0 || olderAtBank.contains({p->code, t.amount})) continue;
+      const bool first = p->addressee == "S0001";
+      records.push_back(isOtp ? "88000" + zero(++n, 7) + zero(t.amount, 14) + "000" + "HUF " + sp(9) +
+                                    p->payerId.substr(0, 20) + p->account + pad(p->name, 32) + sp(8) + "0" + "00" +
+                                    sp(21) + p->payerId.substr(20, 4) + sp(24)
+                              : "02" + zero(++n, 6) + date + zero(t.amount, 10) + p->account + pad(p->code, 24) +
+                                    pad(p->name, 35) + pad(first ? "1234  Pécs Fő utca 1." : "7600  Pécs Kert utca 2.", 35) +
+                                    pad(first ? "Kiss Anna szülője" : "Nagy Béla szülője", 35) + pad(p->payerId, 70));
+      total += t.amount;
+    }
+    if (records.empty()) return false;
+    if (isOtp) {
+      records.insert(records.begin(), "80102" + kSender + date + "01" + sp(10) + "00000000" + date + "00000000" +
+                                          sp(50) + "EEK" + sp(60));
+      records.push_back("88888" + kSender.substr(0, 12) + sp(4) + date + "01" + sp(10) + "00000000" + zero(n, 7) +
+                        zero(total, 14) + "000" + "0000000" + std::string(14, '0') + "000" + sp(81));
+    } else {
+      records.insert(records.begin(), "01BESZED0" + kSender.substr(0, 13) + date + "0000" + kOwnAccount + date + "EEK" +
+                                          pad("Városi Étkeztető Intézmény", 35) + sp(70));
+      records.push_back("03" + zero(n, 6) + "0" + zero(total, 15));
+    }
+    for (auto& r : records) r = platform::cp852::encodeLossy(r);
+    otp_ = isOtp;
+    const std::string bytes = bankReturn(records, day, [](const std::string&) { return false; });
+    const std::string name = "Idegen" + std::to_string(log.size()) + ".txt";
+    const std::string folder = d().base() + "bankrol/";
+    std::filesystem::create_directories(folder);
+    platform::sys::writeFile(folder + name, bytes);
+    const size_t shown = boxes.texts().size();
+    apptest::chooseReturns(*steps, folder, {platform::UPPER(name)});
+    // A giro file refused leaves the file list open for another choice: given up then.
+    if (!isOtp)
+      steps->addWhen([this, shown] { return boxes.texts().size() > shown && apptest::isOpen<dorvanw::bank::OTP_MAS>(); },
+                     [] { apptest::window<dorvanw::bank::OTP_MAS>()->g_meg->Activate().eval(); });
+    steps->start();
+    platform::evalText("otpvissza()");
+    if (!steps->finished()) {
+      steps->release();
+      platform::gui::harness::runUntilIdle(50);
+      steps = apptest::Steps::make(true);
+    }
+    bool told = false;
+    for (size_t k = shown; k < boxes.texts().size(); ++k)
+      told = told || boxes.texts()[k].find(dorvanw::bank::kNoHandedFileText) != std::string::npos;
+    note("return of a file never handed over (" + std::to_string(n) + " items collected)" + (told ? ": refused" : ""));
+    if (!told || !d().rows(vitTable(isOtp)).empty())
+      fail("the return of a file never handed over was not refused with the file it does not match");
+    return true;
   }
 
   // --- the invariants ----------------------------------------------------------------
@@ -546,7 +880,9 @@ class DebitMachine : public BankCycle {
       // A cancelled invoice whose lines wait to be charged again is owed still.
       const auto& o = opened[i.person];
       if (i.live() || (i.status == 3 && std::find(o.begin(), o.end(), i.name) != o.end())) net[i.person] += i.total;
-      if (i.live() && i.paid > i.total)
+      // What was paid at the desk while the invoice's whole debit was at the bank is paid
+      // twice: the person's overpayment.
+      if (i.live() && i.paid > i.total + handPaidOn[i.name])
         return fail("invoice " + i.name + " paid " + std::to_string(int(i.paid)) + " of its " + std::to_string(int(i.total)));
     }
     for (const BankFile& b : files)
@@ -562,16 +898,29 @@ class DebitMachine : public BankCycle {
     for (bool f : {true, false})
       for (const TableItem& t : tableItems(vitTable(f), f))
         if (t.collected) kept[t.person] += t.amount;
+    // Collected money no invoice took waits in the records for the clerk.
+    for (const Row& r : d().rows("terhtet"))
+      if (text(r, "TALLAP") == "N") kept[text(r, "TAZON")] += num(r, "TOSSZ");
     for (const Payer& p : kFour) {
       const std::string& c = p.code;
-      if (debited[c] > net[c])
+      // Money a clerk paid back by hand is debited again rightly.
+      if (debited[c] - byHand[c] > net[c])
         return fail(p.name + " debited " + std::to_string(int(debited[c])) + " (collected or at the bank) for " +
                     std::to_string(int(net[c])) + " invoiced");
-      if (booked[c] + kept[c] != collected[c])
+      if (booked[c] + kept[c] + byHand[c] != collected[c])
         return fail("of " + p.name + "'s " + std::to_string(int(collected[c])) + " collected " +
                     std::to_string(int(booked[c])) + " booked and " + std::to_string(int(kept[c])) +
-                    " kept in the return table");
+                    " kept in the return table" +
+                    (byHand[c] != 0 ? ", " + std::to_string(int(byHand[c])) + " taken off by hand" : std::string()));
     }
+    // One record for each debit at the bank: none read twice (two workstations reading the
+    // older debits at once).
+    size_t atBankRecords = 0, unposted = 0;
+    for (const Row& r : d().rows("terhtet")) atBankRecords += text(r, "TALLAP") == "A" ? 1 : 0;
+    for (const BankFile& b : files) unposted += b.posted ? 0 : b.items.size();
+    if (atBankRecords > unposted)
+      return fail(std::to_string(atBankRecords) + " debits at the bank by the records, " + std::to_string(unposted) +
+                  " items in the files not posted");
     for (const Row& r : d().rows("atorzs")) {
       const std::string c = text(r, "KOD");
       if (num(r, "PASZKI") != invoicedAll[c] || num(r, "PASZBE") != paidAll[c] || num(r, "PASZBE") != paidPayments[c])
@@ -697,7 +1046,7 @@ class DebitMachine : public BankCycle {
   }
   void tryEvent() {
     const Date nextStart = lastMonth == 12 ? ymd(lastYear + 1, 1, 1) : ymd(lastYear, lastMonth + 1, 1);
-    const int e = pick(22);
+    const int e = pick(25);
     // The charging run waits for the invoices of the last one to be printed.
     const auto all = invoices();
     const bool printed = std::none_of(all.begin(), all.end(), [](const Invoice& i) { return i.status == 1; });
@@ -726,6 +1075,13 @@ class DebitMachine : public BankCycle {
       if (!owed.empty()) return payByHand(owed[size_t(pick(int(owed.size())))]);
     }
     // The plain sequences stay within a year: the year's end has faults of its own.
+    // The events of older data, a clerk's correction and a stranger's return.
+    if (e >= 22 && !plain) {
+      if (e == 22 && beforeTheRecords(pick(2) == 0)) return;
+      if (e == 23 && correctByHand(kFour[size_t(pick(4))].code, pick(2) == 0)) return;
+      if (e == 24 && returnOfNoFile()) return;
+      return;
+    }
     if (e >= 17 && !(plain && today.month() >= 11)) return clockOn();
   }
   std::string story() const {
@@ -768,6 +1124,11 @@ class DebitMachine : public BankCycle {
     used.clear();
     charged = false;
     knownInvoices.clear();
+    byHand.clear();
+    twoOfOld.clear();
+    stay = false;
+    dorvanw::bank::onOldDebitsUnread() = nullptr;
+    second.reset();
     fill(kFour);
   }
   // The same directory back to the template's contents: a sequence starts over thousands of
@@ -777,6 +1138,11 @@ class DebitMachine : public BankCycle {
     platform::gui::harness::runUntilIdle(50);
     d().renew();
     steps = apptest::Steps::make(true);
+  }
+  void TearDown() override {
+    dorvanw::bank::onOldDebitsUnread() = nullptr;
+    second.reset();
+    BankCycle::TearDown();
   }
   void SetUp() override {
     BankCycle::SetUp();
@@ -825,6 +1191,20 @@ class DebitMachine : public BankCycle {
         bankAnswers(i, fates);
       } else if (w.verb == "post") posting();
       else if (w.verb == "clock") clockOn();
+      else if (w.verb == "old") {
+        if (!beforeTheRecords(w.arg == "2")) fail("the records cannot be told by marks here");
+      } else if (w.verb == "correct" || w.verb == "delete") {
+        if (!correctByHand(kFour[size_t(std::stoi(w.arg))].code, w.verb == "delete")) fail("no bank payment to correct");
+      } else if (w.verb == "foreign") {
+        if (!returnOfNoFile()) fail("no item for a return of a file never handed over");
+      } else if (w.verb == "stay") {
+        stay = true;
+      } else if (w.verb == "pay") {  // "pay:i:amount" at the desk on person i's last invoice
+        const std::string person = kFour[size_t(std::stoi(w.arg.substr(0, 1)))].code;
+        const auto last = lastOfYear(person);
+        if (!last) fail("no invoice to pay");
+        else payAtDesk(*last, std::stod(w.arg.substr(2)));
+      }
       else ADD_FAILURE() << "no such word: " << w.verb;
       check();
     }
@@ -850,7 +1230,11 @@ class DebitMachine : public BankCycle {
     for (int i = 0; i < runs; ++i) {
       if (!named && !slice.mine()) continue;
       const unsigned seed = first + unsigned(i);
-      if (const std::string why = runSeed(seed, length); !why.empty())
+      const std::string why = runSeed(seed, length);
+      // A run asked for by count tells each sequence as it ends (a long run is watched).
+      if (std::getenv("DORVAN_DEBIT_RUNS"))
+        std::fprintf(stderr, "debit sequence %u: %zu events, %s\n", seed, log.size(), why.empty() ? "kept" : "FAILED");
+      if (!why.empty())
         ADD_FAILURE() << "seed " << seed << " (replay: DORVAN_DEBIT_SEED=" << seed << " --gtest_filter="
                       << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
                       << ::testing::UnitTest::GetInstance()->current_test_info()->name()
@@ -908,6 +1292,35 @@ const NamedCase kFaults[]{
      "giro charge:500 print format charge:1500 print file return post storno:0 format recharge file"},
     {"7: a storno and a charge again twice", "otp charge print file storno:0 recharge print storno:0 recharge print return post"},
 };
+// The walks of this round's faults: "old" (":2" with another workstation at the same
+// moment) turns the data into an older version's, "pay:i:n" pays n at the desk on person
+// i's last invoice, "delete:i" and "correct:i" take a bank payment of person i's cancelled
+// invoice off the books by hand, "foreign" returns a file never handed over, "stay" keeps
+// the bank files in the data folder from one hand-over to the next.
+const NamedCase kThisRound[]{
+    {"1: collected for an invoice handed over before the records", "otp charge print file old return post"},
+    {"1 giro", "giro charge print file old return post"},
+    {"1: paid in part at the desk after the old hand-over", "otp charge print file pay:0:200 old return post"},
+    {"1 giro, paid in part", "giro charge print file pay:1:300 old return post"},
+    {"1: read from the marks while the other format was set", "otp charge print file format old charge print format return post"},
+    {"1: read so, and paid in part at the desk", "otp charge print file pay:0:200 format old charge print format return post"},
+    {"1 giro: read so, and paid in part", "giro charge print file pay:2:100 format old charge print format return post"},
+    {"2: another workstation reads the older debits at the same moment",
+     "otp charge print file old:2 charge print file return post"},
+    {"2: at the storno's reading", "giro charge print file old:2 storno:1 recharge print file return post"},
+    {"3: a collected debit's payment deleted by hand after the storno",
+     "otp charge print file return post storno:0 delete:0 recharge file print file return post"},
+    {"3: corrected by hand", "giro charge print file return post storno:2 correct:2 recharge file print file return post"},
+    {"4: debits waiting in the other format covered by a debit at the bank",
+     "giro charge print file storno:0 storno:1 format recharge format"},
+    {"5: a giro return, 1 collected, 2 refused, 3 and 4 collected", "giro charge print file return:CKCC post"},
+    {"5: collected items kept back for their invoices not printed, in one group with booked ones",
+     "giro charge print charge file return:CCCCKCCC post print post"},
+    {"6: next month's OTP file of the same day",
+     "otp stay today:2026-04-05 charge print file today:2026-05-05 charge print file"},
+    {"7: a return of a file never handed over", "otp charge print foreign"},
+    {"7 giro, after a file handed over", "giro charge print file charge print foreign return post"},
+};
 
 TEST_F(DebitMachine, TheLastRoundsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kLastRound) EXPECT_EQ(runCase(c.words), "") << c.name << story();
@@ -928,6 +1341,9 @@ TEST_F(DebitMachine, PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
 // The walks of the faults found in the direct debit (see above).
 TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kFaults) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
+TEST_F(DebitMachine, ThisRoundsWalksKeepEveryInvariant) {
+  for (const NamedCase& c : kThisRound) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
 // Every event in any order, in both formats (drawn for each sequence), half of them from
 // November on through the year's end: many short sequences, each settled at its end.
