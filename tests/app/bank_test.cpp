@@ -859,7 +859,8 @@ TEST(BankReturn, APostingListOfManyBlocksReadsBackEveryRow) {
   const std::size_t n = 3 * PostingRows::kBlock + 17;
   const auto row = [](std::size_t i) {
     return PostingRow{std::to_string(i), "Név " + std::to_string(i), "acc\t" + std::to_string(i), double(i) / 4,
-                      i % 3 ? "OK" : std::string(300, 'x'), "s" + std::to_string(i % 7), ""};
+                      i % 3 ? "OK" : std::string(300, 'x'), "s" + std::to_string(i % 7), "",
+                      i % 5 ? "00" : "R" + std::to_string(i % 11)};
   };
   PostingRows rows;
   for (std::size_t i = 0; i < n; ++i) rows.push_back(row(i));
@@ -867,7 +868,7 @@ TEST(BankReturn, APostingListOfManyBlocksReadsBackEveryRow) {
   const auto same = [&](const PostingRow& r, std::size_t i) {
     const PostingRow w = row(i);
     return r.code == w.code && r.name == w.name && r.account == w.account && r.amount == w.amount &&
-           r.remark == w.remark && r.site == w.site && r.group == w.group;
+           r.remark == w.remark && r.site == w.site && r.group == w.group && r.result == w.result;
   };
   for (std::size_t i : {n - 1, std::size_t(0), PostingRows::kBlock, n - 18, std::size_t(5), 2 * PostingRows::kBlock - 1})
     EXPECT_TRUE(same(rows[i], i)) << i;
