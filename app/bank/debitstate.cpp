@@ -964,7 +964,8 @@ WaitingDebits waitingDebits(bool otp) {
         db::DBSELECTAREA(alias);
         db::DBCLOSEAREA();
       }
-    if (book) {
+    // A table the opener could not open may have taken the book with it.
+    if (book && db::SELECT(kBook) != 0) {
       db::DBSELECTAREA(kBook);
       db::DBCLOSEAREA();
     }
@@ -972,7 +973,8 @@ WaitingDebits waitingDebits(bool otp) {
   WaitingDebits w;
   {
     // Under an alias of its own: the task that asks may have the other item table open.
-    kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", std::nullopt, std::string(kReckoned), true);
+    // A table that cannot be opened has been told by the opener; nothing of it is counted.
+    if (!kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", std::nullopt, std::string(kReckoned), true)) return w;
     const shell::ScopeExit items([] {
       db::DBSELECTAREA(kReckoned);
       db::DBCLOSEAREA();

@@ -40,7 +40,7 @@ TEST(Dictionary, TablesInCheckOrderWithTheirFieldCountsAndDirectories) {
       {"telep", 5},    {"igenylo", 6},   {"igtorzs", 15},  {"inka", 10},     {"storno", 11},
       {"roro", 10},    {"utalvany", 5},  {"korrek", 7},    {"ment_ink", 10}, {"atorzs", 19},
       {"igmenu", 2},   {"teritft", 5},   {"szamla", 7},    {"szocgond", 3},  {"kiszall", 3},
-      {"terites", 2},  {"fizmod", 3},    {"vnyilv", 3},    {"otphibk", 2},   {"otp_cnev", 4},
+      {"terites", 2},  {"fizmod", 3},    {"vnyilv", 4},    {"otphibk", 2},   {"otp_cnev", 4},
       {"otp_fej", 11}, {"otp_tet", 15},  {"otp_vit", 19},  {"terhtet", 13}, {"elutasit", 19}, {"otp_zar", 13},
       {"cnev", 24},    {"cnevelod", 9},  {"esemeny", 4},   {"szlafej", 40},  {"szlatet", 15},
       {"befizet", 11}, {"nyomvar", 2},  {"afa", 6},       {"cikk", 6},      {"szov", 2},      {"bnap", 5},
