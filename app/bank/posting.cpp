@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -27,6 +26,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/files.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -444,19 +444,6 @@ std::string postingFailed(const journal::FailedWrite& failed, bool undone, int k
 }
 
 
-// The scratch file of a list's rows: a nameless file in the temporary folder (a named one,
-// removed at once, where the system makes none), gone with its descriptor.
-int scratchFile() {
-  const std::string dir = std::filesystem::temp_directory_path().string();
-#ifdef O_TMPFILE
-  if (const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) return fd;
-#endif
-  std::string name = dir + "/dorvanw-rows-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
 void putText(std::string& out, const std::string& s) {
   const auto n = static_cast<std::uint32_t>(s.size());
   out.append(reinterpret_cast<const char*>(&n), sizeof n).append(s);
@@ -508,7 +495,8 @@ void PostingRows::push_back(PostingRow row) {
 
 bool PostingRows::spool() {
   if (fd_ < 0) {
-    fd_ = scratchFile();
+    // Nameless, in the process's private scratch folder: gone with the descriptor.
+    fd_ = platform::sys::openNamelessScratch();
     if (fd_ < 0) return false;
     blockAt_.assign(1, 0);
   }

@@ -321,9 +321,10 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
 bool removeRegular(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(errno), path, db::osCodeOf(errno));
-  return true;
+  bool removed = false;
+  if (const int err = platform::sys::io::removeFile(path, &removed))
+    db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(err), path, db::osCodeOf(err));
+  return removed;
 }
 
 // Removes what a broken unit left under a work name it journalled (WORK): the file, a

@@ -1047,6 +1047,22 @@ std::string GETTEMPFILENAME(std::string_view prefix) {
   return tmpl;
 }
 
+int openNamelessScratch() {
+  const std::string dir = scratchDirectory();
+  if (dir.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+#ifdef O_TMPFILE
+  if (const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) return fd;
+#endif
+  // A file system without nameless files: a fresh name in the private folder, gone at once.
+  std::string tmpl = dir + "nameXXXXXX.tmp";
+  const int fd = createUnique(tmpl, 4);
+  if (fd >= 0) (void)io::removeFile(tmpl);
+  return fd;
+}
+
 // ---- Environment and processes ------------------------------------------------------
 
 std::string GETENV(std::string_view name) {

@@ -196,6 +196,10 @@ std::string GETTEMPPATH();
 // failure); the caller erases it.
 std::string GETTEMPFILENAME(std::string_view prefix = "tmp");
 
+// A file with no name, open for reading and writing, in the process's private scratch
+// directory: it is gone with its descriptor. -1 (errno set) when none can be made.
+int openNamelessScratch();
+
 // ---- Environment and processes ------------------------------------------------------
 std::string GETENV(std::string_view name);
 // %VAR% replaced from the environment; unknown names stay as written.
