@@ -123,6 +123,22 @@ bool azonos(const std::string& p, const Lepes& l) {
   return k && *k == l.kivonat;
 }
 
+// The move was made and what it put in place changed since: the new file has left the work
+// folder (only the move takes it out), and what stands in the target's place is neither
+// it nor the old file (which its second name still holds). Only work that went on with the
+// new files changes them: the unit was done (its list left behind by a removal that
+// failed), or another workstation took them up since. Either way the new files are the
+// ones in use, and the unit is never undone over them.
+bool atirva(const Lepes& l) {
+  struct stat cel, regi;
+  if (l.uj.empty() || exists(l.uj) || ::lstat(l.cel.c_str(), &cel) != 0 || !S_ISREG(cel.st_mode)) return false;
+  if (!l.voltRegi) return true;
+  if (::lstat(l.regi.c_str(), &regi) != 0 || !S_ISREG(regi.st_mode)) return false;
+  if (cel.st_dev == regi.st_dev && cel.st_ino == regi.st_ino) return false;
+  // A second name that is a copy (a file system without links): its bytes tell.
+  return kivonatOf(l.cel, nullptr) != kivonatOf(l.regi, nullptr);
+}
+
 // ---------------------------------------------------------------- the list
 
 // A name inside the work folder: relative, without "..".
@@ -137,6 +153,25 @@ bool belsoNev(const std::string& rel) {
     i = j + 1;
   }
   return true;
+}
+
+// The list of a unit that ends here goes; a removal that fails once is tried again, as the
+// start would judge a list left behind anew.
+bool listaTorles(const std::string& folder) {
+  for (int tries = 0; tries < 2; ++tries)
+    if (sys::io::removeFile(folder + kLista) == 0) return true;
+  return false;
+}
+
+// The list of a unit that was not made, every old file in its place: where it cannot go,
+// the new files waiting in the work folder go first, so that the start, finding the list,
+// has nothing to finish and leaves the old files (a move whose target another workstation
+// made meanwhile keeps its new file: that target is not the unit's to judge).
+void listaElvetes(const std::string& folder, const std::vector<Lepes>& lepesek) {
+  if (listaTorles(folder)) return;
+  for (const auto& l : lepesek)
+    if (!l.uj.empty() && (l.voltRegi || !exists(l.cel))) (void)sys::io::removeFile(l.uj);
+  (void)listaTorles(folder);
 }
 
 bool writeAll(int fd, const std::string& text, const std::string& p) {
@@ -179,7 +214,7 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   // The list, and the work folder that holds it, are on the disk before any file moves.
   if (!syncFolder(folder) || !syncFolder(base)) {
     err = errno;
-    (void)sys::io::removeFile(lista);
+    listaElvetes(folder, lepesek);
     return said("A csere listája nem írható", lista, err);
   }
   return {};
@@ -384,7 +419,7 @@ struct Tartas {
 
 // ---------------------------------------------------------------- work folders
 
-enum class Mappa { Elo, Maradek, Ismeretlen };
+enum class Mappa { Elo, Maradek, Ismeretlen, Ures };
 
 // Takes the lock of a work folder: Elo while its process lives, Maradek (its lock now held
 // in *fd) when it was left behind, Ismeretlen when its lock cannot be opened (*err why).
@@ -409,6 +444,11 @@ Mappa mappaAllapot(const std::string& folder, int* fd, int* err) {
     return Mappa::Ismeretlen;
   }
   std::error_code ec;
+  // Empty, without its lock: a process killed between the folder's making and its lock's
+  // (one still between the two finds its folder gone and makes another), or an older
+  // version's that holds nothing yet. Only an empty folder's removal takes it.
+  if (fs::directory_iterator(folder, ec) == fs::directory_iterator() && !ec) return Mappa::Ures;
+  ec.clear();
   const auto made = fs::last_write_time(folder, ec);
   if (ec) return Mappa::Elo;
   return fs::file_time_type::clock::now() - made > kZarNelkul ? Mappa::Maradek : Mappa::Elo;
@@ -450,7 +490,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
     } else {
       const bool waits = azonos(l.uj, l);
       if (waits && !(!l.voltRegi && azonos(l.cel, l))) a = All::Var;
-      else if (waits || azonos(l.cel, l)) a = All::Megtortent;  // linked in, or renamed in
+      else if (waits || azonos(l.cel, l) || atirva(l)) a = All::Megtortent;  // linked in, or renamed in
       else a = All::Elveszett;
     }
     lost = lost || a == All::Elveszett;
@@ -482,6 +522,11 @@ void mappaTorles(const std::string& shown, const std::string& kind, bool resolve
   int fd = -1, err = 0;
   const Mappa a = mappaAllapot(folder, &fd, &err);
   if (a == Mappa::Elo) return;
+  if (a == Mappa::Ures) {
+    held.release();
+    (void)sys::removeEmptyFolder(shown);
+    return;
+  }
   struct Release {
     int fd;
     ~Release() {
@@ -527,12 +572,18 @@ std::string hibaOka(int err) { return platform::sys::failureCauseOfErrno(err); }
 
 MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool sajat) {
   const std::string base = path::withSlash(in);
-  if (const int err = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base))) {
-    hiba_ = said("A munkamappa nem hozható létre", base, err);
-    return;
+  int err = 0;
+  // A start elsewhere takes a work folder still without its lock for a dead process's, and
+  // removes it while it is empty: the lock then finds its folder gone, and another is made.
+  for (int tries = 0; tries < 3; ++tries) {
+    if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base))) {
+      hiba_ = said("A munkamappa nem hozható létre", base, made);
+      return;
+    }
+    err = sys::io::createFile(folder_.path() + kZar, O_RDWR | O_CREAT, 0600, lock_);
+    if (lock_ >= 0 || err != ENOENT) break;
+    folder_.release();
   }
-  const std::string lock = folder_.path() + kZar;
-  const int err = sys::io::createFile(lock, O_RDWR | O_CREAT, 0600, lock_);
   if (lock_ >= 0 && !sajat) (void)sys::io::setMode(lock_, folderMode(base) & 0666);
   if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
     hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY);
@@ -643,13 +694,15 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
   Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
   if (elore(f)) {
-    (void)sys::io::removeFile(mappa() + kLista);
+    // Done: a list that cannot go is judged by the start as done too (atirva), whatever
+    // became of the new files since.
+    (void)listaTorles(mappa());
     return {};
   }
   nevFoglalt_ = f.nevFoglalt;
   const std::string error = f.hiba;
   if (!vissza(f)) return error + " (a régi fájlok: " + mappa_.nev() + ")";  // the list stays for the next start
-  (void)sys::io::removeFile(mappa() + kLista);
+  listaElvetes(mappa(), lepesek);
   return error;
 }
 

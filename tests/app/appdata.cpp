@@ -183,8 +183,8 @@ std::vector<Row> DataDir::rows(const std::string& table) const { return readRows
 
 std::vector<Row> DataDir::records(const std::string& table) const { return readRows(data() + table + ".dbf", true); }
 
-std::string DataDir::indexFaults(const std::string& table) const {
-  if (db::inFlightLeft(db::existingPath(data() + table, ".dbf"))) return table + ": a mark of changes in flight is left";
+std::string DataDir::indexFaults(const std::string& table, bool mark) const {
+  if (mark && db::inFlightLeft(db::existingPath(data() + table, ".dbf"))) return table + ": a mark of changes in flight is left";
   const int previous = db::SELECT();
   db::DBSELECTAREA(0);
   kerno::NYIT(Value(0), table, false, std::string("IXCHECK"), true);

@@ -116,7 +116,9 @@ class DataDir {
   // What is wrong with the indexes the catalogue gives a table ("" when nothing): a mark of
   // changes in flight left on it, an entry naming no record or a record under another key,
   // a record without its entry. Every entry of every index is compared with its record.
-  std::string indexFaults(const std::string& table) const;
+  // mark false: a mark left is no fault (the next start's index check answers it), the
+  // entries are compared all the same.
+  std::string indexFaults(const std::string& table, bool mark = true) const;
   // A row of the fee-setting history archivt (kind "ETKEZES", "ETKEBIZ", "EBEDSZA", "EBEDBIZ").
   void history(const std::string& person, const std::string& kind, const std::string& value, platform::Date from);
   // A day record of igtorzs: the menus of the meal slots in order and their fees.

@@ -66,6 +66,8 @@
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/reclock.h"
+#include "proclib/table/ujraind.h"
+#include "app/upkeep/replacement.h"
 #include "slice.h"
 #include "steps.h"
 #include "toldwords.h"
@@ -121,6 +123,10 @@ struct Task {
   // Its kept part stays after a break, told so, and its repeat finishes it (the posting's
   // batches): nothing is asked of the tables between the break and the repeat.
   bool resumable = false;
+  // The tables' files as well as their rows (a pack): each table's count of records, the
+  // deleted ones too, and what is wrong with its indexes. The rows themselves never change
+  // then, whatever breaks the task off.
+  bool files = false;
 };
 
 // The fault kinds at each point: an I/O error reported once (a sync that failed once among
@@ -302,6 +308,27 @@ bool constantHelpSave() {
   db::DBCLOSEALL();
   return true;
 }
+// The reindex window over atorzs and fixmem (its help texts in a memo file) with the pack
+// asked for: each table packed (its deleted records gone, the memo file compacted) and its
+// indexes built again; told done by the box that counts the tables.
+bool reindexWithPack() {
+  db::DBSELECTAREA(202);
+  const std::string cat = platform::pub<std::string>("pub_ntxut") + platform::pub<std::string>("pub_ntx");
+  if (!kerno::INXNYIT(cat, cat, false, std::string("ntx"), true)) return false;
+  auto form = std::make_shared<kerno::INDFORM>();
+  form->kellcsik = false;
+  form->Create(false);
+  dorvanw::shell::ScopeExit gone([&] { form->destroy(); });
+  for (Value row : form->tmb.items()) {
+    const std::string name = platform::ALLTRIM(row.items()[0].textOr());
+    if (name == "ATORZS" || name == "FIXMEM") row.items()[4] = Value("*");
+  }
+  form->tomkell->SetData(Value(true));
+  g_toldDone = false;
+  form->indul();
+  db::DBCLOSEALL();
+  return g_toldDone;
+}
 bool posting() {
   std::string failure;
   dorvanw::bank::postConfirmedDebits(&failure);
@@ -390,7 +417,10 @@ class ToldOutcome : public ::testing::Test {
     // The hand-over's word that it is done: the box that tells where the file is.
     boxes.whenShown([](const kerno::MessageBoxRequest& box) {
       if (box.text.rfind("Az elkészült állomány a ", 0) == 0) g_toldDone = true;
+      if (box.text.find(" db. file indexelése kész.") != std::string::npos) g_toldDone = true;
     });
+    for (const auto& entry : std::filesystem::directory_iterator(d.data()))
+      if (entry.is_directory()) folders.insert(entry.path().filename().string());
   }
   void TearDown() override {
     db::DBCLOSEALL();
@@ -414,16 +444,38 @@ class ToldOutcome : public ::testing::Test {
       if (const auto bytes = platform::sys::readFile(d.data() + f)) all.push_back(std::string(f) + "=" + *bytes);
     for (const char* f : {"otpm0515.dbf", "giro0515.dbf"})
       if (std::filesystem::exists(d.data() + f)) all.push_back(std::string(f) + " kept");
-    // A file under a work name (the bank file's, its copy store's, their short-lived names).
+    // A file under a work name (the bank file's, its copy store's, their short-lived names),
+    // and a work folder left (a replacement's, an index build's), empty or not.
     for (const auto& entry : std::filesystem::directory_iterator(d.data())) {
       const std::string name = entry.path().filename().string();
-      if (name.find(".uj") != std::string::npos || name.find("_uj.") != std::string::npos)
+      if (entry.is_directory()) {
+        if (!folders.count(name)) all.push_back("work folder " + name);
+      } else if (name.find(".uj") != std::string::npos || name.find("_uj.") != std::string::npos) {
         all.push_back("work file " + name);
+      }
     }
+    if (task.files)
+      for (const char* t : task.tables) {
+        all.push_back("~" + std::string(t) + ": " + std::to_string(d.records(t).size()) + " records");
+        // A mark of changes in flight whose removal failed is answered by the next start's
+        // index check: the entries are what is asked.
+        if (const std::string fault = d.indexFaults(t, false); !fault.empty()) all.push_back("~" + fault);
+      }
     return all;
+  }
+  // The lines of a state about the rows (and what is left under work names), without the
+  // files' own.
+  static std::vector<std::string> rowsOf(const std::vector<std::string>& state) {
+    std::vector<std::string> out;
+    for (const auto& l : state)
+      if (l.rfind("~", 0) != 0) out.push_back(l);
+    return out;
   }
   void putBack(const std::map<std::string, std::string>& files) {
     db::DBCLOSEALL();
+    for (const auto& entry : std::filesystem::directory_iterator(d.data()))
+      if (entry.is_directory() && !folders.count(entry.path().filename().string()))
+        std::filesystem::remove_all(entry.path());
     auto now = d.files();
     for (const auto& [name, bytes] : now)
       if (!files.count(name)) std::filesystem::remove(d.data() + name);
@@ -541,17 +593,21 @@ class ToldOutcome : public ::testing::Test {
             EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
           }
         }
-        // The next start.
+        // The next start: the replacements a dead process left, then the journal's units.
         boxes.shown().clear();
-        dorvanw::journal::recoverAtStart();
         std::string said;
+        for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
+        dorvanw::journal::recoverAtStart();
         for (const std::string& t : boxes.texts()) said += t + "\n";
         const bool undoneAtStart = said.find("visszavontam") != std::string::npos;
         const auto after = state(task);
         const bool toldDone = ended == kToldDone || ended == kDoneThenError || ended == kKilledAfterDone;
         if (toldDone) {
           EXPECT_EQ(differences(after, whole), "") << "told done: it is there, once\n" << said;
+          EXPECT_FALSE(undoneAtStart) << "told done, never undone in words\n" << said;
         } else {
+          if (task.files)
+            EXPECT_EQ(differences(rowsOf(after), rowsOf(before)), "") << "the rows stay whatever breaks it off\n" << said;
           const bool untold = ended == kKilled && !undoneAtStart;
           if (!task.resumable) {
             if (untold) {
@@ -580,6 +636,8 @@ class ToldOutcome : public ::testing::Test {
   apptest::Boxes boxes;
   apptest::CapturedLists lists;
   Value hidden;
+  // The data directory's folders before the task (a work folder is none of them).
+  std::set<std::string> folders;
 };
 
 }  // namespace
@@ -603,6 +661,7 @@ const Task kBankDataSave{"bank data save", bankDataSave, {"otp_cnev"}};
 const Task kLetterTextsSave{"letter texts save", letterTextsSave, {"szov"}};
 const Task kCompanySave{"company data save", companySave, {"cnev"}};
 const Task kConstantHelpSave{"constant help save", constantHelpSave, {"fixmem"}};
+const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentChange) { scan(kPaymentChange); }
@@ -636,6 +695,16 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
   dorvanw::calendar::registerCalendarProcedures();
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   scan(kConstantHelpSave);
+}
+
+TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
+  // A person deleted and a constant's help text rewritten, so that the pack has records to
+  // take out and the memo file blocks to drop.
+  d.person("00009", "Törölt Tamás", "001");
+  d.remove("atorzs", "KOD", "00009");
+  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél.");
+  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Rövidebb.");
+  scan(kReindexWithPack);
 }
 
 // A hand-over whose unit has closed (the file under its name, the items handed over) is
