@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "app/shell/scopeguard.h"
+#include "platform/core/error.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -79,9 +81,20 @@ bool MYSELECT(const std::string& table, bool exclusive, const std::optional<std:
 }
 
 UseTable::UseTable(const std::string& table, bool readOnly)
-    : opened_(MYSELECT(table, false, std::nullopt, readOnly)), area_(db::SELECT()) {}
+    : opened_(MYSELECT(table, false, std::nullopt, readOnly)), area_(db::SELECT()),
+      unwinding_(std::uncaught_exceptions()) {}
 
-UseTable::~UseTable() { close(); }
+UseTable::~UseTable() noexcept(false) {
+  if (std::uncaught_exceptions() <= unwinding_) {
+    close();
+    return;
+  }
+  try {
+    close();
+  } catch (const platform::RuntimeError&) {
+    // The failure on its way is the one the user reads; this one is the same disk's.
+  }
+}
 
 void UseTable::close() {
   if (!opened_) return;

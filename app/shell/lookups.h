@@ -25,7 +25,10 @@ bool MYSELECT(const std::string& table, bool exclusive = false, const std::optio
 class UseTable {
  public:
   explicit UseTable(const std::string& table, bool readOnly = false);
-  ~UseTable();
+  // Closes an area opened for the routine as close() does, its failure raised to the caller
+  // the same way; while an earlier failure is on its way out of the routine, a close that
+  // fails as well (the same disk's) leaves that one to be told.
+  ~UseTable() noexcept(false);
   UseTable(const UseTable&) = delete;
   UseTable& operator=(const UseTable&) = delete;
   bool opened() const { return opened_; }
@@ -37,6 +40,7 @@ class UseTable {
  private:
   bool opened_;
   int area_;
+  int unwinding_;  // the exceptions on their way when it was made
 };
 
 // Seeks key in the selected area's controlling order. A key whose type differs from the

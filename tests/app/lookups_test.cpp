@@ -1,6 +1,11 @@
 // Lookups, pictures, names, the right-level check and the identity-number checks.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "app/shell/idcheck.h"
 #include "app/shell/lookups.h"
 #include "appdata.h"
@@ -8,6 +13,8 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+#include "writefault.h"
 
 namespace db = platform::db;
 using apptest::ymd;
@@ -159,6 +166,37 @@ TEST_F(Lookups, MyselectOpensOnlyWhatIsNotOpenAndSelectsIt) {
   EXPECT_EQ(db::ALIAS(), "AFA");
   EXPECT_NE(db::SELECT(), telep);
   EXPECT_FALSE(MYSELECT("afa")) << "no second copy";
+}
+
+// A table a routine opened for itself is closed at the routine's end: a close that fails (the
+// write of what the routine changed, on a disk that refuses it) is raised to the caller as
+// an explicit close's failure is, and one that fails while an earlier failure is on its way
+// to the caller leaves that one to be told; neither ends the program. Each in a process of
+// its own, which an end of the program would end otherwise than by its exit code.
+TEST_F(Lookups, AFailedCloseOfATableOpenedForARoutineIsRaisedAndNeverEndsTheProgram) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "a failure on its way already" : "the close's own failure");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int code = 3;
+      try {
+        testfault::WriteFault refused(testfault::WriteFault::Plan{1, EIO, true}, d.data());
+        UseTable paramet("paramet");
+        kerno::REC_LOCK();
+        db::fieldPutByName("E_KEZD", Value(ymd(2024, 5, 1)));
+        if (earlier) db::DBCOMMIT();
+      } catch (const platform::RuntimeError&) {
+        code = 0;
+      } catch (...) {
+        code = 4;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure reaches the caller";
+  }
 }
 
 }  // namespace
