@@ -126,11 +126,10 @@ class Pack : public kernotest::KernoTest {
     EXPECT_EQ(n, static_cast<long>(packed.size())) << "every live record, in the index";
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(n)) << "no record twice";
     db::DBCLOSEALL();
-    // A work folder killed before its lock was made stays until it is old (another process
-    // may be making it); it holds nothing.
+    // A work folder killed before its lock was made goes too (one still being made finds
+    // its folder gone and makes another).
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      if (e.path().filename().string().find(".pack") != std::string::npos)
-        EXPECT_TRUE(e.is_directory() && std::filesystem::is_empty(e.path())) << "left: " << e.path();
+      EXPECT_EQ(e.path().filename().string().find(".pack"), std::string::npos) << "left: " << e.path();
   }
 
   std::vector<std::string> before, packed;
@@ -216,6 +215,52 @@ TEST_F(Pack, FailedOrKilledAtAnyStepLeavesTheOldTableOrThePackedOne) {
         nextStartFindsItWhole();
       }
     }
+  }
+}
+
+// A pack whose list cannot be removed (every removal of it refused) leaves the list to the
+// next start, which judges it by what it finds: told done, the pack stays done however its
+// files changed since (an index built again over the packed table), never undone in words
+// nor by putting the old table back under the new index; told failed (its first move
+// refused), it is never finished by the start.
+TEST_F(Pack, AListLeftBehindByARemovalThatFailsIsJudgedAsItsPackWasTold) {
+  static int renamesRefused;
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told ? "told done" : "told failed");
+    putBack();
+    renamesRefused = told ? 1 : 0;
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& p) {
+      using platform::sys::WriteOp;
+      if (op == WriteOp::Remove && p.ends_with("/lista")) return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO};
+      if (op == WriteOp::Rename && renamesRefused == 0 && p.ends_with("/tetel.dbf") &&
+          p.find("/.pack-") == std::string::npos) {
+        ++renamesRefused;
+        return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO};
+      }
+      return platform::sys::InjectedFault{};
+    };
+    bool done = true;
+    try {
+      pack();
+    } catch (const platform::RuntimeError&) {
+      done = false;
+    }
+    platform::sys::writeFaultHook = nullptr;
+    db::DBCLOSEALL();
+    ASSERT_EQ(done, told);
+    EXPECT_EQ(outsideRead(dir / "tetel.dbf"), told ? packed : before);
+    if (told) {
+      // Work goes on with the packed table: its index is built again.
+      ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "tetel", "T", false));
+      ASSERT_TRUE(db::ORDLISTADD(dir / "tetelnev"));
+      db::DBREINDEX();
+      db::DBCLOSEALL();
+    }
+    const auto start = kerno::felbeszakadtCserek({dir.path()}, kerno::csereFajtak());
+    ASSERT_EQ(start.size(), 1u) << "the list was left";
+    EXPECT_EQ(start[0].mod, told ? kerno::Lezaras::Mod::Befejezve : kerno::Lezaras::Mod::Visszavonva);
+    EXPECT_EQ(outsideRead(dir / "tetel.dbf"), told ? packed : before);
+    nextStartFindsItWhole();
   }
 }
 
