@@ -44,6 +44,24 @@ std::string journalFile() {
 
 std::string journalFolder() { return platform::path::dirPart(journalFile()); }
 
+std::string journalName(const std::string& path) {
+  const std::string folder = journalFolder();
+  if (!folder.empty() && path.rfind(folder, 0) == 0 && platform::path::isPlainName(path.substr(folder.size())))
+    return path.substr(folder.size());
+  return path;
+}
+
+std::optional<std::string> journalPath(const std::string& field) {
+  namespace path = platform::path;
+  const std::string folder = journalFolder();
+  if (path::isPlainName(field)) return folder + field;
+  const std::string name = path::fileName(field);
+  if (!field.empty() && field[0] == '/' && path::isPlainName(name) &&
+      path::sameFile(path::dirPart(field), folder.empty() ? std::string("./") : folder))
+    return folder + name;
+  return std::nullopt;
+}
+
 ScopeCloser::~ScopeCloser() {
   if (fd >= 0) ::close(fd);
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,17 @@ inline constexpr std::string_view kWithdrawnKind = "VOID";
 // The journal's file ("terheles.jnl" in the data directory), and its folder.
 std::string journalFile();
 std::string journalFolder();
+
+// A file of the data directory as a line of the journal names it (a unit's work and final
+// names): by its name in the data directory, which every workstation reaches by a path of
+// its own (another mount point), and the next start that undoes the unit may be any of them.
+std::string journalName(const std::string& path);
+// The file a journal line names, under this process's path of the data directory; none
+// where the line would lead out of it. A journal line comes from outside (any workstation,
+// any version, anyone who can write the folder): only a plain name is taken, or an older
+// line's whole path whose folder is the data directory itself; "..", a path of another
+// folder and a name under a subfolder (a link may stand there) reach nothing.
+std::optional<std::string> journalPath(const std::string& field);
 
 // ---------------------------------------------------------------- for the journal's own files
 

@@ -644,8 +644,8 @@ void JournalUnit::named(const std::string& from, const std::string& to) {
   if (::lstat(from.c_str(), &st) != 0) return;
   std::string* out = startLine("NAMED");
   if (!out) return;
-  escapeInto(*out += '\t', from);
-  escapeInto(*out += '\t', to);
+  escapeInto(*out += '\t', journalName(from));
+  escapeInto(*out += '\t', journalName(to));
   escapeInto(*out += '\t', fileIdentity(st));
   endLine();
   flush();  // a gathering unit's too: the rename follows at once
@@ -654,7 +654,7 @@ void JournalUnit::named(const std::string& from, const std::string& to) {
 void JournalUnit::working(const std::string& path) {
   std::string* out = startLine("WORK");
   if (!out) return;
-  escapeInto(*out += '\t', path);
+  escapeInto(*out += '\t', journalName(path));
   endLine();
   flush();  // a gathering unit's too: the file is made next
 }

@@ -248,7 +248,10 @@ std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takin
 // and only a regular file, never a link. A name left empty is no fault; a removal that
 // fails is raised, the unit staying open for the next undo.
 void takeNameBack(const std::vector<std::string>& f) {
-  for (const std::string& path : {f[3], f[2]}) {
+  for (const std::string& named : {f[3], f[2]}) {
+    const auto at = journalPath(named);
+    if (!at) continue;
+    const std::string& path = *at;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || fileIdentity(st) != f[4]) continue;
     if (const int err = platform::sys::io::removeFile(path))
@@ -367,7 +370,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     if (kind == "NAMED" && f.size() > 4) {
       takeNameBack(f);
     } else if (kind == "WORK" && f.size() > 2) {
-      removeWorkFiles(f[2]);
+      if (const auto at = journalPath(f[2])) removeWorkFiles(*at);
     } else if (kind == "NUM" && f.size() > 2) {
       const double n = std::strtod(f[2].c_str(), nullptr);
       const auto last = takings.find(n);

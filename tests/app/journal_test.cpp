@@ -289,6 +289,62 @@ TEST(JournalLines, TheUndoOfABrokenUnitTakesBackTheNameItGaveAFile) {
   }
 }
 
+// A unit's work and final names are the data directory's, as the next start reaches it:
+// one on a workstation that mounts the shared folder elsewhere takes them back all the
+// same. A line that would lead out of the data directory (a path beside it, an older line's
+// whole path of another folder, a name under a subfolder that is a link) reaches nothing.
+TEST(JournalLines, TheWorkAndFinalNamesOfAUnitAreTheDataDirectorysWhereverTheNextStartReachesIt) {
+  apptest::DataDir d;
+  namespace fs = std::filesystem;
+  const std::string outside = d.base() + "kint/";
+  fs::create_directories(outside);
+  for (const char* f : {"a.uj", "b.uj", "c.uj", "d.uj"}) std::ofstream(outside + f) << "not the unit's";
+  fs::create_symlink(outside, d.data() + "alma");
+  std::ofstream(d.data() + "Giro0515.csb.uj") << "new";
+  std::ofstream(d.data() + "otpm0515_uj.dbf") << "store";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    journal::JournalUnit unit;
+    unit.begin("atadas");
+    unit.working(d.data() + "Giro0515.csb.uj");
+    unit.working(d.data() + "otpm0515_uj.dbf");
+    unit.named(d.data() + "otpm0515_uj.dbf", d.data() + "otpm0515.dbf");
+    fs::rename(d.data() + "otpm0515_uj.dbf", d.data() + "otpm0515.dbf");
+    unit.note("WORK", {"../kint/a.uj"});
+    unit.note("WORK", {outside + "b.uj"});
+    unit.note("WORK", {"alma/c.uj"});
+    unit.note("WORK", {d.data() + "../kint/d.uj"});
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  // The next start on a workstation that reaches the folder under another path.
+  const std::string moved = d.base() + "masik/";
+  fs::create_directories(moved);
+  fs::rename(d.base() + "adat", moved + "adat");
+  const std::string there = moved + "adat/";
+  for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(name, Value(there));
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  EXPECT_FALSE(fs::exists(there + "Giro0515.csb.uj"));
+  EXPECT_FALSE(fs::exists(there + "otpm0515.dbf")) << "the name given is taken back";
+  EXPECT_FALSE(fs::exists(there + "otpm0515_uj.dbf"));
+  for (const char* f : {"a.uj", "b.uj", "c.uj", "d.uj"}) EXPECT_TRUE(fs::exists(outside + f)) << f;
+  fs::rename(moved + "adat", d.base() + "adat");
+  for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(name, Value(d.data()));
+  // A line of an older version holds the whole path: one of this very folder is taken.
+  std::ofstream(d.data() + "U1234567.151.uj") << "old";
+  if (::fork() == 0) {
+    journal::JournalUnit unit;
+    unit.begin("atadas");
+    unit.note("WORK", {d.data() + "U1234567.151.uj"});
+    ::_exit(0);
+  }
+  ::wait(&status);
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  EXPECT_FALSE(fs::exists(d.data() + "U1234567.151.uj"));
+}
+
 namespace {
 
 // The journal's own locks, held by another workstation: a unit's opening line waits for the
