@@ -70,6 +70,7 @@
 #include "app/upkeep/replacement.h"
 #include "slice.h"
 #include "steps.h"
+#include "readfault.h"
 #include "toldwords.h"
 #include "writefault.h"
 
@@ -705,6 +706,28 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél.");
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Rövidebb.");
   scan(kReindexWithPack);
+}
+
+// The company data saved and its unit closed: what the running program takes from the
+// record (its settings, the main window's title) is read inside the unit, so that a read
+// failing after it (the table refusing every read from the unit's end on) turns nothing
+// into a failure: the form closes as saved, and the settings are the saved ones.
+TEST_F(ToldOutcome, ACompanySaveIsToldDoneWhateverFailsToReadAfterItsUnitClosed) {
+  dorvanw::company::registerCompanyProcedures();
+  static std::optional<testfault::ReadFault> refused;
+  using dorvanw::journal::JournalUnit;
+  JournalUnit::onWrite() = [] {
+    if (JournalUnit::writeKind() == "done" && !refused) refused.emplace("cnev.");
+  };
+  platform::setPub("pub_tulaj", Value("?"));
+  bool told = false;
+  EXPECT_NO_THROW(told = companySave());
+  JournalUnit::onWrite() = nullptr;
+  ASSERT_TRUE(refused.has_value()) << "the unit closed";
+  refused.reset();
+  EXPECT_TRUE(told) << "the form closed as saved";
+  EXPECT_EQ(platform::pub<std::string>("pub_tulaj"), "Minta Konyha");
+  EXPECT_EQ(platform::TRIM(d.rows("cnev").at(0).at("CEGCIM").textOr()), "Hosszú utca 123.");
 }
 
 // A hand-over whose unit has closed (the file under its name, the items handed over) is
