@@ -13,7 +13,11 @@
 // what the start sees there (whether the new file still waits in the work folder, and the
 // size and digest of what stands in the target's place), so a start that reaches the folder
 // under another path (another mount point, the folder renamed or copied) finishes or undoes
-// the unit whole. The saved old files stay until every target is whole again.
+// the unit whole. The saved old files stay until every target is whole again. A list its
+// unit could not remove is judged the same way: a move whose new file has left the work
+// folder and whose target holds neither it nor the old file was made and worked on since,
+// so a unit done is never undone over its files; a unit that failed takes its waiting new
+// files away before it gives up its list, so that the start has nothing of it to finish.
 //
 // The work folder, its list and its lock take the permissions of the folder they lie in, so
 // that another user sharing the folder sees the unit, can tell whether its process lives, and
@@ -34,7 +38,9 @@
 namespace kerno {
 
 // A folder ".<kind>-XXXXXX/" made in a folder, with its lock, removed with all it holds when
-// this ends (unless it holds the list of a replacement). It is held by its descriptor
+// this ends (unless it holds the list of a replacement). One found empty and without its
+// lock (its maker killed between the two) is removed by the start at once; a maker that
+// finds its folder so removed before its lock is in makes another. It is held by its descriptor
 // (platform/sys/heldfolder.h) from its making to its removal: ut() names it through that
 // descriptor, so whatever another user puts under its name meanwhile is never written,
 // chmod-ed or emptied. A private one (`sajat`) keeps the mode 0700 mkdtemp gives it: only
