@@ -712,7 +712,7 @@ bool WorkArea::entryMatches(Order& o, const std::string& key) {
     return evalFor(o) && evalKey(o) == key;
   };
   bool match = holds();
-  if (!match && fromAhead_) {
+  if (!match && aheadShared_ && aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_) {
     // The record was read ahead, before the entry: it may have been changed since, with its
     // keys, as the entry shows. The record on file decides.
     aheadCount_ = 0;
@@ -860,7 +860,7 @@ void WorkArea::moveBegins(bool walk) {
   // Records read ahead by an earlier move may have been changed by another process since,
   // unless none can write: only the next steps of a walk may use them, while they are fresh
   // (load asks), and every other move reads the file.
-  if (!walk && !privateMode()) dropCaches();
+  if (!privateMode() && !walk) dropCaches();
 }
 
 void WorkArea::moveEnds() { countValid_ = false; }
@@ -880,15 +880,13 @@ void WorkArea::load(std::uint32_t recno) {
   buf_.resize(len);
   // Appended records not written yet (exclusive opens) live only here.
   std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
-  fromAhead_ = false;
   if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
     std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
   } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_ &&
-             (privateMode() || sharedAheadFresh())) {
+             (!aheadShared_ || sharedAheadFresh())) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
-    fromAhead_ = !privateMode();
   } else if (moveDepth_ > 0 && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
     // A forward walk: read the next records in one go (within one move; across the steps of
     // a walk too, for a moment, on a shared table; across every move when no other process
@@ -897,6 +895,12 @@ void WorkArea::load(std::uint32_t recno) {
     std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
     std::uint32_t n = std::min({onDisk - recno + 1, aheadSize_, limit});
     aheadSize_ = std::min(aheadSize_ * 2, limit);
+    aheadShared_ = !privateMode();
+    if (aheadShared_) {
+      // Taken before the read: a write of this process made while it reads makes them stale.
+      aheadStamp_ = dbf_->writeStamp();
+      aheadAt_ = aheadNow();
+    }
     readAhead(recno, n, limit);
   } else {
     // A jump: a walk from here starts small again. (A window grown by the walk before would
@@ -906,6 +910,7 @@ void WorkArea::load(std::uint32_t recno) {
       // same read and stay good until the lock goes (a seek that finds the record again, or
       // a walk over a person's lines one by one, then makes no trip to the file). A walk
       // on past them reads as many again, then twice that.
+      aheadShared_ = false;
       readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, kNeighbours), 0);
       aheadSize_ = kNeighbours;
     } else {
@@ -936,11 +941,6 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
   // The window only grows: the bytes past its records are never read, and keeping them
   // spares every read the clearing of a fresh stretch.
   if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
-  if (!privateMode()) {
-    // Taken before the read: a write of this process made while it reads makes them stale.
-    aheadStamp_ = dbf_->writeStamp();
-    aheadAt_ = aheadNow();
-  }
   const std::uint32_t got = dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
@@ -1303,7 +1303,13 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
   if (!o) {
     // Record order: the numbers themselves (a filtered scan passes most records here).
     if (forward) {
-      for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1); walkHas(r); ++r) {
+      // On a shared table up to the highest count seen (the header read only past it).
+      std::uint32_t c = privateMode() ? count() : knownCount_;
+      for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1);; ++r) {
+        if (r > c) {
+          if (!walkHas(r)) break;
+          c = privateMode() ? count() : std::max(r, knownCount_);
+        }
         load(r);
         if (visibleNow()) {
           p.recno = r;

@@ -460,9 +460,9 @@ class WorkArea {
   std::uint64_t aheadStamp_ = 0;
   std::int64_t aheadAt_ = 0;
   bool sharedAheadFresh();
-  // The record loaded last came from records read ahead on a shared table (and so may be
-  // older than the step): an entry it does not match is checked against the file.
-  bool fromAhead_ = false;
+  // They were read on a shared table without the file lock (so may be older than the step
+  // that uses them): an entry a record among them does not match is checked against the file.
+  bool aheadShared_ = false;
   void load(std::uint32_t recno);
   // Reads n records from recno into the read-ahead window and the record buffer, keeping the
   // window when it ends right at recno and holds at most keep records (alone with the file).
