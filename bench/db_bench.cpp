@@ -171,8 +171,8 @@ void BM_Dbf_Reindex2MBlocks(benchmark::State& state) { reindex2M(state, Keys::Bl
 
 // Every record of the large table in record order, every field read, as a list over a year
 // of day lines walks it, with its indexes open: alone with the table, and shared (as the
-// program opens it), where each move reads the file again, as another workstation may have
-// changed it meanwhile.
+// program opens it), where the walk reads blocks of records that serve its next steps only
+// for a moment, as another workstation may change them.
 void fullScan2M(benchmark::State& state, bool shared) {
   dbfOpen("big", shared);
   ORDSETFOCUS(0);
@@ -210,10 +210,12 @@ void BM_Dbf_RandomSeeks(benchmark::State& state) { randomSeeks(state, false); }
 void BM_Dbf_SharedRandomSeeks(benchmark::State& state) { randomSeeks(state, true); }
 
 // Every record in the order of a key (the codes lie in no relation to the record numbers),
-// as a list or a browse walks a table: each step lands on the record an entry names.
-void keyOrderWalk(benchmark::State& state, bool shared, Keys keys) {
+// as a list or a browse walks a table: each step lands on the record an entry names. In
+// the order of the ids (order 2) the entries name the records in turn, as an index on the
+// day of day lines appended day by day does.
+void keyOrderWalk(benchmark::State& state, bool shared, Keys keys, int order = 1) {
   dbfOpen("bulk", shared, keys);
-  ORDSETFOCUS(1);
+  ORDSETFOCUS(order);
   long met = 0;
   for (auto _ : state)
     for (DBGOTOP(); !DBEOF(); DBSKIP()) ++met;
@@ -222,6 +224,7 @@ void keyOrderWalk(benchmark::State& state, bool shared, Keys keys) {
 }
 void BM_Dbf_KeyOrderWalk(benchmark::State& state) { keyOrderWalk(state, false, Keys::Text); }
 void BM_Dbf_SharedKeyOrderWalk(benchmark::State& state) { keyOrderWalk(state, true, Keys::Text); }
+void BM_Dbf_SharedIdOrderWalk(benchmark::State& state) { keyOrderWalk(state, true, Keys::Text, 2); }
 // With the key given as a code block, evaluated through the general evaluator.
 void BM_Dbf_SharedKeyOrderWalkBlocks(benchmark::State& state) { keyOrderWalk(state, true, Keys::Blocks); }
 
@@ -530,6 +533,7 @@ BENCHMARK(BM_Dbf_SharedRandomSeeks)->Iterations(1)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Dbf_KeyOrderWalk)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedKeyOrderWalk)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedKeyOrderWalkBlocks)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedIdOrderWalk)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -134,6 +135,30 @@ bool takeMadeUnsynced(int fd) {
   std::lock_guard<std::mutex> lock(m.mutex);
   const bool made = m.files.erase({st.st_dev, st.st_ino}) > 0;
   m.any = !m.files.empty();
+  return made;
+}
+
+// The stamp every open of one file in this process shares (dbf.h, writeStamp), known by the
+// file itself (device and inode), as every name of it opens it.
+std::shared_ptr<std::atomic<std::uint64_t>> writeStampOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::make_shared<std::atomic<std::uint64_t>>(0);
+  struct Stamps {
+    std::mutex mutex;
+    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::atomic<std::uint64_t>>> files;
+    std::size_t sweepAt = 64;
+  };
+  static auto* stamps = new Stamps();  // outlives every table
+  std::lock_guard<std::mutex> lock(stamps->mutex);
+  auto& slot = stamps->files[{st.st_dev, st.st_ino}];
+  if (auto known = slot.lock()) return known;
+  auto made = std::make_shared<std::atomic<std::uint64_t>>(0);
+  slot = made;
+  // The files no open holds any more go, now and then.
+  if (stamps->files.size() >= stamps->sweepAt) {
+    std::erase_if(stamps->files, [](const auto& f) { return f.second.expired(); });
+    stamps->sweepAt = std::max<std::size_t>(64, 2 * stamps->files.size());
+  }
   return made;
 }
 
@@ -843,6 +868,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     f->memo_ = DbtFile::open(mp);
   }
   if (!ro && takeMadeUnsynced(fd)) f->syncDue_.written();
+  f->writes_ = writeStampOf(fd);
   f->fd_ = guard.release();
   return f;
 }
@@ -933,9 +959,23 @@ std::uint32_t DbfFile::readCount() const {
   return le32(b);
 }
 
+class DbfFile::Writing {
+ public:
+  explicit Writing(DbfFile& f) : f_(f) {
+    beforeWrite();
+    f_.syncDue_.written();
+  }
+  // After the write, made or failed (a failed one may have changed part of it).
+  ~Writing() { f_.writes_->fetch_add(1, std::memory_order_acq_rel); }
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+
+ private:
+  DbfFile& f_;
+};
+
 void DbfFile::writeCount(std::uint32_t count) {
-  beforeWrite();
-  syncDue_.written();
+  Writing writing(*this);
   unsigned char b[7];
   todayBytes(b);
   put32(b + 3, count);
@@ -975,15 +1015,13 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* b
 }
 
 void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
-  beforeWrite();
-  syncDue_.written();
+  Writing writing(*this);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
 }
 
 void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
-  beforeWrite();
-  syncDue_.written();
+  Writing writing(*this);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   // Bounded by the system's limit of pieces per write.
@@ -1001,8 +1039,7 @@ void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* c
 void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecordsAndEnd(n, 1, buf); }
 
 void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const char* buf) {
-  beforeWrite();
-  syncDue_.written();
+  Writing writing(*this);
   std::size_t len = static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   char end = 0x1A;
@@ -1012,16 +1049,14 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
 
 void DbfFile::writeEnd(std::uint32_t count) {
   const char eof = 0x1A;
-  beforeWrite();
-  syncDue_.written();
+  Writing writing(*this);
   pwriteAll(fd_, &eof, 1, static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_, path_);
 }
 
 void DbfFile::truncateTo(std::uint32_t count) {
   off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
   char eof = 0x1A;
-  beforeWrite();
-  syncDue_.written();
+  Writing writing(*this);
   pwriteAll(fd_, &eof, 1, end, path_);
   beforeWrite();
   cutFile(fd_, end + 1, path_);

@@ -11,6 +11,7 @@
 // DBT: 512-byte blocks; block 0 holds the next free block number (LE32 at offset 0); a memo
 // starts at a block, ends with 0x1A 0x1A and is padded to whole blocks.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -168,6 +169,11 @@ class DbfFile {
   // A blank record: flag ' ' and every field blank.
   std::string blankRecord() const { return std::string(static_cast<std::size_t>(recordLen_), ' '); }
 
+  // Changes with every write of the file by this process, through this open or any other
+  // open of the same file (another area, another thread): records read before it changed
+  // may no longer be what the file holds.
+  std::uint64_t writeStamp() const { return writes_->load(std::memory_order_acquire); }
+
   // Field conversions on a record buffer.
   Value getField(const char* rec, int index) const;
   // Encodes v into the buffer for field index. Returns "" on success, else what is wrong
@@ -190,6 +196,9 @@ class DbfFile {
   int recordLen_ = 0;
   std::vector<FieldInfo> fields_;
   std::unique_ptr<DbtFile> memo_;
+  // One write's bookkeeping (dbf.cpp): the sync it makes due, and the stamp once it is made.
+  class Writing;
+  std::shared_ptr<std::atomic<std::uint64_t>> writes_;
 };
 
 // The DBT name beside a DBF path (base name + ".dbt", found case-insensitively).

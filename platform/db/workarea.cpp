@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cmath>
+#include <ctime>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -70,6 +71,15 @@ constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
 constexpr std::uint32_t kNeighbours = 16;
 // Records a forward walk reads ahead at its first read (doubled at each further one).
 constexpr std::uint32_t kFirstAhead = 8;
+
+// The age of a shared area's records read ahead is told by a clock of coarse steps (a few
+// milliseconds): read at every step of a walk, it costs next to nothing.
+std::int64_t aheadNow() {
+  if (readAheadClockHook) return readAheadClockHook();
+  timespec t {};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 bool fileExists(const std::string& p) {
   struct stat st;
@@ -247,6 +257,7 @@ struct MarkGuard {
 }  // namespace
 
 void (*appendWindowHook)() = nullptr;
+std::int64_t (*readAheadClockHook)() = nullptr;
 void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
 void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
@@ -643,6 +654,9 @@ std::uint32_t WorkArea::currentCount() const {
   std::uint32_t c;
   if (!privateMode()) {
     c = dbf_->readCount();
+    // Another workstation appended (or this one): whatever it did meanwhile, records read
+    // ahead before are not trusted past this.
+    if (c > knownCount_) aheadCount_ = 0;
   } else {
     if (!privCountValid_) {
       privCount_ = dbf_->readCount();
@@ -690,13 +704,21 @@ bool WorkArea::entryMatches(Order& o, const std::string& key) {
     if (trusted_) return true;
   }
   const int ks = o.info().keySize;
-  bool match;
-  char straight[kNtxMaxKeySize];
-  if (o.forBlock.isNil() && key.size() == static_cast<std::size_t>(ks) &&
-      writeKeyStraight(o, ks, o.info().keyDecimals, straight))
-    match = std::memcmp(straight, key.data(), key.size()) == 0;
-  else
-    match = evalFor(o) && evalKey(o) == key;
+  auto holds = [&] {
+    char straight[kNtxMaxKeySize];
+    if (o.forBlock.isNil() && key.size() == static_cast<std::size_t>(ks) &&
+        writeKeyStraight(o, ks, o.info().keyDecimals, straight))
+      return std::memcmp(straight, key.data(), key.size()) == 0;
+    return evalFor(o) && evalKey(o) == key;
+  };
+  bool match = holds();
+  if (!match && aheadShared_ && aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_) {
+    // The record was read ahead, before the entry: it may have been changed since, with its
+    // keys, as the entry shows. The record on file decides.
+    aheadCount_ = 0;
+    load(recno_);
+    match = holds();
+  }
   if (!match) outOfStep(o);  // told once when a killed writer left it so
   return match;
 }
@@ -832,17 +854,25 @@ void WorkArea::checkpoint() {
     for (auto& o : orders_) o->file->flush(false);
 }
 
-void WorkArea::moveBegins() {
+void WorkArea::moveBegins(bool walk) {
   countValid_ = false;  // read when the move first needs it
   hideDeleted_ = settings().deleted();
   // Records read ahead by an earlier move may have been changed by another process since,
-  // unless none can write.
-  if (!privateMode()) dropCaches();
+  // unless none can write: only the next steps of a walk may use them, while they are fresh
+  // (load asks), and every other move reads the file.
+  if (!privateMode() && !walk) dropCaches();
 }
 
-void WorkArea::moveEnds() {
-  countValid_ = false;
-  if (!privateMode()) dropCaches();
+void WorkArea::moveEnds() { countValid_ = false; }
+
+bool WorkArea::sharedAheadFresh() {
+  // Outside a move (a lock's read of its record, say) never: only a walk's steps use them.
+  if (moveDepth_ > 0 && dbf_->writeStamp() == aheadStamp_ && aheadNow() - aheadAt_ <= kSharedAheadMs) return true;
+  aheadCount_ = 0;
+  // Small again: a walk whose every step finds them stale (this process writing the table
+  // through another area at each) reads only a few records at a time.
+  aheadSize_ = kFirstAhead;
+  return false;
 }
 
 void WorkArea::load(std::uint32_t recno) {
@@ -854,15 +884,23 @@ void WorkArea::load(std::uint32_t recno) {
     std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
-  } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_) {
+  } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_ &&
+             (!aheadShared_ || sharedAheadFresh())) {
     std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
   } else if (moveDepth_ > 0 && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
-    // A forward walk: read the next records in one go (within one move; across moves too
-    // when no other process can write).
+    // A forward walk: read the next records in one go (within one move; across the steps of
+    // a walk too, for a moment, on a shared table; across every move when no other process
+    // can write).
     // Small at first (most moves stop after a few records), larger as the walk goes on.
     std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
     std::uint32_t n = std::min({onDisk - recno + 1, aheadSize_, limit});
     aheadSize_ = std::min(aheadSize_ * 2, limit);
+    aheadShared_ = !privateMode();
+    if (aheadShared_) {
+      // Taken before the read: a write of this process made while it reads makes them stale.
+      aheadStamp_ = dbf_->writeStamp();
+      aheadAt_ = aheadNow();
+    }
     readAhead(recno, n, limit);
   } else {
     // A jump: a walk from here starts small again. (A window grown by the walk before would
@@ -872,6 +910,7 @@ void WorkArea::load(std::uint32_t recno) {
       // same read and stay good until the lock goes (a seek that finds the record again, or
       // a walk over a person's lines one by one, then makes no trip to the file). A walk
       // on past them reads as many again, then twice that.
+      aheadShared_ = false;
       readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, kNeighbours), 0);
       aheadSize_ = kNeighbours;
     } else {
@@ -1231,12 +1270,12 @@ std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
 bool WorkArea::stepPos(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
-    const std::uint32_t c = count();
     if (forward) {
-      if (p.recno + 1 > c) return false;
+      if (!walkHas(p.recno + 1)) return false;
       ++p.recno;
       return true;
     }
+    const std::uint32_t c = count();
     const std::uint32_t r = std::min(p.recno, c + 1);
     if (r <= 1) return false;
     p.recno = r - 1;
@@ -1262,10 +1301,15 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
 bool WorkArea::walkFrom(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
-    const std::uint32_t c = count();
     // Record order: the numbers themselves (a filtered scan passes most records here).
     if (forward) {
-      for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1); r <= c; ++r) {
+      // On a shared table up to the highest count seen (the header read only past it).
+      std::uint32_t c = privateMode() ? count() : knownCount_;
+      for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1);; ++r) {
+        if (r > c) {
+          if (!walkHas(r)) break;
+          c = privateMode() ? count() : std::max(r, knownCount_);
+        }
         load(r);
         if (visibleNow()) {
           p.recno = r;
@@ -1273,6 +1317,7 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
         }
       }
     } else {
+      const std::uint32_t c = count();
       for (std::uint32_t r = std::min(p.recno, c + 1); r >= 1; --r) {
         if (r > c) continue;
         load(r);
@@ -1356,7 +1401,7 @@ void WorkArea::goTo(long recno) {
 
 void WorkArea::skip(long n) {
   if (!dbf_) return;
-  MoveScope move(*this);
+  MoveScope move(*this, n != 0);
   if (n == 0) {
     flush();
     if (!eof_ && hasRecord(recno_)) {
@@ -2124,6 +2169,7 @@ bool WorkArea::lockRecord(long recno) {
     checkWritable();
     if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return lockRefused(path());
     markRecheck(*this);
+    dropCaches();  // what the lock covers is read from the file from now on
   }
   addLock(r);
   // Under the file lock (or alone with the file) the record read is the one on file: no
@@ -2172,7 +2218,10 @@ void WorkArea::unlockRecord(long recno) {
   if (!isLocked(r)) return;
   flush();
   locks_.erase(std::remove(locks_.begin(), locks_.end(), r), locks_.end());
-  if (shared_ && !fileLock_) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
+  if (shared_ && !fileLock_) {
+    ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
+    dropCaches();
+  }
 }
 
 std::size_t WorkArea::keptBytes() const {
@@ -2202,7 +2251,7 @@ void WorkArea::unlock() {
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
   locks_.clear();
-  if (fileLock_ && shared_) dropCaches();  // other processes may write again
+  if (shared_) dropCaches();  // other processes may write again
   fileLock_ = false;
 }
 

@@ -4,11 +4,13 @@
 // Work areas live in the Workspace of their thread (workspace.h); the runtime-named free
 // functions (dbfuncs.h) act on the selected one.
 //
-// Positioning never caches records: every move re-reads the record from disk, and the
-// header's record count whenever the move needs a count or meets a record number above the
-// highest count seen, so other processes' appends and writes are seen. Changes to the record buffer
-// are written (with index key maintenance) at the record's flush: commit, move, unlock,
-// close, append.
+// Positioning reads the record from disk at every move, and the header's record count
+// whenever the move needs a count or meets a record number above the highest count seen, so
+// other processes' appends and writes are seen. The one exception is a walk on a shared
+// table (DBSKIP): the records a forward walk read ahead in one go serve its next steps for
+// a moment (kSharedAheadMs) unless anything could have changed them for this process (see
+// WorkArea::sharedAheadFresh). Changes to the record buffer are written (with index key
+// maintenance) at the record's flush: commit, move, unlock, close, append.
 
 #include <array>
 #include <cstdint>
@@ -44,6 +46,14 @@ extern void (*appendWindowHook)();
 // index is rebuilt, which needs the table alone. The program tells the user. Null: nobody
 // is told.
 extern void (*outOfStepIndexHook)(const std::string& tablePath, const std::string& indexPath);
+
+// The time in milliseconds by which a shared area's records read ahead age, when set (the
+// tests' clock). Null: the machine's monotonic clock.
+extern std::int64_t (*readAheadClockHook)();
+// How long records a walk on a shared table read ahead serve its next steps: about what a
+// single move took to walk before, far below what a user can tell apart from a read at the
+// step. Nothing of another workstation's is promised between records without a lock.
+inline constexpr std::int64_t kSharedAheadMs = 20;
 
 class WorkArea;
 // Called, when set, before an area writes records it changed, appended or kept back to its
@@ -375,6 +385,10 @@ class WorkArea {
   // an exclusive open), so a record at or below a count seen before exists without another
   // read of the header; only a number above it reads the count again.
   bool hasRecord(std::uint32_t recno) const;
+  // Record recno is there for a walk's next step: by the count on a table alone with this
+  // area (which a failed write of kept appends may take back), as hasRecord says on a shared
+  // one, so that a shared walk reads the header only past the highest count seen.
+  bool walkHas(std::uint32_t recno) const { return privateMode() ? recno >= 1 && recno <= count() : hasRecord(recno); }
   // Checks that the table holds the record an entry of order o names: false for one it
   // does not hold in an index out of step (outOfStep), which the walk passes over; throws a
   // damage error naming the index file otherwise (see the definition).
@@ -385,19 +399,20 @@ class WorkArea {
   // no live writer holds (asked of the mark file until the answer is yes, then kept).
   bool outOfStep(Order& o);
   // A move reads the header's record count at most once and may read records ahead while
-  // it walks; both are forgotten when the outermost move returns (no record is cached
-  // across moves).
+  // it walks. The count is forgotten when the outermost move returns; records read ahead on
+  // a shared table serve only further steps of a walk (walk: a skip), while they are fresh
+  // (sharedAheadFresh), and any other move starts from the file.
   struct MoveScope {
     WorkArea& a;
     // Inline, since every move makes one; only the outermost does anything.
-    explicit MoveScope(WorkArea& w) : a(w) {
-      if (a.moveDepth_++ == 0 && a.dbf_) a.moveBegins();
+    explicit MoveScope(WorkArea& w, bool walk = false) : a(w) {
+      if (a.moveDepth_++ == 0 && a.dbf_) a.moveBegins(walk);
     }
     ~MoveScope() {
       if (--a.moveDepth_ == 0) a.moveEnds();
     }
   };
-  void moveBegins();
+  void moveBegins(bool walk);
   void moveEnds();
   // No other process can write while the table is open exclusively or this area holds the
   // file lock: then the record count, records read ahead and index pages may be kept across
@@ -435,7 +450,19 @@ class WorkArea {
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;
   std::string ahead_;
-  std::uint32_t aheadFirst_ = 0, aheadCount_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
+  std::uint32_t aheadFirst_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
+  mutable std::uint32_t aheadCount_ = 0;
+  // On a shared table without the file lock, the records read ahead are good only while
+  // this process has written nothing of the file since their read (aheadStamp_, the file's
+  // writeStamp then) and for kSharedAheadMs from it (aheadAt_); locks, other moves than
+  // walks and a record count grown past the highest seen drop them. False (and the records
+  // dropped) once they are not: the next step reads the file.
+  std::uint64_t aheadStamp_ = 0;
+  std::int64_t aheadAt_ = 0;
+  bool sharedAheadFresh();
+  // They were read on a shared table without the file lock (so may be older than the step
+  // that uses them): an entry a record among them does not match is checked against the file.
+  bool aheadShared_ = false;
   void load(std::uint32_t recno);
   // Reads n records from recno into the read-ahead window and the record buffer, keeping the
   // window when it ends right at recno and holds at most keep records (alone with the file).

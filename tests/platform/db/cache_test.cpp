@@ -1,12 +1,16 @@
-// What an area may keep between moves: nothing while other openers can write; the record
-// count, records read ahead and appended records not yet written while it is alone with the
-// file (exclusive open) or holds the file lock. Also the reading of numeric field text.
+// What an area may keep between moves: while other openers can write, only the records a
+// walk read ahead, for its next steps and a moment; the record count, records read ahead
+// and appended records not yet written while it is alone with the file (exclusive open) or
+// holds the file lock. Also the reading of numeric field text.
 #include <gtest/gtest.h>
 
 #include "dbtest.h"
+#include "otherprocess.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "platform/core/settings.h"
 #include "platform/db/readcount.h"
@@ -18,9 +22,20 @@ using dbtest::le32;
 
 namespace {
 
+// The tests' clock of the records a shared walk reads ahead: it stands still unless a test
+// moves it.
+std::int64_t aheadClock = 0;
+
 class Caching : public ::testing::Test {
  protected:
-  void TearDown() override { DBCLOSEALL(); }
+  void SetUp() override {
+    aheadClock = 0;
+    readAheadClockHook = [] { return aheadClock; };
+  }
+  void TearDown() override {
+    DBCLOSEALL();
+    readAheadClockHook = nullptr;
+  }
   dbtest::TempDir dir;
 };
 
@@ -299,4 +314,155 @@ TEST_F(Caching, AKeptFileLockKeepsItsAppendsPastTheAppendBuffer) {
   DBUNLOCK();
   AreaSelect guard(other);
   EXPECT_EQ(LASTREC(), 5 + added);
+}
+
+namespace {
+
+// Table w: N 8.1 holding the record number, a wide text (208 bytes a record: 315 to 64 KiB)
+// and an index on N, so that its key order is the record order; open shared as "a".
+void walkTable(dbtest::TempDir& dir, int rows) {
+  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"N", 'N', 8, 1}, {"T", 'C', 199, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "", false));
+  for (int i = 1; i <= rows; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "w_n", "N"));
+  DBCLOSEAREA();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "a", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "w_n"));
+  ORDSETFOCUS(0);
+}
+
+// Another workstation (another process) puts value into record recno, and appends a record
+// holding appended when that is not 0.
+void otherWorkstationWrites(dbtest::TempDir& dir, long recno, double value, double appended = 0) {
+  testproc::OtherWorkstation other([&] {
+    if (!DBUSEAREA(true, std::nullopt, dir / "w", "o", true) || !ORDLISTADD(dir / "w_n") || !DBRLOCK(recno))
+      throw std::runtime_error("the table could not be opened and locked");
+    DBGOTO(recno);
+    FIELDPUT(1, Value(value));
+    if (appended != 0) {
+      if (!DBAPPEND()) throw std::runtime_error("no append");
+      FIELDPUT(1, Value(appended));
+    }
+    DBUNLOCK();
+    DBCLOSEAREA();
+  });
+  ASSERT_TRUE(other.ready());
+}
+
+}  // namespace
+
+// A walk of a shared table reads its records in blocks (ever larger, up to 64 KiB), in record
+// order and in the order of an index that names them in turn: not one read a record.
+TEST_F(Caching, ASharedWalkReadsItsRecordsInBlocks) {
+  const int kRows = 3000;
+  walkTable(dir, kRows);
+  for (int order : {0, 1}) {
+    ORDSETFOCUS(order);
+    const std::uint64_t reads = recordReadCalls(), records = recordsRead();
+    long n = 0;
+    double sum = 0;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) {
+      ++n;
+      sum += FIELDGET(1).num();
+    }
+    EXPECT_EQ(n, kRows) << order;
+    EXPECT_EQ(sum, kRows * (kRows + 1) / 2.0) << order;
+    // 1 + 8 + 16 + ... + 256 records, then 315 at a time.
+    EXPECT_LE(recordReadCalls() - reads, 20u) << order;
+    EXPECT_EQ(recordsRead() - records, static_cast<std::uint64_t>(kRows)) << order << ": each record read once";
+  }
+  // Walking back, and jumping about, read as before: one record at a time.
+  DBGOBOTTOM();
+  const std::uint64_t reads = recordReadCalls();
+  for (int i = 0; i < 10; ++i) DBSKIP(-1);
+  EXPECT_EQ(recordReadCalls() - reads, 10u);
+}
+
+// Records a shared walk read ahead serve its next steps only while nothing could have changed
+// them for this process: another workstation's change is seen at a lock, a new scan or a
+// jump, once the count shows it appended, once the moment is over, and at once when this
+// process wrote the table (through another area as well).
+TEST_F(Caching, ASharedWalkSeesAnotherWorkstationsChangeWhereItMustAndItsOwnAtOnce) {
+  walkTable(dir, 40);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "b", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "w_n"));
+  const int a = SELECT("a"), b = SELECT("b");
+  DBSELECTAREA(a);
+  struct Case {
+    const char* what;
+    bool otherProcess;  // another workstation changes record 11 (else area b of this process)
+    bool appends;       // and appends a record
+    std::function<void()> then;  // in area a, standing on record 10: on to record 11
+    bool seen;
+  };
+  auto step = [] { DBSKIP(); };
+  const Case cases[] = {
+      {"the next step, a moment after the read", true, false, step, false},
+      {"the moment over", true, false, [] { aheadClock += kSharedAheadMs + 1; DBSKIP(); }, true},
+      {"a record lock elsewhere", true, false, [] { ASSERT_TRUE(DBRLOCK(30)); DBSKIP(); }, true},
+      {"the file lock", true, false, [] { ASSERT_TRUE(FLOCK()); DBSKIP(); }, true},
+      {"an unlock", true, false, [] { DBUNLOCK(); DBSKIP(); }, true},
+      {"a new scan", true, false, [] { DBGOTOP(); DBSKIP(10); }, true},
+      {"a jump", true, false, [] { DBGOTO(11); }, true},
+      {"a refresh", true, false, [] { DBSKIP(); DBSKIP(0); }, true},
+      {"the count grown", true, true, [] { EXPECT_EQ(LASTREC(), 41); DBSKIP(); }, true},
+      {"written by this process", false, false, step, true},
+      {"appended by this process", false, true, step, true},
+  };
+  double value = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case from record 11 as it was.
+    DBSELECTAREA(b);
+    ASSERT_TRUE(DBRLOCK(11));
+    DBGOTO(11);
+    FIELDPUT(1, Value(11));
+    DBUNLOCK();
+    DBSELECTAREA(a);
+    DBUNLOCK();
+    DBGOTOP();
+    DBSKIP(9);  // read ahead: 1, then 2-9, then 10-25
+    ASSERT_EQ(FIELDGET(1).num(), 10);
+    value += 1;
+    if (c.otherProcess) {
+      otherWorkstationWrites(dir, 11, value, c.appends ? value : 0);
+    } else {
+      DBSELECTAREA(b);
+      ASSERT_TRUE(DBRLOCK(11));
+      DBGOTO(11);
+      FIELDPUT(1, Value(value));
+      if (c.appends) {
+        ASSERT_TRUE(DBAPPEND());
+        FIELDPUT(1, Value(value));
+      }
+      DBUNLOCK();
+      DBSELECTAREA(a);
+    }
+    c.then();
+    EXPECT_EQ(RECNO(), 11);
+    EXPECT_EQ(FIELDGET(1).num(), c.seen ? value : 11);
+    DBUNLOCK();
+  }
+}
+
+// A walk in key order that meets an entry whose record it read ahead before the entry changed
+// takes the record from the file: a record another workstation moved just ahead in the order
+// is met once, with its new key, not passed over as out of step.
+TEST_F(Caching, AnEntryMetInASharedWalkIsCheckedAgainstTheFileNotTheRecordsReadAhead) {
+  walkTable(dir, 40);
+  ORDSETFOCUS(1);
+  DBGOTOP();
+  DBSKIP(9);  // read ahead: 1, then 2-9, then 10-25
+  ASSERT_EQ(FIELDGET(1).num(), 10);
+  otherWorkstationWrites(dir, 11, 12.5);  // its entry now after record 12's
+  std::vector<long> met;
+  for (DBSKIP(); !DBEOF(); DBSKIP()) met.push_back(RECNO());
+  std::vector<long> want{12, 11};
+  for (long r = 13; r <= 40; ++r) want.push_back(r);
+  EXPECT_EQ(met, want);
+  DBGOTO(11);
+  EXPECT_EQ(FIELDGET(1).num(), 12.5);
 }
