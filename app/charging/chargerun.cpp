@@ -421,7 +421,7 @@ bool ChargeRun::batchTooBig() {
   bool indexesFull = false;
   for (const db::WorkArea* a : keeping_) {
     kept = std::max(kept, a->keptBytes());
-    indexesFull = indexesFull || a->indexesHalfFull();
+    indexesFull = indexesFull || a->indexesNearFull();
   }
   // An index near what it keeps back would write its pages on its own in the middle of the
   // batch, after a sync of the journal of its own: the batch closes instead.
