@@ -360,10 +360,11 @@ constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    
                                     "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "TERHTET", "ATORZS"};
 
 // Records one table keeps back for a batch before the batch closes early: below what an
-// area keeps back before it writes on its own (4 MiB), which must not happen before the
-// journal lines are synced, by far more than one person adds (a few kilobytes). Each table
-// has that room of its own: the day lines fill theirs first.
-constexpr std::size_t kBatchBytes = 3 * 1024 * 1024;
+// area under a kept file lock keeps back before it writes on its own (32 MiB), which must
+// not happen before the journal lines are synced, by far more than one person adds (a few
+// kilobytes). Each table has that room of its own: the day lines fill theirs first, at
+// about 2 KB a person (a month of lines).
+constexpr std::size_t kBatchBytes = 24 * 1024 * 1024;
 
 db::WorkArea* areaOf(const char* alias) {
   const int n = db::SELECT(alias);
@@ -421,7 +422,7 @@ bool ChargeRun::batchTooBig() {
   bool indexesFull = false;
   for (const db::WorkArea* a : keeping_) {
     kept = std::max(kept, a->keptBytes());
-    indexesFull = indexesFull || a->indexesHalfFull();
+    indexesFull = indexesFull || a->indexesNearFull();
   }
   // An index near what it keeps back would write its pages on its own in the middle of the
   // batch, after a sync of the journal of its own: the batch closes instead.

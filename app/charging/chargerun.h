@@ -347,9 +347,11 @@ struct ChargeRun {
   // (see openBatch). Otherwise each person is a unit of its own. Each batch waits once for
   // the disk (its journal lines are synced before its writes), and its close writes every
   // index page its persons changed: a page that several batches change is written once by
-  // each, so fewer, larger batches write less. A thousand persons hold the tables for about
-  // a tenth of a second.
-  static constexpr int kBatch = 1024;
+  // each, so fewer, larger batches write less: a batch ends only when it has taken kBatch
+  // persons or its kept records or gathered index pages come near what the tables keep
+  // back (tens of megabytes). A thousand persons hold the tables for about a tenth of a
+  // second.
+  static constexpr int kBatch = 8192;
  public:
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).

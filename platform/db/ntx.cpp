@@ -67,6 +67,10 @@ constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
 constexpr std::size_t kPrivateReserve = 4 * kPrivateMargin;
 // Changed pages private mode gathers at most (see ntxPrivatePages).
 std::size_t privatePages = kMaxCacheSlots;
+// A private stretch that a long task keeps across many changes gathers this many times as
+// many (see NtxFile::setPrivateRoom), up to half of what an exclusive file may cache.
+constexpr std::size_t kLongPrivateFactor = 8;
+constexpr std::size_t kLongPrivateMax = kMaxCacheSlotsExclusive / 2;
 std::atomic<std::uint64_t> g_indexPagesRead{0};
 constexpr std::uint16_t kSignature = 0x0006;
 constexpr std::uint16_t kSignatureFor = 0x0001;
@@ -565,9 +569,13 @@ class NtxImpl final : public NtxFile {
   }
 
   bool privateFull() const override {
-    return private_ && holdDepth_ == 0 && dirtyList_.size() + kPrivateReserve > privatePages;
+    return private_ && holdDepth_ == 0 && dirtyList_.size() + kPrivateReserve > privateRoom();
   }
   std::size_t privateChanged() const override { return private_ ? dirtyList_.size() : 0; }
+  void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
+  std::size_t privateRoom() const override {
+    return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
+  }
 
   void setPrivate(bool on) override {
     if (!shared_ || on == private_) return;
@@ -583,6 +591,7 @@ class NtxImpl final : public NtxFile {
     }
     if (hasDirty() && holdDepth_ == 0) publish("unlock");
     private_ = false;
+    longPrivate_ = false;
   }
 
   void discardChanges() override { dropCache(); }
@@ -660,7 +669,7 @@ class NtxImpl final : public NtxFile {
         // Private mode: publish at a point between operations before the cache could have
         // to write a changed page of a half-done one. Only an owner that let privateFull()
         // pass gets here: its records may not be on file yet.
-        if (f_.private_ && write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > privatePages)
+        if (f_.private_ && write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > f_.privateRoom())
           f_.publish(name);
         if (f_.needReload_) f_.refresh(name);
         return;
@@ -1068,7 +1077,11 @@ class NtxImpl final : public NtxFile {
 
   // A free slot, or -1 when every slot is pinned or holds a change private mode keeps.
   int tryAllocSlot() {
-    if (slots_.size() < (cacheMayGrow() ? cacheLimit_ : kMaxCacheSlots)) {
+    // Private mode's changed pages stay cached until they are published: the cache grows
+    // past them by as many pages as a shared file caches, for the pages the changes read.
+    const std::size_t limit =
+        !cacheMayGrow() ? kMaxCacheSlots : private_ ? std::max(cacheLimit_, dirtyList_.size() + kMaxCacheSlots) : cacheLimit_;
+    if (slots_.size() < limit) {
       Slot s;
       s.data = newSlotData();
       slots_.push_back(s);
@@ -2100,6 +2113,7 @@ class NtxImpl final : public NtxFile {
   int holdDepth_ = 0;
   bool holdWrite_ = false;
   bool private_ = false;
+  bool longPrivate_ = false;  // setPrivateRoom(true) in this private stretch
 
   struct FreeChunk {
     void operator()(std::uint8_t* p) const { std::free(p); }

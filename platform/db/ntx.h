@@ -190,8 +190,16 @@ class NtxFile {
   // and other processes would find entries ahead of their records.
   virtual bool privateFull() const = 0;
   // Private mode: the changed pages gathered so far (0 outside it), against
-  // ntxPrivatePages().
+  // privateRoom().
   virtual std::size_t privateChanged() const = 0;
+  // A long task that keeps the table's file lock across many changes (a charging run's
+  // batch of persons) lets this private stretch gather more changed pages before they must
+  // go out (eight times ntxPrivatePages(), 32 MiB at most), so that a page many of its
+  // changes touch is written once; the stretch's end goes back to ntxPrivatePages(). No
+  // effect outside private mode.
+  virtual void setPrivateRoom(bool longTask) = 0;
+  // The changed pages this private stretch gathers at most.
+  virtual std::size_t privateRoom() const = 0;
 
   // The header's update counter as last seen or written by this object.
   virtual std::uint32_t updateCounter() const = 0;

@@ -67,6 +67,9 @@ constexpr std::size_t kAppendBuffer = 256 * 1024;
 // Records changed or appended under a file lock that are kept back at most: beyond, they
 // go out with the index changes at the end of an operation (a consistent point).
 constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
+// The same under a file lock kept across many changes (keepFileLock): a charging run's
+// batch of persons keeps every day line it settles until the batch ends.
+constexpr std::size_t kKeptBackLong = 32 * 1024 * 1024;
 // Records read together with one that a table read alone or under the file lock asks for.
 constexpr std::uint32_t kNeighbours = 16;
 // Records a forward walk reads ahead at its first read (doubled at each further one).
@@ -1196,7 +1199,7 @@ void WorkArea::flushChange(bool& onFile) {
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
-  if (held_.size() * len + pend_.size() > kKeptBack ||
+  if (held_.size() * len + pend_.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
       std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
     checkpoint();
   if (!privateMode()) markSettled(*this);  // the record and its keys are on file
@@ -2228,9 +2231,16 @@ std::size_t WorkArea::keptBytes() const {
   return dbf_ ? held_.size() * static_cast<std::size_t>(dbf_->recordLen()) + pend_.size() : 0;
 }
 
-bool WorkArea::indexesHalfFull() const {
-  const std::size_t half = ntxPrivatePages() / 2;
-  return std::any_of(orders_.begin(), orders_.end(), [half](const auto& o) { return o->file->privateChanged() > half; });
+bool WorkArea::indexesNearFull() const {
+  return std::any_of(orders_.begin(), orders_.end(),
+                     [](const auto& o) { return o->file->privateChanged() > o->file->privateRoom() / 4 * 3; });
+}
+
+void WorkArea::keepFileLock(bool keep) {
+  keepFile_ = keep;
+  // The indexes' private stretch began with the lock; its end (the unlock) ends the room.
+  if (keep && shared_ && fileLock_)
+    for (auto& o : orders_) o->file->setPrivateRoom(true);
 }
 
 void WorkArea::unlock() {
@@ -2272,9 +2282,9 @@ bool WorkArea::append(bool releaseLocks) {
     // Exclusive, or under the file lock: nobody else can write the file, so the record
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest). Under a kept file lock they
-    // stay until the owner lets the table go, as its changed records do (kKeptBack, at the
+    // stay until the owner lets the table go, as its changed records do (kKeptBackLong, at the
     // flush): a write of them before that would have to wait for the owner's journal.
-    if (pend_.size() >= (fileLockKept() ? kKeptBack : kAppendBuffer)) checkpoint();
+    if (pend_.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
     markBusy(*this, !orders_.empty(), noSync_);
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;

@@ -242,17 +242,19 @@ class WorkArea {
   // A task that makes many changes under the file lock, each ending in an unlock, keeps the
   // lock across them: an unlock then lets go of the record locks only, and the changes stay
   // in this process until the keep ends and the next unlock writes them all. No effect
-  // without a file lock of a shared table.
-  void keepFileLock(bool keep) { keepFile_ = keep; }
+  // without a file lock of a shared table. Kept, the lock lets the area keep far more back
+  // (kKeptBackLong records, and its indexes' long private room: NtxFile::setPrivateRoom).
+  void keepFileLock(bool keep);
   // A scratch table, erased right after its close (a list's work table): the close writes
   // what is pending without waiting for the disk.
   void forgoSync() { noSync_ = true; }
   bool fileLockKept() const { return keepFile_ && fileLock_ && shared_; }
   // The bytes of records this area keeps back from the files (changed and appended).
   std::size_t keptBytes() const;
-  // Under a kept file lock: one of its indexes has gathered changed pages past half of what
-  // private mode keeps, so that going on would soon make it write them on its own.
-  bool indexesHalfFull() const;
+  // Under a kept file lock: one of its indexes has gathered changed pages past three
+  // quarters of what its private mode keeps, so that going on would soon make it write
+  // them on its own.
+  bool indexesNearFull() const;
   bool isLocked(long recno) const;
 
   // ---- changes

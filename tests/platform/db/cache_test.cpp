@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/core/settings.h"
+#include "platform/db/ntx.h"
 #include "platform/db/readcount.h"
 #include "platform/text/numbers.h"
 
@@ -465,4 +466,64 @@ TEST_F(Caching, AnEntryMetInASharedWalkIsCheckedAgainstTheFileNotTheRecordsReadA
   EXPECT_EQ(met, want);
   DBGOTO(11);
   EXPECT_EQ(FIELDGET(1).num(), 12.5);
+}
+
+// A file lock kept across a long task's changes (a charging run's batch) keeps far more
+// back than a plain one before anything goes out on its own: records past the 4 MiB a
+// plain lock keeps, and index pages past what a plain lock's private mode gathers. Other
+// openers meanwhile read the table and its index as they were; at the keep's end all of it
+// is there.
+TEST_F(Caching, AKeptFileLockKeepsFarMoreBackThanAPlainOne) {
+  struct Back {
+    ~Back() { setNtxPrivatePages(0); }
+  } back;
+  setNtxPrivatePages(1);  // the least a private stretch keeps: a few hundred pages
+  constexpr long kRows = 40000, kChanged = 2000;
+  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"K", 'C', 30, 0}, {"T", 'C', 250, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "mine", false));
+  // Keys spread over the whole tree: the changes touch most of its pages.
+  const auto key = [](const char* lead, long r) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%s%06ld", lead, r * 7919 % kRows);
+    return std::string(b);
+  };
+  for (long r = 1; r <= kRows; ++r) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(key("A", r)));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "w_k", "K"));
+  DBCLOSEALL();
+  const auto open = [&](const char* alias) {
+    return DBUSEAREA(true, std::nullopt, dir / "w", alias, true) && ORDLISTADD(dir / "w_k");
+  };
+  ASSERT_TRUE(open("other"));
+  const int other = SELECT();
+  ASSERT_TRUE(open("mine"));
+  const int mine = SELECT();
+  auto& area = Workspace::current().currentArea();
+  ASSERT_TRUE(FLOCK());
+  area.keepFileLock(true);
+  // 2,000 keys moved (over a thousand index pages) and 6 MiB of records appended.
+  for (long u = 1; u <= kChanged; ++u) {
+    DBGOTO(u * 13 % kRows + 1);
+    FIELDPUT(1, Value(key("B", u)));
+  }
+  const long added = 6 * 1024 * 1024 / RECSIZE();
+  for (long i = 1; i <= added; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value("C"));  // after every key: the tree grows at its end
+  }
+  DBUNLOCK();
+  EXPECT_GT(area.keptBytes(), std::size_t(4) << 20);
+  const auto seen = [&, other = other] {
+    AreaSelect guard(other);
+    DBSEEK(Value("B"), true);
+    const bool moved = !DBEOF() && FIELDGET(1).text()[0] == 'B';
+    return std::make_pair(LASTREC(), moved);
+  };
+  EXPECT_EQ(seen(), std::make_pair(kRows, false)) << "out before the keep's end";
+  area.keepFileLock(false);
+  DBSELECTAREA(mine);
+  DBUNLOCK();
+  EXPECT_EQ(seen(), std::make_pair(kRows + added, true));
 }
