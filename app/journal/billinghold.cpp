@@ -19,10 +19,9 @@ namespace {
 // third field).
 const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE",  "DROP", "GONE",
                                                     "RAW",    "BEFORE", "AFTER",  "AFTERH", "ADDING", "APPEND",
-                                                    "APPENDH", "DIFF",  "SUM",    "NUM",    "LIST",   "FINAL",
-                                                    "NAMED",  "WORK",   std::string(kWithdrawnKind)};
-const std::set<std::string, std::less<>> kTableKinds{"RAW",    "BEFORE",  "AFTER", "AFTERH", "ADDING",
-                                                     "APPEND", "APPENDH", "DIFF",  "SUM"};
+                                                    "SUM",    "NUM",    "LIST",   "FINAL", "NAMED", "WORK",
+                                                    std::string(kWithdrawnKind)};
+const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTER", "AFTERH", "ADDING", "APPEND", "SUM"};
 
 }  // namespace
 

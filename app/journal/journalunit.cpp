@@ -231,8 +231,7 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
-    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND",
-                                                     "SUM", "AFTER",  "DIFF",   "APPENDH"};
+    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER"};
     for (int k = 0; k < kRecordLines; ++k) {
       std::string& head = t.heads[k];
       head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
@@ -280,9 +279,6 @@ void JournalUnit::writeLines() {
   // After a failed write the changes the lost lines cover must never reach a table: no
   // later sync lets the task's tables go as if the lines were out.
   if (lost_) journalFailed("write", EIO);
-  // A record whose before-image waits for its after() may be written with the lines that
-  // go out now: its image goes with them.
-  emitStashed();
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_, path_, &landed_);
@@ -368,7 +364,6 @@ void JournalUnit::abandon() {
     }
   }
   pending_.clear();
-  stashedCount_ = 0;
   lost_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -378,12 +373,6 @@ void JournalUnit::abandon() {
   open_ = false;
   inHand().erase(this);
   imageDue_ = false;
-}
-
-JournalUnit::TableNames* JournalUnit::namesOfStamp(std::uint64_t stamp) {
-  for (auto& t : tables_)
-    if (t.stamp == stamp) return &t;
-  return nullptr;
 }
 
 JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
@@ -425,55 +414,22 @@ std::string JournalUnit::selectedTable() {
   return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
 }
 
-bool JournalUnit::stashing(const db::WorkArea& area, const TableNames& t) const {
-  return gather_ && !images_ && t.rawImage && fd_ >= 0 && open_ && area.used();
-}
-
-void JournalUnit::rawLine(TableNames& t, long recno, bool deleted, std::string_view image) {
-  if (char* p = startRecordLine(kRaw, t, recno, 3 + 2 * image.size())) {
-    *p++ = '\t';
-    *p++ = deleted ? '1' : '0';
-    *p++ = '\t';
-    endRecordLine(escapeTo(p, image));
-  }
-}
-
-void JournalUnit::emitStashed() {
-  for (std::size_t i = 0; i < stashedCount_; ++i) {
-    const Stashed& s = stashed_[i];
-    if (TableNames* t = namesOfStamp(s.stamp)) rawLine(*t, s.recno, s.deleted, s.bytes);
-  }
-  stashedCount_ = 0;
-}
-
 void JournalUnit::before() {
   step("before");
   auto* area = db::Workspace::current().area(db::SELECT());
   if (!area) return;
   TableNames& t = namesOf(*area);
-  if (stashing(*area, t)) {
-    // Kept until after() (or the next write of lines); a record's earlier image that still
-    // waits goes out whole first, so that each record has one waiting at most.
-    const long recno = area->recNo();
-    for (std::size_t i = 0; i < stashedCount_; ++i)
-      if (stashed_[i].stamp == t.stamp && stashed_[i].recno == recno) {
-        rawLine(t, recno, stashed_[i].deleted, stashed_[i].bytes);
-        std::swap(stashed_[i], stashed_[--stashedCount_]);
-        break;
-      }
-    if (stashedCount_ == stashed_.size()) stashed_.emplace_back();
-    Stashed& s = stashed_[stashedCount_++];
-    s.stamp = t.stamp;
-    s.recno = recno;
-    s.deleted = area->deleted();
-    s.bytes.assign(area->fieldsBytes());
-    return;
-  }
   if (t.rawImage) {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
     // with memos keeps the image by values.
-    rawLine(t, area->recNo(), area->deleted(), area->fieldsBytes());
+    const std::string_view image = area->fieldsBytes();
+    if (char* p = startRecordLine(kRaw, t, area->recNo(), 3 + 2 * image.size())) {
+      *p++ = '\t';
+      *p++ = area->deleted() ? '1' : '0';
+      *p++ = '\t';
+      endRecordLine(escapeTo(p, image));
+    }
     return;
   }
   std::string line = t.table;
@@ -499,64 +455,12 @@ void JournalUnit::after(bool deleting) {
   // them (the running sums apart), which answers the first, unless it keeps images.
   const bool hashed = gather_ && !images_;
   const std::string_view image = area->fieldsBytes();
-  if (hashed && diffLine(t, *area, deleting || area->deleted(), image)) return;
   char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? 16 : 2 * image.size()));
   if (!p) return;
   *p++ = '\t';
   *p++ = deleting || area->deleted() ? '1' : '0';
   *p++ = '\t';
   endRecordLine(hashed ? hashTo(p, image, t.stretches) : escapeTo(p, image));
-}
-
-bool JournalUnit::diffLine(TableNames& t, const db::WorkArea& area, bool deleted, std::string_view image) {
-  const long recno = area.recNo();
-  std::size_t i = 0;
-  while (i < stashedCount_ && !(stashed_[i].stamp == t.stamp && stashed_[i].recno == recno)) ++i;
-  if (i == stashedCount_) return false;  // its before-image went out whole: an AFTERH follows
-  // Taken out of those in use; its bytes' room stays for the next.
-  std::swap(stashed_[i], stashed_[stashedCount_ - 1]);
-  const Stashed& s = stashed_[--stashedCount_];
-  if (s.bytes.size() != image.size()) {
-    rawLine(t, recno, s.deleted, s.bytes);
-    return false;
-  }
-  // The stretch of bytes the change replaced: from its first changed byte to its last (a
-  // settled day line's are side by side), found eight bytes at a time.
-  const char* const now = image.data();
-  const char* const was = s.bytes.data();
-  const std::size_t size = image.size();
-  std::size_t first = 0, last = size;
-  const auto word = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  while (first + 8 <= size && word(now + first) == word(was + first)) first += 8;
-  while (first < size && now[first] == was[first]) ++first;
-  while (last >= first + 8 && word(now + last - 8) == word(was + last - 8)) last -= 8;
-  while (last > first && now[last - 1] == was[last - 1]) --last;
-  // Its offset and old bytes follow the flags and the hash; a change that changed no byte
-  // has none.
-  const std::size_t bytes = last > first ? last - first : 0;
-  char* p = startRecordLine(kDiff, t, recno, 5 + 16 + 22 + 2 * bytes);
-  if (!p) return true;
-  *p++ = '\t';
-  *p++ = s.deleted ? '1' : '0';
-  *p++ = '\t';
-  *p++ = deleted ? '1' : '0';
-  *p++ = '\t';
-  p = hashTo(p, image, t.stretches);
-  if (bytes > 0) {
-    char digits[24];
-    const std::string_view at = numberText(digits, static_cast<std::int64_t>(first));
-    *p++ = '\t';
-    std::memcpy(p, at.data(), at.size());
-    p += at.size();
-    *p++ = '\t';
-    p = escapeTo(p, std::string_view(was + first, bytes));
-  }
-  endRecordLine(p);
-  return true;
 }
 
 void JournalUnit::adding(bool now) {
@@ -580,14 +484,10 @@ void JournalUnit::appended(bool withImage) {
   try {
     if (const auto* area = usedSelected()) {
       const std::string_view image = withImage ? area->fieldsBytes() : std::string_view();
-      // A gathering unit that journals records by hashes (a task of thousands of them)
-      // tells its record by the hash of all its bytes: nothing else is asked of the image.
-      const bool hashed = withImage && gather_ && !images_;
-      const RecordLine kind = hashed ? kAppendHash : kAppend;
-      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + (hashed ? 16 : 2 * image.size()) : 0)) {
+      if (char* p = startRecordLine(kAppend, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
         if (withImage) {
           *p++ = '\t';
-          p = hashed ? hashTo(p, image, Stretches{{0, image.size()}}) : escapeTo(p, image);
+          p = escapeTo(p, image);
         }
         endRecordLine(p);
       }
@@ -776,8 +676,6 @@ void JournalUnit::done(const std::string& extra) {
   if (fd_ < 0 || !open_) return;
   step("done");
   closingStands_ = false;
-  // The before-images still waiting are the unit's: they go ahead of its end.
-  emitStashed();
   // The closing line where it landed, once at least its kind reached the file.
   const std::size_t from = gather_ ? pending_.size() : 0;
   landed_ = {};

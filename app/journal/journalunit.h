@@ -194,7 +194,7 @@ class JournalUnit {
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
   // The kinds of line about a record.
-  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kDiff, kAppendHash, kRecordLines };
+  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kRecordLines };
   struct TableNames;
   // The same for a line about a record of a table: its kind, the unit's number, the table
   // and the record number, tab between, with room bytes after them (the line's end apart)
@@ -258,26 +258,6 @@ class JournalUnit {
   // The names of the tables the unit wrote to, and which of them it wrote to last.
   std::vector<TableNames> tables_;
   std::size_t last_ = 0;
-  TableNames* namesOfStamp(std::uint64_t stamp);
-  // A gathering unit that journals changed records by the hash of their after-image keeps
-  // a record's before-image here from before() to after(), which journals only the bytes
-  // the change replaced (a DIFF line: a settled day line changes a third of its bytes).
-  // A before-image whose after() has not come when the lines go out (or when the same
-  // record's next before() comes) goes out whole (a RAW line), as it always did.
-  struct Stashed {
-    std::uint64_t stamp = 0;
-    long recno = 0;
-    bool deleted = false;
-    std::string bytes;
-  };
-  std::vector<Stashed> stashed_;
-  std::size_t stashedCount_ = 0;  // stashed_'s first entries in use (their strings kept for reuse)
-  bool stashing(const platform::db::WorkArea& area, const TableNames& t) const;
-  void rawLine(TableNames& t, long recno, bool deleted, std::string_view image);
-  void emitStashed();
-  // after() of a record whose before-image is stashed: its DIFF line; false (nothing
-  // written) when none is.
-  bool diffLine(TableNames& t, const platform::db::WorkArea& area, bool deleted, std::string_view image);
 };
 
 // A form's save of the current record of the selected area, which the caller holds locked

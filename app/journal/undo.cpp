@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 
@@ -87,22 +86,13 @@ void removeAppended() {
 // reached the file but before the count did): blank records, or the one whose bytes the
 // unit journalled. Only where the undo has the table alone; another workstation's record
 // standing there is left for the user (it is told as damage).
-// own: whether a record's field bytes are the ones the unit journalled (none: only blank
-// records are the unit's).
-void cutOwnPastCount(const std::function<bool(std::string_view)>& own = nullptr) {
+void cutOwnPastCount(std::string_view image = {}) {
   auto& area = db::Workspace::current().currentArea();
   area.cutPastCount([&](std::string_view record) {
     if (record.empty() || (record[0] != ' ' && record[0] != '*')) return false;
     const std::string_view fields = record.substr(1);
-    return (own && own(fields)) || fields.find_first_not_of(' ') == std::string_view::npos;
+    return (!image.empty() && fields == image) || fields.find_first_not_of(' ') == std::string_view::npos;
   });
-}
-
-// The fields' bytes of an APPEND line's image, or of an APPENDH line's hash (of all of them).
-std::function<bool(std::string_view)> appendedImage(const std::vector<std::string>& f) {
-  const std::string image = f[4];
-  if (f[0] == "APPENDH") return [image](std::string_view fields) { return hashOf(fields, {{0, fields.size()}}) == image; };
-  return [image](std::string_view fields) { return fields == image; };
 }
 
 void lockRecord(long recno) {
@@ -172,7 +162,7 @@ std::string unitDescription(const Unit& u, UndoAreas& areas) {
   for (const auto& f : u.lines) {
     const std::string& kind = f[0];
     if (f.size() < 4 || !(kind == "RAW" || kind == "BEFORE" || kind == "AFTER" || kind == "AFTERH" ||
-                          kind == "APPEND" || kind == "APPENDH" || kind == "DIFF" || kind == "SUM"))
+                          kind == "APPEND" || kind == "SUM"))
       continue;
     if (f[2] != "atorzs" && f[2] != "szlafej" && f[2] != "befizet") continue;
     const std::pair<std::string, long> r{f[2], std::atol(f[3].c_str())};
@@ -392,44 +382,18 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       if (now != std::strtod(f[6].c_str(), nullptr))
         db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
       release();
-    } else if ((kind == "APPEND" || kind == "APPENDH") && f.size() > 4 && areas.select(f[2])) {
+    } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
       // only until the unlock writes the record: a process killed before that leaves the
       // number free, and another workstation may have appended under it since. Only the
       // record as the unit wrote it (or a blank one nobody filled) is the unit's.
       const long r = std::atol(f[3].c_str());
-      const auto own = appendedImage(f);
       if (r > db::LASTREC()) {
-        cutOwnPastCount(own);
+        cutOwnPastCount(f[4]);
         continue;
       }
       lockRecord(r);
-      if (own(recordBytes()) || blankRecord()) removeAppended();
-      release();
-    } else if (kind == "DIFF" && f.size() > 6 && areas.select(f[2])) {
-      // The bytes a change of a gathering unit replaced, put back where the record is still
-      // as the unit left it (its hash says), the running sums apart, which their own lines
-      // undo; one changed since by another workstation after the break stays.
-      const long r = std::atol(f[3].c_str());
-      lockRecord(r);
-      auto& area = db::Workspace::current().currentArea();
-      const bool asLeft =
-          f[5] == (db::DELETED() ? "1" : "0") && hashOf(area.fieldsBytes(), apartFromSums(area)) == f[6];
-      std::string image(area.fieldsBytes());
-      bool whole = true;
-      for (std::size_t k = 7; k + 1 < f.size(); k += 2) {
-        const std::size_t at = std::strtoul(f[k].c_str(), nullptr, 10);
-        whole = whole && at <= image.size() && f[k + 1].size() <= image.size() - at;
-        if (whole) image.replace(at, f[k + 1].size(), f[k + 1]);
-      }
-      if (asLeft && whole) {
-        eachFieldApartFromSums(image, [&](int k, std::string_view was) {
-          if (area.fieldBytes(k) != was) area.fieldPutBytes(k, was);
-          return true;
-        });
-        if (f[4] == "1") db::DBDELETE();
-        else db::DBRECALL();
-      }
+      if (recordBytes() == f[4] || blankRecord()) removeAppended();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       if (std::atol(f[3].c_str()) > db::LASTREC()) {

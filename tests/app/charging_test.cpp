@@ -2002,100 +2002,78 @@ TEST(ChargingJournal, AnAppendedItemIsCutBackWhenTheUndoHasTheTableAlone) {
 
 // A day line the run changed under its file lock reaches the file at the unlock. Broken off
 // before it, the line is as it was, and another workstation may change it before the undo:
-// the undo leaves that change; broken off after it, the undo puts the line back. The run
-// journals only the bytes the change replaced with the hash of the line as it left it (a
-// DIFF line, a third of the whole before-image's). The journals of earlier versions, which
-// kept the whole before-image with that hash (RAW and AFTERH) or with a copy of the bytes
-// as left (RAW and AFTER), are undone alike (rewritten into those lines).
+// the undo leaves that change; broken off after it, the undo puts the line back.
+// The journal of an earlier version, which kept the record as the unit left it as a copy of
+// its bytes rather than their hash, is undone alike (copied).
 TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
   apptest::Boxes boxes;
-  enum Form { kDiff, kHashed, kCopied };
-  for (const Form form : {kDiff, kHashed, kCopied})
-    for (const bool written : {false, true}) {
-      SCOPED_TRACE(std::string(written ? "the change was written" : "the change was not written") +
-                   (form == kDiff ? "" : form == kHashed ? ", the whole image and a hash" : ", the whole image and a copy"));
-      apptest::DataDir d;
-      const std::string was = platform::memvarGet("pub_ut")->text() + "was.bin";
-      const std::string left = platform::memvarGet("pub_ut")->text() + "left.bin";
-      line(d, "00001", 4, 500);
-      // Bytes the journal escapes come back as they were.
-      kerno::NYIT(Value(0), "inka");
-      ASSERT_TRUE(db::DBRLOCK(1));
-      db::fieldPutByName("OKSZLA", Value("a\\b\tc"));
-      db::DBCOMMIT();
-      db::DBCLOSEALL();
-      brokenOffHolding("inka", [&](RunJournal& journal) {
-        db::DBGOTO(1);
-        std::ofstream(was, std::ios::binary) << db::Workspace::current().currentArea().fieldsBytes();
-        journal.before();
-        db::fieldPutByName("ZARVA", Value("*"));
-        db::fieldPutByName("STADAG", Value(500));
-        db::fieldPutByName("OKSZLA", Value("1/2024"));
-        journal.after();
-        std::ofstream(left, std::ios::binary) << db::Workspace::current().currentArea().fieldsBytes();
-        db::Workspace::current().currentArea().flush();
-        journal.flush();
-        if (written) db::DBUNLOCK();
-      });
+  for (const auto& [copied, written] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(std::string(written ? "the change was written" : "the change was not written") +
+                 (copied ? ", a copy in the journal" : ""));
+    apptest::DataDir d;
+    const std::string left = platform::memvarGet("pub_ut")->text() + "left.bin";
+    line(d, "00001", 4, 500);
+    // Bytes the journal escapes come back as they were.
+    kerno::NYIT(Value(0), "inka");
+    ASSERT_TRUE(db::DBRLOCK(1));
+    db::fieldPutByName("OKSZLA", Value("a\\b\tc"));
+    db::DBCOMMIT();
+    db::DBCLOSEALL();
+    brokenOffHolding("inka", [&](RunJournal& journal) {
+      db::DBGOTO(1);
+      journal.before();
+      db::fieldPutByName("ZARVA", Value("*"));
+      db::fieldPutByName("STADAG", Value(500));
+      db::fieldPutByName("OKSZLA", Value("1/2024"));
+      journal.after();
+      std::ofstream(left, std::ios::binary) << db::Workspace::current().currentArea().fieldsBytes();
+      db::Workspace::current().currentArea().flush();
+      journal.flush();
+      if (written) db::DBUNLOCK();
+    });
+    if (copied) {
+      // The hash line becomes the copy line an earlier version wrote.
       const std::string path = platform::memvarGet("pub_ut")->text() + "terheles.jnl";
-      const auto escapedOf = [](const std::string& file) {
-        std::stringstream bytes;
-        bytes << std::ifstream(file, std::ios::binary).rdbuf();
-        std::string escaped;
-        for (const char c : bytes.str())
-          escaped += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : std::string(1, c);
-        return escaped;
-      };
-      std::stringstream in;
+      std::stringstream in, bytes;
       in << std::ifstream(path, std::ios::binary).rdbuf();
-      const std::string text = in.str();
-      std::string out;
-      std::size_t diffs = 0;
+      bytes << std::ifstream(left, std::ios::binary).rdbuf();
+      std::string escaped;
+      for (const char c : bytes.str()) escaped += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : std::string(1, c);
+      std::string text = in.str(), out;
       for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string::npos) break;
         std::string line = text.substr(at, end - at);
-        if (line.rfind("DIFF\t", 0) == 0) {
-          ++diffs;
-          // DIFF, unit, table, record, deleted before, deleted after, hash, stretches; its
-          // end mark stays at the end of each line made of it.
+        if (line.rfind("AFTERH\t", 0) == 0) {
+          // Its end mark stays at its end.
           const std::string_view mark = dorvanw::journal::kLineEnd;
-          std::vector<std::string> f;
-          for (std::size_t p = 0, q; p <= line.size() - mark.size(); p = q + 1) {
-            q = std::min(line.find('\t', p), line.size() - mark.size());
-            f.push_back(line.substr(p, q - p));
-          }
-          const std::string head = f[1] + "\t" + f[2] + "\t" + f[3] + "\t";
-          const std::string raw = "RAW\t" + head + f[4] + "\t" + escapedOf(was) + std::string(mark);
-          EXPECT_LT(line.size(), raw.size()) << "only the changed bytes";
-          if (form != kDiff)
-            line = raw + "\n" +
-                   (form == kHashed ? "AFTERH\t" + head + f[5] + "\t" + f[6] : "AFTER\t" + head + f[5] + "\t" + escapedOf(left)) +
-                   std::string(mark);
+          line.resize(line.size() - mark.size());
+          line = "AFTER" + line.substr(6, line.rfind('\t') - 6) + "\t" + escaped + std::string(mark);
         }
         out += line + "\n";
         at = end + 1;
       }
-      ASSERT_EQ(diffs, 1u);
+      ASSERT_NE(out.find("\nAFTER\t"), std::string::npos);
       std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
-      ASSERT_EQ(platform::TRIM(d.rows("inka")[0]["ZARVA"].textOr()), written ? "*" : "");
-      if (!written) {
-        // Another workstation cancels the meal meanwhile.
-        kerno::NYIT(Value(0), "inka");
-        db::DBGOTO(1);
-        ASSERT_TRUE(db::DBRLOCK(1));
-        db::fieldPutByName("TADAG", Value(0));
-        db::DBCOMMIT();
-        db::DBCLOSEALL();
-      }
-      EXPECT_TRUE(undoBrokenUnits());
-      db::DBCLOSEALL();
-      const auto rows = d.rows("inka");
-      EXPECT_EQ(platform::TRIM(rows[0].at("ZARVA").textOr()), "");
-      EXPECT_EQ(rows[0].at("STADAG").numOr(-1), 0);
-      EXPECT_EQ(platform::TRIM(rows[0].at("OKSZLA").textOr()), "a\\b\tc");
-      EXPECT_EQ(rows[0].at("TADAG").numOr(-1), written ? 500 : 0) << "the other workstation's change stays";
     }
+    ASSERT_EQ(platform::TRIM(d.rows("inka")[0]["ZARVA"].textOr()), written ? "*" : "");
+    if (!written) {
+      // Another workstation cancels the meal meanwhile.
+      kerno::NYIT(Value(0), "inka");
+      db::DBGOTO(1);
+      ASSERT_TRUE(db::DBRLOCK(1));
+      db::fieldPutByName("TADAG", Value(0));
+      db::DBCOMMIT();
+      db::DBCLOSEALL();
+    }
+    EXPECT_TRUE(undoBrokenUnits());
+    db::DBCLOSEALL();
+    const auto rows = d.rows("inka");
+    EXPECT_EQ(platform::TRIM(rows[0].at("ZARVA").textOr()), "");
+    EXPECT_EQ(rows[0].at("STADAG").numOr(-1), 0);
+    EXPECT_EQ(platform::TRIM(rows[0].at("OKSZLA").textOr()), "a\\b\tc");
+    EXPECT_EQ(rows[0].at("TADAG").numOr(-1), written ? 500 : 0) << "the other workstation's change stays";
+  }
 }
 
 TEST(ChargingJournal, TheMenuTaskFinishesABrokenOffRunPastItsOwnUnprintedInvoices) {
