@@ -60,6 +60,15 @@ double amount(int i) { return 1000 + (i % 97) * 10; }
 bool rejected(int i) { return i % 20 == 7; }
 bool unknown(int i) { return i % 20 == 13; }
 
+// The process's processor time so far in user mode and in the kernel, in seconds: a task
+// that writes much spends as much in the kernel as in its own code.
+std::pair<double, double> userSystem() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {s(u.ru_utime), s(u.ru_stime)};
+}
+
 // The process's peak resident memory so far, in MiB.
 double peakMb() {
   rusage u{};
@@ -134,7 +143,8 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
   const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
-  double taken = 0, posted = 0, takenCpu = 0, postedCpu = 0, peakBefore = 0, peakAfter = 0;
+  double taken = 0, posted = 0, takenCpu = 0, postedCpu = 0, postedUser = 0, postedSystem = 0, peakBefore = 0,
+         peakAfter = 0;
   std::size_t returned = 0, payments = 0, refused = 0;
   std::string error;
   for (auto _ : state) {
@@ -155,10 +165,14 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
     dorvanw::bank::convertOldDebits();
     db::DBCLOSEALL();
     const double c2 = bench::cpuSeconds();
+    const auto [u2, s2] = userSystem();
     const auto t2 = Clock::now();
     const auto rows = dorvanw::bank::postConfirmedDebits();
     posted = seconds(t2, Clock::now());
     postedCpu = bench::cpuSeconds() - c2;
+    const auto [u3, s3] = userSystem();
+    postedUser = u3 - u2;
+    postedSystem = s3 - s2;
     benchmark::DoNotOptimize(rows.size());
     peakAfter = peakMb();
     payments = liveRecords(d, "befizet");
@@ -175,14 +189,16 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
   state.counters["takeover_cpu_s"] = takenCpu;
   state.counters["posting_s"] = posted;
   state.counters["posting_cpu_s"] = postedCpu;
+  state.counters["posting_user_s"] = postedUser;
+  state.counters["posting_sys_s"] = postedSystem;
   state.counters["peak_before_mb"] = peakBefore;
   state.counters["peak_mb"] = peakAfter;
   std::fprintf(stderr,
                "%s return of %d items%s: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
-               "%.2f s), %zu payments, %zu rejected; peak memory %.1f MiB before the take-over, %.1f MiB after the "
+               "%.2f s: user %.2f s, kernel %.2f s), %zu payments, %zu rejected; peak memory %.1f MiB before the take-over, %.1f MiB after the "
                "posting\n",
                otp ? "OTP" : "giro", kItems, oneAddressee ? " of one addressee" : "", taken, takenCpu, returned, posted,
-               postedCpu, payments, refused, peakBefore, peakAfter);
+               postedCpu, postedUser, postedSystem, payments, refused, peakBefore, peakAfter);
 }
 
 void BM_OtpReturn(benchmark::State& state) { takeOverAndPost(state, true); }

@@ -396,9 +396,10 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
   return true;
 }
 
-// Takes a batch's items off the return table (which the posting has alone, and whose
-// deletions reach the file at once): their lines first, synced once with the rest of the
-// batch's, then the deletions, instead of a sync before each item's.
+// Takes a batch's items off the return table (which the posting has alone, and which keeps
+// the deletions back until the batch's end writes them in runs, after their lines): their
+// lines first, synced once with the rest of the batch's, then the deletions, instead of a
+// sync and a write for each item.
 void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
   if (posted.empty()) return;
   db::DBSELECTAREA("OTP_VIT");
@@ -427,6 +428,9 @@ void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
 // go to the disk first): a batch of many thousand items keeps a few megabytes, and a
 // return of a million items is posted in some fifty batches.
 constexpr const char* kWritten[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS"};
+// What a batch syncs at its end: those, and the return table its items were taken off, so
+// that no batch is done on the disk with items of it still there for a posting to book again.
+constexpr const char* kSynced[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS", "OTP_VIT"};
 
 // What the user reads when a write of the posting failed: what stays and what to do.
 std::string postingFailed(const journal::FailedWrite& failed, bool undone, int kept) {
@@ -584,6 +588,8 @@ PostingRows postConfirmedDebits(std::string* failure) {
   if (db::SELECT("TERHTET") == 0) kerno::NYIT(Value(0), "terhtet", false, std::string("TERHTET"));
   DebitsAtBank atBank;
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
+  // Open alone: the items taken off it are written in runs (see dropPosted).
+  db::Workspace::current().currentArea().keepFileLock(true);
   const ReturnHead head = takenOverHead(otp);
   PostingRows rows;
   // The items go in batches that hold the tables, each batch a unit: a posting broken off
@@ -607,7 +613,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
     letGo();
     // The batch's writes reach the disk before its unit is done: a sync that fails undoes
     // the batch, as any failed write does.
-    charging::syncTables(kWritten);
+    charging::syncTables(kSynced);
     batch.done();
     kept += inBatch;
     inBatch = 0;

@@ -20,8 +20,10 @@ namespace {
 const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE",  "DROP", "GONE",
                                                     "RAW",    "BEFORE", "AFTER",  "AFTERH", "ADDING", "APPEND",
                                                     "SUM",    "NUM",    "LIST",   "FINAL", "NAMED", "WORK",
+                                                    "CHG",    "APPENDH",
                                                     std::string(kWithdrawnKind)};
-const std::set<std::string, std::less<>> kTableKinds{"RAW", "BEFORE", "AFTER", "AFTERH", "ADDING", "APPEND", "SUM"};
+const std::set<std::string, std::less<>> kTableKinds{"RAW",    "BEFORE", "AFTER", "AFTERH", "CHG",
+                                                     "ADDING", "APPEND", "APPENDH", "SUM"};
 
 }  // namespace
 

@@ -218,6 +218,7 @@ std::string brokenUnitText() {
 
 std::string* JournalUnit::startLine(std::string_view kind) {
   if (fd_ < 0 || !open_) return nullptr;
+  if (waiting_.has) putWaitingOut();
   // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
   // own writes its table at once after each line.
   std::string& out = gather_ ? pending_ : direct_;
@@ -228,10 +229,13 @@ std::string* JournalUnit::startLine(std::string_view kind) {
 
 char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
   if (fd_ < 0 || !open_) return nullptr;
+  // A waiting before-image goes out ahead of every line but its own record's sums, whose
+  // undo is the same whichever comes first.
+  if (waiting_.has && !(kind == kSum && t.stamp == waiting_.stamp && recno == waiting_.recno)) putWaitingOut();
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
-    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER"};
+    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER", "CHG", "APPENDH"};
     for (int k = 0; k < kRecordLines; ++k) {
       std::string& head = t.heads[k];
       head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
@@ -279,6 +283,7 @@ void JournalUnit::writeLines() {
   // After a failed write the changes the lost lines cover must never reach a table: no
   // later sync lets the task's tables go as if the lines were out.
   if (lost_) journalFailed("write", EIO);
+  if (waiting_.has) putWaitingOut();
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_, path_, &landed_);
@@ -364,6 +369,7 @@ void JournalUnit::abandon() {
     }
   }
   pending_.clear();
+  waiting_ = {};
   lost_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -396,6 +402,12 @@ JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
     if (f.type == 'M') t.rawImage = false;
   }
   t.stretches = apartFromSums(area);
+  std::size_t at = 0;
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    const std::size_t len = area.fieldBytes(i).size();
+    t.fields.emplace_back(at, len);
+    at += len;
+  }
   return t;
 }
 
@@ -419,6 +431,16 @@ void JournalUnit::before() {
   auto* area = db::Workspace::current().area(db::SELECT());
   if (!area) return;
   TableNames& t = namesOf(*area);
+  if (t.rawImage && gather_ && !images_ && writtenAfterLines(area, true)) {
+    // Kept back until the lines are out: after() journals what the change made of it.
+    if (waiting_.has) putWaitingOut();
+    waiting_.has = true;
+    waiting_.stamp = area->stamp();
+    waiting_.recno = area->recNo();
+    waiting_.deleted = area->deleted();
+    waiting_.image.assign(area->fieldsBytes());
+    return;
+  }
   if (t.rawImage) {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
@@ -443,18 +465,79 @@ void JournalUnit::before() {
   add("BEFORE", line);
 }
 
+void JournalUnit::putWaitingOut() {
+  waiting_.has = false;
+  TableNames* t = nullptr;
+  for (auto& names : tables_)
+    if (names.stamp == waiting_.stamp) t = &names;
+  if (!t) return;
+  const std::string& image = waiting_.image;
+  if (char* p = startRecordLine(kRaw, *t, waiting_.recno, 3 + 2 * image.size())) {
+    *p++ = '\t';
+    *p++ = waiting_.deleted ? '1' : '0';
+    *p++ = '\t';
+    endRecordLine(escapeTo(p, image));
+  }
+}
+
 void JournalUnit::after(bool deleting) {
   step("after");
   auto* area = db::Workspace::current().area(db::SELECT());
   if (!area) return;
   TableNames& t = namesOf(*area);
   if (!t.rawImage) return;
+  const std::string_view now = area->fieldsBytes();
+  if (waiting_.has && waiting_.stamp == area->stamp() && waiting_.recno == area->recNo() &&
+      waiting_.image.size() == now.size()) {
+    // The change as the fields it made: their number, old and new bytes, and the hash of
+    // the record as changed (the running sums apart), which tells the undo whether the
+    // record is still as the unit left it; the old and new bytes tell it also a write cut
+    // short, which it then puts back whole.
+    waiting_.has = false;
+    const std::string& was = waiting_.image;
+    // The fields the change made: the bytes compared eight at a time, the field of each one
+    // that differs taken whole.
+    thread_local std::vector<std::size_t> changed;
+    changed.clear();
+    std::size_t room = 3 + 1 + 16;
+    for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
+      std::uint64_t a = 0, b = 0;
+      while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
+      while (i < n && was[i] == now[i]) ++i;
+      if (i >= n) break;
+      while (t.fields[k].first + t.fields[k].second <= i) ++k;
+      changed.push_back(k);
+      room += 3 + 6 + 4 * t.fields[k].second;
+      i = t.fields[k].first + t.fields[k].second;
+      ++k;
+    }
+    char* p = startRecordLine(kChange, t, area->recNo(), room);
+    if (!p) return;
+    *p++ = '\t';
+    *p++ = waiting_.deleted ? '1' : '0';
+    *p++ = deleting || area->deleted() ? '1' : '0';
+    *p++ = '\t';
+    p = hashTo(p, now, t.stretches);
+    for (const std::size_t k : changed) {
+      const auto [at, len] = t.fields[k];
+      char digits[24];
+      const std::string_view number = numberText(digits, static_cast<std::int64_t>(k + 1));
+      *p++ = '\t';
+      std::memcpy(p, number.data(), number.size());
+      p += number.size();
+      *p++ = '\t';
+      p = escapeTo(p, std::string_view(was).substr(at, len));
+      *p++ = '\t';
+      p = escapeTo(p, now.substr(at, len));
+    }
+    return endRecordLine(p);
+  }
   // The undo asks whether the record is still as the unit left it, or as a write of it cut
   // short left it (its first bytes new, the rest old): the record's bytes as changed
   // answer both. A gathering unit (a task of thousands of records) keeps only a hash of
   // them (the running sums apart), which answers the first, unless it keeps images.
   const bool hashed = gather_ && !images_;
-  const std::string_view image = area->fieldsBytes();
+  const std::string_view image = now;
   char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? 16 : 2 * image.size()));
   if (!p) return;
   *p++ = '\t';
@@ -484,10 +567,14 @@ void JournalUnit::appended(bool withImage) {
   try {
     if (const auto* area = usedSelected()) {
       const std::string_view image = withImage ? area->fieldsBytes() : std::string_view();
-      if (char* p = startRecordLine(kAppend, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
+      // A gathering unit's record known by the hash of its bytes; one that keeps images, by
+      // the bytes themselves.
+      const bool hashed = withImage && gather_ && !images_;
+      const RecordLine kind = hashed ? kAppendHash : kAppend;
+      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
         if (withImage) {
           *p++ = '\t';
-          p = escapeTo(p, image);
+          p = hashed ? hashTo(p, image, {{0, image.size()}}) : escapeTo(p, image);
         }
         endRecordLine(p);
       }

@@ -194,7 +194,7 @@ class JournalUnit {
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
   // The kinds of line about a record.
-  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kRecordLines };
+  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kChange, kAppendHash, kRecordLines };
   struct TableNames;
   // The same for a line about a record of a table: its kind, the unit's number, the table
   // and the record number, tab between, with room bytes after them (the line's end apart)
@@ -215,6 +215,7 @@ class JournalUnit {
     std::vector<std::string> names;
     bool rawImage = true;  // the table has no memo field: its records are copied as bytes
     std::vector<std::pair<std::size_t, std::size_t>> stretches;  // its bytes apart from the running sums
+    std::vector<std::pair<std::size_t, std::size_t>> fields;     // each field's bytes: offset, length
     // The heads of its record lines in the unit headsOf (each kind, the unit and the table,
     // a tab after each), made once per unit.
     long headsOf = -1;
@@ -226,6 +227,20 @@ class JournalUnit {
   // The escaped name of the selected area's table.
   std::string selectedTable();
   void step(const char* kind);
+  // A gathering unit's record that its table keeps back until the unit's lines are out: its
+  // bytes before the change wait here for after(), which journals only the fields the change
+  // made, their old and new bytes (a CHG line) in place of the whole before-image. Any other
+  // line but the record's own sums, or the lines' write, puts the before-image out first as
+  // the RAW line it would have been.
+  struct Waiting {
+    bool has = false;
+    std::uint64_t stamp = 0;
+    long recno = 0;
+    bool deleted = false;
+    std::string image;
+  };
+  Waiting waiting_;
+  void putWaitingOut();
   // A gathering unit's lines kept so far go to the file in one write.
   void writeLines();
   // The lines written so far reach the disk; when the sync fails, the closing lines it

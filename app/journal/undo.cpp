@@ -86,12 +86,13 @@ void removeAppended() {
 // reached the file but before the count did): blank records, or the one whose bytes the
 // unit journalled. Only where the undo has the table alone; another workstation's record
 // standing there is left for the user (it is told as damage).
-void cutOwnPastCount(std::string_view image = {}) {
+void cutOwnPastCount(std::string_view image = {}, std::string_view hash = {}) {
   auto& area = db::Workspace::current().currentArea();
   area.cutPastCount([&](std::string_view record) {
     if (record.empty() || (record[0] != ' ' && record[0] != '*')) return false;
     const std::string_view fields = record.substr(1);
-    return (!image.empty() && fields == image) || fields.find_first_not_of(' ') == std::string_view::npos;
+    return (!image.empty() && fields == image) || (!hash.empty() && hashOf(fields, {{0, fields.size()}}) == hash) ||
+           fields.find_first_not_of(' ') == std::string_view::npos;
   });
 }
 
@@ -162,7 +163,7 @@ std::string unitDescription(const Unit& u, UndoAreas& areas) {
   for (const auto& f : u.lines) {
     const std::string& kind = f[0];
     if (f.size() < 4 || !(kind == "RAW" || kind == "BEFORE" || kind == "AFTER" || kind == "AFTERH" ||
-                          kind == "APPEND" || kind == "SUM"))
+                          kind == "CHG" || kind == "APPEND" || kind == "APPENDH" || kind == "SUM"))
       continue;
     if (f[2] != "atorzs" && f[2] != "szlafej" && f[2] != "befizet") continue;
     const std::pair<std::string, long> r{f[2], std::atol(f[3].c_str())};
@@ -273,6 +274,61 @@ bool cutOf(std::string_view now, std::string_view after, std::string_view before
   return true;
 }
 
+// A CHG line's changed fields (its number, old bytes, new bytes, from its seventh field on)
+// as they stand in the selected record: visit(position, now, old, new) for each; false when
+// the line does not fit the table (a field it names is not there or has another length).
+template <class Visit>
+bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
+  const auto& area = db::Workspace::current().currentArea();
+  for (std::size_t k = 6; k + 2 < f.size(); k += 3) {
+    const int pos = std::atoi(f[k].c_str());
+    if (pos < 1 || pos > area.fieldCount()) return false;
+    const std::string_view now = area.fieldBytes(pos);
+    if (now.size() != f[k + 1].size() || now.size() != f[k + 2].size()) return false;
+    if (!visit(pos, now, std::string_view(f[k + 1]), std::string_view(f[k + 2]))) return false;
+  }
+  return true;
+}
+
+// Whether the selected record is as the CHG line's change left it, its running sums apart:
+// its deletion flag and the hash of its bytes.
+bool asChangeLeft(const std::vector<std::string>& f) {
+  const auto& area = db::Workspace::current().currentArea();
+  return f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0') &&
+         hashOf(area.fieldsBytes(), apartFromSums(area)) == f[5];
+}
+
+// The selected record, locked, as a write of the CHG line's change cut short left it (each
+// byte of the fields it changed the old or the new one, the rest as the change left it):
+// put back whole from the old bytes, its running sums included; true when it was.
+bool changeCutShort(const std::vector<std::string>& f) {
+  auto& area = db::Workspace::current().currentArea();
+  if (f[4].size() != 2) return false;
+  const char deleted = area.deleted() ? '1' : '0';
+  if (deleted != f[4][0] && deleted != f[4][1]) return false;
+  // The record as the change left it, wherever the cut fell: the hash tells whether the
+  // rest is the unit's.
+  std::string left(area.fieldsBytes());
+  bool whole = deleted == f[4][1], mixed = true;
+  const bool fits = eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
+    whole = whole && now == made;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i] != was[i] && now[i] != made[i]) mixed = false;
+    std::size_t at = 0;
+    for (int k = 1; k < pos; ++k) at += area.fieldBytes(k).size();
+    left.replace(at, made.size(), made);
+    return true;
+  });
+  if (!fits || whole || !mixed || hashOf(left, apartFromSums(area)) != f[5]) return false;
+  eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
+    area.fieldPutBytes(pos, was);
+    return true;
+  });
+  if (f[4][0] == '1') db::DBDELETE();
+  else db::DBRECALL();
+  return true;
+}
+
 // The records a write of the unit left cut short (its first bytes new, the rest old, as
 // a disk that refused the rest of the write leaves them), put back whole from their
 // before-images, the running sums included: the unit held the record's lock from its
@@ -284,12 +340,14 @@ bool cutOf(std::string_view now, std::string_view after, std::string_view before
 // undo. Returns the lines whose record was put back here.
 std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
   std::map<std::pair<std::string, long>, std::size_t> rawOf;    // the record's last RAW line so far
-  std::map<std::pair<std::string, long>, std::pair<std::size_t, std::size_t>> lastChange;  // RAW, AFTER
+  // RAW, AFTER; or the CHG line twice
+  std::map<std::pair<std::string, long>, std::pair<std::size_t, std::size_t>> lastChange;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f.size() <= 5) continue;
     const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
     if (f[0] == "RAW") rawOf[key] = i;
+    else if (f[0] == "CHG") lastChange[key] = {i, i};
     else if (f[0] == "AFTER")
       if (const auto raw = rawOf.find(key); raw != rawOf.end()) lastChange[key] = {raw->second, i};
   }
@@ -299,6 +357,11 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
     const auto& after = u.lines[change.second];
     if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
     lockRecord(key.second);
+    if (change.first == change.second) {
+      if (changeCutShort(before)) done.insert(change.first);
+      release();
+      continue;
+    }
     auto& area = db::Workspace::current().currentArea();
     const std::string_view now = area.fieldsBytes();
     const std::string deleted = db::DELETED() ? "1" : "0";
@@ -407,7 +470,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // An append whose record number never reached the journal: the blank records after
       // the count of that moment that nobody holds are the unit's, and the deleted ones
       // (a record whose line could not be written is deleted before it reaches the file).
-      const bool known = i + 1 < u.lines.size() && u.lines[i + 1][0] == "APPEND" && u.lines[i + 1][2] == f[2];
+      const bool known = i + 1 < u.lines.size() && (u.lines[i + 1][0] == "APPEND" || u.lines[i + 1][0] == "APPENDH") &&
+                         u.lines[i + 1][2] == f[2];
       if (known) continue;
       for (long r = db::LASTREC(); r > std::atol(f[3].c_str()); --r) {
         db::DBGOTO(r);
@@ -417,6 +481,32 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBRUNLOCK(r);
       }
       cutOwnPastCount();
+    } else if (kind == "APPENDH" && f.size() > 4 && areas.select(f[2])) {
+      // As APPEND with the record's bytes, the record known by their hash.
+      const long r = std::atol(f[3].c_str());
+      if (r > db::LASTREC()) {
+        cutOwnPastCount({}, f[4]);
+        continue;
+      }
+      lockRecord(r);
+      if (hashOf(recordBytes(), {{0, recordBytes().size()}}) == f[4] || blankRecord()) removeAppended();
+      release();
+    } else if (kind == "CHG" && putBack.count(i)) {
+    } else if (kind == "CHG" && f.size() > 5 && areas.select(f[2])) {
+      // The fields the change made get their old bytes back where the record is still as
+      // the unit left it (the running sums by their own lines); one changed since by
+      // another workstation stays.
+      lockRecord(std::atol(f[3].c_str()));
+      if (asChangeLeft(f)) {
+        auto& area = db::Workspace::current().currentArea();
+        eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
+          if (!kSumFields.count(area.fieldName(pos))) area.fieldPutBytes(pos, was);
+          return true;
+        });
+        if (f[4][0] == '1') db::DBDELETE();
+        else db::DBRECALL();
+      }
+      release();
     } else if (kind == "RAW" && putBack.count(i)) {
       afterOf.erase({f[2], std::atol(f[3].c_str())});
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {

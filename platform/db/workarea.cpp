@@ -1078,7 +1078,7 @@ void WorkArea::undoChange(bool onFile) {
   if (before_.size() != len) before_ = dbf_->blankRecord();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before_.data(), len);
-  } else if (shared_ && fileLock_) {
+  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
     held_.put(recno_, before_, true);
   } else if (onFile) {
     try {
@@ -1105,9 +1105,13 @@ void WorkArea::flushChange(bool& onFile) {
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
-  } else if (shared_ && fileLock_) {
+  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
     // Kept back with the index changes until the unlock, so that other processes never
-    // find a record under a key it no longer has.
+    // find a record under a key it no longer has. A table open exclusively whose owner
+    // keeps its changes (keepFileLock, with no lock to keep there: the posting takes
+    // thousands of items off its return table one after another) keeps them as well, until
+    // the next commit or close writes them, runs of neighbouring records in one write each,
+    // after the journal lines that cover them (spillKept).
     heldWas_.put(recno_, before_, false);
     held_.put(recno_, buf_, true);
   } else {
@@ -2250,6 +2254,9 @@ void WorkArea::unlock() {
     locks_.clear();  // record locks lie inside the file lock's byte range
     return;
   }
+  // A table open exclusively that kept its changes back writes them at the first unlock
+  // after the keep ended, as a shared one under its file lock does.
+  if (!shared_ && !keepFile_ && !held_.empty()) spillAppends();
   if (fileLock_ && shared_) {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.
@@ -2575,6 +2582,8 @@ void WorkArea::zap() {
   markBusy(*this, !orders_.empty(), noSync_);
   pend_.clear();
   pendCount_ = 0;
+  held_.clear();
+  heldWas_.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
   // its end, never a count of records the file no longer holds.

@@ -241,9 +241,11 @@ class WorkArea {
   bool fileLocked() const { return fileLock_; }
   // A task that makes many changes under the file lock, each ending in an unlock, keeps the
   // lock across them: an unlock then lets go of the record locks only, and the changes stay
-  // in this process until the keep ends and the next unlock writes them all. No effect
-  // without a file lock of a shared table. Kept, the lock lets the area keep far more back
-  // (kKeptBackLong records, and its indexes' long private room: NtxFile::setPrivateRoom).
+  // in this process until the keep ends and the next unlock writes them all. On a table
+  // open exclusively (no lock to keep) the changed records are kept back the same way, to
+  // be written in runs by the next commit or close, or by the first unlock after the keep.
+  // Kept, the file lock of a shared table lets the area keep far more back (kKeptBackLong
+  // records, and its indexes' long private room: NtxFile::setPrivateRoom).
   void keepFileLock(bool keep);
   // A scratch table, erased right after its close (a list's work table): the close writes
   // what is pending without waiting for the disk.

@@ -1769,6 +1769,27 @@ TEST_F(Bank, APostingOfThousandsOfItemsSyncsItsFilesAFewTimes) {
   EXPECT_EQ(d.rows("otp_vit").size(), 0u);
 }
 
+// What the posting journals of an item is what its undo needs: the fields its change made
+// of the invoice (old and new) and a hash of the record as it left it, the payment known
+// by its number and a hash of its bytes, the item's deletion from the return table by its
+// flag: a few hundred bytes, where the whole records, before and after, took about a
+// kilobyte. The return table's deletions reach it in runs, not in one write each.
+TEST_F(Bank, APostingJournalsAFewHundredBytesAnItemAndTakesItsItemsOffInRuns) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 2500;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.add("otp_vit", debitPayers(d, kItems));
+  }
+  const std::uint64_t before = dorvanw::journal::ownBytes();
+  testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Write, "otp_vit.dbf"));
+  postConfirmedDebits();
+  EXPECT_LE((dorvanw::journal::ownBytes() - before) / kItems, 400u) << "journal bytes an item";
+  EXPECT_LE(testfault::WriteFault::seen(), 20) << "writes of the return table";
+  EXPECT_EQ(d.rows("befizet").size(), size_t(kItems));
+  EXPECT_EQ(d.rows("otp_vit").size(), 0u);
+}
+
 // An addressee who pays for thousands of persons (a municipality, a care home) is posted
 // reading no more records than for persons who are each their own addressee: every item
 // reaches its person's invoice directly, not by a walk through all the invoices of the

@@ -2000,6 +2000,16 @@ TEST(ChargingJournal, AnAppendedItemIsCutBackWhenTheUndoHasTheTableAlone) {
   }
 }
 
+// The first day line charged by the run, journalled before and after.
+void chargeTheDayLine(RunJournal& journal) {
+  db::DBGOTO(1);
+  journal.before();
+  db::fieldPutByName("ZARVA", Value("*"));
+  db::fieldPutByName("STADAG", Value(500));
+  db::fieldPutByName("OKSZLA", Value("1/2024"));
+  journal.after();
+}
+
 // A day line the run changed under its file lock reaches the file at the unlock. Broken off
 // before it, the line is as it was, and another workstation may change it before the undo:
 // the undo leaves that change; broken off after it, the undo puts the line back.
@@ -2020,12 +2030,7 @@ TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
     db::DBCOMMIT();
     db::DBCLOSEALL();
     brokenOffHolding("inka", [&](RunJournal& journal) {
-      db::DBGOTO(1);
-      journal.before();
-      db::fieldPutByName("ZARVA", Value("*"));
-      db::fieldPutByName("STADAG", Value(500));
-      db::fieldPutByName("OKSZLA", Value("1/2024"));
-      journal.after();
+      chargeTheDayLine(journal);
       std::ofstream(left, std::ios::binary) << db::Workspace::current().currentArea().fieldsBytes();
       db::Workspace::current().currentArea().flush();
       journal.flush();
@@ -2073,6 +2078,69 @@ TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
     EXPECT_EQ(rows[0].at("STADAG").numOr(-1), 0);
     EXPECT_EQ(platform::TRIM(rows[0].at("OKSZLA").textOr()), "a\\b\tc");
     EXPECT_EQ(rows[0].at("TADAG").numOr(-1), written ? 500 : 0) << "the other workstation's change stays";
+  }
+}
+
+// A day line the run changed while the table keeps it back (its file lock kept) is
+// journalled by the fields the change made, their old and new bytes, never by the whole
+// record twice. A write of it that a full disk cut short (its first bytes new, the rest
+// old) is put back whole by the undo; one written whole, as it was.
+TEST(ChargingJournal, AKeptBackDayLineIsJournalledByTheFieldsItsChangeMadeAndACutWriteOfItIsPutBackWhole) {
+  apptest::Boxes boxes;
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "its write cut short" : "written whole");
+    apptest::DataDir d;
+    line(d, "00001", 4, 500);
+    db::DBCLOSEALL();
+    const std::string table = platform::memvarGet("pub_ut")->text() + "inka.dbf";
+    const auto fileBytes = [&] {
+      std::stringstream in;
+      in << std::ifstream(table, std::ios::binary).rdbuf();
+      return in.str();
+    };
+    const std::string old = fileBytes();
+    brokenOffHolding("inka", [](RunJournal& journal) {
+      db::Workspace::current().currentArea().keepFileLock(true);
+      chargeTheDayLine(journal);
+      db::Workspace::current().currentArea().flush();
+      journal.flush();
+      db::Workspace::current().currentArea().keepFileLock(false);
+      db::DBUNLOCK();
+    });
+    const std::string journalText = [] {
+      std::stringstream in;
+      in << std::ifstream(platform::memvarGet("pub_ut")->text() + "terheles.jnl", std::ios::binary).rdbuf();
+      return in.str();
+    }();
+    EXPECT_NE(journalText.find("\nCHG\t"), std::string::npos);
+    EXPECT_EQ(journalText.find("\nRAW\t"), std::string::npos) << "no whole before-image";
+    EXPECT_EQ(journalText.find("1/2024"), journalText.rfind("1/2024")) << "the new bytes once";
+    std::string now = fileBytes();
+    ASSERT_EQ(now.size(), old.size());
+    ASSERT_NE(now, old) << "the change reached the table";
+    if (cut) {
+      // The record's bytes from the middle of what the change made on as they were.
+      const std::size_t header = static_cast<unsigned char>(old[8]) | static_cast<unsigned char>(old[9]) << 8;
+      const std::size_t length = static_cast<unsigned char>(old[10]) | static_cast<unsigned char>(old[11]) << 8;
+      std::size_t first = header + length, last = header;
+      for (std::size_t i = header; i < header + length; ++i)
+        if (now[i] != old[i]) {
+          first = std::min(first, i);
+          last = i;
+        }
+      ASSERT_LT(first, last);
+      for (std::size_t i = (first + last) / 2 + 1; i < header + length; ++i) now[i] = old[i];
+      std::ofstream(table, std::ios::binary | std::ios::trunc) << now;
+    }
+    EXPECT_TRUE(undoBrokenUnits());
+    db::DBCLOSEALL();
+    const auto rows = d.rows("inka");
+    EXPECT_EQ(platform::TRIM(rows[0].at("ZARVA").textOr()), "");
+    EXPECT_EQ(rows[0].at("STADAG").numOr(-1), 0);
+    EXPECT_EQ(platform::TRIM(rows[0].at("OKSZLA").textOr()), "");
+    EXPECT_EQ(rows[0].at("TADAG").numOr(-1), 500);
+    EXPECT_EQ(fileBytes().substr(0, old.size() - 1).substr(32), old.substr(0, old.size() - 1).substr(32))
+        << "the record as it was, byte for byte";
   }
 }
 
