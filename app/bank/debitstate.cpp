@@ -1114,13 +1114,15 @@ void creditOnIssue(journal::JournalUnit& unit) {
   const std::vector<DebitItem> all = debitItems();
   std::deque<DebitItem> items(all.begin(), all.end());
   // What it still needs: its total, less what is paid and what debits at the bank pay; and
-  // what its items still waiting will ask of the bank, and what hand-overs left out of its
-  // files counting on credits.
+  // what its items still waiting will ask of the bank, what the bank refused of them and the
+  // clerk left to cash, and what hand-overs left out of its files counting on credits.
   double need = v.total - v.paid, waiting = 0, promised = 0;
   std::vector<DebitItem> promises;
   for (const DebitItem& d : items) {
     if (d.state == debit::AtBank && d.pays == v.ref) need -= d.amount;
-    if (d.state == debit::Waiting && (d.pays == v.ref || (d.pays.none() && d.own == v.ref))) waiting += d.amount;
+    if ((d.state == debit::Waiting || d.state == debit::Refused) &&
+        (d.pays == v.ref || (d.pays.none() && d.own == v.ref)))
+      waiting += d.amount;
     if (d.state == debit::Promised && d.pays == v.ref) {
       promises.push_back(d);
       promised += d.amount;
