@@ -781,6 +781,10 @@ void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice) {
       // The money stays on the cancelled invoice, the person's credit for the replacement.
       i.state = debit::Credit;
       saveDebitItem(unit, i);
+    } else if (i.state == debit::Promised) {
+      // What a hand-over left out of its debit for a credit: the credit stays the person's.
+      i.state = debit::Dropped;
+      saveDebitItem(unit, i);
     } else if (i.state == debit::Waiting) {
       // Its item leaves the table it waits in, whichever format the setting names now.
       kerno::NYIT(Value(0), i.otp ? "otp_tet" : "gir_tet", true, std::string("DROPITEM"));
@@ -856,7 +860,7 @@ double settleItems(bool otp, const char* table, journal::JournalUnit* unit, std:
     }
     const long row = db::RECNO();
     std::vector<std::string> by;
-    double need = 0;
+    double need = 0, credit = 0;
     if (!invoice->cancelled()) {
       need = invoice->total - invoice->paid - asked[item.pays.name()];
       if (invoice->paid != 0) by.push_back("a számlára már befizetett összeg (" + forints(invoice->paid) + ")");
@@ -885,7 +889,6 @@ double settleItems(bool otp, const char* table, journal::JournalUnit* unit, std:
       // Credits of the person: moved onto a printed invoice now, onto one not printed yet
       // when it is printed.
       std::vector<std::string> credited;
-      double credit = 0;
       if (!invoice->prepared() && unit) {
         db::DBSELECTAREA("SZLAFEJ");
         credit = takeCredits(*unit, items, item.person, invoice->record, item.pays, std::max(0.0, need), &credited,
@@ -911,6 +914,20 @@ double settleItems(bool otp, const char* table, journal::JournalUnit* unit, std:
       need -= credit;
     }
     const double send = std::max(0.0, std::min(item.amount, need));
+    // What of the item a credit was counted for while its invoice is not printed: kept in a
+    // record of its own, which the printing settles with what really stands of the credit then.
+    const double promisedPart =
+        invoice->prepared() ? std::max(0.0, std::min(item.amount, need + credit)) - send : 0;
+    if (unit && promisedPart > 0) {
+      DebitItem p;
+      p.person = item.person;
+      p.otp = otp;
+      p.amount = promisedPart;
+      p.own = p.pays = item.pays;
+      p.state = debit::Promised;
+      p.payer = item.payer;
+      addDebitItem(*unit, p);
+    }
     sent(send);
     if (send == item.amount) {
       asked[item.pays.name()] += send;
@@ -1002,6 +1019,93 @@ void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& fil
   db::DBSELECTAREA("OTP_TET");
 }
 
+void fillOtpItemRow(long id, const std::string& amount, const std::string& payer, const std::string& account,
+                    const std::string& name, const std::string& tail) {
+  const auto put = [](const char* field, const std::string& v) { db::fieldPutByName(field, Value(v)); };
+  put("OT1", "88000");
+  put("OT2", platform::STRZERO(id, 7));
+  put("OT3", amount);
+  put("OT3A", "000");
+  put("OT4", "HUF");
+  put("OT5", platform::SPACE(9));
+  put("OT6", payer);
+  put("OT7", account);
+  put("OT8", name);
+  put("OT11", "0");
+  put("OT12", "00");
+  put("OT14", tail);
+}
+
+void fillGiroItemRow(long id, const std::string& amount, const std::string& account, const std::string& code,
+                     const std::string& name, const std::string& address, const std::string& addressee,
+                     const std::string& payer) {
+  const auto put = [](const char* field, const std::string& v) { db::fieldPutByName(field, Value(v)); };
+  put("TTIP", "02");
+  put("TSOR", platform::STRZERO(id, 6));
+  put("TNAP", platform::DTOS(platform::DATE()));
+  put("TFT", amount);
+  put("TBANK", account);
+  put("TAZON", code);
+  put("TNEV", name);
+  put("TCIM", platform::LEFT(address, 35));
+  put("TKOTNEV", platform::LEFT(addressee, 35));
+  put("TMEGJ", payer);
+}
+
+namespace {
+
+// A new item of the invoice for the amount, waiting in the item table of the format set
+// (its record and its row, as the charging run makes them), in the unit; nothing when its
+// person has no account to debit any more.
+void addWaitingItem(journal::JournalUnit& unit, const Invoice& v, double amount) {
+  const shell::SelectedAreaGuard back;
+  const bool otp = platform::contains("OTP", platform::memvarGet("pub_bank").value_or(Value("")).textOr());
+  const bool persons = shell::MYSELECT("atorzs");
+  const shell::ScopeExit close([persons] {
+    if (!persons) return;
+    db::DBSELECTAREA("ATORZS");
+    db::DBCLOSEAREA();
+  });
+  if (!invoices::selectPerson(personKey(v.person))) return;
+  const std::string account = text("INKASZ"), payer = text("INKAKOD"), name = text("NEV"), code = text("KOD");
+  const std::string skod = text("SKOD");
+  if (platform::TRIM(account).empty()) return;
+  std::string address, addressee;
+  if (!otp) {
+    const shell::UseTable partner("szamla", true);
+    if (shell::seekKey(Value(skod))) {
+      address = text("IRSZ") + platform::ALLTRIM(text("VAROS")) + " " + platform::ALLTRIM(text("CIM"));
+      addressee = text("SESZOV");
+    } else {
+      // As the charging run writes a missing addressee: blanks.
+      address = "   ";
+      addressee = " ";
+    }
+  }
+  DebitItem item;
+  item.person = v.person;
+  item.otp = otp;
+  item.amount = amount;
+  item.own = item.pays = v.ref;
+  item.payer = name;
+  addDebitItem(unit, item);
+  kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", false, std::string("UJ_TET"));
+  const shell::ScopeExit table([] {
+    db::DBSELECTAREA("UJ_TET");
+    db::DBCLOSEAREA();
+  });
+  unit.appendRecord();
+  if (otp)
+    fillOtpItemRow(item.id, platform::STRZERO(amount, 14), platform::LEFT(payer, 20), account, name,
+                   platform::SUBSTR(payer, 21, 4));
+  else
+    fillGiroItemRow(item.id, platform::STRZERO(amount, 10), account, code, name, address, addressee, payer);
+  unit.store();
+  db::DBUNLOCK();
+}
+
+}  // namespace
+
 void creditOnIssue(journal::JournalUnit& unit) {
   if (text("SZLAFEJ->EFM") != kDebitMode) return;
   const shell::SelectedAreaGuard back;
@@ -1009,12 +1113,30 @@ void creditOnIssue(journal::JournalUnit& unit) {
   const Invoice v = currentInvoice();
   const std::vector<DebitItem> all = debitItems();
   std::deque<DebitItem> items(all.begin(), all.end());
-  // What it still needs: its total, less what is paid and what debits at the bank pay.
-  double need = v.total - v.paid;
-  for (const DebitItem& d : items)
+  // What it still needs: its total, less what is paid and what debits at the bank pay; and
+  // what its items still waiting will ask of the bank, what the bank refused of them and the
+  // clerk left to cash, and what hand-overs left out of its files counting on credits.
+  double need = v.total - v.paid, waiting = 0, promised = 0;
+  std::vector<DebitItem> promises;
+  for (const DebitItem& d : items) {
     if (d.state == debit::AtBank && d.pays == v.ref) need -= d.amount;
+    if ((d.state == debit::Waiting || d.state == debit::Refused) &&
+        (d.pays == v.ref || (d.pays.none() && d.own == v.ref)))
+      waiting += d.amount;
+    if (d.state == debit::Promised && d.pays == v.ref) {
+      promises.push_back(d);
+      promised += d.amount;
+    }
+  }
   db::DBSELECTAREA("SZLAFEJ");
-  takeCredits(unit, items, v.person, v.record, v.ref, std::max(0.0, need));
+  const double moved = takeCredits(unit, items, v.person, v.record, v.ref, std::max(0.0, need));
+  // A credit counted for it that no longer stands (its payment deleted or lowered by hand
+  // since the hand-over) pays nothing: that part of its debit goes to the bank after all.
+  for (DebitItem& p : promises) {
+    p.state = debit::Dropped;
+    saveDebitItem(unit, p);
+  }
+  if (const double owed = std::min(promised, need - moved - waiting); owed > 0) addWaitingItem(unit, v, owed);
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(v.record);
 }
@@ -1043,6 +1165,25 @@ DebitsAtBank::DebitsAtBank() {
   for (auto& [key, ids] : waiting_) std::sort(ids.begin(), ids.end());
 }
 
+namespace {
+// The files handed over in the format, by their date: by the records and the copies kept
+// of them.
+std::map<platform::Date, std::string> handedFiles(bool otp, const std::vector<DebitItem>& all) {
+  std::map<platform::Date, std::string> handed;
+  for (const DebitItem& i : all)
+    if (i.otp == otp && !i.file.empty() && !i.fileDate.isEmpty() && i.state != debit::Unmatched)
+      handed.emplace(i.fileDate, i.file);
+  for (const Store& st : copyStores())
+    if (st.otp == otp) handed.emplace(st.file.fileDate, st.file.name);
+  return handed;
+}
+}  // namespace
+
+bool handedOverOn(bool otp, platform::Date fileDate) {
+  const shell::SelectedAreaGuard back;
+  return handedFiles(otp, debitItems()).contains(fileDate);
+}
+
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
                                  const std::function<std::vector<ReturnKey>()>& items) {
   const shell::SelectedAreaGuard back;
@@ -1061,15 +1202,9 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
            "visszaigazolás (másik intézmény, másik adatmappa?); ha a beszedett összegek a mieink, rögzítse őket " +
            "befizetésként (" + kMenuPayments + " menüpont).";
   };
-  // The files handed over in the format, by the records and the copies kept of them.
-  std::map<platform::Date, std::string> handed;
   bool never = false;  // a record says a debit waits, never handed over
   const std::vector<DebitItem> all = debitItems();
-  for (const DebitItem& i : all)
-    if (i.otp == otp && !i.file.empty() && !i.fileDate.isEmpty() && i.state != debit::Unmatched)
-      handed.emplace(i.fileDate, i.file);
-  for (const Store& st : copyStores())
-    if (st.otp == otp) handed.emplace(st.file.fileDate, st.file.name);
+  const std::map<platform::Date, std::string> handed = handedFiles(otp, all);
   if (handed.contains(answered)) return {};
   // Without a record the folder knows of no debit either way.
   if (all.empty()) return handed.empty() ? std::string() : refusal(handed, false);

@@ -41,6 +41,10 @@ inline constexpr char Refused = 'E';    // came back refused, not sent again: it
 inline constexpr char Resent = 'U';     // came back refused and made again as a new item
 inline constexpr char Dropped = 'T';    // taken out of the item table before any file
 inline constexpr char Unmatched = 'N';  // collected, but no payer of ours: for the clerk to settle
+inline constexpr char Promised = 'P';   // the part of an invoice's debit a hand-over left out of
+                                        // its file while the invoice was not printed, counting
+                                        // on the person's credit that its printing moves onto it
+                                        // (the invoice in own and pays; no file)
 }  // namespace debit
 
 // An invoice by number and year (number 0: none).
@@ -134,8 +138,20 @@ WaitingDebits waitingDebits(bool otp);
 void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate);
 
 // The direct-debit invoice just issued (current record of szlafej): the credit its
-// person's cancelled invoices hold is moved onto it, in the unit.
+// person's cancelled invoices hold is moved onto it, in the unit. What a hand-over left out
+// of its debit for a credit that no longer stands (a clerk deleted or lowered its payment
+// since) is made a new item of the format set, for the next bank file.
 void creditOnIssue(journal::JournalUnit& unit);
+
+// The fields of a new row of the item table (its current record), as the bank file takes
+// them: the item's id as its serial, the amount in digits of the field's width. The OTP row
+// names its payer by payer id (its first 20 characters and its tail) and account; the giro
+// row by account and person code, with the name and address of the invoice's addressee.
+void fillOtpItemRow(long id, const std::string& amount, const std::string& payer, const std::string& account,
+                    const std::string& name, const std::string& tail);
+void fillGiroItemRow(long id, const std::string& amount, const std::string& account, const std::string& code,
+                     const std::string& name, const std::string& address, const std::string& addressee,
+                     const std::string& payer);
 
 // A collected or refused item of a return, as the posting reads it.
 struct ReturnedItem {
@@ -158,6 +174,9 @@ struct ReturnKey {
 // before the records were kept (known by the invoices' marks only), or when the folder
 // knows of no file handed over and no debit of these items; else the refusal, naming the
 // return, the file it answers and the files handed over last. items() is asked only then.
+// Whether a file of the format of that date was handed over, by the records or the copies
+// kept of the files.
+bool handedOverOn(bool otp, platform::Date fileDate);
 inline constexpr const char* kNoHandedFileText = "A visszaigazolás nem ebből az adatmappából átadott állományra válaszol";
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
                                  const std::function<std::vector<ReturnKey>()>& items);

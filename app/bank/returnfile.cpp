@@ -8,6 +8,7 @@
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -33,8 +34,9 @@ void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 
 // What the register says of a return: "" when it is new; kTakenBefore when it holds the
 // file (OTP by name and date, giro by its identification); when it holds the content under
-// another name, that name and day.
-std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint) {
+// another name, that name and day, unless sameContentIsNew() says that content is new here.
+std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint,
+                           const std::function<bool()>& sameContentIsNew = nullptr) {
   std::string answer;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     const std::string held = platform::ALLTRIM(db::fieldGetByName("NEV").textOr());
@@ -46,6 +48,10 @@ std::string registerAnswer(const std::string& name, std::optional<platform::Date
     const std::string shown = file.empty() ? held : file;
     if (answer.empty() && platform::TRIM(db::fieldGetByName("KIVONAT").textOr()) == fingerprint)
       answer = takenBeforeAs(shown, day);
+  }
+  if (!answer.empty() && sameContentIsNew) {
+    const shell::SelectedAreaGuard back;
+    if (sameContentIsNew()) return {};
   }
   return answer;
 }
@@ -258,10 +264,16 @@ std::string takeOverGiro(const std::string& path) {
     return kUnposted;
   }
   kerno::NYIT(Value(0), "vnyilv");
-  const std::string before = registerAnswer(platform::ALLTRIM(utf8(r->key)), std::nullopt, r->fingerprint);
+  // The giro items (no header) of a return known under another identification are the same
+  // return again, unless its identification names a file of ours that no return answered
+  // yet: two files of the same items debited on one day get two returns of the same items.
+  const platform::Date answered = platform::STOD(platform::LEFT(utf8(r->key), 8));
+  const std::string before =
+      registerAnswer(platform::ALLTRIM(utf8(r->key)), std::nullopt, r->fingerprint,
+                     [answered] { return handedOverOn(false, answered); });
   const std::string stranger =
       !before.empty() ? std::string()
-                      : returnOfNoHandedFile(false, platform::STOD(platform::LEFT(utf8(r->key), 8)), fileName, [&] {
+                      : returnOfNoHandedFile(false, answered, fileName, [&] {
                           std::vector<ReturnKey> keys;
                           readGiroItems(*bytes, *r, [&](const std::string& item) {
                             keys.push_back({false, platform::ALLTRIM(utf8(returnField(item, 103, 24))),

@@ -19,30 +19,19 @@ using fields::field;
 
 namespace {
 
-void put(const char* name, const std::string& v) { db::fieldPutByName(name, Value(v)); }
 // A whole-forint amount right-aligned with leading zeros.
 std::string zeros(Cents c, int width) { return platform::STRZERO(money(roundForint(c)), width); }
 
-// One item of the OTP format, appended to otp_tet. The run holds the table alone (no record
-// lock), and its appended record stays in memory until written: its journal lines go out
-// just before, the record's image with them, as for items appended under a file lock.
-void otpItem(ChargeRun& run, long id, const std::string& amount, const std::string& payer,
-             const std::string& account, const std::string& name, const std::string& tail) {
+// One item appended to the item table of the format (gir_tet open under the alias otp_tet),
+// its fields filled by `fill`. The run holds the table alone (no record lock), and its
+// appended record stays in memory until written: its journal lines go out just before, the
+// record's image with them, as for items appended under a file lock.
+template <class Fill>
+void appendItem(ChargeRun& run, const Fill& fill) {
   db::DBSELECTAREA("OTP_TET");
   run.jAdding(false);
   kerno::ADD_REC();
-  put("OT1", "88000");
-  put("OT2", platform::STRZERO(id, 7));
-  put("OT3", amount);
-  put("OT3A", "000");
-  put("OT4", "HUF");
-  put("OT5", platform::SPACE(9));
-  put("OT6", payer);
-  put("OT7", account);
-  put("OT8", name);
-  put("OT11", "0");
-  put("OT12", "00");
-  put("OT14", tail);
+  fill();
   run.jAppended(true);
   if (!run.batching()) {
     run.jFlush();
@@ -51,30 +40,14 @@ void otpItem(ChargeRun& run, long id, const std::string& amount, const std::stri
   db::DBUNLOCK();
 }
 
-// One item of the giro format, appended to gir_tet (open under the alias otp_tet).
+void otpItem(ChargeRun& run, long id, const std::string& amount, const std::string& payer,
+             const std::string& account, const std::string& name, const std::string& tail) {
+  appendItem(run, [&] { bank::fillOtpItemRow(id, amount, payer, account, name, tail); });
+}
 void giroItem(ChargeRun& run, long id, const std::string& amount, const std::string& account,
-              const std::string& code,
-              const std::string& name, const std::string& address, const std::string& addressee,
-              const std::string& payer) {
-  db::DBSELECTAREA("OTP_TET");
-  run.jAdding(false);
-  kerno::ADD_REC();
-  put("TTIP", "02");
-  put("TSOR", platform::STRZERO(id, 6));
-  put("TNAP", platform::DTOS(platform::DATE()));
-  put("TFT", amount);
-  put("TBANK", account);
-  put("TAZON", code);
-  put("TNEV", name);
-  put("TCIM", platform::LEFT(address, 35));
-  put("TKOTNEV", platform::LEFT(addressee, 35));
-  put("TMEGJ", payer);
-  run.jAppended(true);
-  if (!run.batching()) {
-    run.jFlush();
-    fields::writeAll();
-  }
-  db::DBUNLOCK();
+              const std::string& code, const std::string& name, const std::string& address,
+              const std::string& addressee, const std::string& payer) {
+  appendItem(run, [&] { bank::fillGiroItemRow(id, amount, account, code, name, address, addressee, payer); });
 }
 
 }  // namespace

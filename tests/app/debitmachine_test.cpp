@@ -376,6 +376,8 @@ class DebitMachine : public BankCycle {
     dorvanw::bank::convertOldDebits();
     db::DBCLOSEALL();
     apptest::issuePreparedInvoices();
+    // A debit a hand-over left out for a credit gone since is made again at the printing.
+    syncWaiting();
   }
   std::set<std::string> bankFilesThere() const {
     std::set<std::string> out;
@@ -576,7 +578,21 @@ class DebitMachine : public BankCycle {
     const std::string bytes = bankReturn(b.records, b.debitDay, [&](const std::string&) { return fates[k++] != Fate::Collected; });
     const long before = apptest::takeOverReports(boxes);
     const size_t shown = boxes.texts().size();
-    takeOver(bytes, "Valasz" + std::to_string(index) + ".txt");
+    const std::string folder = d().base() + "bankrol/", name = "Valasz" + std::to_string(index) + ".txt";
+    std::filesystem::create_directories(folder);
+    platform::sys::writeFile(folder + name, bytes);
+    apptest::chooseReturns(*steps, folder, {platform::UPPER(name)});
+    // A giro return refused (a box of one button, no report) leaves the file list open for
+    // another choice: given up then.
+    if (!b.otp)
+      steps->addWhen(
+          [this, before, shown] {
+            return apptest::takeOverReports(boxes) == before && boxes.shown().size() > shown &&
+                   boxes.shown().back().buttons.size() == 1 && apptest::isOpen<dorvanw::bank::OTP_MAS>();
+          },
+          [] { apptest::window<dorvanw::bank::OTP_MAS>()->g_meg->Activate().eval(); });
+    steps->start();
+    platform::evalText("otpvissza()");
     if (apptest::takeOverReports(boxes) == before) {
       std::string told;
       for (size_t k = shown; k < boxes.texts().size(); ++k) told += " [" + boxes.texts()[k] + "]";
@@ -586,6 +602,12 @@ class DebitMachine : public BankCycle {
       platform::gui::harness::runUntilIdle(50);
       steps = apptest::Steps::make(true);
       return;
+    }
+    // (The guard above waits in vain when the return was taken over.)
+    if (!steps->finished()) {
+      steps->release();
+      platform::gui::harness::runUntilIdle(50);
+      steps = apptest::Steps::make(true);
     }
     b.takenOver = true;
     for (size_t i = 0; i < b.items.size(); ++i)
@@ -713,7 +735,9 @@ class DebitMachine : public BankCycle {
       const std::string state = text(r, "TALLAP"), own = key(text(r, "TEPER"), num(r, "TSZLASZ"));
       const std::string pays = key(text(r, "TFEPER"), num(r, "TFSZLA"));
       const bool free = num(r, "TFSZLA") == 0;
-      if (state == "N") return false;
+      // (Money kept for the clerk, or a part of a debit left out for a credit counted for an
+      // invoice not printed: no mark tells them.)
+      if (state == "N" || state == "P") return false;
       if (state != "A" && state != "K" && state != "V") continue;
       if (!byName.contains(own)) return false;
       const Invoice& i = byName[own];
@@ -1129,6 +1153,8 @@ class DebitMachine : public BankCycle {
     stay = false;
     dorvanw::bank::onOldDebitsUnread() = nullptr;
     second.reset();
+    if (std::getenv("DORVAN_DEBIT_TRACE"))
+      boxes.whenShown([](const kerno::MessageBoxRequest& b) { std::fprintf(stderr, "     box: %s\n", b.text.c_str()); });
     fill(kFour);
   }
   // The same directory back to the template's contents: a sequence starts over thousands of
@@ -1311,6 +1337,22 @@ const NamedCase kThisRound[]{
     {"3: a collected debit's payment deleted by hand after the storno",
      "otp charge print file return post storno:0 delete:0 recharge file print file return post"},
     {"3: corrected by hand", "giro charge print file return post storno:2 correct:2 recharge file print file return post"},
+    // The hand-over counts the credit for the replacement not printed yet; the clerk takes the
+    // credit's payment off before the printing, which then moves nothing: the part of the
+    // replacement's debit the file left out goes to the bank after all.
+    {"3: a credit counted for a replacement not printed, its payment deleted before the printing",
+     "otp charge print file return post storno:0 recharge file delete:0 print"},
+    {"3 giro: its payment lowered before the printing",
+     "giro charge print file return post storno:2 recharge file correct:2 print"},
+    {"3: the rest of a split credit counted so, deleted before the printing",
+     "giro charge:500 print format charge:1500 print file return post storno:0 format recharge file delete:0 print"},
+    // Two giro files of the same one item, debited on the same day: two returns of the same
+    // items, each answering a file of its own.
+    {"two giro files of the same items debited on one day",
+     "giro charge:0,1000 print file return post storno:1 recharge correct:1 today:2026-04-10 file delete:1 print file "
+     "return post return post"},
+    {"3: counted so, the replacement cancelled before its printing",
+     "otp charge print file return post storno:0 recharge file storno:0 recharge print"},
     {"4: debits waiting in the other format covered by a debit at the bank",
      "giro charge print file storno:0 storno:1 format recharge format"},
     {"5: a giro return, 1 collected, 2 refused, 3 and 4 collected", "giro charge print file return:CKCC post"},
