@@ -4,7 +4,7 @@
 // an unpaid invoice; nine items in ten are debited and booked on the invoice, one in twenty
 // is rejected with a reason, one in twenty names nobody known. The take-over and the
 // posting are timed separately, in wall-clock and processor time, and the process's peak
-// resident memory is reported (getrusage) before the take-over and after the posting.
+// resident memory is reported (getrusage) before the take-over, after it and after the posting.
 // Targets: each under 2 s at 20,000 items; a million taken over in 3 s and posted in 20 s,
 // the peak under 300 MiB whatever the count. The OneAddressee variants give every person
 // the same invoice addressee, as a municipality or a care home that pays for all of them:
@@ -144,7 +144,7 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
   apptest::Boxes boxes;
   const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
   double taken = 0, posted = 0, takenCpu = 0, postedCpu = 0, postedUser = 0, postedSystem = 0, peakBefore = 0,
-         peakAfter = 0;
+         peakTaken = 0, peakAfter = 0;
   std::size_t returned = 0, payments = 0, refused = 0;
   std::string error;
   for (auto _ : state) {
@@ -160,6 +160,7 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
     taken = seconds(t0, Clock::now());
     const double c1 = bench::cpuSeconds();
     takenCpu = c1 - c0;
+    peakTaken = peakMb();
     returned = liveRecords(d, otp ? "otp_vit" : "gir_vit");
     // Older data are read into the debit records once, at the first bank task: not timed.
     dorvanw::bank::convertOldDebits();
@@ -192,13 +193,14 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
   state.counters["posting_user_s"] = postedUser;
   state.counters["posting_sys_s"] = postedSystem;
   state.counters["peak_before_mb"] = peakBefore;
+  state.counters["peak_takeover_mb"] = peakTaken;
   state.counters["peak_mb"] = peakAfter;
   std::fprintf(stderr,
                "%s return of %d items%s: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
-               "%.2f s: user %.2f s, kernel %.2f s), %zu payments, %zu rejected; peak memory %.1f MiB before the take-over, %.1f MiB after the "
-               "posting\n",
+               "%.2f s: user %.2f s, kernel %.2f s), %zu payments, %zu rejected; peak memory %.1f MiB before the take-over, "
+               "%.1f MiB after it, %.1f MiB after the posting\n",
                otp ? "OTP" : "giro", kItems, oneAddressee ? " of one addressee" : "", taken, takenCpu, returned, posted,
-               postedCpu, postedUser, postedSystem, payments, refused, peakBefore, peakAfter);
+               postedCpu, postedUser, postedSystem, payments, refused, peakBefore, peakTaken, peakAfter);
 }
 
 void BM_OtpReturn(benchmark::State& state) { takeOverAndPost(state, true); }

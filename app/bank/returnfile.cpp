@@ -1,8 +1,14 @@
 #include "app/bank/returnfile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/bank/debitstate.h"
 #include "app/journal/journalunit.h"
@@ -69,9 +75,147 @@ void appendAs(journal::JournalUnit& unit, Fill fill) {
   db::DBUNLOCK();
 }
 
-// The take-over's unit. The items go to the return table, which the take-over has alone:
-// each is journalled with its bytes and kept in this process, and all reach the file and
-// the disk together (writeItems), with one sync instead of one for every item.
+// How a CP852 byte of a return stands in a text field it is put into: the byte its
+// character is written as (every byte is one character, written as one byte where the
+// code page has it); one: whether it is written as exactly one byte.
+struct FieldByte {
+  char to[256];
+  bool one[256];
+};
+const FieldByte& fieldByte() {
+  static const FieldByte map = [] {
+    FieldByte m{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string written = platform::cp852::encodeLossy(platform::cp852::decode(std::string(1, static_cast<char>(b))));
+      m.one[b] = written.size() == 1;
+      m.to[b] = m.one[b] ? written[0] : ' ';
+    }
+    return m;
+  }();
+  return map;
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The rows of the return table, built as bytes the way the table's field puts write them
+// (a text field takes the return's bytes as the characters they are, a number field the
+// number its text begins with) and appended a batch at a time in the take-over's unit: a
+// return of a million items is written without a put, a decoded text or a journal line
+// for each of its fields. The return table is the take-over's alone.
+class ReturnRows {
+ public:
+  // A field of the return table, found once by its name.
+  struct Field {
+    int pos = 0;
+    std::size_t offset = 0, len = 0;
+    char type = 'C';
+    int dec = 0;
+  };
+  // items: how many rows the return has, for the journal's line.
+  ReturnRows(journal::JournalUnit& unit, long items)
+      : unit_(unit), area_(db::SELECT()), table_(db::Workspace::current().currentArea()), left_(items) {
+    base_.assign(static_cast<std::size_t>(table_.recordLen()), ' ');
+    row_ = base_;
+    const std::size_t len = base_.size();
+    perBatch_ = std::max<std::size_t>(1, takeOverBatchBytes() / len);
+    batch_.reserve(perBatch_ * len);
+  }
+  Field field(const char* name) const {
+    Field f;
+    f.pos = table_.fieldPos(name);
+    // The fields are the dictionary's: one missing is this program's fault, never the data's.
+    if (f.pos == 0) throw std::logic_error(std::string("the return table has no field ") + name);
+    const auto spec = table_.structure()[static_cast<std::size_t>(f.pos - 1)];
+    f.type = spec.type;
+    f.len = static_cast<std::size_t>(spec.len);
+    f.dec = spec.dec;
+    f.offset = table_.fieldOffset(f.pos);
+    return f;
+  }
+  // Where a field of the row stands in an item of the return: from (counted from 1) and
+  // width, and whether it holds a number.
+  struct Place {
+    const char* field;
+    std::size_t from, width;
+    bool number;
+  };
+  // The fields every item fills, from its places.
+  void places(std::initializer_list<Place> list) {
+    for (const Place& p : list) places_.push_back({field(p.field), p});
+  }
+  // The row's fields from the item's places.
+  void fill(std::string_view item) {
+    for (const auto& [f, p] : places_) {
+      const std::string_view bytes = item.substr(p.from - 1, p.width);
+      if (p.number) number(f, bytes);
+      else text(f, bytes);
+    }
+  }
+  // A value every row of the return carries.
+  void everyRow(const Field& f, const Value& v) {
+    table_.putFieldInto(base_, f.pos, v);
+    row_ = base_;
+  }
+  // The row's field from the return's bytes, as the text they are read as.
+  void text(const Field& f, std::string_view bytes) {
+    const FieldByte& map = fieldByte();
+    if (f.type == 'C') {
+      char* p = row_.data() + f.offset;
+      const std::size_t n = std::min(bytes.size(), f.len);
+      std::size_t i = 0;
+      for (; i < n && map.one[static_cast<unsigned char>(bytes[i])]; ++i) p[i] = map.to[static_cast<unsigned char>(bytes[i])];
+      if (i == n) {
+        std::memset(p + n, ' ', f.len - n);
+        return;
+      }
+    }
+    value(f, Value(utf8(std::string(bytes))));
+  }
+  // The number the return's bytes begin with.
+  void number(const Field& f, std::string_view bytes) {
+    double v = 0;
+    if (allDigits(bytes) && bytes.size() <= 15) {
+      for (const char c : bytes) v = v * 10 + (c - '0');
+    } else {
+      v = dorvanw::bank::number(std::string(bytes));
+    }
+    if (f.type != 'N' || f.len == 0 || !platform::strInto(row_.data() + f.offset, v, static_cast<int>(f.len), f.dec))
+      value(f, Value(v));  // as the field's put takes it, its errors too
+  }
+  void value(const Field& f, const Value& v) { table_.putFieldInto(row_, f.pos, v); }
+  // The row is whole: it goes with its batch, the next begins as every row does.
+  void end() {
+    batch_.append(row_);
+    row_ = base_;
+    if (batch_.size() >= perBatch_ * base_.size()) write();
+  }
+  // The rows not written yet go to the table.
+  void finish() { write(); }
+
+ private:
+  void write() {
+    if (batch_.empty()) return;
+    const long rows = static_cast<long>(batch_.size() / base_.size());
+    const int was = db::SELECT();
+    db::DBSELECTAREA(area_);
+    unit_.appendRecords(batch_, std::max(rows, left_));
+    db::DBSELECTAREA(was);
+    left_ -= rows;
+  }
+  journal::JournalUnit& unit_;
+  int area_;
+  db::WorkArea& table_;
+  long left_;
+  std::vector<std::pair<Field, Place>> places_;
+  std::size_t perBatch_ = 1;
+  std::string base_, row_, batch_;
+};
+
+// The take-over's unit. The items go to the return table, which the take-over has alone,
+// appended a batch at a time (ReturnRows): the journal says where they begin and how many
+// they are, and all reach the file and the disk together (writeItems), with one sync.
 void beginUnit(journal::JournalUnit& unit) {
   unit.gather();
   unit.begin(kJournalTask);
@@ -138,6 +282,18 @@ std::string inOneUnit(int returns, const std::function<bool(journal::JournalUnit
     if (!same) return undoneAsChanged(unit, closeTables);
     unit.event("A", kTakeOverEvent);
     unit.done();
+    // The closing line on the disk before the user reads "done": a gathering unit's own
+    // sync covers it only here. Where that sync fails and even the line's withdrawal cannot
+    // be written, the line stands: the take-over is done for every reader, but its end may
+    // not be on the disk, which the user is told.
+    try {
+      unit.close();
+    } catch (const platform::RuntimeError& e) {
+      const auto unsure = journal::failedWrite(e);
+      if (!unsure || !unit.closingStands()) throw;
+      return std::string(kTakenOverUnsure) + journal::failedWriteCause(*unsure) + ".\r\r" +
+             journal::failedWriteRemedy(*unsure) + " készítsen mentést az adatokról.";
+    }
     return {};
   } catch (const platform::RuntimeError& e) {
     const auto failed = journal::failedWrite(e);
@@ -160,6 +316,11 @@ bool totalAccepted(std::optional<double> stated, double read) {
 
 
 }  // namespace
+
+std::size_t& takeOverBatchBytes() {
+  static std::size_t bytes = std::size_t(1) << 20;
+  return bytes;
+}
 
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate) {
   std::string error = kNotOtpReturn;
@@ -209,31 +370,28 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     db::DBSELECTAREA(register_);
     addRegisterRow(unit, name, listedDate, r->fingerprint, name);
     db::DBSELECTAREA(returns);
+    ReturnRows rows(unit, r->itemCount);
+    // The payer id's last four characters come back where they were sent (OT14).
+    rows.places({{"OT1", 1, 5, false},   {"OT2", 6, 7, true},    {"OT3", 13, 14, true},  {"OT3A", 27, 3, false},
+                 {"OT4", 30, 4, false},  {"OT5", 34, 9, true},   {"OT6", 43, 20, false}, {"OT7", 63, 24, false},
+                 {"OT8", 87, 32, false}, {"OT11", 127, 1, true}, {"OT12", 128, 2, true}, {"OT14", 151, 4, false}});
+    rows.everyRow(rows.field("OT8A"), Value(r->headerDate));
     bool first = true;
-    return readOtpItems(*bytes, *r, [&](const std::string& item) { appendAs(unit, [&] {
-      put("OT1", Value(utf8(returnField(item, 1, 5))));
-      put("OT2", Value(number(returnField(item, 6, 7))));
-      put("OT3", Value(number(returnField(item, 13, 14))));
-      put("OT3A", Value(utf8(returnField(item, 27, 3))));
-      put("OT4", Value(utf8(returnField(item, 30, 4))));
-      put("OT5", Value(number(returnField(item, 34, 9))));
-      put("OT6", Value(utf8(returnField(item, 43, 20))));
-      put("OT7", Value(utf8(returnField(item, 63, 24))));
-      put("OT8", Value(utf8(returnField(item, 87, 32))));
-      put("OT8A", Value(r->headerDate));
-      put("OT11", Value(number(returnField(item, 127, 1))));
-      put("OT12", Value(number(returnField(item, 128, 2))));
-      // The payer id's last four characters come back where they were sent.
-      put("OT14", Value(utf8(returnField(item, 151, 4))));
+    const bool same = readOtpItems(*bytes, *r, [&](const std::string& item) {
+      rows.fill(item);
       // The table held no live row: the first appended is the first row, which carries the
       // file's date, count, total and name.
-      if (!first) return;
-      first = false;
-      put("ODAT", Value(platform::STOD(returnField(r->trailer, 22, 8))));
-      put("ODB", Value(number(returnField(r->trailer, 50, 7))));
-      put("OFT", Value(number(returnField(r->trailer, 57, 14))));
-      put("OVINEV", Value(name));
-    }); });
+      if (first) {
+        first = false;
+        rows.value(rows.field("ODAT"), Value(platform::STOD(returnField(r->trailer, 22, 8))));
+        rows.value(rows.field("ODB"), Value(number(returnField(r->trailer, 50, 7))));
+        rows.value(rows.field("OFT"), Value(number(returnField(r->trailer, 57, 14))));
+        rows.value(rows.field("OVINEV"), Value(name));
+      }
+      rows.end();
+    });
+    rows.finish();
+    return same;
   }, closeBoth);
   if (!failed.empty()) return failed;
   closeBoth();
@@ -293,28 +451,29 @@ std::string takeOverGiro(const std::string& path) {
     db::DBCLOSEAREA();
     // Each meal group's site, looked up once: a return of a million items names a few dozen.
     std::map<std::string, std::string> sites;
-    return readGiroItems(*bytes, *r, [&](const std::string& item) {
+    db::DBSELECTAREA(returns);
+    ReturnRows rows(unit, r->itemCount);
+    rows.places({{"TSOR", 3, 6, false}, {"TFT", 9, 10, false}, {"HIBAK", 27, 2, false}, {"TNAP", 29, 8, false},
+                 {"TAZON", 103, 24, false}});
+    const ReturnRows::Field tnev = rows.field("TNEV"), ikod = rows.field("IKOD"), teleph = rows.field("TELEPH");
+    rows.everyRow(rows.field("TTIP"), Value("02"));
+    const bool same = readGiroItems(*bytes, *r, [&](const std::string& line) {
       db::DBSELECTAREA(persons);
-      const std::string code = platform::ALLTRIM(utf8(returnField(item, 103, 24)));
+      const std::string code = platform::ALLTRIM(utf8(returnField(line, 103, 24)));
       const bool found = shell::seekKey(Value(code));
       const std::string name = found ? db::fieldGetFixed("NEV").textOr() : "hiba";
       const std::string group = found ? db::fieldGetFixed("IKOD").textOr() : "";
       auto site = sites.find(group);
       if (found && site == sites.end())
         site = sites.emplace(group, shell::JIXSEEK("igenylo", Value(group), "TELEP", 1, false).textOr()).first;
-      db::DBSELECTAREA(returns);
-      appendAs(unit, [&] {
-        put("TTIP", Value("02"));
-        put("TSOR", Value(utf8(returnField(item, 3, 6))));
-        put("TFT", Value(utf8(returnField(item, 9, 10))));
-        put("HIBAK", Value(utf8(returnField(item, 27, 2))));
-        put("TNAP", Value(utf8(returnField(item, 29, 8))));
-        put("TAZON", Value(utf8(returnField(item, 103, 24))));
-        put("TNEV", Value(name));
-        put("IKOD", Value(group));
-        put("TELEPH", Value(found ? site->second : std::string()));
-      });
+      rows.fill(line);
+      rows.value(tnev, Value(name));
+      rows.value(ikod, Value(group));
+      rows.value(teleph, Value(found ? site->second : std::string()));
+      rows.end();
     });
+    rows.finish();
+    return same;
   }, closeAll);
   if (!failed.empty()) return failed;
   closeAll();

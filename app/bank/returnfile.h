@@ -42,6 +42,10 @@ std::string returnTotalDiffers(double stated, double read);
 // was written of it is undone.
 inline constexpr const char* kReturnChanged =
     "A visszaállomány az átvétel közben megváltozott vagy nem olvasható, az átvételt visszavontam!";
+// A take-over done whose journal's closing line may not be on the disk (its sync failed,
+// and so did the line's withdrawal): the cause and the remedy follow.
+inline constexpr const char* kTakenOverUnsure =
+    "A visszaigazolás átvétele befejeződött, de a naplója nem biztosan került a lemezre: ";
 // The answer "No" to that question: nothing is taken over, and nothing more is said.
 inline constexpr const char* kTotalDeclined = "A visszaállomány átvételét elvetette.";
 // The width characters of a record from position from; positions count from 1, as in the
@@ -122,5 +126,8 @@ bool readGiroItems(const ReturnBytes& bytes, const GiroReturn& checked, const Re
 // stopped by a failed write (a full disk, say) is undone at once, and the message says so.
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate);
 std::string takeOverGiro(const std::string& path);
+// The rows a take-over appends to the return table at once, in bytes at most (1 MiB): a
+// return of a million items goes in a few hundred writes. Tests ask for smaller batches.
+std::size_t& takeOverBatchBytes();
 
 }  // namespace dorvanw::bank

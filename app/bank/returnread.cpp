@@ -288,8 +288,12 @@ bool soundGiroItem(const std::string& line) {
 }
 
 // One reading of an OTP return; each item goes to item (where given) as long as nothing
-// is wrong with the return so far.
-std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, const ReturnItem& item) {
+// is wrong with the return so far. again: the return was checked whole before, and this
+// reading gives its items, to be kept only where its lines are those checked (the same
+// digest): what the digest proves is not looked at again (the serial numbers, and what
+// follows the trailer, outside the lines).
+std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, const ReturnItem& item,
+                                 bool again = false) {
   const auto fail = [error](std::string message) {
     *error = std::move(message);
     return std::nullopt;
@@ -330,9 +334,11 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
       if (!firstBad) firstBad = line;
       return;
     }
-    serials.add(returnField(record, 6, 7), line);
     ++r.itemCount;
-    r.itemsTotal += number(returnField(record, 13, 14));
+    if (!again) {
+      serials.add(returnField(record, 6, 7), line);
+      r.itemsTotal += number(returnField(record, 13, 14));
+    }
     if (item && headerSound && !firstBad) item(record);
   };
   Lines lines(kOtpWidth, true, true, [&](const std::string& record, std::uint64_t length) {
@@ -356,7 +362,7 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
   // What follows the trailer's line is left out of the take-over: mark-up of a saved page
   // may stand there, but items or a further return would be lost, and the file, once taken
   // over, could not be taken over again whole.
-  if (after != kNone && holdsRecords(bytes, after, failed)) return fail(kAfterTrailer);
+  if (!again && after != kNone && holdsRecords(bytes, after, failed)) return fail(kAfterTrailer);
   if (failed) return fail(kNotOtpReturn);
   // An item twice is the only one of its serial number no more.
   if (const long repeated = serials.firstRepeated(); repeated && (!firstBad || repeated < firstBad)) firstBad = repeated;
@@ -376,7 +382,8 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
 }
 
 // One reading of a giro return (see readOtp).
-std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error, const ReturnItem& item) {
+std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error, const ReturnItem& item,
+                                   bool again = false) {
   const auto fail = [error](std::string message) {
     *error = std::move(message);
     return std::nullopt;
@@ -395,9 +402,11 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
       if (!firstBad) firstBad = number_;
       return;
     }
-    serials.add(returnField(line, 3, 6), number_);
     ++r.itemCount;
-    r.itemsTotal += number(returnField(line, 9, 10));
+    if (!again) {
+      serials.add(returnField(line, 3, 6), number_);
+      r.itemsTotal += number(returnField(line, 9, 10));
+    }
     digest.add(line);
     if (item && headerSound && !firstBad) item(line);
   };
@@ -553,13 +562,13 @@ std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* 
 
 bool readOtpItems(const ReturnBytes& bytes, const OtpReturn& checked, const ReturnItem& item) {
   std::string error;
-  const auto again = readOtp(bytes, &error, item);
+  const auto again = readOtp(bytes, &error, item, true);
   return again && again->fingerprint == checked.fingerprint && again->itemCount == checked.itemCount;
 }
 
 bool readGiroItems(const ReturnBytes& bytes, const GiroReturn& checked, const ReturnItem& item) {
   std::string error;
-  const auto again = readGiro(bytes, &error, item);
+  const auto again = readGiro(bytes, &error, item, true);
   return again && again->fingerprint == checked.fingerprint && again->itemCount == checked.itemCount &&
          again->key == checked.key;
 }

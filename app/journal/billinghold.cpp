@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/journal/journalfile.h"
+#include "app/journal/journalunit.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
 
@@ -16,14 +17,24 @@ namespace dorvanw::journal {
 namespace {
 
 // The kinds of line the billing tasks write, and which of them name a table (in their
-// third field).
-const std::set<std::string, std::less<>> kLineKinds{"UNIT",   "RUN",    "END",    "DONE",  "DROP", "GONE",
-                                                    "RAW",    "BEFORE", "AFTER",  "AFTERH", "ADDING", "APPEND",
-                                                    "SUM",    "NUM",    "LIST",   "FINAL", "NAMED", "WORK",
-                                                    "CHG",    "APPENDH",
-                                                    std::string(kWithdrawnKind)};
-const std::set<std::string, std::less<>> kTableKinds{"RAW",    "BEFORE", "AFTER", "AFTERH", "CHG",
-                                                     "ADDING", "APPEND", "APPENDH", "SUM"};
+// third field): BEFORE and those a unit writes about a record.
+const std::set<std::string, std::less<>>& tableKinds() {
+  static const auto* kinds = [] {
+    auto* k = new std::set<std::string, std::less<>>{"BEFORE"};
+    for (const char* kind : recordLineKinds()) k->insert(kind);
+    return k;
+  }();
+  return *kinds;
+}
+const std::set<std::string, std::less<>>& lineKinds() {
+  static const auto* kinds = [] {
+    auto* k = new std::set<std::string, std::less<>>(tableKinds());
+    k->insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK",
+               std::string(kWithdrawnKind)});
+    return k;
+  }();
+  return *kinds;
+}
 
 }  // namespace
 
@@ -83,8 +94,8 @@ std::string journalFault(const std::string& file) {
     if (!fault.empty()) return;
     const auto f = split(std::string(text));
     const std::string where = "a napló " + std::to_string(line) + ". sora ";
-    if (!kLineKinds.count(f[0])) fault = where + "ismeretlen";
-    else if (kTableKinds.count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
+    if (!lineKinds().count(f[0])) fault = where + "ismeretlen";
+    else if (tableKinds().count(f[0]) && (f.size() < 3 || !platform::path::isPlainName(f[2])))
       fault = where + "nem táblát nevez meg";
   });
   return fault;

@@ -227,6 +227,12 @@ std::string* JournalUnit::startLine(std::string_view kind) {
   return &out;
 }
 
+std::span<const char* const> recordLineKinds() {
+  // In the order of JournalUnit::RecordLine.
+  static const char* const kKinds[] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER", "CHG", "APPENDH", "APPENDS"};
+  return kKinds;
+}
+
 char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
   if (fd_ < 0 || !open_) return nullptr;
   // A waiting before-image goes out ahead of every line but its own record's sums, whose
@@ -235,7 +241,7 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
-    static const char* const kKinds[kRecordLines] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER", "CHG", "APPENDH"};
+    const auto kKinds = recordLineKinds();
     for (int k = 0; k < kRecordLines; ++k) {
       std::string& head = t.heads[k];
       head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
@@ -623,6 +629,46 @@ void JournalUnit::store() {
   if (!later) flush();
   if (gather_ && later) area->flush();
   else db::DBCOMMIT();
+}
+
+void JournalUnit::appendRecords(std::string& records, long expected) {
+  auto* area = db::Workspace::current().area(db::SELECT());
+  if (!area || !area->used() || records.empty()) return;
+  const auto len = static_cast<std::size_t>(area->recordLen());
+  const long n = static_cast<long>(records.size() / len);
+  if (!gather_ || area->shared() || fd_ < 0 || !open_) {
+    for (long i = 0; i < n; ++i) {
+      const std::string_view record = std::string_view(records).substr(static_cast<std::size_t>(i) * len, len);
+      appendRecord();
+      for (int k = 1; k <= area->fieldCount(); ++k)
+        area->fieldPutBytes(k, record.substr(area->fieldOffset(k), area->fieldBytes(k).size()));
+      if (record[0] == '*') db::DBDELETE();
+      store();
+      db::DBUNLOCK();
+    }
+    records.clear();
+    return;
+  }
+  step("appends");
+  TableNames& t = namesOf(*area);
+  const long first = area->lastRec() + 1;
+  if (t.appendsOf != id_ || first < t.appendsFrom || first + n > t.appendsTo) {
+    // Where they go and how many, the records to come counted in: a take-over of a million
+    // items makes one line.
+    const long count = std::max(n, expected);
+    char digits[24];
+    const std::string_view counted = numberText(digits, count);
+    char* p = startRecordLine(kAppends, t, first, 1 + counted.size());
+    if (!p) return;
+    *p++ = '\t';
+    std::memcpy(p, counted.data(), counted.size());
+    endRecordLine(p + counted.size());
+    t.appendsOf = id_;
+    t.appendsFrom = first;
+    t.appendsTo = first + count;
+  }
+  // The table's write syncs the line first (flushBefore).
+  area->appendRecords(records);
 }
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,6 +70,10 @@ bool& lastUnitOpen();
 std::string brokenUnitText();
 
 // One unit of writes of a billing task, open from begin() to done().
+// The kinds of line a unit writes about a record of a table (the table in their third
+// field), every one of them: the journal's check knows a line by them.
+std::span<const char* const> recordLineKinds();
+
 class JournalUnit {
  public:
   JournalUnit() = default;
@@ -108,6 +113,14 @@ class JournalUnit {
   // task lets the table go, after the lines; a table open alone gets the record without a
   // disk sync, the task syncing it once; any other is committed.
   void store();
+  // Appends whole records at once to the selected area (WorkArea::appendRecords: their
+  // bytes one after the other, each of the table's record length). A gathering unit on a
+  // table it has open alone journals only where they begin and how many go there from
+  // there on, expected of them at least (the records still to come, in later calls): one
+  // line, on the disk before the first of them reaches the file, which the undo takes back
+  // by cutting the table there. Anywhere else each record is appended as appendRecord and
+  // store do it. records is taken, its room left to the caller.
+  void appendRecords(std::string& records, long expected = 0);
   // Locks the current record of the selected area, journals its old contents, writes it
   // through write, stores and unlocks it.
   void changeRecord(const std::function<void()>& write);
@@ -183,8 +196,8 @@ class JournalUnit {
 
   // Called at each journalled step of a unit before it goes on; tests stop a task there.
   static std::function<void()>& onWrite();
-  // The kind of the step onWrite is called at: "before", "adding", "appended", "sum",
-  // "number" or "done".
+  // The kind of the step onWrite is called at: "before", "adding", "appended", "appends"
+  // (records appended at once), "sum", "number" or "done".
   static const std::string& writeKind();
 
  private:
@@ -194,7 +207,7 @@ class JournalUnit {
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
   // The kinds of line about a record.
-  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kChange, kAppendHash, kRecordLines };
+  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kChange, kAppendHash, kAppends, kRecordLines };
   struct TableNames;
   // The same for a line about a record of a table: its kind, the unit's number, the table
   // and the record number, tab between, with room bytes after them (the line's end apart)
@@ -220,6 +233,9 @@ class JournalUnit {
     // a tab after each), made once per unit.
     long headsOf = -1;
     std::string heads[kRecordLines];
+    // The records the unit appendsOf journalled as appended at once, from appendsFrom up to
+    // (not including) appendsTo.
+    long appendsOf = -1, appendsFrom = 0, appendsTo = 0;
   };
   TableNames& namesOf(const platform::db::WorkArea& area);
   // Whether the area's records are journalled as bytes (no memo field).

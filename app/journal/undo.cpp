@@ -106,6 +106,33 @@ void release() {
   db::DBUNLOCK();
 }
 
+// Takes back the records a unit appended at once to a table it had open alone (APPENDS):
+// count of them at most, from first on. They are the table's last, cut off where the undo
+// has the table alone, those past its count as well (an append killed between its records
+// and the count). Where records stand after them (or the table is shared now, so that
+// nothing is cut), they are marked deleted where they stand, in one commit.
+void takeBackAppends(long first, long count) {
+  auto& area = db::Workspace::current().currentArea();
+  const long last = first + count - 1;
+  bool whole = true;  // nothing stands past the count but the unit's own records
+  if (!area.shared()) {
+    long r = db::LASTREC();
+    whole = area.cutPastCount([&](std::string_view) {
+      ++r;
+      return r >= first && r <= last;
+    });
+  }
+  const long n = db::LASTREC();
+  if (n < first) return;
+  if (whole && n <= last && area.truncateFrom(first)) return;
+  for (long r = first; r <= std::min(n, last); ++r) {
+    lockRecord(r);
+    db::DBDELETE();
+    db::DBUNLOCK();
+  }
+  db::DBCOMMIT();
+}
+
 // Calls visit(field position, its bytes in the image) for each field of the selected area
 // but the running sums, which their own lines undo; false when the image has another length.
 template <class Visit>
@@ -445,6 +472,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       if (now != std::strtod(f[6].c_str(), nullptr))
         db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
       release();
+    } else if (kind == "APPENDS" && f.size() > 4 && areas.select(f[2])) {
+      takeBackAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()));
     } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
       // only until the unlock writes the record: a process killed before that leaves the

@@ -628,6 +628,27 @@ std::optional<std::string> WorkArea::encodeInto(const std::string& rec, int pos,
   return std::nullopt;
 }
 
+std::size_t WorkArea::fieldOffset(int pos) const {
+  if (pos < 1 || pos > fieldCount()) return 0;
+  return static_cast<std::size_t>(dbf_->fields()[static_cast<std::size_t>(pos - 1)].offset);
+}
+
+bool WorkArea::putFieldInto(std::string& record, int pos, const Value& v) {
+  if (pos < 1 || pos > fieldCount() || record.size() != static_cast<std::size_t>(dbf_->recordLen())) return false;
+  if (dbf_->fields()[static_cast<std::size_t>(pos - 1)].type == 'M') {
+    // A memo's value goes to the memo file at once: only through the record it belongs to.
+    ErrorObject e = makeError(gen::ArgumentError, "memo field " + fieldName(pos) + " put apart from its record", path());
+    e.canDefault = true;
+    raise(e);
+    return false;
+  }
+  if (dbf_->putField(record.data(), pos - 1, v).empty()) return true;
+  auto rec = encodeInto(record, pos, v);
+  if (!rec) return false;
+  record = std::move(*rec);
+  return true;
+}
+
 bool WorkArea::fieldPut(std::string_view name, const Value& v) {
   int pos = fieldPos(name);
   if (pos == 0) {
@@ -2274,6 +2295,57 @@ void WorkArea::unlock() {
 
 // ------------------------------------------------------------------------ changes
 
+bool WorkArea::appendRecords(std::string& records) {
+  if (!dbf_ || writeRefused()) return false;
+  const auto len = static_cast<std::size_t>(dbf_->recordLen());
+  if (records.size() % len != 0) {
+    ErrorObject e = makeError(gen::ArgumentError, "records of another length than the table's", path(), 0, "APPEND");
+    e.canDefault = true;
+    raise(e);
+    return false;
+  }
+  if (records.empty()) return true;
+  const std::size_t n = records.size() / len;
+  if (shared_ || !orders_.empty()) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!append()) return false;
+      std::memcpy(buf_.data(), records.data() + i * len, len);
+      flush();
+    }
+    records.clear();
+    if (!eof_) notify(notify::Leaving);
+    toPhantom(count());
+    return true;
+  }
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // After the appended records kept back, in the file's order; without any, the caller's
+  // bytes are the buffer itself, never copied.
+  if (pendCount_ == 0) {
+    pendFirst_ = currentCount() + 1;
+    pend_.swap(records);
+  } else {
+    pend_.append(records);
+  }
+  records.clear();
+  pendCount_ += static_cast<std::uint32_t>(n);
+  const std::uint32_t last = pendFirst_ + pendCount_ - 1;
+  written_ = true;
+  spillAppends();
+  pend_.swap(records);  // both empty: the caller keeps the room
+  privCount_ = last;
+  privCountValid_ = true;
+  knownCount_ = std::max(knownCount_, last);
+  if (countValid_) moveCount_ = last;
+  toPhantom(last);
+  bof_ = false;
+  // The disk starts taking them while the caller makes the next ones: the sync that ends
+  // the work waits for less.
+  if (!noSync_) dbf_->startWriteBack();
+  if (ws_) ws_->setNetErr(false);
+  return true;
+}
+
 bool WorkArea::append(bool releaseLocks) {
   if (!dbf_) return false;
   if (writeRefused()) return false;
@@ -2610,8 +2682,9 @@ bool WorkArea::truncateFrom(long first) {
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
   written_ = true;
   markBusy(*this, !orders_.empty(), noSync_);
-  // The keys the records have in each order, looked up from the records themselves.
-  for (std::uint32_t r = static_cast<std::uint32_t>(first); r <= c; ++r) {
+  // The keys the records have in each order, looked up from the records themselves (none
+  // to read without an order).
+  for (std::uint32_t r = static_cast<std::uint32_t>(first); !orders_.empty() && r <= c; ++r) {
     load(r);
     for (auto& o : orders_)
       if (evalFor(*o)) o->file->remove(NtxEntry{evalKey(*o), r});

@@ -164,6 +164,12 @@ class WorkArea {
   // whether the field was written. Position 0 is ignored.
   bool fieldPut(int pos, const Value& v);
   bool fieldPut(std::string_view name, const Value& v);
+  // Records built apart from the area, for appendRecords: where a field's bytes begin in a
+  // record (the deletion flag at 0; 0 for no field), and a field's value put into such a
+  // record as fieldPut writes it into the current one, raising the same errors (false where
+  // the field is left as it was). A record of the table's length, blank to begin with.
+  std::size_t fieldOffset(int pos) const;
+  bool putFieldInto(std::string& record, int pos, const Value& v);
 
   // ---- navigation
   void goTop();
@@ -261,6 +267,14 @@ class WorkArea {
 
   // ---- changes
   bool append(bool releaseLocks = true);
+  // Appends whole records at once, as append and a write of each of their fields would:
+  // their bytes one after the other, each of the record's length, its deletion flag first.
+  // On a table open exclusively without orders they go out in one write with those kept
+  // back before them, the count after them, and their write-back to the disk is started;
+  // elsewhere one by one (a shared table locks each, an order takes each key). records is
+  // taken (left empty, its room kept for the caller's next ones). The area then stands at
+  // the end of the table. False where nothing could be written (no table, read-only).
+  bool appendRecords(std::string& records);
   // Everything this area keeps back goes to the files; sync: and to the disk. A process
   // killed after commit(false) loses nothing; a crashed machine may.
   void commit(bool sync = true);

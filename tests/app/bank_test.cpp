@@ -24,6 +24,7 @@
 #include "app/bank/posting.h"
 #include "app/bank/postinglist.h"
 #include "app/bank/returnfile.h"
+#include "app/journal/billinghold.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/shell/menutask.h"
@@ -965,6 +966,141 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
 }
 
+// The take-over writes a return's rows as bytes it builds itself, field place by field
+// place: they must be the very bytes the field puts of each item (as written here, and as
+// the take-over once made them) leave in the table, whatever the return holds in a field's
+// place: every byte of the code page, the blank of a saved page, numbers with blanks,
+// signs, points or letters in them.
+TEST_F(Bank, ATakenOverRowHoldsTheBytesThePutsOfItsFieldsWrite) {
+  const auto text = [](std::string_view b) { return Value(platform::cp852::decode(b)); };
+  const auto number = [](std::string_view b) { return Value(platform::VAL(std::string(b)).numOr(0)); };
+  // Each record of the table, its deletion flag first.
+  const auto records = [&](const std::string& table) {
+    std::vector<std::string> out;
+    db::DBSELECTAREA(0);
+    db::DBUSEAREA(false, std::nullopt, d.data() + table + ".dbf", "RECORDS", true, true);
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      const auto& a = db::Workspace::current().currentArea();
+      out.push_back((a.deleted() ? "*" : " ") + std::string(a.fieldsBytes()));
+    }
+    db::DBCLOSEAREA();
+    return out;
+  };
+  // The same items put field by field into the emptied table.
+  const auto putEach = [&](const std::string& table, const std::vector<std::string>& items,
+                           const std::function<void(const std::string&, bool)>& puts) {
+    d.clear(table);
+    db::DBSELECTAREA(0);
+    db::DBUSEAREA(false, std::nullopt, d.data() + table + ".dbf", "PUTS", false, false);
+    for (size_t i = 0; i < items.size(); ++i) {
+      db::DBAPPEND();
+      puts(items[i], i == 0);
+    }
+    db::DBCLOSEAREA();
+    return records(table);
+  };
+  // Field bytes of item i from every byte but the line ends (and a giro file's end byte).
+  const auto bytes = [](int i, size_t width, int shift) {
+    std::string b;
+    for (size_t k = 0; k < width; ++k) {
+      char c = static_cast<char>((i * 41 + shift + static_cast<int>(k)) % 256);
+      if (c == '\n' || c == '\r' || c == '\x1A') c = '\x0B';
+      b += c;
+    }
+    return b;
+  };
+  const std::vector<std::string> serials = {"0000001", "   1234", "-000012", "12.5000", "ABC1234", "1 2 3 4", "0000000", "9999999"};
+  const std::vector<std::string> fives = {"000000000", "-12345678", "  1.25   ", "XYZ      ", "99999999.", "123456789", "       -0", "0.0000005"};
+  const std::vector<std::string> twos = {"07", " 7", "-1", "A1", "9.", "  ", "99", "00"};
+  {
+    SCOPED_TRACE("OTP");
+    std::vector<std::string> items;
+    std::string file = platform::cp852::encodeLossy(otpReturnHeader("20260520")) + "\r\n";
+    for (int i = 0; i < 8; ++i) {
+      std::string item = platform::cp852::encodeLossy(otpReturnItem(i, 100 + i, "P", "1", "N", '1', "00"));
+      item.replace(0, 5, i % 2 ? "88000" : bytes(i, 5, 0));
+      item.replace(5, 7, serials[static_cast<size_t>(i)]);
+      item.replace(26, 3, bytes(i, 3, 7));
+      item.replace(29, 4, bytes(i, 4, 11));
+      item.replace(33, 9, fives[static_cast<size_t>(i)]);
+      item.replace(42, 20, bytes(i, 20, 19));
+      item.replace(62, 24, bytes(i, 24, 83));
+      item.replace(86, 32, bytes(i, 32, 150));
+      item.replace(127, 2, twos[static_cast<size_t>(i)]);
+      item.replace(150, 4, bytes(i, 4, 211));
+      items.push_back(item);
+      // A saved page's blank, one byte of the record: five more in the line.
+      if (i == 3) item.replace(90, 1, "&nbsp;");
+      file += item + "\r\n";
+      items.back()[90] = i == 3 ? '\xA0' : items.back()[90];
+    }
+    file += platform::cp852::encodeLossy(otpReturnTrailer(8, 100 * 8 + 28)) + "\r\n";
+    ASSERT_TRUE(platform::sys::writeFile(d.base() + "ret.txt", file));
+    ASSERT_EQ(takeOverOtp(d.base() + "ret.txt", "ret.txt", kFile), "");
+    const auto taken = records("otp_vit");
+    const auto field = [](const std::string& item, size_t from, size_t width) { return std::string_view(item).substr(from - 1, width); };
+    const std::string trailer = otpReturnTrailer(8, 828);
+    EXPECT_EQ(taken, putEach("otp_vit", items, [&](const std::string& item, bool first) {
+      db::fieldPutByName("OT1", text(field(item, 1, 5)));
+      db::fieldPutByName("OT2", number(field(item, 6, 7)));
+      db::fieldPutByName("OT3", number(field(item, 13, 14)));
+      db::fieldPutByName("OT3A", text(field(item, 27, 3)));
+      db::fieldPutByName("OT4", text(field(item, 30, 4)));
+      db::fieldPutByName("OT5", number(field(item, 34, 9)));
+      db::fieldPutByName("OT6", text(field(item, 43, 20)));
+      db::fieldPutByName("OT7", text(field(item, 63, 24)));
+      db::fieldPutByName("OT8", text(field(item, 87, 32)));
+      db::fieldPutByName("OT8A", Value("20260520"));
+      db::fieldPutByName("OT11", number(field(item, 127, 1)));
+      db::fieldPutByName("OT12", number(field(item, 128, 2)));
+      db::fieldPutByName("OT14", text(field(item, 151, 4)));
+      if (!first) return;
+      db::fieldPutByName("ODAT", Value(Date::fromYmd(2026, 5, 15)));
+      db::fieldPutByName("ODB", Value(8));
+      db::fieldPutByName("OFT", Value(828));
+      db::fieldPutByName("OVINEV", Value("RET.TXT"));
+    }));
+    ASSERT_EQ(taken.size(), 8u);
+    d.clear("otp_vit");
+  }
+  {
+    SCOPED_TRACE("giro");
+    platform::setPub("pub_bank", Value("GIRO"));
+    d.group("A1", "Alsó tagozat", "03");
+    d.person("00001", "Kovács Ödön Ű", "A1");
+    std::vector<std::string> items;
+    std::string file = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
+    for (int i = 0; i < 8; ++i) {
+      std::string item = giroReturnLine(i, 10 + i, "00", "20260519", i % 3 ? "00001" : "X");
+      item.replace(2, 6, bytes(i, 6, 3));
+      item.replace(8, 10, i % 2 ? "  0004200 " : "0000000010");
+      if (i % 3 == 0) item.replace(102, 24, bytes(i, 24, 128));
+      items.push_back(item);
+      file += item + "\r\n";
+    }
+    file += "03000008000000000000108\r\n";
+    ASSERT_TRUE(platform::sys::writeFile(d.base() + "ret.txt", file));
+    boxes.answer(1);  // the total differs: taken over all the same
+    ASSERT_EQ(takeOverGiro(d.base() + "ret.txt"), "");
+    const auto taken = records("gir_vit");
+    size_t i = 0;
+    EXPECT_EQ(taken, putEach("gir_vit", items, [&](const std::string& item, bool) {
+      const bool found = i++ % 3 != 0;
+      const auto field = [&](size_t from, size_t width) { return std::string_view(item).substr(from - 1, width); };
+      db::fieldPutByName("TTIP", Value("02"));
+      db::fieldPutByName("TSOR", text(field(3, 6)));
+      db::fieldPutByName("TFT", text(field(9, 10)));
+      db::fieldPutByName("HIBAK", text(field(27, 2)));
+      db::fieldPutByName("TNAP", text(field(29, 8)));
+      db::fieldPutByName("TAZON", text(field(103, 24)));
+      db::fieldPutByName("TNEV", Value(found ? "Kovács Ödön Ű" : "hiba"));
+      db::fieldPutByName("IKOD", Value(found ? "A1" : ""));
+      db::fieldPutByName("TELEPH", Value(found ? "03" : ""));
+    }));
+    ASSERT_EQ(taken.size(), 8u);
+  }
+}
+
 // A bank's closing line may run on past its count and total, beyond the 126 characters a
 // giro line holds: the total is the number its place begins with, asked about only where it
 // differs, and the return is taken over. A wrong count still refuses it.
@@ -1178,7 +1314,7 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
     ASSERT_EQ(takeOver(), "");
     dorvanw::journal::JournalUnit::onWrite() = nullptr;
     const auto whole = state();
-    ASSERT_GE(total, 8) << "register row, three items, event: each appended in two steps";
+    ASSERT_GE(total, 6) << "register row and event: each appended in two steps; the items in one batch; the end";
     for (int n = 1; n <= total; ++n) {
       SCOPED_TRACE("killed before write " + std::to_string(n));
       reset();
@@ -1619,7 +1755,12 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     if (!journal && !testfault::WriteFault::failedOnlyClosesOrRemovals()) {
       EXPECT_NE(refused, "") << "a failed write of a table is told";
     }
-    if (!refused.empty()) {
+    if (refused.rfind(kTakenOverUnsure, 0) == 0) {
+      // The closing line's sync failed and its withdrawal found no room: the take-over
+      // stands, and the user is told it may not be on the disk.
+      EXPECT_TRUE(plan.stays) << refused;
+      EXPECT_EQ(takeOverOtp(file, "ret.txt", day), kUnposted);
+    } else if (!refused.empty()) {
       EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
       if (plan.err == ENOSPC) {
         EXPECT_NE(refused.find("betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos) << refused;
@@ -1651,6 +1792,137 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
   EXPECT_EQ(refused, "A visszaigazolás átvétele megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
                          " mappában.\r\rSemmit nem vettem át: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
                          "lemezen, majd vegye át újra a fájlt.");
+}
+
+// A take-over's rows go to the return table three at a time while it lives, so that a
+// return of ten items makes four batches.
+struct SmallTakeOverBatches {
+  std::size_t was = dorvanw::bank::takeOverBatchBytes();
+  SmallTakeOverBatches() { dorvanw::bank::takeOverBatchBytes() = 800; }  // three rows of otp_vit
+  ~SmallTakeOverBatches() { dorvanw::bank::takeOverBatchBytes() = was; }
+};
+
+// An OTP return of ten items.
+std::string tenItemReturn() {
+  std::string text = otpReturnHeader("20260520") + "\r\n";
+  for (int i = 1; i <= 10; ++i)
+    text += otpReturnItem(i, 100 * i, "P" + std::to_string(i), "111111112222222233333333", "Név " + std::to_string(i), '1',
+                          "00") +
+            "\r\n";
+  return platform::cp852::encodeLossy(text + otpReturnTrailer(10, 5500) + "\r\n");
+}
+
+// A take-over of many batches killed before any write, sync or creation of a file of the
+// data folder leaves, once the next task has undone it, the whole return or nothing of it;
+// stopped by a failed or torn write of a table it keeps nothing and says so. Either way the
+// file is then taken over whole, once.
+TEST_F(Bank, ATakeOverOfManyBatchesKilledOrStoppedAtAnyFileWriteLeavesTheWholeReturnOrNothing) {
+  const SmallTakeOverBatches batches;
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
+  const auto takeOver = [&] { return takeOverOtp(file, "ret.txt", kFile); };
+  const auto state = [&] { return rowsAsText({"otp_vit", "vnyilv"}); };
+  const auto reset = [&] {
+    for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
+  };
+  reset();
+  int batchesSeen = 0;
+  dorvanw::journal::JournalUnit::onWrite() = [&] { batchesSeen += dorvanw::journal::JournalUnit::writeKind() == "appends"; };
+  ASSERT_EQ(takeOver(), "");
+  dorvanw::journal::JournalUnit::onWrite() = nullptr;
+  EXPECT_EQ(batchesSeen, 4);
+  // A backup taken now carries this journal, which its restore checks line by line.
+  EXPECT_EQ(dorvanw::journal::journalFault(dorvanw::journal::journalFile()), "");
+  const auto whole = state();
+  ASSERT_EQ(whole.size(), 11u);
+  // Counted where the first take-over left the files it makes once (the journal, say).
+  reset();
+  const int points = apptest::filePoints(d.data(), "", [&] { takeOver(); });
+  reset();
+  const int tablePoints = apptest::filePoints(d.data(), ".dbf", [&] { takeOver(); });
+  apptest::Slice slice;
+  for (int n = 1; n <= points; ++n) {
+    if (!slice.mine()) continue;
+    SCOPED_TRACE("killed before file write " + std::to_string(n));
+    reset();
+    // The last points may be the files' closes, which the child's end makes.
+    const int killed = apptest::runKilledBeforeFileWrite(d.data(), n, [&] { takeOver(); });
+    ASSERT_TRUE(killed == apptest::kKilledBeforeWrite || (killed == 0 && n > points - 3)) << killed;
+    dorvanw::journal::undoBrokenUnits();
+    db::DBCLOSEALL();
+    const auto left = state();
+    EXPECT_TRUE(left.empty() || left == whole) << left.size() << " rows";
+    EXPECT_EQ(takeOver(), left.empty() ? "" : kUnposted);
+    EXPECT_EQ(state(), whole);
+  }
+  for (int n = 1; n <= tablePoints; ++n)
+    for (const bool fullDisk : {true, false}) {
+      if (!slice.mine()) continue;
+      const auto plan = apptest::faultAtFileWrite(n, ".dbf", fullDisk);
+      SCOPED_TRACE(apptest::describe(plan));
+      reset();
+      std::string refused;
+      bool onlyCloses = false;
+      {
+        testfault::WriteFault fault(plan, d.data());
+        refused = takeOver();
+        onlyCloses = testfault::WriteFault::failedOnlyClosesOrRemovals();
+      }
+      db::DBCLOSEALL();
+      if (refused.empty()) {
+        // A close that tells a late failure after the unit's end turns nothing into one.
+        EXPECT_TRUE(onlyCloses) << "a failed write of a table is told";
+        EXPECT_EQ(state(), whole);
+        continue;
+      }
+      EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
+      if (!plan.stays) EXPECT_TRUE(state().empty());
+      EXPECT_EQ(takeOver(), "");
+      db::DBCLOSEALL();
+      EXPECT_EQ(state(), whole);
+    }
+}
+
+// A power cut at any moment of a take-over of many batches leaves, after the next start,
+// the whole return or nothing of it, and the whole one once the take-over said it was done;
+// a take-over of the same file then never doubles it. Both worst cases: every table written
+// back by the kernel (the journal holding only what was synced), or only the syncs on the
+// disk.
+TEST_F(Bank, APowerCutAtAnySyncOfATakeOverLeavesTheWholeReturnOrNothing) {
+  const SmallTakeOverBatches batches;
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
+  const auto takeOver = [&] { return takeOverOtp(file, "ret.txt", kFile); };
+  const auto state = [&] { return rowsAsText({"otp_vit", "vnyilv"}); };
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(d.data());
+    ASSERT_EQ(takeOver(), "");
+    syncs = testfault::PowerCut::syncs();
+  }
+  db::DBCLOSEALL();
+  const auto whole = state();
+  ASSERT_EQ(whole.size(), 11u);
+  ASSERT_GT(syncs, 3);
+  apptest::Slice slice;
+  for (const bool back : {true, false})
+    for (int at = 1; at <= syncs + 1; ++at) {
+      if (!slice.mine()) continue;
+      SCOPED_TRACE(std::string(back ? "tables written back, " : "only the syncs, ") + "cut before sync " +
+                   std::to_string(at) + (at <= syncs ? " of " + testfault::PowerCut::synced(at) : std::string()));
+      testfault::PowerCut::rebuild(at, d.data(), [&](const std::string& f) { return back && f != "terheles.jnl"; });
+      dorvanw::journal::recoverAtStart();
+      db::DBCLOSEALL();
+      const auto left = state();
+      if (at > syncs) {
+        EXPECT_EQ(left, whole) << "told done";
+      } else {
+        EXPECT_TRUE(left.empty() || left == whole) << left.size() << " rows";
+      }
+      EXPECT_EQ(takeOver(), left.empty() ? "" : kUnposted);
+      db::DBCLOSEALL();
+      EXPECT_EQ(state(), whole);
+    }
 }
 
 // Batches of the posting of 200 items while it lives, so that a few hundred items make

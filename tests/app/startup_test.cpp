@@ -825,7 +825,7 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   const std::string text = apptest::otpReturnOfTwoStrayItems();
   t.write("ret.txt", text);
   ASSERT_EQ(apptest::runKilledBeforeWrite(
-                7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
+                4, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
             apptest::kKilledBeforeWrite);
   EXPECT_EQ(liveRows("vnyilv"), 1);
   EXPECT_EQ(liveRows("otp_vit"), 2);
@@ -845,7 +845,7 @@ TEST_F(Startup, TheWorkstationWhoseTaskAnotherUndidIsToldAtItsNextStartOnce) {
   t.write("ret.txt", apptest::otpReturnOfTwoStrayItems());
   const std::string mine = dorvanw::journal::workstation();
   ASSERT_EQ(apptest::runKilledBeforeWrite(
-                7, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
+                4, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
             apptest::kKilledBeforeWrite);
   // The other workstation: the program started from another folder.
   const auto here = std::filesystem::current_path();

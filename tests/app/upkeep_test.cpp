@@ -878,7 +878,7 @@ TEST_F(Upkeep, ARestoreUndoesABrokenOffReturnTakeOverFirst) {
   const std::string file = d.base() + "ret.txt";
   ASSERT_TRUE(platform::sys::writeFile(file, text));
   const auto takeOver = [&] { return dorvanw::bank::takeOverOtp(file, "ret.txt", platform::DATE()); };
-  ASSERT_EQ(apptest::runKilledBeforeWrite(7, [&] { takeOver(); }), apptest::kKilledBeforeWrite);
+  ASSERT_EQ(apptest::runKilledBeforeWrite(4, [&] { takeOver(); }), apptest::kKilledBeforeWrite);
   ASSERT_EQ(d.rows("otp_vit").size(), 2u) << "the items were written, the unit not closed";
   const auto t = upkeep::visszatolt(r.archive);
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
@@ -1546,7 +1546,7 @@ TEST_F(Upkeep, AHandMadeZipOfTheDataDirectoryWithTheProgramsOwnFilesRestores) {
   const std::string text = apptest::otpReturnOfTwoStrayItems();
   ASSERT_TRUE(platform::sys::writeFile(d.base() + "ret.txt", text));
   ASSERT_EQ(apptest::runKilledBeforeWrite(
-                7, [&] { dorvanw::bank::takeOverOtp(d.base() + "ret.txt", "ret.txt", platform::DATE()); }),
+                4, [&] { dorvanw::bank::takeOverOtp(d.base() + "ret.txt", "ret.txt", platform::DATE()); }),
             apptest::kKilledBeforeWrite);
   {
     // The other workstation: the program started from another folder.

@@ -438,6 +438,57 @@ TEST_F(Orders, TruncatingCutsTheLastRecordsAndTheirKeysOnlyWhenOpenAlone) {
   EXPECT_EQ(RECNO(), 4);
 }
 
+// Records appended at once leave the table as appending each and writing its fields do:
+// the same file (count, records, end byte) and the same keys in the order, after a record
+// appended one by one and still kept back, on a table open alone or shared, with an order
+// or without. The caller's bytes are taken; the area stands at the end.
+TEST_F(Orders, RecordsAppendedAtOnceLeaveTheTableAsAppendsOfEachDo) {
+  DBCLOSEALL();
+  int made = 0;
+  const auto build = [&](bool shared, bool indexed, bool atOnce) {
+    const std::string name = "t" + std::to_string(++made);
+    EXPECT_TRUE(DBCREATE(dir / name, std::vector<FieldSpec>{
+                                         {"CODE", 'C', 4, 0}, {"NUM", 'N', 7, 2}, {"DAY", 'D', 8, 0}, {"QTY", 'N', 3, 0}}));
+    EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / name, "items", shared));
+    if (indexed) EXPECT_TRUE(DBCREATEINDEX(dir / (name + "x"), "CODE", fieldBlock("CODE")));
+    add("z", 1);
+    if (atOnce) {
+      std::string records;
+      for (const char* c : {"c   ", "a   ", "b   "}) records += std::string(" ") + c + "   2.00" + std::string(8, ' ') + "  0";
+      records += "*d      2.00" + std::string(8, ' ') + "  0";
+      auto& a = Workspace::current().currentArea();
+      EXPECT_TRUE(a.appendRecords(records));
+      EXPECT_TRUE(records.empty());
+      EXPECT_TRUE(DBEOF());
+      EXPECT_EQ(LASTREC(), 5);
+    } else {
+      for (const char* c : {"c", "a", "b", "d"}) add(c, 2);
+      DBDELETE();
+    }
+    DBCOMMIT();
+    std::string seen = dir.read(name + ".dbf");
+    // Every record through the order, the deleted one too.
+    settings().set(set::Deleted, false);
+    for (const auto& c : codes()) seen += "|" + c;
+    settings().set(set::Deleted, true);
+    DBCLOSEALL();
+    return seen;
+  };
+  for (const bool shared : {false, true})
+    for (const bool indexed : {false, true}) {
+      SCOPED_TRACE(std::string(shared ? "shared" : "alone") + (indexed ? ", with an order" : ""));
+      const std::string each = build(shared, indexed, false);
+      EXPECT_EQ(build(shared, indexed, true), each);
+      EXPECT_NE(each.find(indexed ? "|a   |b   |c   |d   |z   " : "|z   |c   |a   |b   |d   "), std::string::npos);
+    }
+  // Bytes that are no whole records are refused, nothing written.
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", false));
+  dbtest::DefaultAnswers answers;
+  std::string torn = " x";
+  EXPECT_FALSE(Workspace::current().currentArea().appendRecords(torn));
+  EXPECT_EQ(LASTREC(), 0);
+}
+
 // Records another opener appends after this area last read the record count are reached
 // through the order, by number and at the bottom.
 TEST_F(Orders, AnotherOpenersAppendsAreFoundThroughTheOrder) {
