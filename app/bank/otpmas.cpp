@@ -65,6 +65,8 @@ std::optional<std::string> unpostedReturn() {
       *text += db::fieldGetByName("TNAP").textOr();
   }
   db::DBCLOSEAREA();
+  if (const std::string other = otherFormatUnposted(otp); !text && !other.empty())
+    text = std::string(kUnposted) + "\r\r" + other;
   return text;
 }
 

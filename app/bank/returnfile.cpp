@@ -247,14 +247,33 @@ std::string refusedAs(const std::string& error, const std::string& file) {
   return returnRefusedText(error, file);
 }
 
-// Opens the return table exclusively; false when it holds an unposted return. A take-over
-// broken off is undone before the table is looked at; a journal without one is left as it
-// is, so that a refused file changes no file at all.
-bool openEmptyReturnTable(const char* table) {
+}  // namespace
+
+std::string otherFormatUnposted(bool otp) {
+  const shell::SelectedAreaGuard back;
+  if (!kerno::NYIT(Value(0), otp ? "gir_vit" : "otp_vit", false, std::string("MASIK_VIT"), true)) return {};
+  db::DBGOTOP();
+  const bool waits = !db::DBEOF();
+  db::DBCLOSEAREA();
+  if (!waits) return {};
+  return std::string("Egy ") + (otp ? "GIRO" : "OTP-s") + " formátumú, átvett visszaigazolás még nincs beépítve. " +
+         "Amíg az vár, más visszaigazolás nem vehető át: állítsa vissza a " + (otp ? "GIRO" : "OTP-s") +
+         " formátumot, és építse be.";
+}
+
+namespace {
+
+// Opens the return table exclusively; "" when it is empty and no return of the other format
+// waits either, else the refusal. A take-over broken off is undone before the tables are
+// looked at; a journal without one is left as it is, so that a refused file changes no file
+// at all.
+std::string openEmptyReturnTable(const char* table) {
   if (journal::brokenUnits()) journal::recoverBrokenUnits();
+  const std::string other = otherFormatUnposted(std::string_view(table) == "otp_vit");
   kerno::NYIT(Value(0), table, true, std::string("OTP_VIT"));
   db::DBGOTOP();
-  return db::DBEOF();
+  if (!db::DBEOF()) return kUnposted;
+  return other.empty() ? std::string() : std::string(kUnposted) + "\r\r" + other;
 }
 
 // The return read a second time was not the one checked (the file changed meanwhile, or
@@ -328,9 +347,9 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   const auto r = bytes ? readOtpReturn(*bytes, &error) : std::nullopt;
   const std::string name = platform::UPPER(listedName);
   if (!r) return refusedAs(error, name);
-  if (!openEmptyReturnTable("otp_vit")) {
+  if (const std::string waiting = openEmptyReturnTable("otp_vit"); !waiting.empty()) {
     db::DBCLOSEAREA();
-    return kUnposted;
+    return waiting;
   }
   const int returns = db::SELECT();
   kerno::NYIT(Value(0), "vnyilv");
@@ -409,7 +428,7 @@ std::string takeOverGiro(const std::string& path) {
   kerno::NYIT(Value(0), "atorzs");
   db::DBSETORDER(3);
   const int persons = db::SELECT();
-  const bool empty = openEmptyReturnTable("gir_vit");
+  const std::string waiting = openEmptyReturnTable("gir_vit");
   const int returns = db::SELECT();
   const auto closeAll = [&] {
     for (const int area : {returns, persons, groups}) {
@@ -417,9 +436,9 @@ std::string takeOverGiro(const std::string& path) {
       db::DBCLOSEAREA();
     }
   };
-  if (!empty) {
+  if (!waiting.empty()) {
     closeAll();
-    return kUnposted;
+    return waiting;
   }
   kerno::NYIT(Value(0), "vnyilv");
   // The giro items (no header) of a return known under another identification are the same

@@ -30,6 +30,11 @@ inline constexpr const char* kNoClosingLine = "Hiányos visszaállomány: nincs 
 // A return whose content was taken over before under another name (an OTP file's name, a
 // giro return's identification), with that name and the day the register gives.
 std::string takenBeforeAs(const std::string& name, platform::Date day);
+// The unposted return of the other format than the take-over's (otp: the take-over is of
+// the OTP format), said for the user; "" when its table is empty. Its posting takes the
+// register's last row for its return's, so no return of either format is taken over while
+// one waits.
+std::string otherFormatUnposted(bool otp);
 // A return whose line n does not hold what an item must, or was cut off.
 std::string badReturnLine(int line);
 // A return whose trailer (or closing line) states another number of items than it holds.

@@ -591,8 +591,23 @@ class DebitMachine : public BankCycle {
                    boxes.shown().back().buttons.size() == 1 && apptest::isOpen<dorvanw::bank::OTP_MAS>();
           },
           [] { apptest::window<dorvanw::bank::OTP_MAS>()->g_meg->Activate().eval(); });
+    // While a return of the other format waits for its posting none is taken over: the
+    // posting takes the register's last row for its return's.
+    const bool otherWaits = !d().rows(vitTable(!b.otp)).empty();
     steps->start();
     platform::evalText("otpvissza()");
+    if (otherWaits) {
+      const bool named = boxes.texts().size() > shown &&
+                         boxes.texts()[shown].find(std::string(b.otp ? "GIRO" : "OTP-s") + " formátumú, átvett visszaigazolás") !=
+                             std::string::npos;
+      if (apptest::takeOverReports(boxes) != before) fail("the return of " + b.name + " was taken over while one of the other format waits");
+      else if (!named) fail("the refusal of the return of " + b.name + " does not name the other format's return that waits");
+      note("  refused: the other format's return waits");
+      steps->release();
+      platform::gui::harness::runUntilIdle(50);
+      steps = apptest::Steps::make(true);
+      return;
+    }
     if (apptest::takeOverReports(boxes) == before) {
       std::string told;
       for (size_t k = shown; k < boxes.texts().size(); ++k) told += " [" + boxes.texts()[k] + "]";
@@ -1362,6 +1377,11 @@ const NamedCase kThisRound[]{
      "otp stay today:2026-04-05 charge print file today:2026-05-05 charge print file"},
     {"7: a return of a file never handed over", "otp charge print foreign"},
     {"7 giro, after a file handed over", "giro charge print file charge print foreign return post"},
+    // A giro return waits for its posting while the format is changed and an OTP file's
+    // return comes: it is refused until the giro return is posted, whose posting reads the
+    // giro return's register row, not the OTP one's.
+    {"a return of one format while the other's waits for its posting",
+     "giro charge print file return format charge print file return format post format return post"},
 };
 
 TEST_F(DebitMachine, TheLastRoundsWalksKeepEveryInvariant) {
