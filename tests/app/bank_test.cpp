@@ -748,6 +748,7 @@ TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWe
   ASSERT_TRUE(platform::sys::writeFile(file, giroHead + g1 + g2 + closing));
   EXPECT_EQ(takeOverGiro(file), "");
   EXPECT_EQ(d.rows("gir_vit").size(), 2u);
+  d.clear("gir_vit");  // as the posting leaves it: no return is taken over while one waits
   platform::setPub("pub_bank", Value("OTP "));
   ASSERT_TRUE(platform::sys::writeFile(file, platform::cp852::encodeLossy(one)));
   EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), "");
@@ -779,6 +780,7 @@ TEST_F(Bank, TheSameReturnUnderAnotherNameIsKnownByItsContent) {
   ASSERT_TRUE(platform::sys::writeFile(second, otpReturn("20260620")));
   EXPECT_EQ(takeOverOtp(second, "masolat.htm", kFile.plusDays(3)), "");
   EXPECT_EQ(d.rows("otp_vit").size(), 2u);
+  d.clear("otp_vit");  // as the posting leaves it: no return is taken over while one waits
 
   platform::setPub("pub_bank", Value("GIRO"));
   const auto giroReturn = [&](const std::string& key, const std::string& date) {
@@ -1148,6 +1150,7 @@ TEST_F(Bank, ATakeOverHoldsLittleOfTheReturnInMemoryWhateverItsLength) {
   for (bool isOtp : {true, false}) {
     if (!slice.mine()) continue;
     SCOPED_TRACE(isOtp ? "OTP" : "giro");
+    for (const char* t : {"otp_vit", "gir_vit"}) d.clear(t);  // as the posting leaves them
     platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
     {
       std::string text = isOtp ? otpReturnHeader("20260520") + "\r\n" : "01DETSTA9" + sp(13) + "202605150001\r\n";
@@ -1264,6 +1267,7 @@ TEST_F(Bank, AReturnWhoseTotalDiffersIsTakenOverOnlyOnTheUsersYes) {
     EXPECT_EQ(d.rows(table).size(), 2u);
     EXPECT_EQ(d.rows("vnyilv").size(), 1u);
     d.clear("vnyilv");
+    d.clear(table);  // as the posting leaves it
   }
   EXPECT_EQ(returnTotalDiffers(1300, 1200),
             "A visszaállomány zárósora szerint az összeg 1300, a tételek összege 1200! Mégis átveszi?");
