@@ -844,7 +844,8 @@ class DebitMachine : public BankCycle {
   // (Before any task read the older debits the take-over has no records to hold a return
   // against: the posting, which reads them first, books nothing of it then.)
   bool returnOfNoFile() {
-    if (!d().rows(vitTable(isOtp)).empty() || !recordsRead()) return false;
+    // (While a return of either format waits none is taken over: bankAnswers walks that.)
+    if (!d().rows(vitTable(isOtp)).empty() || !d().rows(vitTable(!isOtp)).empty() || !recordsRead()) return false;
     std::vector<std::string> records;
     const Date day = today.plusDays(3);
     const std::string date = platform::DTOS(day);
