@@ -1002,6 +1002,14 @@ class DebitMachine : public BankCycle {
               settlingPost();
               if (!d().rows(vitTable(isOtp)).empty()) break;
             }
+            // So is one of the other format, in its own format.
+            if (!d().rows(vitTable(!isOtp)).empty()) {
+              changeFormat();
+              printAny();
+              settlingPost();
+              changeFormat();
+              if (!d().rows(vitTable(!isOtp)).empty()) break;
+            }
             bankAnswers(i, std::vector<Fate>(files[i].items.size(), Fate::Collected));
             settlingPost();
             check();
@@ -1022,7 +1030,8 @@ class DebitMachine : public BankCycle {
         check();
         collectAll();
       }
-      if (files.size() == filesBefore && d().rows("szlafej").size() == invoicesBefore) break;
+      const bool allReturned = std::all_of(files.begin(), files.end(), [](const BankFile& b) { return b.takenOver; });
+      if (files.size() == filesBefore && d().rows("szlafej").size() == invoicesBefore && allReturned) break;
     }
     if (!failure.empty()) return;
     // Money collected for a cancelled invoice is kept on it only until its replacement takes
