@@ -127,10 +127,10 @@ class ReturnRows {
     f.pos = table_.fieldPos(name);
     // The fields are the dictionary's: one missing is this program's fault, never the data's.
     if (f.pos == 0) throw std::logic_error(std::string("the return table has no field ") + name);
-    const auto spec = table_.structure()[static_cast<std::size_t>(f.pos - 1)];
-    f.type = spec.type;
-    f.len = static_cast<std::size_t>(spec.len);
-    f.dec = spec.dec;
+    const auto column = table_.structure()[static_cast<std::size_t>(f.pos - 1)];
+    f.type = column.type;
+    f.len = static_cast<std::size_t>(column.len);
+    f.dec = column.dec;
     f.offset = table_.fieldOffset(f.pos);
     return f;
   }

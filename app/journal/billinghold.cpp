@@ -18,22 +18,23 @@ namespace {
 
 // The kinds of line the billing tasks write, and which of them name a table (in their
 // third field): BEFORE and those a unit writes about a record.
-const std::set<std::string, std::less<>>& tableKinds() {
-  static const auto* kinds = [] {
-    auto* k = new std::set<std::string, std::less<>>{"BEFORE"};
-    for (const char* kind : recordLineKinds()) k->insert(kind);
+using Kinds = std::set<std::string, std::less<>>;
+const Kinds& tableKinds() {
+  static const Kinds kinds = [] {
+    Kinds k{"BEFORE"};
+    k.insert(recordLineKinds().begin(), recordLineKinds().end());
     return k;
   }();
-  return *kinds;
+  return kinds;
 }
-const std::set<std::string, std::less<>>& lineKinds() {
-  static const auto* kinds = [] {
-    auto* k = new std::set<std::string, std::less<>>(tableKinds());
-    k->insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK",
-               std::string(kWithdrawnKind)});
+const Kinds& lineKinds() {
+  static const Kinds kinds = [] {
+    Kinds k = tableKinds();
+    k.insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK",
+              std::string(kWithdrawnKind)});
     return k;
   }();
-  return *kinds;
+  return kinds;
 }
 
 }  // namespace
