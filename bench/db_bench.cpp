@@ -194,6 +194,32 @@ void fullScan2M(benchmark::State& state, bool shared) {
 void BM_Dbf_FullScan2M(benchmark::State& state) { fullScan2M(state, false); }
 void BM_Dbf_SharedFullScan2M(benchmark::State& state) { fullScan2M(state, true); }
 
+// The large table through a filter typed as text (as a list or a browse sets one): a text
+// field and a number field compared with literals, the amount of every record it lets
+// through summed.
+constexpr const char* kBigFilter = "CODE >= 'K0005' .AND. AMOUNT < 500";
+void filteredScan2M(benchmark::State& state, bool shared) {
+  dbfOpen("big", shared);
+  ORDSETFOCUS(0);
+  double sum = 0;
+  long met = 0;
+  for (auto _ : state) {
+    Usage u;
+    DBSETFILTER(Value(), kBigFilter);
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) {
+      sum += FIELDGET(4).num();
+      ++met;
+    }
+    DBCLEARFILTER();
+    u.report(state, kBigRows);
+  }
+  state.counters["met"] = static_cast<double>(met) / static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(sum);
+  DBCLOSEALL();
+}
+void BM_Dbf_FilteredScan2M(benchmark::State& state) { filteredScan2M(state, false); }
+void BM_Dbf_SharedFilteredScan2M(benchmark::State& state) { filteredScan2M(state, true); }
+
 void randomSeeks(benchmark::State& state, bool shared) {
   dbfOpen("bulk", shared);
   ORDSETFOCUS(2);
@@ -443,6 +469,29 @@ void BM_Sqlite_FullScan2M(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// The same filter on every row, no index used.
+void BM_Sqlite_FilteredScan2M(benchmark::State& state) {
+  sqlite3* db = sqlOpen("big", false);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT amount FROM t NOT INDEXED WHERE code >= 'K0005' AND amount < 500", -1, &st,
+                     nullptr);
+  double sum = 0;
+  long met = 0;
+  for (auto _ : state) {
+    Usage u;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      sum += sqlite3_column_double(st, 0);
+      ++met;
+    }
+    sqlite3_reset(st);
+    u.report(state, kBigRows);
+  }
+  state.counters["met"] = static_cast<double>(met) / static_cast<double>(state.iterations());
+  benchmark::DoNotOptimize(sum);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
 void BM_Sqlite_RandomSeeks(benchmark::State& state) {
   sqlite3* db = sqlOpen("bulk", false);
   sqlite3_stmt* st = nullptr;
@@ -556,3 +605,6 @@ BENCHMARK(BM_Sqlite_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_FullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedFullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_FullScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_FilteredScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedFilteredScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_FilteredScan2M)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/core/condition.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval_internal.h"
 #include "platform/core/fieldsource.h"
@@ -192,6 +193,7 @@ class Literal final : public Node {
  public:
   Literal(int pos, Value v) : Node(pos, v.type()), v_(std::move(v)) {}
   Value eval(EvalCtx&) const override { return v_; }
+  const Value& value() const { return v_; }
 
  private:
   Value v_;
@@ -289,6 +291,7 @@ class NameRef final : public Node {
       }
     }
   }
+  const std::string& name() const { return name_; }
 
  private:
   std::string name_;
@@ -352,6 +355,8 @@ class FieldRef final : public Node {
       }
     }
   }
+  const std::string& alias() const { return alias_; }
+  const std::string& name() const { return name_; }
 
  private:
   std::string alias_;
@@ -436,6 +441,9 @@ class Bin final : public Node {
     Value b = r_->eval(ctx);
     return op_(a, b);
   }
+  BinFn op() const { return op_; }
+  const Node& left() const { return *l_; }
+  const Node& right() const { return *r_; }
 
  private:
   BinFn op_;
@@ -471,6 +479,7 @@ class And final : public Node {
     }
     return acc;
   }
+  const std::vector<NodePtr>& items() const { return items_; }
 
  private:
   std::vector<NodePtr> items_;
@@ -488,6 +497,7 @@ class Or final : public Node {
     }
     return acc;
   }
+  const std::vector<NodePtr>& items() const { return items_; }
 
  private:
   std::vector<NodePtr> items_;
@@ -497,6 +507,7 @@ class Not final : public Node {
  public:
   Not(int pos, NodePtr x) : Node(pos, 'L'), x_(std::move(x)) {}
   Value eval(EvalCtx& ctx) const override { return opNot(x_->eval(ctx)); }
+  const Node& operand() const { return *x_; }
 
  private:
   NodePtr x_;
@@ -506,6 +517,7 @@ class Neg final : public Node {
  public:
   Neg(int pos, NodePtr x) : Node(pos, x->type()), x_(std::move(x)) {}
   Value eval(EvalCtx& ctx) const override { return opNegate(x_->eval(ctx)); }
+  const Node& operand() const { return *x_; }
 
  private:
   NodePtr x_;
@@ -1208,17 +1220,111 @@ Value eval(const Expr& e) {
 
 Value evalText(std::string_view text) { return eval(compile(text)); }
 
+namespace {
+
+// The function of a block made from text: the table engine finds the tree through it
+// (conditionOf), as only this evaluator makes blocks of this type.
+struct CompiledBlock {
+  std::shared_ptr<const CompiledExpr> impl;
+  Value operator()(const Args&) const {
+    EvalCtx ctx;
+    ctx.owner = &impl;
+    return impl->root->eval(ctx);
+  }
+};
+
+}  // namespace
+
 Value toBlock(const Expr& e) {
   std::shared_ptr<const CompiledExpr> impl = e.impl_;
   if (!impl) return Value::block([](const Args&) { return Value(); }, "{|| NIL}");
   std::string text = "{|| " + impl->text + "}";
-  return Value::block(
-      [impl](const Args&) {
-        EvalCtx ctx;
-        ctx.owner = &impl;
-        return impl->root->eval(ctx);
-      },
-      std::move(text));
+  return Value::block(CompiledBlock{std::move(impl)}, std::move(text));
+}
+
+namespace {
+
+std::optional<BinaryOp> comparisonOf(BinFn f) {
+  if (f == &opEqual) return BinaryOp::Equal;
+  if (f == &opExactEqual) return BinaryOp::ExactEqual;
+  if (f == &opNotEqual) return BinaryOp::NotEqual;
+  if (f == &opLess) return BinaryOp::Less;
+  if (f == &opLessEqual) return BinaryOp::LessEqual;
+  if (f == &opGreater) return BinaryOp::Greater;
+  if (f == &opGreaterEqual) return BinaryOp::GreaterEqual;
+  if (f == &opContains) return BinaryOp::Contains;
+  return std::nullopt;
+}
+
+// A bare name or FIELD->name: its name.
+const std::string* nameOf(const Node& n) {
+  if (const auto* r = dynamic_cast<const NameRef*>(&n)) return &r->name();
+  if (const auto* f = dynamic_cast<const FieldRef*>(&n); f && f->alias().empty()) return &f->name();
+  return nullptr;
+}
+
+// A literal, or a number literal negated (-5 is parsed so): its value.
+std::optional<Value> literalOf(const Node& n) {
+  if (const auto* l = dynamic_cast<const Literal*>(&n)) return l->value();
+  if (const auto* g = dynamic_cast<const Neg*>(&n))
+    if (const auto* l = dynamic_cast<const Literal*>(&g->operand()); l && l->value().isNumber())
+      return Value(-l->value().num());
+  return std::nullopt;
+}
+
+std::optional<Condition> shapeOf(const Node& n, int depth) {
+  if (depth > 64) return std::nullopt;
+  Condition c;
+  auto listOf = [&](const std::vector<NodePtr>& items, Condition::Kind kind) -> std::optional<Condition> {
+    c.kind = kind;
+    for (const NodePtr& item : items) {
+      std::optional<Condition> sub = shapeOf(*item, depth + 1);
+      if (!sub) return std::nullopt;
+      c.items.push_back(std::move(*sub));
+    }
+    return c;
+  };
+  if (const auto* a = dynamic_cast<const And*>(&n)) return listOf(a->items(), Condition::Kind::And);
+  if (const auto* o = dynamic_cast<const Or*>(&n)) return listOf(o->items(), Condition::Kind::Or);
+  if (const auto* x = dynamic_cast<const Not*>(&n)) {
+    std::optional<Condition> sub = shapeOf(x->operand(), depth + 1);
+    if (!sub) return std::nullopt;
+    c.kind = Condition::Kind::Not;
+    c.items.push_back(std::move(*sub));
+    return c;
+  }
+  if (const std::string* name = nameOf(n)) {
+    c.kind = Condition::Kind::Name;
+    c.name = *name;
+    return c;
+  }
+  if (const auto* b = dynamic_cast<const Bin*>(&n)) {
+    std::optional<BinaryOp> op = comparisonOf(b->op());
+    if (!op) return std::nullopt;
+    c.kind = Condition::Kind::Compare;
+    c.op = *op;
+    const std::string* name = nameOf(b->left());
+    std::optional<Value> lit = literalOf(b->right());
+    c.nameFirst = name && lit;
+    if (!c.nameFirst) {
+      name = nameOf(b->right());
+      lit = literalOf(b->left());
+    }
+    if (!name || !lit) return std::nullopt;
+    c.name = *name;
+    c.literal = std::move(*lit);
+    return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Condition> conditionOf(const Value& block) {
+  if (!block.isBlock() || !block.blockPtr()) return std::nullopt;
+  const auto* compiled = block.blockPtr()->fn.target<CompiledBlock>();
+  if (!compiled || !compiled->impl || !compiled->impl->root) return std::nullopt;
+  return shapeOf(*compiled->impl->root, 0);
 }
 
 std::string typeOf(std::string_view text) {

@@ -1128,20 +1128,22 @@ bool numberField(std::string_view b, double& out) {
 
 }  // namespace
 
+double numberFieldValue(std::string_view bytes) {
+  double n = 0;
+  if (!numberField(bytes, n)) {
+    std::string t = trimBlanks(bytes);
+    n = t.empty() ? 0.0 : valNumber(t);
+  }
+  return n;
+}
+
 Value DbfFile::getField(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return Value();
   std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
   switch (f.type) {
     case 'C': return Value(cp852::decode(b));
-    case 'N': {
-      double n = 0;
-      if (!numberField(b, n)) {
-        std::string t = trimBlanks(b);
-        n = t.empty() ? 0.0 : valNumber(t);
-      }
-      return Value::number(n, f.len, f.dec);
-    }
+    case 'N': return Value::number(numberFieldValue(b), f.len, f.dec);
     case 'D': {
       if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Value(Date());
       return Value(STOD(b));

@@ -45,6 +45,9 @@ struct FieldInfo : FieldSpec {
   bool supported = true;   // false: unknown type, read as NIL, writes refused
 };
 
+// The number an N field's bytes hold, as getField reads it.
+double numberFieldValue(std::string_view bytes);
+
 class DbtFile {
  public:
   ~DbtFile();

@@ -24,6 +24,7 @@
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/recordfilter.h"
 #include "platform/db/replacing.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
@@ -380,6 +381,7 @@ void WorkArea::closeNow() {
       a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
       a->filterBlock_ = Value();
       a->filterText_.clear();
+      a->recordFilter_.reset();
       a->locateFor_ = Value();
       a->locateWhile_ = Value();
       a->relations_.clear();
@@ -1008,8 +1010,16 @@ bool WorkArea::visibleNow() {
   if (eof_) return false;
   bool hide = moveDepth_ > 0 ? hideDeleted_ : settings().deleted();
   if (hide && buf_[0] == '*') return false;
-  if (!filterBlock_.isNil() && !truthy(evalHere(filterBlock_))) return false;
-  return true;
+  if (filterBlock_.isNil()) return true;
+  // The compiled filter reads this area's record where the evaluator would read the
+  // selected area of the calling thread's workspace: the same record while that workspace
+  // is ours.
+  if (recordFilter_ && ws_ && number_ != 0 && fieldSource() == ws_ &&
+      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+    const RecordFilter::Answer a = recordFilter_->test(buf_.data());
+    if (a != RecordFilter::Answer::Evaluate) return a == RecordFilter::Answer::Yes;
+  }
+  return truthy(evalHere(filterBlock_));
 }
 
 std::string WorkArea::evalKey(Order& o) { return keyFor(o, o.info().keySize, o.info().keyDecimals); }
@@ -1743,11 +1753,13 @@ void WorkArea::setFilter(const Value& block, const std::string& text) {
     filterBlock_ = Value();
   }
   filterText_ = filterBlock_.isNil() ? std::string() : text;
+  recordFilter_ = RecordFilter::make(filterBlock_, *dbf_, [this](const std::string& name) { return fieldPos(name); });
 }
 
 void WorkArea::clearFilter() {
   filterBlock_ = Value();
   filterText_.clear();
+  recordFilter_.reset();
 }
 
 Value WorkArea::scopeValue(int kind) const {

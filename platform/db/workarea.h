@@ -31,6 +31,7 @@
 namespace platform::db {
 
 class Workspace;
+class RecordFilter;
 class NtxFile;
 class NtxBuilder;
 struct NtxHeaderInfo;
@@ -197,6 +198,8 @@ class WorkArea {
   const std::string& filterText() const { return filterText_; }
   const Value& filterBlock() const { return filterBlock_; }
   bool hasFilter() const { return !filterBlock_.isNil(); }
+  // The filter is tested on the record bytes rather than through the evaluator.
+  bool filterOnRecordBytes() const { return recordFilter_ != nullptr; }
   void clearFilter();
   Value scopeValue(int kind) const;
   void setScope(int kind, const Value& v);
@@ -645,6 +648,8 @@ class WorkArea {
 
   Value filterBlock_;
   std::string filterText_;
+  // The filter tested on the record bytes, where its shape allows (recordfilter.h).
+  std::shared_ptr<const RecordFilter> recordFilter_;
   Value locateFor_;
   Value locateWhile_;
   std::vector<Relation> relations_;
