@@ -17,12 +17,14 @@ namespace {
 // evaluator.
 struct CleanBytes {
   std::array<bool, 256> clean{};
+  bool every = true;  // no byte needs looking at
   CleanBytes() {
     for (int b = 0; b < 256; ++b) {
       const char c = static_cast<char>(b);
       const std::string text = cp852::decode(std::string_view(&c, 1));
       const std::optional<std::string> back = cp852::encode(text);
       clean[static_cast<std::size_t>(b)] = back && back->size() == 1 && (*back)[0] == c;
+      every = every && clean[static_cast<std::size_t>(b)];
     }
   }
 };
@@ -33,7 +35,9 @@ const CleanBytes& cleanBytes() {
 }
 
 bool allClean(std::string_view bytes) {
-  const auto& t = cleanBytes().clean;
+  static const CleanBytes& table = cleanBytes();
+  if (table.every) return true;
+  const auto& t = table.clean;
   for (char c : bytes)
     if (!t[static_cast<unsigned char>(c)]) return false;
   return true;
