@@ -545,13 +545,23 @@ static void readOldDebits() {
   // lines that cover them: a sync for a batch of them, not for each (a large kitchen's
   // upgrade makes tens of thousands). The batch is let go before the book would write what
   // it keeps back on its own, ahead of its lines.
+  // The item table being read is held so too while its serials are written.
   static constexpr const char* kHeld[] = {kBook};
+  static constexpr const char* kItems[] = {"OTP_TET"};
   bool held = charging::holdTables(kHeld);
+  bool itemsHeld = false;
   const auto spill = [&] {
-    if (!held || charging::keptBytes(kHeld) < kSpillBytes) return;
+    const std::size_t kept = (held ? charging::keptBytes(kHeld) : 0) + (itemsHeld ? charging::keptBytes(kItems) : 0);
+    if (kept < kSpillBytes) return;
     unit.flush();
-    charging::releaseTables(kHeld);
-    held = charging::holdTables(kHeld);
+    if (held) {
+      charging::releaseTables(kHeld);
+      held = charging::holdTables(kHeld);
+    }
+    if (itemsHeld) {
+      charging::releaseTables(kItems);
+      itemsHeld = charging::holdTables(kItems);
+    }
   };
   try {
     // Records left from other data (a restore of a backup made before they were kept) tell
@@ -564,6 +574,7 @@ static void readOldDebits() {
     // The items waiting in both formats' tables.
     for (const bool otp : {true, false}) {
       kerno::NYIT(Value(0), otp ? "otp_tet" : "gir_tet", true, std::string("OTP_TET"));
+      itemsHeld = charging::holdTables(kItems);
       for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_TET"), db::DBSKIP()) {
         DebitItem i;
         i.person = rowPerson(otp);
@@ -579,6 +590,14 @@ static void readOldDebits() {
           db::fieldPutByName(otp ? "OT2" : "TSOR", Value(platform::STRZERO(i.id, otp ? 7 : 6)));
         });
       }
+      // The lines of what it kept back first, then the table's writes, on the disk before
+      // it closes (the unit's end comes after every file it changed).
+      if (itemsHeld) {
+        unit.flush();
+        charging::releaseTables(kItems);
+        itemsHeld = false;
+      }
+      charging::syncTables(kItems);
       db::DBCLOSEAREA();
     }
     // The marks the invoices carried: a debit at the bank, one paying a covered invoice, a

@@ -388,6 +388,30 @@ TEST_F(Bank, OlderDebitsReadIntoTheirRecordsAreUndoneWholeWhenAWriteFails) {
   }
 }
 
+// The reading of many waiting items writes each one's serial back into its table: those writes
+// wait for a batch, and the journal is synced once a batch, not once an item.
+TEST_F(Bank, OlderDebitsReadSyncTheJournalOnceABatch) {
+  d.clear("otp_tet");
+  d.clear("terhtet");
+  std::vector<Row> items;
+  for (int i = 1; i <= 60; ++i)
+    items.push_back(otpItem(i, 1000 + i, "PAYER-ID-0000000001AB12", "111111112222222233333333", "Kovács Ödön"));
+  d.add("otp_tet", items);
+  d.param({{"TERHKONV", Value(false)}});
+  static int journalSyncs;
+  journalSyncs = 0;
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op == testfault::WriteOp::Sync && path.ends_with("terheles.jnl")) ++journalSyncs;
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
+  ASSERT_TRUE(dorvanw::bank::convertOldDebits());
+  db::DBCLOSEALL();
+  ASSERT_EQ(d.rows("terhtet").size(), 60u);
+  EXPECT_EQ(d.rows("otp_tet")[59].at("OT2").textOr(), "0000060");
+  EXPECT_LE(journalSyncs, 8);
+}
+
 // A hand-over that fails after its file was written (the item table's sync reported failed,
 // a write of the debit records cut short by a full disk) announces nothing and leaves no file
 // under its name or the store's; the items and the rejected debits stay, and the repeat
