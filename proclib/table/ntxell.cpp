@@ -129,7 +129,7 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     db::DBSELECTAREA(kCatalogueArea);
     if (!INXNYIT(cat, "", true, std::string("ntx"))) return faults;  // its message was shown
     const std::string catTable = db::existingPath(cat, ".dbf");
-    if (!sys::FILE(cat + ".ntx") || rebuildAll) INDEXGEN("DBF+NTX", cat, win);
+    if (!indexUsable(cat + ".ntx") || rebuildAll) INDEXGEN("DBF+NTX", cat, win);
     else if (db::inFlightLeft(catTable)) {
       rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
       db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
@@ -176,7 +176,9 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     }
     const std::string rawKey = detail::fieldText("KULCS");
     if (rawKey.empty()) continue;  // nothing to build an index on
-    const bool build = rebuildAll || !sys::FILE(indexPath + ".ntx");
+    // One there but empty or unreadable (its name on the disk before its contents) is
+    // built like a missing one.
+    const bool build = rebuildAll || !indexUsable(indexPath + ".ntx");
     // An index to build shows its own line when its build begins (INDEXGEN puts the window
     // on the screen then): one trip to the screen for it, not three.
     if (win) win->kiiro.setCaption("Ellenőrzés: " + tablePath, !build);

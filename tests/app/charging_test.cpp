@@ -1140,8 +1140,9 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
 // file locks than an area holds, so that the kept records, their count and index pages
 // reach the shared tables in the middle of the batch. The kernel wrote back every table
 // page written before the cut (the journal kept only what was synced), or only the syncs
-// reached the disk. After the next start and the finishing run no person is charged twice
-// or in part: no charge stood on file without the journal line that undoes it.
+// reached the disk. After the next start and the finishing run every person is charged
+// once, whole: no charge stood on file without the journal line that undoes it, and no
+// batch's closing line stood on the disk without the tables it closes.
 TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPersonOnce) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
@@ -1192,16 +1193,14 @@ TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPer
       dorvanw::journal::recoverAtStart();
       db::DBCLOSEALL();
       chargeWithJournal(RunJournal().unfinished());
-      // Where only the syncs reached the disk, the tables a batch wrote reach it only with
-      // the run's end, after the batch's closing line: a person may be left uncharged or
-      // charged in part, never twice.
+      // Also where only the syncs reached the disk: no batch's closing line is there before
+      // the tables it closes, so every person is charged once, whole.
       const auto now = charges();
       std::string wrong;
       int shown = 0;
-      const auto twice = [](const std::string& got) { return got.find("invoice ") != got.rfind("invoice "); };
       for (const auto& [person, charged] : whole) {
         const std::string got = now.count(person) ? now.at(person) : "(none)";
-        if ((back ? got != charged : twice(got)) && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
+        if (got != charged && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
       }
       EXPECT_EQ(wrong, "");
       if (::testing::Test::HasFailure()) return;
