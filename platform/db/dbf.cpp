@@ -784,18 +784,20 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, kDamagedTable + what, path); };
   // The header's first bytes: a read the system refuses (a disk or share that does not
   // answer) is a failed read, which a retry may get through, never a header cut short.
-  auto headRead = [&](void* buf, std::size_t n) {
-    errno = 0;
-    if (preadAll(fd, buf, n, 0)) return;
-    if (const int err = errno)
+  auto headUpTo = [&](void* buf, std::size_t n) {
+    std::size_t read = 0;
+    if (const int err = sys::io::readAllAt(fd, buf, n, 0, path, read))
       fail(dbgen::Read, std::string("cannot read the header: ") + std::strerror(err), path, osCodeOf(err));
-    damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+    return read;
+  };
+  auto headRead = [&](void* buf, std::size_t n) {
+    if (headUpTo(buf, n) < n) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
   };
   // The header first, the size after: appends write the record before the count, so a
   // count read first never lies beyond a size read later.
   // One read takes the whole header of most tables, their field list with it.
   unsigned char first[4096];
-  std::size_t got = preadUpTo(fd, first, sizeof first, 0);
+  std::size_t got = headUpTo(first, sizeof first);
   if (got < 32) {
     headRead(first, 32);
     got = 32;
