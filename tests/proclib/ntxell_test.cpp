@@ -223,6 +223,22 @@ TEST_F(NtxellTest, AnIndexLeftEmptyOrUnreadableIsBuiltLikeAMissingOne) {
   }
 }
 
+// An index built over another is done once its rename is made: a sync of its folder that
+// fails after it is not the build's failure, the new index being whole under its name (a
+// power cut that brought the old one back would leave an index the start's check rebuilds).
+TEST_F(NtxellTest, AnIndexRebuiltOverAnotherIsDoneOnceItsRenameIsMade) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "T", false, false));
+  {
+    // The first sync is the new index's own, the second its folder's after the rename.
+    testfault::WriteFault fault({2, EIO, false, testfault::WriteOp::Sync, {}}, dir.path());
+    EXPECT_NO_THROW(kerno::INDEXGEN("kod", dir / "atorzs1"));
+    EXPECT_EQ(testfault::WriteFault::failed(), 1) << "the folder's sync failed";
+  }
+  db::DBCLOSEAREA();
+  EXPECT_EQ(storedKey("atorzs1.ntx"), "kod");
+}
+
 // An index whose tree cannot be trusted is rebuilt, though its size, key text and page
 // counts look right: a tree that cannot be walked, or that names a record the table does
 // not hold, does not hold the table's records.
