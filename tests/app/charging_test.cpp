@@ -1688,10 +1688,12 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
   }
 }
 
-// The run waits for the disk for every file it wrote, after the last write, and for no file
-// it only read or has synced already since: its end commits every table at once, the
-// persons' counter with the rest.
-TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse) {
+// The run waits for the disk for every file it wrote, after the last write of the unit that
+// wrote it and before that unit's closing line, and for no file it only read or has synced
+// already since: a batch's tables once at the batch's end, the parameter record (a batch's
+// invoice numbers, then the closing unit's period) once at the end of each unit that changed
+// it.
+TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNothingElse) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
   apptest::DataDir d;
@@ -1706,8 +1708,15 @@ TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse)
     // The journal's end line is no promise: a run whose end line is lost is over all the same.
     EXPECT_EQ(testfault::WriteLog::wrongSync({"terheles.jnl"}), "");
     const auto synced = testfault::WriteLog::synced();
-    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf", "paramet.dbf"})
-      EXPECT_EQ(synced.count(file), 1u) << file;
+    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf"}) EXPECT_EQ(synced.count(file), 1u) << file;
+    EXPECT_EQ(synced.count("paramet.dbf"), 2u);
+    // Each unit's closing line follows the syncs of every table it wrote.
+    const auto& calls = testfault::WriteLog::calls();
+    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf"}) {
+      const auto sync = std::find(calls.begin(), calls.end(), std::make_pair('S', std::string(file)));
+      const auto laterJournalSync = std::find(sync, calls.end(), std::make_pair('S', std::string("terheles.jnl")));
+      EXPECT_NE(laterJournalSync, calls.end()) << file << " synced after the last sync of the journal";
+    }
   }
   EXPECT_GT(d.rows("szlafej").size(), invoices);
   EXPECT_FALSE(RunJournal().unfinished());
