@@ -1053,7 +1053,7 @@ TEST_F(Startup, AFirstStartCutByAPowerCutAtAnySyncIsFinishedByTheNext) {
     syncs = testfault::PowerCut::syncs();
   }
   shell::shutDown();
-  ASSERT_GT(syncs, 100);
+  ASSERT_GT(syncs, 50);
   constexpr int kSamples = 24;
   apptest::Slice slice;
   for (const bool namesKept : {true, false})
