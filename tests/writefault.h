@@ -195,7 +195,11 @@ class WriteLog {
 // last sync before then put on the disk (its bytes at the start where it had none since, no
 // bytes for a file made since), under the names the folders' last syncs hold (those at the
 // start where a folder had none); renames and new files count once their folder is synced.
-// Files are told apart by their inode, so that a rename carries its file's synced bytes.
+// With names kept, every name stands as it did at the cut (only the files' unsynced writes
+// are taken back, a file made since holding no bytes then). Files are told apart by their
+// inode, so that a rename carries its file's synced bytes; each file met is kept alive by a
+// link beside the folder, and the rebuilt folder holds the very same files (inodes), as the
+// disk after a real power cut does: what knows a file by its identity knows it there.
 class PowerCut {
  public:
   explicit PowerCut(std::string folder) {
@@ -203,10 +207,19 @@ class PowerCut {
     s = State{};
     s.root = std::filesystem::path(std::move(folder)).lexically_normal().string();
     while (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
+    s.keep = s.root + ".powercut-files";
+    std::filesystem::remove_all(s.keep);
+    std::filesystem::create_directories(s.keep);
     s.start = take();
     platform::sys::writeFaultHook = &hook;
   }
-  ~PowerCut() { platform::sys::writeFaultHook = nullptr; }
+  // What the folder holds at the end of the task is what a cut after its last sync finds.
+  ~PowerCut() {
+    platform::sys::writeFaultHook = nullptr;
+    // The files stay linked for the rebuilds; the process's end (or the next cut) lets them go.
+    state().end = take();
+    state().ended = true;
+  }
   PowerCut(const PowerCut&) = delete;
   PowerCut& operator=(const PowerCut&) = delete;
 
@@ -221,10 +234,10 @@ class PowerCut {
   // folder; the worst for a journal that must be synced before a table write it covers is
   // every table written back, the journal not.
   static void rebuild(int at, const std::string& into,
-                      const std::function<bool(const std::string&)>& writtenBack = {}) {
+                      const std::function<bool(const std::string&)>& writtenBack = {}, bool namesKept = false) {
     State& s = state();
     const std::size_t cut = static_cast<std::size_t>(at - 1);
-    const Tree now = cut < s.moments.size() ? s.moments[cut].tree : take();
+    const Tree now = cut < s.moments.size() ? s.moments[cut].tree : s.ended ? s.end : take();
     // The names of each folder, and the bytes of each file, as the last sync before the cut
     // left them.
     std::map<std::string, const Tree*> names;
@@ -233,9 +246,11 @@ class PowerCut {
     for (const auto& [id, b] : s.start.bytes) bytes[id] = b.get();
     for (std::size_t i = 0; i < cut && i < s.moments.size(); ++i) {
       const Moment& m = s.moments[i];
-      if (m.folder) names[m.what] = &m.tree;
+      if (m.folder && !namesKept) names[m.what] = &m.tree;
       else if (const auto b = m.tree.bytes.find(m.id); b != m.tree.bytes.end()) bytes[m.id] = b->second.get();
     }
+    if (namesKept)
+      for (const auto& [folder, list] : now.folders) names[folder] = &now;
     std::filesystem::remove_all(into);
     std::filesystem::create_directories(into);
     const std::function<void(const std::string&)> put = [&](const std::string& folder) {
@@ -257,7 +272,15 @@ class PowerCut {
         }
         if (!b)
           if (const auto k = bytes.find(id); k != bytes.end()) b = k->second;
-        std::ofstream(target, std::ios::binary).write(b ? b->data() : "", b ? static_cast<std::streamsize>(b->size()) : 0);
+        // The same file where it is kept alive, its bytes put back in it.
+        std::filesystem::path file = target;
+        if (const auto k = s.kept.find(id); k != s.kept.end()) {
+          std::error_code ec;
+          std::filesystem::create_hard_link(k->second, target, ec);
+          if (!ec) file = k->second;
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(b ? b->data() : "", b ? static_cast<std::streamsize>(b->size()) : 0);
       }
     };
     put("");
@@ -288,6 +311,10 @@ class PowerCut {
     Tree start;
     std::vector<Moment> moments;
     std::map<Id, std::shared_ptr<const std::string>> last;  // the bytes last taken, shared while the same
+    Tree end;  // at the task's end
+    bool ended = false;
+    std::string keep;                // the folder of the links that keep each file met alive
+    std::map<Id, std::string> kept;  // by the file, its link there
   };
   static State& state() {
     static State s;
@@ -317,6 +344,12 @@ class PowerCut {
         if (id->folder) {
           walk(sub);
           continue;
+        }
+        if (!s.kept.count(*id)) {
+          const std::string link = s.keep + "/" + std::to_string(s.kept.size());
+          std::error_code ec;
+          std::filesystem::create_hard_link(e.path(), link, ec);
+          if (!ec) s.kept[*id] = link;
         }
         std::ifstream in(e.path(), std::ios::binary);
         auto b = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -99,7 +99,6 @@ ALLANDO::ALLANDO(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
     vege();
     return Value(false);
   }));
-  kell_esem = false;
   helpmemo->horizScroll = false;
   helpmemo->editAble = false;
   helpmemo->tabStop = false;
@@ -212,7 +211,12 @@ void ALLANDO::modosit() {
       if (evaluated && valid) {
         // Kept, another workstation's value is what the browse shows now.
         if (kerno::RECSTAMP_LOCK(stamp, self()) == vexa2::kvRecordStamp::Outcome::Write) {
-          journal::saveInUnit("allando", [&] { db::fieldPutByName("AERT", Value(stored)); });
+          // The event-log line is a write of the value's unit: both stand, or neither.
+          journal::JournalUnit unit;
+          unit.begin("allando");
+          unit.changeLocked([&] { db::fieldPutByName("AERT", Value(stored)); });
+          unit.event("", "Rendszerállandók módosítás");
+          unit.done();
           db::DBUNLOCK();
         }
       } else if (evaluated) {
@@ -222,11 +226,9 @@ void ALLANDO::modosit() {
   }
   SetFocus(Value(br));
   br->refreshall();
-  kell_esem = true;
 }
 
 void ALLANDO::vege() {
-  if (kell_esem) shell::ESEMIR("Rendszerállandók módosítás");
   WantToClose(true);
   EndDialog();
 }

@@ -60,13 +60,11 @@ class ALLANDO : public _ALLANDO {
 
   // Asks for a new value of the current row, checks it and stores it.
   void modosit();
-  // Leaves the form; logs the change when the modify was used.
+  // Leaves the form (each value saved logged its change in its own unit).
   void vege();
   // Developer mode: makes the help text editable, and stores it.
   void mmm();
   void mok();
-
-  bool kell_esem = false;
 
  private:
   void showHelp();

@@ -18,6 +18,8 @@
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/dberror.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/numbers.h"
@@ -197,6 +199,8 @@ void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   id_ = static_cast<long>(appendLine(fd_, line, true));
   idText_ = std::to_string(id_);
   open_ = true;
+  changedEarlier_.clear();
+  folders_.clear();
   static const bool told = (kerno::setGiveUpNote(giveUpUndoes), true);
   (void)told;
   inHand()[this] = taskCaption(task) + (forWhom.empty() ? std::string() : ": " + forWhom);
@@ -390,18 +394,27 @@ void JournalUnit::abandon() {
 JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
   // A task takes the before-image of every record it changes, in a few tables in turn:
   // the table's name and its field names are escaped once per opened table.
-  if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) return tables_[last_];
+  if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) {
+    tables_[last_].changedIn = id_;
+    return tables_[last_];
+  }
   for (last_ = 0; last_ < tables_.size(); ++last_)
-    if (tables_[last_].stamp == area.stamp()) return tables_[last_];
+    if (tables_[last_].stamp == area.stamp()) {
+      tables_[last_].changedIn = id_;
+      return tables_[last_];
+    }
   if (tables_.size() >= 32) {
     // Tables opened and closed again. Their lines go to the disk first: flushBefore knows
-    // the tables by this list.
+    // the tables by this list. The open unit's own still reach the disk before its end.
     flush();
+    for (const auto& t : tables_)
+      if (t.changedIn == id_ && open_) changedEarlier_.push_back(t.stamp);
     tables_.clear();
   }
   last_ = tables_.size();
   TableNames& t = tables_.emplace_back();
   t.stamp = area.stamp();
+  t.changedIn = id_;
   escapeInto(t.table, tableOfArea());
   for (const auto& f : area.structure()) {
     escapeInto(t.names.emplace_back(), f.name);
@@ -782,6 +795,14 @@ void JournalUnit::named(const std::string& from, const std::string& to) {
   escapeInto(*out += '\t', fileIdentity(st));
   endLine();
   flush();  // a gathering unit's too: the rename follows at once
+  noteFolder(from);
+  noteFolder(to);
+}
+
+void JournalUnit::noteFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(std::move(folder));
 }
 
 void JournalUnit::working(const std::string& path) {
@@ -790,6 +811,7 @@ void JournalUnit::working(const std::string& path) {
   escapeInto(*out += '\t', journalName(path));
   endLine();
   flush();  // a gathering unit's too: the file is made next
+  noteFolder(path);
 }
 
 void JournalUnit::event(const std::string& kind, const std::string& text) {
@@ -805,10 +827,30 @@ void JournalUnit::event(const std::string& kind, const std::string& text) {
   shell::EESEMIR(kind, text);
 }
 
+void JournalUnit::syncChanged() {
+  auto& ws = db::Workspace::current();
+  std::vector<db::WorkArea*> areas;
+  for (int n : ws.usedAreas()) {
+    db::WorkArea& a = ws.areaAt(n);
+    bool changed = std::find(changedEarlier_.begin(), changedEarlier_.end(), a.stamp()) != changedEarlier_.end();
+    for (const auto& t : tables_) changed = changed || (t.changedIn == id_ && t.stamp == a.stamp());
+    if (changed) areas.push_back(&a);
+  }
+  // Every file's writes started first, so that the syncs wait for the disk together; a
+  // file nothing was written to since its last sync costs no call.
+  for (db::WorkArea* a : areas) a->startCommit();
+  for (db::WorkArea* a : areas) a->commit(true);
+  for (const std::string& folder : folders_)
+    if (const int err = platform::sys::io::syncFolder(folder))
+      db::fail(db::dbgen::Write, std::string("cannot sync the folder: ") + std::strerror(err), folder, db::osCodeOf(err));
+}
+
 void JournalUnit::done(const std::string& extra) {
   if (fd_ < 0 || !open_) return;
   step("done");
   closingStands_ = false;
+  // What the unit changed is on the disk before its closing line is in the file.
+  syncChanged();
   // The closing line where it landed, once at least its kind reached the file.
   const std::size_t from = gather_ ? pending_.size() : 0;
   landed_ = {};

@@ -148,10 +148,15 @@ class JournalUnit {
   void working(const std::string& path);
   // Appends an event-log record (EESEMIR) as a write of the unit.
   void event(const std::string& kind, const std::string& text);
-  // The unit's writes are in the files; extra goes on its closing line. The unit's commit
-  // is that line on the disk: where the sync that covers it fails (here for a unit of its
-  // own, at the next flush or close for a gathering one), or its write gets only part of it
-  // out, the line is withdrawn (turned into one that closes nothing), the unit is open
+  // The unit's writes are in the files; extra goes on its closing line. Before that line is
+  // written every file the unit changed is on the disk: each table it journalled a change
+  // of that is still open (its records, indexes and memo; a table closed since was synced
+  // by its close), and the folders of the names it made (named, working), so that no sync
+  // of the journal, this one's or a later unit's, can put the closing line on the disk
+  // ahead of what it closes. A sync that fails there is raised as a failed write, the unit
+  // left open. The unit's commit is that line on the disk: where the sync that covers it
+  // fails (here for a unit of its own, at the next flush or close for a gathering one), or
+  // its write gets only part of it out, the line is withdrawn (turned into one that closes nothing), the unit is open
   // again for the undo once this process lets its line go, and the failure is raised as a
   // failed write.
   void done(const std::string& extra = {});
@@ -236,6 +241,8 @@ class JournalUnit {
     // The records the unit appendsOf journalled as appended at once, from appendsFrom up to
     // (not including) appendsTo.
     long appendsOf = -1, appendsFrom = 0, appendsTo = 0;
+    // The unit that last journalled a change of the table.
+    long changedIn = -1;
   };
   TableNames& namesOf(const platform::db::WorkArea& area);
   // Whether the area's records are journalled as bytes (no memo field).
@@ -243,6 +250,10 @@ class JournalUnit {
   // The escaped name of the selected area's table.
   std::string selectedTable();
   void step(const char* kind);
+  // The files the unit changed reach the disk (done()).
+  void syncChanged();
+  // The folder of a name the unit makes, synced before its end.
+  void noteFolder(const std::string& path);
   // A gathering unit's record that its table keeps back until the unit's lines are out: its
   // bytes before the change wait here for after(), which journals only the fields the change
   // made, their old and new bytes (a CHG line) in place of the whole before-image. Any other
@@ -289,6 +300,10 @@ class JournalUnit {
   // The names of the tables the unit wrote to, and which of them it wrote to last.
   std::vector<TableNames> tables_;
   std::size_t last_ = 0;
+  // The open unit's changed tables whose names went from tables_ (by their areas' stamps),
+  // and the folders of the names it made: synced before its closing line.
+  std::vector<std::uint64_t> changedEarlier_;
+  std::vector<std::string> folders_;
 };
 
 // A form's save of the current record of the selected area, which the caller holds locked

@@ -162,6 +162,15 @@ void FELSZOBE::ok() {
   const Value writes[] = {Value::memo(fej->GetData()), Value::memo(lab->GetData()), alair->GetData(),
                           beo->GetData()};
   const char* fields[] = {"MEMSZOV", "MEMSZOV", "ADAT", "ADAT"};
+  // The print positions first: a settings file that cannot be put in place and on the disk
+  // (its folder synced) stops the save, told by its box, before any text changes; the form
+  // stays open for the retry.
+  const std::string section = letterSection(kind_);
+  ini_->SetEntry(section, Value("xpos"), wholeNumber(xpoz->GetData().numOr(0)));
+  ini_->SetEntry(section, Value("ypos"), wholeNumber(ypoz->GetData().numOr(0)));
+  long written = 0;
+  ini_->Write({}, &written);
+  if (written < 0) return;
   // The texts saved are one unit: broken off anywhere, the next start puts every text back
   // as it was, memo blocks included.
   journal::JournalUnit unit;
@@ -175,10 +184,6 @@ void FELSZOBE::ok() {
     stamps_[i].Take();
   }
   unit.done();
-  const std::string section = letterSection(kind_);
-  ini_->SetEntry(section, Value("xpos"), wholeNumber(xpoz->GetData().numOr(0)));
-  ini_->SetEntry(section, Value("ypos"), wholeNumber(ypoz->GetData().numOr(0)));
-  ini_->Write();
   EndDialog();
 }
 

@@ -782,13 +782,24 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       fail(platform::gen::OpenError, "file in use by another", path, os::SharingViolation);
   }
   auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, kDamagedTable + what, path); };
+  // The header's first bytes: a read the system refuses (a disk or share that does not
+  // answer) is a failed read, which a retry may get through, never a header cut short.
+  auto headUpTo = [&](void* buf, std::size_t n) {
+    std::size_t read = 0;
+    if (const int err = sys::io::readAllAt(fd, buf, n, 0, path, read))
+      fail(dbgen::Read, std::string("cannot read the header: ") + std::strerror(err), path, osCodeOf(err));
+    return read;
+  };
+  auto headRead = [&](void* buf, std::size_t n) {
+    if (headUpTo(buf, n) < n) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+  };
   // The header first, the size after: appends write the record before the count, so a
   // count read first never lies beyond a size read later.
   // One read takes the whole header of most tables, their field list with it.
   unsigned char first[4096];
-  std::size_t got = preadUpTo(fd, first, sizeof first, 0);
+  std::size_t got = headUpTo(first, sizeof first);
   if (got < 32) {
-    if (!preadAll(fd, first, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+    headRead(first, 32);
     got = 32;
   }
   unsigned char* h = first;
@@ -796,7 +807,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   if (hasPackNote(h)) {
     settleOldPack(fd, path, ro, openLock);
     got = 32;  // what follows the first 32 bytes is read again below
-    if (!preadAll(fd, h, 32, 0)) damaged("a fejléce csonka (a fájl " + std::to_string(sizeOf(fd)) + " bájt)");
+    headRead(h, 32);
     size = sizeOf(fd);
     PackNote p{};
     if (judgeOldPack(fd, h, size, p) == OldPack::Damaged)
@@ -813,7 +824,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   if (f->recordLen_ < 2) damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") túl kicsi");
   std::vector<unsigned char> hdr(static_cast<std::size_t>(f->headerLen_));
   if (hdr.size() <= got) std::memcpy(hdr.data(), first, hdr.size());
-  else if (!preadAll(fd, hdr.data(), hdr.size(), 0)) damaged("a fejléce nem olvasható");
+  else headRead(hdr.data(), hdr.size());
   bool fox = isFoxVersion(f->version_);
   int offset = 1;
   std::set<std::string> names;

@@ -150,9 +150,13 @@ std::string failureForUser(const ErrorObject& e) {
                ? "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt."
                : "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.";
   const bool missing = e.genCode == platform::gen::OpenError && e.osCode == platform::os::FileNotFound;
+  // A read the disk refused says nothing of the file: once the disk (or the share) answers
+  // again the same work reads it, with no backup to put back.
   const std::string remedy =
       e.genCode == platform::db::dbgen::Read && e.osCode == 0
           ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
+      : e.genCode == platform::db::dbgen::Read && !platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)
+          ? "Amint a lemez (vagy a hálózati megosztás) ismét válaszol,"
       : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
                   "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
                 : platform::sys::failedWriteRemedy(e.osCode);

@@ -1,6 +1,10 @@
 #include "proclib/table/indexgen.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include "classlib/appsvc/app.h"
 #include "platform/core/errorsys.h"
@@ -57,29 +61,45 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   vexa2::SETSTATUSMESSAGE(" ", std::nullopt, Value(0));
   db::ORDLISTCLEAR();
   if (built != target) {
-    // An index that replaces one is on the medium, data and name, before it counts as built:
-    // a power cut must not leave the old index (of records that moved) or a cut new one in
-    // its place. A new one needs neither: lost, it is missing, and the next start's index
-    // check builds it again (the first start builds every index and syncs none of them).
+    // Every new index has its contents on the medium before it takes its name: a power cut
+    // must never leave the name over an empty or cut file, which a start would take for
+    // present. One that replaces another has its name there too before it counts as built
+    // (the old index is of records that moved); a new one's name needs no sync: lost, the
+    // index is missing, and the next start's index check builds it again.
     const bool replaces = platform::sys::FILE(target);
     platform::sys::keepMode(target, built);
-    if (replaces) {
-      if (const int err = platform::sys::io::syncPath(built))
-        db::fail(kCreateError, "the new index cannot be written to the disk", built, db::osCodeOf(err));
-    }
+    if (const int err = platform::sys::io::syncPath(built))
+      db::fail(kCreateError, "the new index cannot be written to the disk", built, db::osCodeOf(err));
     // Both names are exact (the work folder is this build's own, the target's name is the
     // one found or made for it above): the rename needs no look for them.
-    if (const int err = replaces ? platform::sys::io::renameSynced(built, target)
-                                 : platform::sys::io::renameOnly(built, target))
+    if (const int err = platform::sys::io::renameOnly(built, target))
       db::fail(kCreateError, "the new index cannot take the old one's place", target, db::osCodeOf(err));
+    // Once renamed the build is done: the new index, whole on the medium, is what every
+    // reader and the next start find. A sync of its folder that fails after that leaves only
+    // the name unsure against a power cut, which could bring the old index back; the
+    // start's index check rebuilds an index that does not match its table (its key count,
+    // a change left in flight), so the build is not told failed for it.
+    if (replaces) (void)platform::sys::io::syncFolder(platform::sys::io::folderOf(target));
   }
   db::ORDLISTADD(target);
   db::DBGOTOP();
 }
 
 bool indexUsable(const std::string& file) {
+  const std::string p = platform::path::resolve(file);
+  const int fd = platform::sys::io::openFd(p, O_RDONLY);
+  if (fd < 0) return false;
   struct stat st;
-  return ::stat(platform::path::resolve(file).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 2048;
+  unsigned char head[8] = {};
+  std::size_t got = 0;
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 2048;
+  const bool read = sized && platform::sys::io::readAllAt(fd, head, sizeof head, 0, p, got) == 0 && got == sizeof head;
+  ::close(fd);
+  if (!read) return false;
+  // A header whose root page lies outside the file (a file of zeros, as a power cut can
+  // leave one whose size reached the disk before its contents) is none.
+  const std::uint32_t root = head[4] | head[5] << 8 | head[6] << 16 | static_cast<std::uint32_t>(head[7]) << 24;
+  return root >= 1024 && root % 1024 == 0 && root + 1024 <= static_cast<std::uint64_t>(st.st_size);
 }
 
 Value CSIKHUZ(CSIKBOX* window, const Value&) {

@@ -20,8 +20,9 @@ class CSIKBOX;
 // a build that fails (a full disk) leaves the old file as it was, never an empty one.
 void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window = nullptr);
 
-// An index file that can be attached: there, and at least a header and one page long (an
-// empty or cut one, as a killed or failed build may leave, is built again like a missing one).
+// An index file that can be attached: there, at least a header and one page long, its header
+// readable and naming a root page inside the file (an empty, cut or unreadable one, as a
+// killed or failed build or a power cut may leave, is built again like a missing one).
 bool indexUsable(const std::string& file);
 
 // CSIKHUZ(window, record): advances the window to the selected area's record number;

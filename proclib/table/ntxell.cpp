@@ -129,7 +129,10 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     db::DBSELECTAREA(kCatalogueArea);
     if (!INXNYIT(cat, "", true, std::string("ntx"))) return faults;  // its message was shown
     const std::string catTable = db::existingPath(cat, ".dbf");
-    if (!sys::FILE(cat + ".ntx") || rebuildAll) INDEXGEN("DBF+NTX", cat, win);
+    // One there but empty or unreadable (its name on the disk before its contents) is built
+    // like a missing one where existing indexes are not checked (the check tells it).
+    if (!sys::FILE(cat + ".ntx") || rebuildAll || (!checkExisting && !indexUsable(cat + ".ntx")))
+      INDEXGEN("DBF+NTX", cat, win);
     else if (db::inFlightLeft(catTable)) {
       rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
       db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
@@ -176,7 +179,9 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     }
     const std::string rawKey = detail::fieldText("KULCS");
     if (rawKey.empty()) continue;  // nothing to build an index on
-    const bool build = rebuildAll || !sys::FILE(indexPath + ".ntx");
+    // One there but empty or unreadable (its name on the disk before its contents) is
+    // built like a missing one where existing indexes are not checked (the check tells it).
+    const bool build = rebuildAll || !sys::FILE(indexPath + ".ntx") || (!checkExisting && !indexUsable(indexPath + ".ntx"));
     // An index to build shows its own line when its build begins (INDEXGEN puts the window
     // on the screen then): one trip to the screen for it, not three.
     if (win) win->kiiro.setCaption("Ellenőrzés: " + tablePath, !build);

@@ -481,7 +481,7 @@ TEST(ConstantValues, ShownByTypeAndStoredInTheirTextForm) {
   EXPECT_EQ(storedConstant(Value(ymd(2024, 2, 29)), "D", 10, 0), "2024.02.29");
 }
 
-TEST_F(Constants, ValuesAreCheckedByTheirOwnExpressionAndTheEventFollowsAModify) {
+TEST_F(Constants, ValuesAreCheckedByTheirOwnExpressionAndEachSavedValueLogsItsChange) {
   open();
   EXPECT_EQ(form->getTitle(), "Rendszerállandók karbantartás");
   EXPECT_FALSE(form->g_m->isVisible() && !form->g_m->isHidden()) << "developer buttons hidden";
@@ -539,9 +539,11 @@ TEST_F(Constants, ValuesAreCheckedByTheirOwnExpressionAndTheEventFollowsAModify)
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(stored(904), "1");
 
-  EXPECT_TRUE(form->kell_esem);
+  // Each value saved logged its change with it, in its unit; leaving adds nothing.
+  const std::vector<std::string> logged(3, "|Rendszerállandók módosítás");
+  EXPECT_EQ(events(), logged);
   form->vege();
-  EXPECT_EQ(events(), std::vector<std::string>{"|Rendszerállandók módosítás"});
+  EXPECT_EQ(events(), logged);
   form->destroy();
 }
 

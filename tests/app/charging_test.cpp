@@ -1140,8 +1140,9 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
 // file locks than an area holds, so that the kept records, their count and index pages
 // reach the shared tables in the middle of the batch. The kernel wrote back every table
 // page written before the cut (the journal kept only what was synced), or only the syncs
-// reached the disk. After the next start and the finishing run no person is charged twice
-// or in part: no charge stood on file without the journal line that undoes it.
+// reached the disk. After the next start and the finishing run every person is charged
+// once, whole: no charge stood on file without the journal line that undoes it, and no
+// batch's closing line stood on the disk without the tables it closes.
 TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPersonOnce) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
@@ -1192,16 +1193,14 @@ TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPer
       dorvanw::journal::recoverAtStart();
       db::DBCLOSEALL();
       chargeWithJournal(RunJournal().unfinished());
-      // Where only the syncs reached the disk, the tables a batch wrote reach it only with
-      // the run's end, after the batch's closing line: a person may be left uncharged or
-      // charged in part, never twice.
+      // Also where only the syncs reached the disk: no batch's closing line is there before
+      // the tables it closes, so every person is charged once, whole.
       const auto now = charges();
       std::string wrong;
       int shown = 0;
-      const auto twice = [](const std::string& got) { return got.find("invoice ") != got.rfind("invoice "); };
       for (const auto& [person, charged] : whole) {
         const std::string got = now.count(person) ? now.at(person) : "(none)";
-        if ((back ? got != charged : twice(got)) && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
+        if (got != charged && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
       }
       EXPECT_EQ(wrong, "");
       if (::testing::Test::HasFailure()) return;
@@ -1689,10 +1688,12 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
   }
 }
 
-// The run waits for the disk for every file it wrote, after the last write, and for no file
-// it only read or has synced already since: its end commits every table at once, the
-// persons' counter with the rest.
-TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse) {
+// The run waits for the disk for every file it wrote, after the last write of the unit that
+// wrote it and before that unit's closing line, and for no file it only read or has synced
+// already since: a batch's tables once at the batch's end, the parameter record (a batch's
+// invoice numbers, then the closing unit's period) once at the end of each unit that changed
+// it.
+TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNothingElse) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
   apptest::DataDir d;
@@ -1707,8 +1708,15 @@ TEST(ChargingJournal, TheRunSyncsWhatItWroteOnceAfterItsLastWriteAndNothingElse)
     // The journal's end line is no promise: a run whose end line is lost is over all the same.
     EXPECT_EQ(testfault::WriteLog::wrongSync({"terheles.jnl"}), "");
     const auto synced = testfault::WriteLog::synced();
-    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf", "paramet.dbf"})
-      EXPECT_EQ(synced.count(file), 1u) << file;
+    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf"}) EXPECT_EQ(synced.count(file), 1u) << file;
+    EXPECT_EQ(synced.count("paramet.dbf"), 2u);
+    // Each unit's closing line follows the syncs of every table it wrote.
+    const auto& calls = testfault::WriteLog::calls();
+    for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf"}) {
+      const auto sync = std::find(calls.begin(), calls.end(), std::make_pair('S', std::string(file)));
+      const auto laterJournalSync = std::find(sync, calls.end(), std::make_pair('S', std::string("terheles.jnl")));
+      EXPECT_NE(laterJournalSync, calls.end()) << file << " synced after the last sync of the journal";
+    }
   }
   EXPECT_GT(d.rows("szlafej").size(), invoices);
   EXPECT_FALSE(RunJournal().unfinished());

@@ -58,6 +58,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
+#include "platform/db/ntx.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/pwhash.h"
@@ -910,8 +911,8 @@ TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   EXPECT_EQ(workFolders(), 0);
 }
 
-// The first start makes every table new: each reaches the disk once before it takes its
-// name and each folder once at the end, instead of at syncs of each file, its list and its
+// The first start makes every table and index new: each reaches the disk once before it
+// takes its name and each folder once at the end, instead of at syncs of each file, its list and its
 // folders for every table; the installation tables are made as the others are, and the
 // rows it adds go to the disk at one commit per table, not one per row (the tables'
 // commits count too).
@@ -923,9 +924,11 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
     syncs = testfault::WriteFault::seen();
   }
   ASSERT_TRUE(shell::mainWindow());
-  // About one for each of the seventy tables, and a few for the journal, the settings
-  // file and its key; one sync per file and list of each table would be several hundred.
-  EXPECT_LE(syncs, 95) << "syncs of the first start";
+  // About one for each of the seventy tables and one for each of the seventy-odd indexes
+  // (its contents on the disk before it takes its name), and a few for the journal, the
+  // settings file and its key; one sync per file and list of each table would be several
+  // hundred.
+  EXPECT_LE(syncs, 170) << "syncs of the first start";
 }
 
 // A start over a finished data directory removes no new-database mark, as there is none,
@@ -1034,6 +1037,39 @@ TEST_F(Startup, AFirstStartKilledAnywhereIsFinishedByTheNext) {
     shell::shutDown();
     wipe();
   }
+}
+
+// A power cut at any sync of a first start (sampled over them), once with only the writes
+// no sync had made safe taken back, once with the names whose folder was not synced since
+// too: the next start finishes it as after a kill, every table and index whole or built
+// again (a new index never stands under its name without its contents, and one that does,
+// empty or unreadable, is built like a missing one).
+TEST_F(Startup, AFirstStartCutByAPowerCutAtAnySyncIsFinishedByTheNext) {
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) installed_.insert(e.path().filename().string());
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(t.path());
+    shell::startUp(t.path());
+    syncs = testfault::PowerCut::syncs();
+  }
+  shell::shutDown();
+  ASSERT_GT(syncs, 50);
+  constexpr int kSamples = 24;
+  apptest::Slice slice;
+  for (const bool namesKept : {true, false})
+    for (int k = 0; k < kSamples; ++k) {
+      if (!slice.mine()) continue;
+      const int at = 1 + (syncs - 1) * k / (kSamples - 1);
+      SCOPED_TRACE("power cut before sync " + std::to_string(at) + " of " + std::to_string(syncs) + " (" +
+                   testfault::PowerCut::synced(at) + ")" + (namesKept ? ", names kept" : ", unsynced names lost too"));
+      testfault::PowerCut::rebuild(at, t.path(), {}, namesKept);
+      expectFinishingStart();
+      // Every index of the catalogue opens with its table.
+      for (const auto& e : std::filesystem::directory_iterator(data()))
+        if (e.path().extension() == ".ntx") EXPECT_NO_THROW(db::NtxFile::open(e.path().string())) << e.path();
+      shell::shutDown();
+      if (::testing::Test::HasFailure()) return;
+    }
 }
 
 // A first start killed after it made the user table and before its two first users were in

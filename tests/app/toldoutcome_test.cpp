@@ -633,6 +633,73 @@ class ToldOutcome : public ::testing::Test {
       }
   }
 
+  // A power cut at every sync of the task (its unbroken run in this process, the disk as
+  // each cut leaves it rebuilt from what was synced before it): once with only the writes
+  // no sync had made safe taken back, once with the renames, new names and removals whose
+  // folder was not synced since taken back too. The next start and the clerk's repeat leave
+  // the whole work or none of it; a cut after the last sync, when the clerk has read that
+  // it is done, leaves it whole.
+  void powerCutScan(const Task& task) {
+    dorvanw::bank::convertOldDebits();
+    db::DBCLOSEALL();
+    const auto start = d.files();
+    const auto before = state(task);
+    int syncs = 0;
+    {
+      testfault::PowerCut cut(d.data());
+      g_toldDone = false;
+      ASSERT_TRUE(task.run()) << "the unbroken run is told done";
+      syncs = testfault::PowerCut::syncs();
+    }
+    const auto whole = state(task);
+    ASSERT_NE(differences(whole, before), "") << "the task changes the tables";
+    ASSERT_GT(syncs, 0);
+    apptest::Slice slice;
+    for (const bool namesKept : {true, false})
+      for (int at = 1; at <= syncs + 1; ++at) {
+        if (!slice.mine()) continue;
+        const std::string where = std::string(task.name) + ": power cut before sync " + std::to_string(at) + " of " +
+                                  std::to_string(syncs) +
+                                  (at <= syncs ? " (" + testfault::PowerCut::synced(at) + ")" : std::string()) +
+                                  (namesKept ? ", names kept" : ", unsynced names lost too");
+        SCOPED_TRACE(where);
+        db::DBCLOSEALL();
+        testfault::PowerCut::rebuild(at, d.data(), {}, namesKept);
+        try {
+        boxes.shown().clear();
+        std::string said;
+        for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
+        dorvanw::journal::recoverAtStart();
+        for (const std::string& t : boxes.texts()) said += t + "\n";
+        // A work folder whose lock's name the cut took back may be one another workstation is
+        // just making: every start leaves it for an hour, by design.
+        const auto settled = [&](std::vector<std::string> lines) {
+          std::erase_if(lines, [&](const std::string& l) {
+            return l.rfind("work folder ", 0) == 0 && !std::filesystem::exists(d.data() + l.substr(12) + "/.zar");
+          });
+          return lines;
+        };
+        const auto after = settled(state(task));
+        if (at > syncs) {
+          EXPECT_EQ(differences(after, whole), "") << "told done: it is there, once\n" << said;
+        } else if (!task.resumable) {
+          EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
+              << "whole or nothing\n" << differences(after, before) << said;
+        }
+        if (!differences(after, whole).empty()) {
+          boxes.shown().clear();
+          g_toldDone = false;
+          EXPECT_TRUE(task.run()) << "the repeat is told done";
+          EXPECT_EQ(differences(settled(state(task)), whole), "") << "the repeat makes it once";
+        }
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "the start or the repeat ended the program: " << e.what();
+        }
+        putBack(start);
+        if (::testing::Test::HasFailure()) return;
+      }
+  }
+
   apptest::DataDir d;
   apptest::Boxes boxes;
   apptest::CapturedLists lists;
@@ -696,6 +763,26 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
   dorvanw::calendar::registerCalendarProcedures();
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   scan(kConstantHelpSave);
+}
+
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAPaymentEntry) { powerCutScan(kPaymentEntry); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAPaymentDeletion) { powerCutScan(kPaymentDeletion); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAStorno) { powerCutScan(kStorno); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfACorrectingInvoice) { powerCutScan(kCorrectingInvoice); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAnOtpHandOver) { powerCutScan(kOtpHandOver); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAGiroHandOver) { powerCutScan(kGiroHandOver); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfABankPosting) { powerCutScan(kBankPosting); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAnOrderSave) { powerCutScan(kOrderSave); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAGroupOrderSave) { powerCutScan(kGroupOrderSave); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfABankDataSave) { powerCutScan(kBankDataSave); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfACompanyDataSave) {
+  dorvanw::company::registerCompanyProcedures();
+  powerCutScan(kCompanySave);
+}
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
+  dorvanw::calendar::registerCalendarProcedures();
+  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  powerCutScan(kConstantHelpSave);
 }
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
@@ -773,4 +860,18 @@ TEST_F(ToldOutcome, AHandOverIsToldDoneWhateverFailsAfterItsUnitClosed) {
     EXPECT_TRUE(std::filesystem::exists(d.data() + c.file));
     putBack(start);
   }
+}
+
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfALetterTextsSave) {
+  dorvanw::letters::registerLetterProcedures();
+  std::vector<apptest::Row> records;
+  for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
+    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél bevezető szövege.\r\n")}});
+    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél záró szövege, amely hosszabb.")}});
+    records.push_back({{"ADAT", Value("Aláíró Neve")}});
+    records.push_back({{"ADAT", Value("vezető")}});
+  }
+  d.letterTexts(records);
+  d.iniEntries("LEVEL", {{"xpos", "1240"}, {"ypos", "2400"}});
+  powerCutScan(kLetterTextsSave);
 }

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <fstream>
+#include <optional>
 
 #include "kernotest.h"
 #include "platform/core/errorsys.h"
@@ -13,6 +14,7 @@
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/errorlog.h"
 #include "proclib/table/progend.h"
+#include "readfault.h"
 #include "writefault.h"
 
 namespace {
@@ -182,6 +184,35 @@ TEST_F(ErrorHandling, DamageMetInUseIsToldInHungarianWithTheFileAndTheWayOut) {
     EXPECT_EQ(text.rfind(c.told, 0), 0u) << text;
     EXPECT_NE(text.find(c.wayOut), std::string::npos) << text;
   }
+}
+
+// A table whose header the disk refuses to read (an I/O error, a share that does not
+// answer) is a failed read, told as one: the file, the cause, and a retry once the disk
+// answers; never damage, nor the advice to put the last backup back, which would lose what
+// was recorded since.
+TEST_F(ErrorHandling, AHeaderReadTheDiskRefusesIsToldAsAReadErrorNotAsDamage) {
+  makeTable(dir.path() + "atorzs", {{"NEV", 'C', 10, 0}}, {{Value("Kiss")}});
+  platform::setPub("pub_mentut", Value("/srv/dorvan/ment/"));
+  // The error handler ends the program with the clerk's words of the failure.
+  std::string told;
+  {
+    testfault::ReadFault refused("atorzs.dbf");
+    try {
+      db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, true);
+    } catch (const std::exception& e) {
+      told = e.what();
+    }
+    EXPECT_GT(testfault::ReadFault::seen(), 0);
+  }
+  ASSERT_NE(told, "") << "the open fails";
+  EXPECT_NE(told.find("atorzs.dbf: írási vagy olvasási hiba"), std::string::npos) << told;
+  for (const char* never : {"érült", "mentés", "Visszatöltés"}) EXPECT_EQ(told.find(never), std::string::npos) << told;
+  EXPECT_NE(told.find("ismét válaszol"), std::string::npos) << told;
+  db::DBCLOSEALL();
+  // Once the disk answers, the table opens as it was.
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, true));
+  EXPECT_EQ(db::LASTREC(), 1);
+  db::DBCLOSEALL();
 }
 
 TEST_F(ErrorHandling, NumberTooWideForItsField) {

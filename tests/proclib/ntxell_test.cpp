@@ -205,6 +205,40 @@ TEST_F(NtxellTest, RebuildAllAndMissingOnly) {
   EXPECT_EQ(storedKey("ntxdir/ntx.ntx"), "DBF+NTX");
 }
 
+// An index that is there but empty, or whose header is zeros (a name that reached the disk
+// before its contents, as a power cut leaves it), is built like a missing one also by a run
+// that checks no existing index, the catalogue's own included: every later open finds it
+// whole.
+TEST_F(NtxellTest, AnIndexLeftEmptyOrUnreadableIsBuiltLikeAMissingOne) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  const std::string good = dir.read("atorzs1.ntx");
+  for (const std::string& bytes : {std::string(), std::string(good.size(), '\0')}) {
+    SCOPED_TRACE(bytes.empty() ? "empty" : "zeros");
+    dir.write("atorzs1.ntx", bytes);
+    dir.write("ntxdir/ntx.ntx", bytes);
+    EXPECT_TRUE(kerno::NTXELL(false, false, false).empty());
+    EXPECT_EQ(storedKey("atorzs1.ntx"), "nev");
+    EXPECT_EQ(storedKey("ntxdir/ntx.ntx"), "DBF+NTX");
+    EXPECT_NO_THROW(db::NtxFile::open(dir / "atorzs1.ntx"));
+  }
+}
+
+// An index built over another is done once its rename is made: a sync of its folder that
+// fails after it is not the build's failure, the new index being whole under its name (a
+// power cut that brought the old one back would leave an index the start's check rebuilds).
+TEST_F(NtxellTest, AnIndexRebuiltOverAnotherIsDoneOnceItsRenameIsMade) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "T", false, false));
+  {
+    // The first sync is the new index's own, the second its folder's after the rename.
+    testfault::WriteFault fault({2, EIO, false, testfault::WriteOp::Sync, {}}, dir.path());
+    EXPECT_NO_THROW(kerno::INDEXGEN("kod", dir / "atorzs1"));
+    EXPECT_EQ(testfault::WriteFault::failed(), 1) << "the folder's sync failed";
+  }
+  db::DBCLOSEAREA();
+  EXPECT_EQ(storedKey("atorzs1.ntx"), "kod");
+}
+
 // An index whose tree cannot be trusted is rebuilt, though its size, key text and page
 // counts look right: a tree that cannot be walked, or that names a record the table does
 // not hold, does not hold the table's records.

@@ -476,7 +476,8 @@ TEST_F(StrupdTest, ANewTablesFilesReachTheDiskBeforeItsNameAndItsFolderOnceAtThe
   std::set<std::string> synced;  // the extensions of the work files synced since the last move
   int folderSyncs = 0;
   for (const Call& c : calls) {
-    if (ext(c.path) != ".dbf" && ext(c.path) != ".dbt" && c.op != WriteOp::Sync) continue;  // an index built on the way
+    // An index built on the way, its contents synced in its own work folder before its name.
+    if (ext(c.path) == ".ntx" || (ext(c.path) != ".dbf" && ext(c.path) != ".dbt" && c.op != WriteOp::Sync)) continue;
     const bool inWork = c.path.find("/.strupd-") != std::string::npos;
     if (c.op == WriteOp::Sync) {
       if (inWork) synced.insert(ext(c.path));
