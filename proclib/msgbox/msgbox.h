@@ -41,6 +41,22 @@ struct MessageBoxRequest {
   long colour = 1;          // text colour
   bool focusFrame = false;  // the buttons show the edit focus frame
   bool sameWidth = true;    // every button as wide as the longest caption
+  // Only what is pressed while the box is on the screen answers it: keys typed and clicks
+  // made before it appeared (a clerk typing on into a form that a wait holds up) are
+  // dropped as it opens.
+  bool freshAnswer = false;
+};
+
+// While one lives on this thread, the boxes shown take their answer only from what is
+// pressed while they are on the screen (MessageBoxRequest::freshAnswer): the wait for
+// another workstation comes up unasked in the middle of typing.
+class FreshAnswerBoxes {
+ public:
+  FreshAnswerBoxes();
+  ~FreshAnswerBoxes();
+  FreshAnswerBoxes(const FreshAnswerBoxes&) = delete;
+  FreshAnswerBoxes& operator=(const FreshAnswerBoxes&) = delete;
+  static bool active();
 };
 
 class MessageBoxPresenter {

@@ -1,6 +1,7 @@
 #include "proclib/msgbox/myconfirmbox.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -192,6 +193,7 @@ int MYCONFIRMBOX(const Value& owner, const Value& text, const Value& title, cons
   box.colour = colour.isNumber() ? static_cast<long>(colour.num()) : 1;
   box.focusFrame = focusFrame.isLogical() && focusFrame.logical();
   box.sameWidth = !sameWidth.isLogical() || sameWidth.logical();
+  box.freshAnswer = FreshAnswerBoxes::active();
   const int chosen = messageBoxPresenter()->show(box);
   return buttonSet >= 0 ? boxAnswer(chosen, buttonSet) : chosen;
 }
@@ -299,6 +301,14 @@ ObjectPtr resolveOwner(const Value& given) {
 
 }  // namespace
 
+namespace {
+thread_local int t_freshAnswer = 0;
+}  // namespace
+
+FreshAnswerBoxes::FreshAnswerBoxes() { ++t_freshAnswer; }
+FreshAnswerBoxes::~FreshAnswerBoxes() { --t_freshAnswer; }
+bool FreshAnswerBoxes::active() { return t_freshAnswer > 0; }
+
 // The boxes open on this thread, the innermost last.
 thread_local std::vector<std::weak_ptr<gui::VygDialog>> t_openBoxes;
 
@@ -307,7 +317,20 @@ void closeInnermostBox() {
   if (auto box = t_openBoxes.back().lock()) gui::PostAppEvent(gui::ev::Close, Value(), Value(), box);
 }
 
+namespace {
+std::atomic<bool> g_sessionEnding{false};
+}  // namespace
+
+void sessionEnds(bool ending) {
+  g_sessionEnding = ending;
+  // The innermost box's loop wakes and ends; each outer one ends as its turn comes back.
+  if (ending && !t_openBoxes.empty()) gui::wakeAppEvent();
+}
+
+bool sessionEnding() { return g_sessionEnding; }
+
 int runConfirmBox(const MessageBoxRequest& req) {
+  if (g_sessionEnding) return 0;
   const gui::WindowPtr focusBefore = gui::SetAppFocus();
   const auto owner = std::dynamic_pointer_cast<gui::Window>(resolveOwner(req.owner));
   const std::vector<std::string> lines = req.lines ? *req.lines : boxLines(Value(req.text));
@@ -482,12 +505,13 @@ int runConfirmBox(const MessageBoxRequest& req) {
   // Let the window system activate the box, so that the focus is on the button before the
   // first key is read; what the user typed meanwhile waits in the queue.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (req.freshAnswer) gui::dropTypeAhead();
 
   t_openBoxes.push_back(box);
   struct Opened {
     ~Opened() { t_openBoxes.pop_back(); }
   } opened;
-  while (!st->exit && box->Status() == 1) {
+  while (!st->exit && box->Status() == 1 && !g_sessionEnding) {
     Value mp1, mp2;
     ObjectPtr target;
     const int code = gui::AppEvent(mp1, mp2, target);
