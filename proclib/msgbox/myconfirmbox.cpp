@@ -194,6 +194,7 @@ int MYCONFIRMBOX(const Value& owner, const Value& text, const Value& title, cons
   box.focusFrame = focusFrame.isLogical() && focusFrame.logical();
   box.sameWidth = !sameWidth.isLogical() || sameWidth.logical();
   box.freshAnswer = FreshAnswerBoxes::active();
+  box.over = BoxesEndWhen::current();
   const int chosen = messageBoxPresenter()->show(box);
   return buttonSet >= 0 ? boxAnswer(chosen, buttonSet) : chosen;
 }
@@ -308,6 +309,16 @@ thread_local int t_freshAnswer = 0;
 FreshAnswerBoxes::FreshAnswerBoxes() { ++t_freshAnswer; }
 FreshAnswerBoxes::~FreshAnswerBoxes() { --t_freshAnswer; }
 bool FreshAnswerBoxes::active() { return t_freshAnswer > 0; }
+
+namespace {
+thread_local std::function<bool()> t_boxesOver;
+}  // namespace
+
+BoxesEndWhen::BoxesEndWhen(std::function<bool()> over) : previous_(std::move(t_boxesOver)) {
+  t_boxesOver = std::move(over);
+}
+BoxesEndWhen::~BoxesEndWhen() { t_boxesOver = std::move(previous_); }
+std::function<bool()> BoxesEndWhen::current() { return t_boxesOver; }
 
 // The boxes open on this thread, the innermost last.
 thread_local std::vector<std::weak_ptr<gui::VygDialog>> t_openBoxes;
@@ -514,7 +525,13 @@ int runConfirmBox(const MessageBoxRequest& req) {
   while (!st->exit && box->Status() == 1 && !g_sessionEnding) {
     Value mp1, mp2;
     ObjectPtr target;
-    const int code = gui::AppEvent(mp1, mp2, target);
+    // A box that can end by itself looks every tenth of a second.
+    const int code = gui::AppEvent(mp1, mp2, target, req.over ? 10 : 0);
+    if (req.over && req.over()) {
+      st->select = req.defaultButton;
+      break;
+    }
+    if (code == 0) continue;
     gui::dispatchEvent(code, mp1, mp2, target);
     if (code == gui::ev::Keyboard && mp1.isNumber()) {
       const int k = static_cast<int>(mp1.num());

@@ -124,6 +124,7 @@ void OtherWorkstationWait::waited(int hundredths) {
   int answer;
   {
     const FreshAnswerBoxes fresh;
+    const BoxesEndWhen over(probe_);
     answer = VALASZ(text, buttons, std::string("Várakozás egy másik munkaállomásra"), platform::Value(1));
   }
   // The wait went on while the box was on screen.
@@ -202,7 +203,7 @@ void installEngineLockWait() {
         if (rounds > 0) vexa2::SETSTATUSMESSAGE(std::string());
       }
     };
-    auto state = std::make_shared<State>(detail::OtherWorkstationWait(engineWaitSubject(kind, file)),
+    auto state = std::make_shared<State>(detail::OtherWorkstationWait(engineWaitSubject(kind, file), db::lockWaitProbe()),
                                          platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!");
     return [state](int hundredths) {
       if (state->rounds++ % kStatusEvery == 0)

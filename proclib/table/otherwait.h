@@ -20,7 +20,10 @@ class OtherWorkstationWait {
  public:
   // what: the subject of the box's sentence, as "A(z) LK tábla 2. rekordját egy másik
   // munkaállomás zárolta".
-  explicit OtherWorkstationWait(std::string what) : what_(std::move(what)) {}
+  // probe: a try of what is waited for (true: had); while the box stands it is tried, and
+  // the box goes by itself once the other lets go. Empty: the box stays until answered.
+  explicit OtherWorkstationWait(std::string what, std::function<bool()> probe = {})
+      : what_(std::move(what)), probe_(std::move(probe)) {}
   // One round waited (hundredths of a second, as vexa2::waitHundredths took them): the box
   // when it is due. The time the box stays on screen counts as waited too. When the user
   // gives up, the program ends where the wait stands (giveUpProgram).
@@ -28,6 +31,7 @@ class OtherWorkstationWait {
 
  private:
   std::string what_;
+  std::function<bool()> probe_;
   long waited_ = 0;    // hundredths so far
   long nextBox_ = 0;   // 0: the first box not shown yet
 };

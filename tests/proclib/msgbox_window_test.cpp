@@ -335,6 +335,21 @@ TEST_F(BoxWindow, KeysTypedBeforeTheWaitBoxAppearedDoNotAnswerIt) {
   EXPECT_TRUE(script->done());
 }
 
+// The other workstation lets go while the wait's box is on the screen: the box goes by
+// itself, as if "Tovább várok" had been chosen, and the wait goes on without a key.
+TEST_F(BoxWindow, TheWaitBoxGoesByItselfOnceTheOtherLetsGo) {
+  int tries = 0;
+  kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla indexét (befizet2.ntx) egy másik munkaállomás éppen használja",
+                                           [&] { return ++tries == 3; });
+  bool seen = false;
+  onBox("Várakozás egy másik munkaállomásra", [&] { seen = true; });
+  EXPECT_NO_THROW(wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox)));
+  EXPECT_TRUE(seen) << "the box stood on the screen";
+  EXPECT_EQ(tries, 3);
+  EXPECT_EQ(box("Várakozás egy másik munkaállomásra"), nullptr);
+  EXPECT_TRUE(script->done());
+}
+
 // The session ends (a log-out or a shutdown) while boxes wait, one opened from another:
 // each goes as its Esc leaves it, and a box asked after that answers so at once, so that
 // the task under way comes to its end and the program with it.
