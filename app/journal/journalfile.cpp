@@ -32,9 +32,12 @@ bool lockByte(int fd, short type, off_t at, bool wait) {
     return true;
   }
   // A wait polls as the table engine's do, with the same box for a workstation that stopped
-  // while it held the byte.
-  return wait ? db::ofdLockPolled(fd, byte, 1, type == F_WRLCK, db::LockKind::Journal, journalFile())
-              : db::ofdTryLock(fd, byte, 1, type == F_WRLCK);
+  // while it held the byte. A wait refused for another reason than a holder (a share without
+  // a lock service refuses every lock) would go on without the lock: it is an error.
+  if (!wait) return db::ofdTryLock(fd, byte, 1, type == F_WRLCK);
+  if (!db::ofdLockPolled(fd, byte, 1, type == F_WRLCK, db::LockKind::Journal, journalFile()))
+    journalFailed("lock", errno);
+  return true;
 }
 
 std::string journalFile() {

@@ -164,10 +164,12 @@ void onSessionEnd(int) {
 // reminder the box goes as if left for later, and the close under way ends the program.
 // During a task it waits for the task's end (MENUIR), which it does not forget.
 void closeAsked() {
+  // Nobody is there to answer: every box, of the start, of a task, of the error handler,
+  // answers as its Esc does, now and from now on.
+  kerno::sessionEnds();
   if (!g_mainLoop) return;
   if (g_reminding) {
     g_closeAsked = false;
-    kerno::closeInnermostBox();
     return;
   }
   const auto kilephet = platform::memvarGet("kilephet");

@@ -45,10 +45,12 @@
 #include "proclib/msgbox/funkbill.h"
 #include "proclib/msgbox/helpgomb.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/install.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/strupd.h"
@@ -299,6 +301,7 @@ void declareRunSettings() {
 void startUp(const std::string& baseDirIn) {
   const std::string baseDir = path::withSlash(baseDirIn);
   run().baseDir = baseDir;
+  kerno::sessionEnds(false);  // a new run (a test's) has its boxes answered again
   // A failure told by the error handler says whether the billing task it broke off stands;
   // a table the start's check may not use offers the restore before the program ends.
   kerno::brokenWorkText() = journal::brokenUnitText;
@@ -418,6 +421,18 @@ int MAIN() {
   }
   int code = 0;
   closeOnSessionEnd();
+  // Giving up a wait for another workstation ends the program where the wait stands (the
+  // library does not unwind the work in hand, which the next start's journal undoes): the
+  // event log says so as a window's close does, and the single-copy marker goes, so that
+  // the next start is not refused.
+  // The marker goes first: a wait in the log's append ends the program at once.
+  kerno::addGiveUpProcedure([] { EESEMIR(std::string("A"), std::string("KILÉPÉS")); });
+  kerno::addGiveUpProcedure([] {
+    if (run().markerHeld) {
+      releaseRunningMarker(run().baseDir + kMarkerFile);
+      run().markerHeld = false;
+    }
+  });
   try {
     startUp(platform::sys::currentDirectory());
     mainLoopBegins();

@@ -301,8 +301,14 @@ namespace {
 // The memo file's lock byte for one read or write, let go however the call ends.
 class MemoLock {
  public:
+  // A lock refused for another reason than a holder (no lock service on the share) is an
+  // error: the memo would be read or written without it.
   MemoLock(int fd, bool exclusive, const std::string& path) : fd_(fd) {
-    ofdLockPolled(fd_, kOpenLock, 1, exclusive, LockKind::Memo, path);
+    if (!ofdLockPolled(fd_, kOpenLock, 1, exclusive, LockKind::Memo, path)) {
+      const int err = errno;
+      fail(exclusive ? dbgen::Write : dbgen::Read, std::string("cannot lock the memo file: ") + std::strerror(err),
+           path, osCodeOf(err));
+    }
   }
   ~MemoLock() { ofdUnlock(fd_, kOpenLock, 1); }
   MemoLock(const MemoLock&) = delete;

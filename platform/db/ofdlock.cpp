@@ -64,6 +64,12 @@ LockWaitHook setLockWaitHook(LockWaitHook hook) {
   return hook;
 }
 
+namespace {
+thread_local std::function<bool()> t_probe;
+}  // namespace
+
+std::function<bool()> lockWaitProbe() { return t_probe; }
+
 bool ofdLockPolled(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive, LockKind kind,
                    const std::string& file) {
   const short type = exclusive ? F_WRLCK : F_RDLCK;
@@ -87,7 +93,13 @@ bool ofdLockPolled(int fd, std::uint64_t offset, std::uint64_t length, bool excl
       std::lock_guard lock(hookMutex());
       hook = hookSlot();
     }
-    if (hook) rounds = hook(kind, file);
+    if (hook) {
+      t_probe = [fd, type, offset, length] { return lockCall(fd, type, offset, length); };
+      struct Clear {
+        ~Clear() { t_probe = nullptr; }
+      } clear;
+      rounds = hook(kind, file);
+    }
   }
   for (;;) {
     if (rounds) rounds(kRoundHs);

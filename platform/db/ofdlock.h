@@ -36,6 +36,10 @@ using LockWaitRounds = std::function<void(int hundredths)>;
 // Called once a wait has outlasted the short back-off, with the lock and its file: the
 // rounds of that wait. Empty (the default): each round sleeps.
 using LockWaitHook = std::function<LockWaitRounds(LockKind kind, const std::string& file)>;
+// While the hook makes the rounds of a wait: a try of the lock that wait is for, which keeps
+// the lock when it has it (the wait's next attempt then succeeds at once), so that whoever
+// tells the user can see the other let go while a box stands. Empty outside.
+std::function<bool()> lockWaitProbe();
 // Installs the hook for every thread; returns the previous one.
 LockWaitHook setLockWaitHook(LockWaitHook hook);
 

@@ -107,8 +107,14 @@ std::string baseNameOf(const std::string& p) {
 // count that was published over meanwhile.
 class AppendLock {
  public:
+  // A lock refused for another reason than a holder (no lock service on the share) is an
+  // error: the append would go on without it.
   AppendLock(int fd, bool take, const std::string& path) : fd_(take ? fd : -1) {
-    if (fd_ >= 0) ofdLockPolled(fd_, kAppendLock, 1, true, LockKind::Append, path);
+    if (fd_ >= 0 && !ofdLockPolled(fd_, kAppendLock, 1, true, LockKind::Append, path)) {
+      const int err = errno;
+      fd_ = -1;
+      fail(dbgen::Write, std::string("cannot lock: ") + std::strerror(err), path, osCodeOf(err));
+    }
   }
   ~AppendLock() { release(); }
   AppendLock(const AppendLock&) = delete;

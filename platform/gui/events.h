@@ -98,6 +98,11 @@ bool PostAppEvent(int code, Value mp1 = {}, Value mp2 = {}, ObjectPtr target = {
 void REMOVEEVENT(const std::vector<int>& codes);
 // Drops the pending key events only.
 void CLEARKEYBUFFER();
+// Drops the input typed or clicked before now that nothing has read yet: what Qt held back
+// while a wait took no user input (delivered into nothing here) and the keys, clicks and
+// wheel turns waiting in the queue. For a window that must take its answer only from what
+// is pressed while it is on the screen.
+void dropTypeAhead();
 // Dispatches every event pending now (Qt's included), dropping the listed codes; no wait.
 void YIELDEVENTLOOP(const std::vector<int>& skipCodes = {});
 // Takes and dispatches at most one event, waiting for it at most maxWaitHs (0: only one

@@ -43,11 +43,34 @@ int keyFlags(Qt::KeyboardModifiers m) {
          (m & Qt::ControlModifier ? key::CtrlFlag : 0);
 }
 
+// Set while dropTypeAhead delivers the input Qt held back: it goes nowhere.
+bool g_dropInput = false;
+
+bool isUserInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class InputTranslation : public QObject {
  public:
   using QObject::QObject;
 
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (g_dropInput && isUserInput(e->type())) {
+      e->accept();
+      return true;
+    }
     if (partOfReplay(o, e) || !o->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(o);
     switch (e->type()) {
@@ -214,6 +237,17 @@ bool replayNative(const NativeEvent& n) {
   QCoreApplication::sendEvent(n.receiver, copy.get());
   g_replay = saved;
   return copy->isAccepted();
+}
+
+void dropTypeAhead() {
+  assertGuiThread();
+  g_dropInput = true;
+  struct Reset {
+    ~Reset() { g_dropInput = false; }
+  } reset;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  REMOVEEVENT({ev::Keyboard, ev::LbDown, ev::LbDblClick, ev::RbDown, ev::LbUp, ev::RbUp, ev::LbClick, ev::RbClick,
+               ev::Wheel});
 }
 
 void installInputTranslation() {

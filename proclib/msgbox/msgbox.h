@@ -6,6 +6,7 @@
 // thread) writes the text to stderr and takes the box's default answer, so it never blocks;
 // tests may install a recording presenter.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,39 @@ struct MessageBoxRequest {
   long colour = 1;          // text colour
   bool focusFrame = false;  // the buttons show the edit focus frame
   bool sameWidth = true;    // every button as wide as the longest caption
+  // Only what is pressed while the box is on the screen answers it: keys typed and clicks
+  // made before it appeared (a clerk typing on into a form that a wait holds up) are
+  // dropped as it opens.
+  bool freshAnswer = false;
+  // Polled while the box is on the screen: true ends it as its default button would (the
+  // wait for another workstation that the other let go of meanwhile). Empty: never.
+  std::function<bool()> over;
+};
+
+// While one lives on this thread, the boxes shown end by themselves once `over` answers
+// true (MessageBoxRequest::over).
+class BoxesEndWhen {
+ public:
+  explicit BoxesEndWhen(std::function<bool()> over);
+  ~BoxesEndWhen();
+  BoxesEndWhen(const BoxesEndWhen&) = delete;
+  BoxesEndWhen& operator=(const BoxesEndWhen&) = delete;
+  static std::function<bool()> current();
+
+ private:
+  std::function<bool()> previous_;
+};
+
+// While one lives on this thread, the boxes shown take their answer only from what is
+// pressed while they are on the screen (MessageBoxRequest::freshAnswer): the wait for
+// another workstation comes up unasked in the middle of typing.
+class FreshAnswerBoxes {
+ public:
+  FreshAnswerBoxes();
+  ~FreshAnswerBoxes();
+  FreshAnswerBoxes(const FreshAnswerBoxes&) = delete;
+  FreshAnswerBoxes& operator=(const FreshAnswerBoxes&) = delete;
+  static bool active();
 };
 
 class MessageBoxPresenter {

@@ -1,6 +1,7 @@
 #include "proclib/msgbox/myconfirmbox.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -192,6 +193,8 @@ int MYCONFIRMBOX(const Value& owner, const Value& text, const Value& title, cons
   box.colour = colour.isNumber() ? static_cast<long>(colour.num()) : 1;
   box.focusFrame = focusFrame.isLogical() && focusFrame.logical();
   box.sameWidth = !sameWidth.isLogical() || sameWidth.logical();
+  box.freshAnswer = FreshAnswerBoxes::active();
+  box.over = BoxesEndWhen::current();
   const int chosen = messageBoxPresenter()->show(box);
   return buttonSet >= 0 ? boxAnswer(chosen, buttonSet) : chosen;
 }
@@ -299,6 +302,24 @@ ObjectPtr resolveOwner(const Value& given) {
 
 }  // namespace
 
+namespace {
+thread_local int t_freshAnswer = 0;
+}  // namespace
+
+FreshAnswerBoxes::FreshAnswerBoxes() { ++t_freshAnswer; }
+FreshAnswerBoxes::~FreshAnswerBoxes() { --t_freshAnswer; }
+bool FreshAnswerBoxes::active() { return t_freshAnswer > 0; }
+
+namespace {
+thread_local std::function<bool()> t_boxesOver;
+}  // namespace
+
+BoxesEndWhen::BoxesEndWhen(std::function<bool()> over) : previous_(std::move(t_boxesOver)) {
+  t_boxesOver = std::move(over);
+}
+BoxesEndWhen::~BoxesEndWhen() { t_boxesOver = std::move(previous_); }
+std::function<bool()> BoxesEndWhen::current() { return t_boxesOver; }
+
 // The boxes open on this thread, the innermost last.
 thread_local std::vector<std::weak_ptr<gui::VygDialog>> t_openBoxes;
 
@@ -307,7 +328,20 @@ void closeInnermostBox() {
   if (auto box = t_openBoxes.back().lock()) gui::PostAppEvent(gui::ev::Close, Value(), Value(), box);
 }
 
+namespace {
+std::atomic<bool> g_sessionEnding{false};
+}  // namespace
+
+void sessionEnds(bool ending) {
+  g_sessionEnding = ending;
+  // The innermost box's loop wakes and ends; each outer one ends as its turn comes back.
+  if (ending && !t_openBoxes.empty()) gui::wakeAppEvent();
+}
+
+bool sessionEnding() { return g_sessionEnding; }
+
 int runConfirmBox(const MessageBoxRequest& req) {
+  if (g_sessionEnding) return 0;
   const gui::WindowPtr focusBefore = gui::SetAppFocus();
   const auto owner = std::dynamic_pointer_cast<gui::Window>(resolveOwner(req.owner));
   const std::vector<std::string> lines = req.lines ? *req.lines : boxLines(Value(req.text));
@@ -482,15 +516,22 @@ int runConfirmBox(const MessageBoxRequest& req) {
   // Let the window system activate the box, so that the focus is on the button before the
   // first key is read; what the user typed meanwhile waits in the queue.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (req.freshAnswer) gui::dropTypeAhead();
 
   t_openBoxes.push_back(box);
   struct Opened {
     ~Opened() { t_openBoxes.pop_back(); }
   } opened;
-  while (!st->exit && box->Status() == 1) {
+  while (!st->exit && box->Status() == 1 && !g_sessionEnding) {
     Value mp1, mp2;
     ObjectPtr target;
-    const int code = gui::AppEvent(mp1, mp2, target);
+    // A box that can end by itself looks every tenth of a second.
+    const int code = gui::AppEvent(mp1, mp2, target, req.over ? 10 : 0);
+    if (req.over && req.over()) {
+      st->select = req.defaultButton;
+      break;
+    }
+    if (code == 0) continue;
     gui::dispatchEvent(code, mp1, mp2, target);
     if (code == gui::ev::Keyboard && mp1.isNumber()) {
       const int k = static_cast<int>(mp1.num());

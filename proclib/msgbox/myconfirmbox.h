@@ -60,5 +60,11 @@ int runConfirmBox(const MessageBoxRequest& box);
 // answers 0); nothing when none is open. For an end that does not wait for the user (the
 // session ends).
 void closeInnermostBox();
+// The session ends (a log-out or a shutdown): every box open on this thread closes as its
+// close box would (it answers 0: the Esc answer, "later"), and every box asked from now on
+// answers so at once without waiting for anyone, so that the task under way ends (done or
+// undone) and the program with it. false takes it back (tests).
+void sessionEnds(bool ending = true);
+bool sessionEnding();
 
 }  // namespace kerno

@@ -1,8 +1,12 @@
 #include "proclib/table/otherwait.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
@@ -44,7 +48,59 @@ long long nowHundredths() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
 }
 
+std::vector<std::function<void()>>& giveUpProcedures() {
+  static std::vector<std::function<void()>> v;
+  return v;
+}
+GiveUpEnd& giveUpEndSlot() {
+  static GiveUpEnd e;
+  return e;
+}
+std::atomic<bool> g_givingUp{false};
+std::atomic<int> g_giveUpCode{1};
+
+[[noreturn]] void leaveProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
 }  // namespace
+
+void addGiveUpProcedure(std::function<void()> proc) {
+  std::lock_guard lock(noteMutex());
+  giveUpProcedures().push_back(std::move(proc));
+}
+
+GiveUpEnd setGiveUpEnd(GiveUpEnd end) {
+  std::lock_guard lock(noteMutex());
+  std::swap(giveUpEndSlot(), end);
+  return end;
+}
+
+void giveUpProgram(const std::string& reason, int code) {
+  GiveUpEnd standIn;
+  std::vector<std::function<void()>> procs;
+  {
+    std::lock_guard lock(noteMutex());
+    standIn = giveUpEndSlot();
+    procs = giveUpProcedures();
+  }
+  if (standIn) {
+    standIn(reason, code);
+    throw ProgramEnd(reason, code);  // a stand-in that came back: the end all the same
+  }
+  // A second give-up (a wait inside the procedures) ends at once.
+  if (g_givingUp.exchange(true)) leaveProcess(g_giveUpCode);
+  g_giveUpCode = code;
+  for (auto it = procs.rbegin(); it != procs.rend(); ++it) {
+    try {
+      (*it)();
+    } catch (...) {
+    }
+  }
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  leaveProcess(code);
+}
 
 GiveUpNote setGiveUpNote(GiveUpNote note) {
   std::lock_guard lock(noteMutex());
@@ -55,6 +111,8 @@ GiveUpNote setGiveUpNote(GiveUpNote note) {
 namespace detail {
 
 void OtherWorkstationWait::waited(int hundredths) {
+  // The program is ending after a give-up: this wait (the event log's, say) is not awaited.
+  if (g_givingUp) leaveProcess(g_giveUpCode);
   waited_ += hundredths;
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
   const std::string text = what_ + ", a program vár, amíg felszabadul (eddig " + std::to_string(waited_ / 100) +
@@ -63,11 +121,16 @@ void OtherWorkstationWait::waited(int hundredths) {
                            giveUpNote() + ".";
   const platform::Value buttons = platform::Value::array({platform::Value("&Tovább várok"), platform::Value("&Kilépés")});
   const long long shown = nowHundredths();
-  const int answer = VALASZ(text, buttons, std::string("Várakozás egy másik munkaállomásra"), platform::Value(1));
+  int answer;
+  {
+    const FreshAnswerBoxes fresh;
+    const BoxesEndWhen over(probe_);
+    answer = VALASZ(text, buttons, std::string("Várakozás egy másik munkaállomásra"), platform::Value(1));
+  }
   // The wait went on while the box was on screen.
   waited_ += static_cast<long>(std::max(0LL, nowHundredths() - shown));
   nextBox_ = waited_ + kNextWaitBox;
-  if (answer == 2) endProgram(what_ + ": a várakozást a felhasználó feladta.");
+  if (answer == 2) giveUpProgram(what_ + ": a várakozást a felhasználó feladta.");
 }
 
 }  // namespace detail
@@ -132,9 +195,16 @@ void installEngineLockWait() {
       detail::OtherWorkstationWait wait;
       std::string status;
       long rounds = 0;
+      State(detail::OtherWorkstationWait w, std::string s) : wait(std::move(w)), status(std::move(s)) {}
+      State(const State&) = delete;
+      State& operator=(const State&) = delete;
+      // The wait is over (the lock had, or given up): the line no longer says the file is busy.
+      ~State() {
+        if (rounds > 0) vexa2::SETSTATUSMESSAGE(std::string());
+      }
     };
-    auto state = std::make_shared<State>(State{detail::OtherWorkstationWait(engineWaitSubject(kind, file)),
-                                               platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!"});
+    auto state = std::make_shared<State>(detail::OtherWorkstationWait(engineWaitSubject(kind, file), db::lockWaitProbe()),
+                                         platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!");
     return [state](int hundredths) {
       if (state->rounds++ % kStatusEvery == 0)
         vexa2::SETSTATUSMESSAGE(state->status, std::nullopt, platform::Value(500));

@@ -8,7 +8,8 @@
 // waits without a bound take the lock for granted, so the task cannot simply go on
 // without it), and the box says what of the work in hand the next start undoes. Waiting
 // on, the box comes again after a longer while. A run without windows takes the box's
-// default: it waits on.
+// default: it waits on. The box takes its answer only from what is pressed while it is on
+// the screen: it comes up unasked, and the clerk may be typing on.
 
 #include <functional>
 #include <string>
@@ -19,14 +20,18 @@ class OtherWorkstationWait {
  public:
   // what: the subject of the box's sentence, as "A(z) LK tábla 2. rekordját egy másik
   // munkaállomás zárolta".
-  explicit OtherWorkstationWait(std::string what) : what_(std::move(what)) {}
+  // probe: a try of what is waited for (true: had); while the box stands it is tried, and
+  // the box goes by itself once the other lets go. Empty: the box stays until answered.
+  explicit OtherWorkstationWait(std::string what, std::function<bool()> probe = {})
+      : what_(std::move(what)), probe_(std::move(probe)) {}
   // One round waited (hundredths of a second, as vexa2::waitHundredths took them): the box
-  // when it is due. The time the box stays on screen counts as waited too. Throws
-  // ProgramEnd when the user gives up.
+  // when it is due. The time the box stays on screen counts as waited too. When the user
+  // gives up, the program ends where the wait stands (giveUpProgram).
   void waited(int hundredths);
 
  private:
   std::string what_;
+  std::function<bool()> probe_;
   long waited_ = 0;    // hundredths so far
   long nextBox_ = 0;   // 0: the first box not shown yet
 };
@@ -45,6 +50,22 @@ namespace kerno {
 // journal knows its open units); returns the previous one.
 using GiveUpNote = std::function<std::string()>;
 GiveUpNote setGiveUpNote(GiveUpNote note);
+
+// Giving up a wait ends the program where the wait stands, without unwinding: the wait may
+// stand inside a destructor (a table closed at a task's end writing its last record waits
+// for the index), where an exception would abort the program or be swallowed by the close,
+// and every caller takes its lock for granted. The procedures added here run first, the
+// last added first (the program's: "KILÉPÉS" in the event log, its single-copy marker let
+// go); then the process ends with the code. What the work in hand left stays for the next
+// start's journal to undo, as after a kill; a wait that comes up while the procedures run
+// ends the program at once, without a box.
+void addGiveUpProcedure(std::function<void()> proc);
+[[noreturn]] void giveUpProgram(const std::string& reason, int code = 1);
+// How giving up ends the program (empty: as giveUpProgram says); tests that give up where
+// no destructor stands between install a stand-in that throws ProgramEnd. Returns the
+// previous one.
+using GiveUpEnd = std::function<void(const std::string& reason, int code)>;
+GiveUpEnd setGiveUpEnd(GiveUpEnd end);
 
 // Installs the table engine's wait hook (platform/db/ofdlock.h): every lock of the engine
 // and of the journal waits as a record lock does, with the same box (INSTALL calls it).

@@ -137,6 +137,26 @@ TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
 // A full disk cuts one workstation's line short, and another workstation's unit appends its
 // next line after it without looking at what stands there: that line is read as its own,
 // so that the other unit's change is undone from its before-image once it too is broken off.
+// A lock of the journal that is refused for another reason than a holder (a share without a
+// lock service refuses every one; here a descriptor that may not take a write lock) is an
+// error naming the journal, never a lock taken for granted.
+TEST(JournalLines, ALockRefusedWithoutAHolderIsAnErrorNotALockHad) {
+  apptest::DataDir d;
+  journal::JournalUnit unit;
+  unit.begin("befizet");
+  unit.abandon();
+  const int fd = ::open(journal::journalFile().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  try {
+    journal::lockByte(fd, F_WRLCK, journal::kAppendGuard, true);
+    ADD_FAILURE() << "the lock was taken for had";
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(e.error().fileName, journal::journalFile());
+  }
+  EXPECT_FALSE(journal::lockByte(fd, F_WRLCK, journal::kAppendGuard, false)) << "a try only answers";
+  ::close(fd);
+}
+
 TEST(JournalLines, ALineCutShortNeverSwallowsTheNextLineOfAnotherUnit) {
   apptest::DataDir d;
   d.param({{"CUTSZLA", Value(100)}});

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -452,6 +453,43 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   }
   EXPECT_GT(events().size(), logged);
   kerno::setMessageBoxPresenter(boxes);
+}
+
+// The session's end while a box of the start waits on the screen (a question nobody will
+// answer now): the box goes as its Esc leaves it, a box asked after it answers so at once,
+// and the program ends with "KILÉPÉS" logged as the main loop begins. A key that comes
+// after the signal was read (the "Igen" a box still on the screen would take) answers none.
+TEST_F(Startup, TheSessionsEndAnswersABoxOfTheStartAsItsEsc) {
+  shell::startUp(t.path());
+  kerno::setMessageBoxPresenter(nullptr);  // the real box window
+  shell::closeOnSessionEnd();
+  const int seen = shell::sessionEndsRead();
+  int keysPosted = 0;
+  QTimer prod;
+  prod.setInterval(0);
+  QObject::connect(&prod, &QTimer::timeout, [&] {
+    if (shell::sessionEndsRead() == seen) {
+      if (!keysPosted++) ::kill(::getpid(), SIGTERM);
+      return;
+    }
+    prod.stop();
+    gui::PostAppEvent(gui::ev::Keyboard, Value(static_cast<double>('i')), {}, gui::SetAppFocus());
+  });
+  prod.start();
+  const std::size_t before = events().size();
+  EXPECT_FALSE(kerno::DONTES("Indulhat a beépítés?"));
+  EXPECT_FALSE(kerno::DONTES("Nyomtatás kötelező! Nyomtatja most?")) << "answered at once";
+  prod.stop();
+  gui::REMOVEEVENT({});
+  shell::mainLoopBegins();
+  auto app = shell::mainWindow();
+  ASSERT_TRUE(app);
+  EXPECT_TRUE(app->WantToClose());
+  const auto now = events();
+  ASSERT_EQ(now.size(), before + 1);
+  EXPECT_EQ(now.back(), "A|KILÉPÉS");
+  kerno::setMessageBoxPresenter(boxes);
+  shell::shutDown();
 }
 
 // Another workstation at work keeps its tables open (a list of persons or payments reads the

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "proclib/table/otherwait.h"
+#include "proclib/table/progend.h"
+
 namespace kernotest {
 
 namespace db = platform::db;
@@ -9,6 +12,8 @@ namespace db = platform::db;
 void KernoTest::SetUp() {
   kerno::INSTALL();
   kerno::setMessageBoxPresenter(boxes);
+  // Giving up a wait ends the process where it stands; here it is seen as ProgramEnd.
+  kerno::setGiveUpEnd([](const std::string& reason, int code) { throw kerno::ProgramEnd(reason, code); });
   previousStatus = vexa2::setStatusHandler(
       [st = status](const std::string& t, std::optional<long>, const platform::Value& time, const platform::Value&) {
         st->showMessage(t, time);
@@ -31,6 +36,7 @@ void KernoTest::TearDown() {
   std::error_code ec;
   std::filesystem::current_path(previousCwd_, ec);
   kerno::setMessageBoxPresenter(nullptr);
+  kerno::setGiveUpEnd(nullptr);
   vexa2::setStatusHandler(previousStatus);
   vexa2::setWaitHook(nullptr);
 }

@@ -27,6 +27,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/table/otherwait.h"
+#include "proclib/table/progend.h"
 
 using platform::Value;
 namespace gui = platform::gui;
@@ -308,6 +309,64 @@ TEST_F(BoxWindow, AThreadWithoutWindowsNeverWaits) {
   worker.join();
   EXPECT_EQ(answer, 7);
   EXPECT_TRUE(typed.isNil());
+}
+
+// The wait for another workstation comes up unasked while the clerk may be typing on into
+// the form it holds up: what was typed before the box appeared ("k", the hot key of
+// Kilépés, then Enter) never answers it; the key pressed while it is on the screen does.
+TEST_F(BoxWindow, KeysTypedBeforeTheWaitBoxAppearedDoNotAnswerIt) {
+  int gaveUp = 0;
+  kerno::setGiveUpEnd([&](const std::string& reason, int code) {
+    ++gaveUp;
+    throw kerno::ProgramEnd(reason, code);
+  });
+  kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET táblához egy másik munkaállomás éppen rekordot fűz");
+  wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox) - 1);
+  harness::postKey('k');
+  harness::postKey(key::Enter);
+  int boxSteps = 0;
+  onBox("Várakozás egy másik munkaállomásra", [&] {
+    ++boxSteps;
+    harness::postKey(key::Esc);
+  });
+  EXPECT_NO_THROW(wait.waited(1));
+  EXPECT_EQ(boxSteps, 1);
+  EXPECT_EQ(gaveUp, 0);
+  EXPECT_TRUE(script->done());
+}
+
+// The other workstation lets go while the wait's box is on the screen: the box goes by
+// itself, as if "Tovább várok" had been chosen, and the wait goes on without a key.
+TEST_F(BoxWindow, TheWaitBoxGoesByItselfOnceTheOtherLetsGo) {
+  int tries = 0;
+  kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla indexét (befizet2.ntx) egy másik munkaállomás éppen használja",
+                                           [&] { return ++tries == 3; });
+  bool seen = false;
+  onBox("Várakozás egy másik munkaállomásra", [&] { seen = true; });
+  EXPECT_NO_THROW(wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox)));
+  EXPECT_TRUE(seen) << "the box stood on the screen";
+  EXPECT_EQ(tries, 3);
+  EXPECT_EQ(box("Várakozás egy másik munkaállomásra"), nullptr);
+  EXPECT_TRUE(script->done());
+}
+
+// The session ends (a log-out or a shutdown) while boxes wait, one opened from another:
+// each goes as its Esc leaves it, and a box asked after that answers so at once, so that
+// the task under way comes to its end and the program with it.
+TEST_F(BoxWindow, TheSessionsEndAnswersEveryBoxAsItsEsc) {
+  int inner = -1;
+  onBox("Külső", [&] {
+    onBox("Kérem döntsön!", [] { kerno::sessionEnds(); });
+    inner = kerno::DONTES("Indulhat a beépítés?") ? 1 : 0;
+  });
+  const int outer = kerno::MYCONFIRMBOX({}, Value("Nyomtatás kötelező!"), Value("Külső"),
+                                        Value::array({Value("~Nyomtatás"), Value("~Később")}), Value(32));
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(outer, 0) << "closed, as Esc closes it";
+  EXPECT_EQ(kerno::VALASZ("Még egy kérdés", Value::array({Value("&Igen"), Value("&Nem")})), 0);
+  EXPECT_EQ(box("Figyelem!"), nullptr);
+  kerno::sessionEnds(false);
+  EXPECT_TRUE(script->done());
 }
 
 TEST_F(BoxWindow, BoxDemo) {

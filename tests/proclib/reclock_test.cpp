@@ -218,6 +218,9 @@ TEST_F(RecLockTest, AnEngineLockHeldElsewhereIsWaitedForWithTheSameBox) {
   kerno::setGiveUpNote(note);
   kerno::setMessageBoxPresenter(boxes);
   EXPECT_EQ(db::LASTREC(), 4);
+  ASSERT_FALSE(status->shown.empty());
+  EXPECT_EQ(status->shown.front().text, "lk.dbf: a fájl foglalt, kérem várjon!");
+  EXPECT_EQ(status->shown.back().text, "") << "the wait over, the line no longer says the file is busy";
   ASSERT_EQ(slow->shown.size(), 2u);
   const std::string subject = "A(z) LK táblához egy másik munkaállomás éppen rekordot fűz, a program vár, amíg felszabadul (eddig ";
   EXPECT_EQ(slow->shown[0].text.rfind(subject + "3 másodperce).", 0), 0u) << slow->shown[0].text;
@@ -229,6 +232,58 @@ TEST_F(RecLockTest, AnEngineLockHeldElsewhereIsWaitedForWithTheSameBox) {
   EXPECT_EQ(slow->shown[0].title, "Várakozás egy másik munkaállomásra");
   EXPECT_EQ(slow->shown[0].buttons, (std::vector<std::string>{"&Tovább várok", "&Kilépés"}));
   for (int w : waits) EXPECT_EQ(w, 1) << "rounds of a hundredth";
+}
+
+// Giving up a wait ends the program where the wait stands, also inside a destructor (a
+// table closed at a task's end still writing its last record): no exception leaves the
+// destructor (which would abort the program) and nothing goes on after it; the program's
+// closing procedures run (its event log's "KILÉPÉS"), the last added first, and a wait
+// that comes up in them ends the program at once, with no second box.
+TEST_F(RecLockTest, AGiveUpInsideADestructorEndsTheProgramInOrder) {
+  const std::string ran = dir / "ran.txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    kerno::setGiveUpEnd(nullptr);
+    auto answers = std::make_shared<kernotest::RecordingBoxes>();
+    answers->answers = {2};
+    kerno::setMessageBoxPresenter(answers);
+    const auto note = [&](const char* what) {
+      if (FILE* f = std::fopen(ran.c_str(), "a")) {
+        std::fprintf(f, "%s %zu\n", what, answers->shown.size());
+        std::fclose(f);
+      }
+    };
+    kerno::addGiveUpProcedure([&] { note("marker"); });
+    kerno::addGiveUpProcedure([&] {
+      note("log");
+      kerno::detail::OtherWorkstationWait again("A(z) ESEMENY táblához egy másik munkaállomás éppen rekordot fűz");
+      again.waited(1);
+      note("went on");
+    });
+    struct ClosesInItsDestructor {
+      ~ClosesInItsDestructor() {
+        kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla indexét egy másik munkaállomás éppen használja");
+        wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox));
+      }
+    };
+    try {
+      const ClosesInItsDestructor area;
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(4);  // the close went on after the give-up
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+  EXPECT_EQ(WEXITSTATUS(st), 1);
+  std::string text;
+  if (FILE* f = std::fopen(ran.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, f)) text += buf;
+    std::fclose(f);
+  }
+  EXPECT_EQ(text, "log 1\n");
 }
 
 TEST_F(RecLockTest, AppendWaitsForTheTableLockAndLeavesTheNewRecordLocked) {
