@@ -19,6 +19,7 @@
 
 #include "platform/core/errorsys.h"
 #include "platform/sys/files.h"
+#include "platform/sys/filesystem.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/sys/checkedio.h"
@@ -251,9 +252,11 @@ std::string nameBelowDriveRoot(const std::string& file) {
 }
 
 std::optional<std::uint64_t> freeSpace(const std::string& folder) {
-  struct statvfs fs;
-  if (::statvfs(path::resolve(folder).c_str(), &fs) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+  const FolderFileSystem fs = fileSystemOf(path::resolve(folder));
+  // A file system that gives no figure of its size (a FUSE client answering 0 blocks) says
+  // nothing of its room either: that is no full disk.
+  if (!fs.known || fs.blocks == 0) return std::nullopt;
+  return fs.freeBytes;
 }
 
 // ---- ZIP ----------------------------------------------------------------------------
