@@ -204,17 +204,27 @@ std::string throughDescriptor(int fd, dev_t dev, ino_t ino) {
 }
 }  // namespace
 
-int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_t mode) {
+int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_t mode, bool parentNoLink) {
   release();
-  parentFd_ = openDir(AT_FDCWD, parent.c_str(), true);
-  if (parentFd_ < 0) return errno;
-  std::string made = parent + prefix + "XXXXXX";
+  std::string p = parent;
+  while (parentNoLink && p.size() > 1 && p.back() == '/') p.pop_back();
+  parentFd_ = openDir(AT_FDCWD, p.c_str(), !parentNoLink);
+  if (parentFd_ < 0) return errno == ELOOP || errno == ENOTDIR ? io::kNotRegular : errno;
+  // A parent held so is gone through by its descriptor from here on: a link put in its place
+  // after it was opened is not followed either.
+  const std::string through = heldFolderProcRoot() + std::to_string(parentFd_) + "/";
+  struct stat there;
+  if (parentNoLink && ::stat(through.c_str(), &there) != 0) {
+    release();
+    return kNoPathThroughDescriptor;
+  }
+  std::string made = (parentNoLink ? through : parent) + prefix + "XXXXXX";
   if (const int err = io::makeTempFolder(made)) {
     release();
     return err;
   }
   name_ = path::fileName(made);
-  shown_ = made + "/";
+  shown_ = parent + name_ + "/";
   enlist(&shown_, &path_);
   heldFolderPoint();
   fd_ = openDir(parentFd_, name_.c_str(), false);

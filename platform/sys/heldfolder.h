@@ -40,7 +40,9 @@ class HeldFolder {
   // Makes "<parent><prefix>XXXXXX" (parent ends in "/") and holds it; mode, when not 0, is
   // set on it (a shared work folder takes its folder's mode; 0 keeps it this user's only).
   // 0 or the errno.
-  int make(const std::string& parent, const std::string& prefix, mode_t mode);
+  // With parentNoLink a link standing in the parent's own place is refused (io::kNotRegular),
+  // and the folder is made through the parent's descriptor.
+  int make(const std::string& parent, const std::string& prefix, mode_t mode, bool parentNoLink = false);
   // Holds the folder that stands under parent + name (a work folder a dead process left):
   // refused (ELOOP, ENOTDIR) when that is a link or no folder. Without byPath only fd()
   // serves (path() stays ""), as for a removal walking by descriptor. 0 or the errno.

@@ -591,7 +591,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool saja
   // A start elsewhere takes a work folder still without its lock for a dead process's, and
   // removes it while it is empty: the lock then finds its folder gone, and another is made.
   for (int tries = 0; tries < 3; ++tries) {
-    if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base))) {
+    if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base), sajat)) {
       hiba_ = said("A munkamappa nem hozható létre", base, made);
       return;
     }

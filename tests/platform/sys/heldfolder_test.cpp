@@ -141,3 +141,25 @@ TEST(HeldFolder, WithoutProcNoWorkFolderGoesThroughItsSharedName) {
   EXPECT_EQ(sys::removeTree(shared + ".munka-def/"), 0);
   EXPECT_FALSE(fs::exists(shared + ".munka-def"));
 }
+
+// A private work folder (the backup's in its folder): a link put in the place of the folder
+// it is made in, after that folder was looked at, is refused, never followed; nothing is made
+// in the folder the link names.
+TEST(HeldFolder, APrivateOneIsNeverMadeThroughALinkInItsFolderPlace) {
+  testutil::TempDir t;
+  const testswap::OwnFolder own(t / "anna/");
+  fs::create_directories(t / "ment");
+  sys::HeldFolder f;
+  ASSERT_EQ(f.make(t / "ment/", ".archivum-", 0, true), 0);
+  EXPECT_EQ(f.shown().rfind(t / "ment/.archivum-", 0), 0u) << f.shown();
+  EXPECT_EQ(f.removeAll(), 0);
+  fs::rename(t / "ment", t / "ment.elvitt");
+  fs::create_directory_symlink(own.path(), t / "ment");
+  std::size_t before = 0;
+  for (const auto& e : fs::directory_iterator(own.path())) before += !e.path().empty();
+  EXPECT_EQ(f.make(t / "ment/", ".archivum-", 0, true), io::kNotRegular);
+  std::size_t after = 0;
+  for (const auto& e : fs::directory_iterator(own.path())) after += !e.path().empty();
+  EXPECT_EQ(after, before) << "a folder was made in the folder the link names";
+  EXPECT_EQ(own.missing(), "");
+}
