@@ -1,6 +1,7 @@
 #include "proclib/table/indexgen.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "classlib/appsvc/app.h"
 #include "platform/core/errorsys.h"
@@ -61,6 +62,12 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     // a power cut must not leave the old index (of records that moved) or a cut new one in
     // its place. A new one needs neither: lost, it is missing, and the next start's index
     // check builds it again (the first start builds every index and syncs none of them).
+    // The work name must still hold the index built: a file of this user's, no link, no FIFO
+    // (another member of the group may put one there; only this user makes files owned by him).
+    struct stat st;
+    if (::lstat(built.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      db::fail(kCreateError, "the new index is no longer under its work name", work->mutat(built),
+               platform::os::NotRegularFile);
     const bool replaces = platform::sys::FILE(target);
     platform::sys::keepMode(target, built);
     if (replaces) {
