@@ -167,8 +167,8 @@ void registerByNameRoutines() {
   platform::registerFunction("HJOG_KER", 0, 2, 'U', true,
                              [](const Args& a) { return HJOG_KER(a[0].logicalOr(false), a[1].textOr()); });
   platform::registerFunction("SZ_IR", 1, 1, 'C', true, [](const Args& a) { return Value(SZ_IR(a[0])); });
-  platform::registerFunction("HASSUBDIR", 1, 1, 'L', true, [](const Args& a) { return Value(HASSUBDIR(a[0].textOr())); });
-  platform::registerFunction("GETSUBDIR", 1, 1, 'A', true, [](const Args& a) { return GETSUBDIR(a[0].textOr()); });
+  platform::registerFunction("HASSUBDIR", 1, 1, 'L', false, [](const Args& a) { return Value(HASSUBDIR(a[0].textOr())); });
+  platform::registerFunction("GETSUBDIR", 1, 1, 'A', false, [](const Args& a) { return GETSUBDIR(a[0].textOr()); });
   platform::registerFunction("ATABLATOLT", 1, 2, 'A', true, [](const Args& a) {
     return ATABLATOLT(static_cast<int>(a[0].numOr(0)), static_cast<int>(a[1].numOr(1)));
   });

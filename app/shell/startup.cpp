@@ -381,6 +381,7 @@ void shutDown() {
   platform::runExitProcedures();
   destroyMainWindow();
   removeSplash();
+  releaseSecondWorkstationMark();
   if (run().markerHeld) {
     releaseRunningMarker(run().baseDir + kMarkerFile);
     run().markerHeld = false;

@@ -1,6 +1,12 @@
 #include "app/shell/storage.h"
 
-#include <sys/statvfs.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <sstream>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +23,8 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
+#include "platform/sys/filesystem.h"
+#include "platform/sys/zip.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -175,23 +183,84 @@ void refuseFullDisk(const std::string& folder) {
   // and their index entries, a settings file. A disk below it may let the start begin and
   // stop it half way.
   constexpr std::uint64_t kStartRoom = std::uint64_t{1} << 20;
-  std::string at = path::withSlash(folder);
-  struct statvfs st{};
-  while (::statvfs(at.c_str(), &st) != 0) {
-    const std::string up = path::parentDir(at);
-    if (up.empty() || up == at) return;  // nothing to look at: the writes tell
-    at = up;
-  }
-  if (std::uint64_t(st.f_bavail) * st.f_frsize >= kStartRoom) return;
+  // No figure (nothing to look at, or a file system that gives none): the writes tell.
+  const std::optional<std::uint64_t> free = platform::sys::freeSpace(path::withSlash(folder));
+  if (!free || *free >= kStartRoom) return;
   throw StartupError(platform::sys::diskFullMessage(path::withSlash(folder), kStartRoom) +
                      ".\r\rA program addig nem ír semmit. Kérem szabadítson fel helyet ezen a lemezen "
                      "(törölje vagy vigye máshová a felesleges fájlokat, például a régi mentéseket), "
                      "majd indítsa újra a programot!");
 }
 
+namespace {
+// The mark of the one workstation on a share without shared locks, while this start holds it.
+std::string& lonelyMark() {
+  static std::string m;
+  return m;
+}
+std::string hostName() {
+  char h[256] = {};
+  if (::gethostname(h, sizeof h - 1) != 0) return "?";
+  return h;
+}
+}  // namespace
+
+void refuseSecondWorkstation(const std::string& dataDir) {
+  const std::string kind = platform::sys::locksStayOnThisMachine(platform::sys::fileSystemOf(dataDir));
+  if (kind.empty()) return;
+  const std::string folder = path::withSlash(dataDir);
+  const std::string mark = folder + kOneWorkstationMark;
+  const std::string why = "Az adatmappa (" + folder + ") olyan fájlrendszeren van (" + kind +
+                          "), amelyen egy munkahely zárolásai nem jutnak el a többi géphez: két munkahely "
+                          "egyszerre összekeverné az adatokat.";
+  const std::string todo = "Teendő: közös munkához az adatmappát a gépek zárolást átadó hálózati "
+                           "ügyféllel csatolják (a rendszermag NFSv4 vagy SMB3 ügyfele, mount -t nfs4, "
+                           "illetve mount -t cifs, nolock és nobrl nélkül); FUSE ügyfelet (sshfs, smbnetfs) "
+                           "ne használjanak rá.";
+  const std::string me = hostName() + " " + std::to_string(::getpid());
+  for (int tries = 0; tries < 2; ++tries) {
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+    if (fd >= 0) {
+      const std::string line = me + "\n";
+      const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      ::close(fd);
+      if (!written) break;
+      lonelyMark() = mark;
+      kerno::MYMSGBOX(why + "\r\rEzért egyszerre csak egy munkahely dolgozhat vele: amíg ez fut, más munkahely "
+                            "nem indul el rajta.\r\r" + todo,
+                      std::nullopt, {}, std::nullopt, kerno::icon::Information);
+      return;
+    }
+    if (errno != EEXIST) break;
+    // A mark this machine's process left that is gone: taken over.
+    const std::optional<std::string> held = platform::sys::readFile(mark);
+    std::istringstream in(held ? *held : std::string());
+    std::string host;
+    long pid = 0;
+    in >> host >> pid;
+    if (!held || host != hostName() || pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) {
+      throw StartupError(why + "\r\rMost a(z) " + (host.empty() ? std::string("?") : host) +
+                         " gép dolgozik vele, ezért ez a munkahely nem indul el.\r\r" + todo +
+                         " Ha az a gép már nem futtatja a programot, a(z) " + mark + " fájl törlése után "
+                         "indítsa újra.");
+    }
+    (void)::unlink(mark.c_str());
+  }
+  throw StartupError(why + "\r\rA(z) " + mark + " jelzőfájl nem írható (" +
+                     platform::sys::failureCauseOfErrno(errno) + "), ezért a program nem indul el. " + todo);
+}
+
+void releaseSecondWorkstationMark() {
+  if (lonelyMark().empty()) return;
+  (void)::unlink(lonelyMark().c_str());
+  lonelyMark().clear();
+}
+
 DataDirectories startDirectories(const std::string& baseDir) {
   const DataDirectories dirs = readDataDirectories(baseDir);
   for (const std::string& folder : {dirs.dbf, dirs.ntx}) refuseFullDisk(folder);
+  // Before anything is read or written there: a share whose locks reach no other machine.
+  refuseSecondWorkstation(dirs.dbf);
   checkInstallSettings();
   // A data directory a broken-off restore was emptying or filling is whole again before
   // anyone judges it, or asks whether it is a new database.

@@ -76,6 +76,16 @@ void finishBrokenReplacements(const DataDirectories& dirs);
 // parent) is full and what to free, before anything is written there.
 void refuseFullDisk(const std::string& folder);
 
+// A data folder on a file system whose byte-range locks do not reach another machine (a
+// FUSE client such as sshfs or smbnetfs, NFS with nolock, SMB with nobrl): the clerk is told
+// so before any work, and only one workstation works on it, the one holding the mark
+// kOneWorkstationMark in it; a start that finds another's mark (a live process of this
+// machine, or another machine's) gives StartupError naming the machine and what to do. The
+// mark goes with releaseSecondWorkstationMark() at the end.
+inline constexpr const char* kOneWorkstationMark = "egymunkahely.jel";
+void refuseSecondWorkstation(const std::string& dataDir);
+void releaseSecondWorkstationMark();
+
 // The directories of the start: readDataDirectories, the folders' room (refuseFullDisk),
 // the installation settings checked
 // (checkInstallSettings), broken replacements finished (finishBrokenReplacements), and a

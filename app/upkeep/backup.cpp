@@ -380,7 +380,9 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   // sets its mode by name.
   MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka, true);
   if (work.ut().empty()) {
-    r.error = work.hiba();
+    // A link put in the folder's place since it was looked at is not followed either.
+    r.error = sys::ownFolder(path::resolve(target)) == sys::io::kNotRegular ? sys::linkedFolderMessage(path::resolve(target))
+                                                                            : work.hiba();
     return r;
   }
   zip.archivename = work.ut() + base;

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/common/formlayout.h"
@@ -21,6 +22,7 @@
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
@@ -333,7 +335,11 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     items.insert(items.end(), gone.begin(), gone.end());
   }
 
-  // Extracted into the replacement's work folder inside the data, on its file system.
+  // Extracted into the replacement's work folder inside the data, on its file system. Its
+  // files lie flat in it, whatever folders the archive keeps them in (each name is the only
+  // one of its file, judged above): another member of the group, who may put names in it
+  // (a start of his finishes a restore broken off), has no folder of the extraction to swap
+  // for a link, and a work file's own name is checked before it moves.
   CsereEgyseg csere("visszatoltes");
   const std::string staging = csere.mappa();
   if (staging.empty()) {
@@ -348,7 +354,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   int reports = 0;
   sys::UNZIP unzip;
   unzip.archivename = archive;
-  unzip.restorestructure = 1;
+  unzip.restorestructure = 0;
   std::string excluded = kizaras;
   for (const auto& name : skipped) excluded += "|" + name;
   unzip.setExcludefiles(excluded);
@@ -365,11 +371,16 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   }
   for (auto& it : items) {
     if (it.fajta == FajlFajta::Ismeretlen) continue;  // goes without a successor
-    std::string folder = staging;
-    for (const auto& c : it.folder) folder += c + "/";
-    it.staged = path::resolve(folder + it.name);
-    if (!sys::FILE(it.staged)) {
-      r.szoveg = "Hiányzó fájl: " + it.name;
+    it.staged = path::resolve(staging + it.name);
+    // What stands under the name is the file extracted, or the restore says what stands there.
+    struct stat st;
+    if (::lstat(it.staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int err = errno;
+      r.szoveg = csere.mutat("A kibontott fájl nem használható: " + it.staged + " (" +
+                             (::lstat(it.staged.c_str(), &st) == 0 ? sys::failureCauseOfErrno(sys::io::kNotRegular)
+                                                                   : "a munkamappából eltűnt: " +
+                                                                         sys::failureCauseOfErrno(err)) +
+                             ")");
       return finish(Toltes::Sikertelen);
     }
   }

@@ -130,6 +130,9 @@ std::size_t charPosition(std::string_view text, std::size_t at) {
 [[noreturn]] void compileError(int genCode, const std::string& what, const std::string& text,
                                std::size_t at) {
   std::size_t pos = charPosition(text, at);
+  // A refusal of a table's text is the user's to read, in his words.
+  if (genCode == gen::NotAllowed)
+    throw RuntimeError(evalError(genCode, what + " (a(z) " + std::to_string(pos) + ". karakternél)", text, pos));
   throw RuntimeError(evalError(
       genCode, what + " at position " + std::to_string(pos) + " in \"" + text + "\"", text, pos));
 }
@@ -1102,8 +1105,7 @@ class Parser {
     FnPtr fn = findFunction(name);
     if (!fn) compileError(gen::UnknownFunction, "unknown function " + upperAscii(name) + "()", src_, at);
     if (safeOnly_ && !fn->safe)
-      compileError(gen::NotAllowed, fn->name + "() is not allowed in a text read from a table (it acts outside the screen)",
-                   src_, at);
+      compileError(gen::NotAllowed, "a(z) " + fn->name + "() a képernyőn kívül is hatna", src_, at);
     if (n < fn->minArgs || (fn->maxArgs >= 0 && n > fn->maxArgs)) {
       std::string range = fn->maxArgs < 0 ? std::to_string(fn->minArgs) + " or more"
                           : fn->minArgs == fn->maxArgs
@@ -1135,7 +1137,8 @@ std::shared_ptr<const CompiledExpr> compileImpl(std::string_view text, bool safe
     // After a &name substitution the position counts in the substituted text: show both.
     if (parser.expanded() == text) throw;
     ErrorObject e = err.error();
-    e.description += " (written \"" + std::string(text) + "\")";
+    e.description += e.genCode == gen::NotAllowed ? " (a behelyettesítés előtt: „" + std::string(text) + "”)"
+                                                  : " (written \"" + std::string(text) + "\")";
     throw RuntimeError(std::move(e));
   }
   c->text = std::string(text);
@@ -1178,7 +1181,7 @@ std::set<std::string>& menuTasks() {
   return s;
 }
 [[noreturn]] void actionRefused(std::string_view text, const std::string& what) {
-  throw RuntimeError(evalError(gen::NotAllowed, what + " in \"" + std::string(text) + "\"", std::string(text), 1));
+  throw RuntimeError(evalError(gen::NotAllowed, what, std::string(text), 1));
 }
 }  // namespace
 
@@ -1186,7 +1189,18 @@ std::string refusedRowMessage(const std::string& table, const std::string& row, 
   std::string t = table;
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (t.size() < 4 || t.compare(t.size() - 4, 4, ".DBF") != 0) t += ".DBF";
-  return t + ", " + row + ": a program nem futtatja, mert a képernyőn kívül is hatna (" + why + ")";
+  return t + ", " + row + ": a program nem futtatja (" + why + ")";
+}
+
+std::string refusalCause(const RuntimeError& e) {
+  const ErrorObject& o = e.error();
+  if (o.genCode == gen::NotAllowed) return o.description;
+  std::string at;
+  if (o.args.isArray() && o.args.items().size() >= 2 && o.args.items()[1].isNumber())
+    at = " (a(z) " + std::to_string(static_cast<long>(o.args.items()[1].num())) + ". karakternél)";
+  if (o.genCode == gen::UnknownFunction) return "ismeretlen függvényt hív" + at;
+  if (o.genCode == gen::WrongArgCount) return "egy függvényt nem annyi adattal hív, amennyit az vár" + at;
+  return "a szövege nem értelmezhető" + at;
 }
 
 void allowMenuTask(std::string_view name) {
@@ -1203,11 +1217,11 @@ Expr compileMenuAction(std::string_view text) {
   Expr e;
   e.impl_ = compileImpl(text);
   const auto* call = dynamic_cast<const Call*>(e.impl_->root.get());
-  if (!call) actionRefused(text, "a menu action is one call of a task procedure");
-  if (!isMenuTask(call->fn().name)) actionRefused(text, call->fn().name + "() is not a task a menu row may call");
+  if (!call) actionRefused(text, "egy menüpont szövege a program egyetlen feladatának hívása lehet");
+  if (!isMenuTask(call->fn().name)) actionRefused(text, "a(z) " + call->fn().name + "() nem a program menüpontból hívható feladata");
   for (const auto& a : call->args())
     if (a && !dynamic_cast<const Literal*>(a.get()))
-      actionRefused(text, "the arguments of a menu action are constants");
+      actionRefused(text, "egy menüpont hívásának adatai csak állandók lehetnek");
   return e;
 }
 

@@ -105,8 +105,11 @@ Expr compileCondition(std::string_view text);
 // RuntimeError gen::NotAllowed saying what.
 Expr compileMenuAction(std::string_view text);
 // What the user is told of a row refused so: "<TABLE>.DBF, <row>: ..." (why: the refusal's
-// description).
+// cause, refusalCause()).
 std::string refusedRowMessage(const std::string& table, const std::string& row, const std::string& why);
+// Why a table's text was refused, in the user's words: what it asks for beyond its reach, or
+// that it does not compile (an unknown function, a wrong count of arguments, a syntax error).
+std::string refusalCause(const RuntimeError& e);
 // Allows name (registered or not yet) as a menu row's action.
 void allowMenuTask(std::string_view name);
 bool isMenuTask(std::string_view name);

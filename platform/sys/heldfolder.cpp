@@ -155,7 +155,7 @@ int removeTree(const std::string& dir, TreeRemoval how, const std::function<void
   const std::string parent = slash == std::string::npos ? "." : d.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? d : d.substr(slash + 1);
   HeldFolder f;
-  if (const int err = f.hold(parent, name)) return err == ENOENT ? 0 : err;
+  if (const int err = f.hold(parent, name, false)) return err == ENOENT ? 0 : err;
   if (how == TreeRemoval::Everything) return f.removeAll(each);
   const int err = removeContentsAt(f.fd(), how == TreeRemoval::KeepFolders, each, d);
   f.release();
@@ -188,27 +188,43 @@ void HeldFolder::release() {
   path_.clear();
 }
 
+std::string& heldFolderProcRoot() {
+  static auto* root = new std::string("/proc/self/fd/");  // never destroyed
+  return *root;
+}
+
 namespace {
-// The folder through its descriptor; the shown name where the system has no /proc.
-std::string throughDescriptor(int fd, dev_t dev, ino_t ino, const std::string& shown) {
-  const std::string p = "/proc/self/fd/" + std::to_string(fd) + "/";
+// The folder through its descriptor; "" where the system cannot name it so (no /proc): the
+// shared name is never used in its place.
+std::string throughDescriptor(int fd, dev_t dev, ino_t ino) {
+  const std::string p = heldFolderProcRoot() + std::to_string(fd) + "/";
   struct stat st;
   if (::stat(p.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) return p;
-  return shown;
+  return {};
 }
 }  // namespace
 
-int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_t mode) {
+int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_t mode, bool parentNoLink) {
   release();
-  parentFd_ = openDir(AT_FDCWD, parent.c_str(), true);
-  if (parentFd_ < 0) return errno;
-  std::string made = parent + prefix + "XXXXXX";
+  std::string p = parent;
+  while (parentNoLink && p.size() > 1 && p.back() == '/') p.pop_back();
+  parentFd_ = openDir(AT_FDCWD, p.c_str(), !parentNoLink);
+  if (parentFd_ < 0) return errno == ELOOP || errno == ENOTDIR ? io::kNotRegular : errno;
+  // A parent held so is gone through by its descriptor from here on: a link put in its place
+  // after it was opened is not followed either.
+  const std::string through = heldFolderProcRoot() + std::to_string(parentFd_) + "/";
+  struct stat there;
+  if (parentNoLink && ::stat(through.c_str(), &there) != 0) {
+    release();
+    return kNoPathThroughDescriptor;
+  }
+  std::string made = (parentNoLink ? through : parent) + prefix + "XXXXXX";
   if (const int err = io::makeTempFolder(made)) {
     release();
     return err;
   }
   name_ = path::fileName(made);
-  shown_ = made + "/";
+  shown_ = parent + name_ + "/";
   enlist(&shown_, &path_);
   heldFolderPoint();
   fd_ = openDir(parentFd_, name_.c_str(), false);
@@ -236,12 +252,16 @@ int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_
     (void)removeAll();
     return err;
   }
-  path_ = throughDescriptor(fd_, dev_, ino_, shown_);
+  path_ = throughDescriptor(fd_, dev_, ino_);
+  if (path_.empty()) {
+    (void)removeAll();
+    return kNoPathThroughDescriptor;
+  }
   heldFolderPoint();
   return 0;
 }
 
-int HeldFolder::hold(const std::string& parent, const std::string& name) {
+int HeldFolder::hold(const std::string& parent, const std::string& name, bool byPath) {
   release();
   parentFd_ = openDir(AT_FDCWD, parent.c_str(), true);
   if (parentFd_ < 0) return errno;
@@ -257,7 +277,12 @@ int HeldFolder::hold(const std::string& parent, const std::string& name) {
   enlist(&shown_, &path_);
   dev_ = st.st_dev;
   ino_ = st.st_ino;
-  path_ = throughDescriptor(fd_, dev_, ino_, shown_);
+  if (!byPath) return 0;
+  path_ = throughDescriptor(fd_, dev_, ino_);
+  if (path_.empty()) {
+    release();
+    return kNoPathThroughDescriptor;
+  }
   return 0;
 }
 

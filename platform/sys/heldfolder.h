@@ -18,10 +18,17 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <string>
 
 namespace platform::sys {
+
+// What make() and hold() answer where the system cannot name a held folder through its
+// descriptor (no /proc): no work folder is made or held in a shared folder then, since the
+// only other way to its files is the name another member can swap.
+inline constexpr int kNoPathThroughDescriptor = ENOPKG;
 
 class HeldFolder {
  public:
@@ -33,14 +40,19 @@ class HeldFolder {
   // Makes "<parent><prefix>XXXXXX" (parent ends in "/") and holds it; mode, when not 0, is
   // set on it (a shared work folder takes its folder's mode; 0 keeps it this user's only).
   // 0 or the errno.
-  int make(const std::string& parent, const std::string& prefix, mode_t mode);
+  // With parentNoLink a link standing in the parent's own place is refused (io::kNotRegular),
+  // and the folder is made through the parent's descriptor.
+  int make(const std::string& parent, const std::string& prefix, mode_t mode, bool parentNoLink = false);
   // Holds the folder that stands under parent + name (a work folder a dead process left):
-  // refused (ELOOP, ENOTDIR) when that is a link or no folder. 0 or the errno.
-  int hold(const std::string& parent, const std::string& name);
+  // refused (ELOOP, ENOTDIR) when that is a link or no folder. Without byPath only fd()
+  // serves (path() stays ""), as for a removal walking by descriptor. 0 or the errno.
+  int hold(const std::string& parent, const std::string& name, bool byPath = true);
 
   bool held() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // The folder through its descriptor, ending in "/" ("" when none is held).
+  // The folder through its descriptor, ending in "/" ("" when none is held). Never the
+  // shared name: where the system cannot name the folder so, make() and hold() refuse it
+  // (kNoPathThroughDescriptor).
   const std::string& path() const { return path_; }
   // The name it was made or found under, ending in "/": for the user's messages only.
   const std::string& shown() const { return shown_; }
@@ -92,6 +104,9 @@ int removeTree(const std::string& dir, TreeRemoval how = TreeRemoval::Everything
 // and its removal (right after mkdtemp, once it is held, at every call of the checked layer
 // while it is held, before its removal), so that a test can swap the folder for a link there.
 std::function<void(const std::string& shown)>& heldFolderHook();
+// Tests: where a held folder is named through its descriptor ("/proc/self/fd/"); a test
+// that points it at a folder that does not exist stands for a system without /proc.
+std::string& heldFolderProcRoot();
 // Runs the hook for every held folder (a no-op without one).
 void heldFolderPoint();
 

@@ -1,5 +1,7 @@
 #include "platform/sys/oscause.h"
 
+#include <cerrno>
+
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 
@@ -34,6 +36,10 @@ const struct {
     {kNotEmpty, "a mappa nem üres"},
     {kNameTooLong, "túl hosszú a fájl neve"},
     {os::NotRegularFile, "a fájl helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg"},
+    {10000 + ENOPKG,
+     "a rendszeren nincs /proc fájlrendszer, amely nélkül a program a közös mappában nem tart munkamappát (más felhasználó "
+     "kicserélhetné a nevét). Teendő: a /proc csatolása (mount -t proc proc /proc), vagy a program indítása olyan "
+     "környezetben, ahol elérhető"},
 };
 
 std::string groupedDigits(std::uint64_t n) {

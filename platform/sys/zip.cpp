@@ -13,12 +13,16 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_set>
 
 #include "platform/core/errorsys.h"
 #include "platform/sys/files.h"
+#include "platform/sys/filesystem.h"
+#include "platform/sys/heldfolder.h"
+#include "platform/sys/writefault.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/sys/checkedio.h"
@@ -251,9 +255,11 @@ std::string nameBelowDriveRoot(const std::string& file) {
 }
 
 std::optional<std::uint64_t> freeSpace(const std::string& folder) {
-  struct statvfs fs;
-  if (::statvfs(path::resolve(folder).c_str(), &fs) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+  const FolderFileSystem fs = fileSystemOf(path::resolve(folder));
+  // A file system that gives no figure of its size (a FUSE client answering 0 blocks) says
+  // nothing of its room either: that is no full disk.
+  if (!fs.known || fs.blocks == 0) return std::nullopt;
+  return fs.freeBytes;
 }
 
 // ---- ZIP ----------------------------------------------------------------------------
@@ -409,6 +415,8 @@ bool UNZIP::dounzip() {
 
   std::string target = extractto.empty() ? currentDirectory() : path::withSlash(path::resolve(extractto));
   if (!isDirectory(target)) return fail("A célmappa nem létezik: " + extractto);
+  // A held work folder as the user sees it, in the messages.
+  const std::string shownTarget = shownPath(target);
 
   std::string why;
   zip_t* za = openOffered(archive, &why);
@@ -480,13 +488,44 @@ bool UNZIP::dounzip() {
   }
 
   struct Pending {
-    std::string tmp, final;
+    std::string tmp, final, shown;
+    dev_t dev;
+    ino_t ino;
   };
   std::vector<Pending> pending;
-  std::vector<std::string> madeDirs;
+  // Every folder of the extraction is held by its descriptor from the moment it is found or
+  // made: the files are made and renamed through "/proc/self/fd/N/", so a name another
+  // user swaps for a link meanwhile is never gone through; a link, a FIFO or a file found
+  // standing under a folder's name is refused, never followed.
+  struct Folder {
+    int fd;
+    bool made;
+    std::string path;  // through its descriptor; the target's as the caller named it
+  };
+  std::map<std::string, Folder> folders;  // by the folded name below the target ("" the target)
+  struct Made {
+    int parent;
+    std::string name;
+  };
+  std::vector<Made> madeDirs;
+  struct CloseFolders {
+    std::map<std::string, Folder>& f;
+    ~CloseFolders() {
+      for (auto& [rel, folder] : f) ::close(folder.fd);
+    }
+  } closeFolders{folders};
+  {
+    const int top = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+      zip_discard(za);
+      return fail("A célmappa nem nyitható meg: " + target + " (" + failureCauseOfErrno(errno) + ")");
+    }
+    folders[""] = {top, false, target};
+  }
+  auto through = [](int fd) { return heldFolderProcRoot() + std::to_string(fd) + "/"; };
   auto cleanup = [&] {
     for (const auto& p : pending) (void)io::removeFile(p.tmp);
-    for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::rmdir(it->c_str());
+    for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::unlinkat(it->parent, it->name.c_str(), AT_REMOVEDIR);
   };
   bool discarded = false;
   auto abandon = [&](const std::string& text) {
@@ -495,25 +534,53 @@ bool UNZIP::dounzip() {
     discarded = true;
     return fail(text);
   };
-  // The folder `rel` ("a/b/") below the target, found case-insensitively, made when missing.
-  auto ensureDir = [&](const std::string& rel, std::string& out) {
-    std::string cur = target;
+  std::string folderFault;
+  // The folder `rel` ("a/b/") below the target, found case-insensitively in a folder the
+  // extraction did not make, made when missing: `out` names it through its descriptor,
+  // `shown` as the user sees it. False (folderFault says why) when it cannot be.
+  auto ensureDir = [&](const std::string& rel, std::string& out, std::string& shown) {
+    Folder cur = folders[""];
+    std::string key, seen = shownTarget;
     std::size_t i = 0;
     while (i < rel.size()) {
       std::size_t j = rel.find('/', i);
       if (j == std::string::npos) j = rel.size();
-      std::string next = path::resolve(cur + rel.substr(i, j - i));
-      struct stat st;
-      if (::stat(next.c_str(), &st) != 0) {
-        if (::mkdir(next.c_str(), 0777) != 0) return false;
-        madeDirs.push_back(next);
-      } else if (!S_ISDIR(st.st_mode)) {
-        return false;
+      const std::string comp = rel.substr(i, j - i);
+      key += path::foldCase(comp) + "/";
+      if (auto it = folders.find(key); it != folders.end()) {
+        cur = it->second;
+      } else {
+        std::string name = comp;
+        if (!cur.made) name = path::fileName(path::resolve(cur.path + comp));
+        int fd = ::openat(cur.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        bool made = false;
+        if (fd < 0 && errno == ENOENT) {
+          if (::mkdirat(cur.fd, name.c_str(), 0777) != 0) {
+            folderFault = "A mappa nem hozható létre: " + seen + name + " (" + failureCauseOfErrno(errno) + ")";
+            return false;
+          }
+          madeDirs.push_back({cur.fd, name});
+          made = true;
+          fd = ::openat(cur.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        }
+        if (fd < 0) {
+          const int err = errno == ENOTDIR ? io::kNotRegular : errno;
+          folderFault = err == io::kNotRegular
+                            ? "A(z) " + seen + name +
+                                  " mappa helyén hivatkozás (link) vagy nem mappa áll, amelyet a program nem követ"
+                            : "A mappa nem nyitható meg: " + seen + name + " (" + failureCauseOfErrno(err) + ")";
+          return false;
+        }
+        cur = folders[key] = {fd, made, through(fd)};
+        seen += name + "/";
+        i = j + 1;
+        continue;
       }
-      cur = next + "/";
+      seen += comp + "/";
       i = j + 1;
     }
-    out = cur;
+    out = cur.path;
+    shown = seen;
     return true;
   };
 
@@ -524,28 +591,28 @@ bool UNZIP::dounzip() {
       const auto& e = entries[n];
       const bool isDir = e.name.back() == '/';
       if (isDir) {
-        std::string made;
-        if (restorestructure == 1 && !ensureDir(e.name, made)) return abandon("A mappa nem hozható létre: " + e.name);
+        std::string made, shownMade;
+        if (restorestructure == 1 && !ensureDir(e.name, made, shownMade)) return abandon(folderFault);
         continue;
       }
       if (excluded(e.name)) continue;
       const std::string rel = restorestructure == 1 ? e.name : path::fileName(e.name);
       if (unzipcallback) unzipcallback(zipmsg::Extracting, info({Value(""), Value(rel)}), "");
 
-      std::string dir = target;
-      if (!path::dirPart(rel).empty() && !ensureDir(path::dirPart(rel), dir))
-        return abandon("A mappa nem hozható létre: " + path::dirPart(rel));
+      std::string dir = target, shownDir = shownTarget;
+      if (!ensureDir(path::dirPart(rel), dir, shownDir)) return abandon(folderFault);
       const std::string final = path::forCreate(dir + path::fileName(rel));
+      const std::string shownFinal = shownDir + path::fileName(final);
       zip_stat_t zs;
       zip_stat_init(&zs);
       zip_stat_index(za, e.index, 0, &zs);
 
       struct stat st;
       if (::lstat(final.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return abandon("Azonos nevű mappa áll a fájl helyén: " + final);
+        if (S_ISDIR(st.st_mode)) return abandon("Azonos nevű mappa áll a fájl helyén: " + shownFinal);
         if (queryoverwrite && !replaceAll) {
           if (skipAll) continue;
-          std::string win = path::toWindows(final);
+          std::string win = path::toWindows(shownFinal);
           auto colon = win.find(':');
           Value a1 = colon == std::string::npos ? Value("") : Value(win.substr(0, colon));
           Value a2 = colon == std::string::npos ? Value(win) : Value(win.substr(colon + 1));
@@ -565,14 +632,16 @@ bool UNZIP::dounzip() {
       auto writeFailed = [&](int err) {
         const int code = platform::osCodeFromErrno(err);
         return isDiskFull(code) ? diskFullMessage(target, total) + ": a(z) " + e.name + " kibontása közben betelt"
-                                : "A fájl nem írható: " + final + " (" + failureCause(code) + ")";
+                                : "A fájl nem írható: " + shownFinal + " (" + failureCause(code) + ")";
       };
       // A file extracted over an existing one keeps that one's mode.
       std::string tmp;
       int fd = -1;
       fd = createReplacement(final, tmp);
       if (fd < 0) return abandon(writeFailed(errno));
-      pending.push_back({tmp, final});
+      struct stat written{};
+      (void)::fstat(fd, &written);
+      pending.push_back({tmp, final, shownFinal, written.st_dev, written.st_ino});
       zip_file_t* zf = zip_fopen_index(za, e.index, 0);
       if (!zf) {
         ::close(fd);
@@ -634,12 +703,21 @@ bool UNZIP::dounzip() {
 
   // Everything was read intact: put the files in place.
   for (std::size_t i = 0; i < pending.size(); ++i) {
-    if (const int err = io::renameSynced(pending[i].tmp, pending[i].final)) {
-      std::string text = "A fájl nem tehető a helyére: " + pending[i].final + " (" + failureCauseOfErrno(err) + ")";
+    // The work name must still hold the file written: what another user put there instead
+    // (a link, a FIFO, a file of his) never takes the place of a file of the archive.
+    struct stat now{};
+    const bool same = ::lstat(pending[i].tmp.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                      now.st_dev == pending[i].dev && now.st_ino == pending[i].ino;
+    if (const int err = same ? io::renameSynced(pending[i].tmp, pending[i].final) : io::kNotRegular) {
+      const std::string work = path::dirPart(pending[i].shown) + path::fileName(pending[i].tmp);
+      std::string text = same ? "A fájl nem tehető a helyére: " + pending[i].shown + " (" + failureCauseOfErrno(err) + ")"
+                              : "A fájl nem tehető a helyére: " + pending[i].shown + " (a(z) " + work +
+                                    " munkafájl helyén már nem az áll, amit a program írt: hivatkozás (link), "
+                                    "különleges vagy más fájl)";
       for (std::size_t k = i; k < pending.size(); ++k) (void)io::removeFile(pending[k].tmp);
       return fail(text);
     }
-    extracted_.push_back(pending[i].final);
+    extracted_.push_back(pending[i].shown);
   }
   return true;
 }

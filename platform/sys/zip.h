@@ -96,7 +96,8 @@ class UNZIP {
 // A file's path below the root of its drive, as entries that keep their folders are named
 // ("A/B/PARAMET.DBF" for C:\A\B\PARAMET.DBF).
 std::string nameBelowDriveRoot(const std::string& file);
-// The bytes free for this user on the disk of a folder (nullopt when it cannot be asked).
+// The bytes free for this user on the disk of a folder (nullopt when it cannot be asked, or
+// the file system gives no figure of its room).
 std::optional<std::uint64_t> freeSpace(const std::string& folder);
 
 // The names of an archive's entries as stored (either separator, folders ending with one),

@@ -52,28 +52,45 @@ bool disabledBy(const std::string& expr) {
   return v.isLogical() && !v.logical();
 }
 
-Value commandBlock(const Row& r) {
-  return platform::evalText(PRCKONV(r.prc, platform::STR(static_cast<double>(r.recno), 5)));
-}
-
-// Why the row may not run as it stands ("" when it may): its enabling text calls a function
-// with effects, or its action is not one of the program's tasks with constant arguments.
-// The row, written by whoever can write the menu table, stays off.
-std::string refusal(const Row& r) {
-  try {
-    if (!r.enabled.empty()) (void)platform::compileCondition(r.enabled);
-    if (!platform::ALLTRIM(r.prc).empty()) (void)platform::compileMenuAction(platform::ALLTRIM(r.prc));
-  } catch (const platform::RuntimeError& e) {
-    if (e.error().genCode == platform::gen::NotAllowed) return e.error().description;
-  }
-  return {};
-}
-
 bool opensSubmenu(const std::vector<Row>& rows, std::size_t i) {
   const std::string& code = rows[i].code;
   return i + 1 < rows.size() && rows[i + 1].code.compare(0, code.size(), code) == 0 &&
          rows[i + 1].code.size() > code.size();
 }
+
+// The row's action is compiled alone, as a menu action (one task with constant arguments):
+// the block marks the row as the one chosen, then runs what was compiled. Nothing of the text
+// becomes part of another one; a row without an action tells that it is not ready.
+Value commandBlock(const Row& r) {
+  const std::string call = platform::ALLTRIM(r.prc);
+  const double id = static_cast<double>(r.recno);
+  if (call.empty())
+    return Value::block([id](const platform::Args&) {
+      (void)MVVV(id);
+      return MENUHIBA();
+    }, "{|| mvvv(" + platform::STR(id, 5) + "),menuhiba()}");
+  const platform::Expr action = platform::compileMenuAction(call);
+  return Value::block([id, action](const platform::Args&) {
+    (void)MVVV(id);
+    return platform::eval(action);
+  }, "{|| mvvv(" + platform::STR(id, 5) + ")," + call + "}");
+}
+
+// Why the row may not run as it stands ("" when it may): its enabling text calls a function
+// with effects, or its action is not one of the program's tasks with constant arguments, or
+// either does not compile. The row, written by whoever can write the menu table, stays off.
+// Only a row that runs its action (neither a bar item nor one that opens a submenu, nor a
+// separator) has its action judged.
+std::string refusal(const Row& r, bool runsAction) {
+  try {
+    if (!r.enabled.empty()) (void)platform::compileCondition(r.enabled);
+    if (runsAction && !platform::ALLTRIM(r.prc).empty()) (void)platform::compileMenuAction(platform::ALLTRIM(r.prc));
+  } catch (const platform::RuntimeError& e) {
+    return platform::refusalCause(e);
+  }
+  return {};
+}
+
 
 }  // namespace
 
@@ -135,10 +152,12 @@ Value CREATESDIMENU(vexa2::kvDialog& window) {
   db::DBSELECTAREA(previous);
 
   std::string refused;
-  for (Row& r : rows) {
-    const std::string why = refusal(r);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Row& r = rows[i];
+    const std::string why = refusal(r, r.code.size() > 1 && r.caption != "-" && !opensSubmenu(rows, i));
     if (why.empty()) continue;
-    refused += "\n" + platform::refusedRowMessage(menuName, std::to_string(r.recno) + ". sor (" + r.code + ")", why);
+    refused += "\n" + platform::refusedRowMessage(
+                           menuName, "a(z) " + std::to_string(r.recno) + ". rekord (AZON: " + r.code + ")", why);
     r.enabled = ".F.";
     r.prc.clear();
   }

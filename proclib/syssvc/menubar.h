@@ -24,8 +24,9 @@ namespace kerno {
 // table pub_menu (directory pub_menuut); the menu is built on the platform bar when the
 // window is created. Returns NIL.
 platform::Value CREATESDIMENU(vexa2::kvDialog& window);
-// The command text of a row: "{|| mvvv(" + recno + ")," + call text + "}" ("menuhiba()"
-// for an empty call text).
+// The command text of a row, as it is shown: "{|| mvvv(" + recno + ")," + call text + "}"
+// ("menuhiba()" for an empty call text). Never compiled: the menu runs a row's call text
+// compiled alone.
 std::string PRCKONV(const std::string& prc, const std::string& recno);
 // "1".."9" -> 1..9; any other character its code less 55 ("A" 10, "Z" 35, "a" 42).
 int MINDEXVALT(const std::string& c);

@@ -63,9 +63,14 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   if (built != target) {
     // Every new index has its contents on the medium before it takes its name: a power cut
     // must never leave the name over an empty or cut file, which a start would take for
-    // present. One that replaces another has its name there too before it counts as built
-    // (the old index is of records that moved); a new one's name needs no sync: lost, the
-    // index is missing, and the next start's index check builds it again.
+    // present. A new one's name needs no sync: lost, the index is missing, and the next
+    // start's index check builds it again (for one that replaces another, see below).
+    // The work name must still hold the index built: a file of this user's, no link, no FIFO
+    // (another member of the group may put one there; only this user makes files owned by him).
+    struct stat st;
+    if (::lstat(built.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      db::fail(kCreateError, "the new index is no longer under its work name", work->mutat(built),
+               platform::os::NotRegularFile);
     const bool replaces = platform::sys::FILE(target);
     platform::sys::keepMode(target, built);
     if (const int err = platform::sys::io::syncPath(built))

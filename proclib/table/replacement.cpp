@@ -112,7 +112,18 @@ struct Lepes {
   std::string kivonat;
   // The same names under the path this process reaches the folder by.
   std::string cel, uj, regi;
+  // The new file this process found and read under `uj` (0 when the start took the move
+  // from a list): what stands under that name must still be it when it moves.
+  dev_t ujDev = 0;
+  ino_t ujIno = 0;
 };
+
+// The new file still stands under its work name, no link, no FIFO, nothing else in its place.
+bool ujMegVan(const Lepes& l) {
+  if (l.ujIno == 0) return true;
+  struct stat st;
+  return ::lstat(l.uj.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == l.ujDev && st.st_ino == l.ujIno;
+}
 
 // The new file of the move stands at p, as the list describes it.
 bool azonos(const std::string& p, const Lepes& l) {
@@ -327,6 +338,10 @@ bool megtart(Futas& f, const Lepes& l) {
 // Makes one move.
 bool mozgat(Futas& f, const Lepes& l) {
   if (l.uj.empty()) return sys::io::removeFile(l.cel) == 0 || f.fail("A fájl nem törölhető", l.cel);
+  if (!ujMegVan(l)) {
+    errno = sys::io::kNotRegular;
+    return f.fail("A munkafájl helyén már nem az áll, amit a program írt", l.uj);
+  }
   if (l.voltRegi) return renameFile(l.uj, l.cel) || f.fail("A fájl nem tehető a helyére", l.cel);
   // A target that had no file is never made over one another workstation put there.
   if (linkFile(l.uj, l.cel)) {
@@ -576,7 +591,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool saja
   // A start elsewhere takes a work folder still without its lock for a dead process's, and
   // removes it while it is empty: the lock then finds its folder gone, and another is made.
   for (int tries = 0; tries < 3; ++tries) {
-    if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base))) {
+    if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base), sajat)) {
       hiba_ = said("A munkamappa nem hozható létre", base, made);
       return;
     }
@@ -674,6 +689,11 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
       // A file that replaces another takes its permissions.
       if (l.voltRegi) sys::keepMode(l.cel, l.uj);
       // The new file reaches the disk before the list that makes it the unit's.
+      struct stat st;
+      const int looked = ::lstat(l.uj.c_str(), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : sys::io::kNotRegular;
+      if (looked != 0) return said("A munkafájl helyén nem az áll, amit a program írt", l.uj, looked);
+      l.ujDev = st.st_dev;
+      l.ujIno = st.st_ino;
       if (!syncFile(l.uj)) return said("A fájl nem írható", l.uj, errno);
       const auto k = kivonatOf(l.uj, &l.meret);
       if (!k) return said("A fájl nem olvasható", l.uj, errno ? errno : EIO);

@@ -44,7 +44,9 @@ namespace kerno {
 // (platform/sys/heldfolder.h) from its making to its removal: ut() names it through that
 // descriptor, so whatever another user puts under its name meanwhile is never written,
 // chmod-ed or emptied. A private one (`sajat`) keeps the mode 0700 mkdtemp gives it: only
-// this user enters it (the archive library makes and chmods its temporary file by path).
+// this user enters it (the archive library makes and chmods its temporary file by path); a
+// link standing in the place of the folder it is made in is refused, and it is made through
+// that folder's descriptor.
 class MunkaMappa {
  public:
   MunkaMappa(const std::string& in, const std::string& kind, bool sajat = false);

@@ -1,5 +1,7 @@
 #include "proclib/table/ujraind.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "classlib/appsvc/app.h"
@@ -12,6 +14,7 @@
 #include "platform/db/inflight.h"
 #include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
+#include "platform/sys/writefault.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -433,9 +436,16 @@ bool INDFORM::indul() {
         } catch (const platform::RuntimeError&) {
           // Its failure is the same disk's: the first one is told.
         }
-        return earlyEnd("Az újraindexelés megszakadt (" + table + "): " +
-                        sys::failedWriteCause(err.fileName.empty() ? table : err.fileName, err.osCode) + ".\r\r" +
-                        sys::failedWriteRemedy(err.osCode) + " indítsa újra az újraindexelést.");
+        // The file as the user sees it; a link or a FIFO standing under its name is told as
+        // such, not as a fault of the disk.
+        const std::string file = err.fileName.empty() ? table : sys::shownPath(err.fileName);
+        struct stat st;
+        const int code = !err.fileName.empty() && ::lstat(err.fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                                 !S_ISDIR(st.st_mode)
+                             ? platform::os::NotRegularFile
+                             : err.osCode;
+        return earlyEnd("Az újraindexelés megszakadt (" + table + "): " + sys::failedWriteCause(file, code) + ".\r\r" +
+                        sys::failedWriteRemedy(code) + " indítsa újra az újraindexelést.");
       }
       damaged();
     }

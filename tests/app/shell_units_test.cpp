@@ -212,6 +212,17 @@ TEST(ByName, SubfolderListings) {
   std::vector<std::string> names;
   for (const Value& row : dirs.items()) names.push_back(row.items()[0].text());
   EXPECT_EQ(names, (std::vector<std::string>{"alfa", "ures", "zeta"}));
+  // They look at the disk: a text read from a table (a menu row's enabling, a check) may not
+  // learn through them which folders exist.
+  shell::registerByNameRoutines();
+  for (const std::string text : {"HASSUBDIR('" + t.path() + "*.*')", "LEN(GETSUBDIR('" + t.path() + "*.*')) > 0"}) {
+    try {
+      (void)platform::compileCondition(text);
+      ADD_FAILURE() << text << " compiled as a table's condition";
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, platform::gen::NotAllowed) << text;
+    }
+  }
 }
 
 TEST(Procedures, NamesACallTextCalls) {

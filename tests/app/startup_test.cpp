@@ -48,6 +48,7 @@
 #include "classlib/appwin/dynwinmenu.h"
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/appwin/kvsdiapp.h"
+#include "platform/sys/filesystem.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -674,6 +675,99 @@ TEST_F(Startup, OnAFullDiskTheStartSaysSoAndWritesNothing) {
   }
   EXPECT_FALSE(shell::mainWindow());
   EXPECT_EQ(filesBelow(t.path()) == before, true) << "not a byte written";
+}
+
+// The file system under the data folder as a test says it is.
+struct SaidFileSystem {
+  explicit SaidFileSystem(platform::sys::FolderFileSystem fs) {
+    platform::sys::fileSystemHook() = [fs](const std::string&, platform::sys::FolderFileSystem& out) {
+      out = fs;
+      return true;
+    };
+  }
+  ~SaidFileSystem() { platform::sys::fileSystemHook() = nullptr; }
+};
+
+// A file system that gives no figure of its room (a FUSE client answering 0 blocks, 0 free)
+// is no full disk; one that gives a figure of none free is.
+TEST_F(Startup, AFileSystemGivingNoFigureOfItsRoomIsNoFullDisk) {
+  {
+    platform::sys::FolderFileSystem fs;
+    fs.known = true;
+    fs.type = "ext4";
+    const SaidFileSystem said(fs);
+    EXPECT_NO_THROW(shell::startUp(t.path()));
+    shell::shutDown();
+  }
+  platform::sys::FolderFileSystem full;
+  full.known = true;
+  full.type = "ext4";
+  full.blocks = 1000;
+  const SaidFileSystem said(full);
+  try {
+    shell::startUp(t.path());
+    ADD_FAILURE() << "a disk with no room left let the start begin";
+  } catch (const shell::StartupError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Betelt a lemez", 0), 0u) << e.what();
+  }
+}
+
+// A data folder on a share whose locks stay on this machine (sshfs, smbnetfs, NFS with
+// nolock, SMB with nobrl): the clerk is told before any work, and no second workstation
+// joins while one works on it; the mark goes with the program's end.
+TEST_F(Startup, AShareWhoseLocksReachNoOtherMachineIsToldAndTakesOneWorkstation) {
+  const struct {
+    const char* type;
+    const char* options;
+    bool local;
+  } cases[] = {{"fuse.sshfs", "rw,user_id=1000", true}, {"fuse.smbnetfs", "rw", true},
+               {"nfs4", "rw,vers=4.2,local_lock=none", false}, {"nfs", "rw,vers=3,nolock", true},
+               {"cifs", "rw,vers=3.1.1", false},           {"cifs", "rw,vers=3.1.1,nobrl", true},
+               {"fuseblk", "rw", false},                   {"ext4", "rw", false}};
+  for (const auto& c : cases) {
+    platform::sys::FolderFileSystem fs;
+    fs.known = true;
+    fs.type = c.type;
+    fs.options = c.options;
+    fs.magic = std::string(c.type).rfind("fuse", 0) == 0 ? 0x65735546 : 0;
+    EXPECT_EQ(platform::sys::locksStayOnThisMachine(fs).empty(), !c.local) << c.type << " " << c.options;
+  }
+  platform::sys::FolderFileSystem sshfs;
+  sshfs.known = true;
+  sshfs.magic = 0x65735546;
+  sshfs.type = "fuse.sshfs";
+  sshfs.blocks = 1000;
+  sshfs.freeBytes = std::uint64_t{1} << 30;
+  const SaidFileSystem said(sshfs);
+  boxes->shown.clear();
+  shell::startUp(t.path());
+  const std::string mark = t.path() + "adat/" + shell::kOneWorkstationMark;
+  ASSERT_FALSE(boxes->shown.empty());
+  const std::string told = boxes->shown.front().text;
+  EXPECT_NE(told.find("fuse.sshfs"), std::string::npos) << told;
+  EXPECT_NE(told.find("csak egy munkahely"), std::string::npos) << told;
+  EXPECT_NE(told.find("NFSv4 vagy SMB3"), std::string::npos) << told;
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  // Another workstation while this one works: refused, the machine named.
+  try {
+    shell::refuseSecondWorkstation(t.path() + "adat/");
+    ADD_FAILURE() << "a second start joined";
+  } catch (const shell::StartupError& e) {
+    EXPECT_NE(std::string(e.what()).find("nem indul el"), std::string::npos) << e.what();
+  }
+  shell::shutDown();
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the mark went with the end";
+  {
+    std::ofstream other(mark);
+    other << "konyha2 4242\n";
+  }
+  try {
+    shell::startUp(t.path());
+    ADD_FAILURE() << "a start joined the workstation konyha2";
+  } catch (const shell::StartupError& e) {
+    EXPECT_NE(std::string(e.what()).find("a(z) konyha2 gép dolgozik vele"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(shell::mainWindow());
 }
 
 // The user who gives up at every question (Mégse, Nem): on a disk that stays full "Újra"

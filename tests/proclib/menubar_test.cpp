@@ -217,7 +217,38 @@ TEST_F(MenuBuilder, EmptyTableAndBrokenOrder) {
 
 TEST_F(MenuBuilder, CallTextsReachOnlyRegisteredProcedures) {
   makeMenu({{"1", "~Fájl", "", "", ""}, {"11", "~Parancs", "system('rm -rf /')", "", ""}});
-  EXPECT_THROW(kerno::CREATESDIMENU(*window()), platform::RuntimeError);  // unknown function: refused
+  kerno::CREATESDIMENU(*window());  // an unknown function: the row is refused, nothing runs
+  EXPECT_EQ(tiltmen(), (std::vector<double>{2}));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_NE(boxes->shown[0].text.find("a(z) 2. rekord (AZON: 11): a program nem futtatja (ismeretlen függvényt hív"),
+            std::string::npos)
+      << boxes->shown[0].text;
+}
+
+// An action that does not compile on its own (one that closes the block the menu would have
+// put it in, and opens another) is refused like one that asks too much: nothing of it is ever
+// part of a larger text.
+TEST_F(MenuBuilder, ASplicedActionIsRefusedNotRun) {
+  makeMenu({{"1", "~Fájl", "", "", ""},
+            {"11", "~Levél", "1},KIFELE(,\"x@e.hu\",,,\"/home/anna/titok\"),{||1", "", ""},
+            {"12", "~Napló", "menutest(12)},KIFELE(),{||1", "", ""},
+            {"13", "~Jó", "menutest(13)", "", ""}});
+  auto w = window();
+  kerno::CREATESDIMENU(*w);
+  EXPECT_EQ(sent, 0) << "the spliced call ran while the menu was built";
+  EXPECT_EQ(tiltmen(), (std::vector<double>{2, 3}));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string told = boxes->shown[0].text;
+  for (const char* row : {"MENUFILE.DBF, a(z) 2. rekord (AZON: 11): a program nem futtatja (a szövege nem értelmezhető",
+                          "a(z) 3. rekord (AZON: 12): a program nem futtatja ("})
+    EXPECT_NE(told.find(row), std::string::npos) << row << "\n" << told;
+  EXPECT_EQ(told.find(" at position "), std::string::npos) << told;
+  const Value items = pulldown(*menuOf(w), 1);
+  for (const auto& item : items.items())
+    if (item.items().size() > 2 && item.items()[2].isBlock()) (void)item.items()[2].eval();
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(ran, std::vector<double>{13});
+  EXPECT_EQ(pub("pub_menukod").num(), 4);
 }
 
 // Rows another user of the shared folder wrote: an enabling text or a call text that reaches
@@ -237,9 +268,11 @@ TEST_F(MenuBuilder, ARowAskingForMoreThanItMayStaysOffAndIsNamed) {
   EXPECT_EQ(tiltmen(), (std::vector<double>{3, 4, 5, 6, 7}));
   ASSERT_EQ(boxes->shown.size(), 1u);
   const std::string told = boxes->shown[0].text;
-  for (const char* row : {"MENUFILE.DBF, 3. sor (12)", "4. sor (13)", "5. sor (14)", "6. sor (15)", "7. sor (16)"})
+  for (const char* row : {"MENUFILE.DBF, a(z) 3. rekord (AZON: 12): a program nem futtatja (a(z) KIFELE() a képernyőn kívül is hatna (a(z) 1. karakternél))",
+                          "4. rekord (AZON: 13)", "5. rekord (AZON: 14)", "6. rekord (AZON: 15)", "7. rekord (AZON: 16)"})
     EXPECT_NE(told.find(row), std::string::npos) << row << "\n" << told;
-  EXPECT_EQ(told.find("(11)"), std::string::npos);
+  EXPECT_EQ(told.find("AZON: 11"), std::string::npos);
+  EXPECT_EQ(told.find(" is not "), std::string::npos) << told;
   // The task bracket finds them off in pub_menutomb.
   for (std::size_t i = 2; i < 7; ++i) EXPECT_EQ(pub("pub_menutomb").items()[i].items()[1].text(), ".F.") << i;
   // A refused row's command runs nothing of its text.

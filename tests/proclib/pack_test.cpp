@@ -3,6 +3,7 @@
 // many records, sees the table as it was or as packed at every point a pack can fail or be
 // killed at, and the program's next start and open find it whole.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,3 +308,46 @@ TEST_F(Pack, TheTableStaysHeldAloneThroughTheReplacement) {
 }
 
 }  // namespace
+
+namespace {
+class WorkFileSwap : public kernotest::KernoTest {};
+}  // namespace
+
+// Another member of the group puts a FIFO or a link under a new file's work name once the
+// unit has read it: what stands there never takes the old file's place, the old file stays,
+// and the message names the work file as the user sees it and the cause as it is.
+TEST_F(WorkFileSwap, WhatStandsUnderAWorkNameMovesInOnlyWhileItIsTheFileWritten) {
+  const testswap::OwnFolder own(dir / "anna/");
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+    dir.write("cikk1.ntx", "old index");
+    std::string error, work;
+    {
+      kerno::CsereEgyseg csere("pack", dir.path());
+      ASSERT_FALSE(csere.mappa().empty()) << csere.mappaHiba();
+      work = csere.mappa() + "cikk1.ntx";
+      std::ofstream(work) << "new index";
+      csere.hozzaad(dir / "cikk1.ntx", work);
+      bool swapped = false;
+      kerno::CsereEgyseg::onStep() = [&] {
+        if (swapped) return;
+        swapped = true;
+        std::filesystem::remove(work);
+        if (fifo) ::mkfifo(work.c_str(), 0666);
+        else std::filesystem::create_symlink(own.path() + "id_rsa", work);
+      };
+      error = csere.vegrehajt();
+      kerno::CsereEgyseg::onStep() = nullptr;
+      ASSERT_TRUE(swapped);
+    }
+    EXPECT_NE(error, "") << "what stood under the work name went in";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "cikk1.ntx")));
+    EXPECT_EQ(readAll(dir / "cikk1.ntx"), "old index");
+    EXPECT_EQ(own.missing(), "");
+    EXPECT_NE(error.find("munkafájl helyén"), std::string::npos) << error;
+    EXPECT_NE(error.find("hivatkozás (link) vagy különleges fájl"), std::string::npos) << error;
+    EXPECT_EQ(error.find("/proc/self/fd"), std::string::npos) << error;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".pack-", 0) == 0) std::filesystem::remove_all(e.path());
+  }
+}

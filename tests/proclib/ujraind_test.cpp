@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 // The reindex window: its table list read from the table files, the marking buttons, and
 // runs that rebuild, pack and compact.
 
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "kernotest.h"
+#include "platform/sys/heldfolder.h"
 #include "swappedfolder.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
@@ -322,6 +324,50 @@ TEST_F(Reindex, AFailedWriteOfThePackOrTheBuildIsToldInHungarianWithItsCause) {
     form->destroy();
     form.reset();
     db::DBCLOSEALL();
+  }
+}
+
+// Another member of the group puts a FIFO or a link under the work name of an index being
+// built: it never takes the old index's place, and the clerk reads that a link or a special
+// file stood there (no disk fault), under the names he knows.
+TEST_F(Reindex, AFifoOrLinkUnderAnIndexWorkNameIsToldAndNeverPutInPlace) {
+  const testswap::OwnFolder own(dir / "anna/");
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+    open();
+    form->tomkell->SetData(Value(false));
+    form->mind();
+    form->tmb.items()[2].items()[4] = Value(" ");  // the missing table is left out
+    boxes->shown.clear();
+    bool swapped = false;
+    platform::sys::heldFolderHook() = [&](const std::string& held) {
+      if (swapped || held.find("." + std::string(kerno::kIndexMunka) + "-") == std::string::npos) return;
+      const std::string work = held + "atorzs1.ntx";
+      struct stat st;
+      if (::lstat(work.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+      swapped = true;
+      std::filesystem::remove(work);
+      if (fifo) ::mkfifo(work.c_str(), 0666);
+      else std::filesystem::create_symlink(own.path() + "id_rsa", work);
+    };
+    form->indul();
+    platform::sys::heldFolderHook() = nullptr;
+    ASSERT_TRUE(swapped);
+    const auto stands = std::filesystem::symlink_status(dir / "atorzs1.ntx");
+    EXPECT_FALSE(std::filesystem::is_fifo(stands) || std::filesystem::is_symlink(stands))
+        << "what stood under the work name was put in place";
+    EXPECT_EQ(own.missing(), "");
+    ASSERT_FALSE(texts().empty());
+    const std::string told = texts()[0];
+    EXPECT_EQ(told.rfind("Az újraindexelés megszakadt (" + dir.path() + "ATORZS): ", 0), 0u) << told;
+    EXPECT_NE(told.find("atorzs1.ntx helyén hivatkozás (link) vagy különleges fájl áll"), std::string::npos) << told;
+    EXPECT_EQ(told.find("/proc/self/fd"), std::string::npos) << told;
+    EXPECT_EQ(told.find("lemez hibájának"), std::string::npos) << told;
+    form->destroy();
+    form.reset();
+    db::DBCLOSEALL();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".", 0) == 0) std::filesystem::remove_all(e.path());
   }
 }
 

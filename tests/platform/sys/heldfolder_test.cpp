@@ -14,6 +14,7 @@
 
 #include "platform/sys/checkedio.h"
 #include "platform/sys/heldfolder.h"
+#include "platform/sys/oscause.h"
 #include "swappedfolder.h"
 #include "testdir.h"
 
@@ -111,4 +112,54 @@ TEST(HeldFolder, ASyncNeverWaitsOnAFifoNorFollowsALinkUnderAName) {
   EXPECT_EQ(io::syncFolder(t / "dirlink"), io::kNotRegular);
   EXPECT_EQ(io::syncFolder(t / "fifo"), ENOTDIR);
   EXPECT_EQ(io::syncFolder(t.path()), 0);
+}
+
+// Without /proc the folder cannot be named through its descriptor: no work folder is made or
+// held in the shared folder then (the shared name, which another member can swap for a link,
+// is never used in its place), and the clerk is told why; a removal, which walks by
+// descriptor, still works.
+TEST(HeldFolder, WithoutProcNoWorkFolderGoesThroughItsSharedName) {
+  testutil::TempDir t;
+  const std::string shared = t / "adat/";
+  fs::create_directories(shared + ".munka-abc");
+  fs::create_directories(shared + ".munka-def/al");
+  struct ProcBack {
+    std::string old = sys::heldFolderProcRoot();
+    ~ProcBack() { sys::heldFolderProcRoot() = old; }
+  } back;
+  sys::heldFolderProcRoot() = t / "nincs-proc/";
+  sys::HeldFolder f;
+  EXPECT_EQ(f.make(shared, ".munka-", 02770), sys::kNoPathThroughDescriptor);
+  EXPECT_EQ(f.path(), "");
+  EXPECT_FALSE(f.held());
+  EXPECT_EQ(f.hold(shared, ".munka-abc"), sys::kNoPathThroughDescriptor);
+  EXPECT_EQ(f.path(), "");
+  int left = 0;
+  for (const auto& e : fs::directory_iterator(shared)) left += e.path().filename().string().rfind(".munka-", 0) == 0;
+  EXPECT_EQ(left, 2) << "the refused folder went";
+  EXPECT_NE(sys::failureCauseOfErrno(sys::kNoPathThroughDescriptor).find("nincs /proc"), std::string::npos);
+  EXPECT_EQ(sys::removeTree(shared + ".munka-def/"), 0);
+  EXPECT_FALSE(fs::exists(shared + ".munka-def"));
+}
+
+// A private work folder (the backup's in its folder): a link put in the place of the folder
+// it is made in, after that folder was looked at, is refused, never followed; nothing is made
+// in the folder the link names.
+TEST(HeldFolder, APrivateOneIsNeverMadeThroughALinkInItsFolderPlace) {
+  testutil::TempDir t;
+  const testswap::OwnFolder own(t / "anna/");
+  fs::create_directories(t / "ment");
+  sys::HeldFolder f;
+  ASSERT_EQ(f.make(t / "ment/", ".archivum-", 0, true), 0);
+  EXPECT_EQ(f.shown().rfind(t / "ment/.archivum-", 0), 0u) << f.shown();
+  EXPECT_EQ(f.removeAll(), 0);
+  fs::rename(t / "ment", t / "ment.elvitt");
+  fs::create_directory_symlink(own.path(), t / "ment");
+  std::size_t before = 0;
+  for (const auto& e : fs::directory_iterator(own.path())) before += !e.path().empty();
+  EXPECT_EQ(f.make(t / "ment/", ".archivum-", 0, true), io::kNotRegular);
+  std::size_t after = 0;
+  for (const auto& e : fs::directory_iterator(own.path())) after += !e.path().empty();
+  EXPECT_EQ(after, before) << "a folder was made in the folder the link names";
+  EXPECT_EQ(own.missing(), "");
 }

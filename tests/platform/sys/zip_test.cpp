@@ -8,8 +8,10 @@
 
 #include "platform/core/error.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/sys/zip.h"
+#include "swappedfolder.h"
 #include "testdir.h"
 
 namespace sys = platform::sys;
@@ -480,4 +482,70 @@ TEST(Zip, ExtractionStaysWithinDeclaredSizesAndTheRoom) {
   u.room = std::uint64_t(2 << 20);
   ASSERT_TRUE(u.dounzip()) << u.lastError();
   EXPECT_EQ(tree(t / "target"), (std::vector<std::string>{"kicsi.dbf", "nagy.dbf"}));
+}
+
+// Another member of the group at work in the shared work folder an archive is extracted into:
+// a folder of the archive the extraction made, swapped for a link to the user's own folder,
+// is never gone through; a work file swapped for a FIFO or a link is never put in place, and
+// the message names the file as the user sees it and the cause as it is.
+TEST(Zip, ALinkOrFifoPutUnderANameTheExtractionMadeIsNeverFollowedNorPutInPlace) {
+  TempDir t;
+  const std::string shared = t / "adat/";
+  std::filesystem::create_directories(shared);
+  ::chmod(shared.c_str(), 02770);
+  const testswap::OwnFolder own(t / "anna/");
+  t.write("mentes.zip", rawZip({{"adat/", ""}, {"adat/afa.dbf", "table"}, {"adat/cikk1.ntx", "index"}}));
+  enum class Swap { Folder, WorkFileByFifo, WorkFileByLink };
+  for (const Swap how : {Swap::Folder, Swap::WorkFileByFifo, Swap::WorkFileByLink}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    sys::HeldFolder f;
+    ASSERT_EQ(f.make(shared, ".visszatoltes-", 02770), 0);
+    const std::string shown = f.shown();
+    bool swapped = false;
+    sys::heldFolderHook() = [&](const std::string& held) {
+      if (swapped || held != shown) return;
+      namespace fs = std::filesystem;
+      if (!fs::is_directory(shown + "adat") || fs::is_symlink(shown + "adat")) return;
+      if (how == Swap::Folder) {
+        fs::rename(shown + "adat", shown + "adat.elvitt");
+        fs::create_directory_symlink(own.path(), shown + "adat");
+        swapped = true;
+        return;
+      }
+      for (const auto& e : fs::directory_iterator(shown + "adat")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".afa.dbf.", 0) != 0) continue;
+        fs::remove(e.path());
+        if (how == Swap::WorkFileByFifo) ::mkfifo(e.path().c_str(), 0666);
+        else fs::create_symlink(own.path() + "id_rsa", e.path());
+        swapped = true;
+        return;
+      }
+    };
+    sys::UNZIP u;
+    u.archivename = t / "mentes.zip";
+    u.restorestructure = 1;
+    u.extractto = f.path();
+    const bool done = u.dounzip();
+    sys::heldFolderHook() = nullptr;
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(own.missing(), "");
+    EXPECT_FALSE(std::filesystem::exists(own.path() + "afa.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(own.path() + "cikk1.ntx"));
+    if (how == Swap::Folder) {
+      // The files went on into the folder the extraction made, wherever it stands now.
+      EXPECT_TRUE(done) << u.lastError();
+      EXPECT_EQ(t.read("adat/" + std::filesystem::path(shown.substr(0, shown.size() - 1)).filename().string() + "/adat.elvitt/afa.dbf"),
+                "table");
+    } else {
+      EXPECT_FALSE(done);
+      struct stat st;
+      EXPECT_NE(::lstat((shown + "adat/afa.dbf").c_str(), &st), 0) << "what stood under the work name was put in place";
+      EXPECT_NE(u.lastError().find(shown + "adat/afa.dbf"), std::string::npos) << u.lastError();
+      EXPECT_NE(u.lastError().find("munkafájl helyén"), std::string::npos) << u.lastError();
+      EXPECT_EQ(u.lastError().find("/proc/self/fd"), std::string::npos) << u.lastError();
+    }
+    std::filesystem::remove(shown + "adat");
+    std::filesystem::remove_all(shown);
+  }
 }
