@@ -13,6 +13,7 @@
 #include "classlib/buttons/kvpbinnerstatic.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/sysutil/strhelpers.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/drawing.h"
@@ -192,6 +193,10 @@ int MYCONFIRMBOX(const Value& owner, const Value& text, const Value& title, cons
   box.colour = colour.isNumber() ? static_cast<long>(colour.num()) : 1;
   box.focusFrame = focusFrame.isLogical() && focusFrame.logical();
   box.sameWidth = !sameWidth.isLogical() || sameWidth.logical();
+  // A file below a work folder held by its descriptor is named as the clerk knows it.
+  box.text = platform::sys::shownNames(box.text);
+  if (box.lines)
+    for (std::string& line : *box.lines) line = platform::sys::shownNames(line);
   const int chosen = messageBoxPresenter()->show(box);
   return buttonSet >= 0 ? boxAnswer(chosen, buttonSet) : chosen;
 }
