@@ -217,7 +217,10 @@ std::string unitDescription(const Unit& u, UndoAreas& areas) {
         part = (number != 0 ? platform::ALLTRIM(platform::STR(number, 10)) + ". számla" : std::string("számla")) +
                " (" + forintText(db::fieldGetByName("ESZOSSZ").numOr(0)) + ")";
       } else {
-        part = "befizetés " + forintText(db::fieldGetByName("BOSSZ").numOr(0));
+        // A payment's record appended before its amount was written holds nothing typed.
+        const double amount = db::fieldGetByName("BOSSZ").numOr(0);
+        if (amount == 0) continue;
+        part = "befizetés " + forintText(amount);
       }
       if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
     }

@@ -15,6 +15,7 @@
 #include "app/shell/storage.h"
 #include "app/datadict/dictionary.h"
 #include "app/upkeep/units.h"
+#include "proclib/table/strupd.h"
 #include "platform/db/dbf.h"
 #include "platform/db/ntx.h"
 #include "platform/sys/path.h"
@@ -349,6 +350,8 @@ std::string memoHiba(const std::string& tableFile) {
       if (next > endBlock)
         return "a memo fájl következő szabad blokkja (" + std::to_string(next) + ") a fájl végén (" +
                std::to_string(endBlock) + ". blokk) túl van";
+      // Cut inside its last block, as the start would refuse it.
+      if (const std::string cut = kerno::memoCutShort(f->memo()->path()); !cut.empty()) return cut;
     }
     std::vector<int> memos;
     for (std::size_t i = 0; i < f->fields().size(); ++i)

@@ -1,6 +1,7 @@
 #include "app/upkeep/restore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -34,6 +35,7 @@
 #include "proclib/syssvc/formparts.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/strumod.h"
+#include "proclib/table/strupd.h"
 
 namespace dorvanw::upkeep {
 
@@ -149,10 +151,61 @@ const sys::ArchiveEntry* entryNamed(const sys::ArchiveListing& listing, const st
   return nullptr;
 }
 
+// Whether the company record of a company table's bytes (cnev.dbf) links GULARD's data, as
+// the start reads it from the table's first record: the program not alone ("CSAKEZ" not
+// "I"), the direct link on ("DIREKT") and GULARD's folder given ("CKUT"). A table that cannot
+// be read so, or has no record, links nothing.
+bool companyTableLinks(const std::string& t) {
+  if (t.size() < 32) return false;
+  auto le = [&t](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(t[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  const std::uint32_t count = le(4, 4), headerLen = le(8, 2), recordLen = le(10, 2);
+  if (count == 0 || headerLen < 33 || recordLen < 1) return false;
+  // The first record not marked deleted, else the first.
+  std::size_t at = headerLen;
+  for (std::uint32_t n = 0; n < count; ++n) {
+    const std::size_t r = headerLen + std::size_t(n) * recordLen;
+    if (r + recordLen > t.size()) break;
+    if (t[r] != '*') {
+      at = r;
+      break;
+    }
+  }
+  if (at + recordLen > t.size()) return false;
+  std::map<std::string, std::string> field;
+  std::size_t offset = 1;
+  for (std::size_t d = 32; d + 32 <= headerLen && d < t.size() && t[d] != '\x0D'; d += 32) {
+    const std::string name = platform::UPPER(std::string(t.data() + d, ::strnlen(t.data() + d, 11)));
+    const std::size_t len = static_cast<unsigned char>(t[d + 16]);
+    if (offset + len <= recordLen) field[name] = t.substr(at + offset, len);
+    offset += len;
+  }
+  const bool alone = platform::ALLTRIM(field["CSAKEZ"]) == "I";
+  const std::string direct = platform::UPPER(platform::ALLTRIM(field["DIREKT"]));
+  return !alone && (direct == "T" || direct == "Y") && !platform::ALLTRIM(field["CKUT"]).empty();
+}
+
+// The archive's company table: its entry (the first of that name outside the program's work
+// folders), "" when it has none.
+std::string companyEntry(const sys::ArchiveListing& listing) {
+  for (const auto& e : listing.entries) {
+    std::string s = e.name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    auto comps = components(s);
+    if (comps.empty() || s.back() == '/' || !path::equalsNoCase(comps.back(), "cnev.dbf")) continue;
+    comps.pop_back();
+    if (std::none_of(comps.begin(), comps.end(), [](const std::string& c) { return munkaMappaNeve(c); })) return e.name;
+  }
+  return {};
+}
+
 }  // namespace
 
-std::string toltesKizaras() {
-  return gulardKapcsolt() ? std::string(kNaploKizaras) + "|" + kGulardTablai : std::string(kNaploKizaras);
+std::string toltesKizaras(bool kapcsolt) {
+  return kapcsolt ? std::string(kNaploKizaras) + "|" + kGulardTablai : std::string(kNaploKizaras);
 }
 
 ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress) {
@@ -200,7 +253,32 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   // names them in full and is read as it is.
   const std::string top = dataFolderTop(*listing, listaBejegyzes, places.front().below);
   const bool topIsFull = !top.empty() && places.front().below.size() == 1;
-  const std::string kizaras = toltesKizaras();
+  // GULARD's shared tables come back as the link in force after the restore has them: the
+  // archive's company table takes the place of this one, and with it its link. Linked, they
+  // are GULARD's and this data directory's stay as they are; not linked, they are the
+  // program's own, which the archive's persons, orders and fee rates name.
+  const std::string cegEntry = companyEntry(*listing);
+  std::optional<std::string> cegBytes;
+  if (!cegEntry.empty()) cegBytes = sys::archiveEntryBytes(archive, cegEntry, 16u << 20);
+  r.gulardUtana = cegBytes && companyTableLinks(*cegBytes);
+  const std::string kizaras = toltesKizaras(r.gulardUtana);
+  // A linked installation's backup stores its folders in full below the drive's root: it
+  // comes back only into a data directory of the same path.
+  std::string kapcsoltMappa;
+  if (r.gulardUtana) {
+    std::string s = cegEntry;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    auto comps = components(s);
+    comps.pop_back();
+    for (const auto& c : comps) kapcsoltMappa += c + "/";
+  }
+  const std::string kivulOk =
+      kapcsoltMappa.empty()
+          ? std::string(kKivul)
+          : std::string(kKivul) + ": a mentés GULARD-hoz kapcsolt adatkönyvtárról készült, és a fájljait a meghajtó "
+                                  "gyökere alatti teljes útvonalukkal (" + kapcsoltMappa +
+                ") tárolja, ezért csak azonos útvonalú adatkönyvtárba tölthető vissza (ez az adatkönyvtár: " + ut +
+                "; Teendő: töltse vissza egy ilyen útvonalú adatkönyvtárba, vagy ott, ahonnan a mentés készült)";
 
   // Every name is judged before anything is written.
   const AdatIsmeret ismeret;
@@ -237,7 +315,9 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (s.back() == '/') {  // a folder: only on the way to one of the places
       bool onWay = false;
       for (const auto& p : places) onWay = onWay || sameComponents(comps, p.below, comps.size());
-      if (!onWay) return refuse(raw, kKivul);
+      // A linked backup's own folders lead to GULARD's folder too, wherever that was.
+      if (!onWay && !r.gulardUtana) return refuse(raw, kivulOk);
+      if (!onWay) skipped.push_back(raw);
       continue;
     }
     Item it;
@@ -250,7 +330,13 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (comps.empty()) dir = ut;
     for (const auto& p : places)
       if (dir.empty() && comps.size() == p.below.size() && sameComponents(comps, p.below, comps.size())) dir = p.dir;
-    if (dir.empty()) return refuse(raw, kKivul);
+    // GULARD's tables of a linked backup lie in GULARD's folder as it was where the backup
+    // was made: never taken, nor extracted.
+    if (dir.empty() && r.gulardUtana && matchesAny(kGulardTablai, it.name)) {
+      skipped.push_back(raw);
+      continue;
+    }
+    if (dir.empty()) return refuse(raw, kivulOk);
     if (matchesAny(kizaras, it.name)) continue;
     // GULARD's tables in its own folder are GULARD's, whatever the link says now.
     if (dir != ut && matchesAny(kGulardTablai, it.name)) {
@@ -503,13 +589,27 @@ Value TOLTHIV() {
   kerno::endProgram("Visszatöltés után a program újraindul", 0);
 }
 
-void visszatoltesIndulaskor(const std::string&, const std::string& fault) {
+bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) {
+  // A table that only notes owed work holds nothing a backup must bring back: it is set
+  // aside for whoever looks into it and made anew, the clerk told what is lost.
+  if (path::equalsNoCase(path::stem(table), "nyomvar")) {
+    if (const std::string aside = kerno::setTableAside(table); !aside.empty()) {
+      kerno::MYMSGBOX(fault.substr(0, fault.find("\r\r")) +
+                          "\r\rEz a tábla csak a félbemaradt számlanyomtatásokat jegyzi, a könyvelés adatai "
+                          "rendben vannak. A program félretette " + aside +
+                          " néven, és üresen újra elkészíti; a program indul.\r\rTeendő: ha egy számlanyomtatás "
+                          "félbemaradt, nézze meg a Számlák nyomtatása menüpontban, hogy minden számla papírra "
+                          "került-e, és nyomtassa ki újra, ami nem.",
+                      std::string("Adatbázis ellenőrzés"));
+      return true;
+    }
+  }
   // The restore is the way out the fault names: offered here, as no menu can be reached
   // before every table has passed the check.
   const int answer = kerno::VALASZ(fault + "\r\rVisszatölti most egy mentését? (Ha nem, a program kilép.)",
                                    Value::array({Value("~Visszatöltés"), Value("~Kilépés")}),
                                    std::string("Adatbázis ellenőrzés"), Value(1));
-  if (answer != 1) return;
+  if (answer != 1) return false;
   auto desktop = gui::AppDesktop();
   auto dlg = std::make_shared<TOLT>(desktop, desktop);
   dlg->SetModal();
@@ -517,7 +617,7 @@ void visszatoltesIndulaskor(const std::string&, const std::string& fault) {
   dlg->vizsgal();
   const std::string archive = dlg->ShowModal().textOr();
   db::DBCLOSEALL();
-  if (archive.empty()) return;
+  if (archive.empty()) return false;
   kerno::MYMSGBOX("Visszatöltés kész: " + archive);
   kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
   kerno::endProgram("Visszatöltés után a program újraindul", 0);
@@ -657,6 +757,17 @@ void TOLT::indit() {
   kep.reset();
   switch (r.eredmeny) {
     case Toltes::Kesz:
+      // The link came back with the company data: the clerk learns where the menus, groups
+      // and sites are read from now.
+      if (r.gulardUtana != gulardKapcsolt())
+        kerno::MYMSGBOX(r.gulardUtana
+                            ? "A mentés GULARD-hoz kapcsolt adatokról készült: a menüket, étkezőcsoportokat és "
+                              "telephelyeket a program ezután a GULARD adatkönyvtárából olvassa, a mentés ezeket "
+                              "nem hozta vissza."
+                            : "A mentésben nincs GULARD-kapcsolat: a menük, étkezőcsoportok és telephelyek a "
+                              "mentésből jöttek vissza, és a program ezután ezeket használja. Teendő: ha a GULARD "
+                              "adatait kell használni, állítsa be újra a kapcsolatot a Cég adatainál (GulardW "
+                              "elérhető, GulardW útvonala).");
       kilep(Value(filnev));
       return;
     case Toltes::Hibas:
@@ -695,7 +806,11 @@ Value TOLT::callback(int nmsgnum, const Value& tmb, const std::string& cmsg, con
       return {};
     }
     case sys::zipmsg::Error:
-      kerno::MYMSGBOX("ZIP hiba: (" + item(3).textOr() + ")");
+      // The archive is extracted aside: a failure there changes nothing of the data.
+      kerno::MYMSGBOX("ZIP hiba: (" + item(3).textOr() +
+                      ")\r\rA visszatöltés nem változtatott az adatokon, minden fájl a régi maradt.\r\rTeendő: "
+                      "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd "
+                      "indítsa újra a visszatöltést.");
       return {};
     case sys::zipmsg::FileExists:
       return Value(1);  // the restore replaces without asking

@@ -25,9 +25,12 @@
 // a kill completes or undoes whole. The catalogue's index files of a table that comes back
 // without them, and the journal when the archive has none, go in the same unit: the start
 // builds the indexes anew, and no journal of other data is undone over the restored tables.
-// The event log is never taken from the archive; with GULARD's data linked, neither are
-// GULARD's shared tables (menus, meal groups, sites and their indexes), in either folder;
-// without the link they are the program's own and come back like every other table. An
+// The event log is never taken from the archive. One setting decides GULARD's shared tables
+// (menus, meal groups, sites and their indexes): the link the archive's company table holds,
+// which is the one in force after the restore. Linked, they are GULARD's and not taken, in
+// either folder (this data directory's stay); not linked, they are the program's own and
+// come back like every other table. A linked installation's backup, which names its folders
+// in full, comes back only into a data directory of the same path. An
 // archive whose names all lie under one top folder named as the data directory (a zip of
 // the data directory itself, "adat/...") is read as the data directory's.
 //
@@ -57,10 +60,11 @@ class STRUMOD;
 namespace dorvanw::upkeep {
 
 // The files a restore never takes from an archive: the event log, and with GULARD's data
-// linked GULARD's shared tables.
+// linked after the restore (as the archive's company table links them) GULARD's shared
+// tables.
 inline constexpr const char* kNaploKizaras = "esemeny*.*";
 inline constexpr const char* kGulardTablai = "menu*.*|igenylo*.*|telep*.*";
-std::string toltesKizaras();
+std::string toltesKizaras(bool gulardKapcsolt);
 
 enum class Toltes {
   Kesz,        // every file is in place
@@ -74,6 +78,7 @@ struct ToltesEredmeny {
   std::string indok;   // why the entry was refused
   std::vector<std::string> csere;  // the files replaced or added (native paths)
   bool bejelentve = false;         // the archiver's own message told the user already
+  bool gulardUtana = false;        // the archive's company table links GULARD's data
 };
 
 // Restores the archive over pub_ut (and pub_gulardut) as the file comment says; the
@@ -91,8 +96,10 @@ platform::Value TOLTHIV();
 // At the start, a table that may not be used as it stands (table path, the fault naming the
 // file and the way out): the fault with the offer of a restore ("~Visszatöltés",
 // "~Kilépés"). A restore done ends the program for a new start (kerno::ProgramEnd, as
-// TOLTHIV); otherwise it returns, and the start ends.
-void visszatoltesIndulaskor(const std::string& table, const std::string& fault);
+// TOLTHIV); otherwise it returns false, and the start ends. The table of owed prints
+// (nyomvar), which notes only work still to do, is set aside instead and made anew, the
+// clerk told so: true, and the start goes on.
+bool visszatoltesIndulaskor(const std::string& table, const std::string& fault);
 
 class _TOLT : public vexa2::kvDialog {
   PLATFORM_CLASS();

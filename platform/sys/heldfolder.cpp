@@ -41,9 +41,24 @@ void enlist(const std::string* shown, const std::string* path) {
   std::lock_guard g(liveMutex());
   live().push_back({shown, path});
 }
+// Folders let go, by their path through the descriptor and their shown name: a message
+// made while one was held may be shown after. Kept until another folder is held under the
+// same descriptor number.
+std::vector<std::pair<std::string, std::string>>& letGo() {
+  static auto* v = new std::vector<std::pair<std::string, std::string>>;
+  return *v;
+}
 void delist(const std::string* shown) {
   std::lock_guard g(liveMutex());
   auto& v = live();
+  for (const Live& l : v)
+    if (l.shown == shown && !l.path->empty() && l.path->rfind("/proc/self/fd/", 0) == 0) {
+      auto& gone = letGo();
+      const std::string path = *l.path;
+      gone.erase(std::remove_if(gone.begin(), gone.end(), [&path](const auto& e) { return e.first == path; }),
+                 gone.end());
+      gone.emplace_back(path, *shown);
+    }
   v.erase(std::remove_if(v.begin(), v.end(), [shown](const Live& l) { return l.shown == shown; }), v.end());
 }
 
@@ -99,6 +114,33 @@ void heldFolderPoint() {
   inHook = true;
   for (const auto& n : names) hook(n);
   inHook = false;
+}
+
+std::string shownNames(const std::string& text) {
+  static const std::string mark = "/proc/self/fd/";
+  std::size_t pos = text.find(mark);
+  if (pos == std::string::npos) return text;
+  std::lock_guard g(liveMutex());
+  std::vector<std::pair<std::string, std::string>> known;  // the folders held now first
+  for (const Live& l : live())
+    if (!l.path->empty()) known.emplace_back(*l.path, *l.shown);
+  for (auto it = letGo().rbegin(); it != letGo().rend(); ++it) known.push_back(*it);
+  std::string out;
+  std::size_t at = 0;
+  for (; pos != std::string::npos; pos = text.find(mark, at)) {
+    out.append(text, at, pos - at);
+    at = pos + mark.size();
+    std::string told = mark;
+    for (const auto& [through, shown] : known)
+      if (text.compare(pos, through.size(), through) == 0) {
+        told = shown;
+        at = pos + through.size();
+        break;
+      }
+    out += told;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
 }
 
 std::string shownPath(const std::string& p) {

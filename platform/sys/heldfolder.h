@@ -73,6 +73,11 @@ class HeldFolder {
   ino_t ino_ = 0;
 };
 
+// text with every path below a held folder's descriptor ("/proc/self/fd/N/x") told by the
+// folder's shown name ("<shown>x"), also of a folder let go since (until its descriptor
+// number is taken by another held folder): the one way every message names such a file.
+std::string shownNames(const std::string& text);
+
 // A folder of the group that the program writes into by name (the backup folder, the
 // exchange folder): 0 when dir is a folder itself, io::kNotRegular when its last part is a
 // link (or a special file), which is never followed (another member could point it at a

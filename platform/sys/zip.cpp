@@ -31,6 +31,53 @@ namespace platform::sys {
 
 namespace {
 
+// What the ZIP library reports, in the clerk's words: its own texts are English. A failure
+// of the system below it names the system's cause.
+std::string zipCause(const zip_error_t* ze) {
+  if (!ze) return "ismeretlen ZIP-hiba";
+  const int code = zip_error_code_zip(ze);
+  std::string text;
+  switch (code) {
+    case ZIP_ER_OK: text = "nincs hiba"; break;
+    case ZIP_ER_MULTIDISK: text = "több lemezre osztott archívum, ilyet a program nem olvas"; break;
+    case ZIP_ER_RENAME: text = "az ideiglenes fájl nem nevezhető át"; break;
+    case ZIP_ER_CLOSE: text = "az archívum lezárása nem sikerült"; break;
+    case ZIP_ER_SEEK: text = "a fájlban nem lehet a kért helyre állni"; break;
+    case ZIP_ER_READ: text = "olvasási hiba"; break;
+    case ZIP_ER_WRITE: text = "írási hiba"; break;
+    case ZIP_ER_CRC: text = "az ellenőrző összeg (CRC) nem egyezik, a bejegyzés sérült"; break;
+    case ZIP_ER_ZIPCLOSED: text = "az archívum már le van zárva"; break;
+    case ZIP_ER_NOENT: text = "nincs ilyen fájl"; break;
+    case ZIP_ER_EXISTS: text = "a fájl már létezik"; break;
+    case ZIP_ER_OPEN: text = "a fájl nem nyitható meg"; break;
+    case ZIP_ER_TMPOPEN: text = "az ideiglenes fájl nem hozható létre"; break;
+    case ZIP_ER_ZLIB: text = "a tömörített adat nem bontható ki"; break;
+    case ZIP_ER_MEMORY: text = "elfogyott a memória"; break;
+    case ZIP_ER_CHANGED: text = "a bejegyzés időközben megváltozott"; break;
+    case ZIP_ER_COMPNOTSUPP: text = "a bejegyzés tömörítési módját a program nem ismeri"; break;
+    case ZIP_ER_EOF: text = "az archívum idő előtt véget ér (csonka)"; break;
+    case ZIP_ER_INVAL: text = "érvénytelen kérés"; break;
+    case ZIP_ER_NOZIP: text = "nem ZIP-archívum"; break;
+    case ZIP_ER_INTERNAL: text = "a ZIP-könyvtár belső hibája"; break;
+    case ZIP_ER_INCONS: text = "a ZIP-archívum belső adatai ellentmondanak egymásnak (sérült archívum)"; break;
+    case ZIP_ER_REMOVE: text = "a fájl nem törölhető"; break;
+    case ZIP_ER_DELETED: text = "a bejegyzést törölték"; break;
+    case ZIP_ER_ENCRNOTSUPP: text = "a bejegyzés titkosítási módját a program nem ismeri"; break;
+    case ZIP_ER_RDONLY: text = "az archívum csak olvasható"; break;
+    case ZIP_ER_NOPASSWD: text = "jelszóval védett archívum, jelszó nélkül nem olvasható"; break;
+    case ZIP_ER_WRONGPASSWD: text = "hibás jelszó"; break;
+    case ZIP_ER_OPNOTSUPP: text = "a műveletet a ZIP-könyvtár nem ismeri"; break;
+    case ZIP_ER_INUSE: text = "az erőforrás még használatban van"; break;
+    case ZIP_ER_TELL: text = "a fájlbeli hely nem kérdezhető le"; break;
+    case ZIP_ER_COMPRESSED_DATA: text = "a tömörített adat hibás"; break;
+    case ZIP_ER_CANCELLED: text = "a művelet megszakadt"; break;
+    default: text = "ismeretlen ZIP-hiba (" + std::to_string(code) + ")"; break;
+  }
+  if (zip_error_system_type(ze) == ZIP_ET_SYS && zip_error_code_system(ze) != 0)
+    text += ": " + failureCauseOfErrno(zip_error_code_system(ze));
+  return text;
+}
+
 Value info(std::initializer_list<Value> items) { return Value::array(items); }
 
 std::string withZipExtension(const std::string& name) {
@@ -67,7 +114,7 @@ zip_t* openOffered(const std::string& file, std::string* why) {
     ::close(fd);  // not taken by the library when it fails
     zip_error_t ze;
     zip_error_init_with_code(&ze, zerr);
-    *why = zip_error_strerror(&ze);
+    *why = zipCause(&ze);
     zip_error_fini(&ze);
   }
   return za;
@@ -316,7 +363,7 @@ bool ZIP::dozip() {
     (void)io::removeFile(tmp);
     zip_error_t ze;
     zip_error_init_with_code(&ze, zerr);
-    std::string text = zip_error_strerror(&ze);
+    std::string text = zipCause(&ze);
     zip_error_fini(&ze);
     return fail("Az archívum nem hozható létre: " + text);
   }
@@ -341,24 +388,24 @@ bool ZIP::dozip() {
     s->thrown = &thrown;
     zip_error_init(&s->error);
     zip_source_t* src = zip_source_function(za, sourceCallback, s.get());
-    if (!src) return abandon(zip_strerror(za));
+    if (!src) return abandon(zipCause(zip_get_error(za)));
     states.push_back(std::move(s));  // freed after zip_close; FREE only closes the file
     zip_int64_t idx = zip_file_add(za, entry.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (idx < 0) {
       zip_source_free(src);
-      return abandon(zip_strerror(za));
+      return abandon(zipCause(zip_get_error(za)));
     }
     zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kCompressionLevel);
   }
   if (!comment.empty() &&
       zip_set_archive_comment(za, comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
-    return abandon(zip_strerror(za));
+    return abandon(zipCause(zip_get_error(za)));
   if (zip_close(za) != 0) {
     // The library's own write to a full disk or a refused folder says so in Hungarian.
     const zip_error_t* ze = zip_get_error(za);
     if (zip_error_system_type(ze) == ZIP_ET_SYS && zip_error_code_system(ze) != 0)
       return abandon(writeFailure("Az archívum írása nem sikerült: ", target, zip_error_code_system(ze)));
-    std::string text = zip_strerror(za);
+    std::string text = zipCause(zip_get_error(za));
     return abandon("Az archívum írása nem sikerült: " + text);
   }
   if (thrown) {
@@ -645,7 +692,7 @@ bool UNZIP::dounzip() {
       zip_file_t* zf = zip_fopen_index(za, e.index, 0);
       if (!zf) {
         ::close(fd);
-        return abandon("Hibás archívum: " + e.name + " (" + zip_strerror(za) + ")");
+        return abandon("Hibás archívum: " + e.name + " (" + zipCause(zip_get_error(za)) + ")");
       }
       char buf[65536];
       bool ok = true;
@@ -656,7 +703,7 @@ bool UNZIP::dounzip() {
         zip_int64_t r = zip_fread(zf, buf, sizeof buf);
         if (r < 0) {
           ok = false;
-          why = zip_file_strerror(zf);
+          why = zipCause(zip_file_get_error(zf));
           break;
         }
         if (r == 0) break;
@@ -675,7 +722,7 @@ bool UNZIP::dounzip() {
       if (ok && closeErr != 0) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, closeErr);
-        why = zip_error_strerror(&ze);
+        why = zipCause(&ze);
         zip_error_fini(&ze);
         ok = false;
       }
@@ -789,10 +836,10 @@ std::optional<std::string> archiveEntryBytes(const std::string& archive, const s
   if (zip_stat_index(za, static_cast<zip_uint64_t>(idx), 0, &zs) != 0 || !(zs.valid & ZIP_STAT_SIZE) || zs.size > limit)
     return failed("Túl nagy vagy olvashatatlan bejegyzés: " + name);
   zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(idx), 0);
-  if (!zf) return failed("Hibás archívum: " + name + " (" + zip_strerror(za) + ")");
+  if (!zf) return failed("Hibás archívum: " + name + " (" + zipCause(zip_get_error(za)) + ")");
   std::string out(static_cast<std::size_t>(zs.size), '\0');
   const zip_int64_t got = out.empty() ? 0 : zip_fread(zf, out.data(), out.size());
-  std::string why = got < 0 ? zip_file_strerror(zf) : std::string();
+  std::string why = got < 0 ? zipCause(zip_file_get_error(zf)) : std::string();
   const int closeErr = zip_fclose(zf);  // a CRC mismatch shows here
   if (got != static_cast<zip_int64_t>(out.size()) || closeErr != 0)
     return failed("Hibás archívum: " + name + (why.empty() ? std::string() : " (" + why + ")"));
@@ -824,12 +871,12 @@ bool testArchive(const std::string& archive, std::string* error) {
     if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;
     zip_file_t* zf = zip_fopen_index(za, idx, 0);
     bool ok = zf != nullptr;
-    std::string why = ok ? std::string() : zip_strerror(za);
+    std::string why = ok ? std::string() : zipCause(zip_get_error(za));
     while (ok) {
       const zip_int64_t r = zip_fread(zf, buf, sizeof buf);
       if (r < 0) {
         ok = false;
-        why = zip_file_strerror(zf);
+        why = zipCause(zip_file_get_error(zf));
       }
       if (r <= 0) break;
     }
@@ -838,7 +885,7 @@ bool testArchive(const std::string& archive, std::string* error) {
       if (ok && closeErr != 0) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, closeErr);
-        why = zip_error_strerror(&ze);
+        why = zipCause(&ze);
         zip_error_fini(&ze);
         ok = false;
       }

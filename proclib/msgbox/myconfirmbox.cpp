@@ -14,6 +14,7 @@
 #include "classlib/buttons/kvpbinnerstatic.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/sysutil/strhelpers.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/drawing.h"
@@ -195,6 +196,10 @@ int MYCONFIRMBOX(const Value& owner, const Value& text, const Value& title, cons
   box.sameWidth = !sameWidth.isLogical() || sameWidth.logical();
   box.freshAnswer = FreshAnswerBoxes::active();
   box.over = BoxesEndWhen::current();
+  // A file below a work folder held by its descriptor is named as the clerk knows it.
+  box.text = platform::sys::shownNames(box.text);
+  if (box.lines)
+    for (std::string& line : *box.lines) line = platform::sys::shownNames(line);
   const int chosen = messageBoxPresenter()->show(box);
   return buttonSet >= 0 ? boxAnswer(chosen, buttonSet) : chosen;
 }

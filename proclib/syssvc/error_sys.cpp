@@ -7,6 +7,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/modal.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/oscause.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
@@ -135,7 +136,16 @@ std::function<std::string()>& brokenWorkText() {
   return text;
 }
 
-std::string failureForUser(const ErrorObject& e) {
+namespace {
+std::string failureText(const ErrorObject& e);
+}  // namespace
+
+// A file below a work folder held by its descriptor is named as the clerk knows it.
+std::string failureForUser(const ErrorObject& e) { return platform::sys::shownNames(failureText(e)); }
+
+namespace {
+
+std::string failureText(const ErrorObject& e) {
   if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
   if (e.genCode == platform::db::dbgen::Corruption) return damageMetText(e);
   if (!failureOfAFile(e)) return {};
@@ -165,6 +175,8 @@ std::string failureForUser(const ErrorObject& e) {
   return told + ";" + work + ";Teendő: " + todo +
          (e.canRetry ? " próbálja újra." : " indítsa újra a programot, és végezze el újra, ami nem készült el.");
 }
+
+}  // namespace
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/core/error.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/events.h"
@@ -327,28 +329,71 @@ std::string unreadableTable(const std::string& path, bool hasMemo) {
            "újra a programot!";
   }
   const std::string dbt = db::existingPath(path, ".dbt");
+  if (const std::string cut = memoCutShort(dbt); !cut.empty())
+    return dbt + ": " + cut + "\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+  return {};
+}
+
+// A table whose header contradicts its file (a record count past its end, a header cut
+// short): the engine's word on it with the way out, "" when it opens.
+std::string damagedHeader(const std::string& path) {
+  const std::string dbf = db::existingPath(path, ".dbf");
+  try {
+    (void)db::DbfFile::open(dbf);
+  } catch (const platform::RuntimeError& e) {
+    if (db::isDamagedTable(e.error()))
+      return e.error().description + ". A program nem nyitja meg, hogy ne rontsa tovább; az újraindexelés ezt nem "
+             "javítja.\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string setTableAside(const std::string& path) {
+  const std::string dbf = db::existingPath(path, ".dbf");
+  const std::string dir = platform::path::dirPart(dbf);
+  const std::string stem = platform::path::stem(dbf);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = stem + "_serult" + std::to_string(n);
+    if (platform::sys::FILE(dir + aside + ".dbf") || platform::sys::FILE(dir + aside + ".dbt")) continue;
+    // The memo file first: a table left without it is set aside again by the next start.
+    for (const char* ext : {".dbt", ".dbf"}) {
+      const std::string from = ext[3] == 't' ? db::existingPath(path, ".dbt") : dbf;
+      if (!platform::sys::FILE(from)) continue;
+      int err = platform::sys::io::linkOnly(from, dir + aside + ext);
+      // A file system without hard links: the name is taken by a rename, checked free above.
+      if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) err = platform::sys::io::renameOnly(from, dir + aside + ext);
+      else if (err == 0) err = platform::sys::io::removeFile(from);
+      if (err != 0) return {};
+    }
+    if (platform::sys::io::syncFolder(dir) != 0) return {};
+    return aside + ".dbf";
+  }
+  return {};
+}
+
+std::string memoCutShort(const std::string& dbt) {
+  off_t size = 0;
   const std::string b = fileStart(dbt, 4, size);
   if (b.size() < 4) return {};
   // Block 0 holds the next free block: every block before it holds memos.
   const std::uint64_t next = static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8 |
                              static_cast<unsigned char>(b[2]) << 16 | std::uint64_t(static_cast<unsigned char>(b[3])) << 24;
   if (next < 2 || static_cast<std::uint64_t>(size) >= next * db::kDbtBlock) return {};
-  const std::string restore = "\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
   if (static_cast<std::uint64_t>(size) <= (next - 1) * db::kDbtBlock)
-    return dbt + ": a megjegyzésfájl csonka: a fejléce szerint " + std::to_string(next * db::kDbtBlock) +
-           " bájtos, de csak " + std::to_string(size) + " bájt, a vége hiányzik (az ott álló megjegyzések "
-           "elvesztek)." + restore;
+    return "a megjegyzésfájl csonka: a fejléce szerint " + std::to_string(next * db::kDbtBlock) + " bájtos, de csak " +
+           std::to_string(size) + " bájt, a vége hiányzik (az ott álló megjegyzések elvesztek).";
   // Cut inside its last block: that block holds the end of the last memo, whose end mark
   // must stand in what is left of it (a writer may leave the block's padding out).
   const off_t last = static_cast<off_t>((next - 1) * db::kDbtBlock);
   off_t whole = 0;
   const std::string tail = fileStart(dbt, static_cast<std::size_t>(size - last), whole, last);
   if (tail.find('\x1A') != std::string::npos) return {};
-  return dbt + ": a megjegyzésfájl csonka: az utolsó blokkja " + std::to_string(size - last) +
-         " bájtnál megszakad, az utolsó megjegyzés vége hiányzik (a szövege megcsonkult)." + restore;
+  return "a megjegyzésfájl csonka: az utolsó blokkja " + std::to_string(size - last) +
+         " bájtnál megszakad, az utolsó megjegyzés vége hiányzik (a szövege megcsonkult).";
 }
-
-}  // namespace
 
 UnusableTableHandler& unusableTableHandler() {
   static UnusableTableHandler handler;
@@ -399,20 +444,27 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     return result;
   };
 
-  const bool exists = platform::sys::FILE(path + ".dbf");
+  bool exists = platform::sys::FILE(path + ".dbf");
   // A table to make new shows its check with the line that it is made.
   line(1, path + " ellenőrzés", exists);
   // Before the table is used at all: nothing of it may be written in our code page, nor
   // its indexes kept as though they fitted, nor its memo file made anew over the texts its
-  // records point to.
+  // records point to, nor a table opened whose header contradicts its file.
   if (exists) {
-    if (const std::string fault = unreadableTable(path, hasMemo); !fault.empty()) {
+    std::string fault = unreadableTable(path, hasMemo);
+    if (fault.empty()) fault = damagedHeader(path);
+    if (!fault.empty()) {
       db::DBCLOSEALL();
       const std::string text = fault + "\r\rA prog kilép!";
-      // The handler tells the fault with its offer.
-      if (unusableTableHandler()) unusableTableHandler()(path, fault);
-      else HIBAUZ(text);
-      endProgram(text);
+      // The handler tells the fault with its offer; a table it set aside is made anew.
+      if (unusableTableHandler()) {
+        if (!unusableTableHandler()(path, fault)) endProgram(text);
+        exists = platform::sys::FILE(path + ".dbf");
+        if (exists) endProgram(text);
+      } else {
+        HIBAUZ(text);
+        endProgram(text);
+      }
     }
   }
   // A memo file gone with no record pointing into it held nothing: an empty one.

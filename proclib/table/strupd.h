@@ -36,10 +36,11 @@ class STRUMOD;
 // folder, taking its name last, its files left for NewTablesTogether to put on the disk.
 // Duplicate field names: the message, then ProgramEnd.
 // A table that may not be used as it stands (written in another code page, its memo file
-// cut short, or gone while its records point into it) is left as it is, nothing of it
-// written: the fault goes to unusableTableHandler, which tells it and offers the way out (a
-// restore, after which the program ends); without one the fault is told; then the program
-// ends.
+// cut short, or gone while its records point into it, its header contradicting its file)
+// is left as it is, nothing of it written: the fault goes to unusableTableHandler, which
+// tells it and offers the way out (a restore, after which the program ends, or setting
+// aside a table that only notes owed work, which is then made anew); without one the fault
+// is told; then the program ends.
 bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& structure,
             STRUMOD* window = nullptr, bool quiet = false, const std::optional<std::string>& condition = std::nullopt,
             bool deleteIndexes = true);
@@ -47,9 +48,20 @@ bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldS
 bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRUMOD* window = nullptr,
             bool quiet = false, const std::optional<std::string>& condition = std::nullopt, bool deleteIndexes = true);
 
-// The fault names the file and the way out; tablePath as STRUPD got it.
-using UnusableTableHandler = std::function<void(const std::string& tablePath, const std::string& fault)>;
+// Why a memo file (.dbt) holds less than its header says, in a sentence without its file
+// name: cut before its last block, or inside it before the end mark of the last memo; ""
+// when it is whole (or cannot be read: the open that follows tells that). The start refuses
+// a table so cut, and a restore an archive that brings one.
+std::string memoCutShort(const std::string& dbt);
+
+// The fault names the file and the way out; tablePath as STRUPD got it. true: the handler
+// set the table aside (setTableAside), and STRUPD makes it anew; false: the program ends.
+using UnusableTableHandler = std::function<bool(const std::string& tablePath, const std::string& fault)>;
 UnusableTableHandler& unusableTableHandler();
+// Moves a table's files (.dbf, and its .dbt) aside in their folder under the first free
+// name "<table>_serultN", kept for whoever looks into it, so a new table can take the name:
+// that name ("<table>_serultN.dbf"), or "" when they could not be moved.
+std::string setTableAside(const std::string& tablePath);
 
 // A new table made whole in a work folder of `folder` (workDbf, and workDbt unless "")
 // takes its name there where none stands yet: its files reach the disk first, then its memo

@@ -32,6 +32,8 @@
 #include "otherws.h"
 #include "personpick.h"
 #include "steps.h"
+#include "platform/sys/path.h"
+#include "platform/sys/writefault.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -838,6 +840,45 @@ TEST_F(Payments, AnUndonePaymentIsToldByItsPersonInvoiceAndAmount) {
   const std::string told = dorvanw::journal::undoneElsewhereText();
   EXPECT_NE(told.find("Befizetések rögzítése, indította: " + dorvanw::journal::workstation()), std::string::npos) << told;
   EXPECT_NE(told.find("; ismételni: " + what + "\r\r"), std::string::npos) << told;
+}
+
+// Killed at any write into the data, a payment is told by what the clerk typed: the record
+// appended before its amount reached it names no "befizetés 0 Ft".
+TEST_F(Payments, AnUndonePaymentKilledAtAnyWriteNamesOnlyTheAmountTyped) {
+  const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
+  const std::string what = "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft";
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      open("00001");
+      static int left;
+      static std::string under;
+      left = n;
+      under = d.data();
+      // Every write into the tables (the journal's own kills are the test above).
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
+        if (path.rfind(under, 0) == 0 && platform::path::extension(path) == ".dbf" && --left == 0) ::_exit(100);
+        return platform::sys::InjectedFault{};
+      };
+      postPayment(p);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) break;  // the unit has fewer writes
+    ASSERT_EQ(WEXITSTATUS(status), 100);
+    // The next start: a unit broken off (not one killed before its opening line or after
+    // its closing one) is undone and told by what was typed.
+    db::DBCLOSEALL();
+    boxes.shown().clear();
+    dorvanw::journal::recoverAtStart();
+    db::DBCLOSEALL();
+    ASSERT_LE(boxes.texts().size(), 1u);
+    for (const std::string& told : boxes.texts())
+      EXPECT_EQ(apptest::timesBlanked(told), apptest::undoneMessage("Befizetések rögzítése", what));
+  }
 }
 
 // A payment whose unit's last journal sync (the one after its closing line) fails: the

@@ -241,6 +241,53 @@ TEST_F(Startup, AMissingOrCutMemoFileIsToldAndTheTextsComeBackWithIt) {
   }
 }
 
+// A table whose header contradicts its file (a record count past its end) is told at the
+// start with the offer of the restore, nothing of it written; the table of owed prints,
+// cut inside its header, is set aside under another name and made anew, the clerk told,
+// and the start goes on.
+TEST_F(Startup, ADamagedTableOffersTheRestoreAndTheOwedPrintsTableIsSetAsideAndMadeAnew) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::string szlafej = data() + "szlafej.dbf";
+  const std::string saved = fileBytes(szlafej);
+  std::string counted = saved;
+  counted[4] = static_cast<char>(static_cast<unsigned char>(counted[4]) + 5);  // five records more than there are
+  std::ofstream(szlafej, std::ios::binary | std::ios::trunc) << counted;
+  {
+    const auto quit = std::make_shared<OfferAnswer>();
+    const auto before = kerno::setMessageBoxPresenter(quit);
+    EXPECT_THROW(shell::startUp(t.path()), kerno::ProgramEnd);
+    kerno::setMessageBoxPresenter(before);
+    shell::shutDown();
+    ASSERT_EQ(quit->shown.size(), 1u);
+    EXPECT_EQ(quit->shown[0].title, "Adatbázis ellenőrzés");
+    EXPECT_EQ(quit->shown[0].text.rfind(szlafej + ": sérült tábla: a fejléce szerint", 0), 0u) << quit->shown[0].text;
+    EXPECT_EQ(quit->shown[0].buttons, (std::vector<std::string>{"~Visszatöltés", "~Kilépés"}));
+    EXPECT_TRUE(fileBytes(szlafej) == counted) << "nothing of it written";
+  }
+  std::ofstream(szlafej, std::ios::binary | std::ios::trunc) << saved;
+
+  const std::string nyomvar = data() + "nyomvar.dbf";
+  std::string cut = fileBytes(nyomvar);
+  const std::size_t headerLen = static_cast<unsigned char>(cut[8]) | static_cast<unsigned char>(cut[9]) << 8;
+  cut.resize(headerLen - 1);
+  std::ofstream(nyomvar, std::ios::binary | std::ios::trunc) << cut;
+  const auto told = std::make_shared<OfferAnswer>();
+  const auto before = kerno::setMessageBoxPresenter(told);
+  shell::startUp(t.path());
+  kerno::setMessageBoxPresenter(before);
+  EXPECT_TRUE(shell::mainWindow()) << "the start goes on";
+  shell::shutDown();
+  ASSERT_EQ(told->shown.size(), 1u);
+  const std::string& text = told->shown[0].text;
+  EXPECT_EQ(text.rfind(nyomvar + ": sérült tábla: a fejléce csonka", 0), 0u) << text;
+  EXPECT_NE(text.find("nyomvar_serult1.dbf néven"), std::string::npos) << text;
+  EXPECT_NE(text.find("Teendő: "), std::string::npos) << text;
+  EXPECT_EQ(apptest::englishIn(text), "") << text;
+  EXPECT_TRUE(fileBytes(data() + "nyomvar_serult1.dbf") == cut) << "kept as it was";
+  EXPECT_GE(fileBytes(nyomvar).size(), headerLen) << "made anew";
+}
+
 // A table another program wrote in another code page ends every start: the start offers
 // the restore there and then, which puts the backup's table back and ends the program; the
 // next start goes on.

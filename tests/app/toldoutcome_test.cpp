@@ -588,7 +588,7 @@ class ToldOutcome : public ::testing::Test {
         // the work stands and what to do, never the engine's English lines.
         if (kind != Kind::Kill) {
           const std::string told = platform::sys::readFile(d.base() + "told.txt").value_or("");
-          EXPECT_EQ(apptest::englishIn(told), "") << told;
+          EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
           if (ended == kEndedByError || ended == kDoneThenError) {
             EXPECT_EQ(told.find("handler: ("), std::string::npos) << told;
             EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
@@ -600,6 +600,8 @@ class ToldOutcome : public ::testing::Test {
         for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
         dorvanw::journal::recoverAtStart();
         for (const std::string& t : boxes.texts()) said += t + "\n";
+        // So is every box of the next start, a kill's included.
+        EXPECT_EQ(apptest::notForTheClerkIn(said), "") << said;
         const bool undoneAtStart = said.find("visszavontam") != std::string::npos;
         const auto after = state(task);
         const bool toldDone = ended == kToldDone || ended == kDoneThenError || ended == kKilledAfterDone;

@@ -14,4 +14,14 @@ inline std::string englishIn(const std::string& text) {
   return {};
 }
 
+// What a box the clerk reads must never hold: the first English word of an engine's or a
+// library's line, or a file named by the descriptor of a folder the program holds; "" when
+// none.
+inline std::string notForTheClerkIn(const std::string& text) {
+  if (const std::string word = englishIn(text); !word.empty()) return word;
+  for (const char* word : {"/proc/self/fd", "Not a zip", "inconsistent", "not found"})
+    if (text.find(word) != std::string::npos) return word;
+  return {};
+}
+
 }  // namespace apptest

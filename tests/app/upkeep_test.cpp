@@ -133,6 +133,15 @@ class Upkeep : public ::testing::Test {
     fs::create_directories(ment());
   }
   std::string ment() const { return d.base() + "ment/"; }
+  // GULARD's data linked from `gulard` (or the link removed, for ""), as the company data
+  // set it: in cnev, and the settings the start reads from it.
+  void linkGulard(const std::string& gulard) {
+    const bool on = !gulard.empty();
+    d.company({{"CSAKEZ", Value(on ? "N" : "I")}, {"DIREKT", Value(on)}, {"CKUT", Value(gulard)}});
+    platform::setPub("pub_csakez", Value(!on));
+    platform::setPub("pub_direct", Value(on));
+    platform::setPub("pub_gulardut", Value(gulard));
+  }
   // What a restore must give back: the table and index files it may take.
   std::map<std::string, std::string> restorable() const {
     std::map<std::string, std::string> out;
@@ -235,9 +244,7 @@ TEST_F(Upkeep, ABackupRestoredIntoAFolderAFirstStartMadeGivesBackEveryTableOfThe
       for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf", "menu1.ntx", "igenylo1.ntx"})
         gulardFiles[f] = readAll(d.data() + f) + "";
     }
-    platform::setPub("pub_csakez", Value(!linked));
-    platform::setPub("pub_direct", Value(linked));
-    platform::setPub("pub_gulardut", Value(linked ? gulard : std::string()));
+    linkGulard(linked ? gulard : std::string());
     auto putGulard = [&] {
       fs::create_directories(gulard);
       for (const auto& [f, bytes] : gulardFiles) std::ofstream(gulard + f, std::ios::binary | std::ios::trunc) << bytes;
@@ -446,6 +453,12 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
   };
   std::string farMemo = good.at("szov.dbt");
   farMemo.replace(0, 4, "\xF0\xFF\xFF\xFF");  // the next free block some 2 TB on
+  // Cut one byte into its last block: the last memo's end mark is gone with the rest.
+  std::string cutMemo = good.at("szov.dbt");
+  const auto nextFree = static_cast<std::size_t>(static_cast<unsigned char>(cutMemo[0]) |
+                                                 static_cast<unsigned char>(cutMemo[1]) << 8);
+  ASSERT_GE(nextFree, 2u);
+  cutMemo.resize((nextFree - 1) * db::kDbtBlock + 1);
   struct Case {
     std::string entry, bytes;
     bool alone = false;  // the archive holds nothing else
@@ -465,6 +478,7 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
       {"jelszo.dbf", renamed(good.at("jelszo.dbf"), 2, "NEV")},       // two fields of one name
       {"atorzs1.ntx", good.at("atorzs2.ntx")},                        // keys of another expression
       {"szov.dbt", farMemo},                                          // next free block far beyond the end
+      {"szov.dbt", cutMemo},                                          // cut inside its last block
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry + " " + std::to_string(c.bytes.size()));
@@ -729,6 +743,81 @@ TEST_F(Upkeep, LinkedGulardBackupKeepsFoldersAndRestoresTheDataDirectory) {
   const auto now = d.files();
   for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
   for (const auto& file : t.csere) EXPECT_EQ(file.rfind(d.data(), 0), 0u) << file << ": GULARD's tables stay";
+}
+
+// One setting decides GULARD's shared tables: the link the archive's company data bring,
+// which is in force after the restore. A backup without the link, restored over a linked
+// installation, brings back its own menus, groups and sites (which its persons and orders
+// name) with its company data; a linked one leaves the destination's as they are.
+TEST_F(Upkeep, ARestoreTakesGulardsTablesAsTheArchivesLinkDecides) {
+  const std::string gulard = d.base() + "gulard/";
+  fs::create_directories(gulard);
+  for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf", "menu1.ntx", "igenylo1.ntx"})
+    fs::copy_file(d.data() + f, gulard + f, fs::copy_options::overwrite_existing);
+  for (const bool archiveLinked : {false, true}) {
+    SCOPED_TRACE(archiveLinked ? "a linked backup over unlinked data" : "an unlinked backup over linked data");
+    linkGulard(archiveLinked ? gulard : std::string());
+    const auto saved = d.files();
+    const auto made = upkeep::mentesKeszit(ment(), archiveLinked ? "DorvanW_20240103_1200" : "DorvanW_20240103_1100");
+    ASSERT_TRUE(made.ok) << made.error;
+    changeTheData();  // a menu added
+    linkGulard(archiveLinked ? std::string() : gulard);
+    const auto before = d.files();
+    const auto t = upkeep::visszatolt(made.archive);
+    ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
+    EXPECT_EQ(t.gulardUtana, archiveLinked);
+    const auto now = d.files();
+    EXPECT_TRUE(now.at("cnev.dbf") == saved.at("cnev.dbf")) << "the archive's company data, and link";
+    for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf"}) {
+      if (archiveLinked) EXPECT_TRUE(now.at(f) == before.at(f)) << f << ": GULARD's, left as it was";
+      else EXPECT_TRUE(now.at(f) == saved.at(f)) << f << ": the program's own, as backed up";
+    }
+    EXPECT_EQ(d.rows("menu").size(), archiveLinked ? 2u : 1u);
+  }
+  linkGulard("");
+}
+
+// A linked installation's backup names its folders in full below the drive's root: into a
+// data directory of another path it is refused, saying why and where it comes back.
+TEST_F(Upkeep, ALinkedBackupRestoredElsewhereIsRefusedSayingItNeedsItsOwnPath) {
+  const std::string gulard = d.base() + "gulard/";
+  fs::create_directories(gulard);
+  for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf"}) fs::copy_file(d.data() + f, gulard + f);
+  linkGulard(gulard);
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20240104_1200");
+  ASSERT_TRUE(made.ok) << made.error;
+  // The same files stored under another folder, as a backup made on another machine.
+  std::vector<std::pair<std::string, std::string>> entries;
+  const std::string stored = platform::path::withSlash(platform::path::relativeToDrive(d.data()));
+  const auto names = *platform::sys::archiveEntryNames(made.archive);
+  for (const auto& name : names) {
+    if (name.back() == '/' || name.rfind(stored, 0) != 0) continue;
+    entries.emplace_back("masik/gep/adat/" + name.substr(stored.size()), readAll(d.data() + name.substr(stored.size())));
+  }
+  craftArchive(ment() + "DorvanW_masik.zip", entries);
+  const auto before = d.files();
+  const auto t = upkeep::visszatolt(ment() + "DorvanW_masik.zip");
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+  EXPECT_NE(t.indok.find("GULARD-hoz kapcsolt"), std::string::npos) << t.indok;
+  EXPECT_NE(t.indok.find("masik/gep/adat/"), std::string::npos) << t.indok;
+  EXPECT_NE(t.indok.find("azonos útvonalú adatkönyvtárba"), std::string::npos) << t.indok;
+  EXPECT_TRUE(d.files() == before);
+  linkGulard("");
+}
+
+// The archiver's error during a restore is told with what stands (the archive goes aside
+// first, so nothing of the data changed) and what to do.
+TEST_F(Upkeep, AZipErrorOfTheRestoreSaysTheDataStandAndWhatToDo) {
+  auto dlg = std::make_shared<upkeep::TOLT>(gui::AppDesktop(), gui::AppDesktop(), std::nullopt, std::nullopt, Value(),
+                                            std::nullopt, std::vector<vexa2::DriveInfo>{});
+  boxes.shown().clear();
+  dlg->callback(platform::sys::zipmsg::Error, Value::array({Value(""), Value(""), Value("nem ZIP-archívum")}), "",
+                ment() + "DorvanW_rossz.zip");
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  const std::string told = boxes.texts()[0];
+  EXPECT_EQ(told.rfind("ZIP hiba: (nem ZIP-archívum)", 0), 0u) << told;
+  EXPECT_NE(told.find("nem változtatott az adatokon"), std::string::npos) << told;
+  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
 }
 
 TEST_F(Upkeep, ReindexEntryShowsHelpOnlyWhenAskedAndLogsTheRun) {

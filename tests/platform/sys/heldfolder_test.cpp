@@ -163,3 +163,20 @@ TEST(HeldFolder, APrivateOneIsNeverMadeThroughALinkInItsFolderPlace) {
   EXPECT_EQ(after, before) << "a folder was made in the folder the link names";
   EXPECT_EQ(own.missing(), "");
 }
+
+// A message names a file below a held folder as the clerk knows the folder, never by the
+// descriptor the program reaches it through: while the folder is held and after it is let
+// go (an error told once its task gave up).
+TEST(HeldFolder, AMessageNamesAFileBelowAHeldFolderByItsShownNameAlsoAfterItIsLetGo) {
+  testutil::TempDir t;
+  const std::string shared = t / "";
+  sys::HeldFolder f;
+  ASSERT_EQ(f.make(shared, ".visszatoltes-", 0), 0);
+  ASSERT_EQ(f.path().rfind("/proc/self/fd/", 0), 0u) << f.path();
+  const std::string text = "A fájl nem tehető a helyére: " + f.path() + "afa.dbf (nincs hely); " + f.path() + "naplo";
+  const std::string shown = "A fájl nem tehető a helyére: " + f.shown() + "afa.dbf (nincs hely); " + f.shown() + "naplo";
+  EXPECT_EQ(sys::shownNames(text), shown);
+  ASSERT_EQ(f.removeAll(), 0);
+  EXPECT_EQ(sys::shownNames(text), shown) << "let go";
+  EXPECT_EQ(sys::shownNames("/proc/self/fd/"), "/proc/self/fd/") << "no folder of it";
+}

@@ -315,6 +315,12 @@ TEST(Zip, CorruptArchiveGivesAnErrorAndLeavesNothing) {
     EXPECT_FALSE(u.dounzip()) << c.name;
     EXPECT_EQ(rec.count(sys::zipmsg::Error), 1) << c.name;
     EXPECT_FALSE(rec.errorText.empty());
+    // The library's own English never reaches the clerk.
+    for (const char* english : {"Not a zip", "inconsistent", "CRC error", "Read error", "Premature", "No such file",
+                                "Zip archive"})
+      EXPECT_EQ(rec.errorText.find(english), std::string::npos) << c.name << ": " << rec.errorText;
+    if (std::string(c.name) == "junk.zip")
+      EXPECT_NE(rec.errorText.find("nem ZIP-archívum"), std::string::npos) << rec.errorText;
     EXPECT_EQ(tree(t / "target"), std::vector<std::string>{"b.dbf"}) << c.name;
     EXPECT_EQ(t.read("target/b.dbf"), "existing");
   }
