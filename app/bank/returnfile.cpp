@@ -200,7 +200,7 @@ class ReturnRows {
     const long rows = static_cast<long>(batch_.size() / base_.size());
     const int was = db::SELECT();
     db::DBSELECTAREA(area_);
-    unit_.appendRecords(batch_, std::max(rows, left_));
+    unit_.appendRecords(batch_);
     db::DBSELECTAREA(was);
     left_ -= rows;
   }
@@ -268,7 +268,12 @@ namespace {
 // looked at; a journal without one is left as it is, so that a refused file changes no file
 // at all.
 std::string openEmptyReturnTable(const char* table) {
-  if (journal::brokenUnits()) journal::recoverBrokenUnits();
+  if (journal::brokenUnits()) {
+    const bool undone = journal::undoBrokenUnits();
+    // A unit that could not be undone is no ground to take a return over on.
+    if (journal::unitsHeldUp()) return journal::undoneText();
+    if (undone) journal::tellUndone();
+  }
   const std::string other = otherFormatUnposted(std::string_view(table) == "otp_vit");
   kerno::NYIT(Value(0), table, true, std::string("OTP_VIT"));
   db::DBGOTOP();
