@@ -531,3 +531,22 @@ TEST(JournalUndo, AnUndoThatCannotOpenATableOfTheUnitLeavesItWholeAndSaysWhich) 
   EXPECT_EQ(paramNumber(d, "CUTSZLA"), 100);
   EXPECT_EQ(d.rows("szlafej").at(0).at("ESZOSSZ").numOr(-1), 5000);
 }
+
+#include "app/upkeep/vedo.h"
+
+// A charging run whose workstation still holds the protected-task lock it runs under (the
+// run, or its list, still open there) has not broken off: another workstation's start says
+// nothing of it. Once that lock is free, the run's journal tells the break.
+TEST(JournalRun, ARunWhoseWorkstationStillHoldsItsLockIsNotToldBrokenOff) {
+  apptest::DataDir d;
+  dorvanw::charging::RunJournal().start(platform::Date::fromYmd(2027, 1, 1), platform::Date::fromYmd(2027, 1, 31), "2027");
+  {
+    testproc::OtherWorkstation running([] { ASSERT_TRUE(dorvanw::upkeep::VEDO()); });
+    ASSERT_TRUE(running.ready());
+    EXPECT_EQ(dorvanw::charging::unfinishedRunText(), "");
+    db::DBCLOSEALL();
+  }
+  const std::string told = dorvanw::charging::unfinishedRunText();
+  EXPECT_NE(told.find("A terhelés véglegesítése (2027.01.01 - 2027.01.31) félbeszakadt"), std::string::npos) << told;
+  db::DBCLOSEALL();
+}
