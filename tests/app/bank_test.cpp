@@ -1581,6 +1581,43 @@ TEST_F(Bank, ADebitAddsToAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
   EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 2);
 }
 
+// The posting's start undoes a broken unit of another task (a payment entry killed before
+// its end): it tells it as every start does (the task, what to enter again), not as a
+// posting of its own that broke off, and posts on with its own tables.
+TEST_F(Bank, APostingThatUndoesAnotherTasksBrokenUnitTellsItAsTheStartDoesAndPostsOn) {
+  platform::setPub("ctargyev", Value("2026"));
+  const std::string account = "111111112222222233333333";
+  const std::string payer = "PAYERID0000000000001AB12";
+  d.person("00001", "Kovács Ödön", "A1",
+           {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}});
+  d.invoiceHead(8, "2026", "00001", "S0001", "2", 7000, 2);
+  d.add("otp_vit", {Row{{"OT1", Value("88000")}, {"OT3", Value(7000)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                        {"OT7", Value(account)}, {"OT8A", Value("20260520")}, {"OT11", Value(1)}}});
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::journal::JournalUnit unit;
+    unit.begin("befizet", "Kovács Ödön (00001)");
+    kerno::NYIT(Value(0), "atorzs");
+    db::DBGOTOP();
+    unit.changeRecord([] { db::fieldPutByName("NEV", Value("Kovács Ödön Béla")); });
+    ::_exit(0);  // killed before its end: its line is let go with the process
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  boxes.shown().clear();
+  postConfirmedDebits();
+  const auto texts = boxes.texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(kPostingResumed)), 0);
+  EXPECT_NE(texts[0].find("Egy félbeszakadt művelet lépéseit visszavontam:"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Befizetések rögzítése"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("ismételni: Kovács Ödön (00001)"), std::string::npos) << texts[0];
+  db::DBCLOSEALL();
+  EXPECT_EQ(platform::TRIM(d.rows("atorzs")[0].at("NEV").textOr()), "Kovács Ödön");
+  EXPECT_EQ(d.rows("szlafej")[0].at("EFOSSZ").numOr(0), 7000) << "the posting went on";
+}
+
 TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
   postingData();
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
