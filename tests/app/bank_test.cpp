@@ -388,6 +388,23 @@ TEST_F(Bank, OlderDebitsReadIntoTheirRecordsAreUndoneWholeWhenAWriteFails) {
   }
 }
 
+// The reading of older data into the debit records killed before its end, undone by the
+// next start: the clerk reads it by its own name (it runs inside whatever billing task
+// came first, never from a menu item of its own) and that the next billing task reads them
+// again by itself, with nothing for the clerk to repeat.
+TEST_F(Bank, AnUndoneReadingOfOlderDebitsIsToldByItsOwnName) {
+  d.add("otp_tet", {otpItem(1, 12500, "PAYER-ID-0000000001AB12", "111111112222222233333333", "Kovács Ödön")});
+  d.param({{"TERHKONV", Value(false)}});
+  ASSERT_EQ(apptest::runKilledBeforeWrite(3, [] { dorvanw::bank::convertOldDebits(); }), apptest::kKilledBeforeWrite);
+  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  const std::string told = dorvanw::journal::undoneText();
+  EXPECT_NE(told.find("A csoportos beszedések nyilvántartásának egyszeri elkészítése"), std::string::npos) << told;
+  EXPECT_NE(told.find("a következő számlázási feladat magától elkészíti"), std::string::npos) << told;
+  EXPECT_EQ(told.find("Visszaigazolt terhelések beépítése"), std::string::npos) << told;
+  EXPECT_EQ(told.find("kérem ismételje meg"), std::string::npos) << told;
+}
+
 // A hand-over that fails after its file was written (the item table's sync reported failed,
 // a write of the debit records cut short by a full disk) announces nothing and leaves no file
 // under its name or the store's; the items and the rejected debits stay, and the repeat
