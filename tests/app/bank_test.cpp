@@ -1870,6 +1870,46 @@ std::string tenItemReturn() {
   return platform::cp852::encodeLossy(text + otpReturnTrailer(10, 5500) + "\r\n");
 }
 
+// A take-over of many batches killed before its second batch: the return table holds its
+// first batch, and another workstation appends its own records after them before the undo
+// (where the rest of the take-over's items would have gone). The undo takes back only the
+// records the take-over appended, known by the hash of each batch its journal holds, never
+// the others' that stand where its later batches never went.
+TEST_F(Bank, TheUndoOfATakeOverTakesBackOnlyTheRecordsItAppendedNotOthersAfterThem) {
+  const SmallTakeOverBatches batches;
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
+  for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int seen = 0;
+    dorvanw::journal::JournalUnit::onWrite() = [&] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "appends" && ++seen == 2) ::_exit(9);
+    };
+    takeOverOtp(file, "ret.txt", kFile);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  ASSERT_EQ(d.rows("otp_vit").size(), 3u) << "the first batch";
+  const auto other = [](const char* payer) {
+    return Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT6", Value(payer)}, {"OT8A", Value("20260520")},
+               {"OT11", Value(1)}};
+  };
+  d.add("otp_vit", {other("MAS-EGY"), other("MAS-KETTO")});
+  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  std::vector<std::string> standing;
+  kerno::NYIT(Value(0), "otp_vit");
+  for (long r = 1; r <= db::LASTREC(); ++r) {
+    db::DBGOTO(r);
+    if (!db::DELETED()) standing.push_back(platform::TRIM(db::fieldGetByName("OT6").textOr()));
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(standing, (std::vector<std::string>{"MAS-EGY", "MAS-KETTO"}));
+}
+
 // A take-over of many batches killed before any write, sync or creation of a file of the
 // data folder leaves, once the next task has undone it, the whole return or nothing of it;
 // stopped by a failed or torn write of a table it keeps nothing and says so. Either way the
