@@ -353,8 +353,9 @@ bool undoUnit(const Unit& u, const std::map<double, off_t>& takings, std::string
       held.cause = failed->second;
       return false;
     }
-    // A charging run is finished by its own menu item, never done again by hand.
-    if (u.task != "terheles") what = unitDescription(u, areas);
+    // A charging run and a posting are finished by their own menu items, the reading of
+    // older debits by the next billing task: none is done again by hand.
+    if (u.task != "terheles" && u.task != "bank" && u.task != "regiterh") what = unitDescription(u, areas);
     undoLines(u, takings, missed, areas);
   }
   for (double n : missed) shell::ESEMIR(missedEvent(n));
@@ -390,10 +391,12 @@ constexpr std::size_t kSector = 512;
 // the new bytes up to one point and the old after it, as a disk that refuses the rest of a
 // write leaves them; a power cut may keep or lose each sector of the disk apart, so within
 // each sector's part of the record the same holds, and after a part cut within itself
-// nothing is new. Any other mix (old bytes, then new ones again) is a later write of
-// another workstation that agrees with the one image or the other here and there, and is
-// no cut of this one.
-bool cutShape(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at) {
+// nothing is new. A write of the old bytes over the new ones cut short (the drop of the
+// changes a failed task kept back, an undo's own write) leaves the same shape the other way
+// round, which is taken as well. Any other mix (new bytes, old ones, then new ones again, or
+// the other way round) is a later write of another workstation that agrees with the one
+// image or the other here and there, and is no cut of either.
+bool cutShapeOf(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at) {
   if (now.size() != made.size() || now.size() != was.size()) return false;
   bool cut = false;  // a part before held the point where the write stopped
   for (std::size_t from = 0; from < now.size();) {
@@ -412,6 +415,10 @@ bool cutShape(std::string_view now, std::string_view made, std::string_view was,
     from = to;
   }
   return true;
+}
+
+bool cutShape(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at) {
+  return cutShapeOf(now, made, was, at) || cutShapeOf(now, was, made, at);
 }
 
 // The selected area's record as a write leaves it: its deletion flag ("1" deleted) and its
@@ -472,9 +479,8 @@ bool changeCutShort(const std::vector<std::string>& f) {
   });
   if (!fits || whole || hashOf(left, apartFromSums(area)) != f[5]) return false;
   const std::string now = wholeRecord(deleted == '1' ? "1" : "0", area.fieldsBytes());
-  if (!cutShape(now, wholeRecord(f[4].substr(1, 1), left), wholeRecord(f[4].substr(0, 1), before),
-                recordOffset(db::RECNO())))
-    return false;
+  const std::string made = wholeRecord(f[4].substr(1, 1), left), was = wholeRecord(f[4].substr(0, 1), before);
+  if (!cutShape(now, made, was, recordOffset(db::RECNO()))) return false;
   eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
     area.fieldPutBytes(pos, was);
     return true;
@@ -489,7 +495,8 @@ bool changeCutShort(const std::vector<std::string>& f) {
 // before-images, the running sums included: the unit held the record's lock from its
 // before-image to its write, and no billing task of another workstation writes a record
 // before it has undone the units whose process died, so bytes that are nothing but the
-// unit's old and new ones are the unit's own. Only the record's last change by the unit
+// unit's old and new ones in the shape a cut write leaves (cutShape) are the unit's own.
+// Only the record's last change by the unit
 // is asked about (its earlier ones are undone from the record this puts back). A record
 // as the unit left it, or one another workstation wrote since, is the other lines' to
 // undo. Returns the lines whose record was put back here.
@@ -521,8 +528,9 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
     const std::string_view now = area.fieldsBytes();
     const std::string deleted = db::DELETED() ? "1" : "0";
     const bool asLeft = now == after[5] && deleted == after[4];
-    if (!asLeft && cutShape(wholeRecord(deleted, now), wholeRecord(after[4], after[5]), wholeRecord(before[4], before[5]),
-                            recordOffset(key.second))) {
+    const std::string standing = wholeRecord(deleted, now), made = wholeRecord(after[4], after[5]),
+                      was = wholeRecord(before[4], before[5]);
+    if (!asLeft && cutShape(standing, made, was, recordOffset(key.second))) {
       std::size_t at = 0;
       for (int k = 1; k <= area.fieldCount(); ++k) {
         const std::size_t len = area.fieldBytes(k).size();
@@ -868,7 +876,8 @@ bool undoAfterFailedWrite() {
   closeAll();
   try {
     undoBrokenUnits();
-    return true;
+    // A unit left whole as a table of it could not be opened is not undone either.
+    return !unitsHeldUp();
   } catch (const platform::RuntimeError&) {
     closeAll();
     return false;

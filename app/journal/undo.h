@@ -53,7 +53,8 @@ std::string failedWriteRemedy(const FailedWrite& f);
 // After a failed write of a billing task whose units were given up (abandon, or their
 // objects gone): every work area is closed, what it still held going to the files where
 // they take it (each change already in the journal), and the broken units undone at once.
-// False when the undo could not finish either: the next billing task or start finishes it.
+// False when the undo could not finish either (a unit left whole, unitsHeldUp, among
+// others): the next billing task or start finishes it.
 bool undoAfterFailedWrite();
 
 }  // namespace dorvanw::journal

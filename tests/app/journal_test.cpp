@@ -463,17 +463,19 @@ void writtenElsewhere(double value) {
 
 }  // namespace
 
-// A write cut short leaves the new bytes up to one point and the old after it; the undo
-// puts such a record back whole. A record whose bytes agree here with the unit's new ones
-// and there with its old ones in any other way is a later write of another workstation (a
-// counter 20260105 -> 20260210 by the unit, then 20260110 by another): it stays.
+// A write cut short leaves the new bytes up to one point and the old after it (or, a write
+// of the old ones cut, the other way round); the undo puts such a record back whole. A
+// record whose bytes agree here with the unit's new ones and there with its old ones in any
+// other way is a later write of another workstation (a counter 20260105 -> 20260210 by the
+// unit, then 20260115 by another): it stays.
 TEST(JournalUndo, OnlyTheShapeACutWriteLeavesIsPutBackAndAnotherWorkstationsLaterWriteStays) {
   const struct {
     double left, after;
     const char* what;
   } cases[] = {
       {20260205, 20260105, "the new digits up to the sixth, the old after them: a cut write"},
-      {20260110, 20260110, "an old digit before a new one: another workstation's write"},
+      {20260115, 20260115, "an old digit, a new one, an old one again: another workstation's write"},
+      {20260200, 20260200, "a new digit, an old one, a new one again: another workstation's write"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
