@@ -540,7 +540,7 @@ static void readOldDebits() {
   const OldInvoices old;
   journal::JournalUnit unit;
   unit.gather();
-  unit.begin("bank");
+  unit.begin("regiterh");
   // The records are written together under the record book's file lock, kept, after the
   // lines that cover them: a sync for a batch of them, not for each (a large kitchen's
   // upgrade makes tens of thousands). The batch is let go before the book would write what

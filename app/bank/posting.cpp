@@ -570,7 +570,17 @@ std::string unmatchedText(const PostingRows& rows, const std::string& returnName
 }
 
 PostingRows postConfirmedDebits(std::string* failure) {
-  if (journal::undoBrokenUnits()) kerno::MYMSGBOX(kPostingResumed);
+  // The posting finishes a broken posting of its own; any other task's unit undone here is
+  // told as every start tells it, and one that could not be undone stops the posting.
+  if (journal::undoBrokenUnits() || journal::unitsHeldUp()) {
+    if (journal::unitsHeldUp()) {
+      if (failure) *failure = journal::undoneText();
+      else kerno::HIBAUZ(journal::undoneText());
+      return {};
+    }
+    if (journal::undoneOtherThan("bank")) journal::tellUndone();
+    else kerno::MYMSGBOX(kPostingResumed);
+  }
   if (std::string failed; !convertOldDebits(&failed)) {
     if (failure) *failure = failed;
     else kerno::HIBAUZ(failed);

@@ -113,9 +113,8 @@ class ReturnRows {
     char type = 'C';
     int dec = 0;
   };
-  // items: how many rows the return has, for the journal's line.
-  ReturnRows(journal::JournalUnit& unit, long items)
-      : unit_(unit), area_(db::SELECT()), table_(db::Workspace::current().currentArea()), left_(items) {
+  explicit ReturnRows(journal::JournalUnit& unit)
+      : unit_(unit), area_(db::SELECT()), table_(db::Workspace::current().currentArea()) {
     base_.assign(static_cast<std::size_t>(table_.recordLen()), ' ');
     row_ = base_;
     const std::size_t len = base_.size();
@@ -197,25 +196,23 @@ class ReturnRows {
  private:
   void write() {
     if (batch_.empty()) return;
-    const long rows = static_cast<long>(batch_.size() / base_.size());
     const int was = db::SELECT();
     db::DBSELECTAREA(area_);
-    unit_.appendRecords(batch_, std::max(rows, left_));
+    unit_.appendRecords(batch_);
     db::DBSELECTAREA(was);
-    left_ -= rows;
   }
   journal::JournalUnit& unit_;
   int area_;
   db::WorkArea& table_;
-  long left_;
   std::vector<std::pair<Field, Place>> places_;
   std::size_t perBatch_ = 1;
   std::string base_, row_, batch_;
 };
 
 // The take-over's unit. The items go to the return table, which the take-over has alone,
-// appended a batch at a time (ReturnRows): the journal says where they begin and how many
-// they are, and all reach the file and the disk together (writeItems), with one sync.
+// appended a batch at a time (ReturnRows): the journal says for each batch where it begins,
+// how many and the hash of their bytes, and all reach the disk together (writeItems), with
+// one sync of the table.
 void beginUnit(journal::JournalUnit& unit) {
   unit.gather();
   unit.begin(kJournalTask);
@@ -268,7 +265,12 @@ namespace {
 // looked at; a journal without one is left as it is, so that a refused file changes no file
 // at all.
 std::string openEmptyReturnTable(const char* table) {
-  if (journal::brokenUnits()) journal::recoverBrokenUnits();
+  if (journal::brokenUnits()) {
+    const bool undone = journal::undoBrokenUnits();
+    // A unit that could not be undone is no ground to take a return over on.
+    if (journal::unitsHeldUp()) return journal::undoneText();
+    if (undone) journal::tellUndone();
+  }
   const std::string other = otherFormatUnposted(std::string_view(table) == "otp_vit");
   kerno::NYIT(Value(0), table, true, std::string("OTP_VIT"));
   db::DBGOTOP();
@@ -389,7 +391,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     db::DBSELECTAREA(register_);
     addRegisterRow(unit, name, listedDate, r->fingerprint, name);
     db::DBSELECTAREA(returns);
-    ReturnRows rows(unit, r->itemCount);
+    ReturnRows rows(unit);
     // The payer id's last four characters come back where they were sent (OT14).
     rows.places({{"OT1", 1, 5, false},   {"OT2", 6, 7, true},    {"OT3", 13, 14, true},  {"OT3A", 27, 3, false},
                  {"OT4", 30, 4, false},  {"OT5", 34, 9, true},   {"OT6", 43, 20, false}, {"OT7", 63, 24, false},
@@ -471,7 +473,7 @@ std::string takeOverGiro(const std::string& path) {
     // Each meal group's site, looked up once: a return of a million items names a few dozen.
     std::map<std::string, std::string> sites;
     db::DBSELECTAREA(returns);
-    ReturnRows rows(unit, r->itemCount);
+    ReturnRows rows(unit);
     rows.places({{"TSOR", 3, 6, false}, {"TFT", 9, 10, false}, {"HIBAK", 27, 2, false}, {"TNAP", 29, 8, false},
                  {"TAZON", 103, 24, false}});
     const ReturnRows::Field tnev = rows.field("TNEV"), ikod = rows.field("IKOD"), teleph = rows.field("TELEPH");

@@ -530,6 +530,12 @@ Value S_AUTO() {
   // Units of billing tasks that died are undone first, a broken-off run's own among them,
   // before any table is open here, so that what they appended can be cut back.
   const bool undone = journal::undoBrokenUnits();
+  // A unit left as it stands (a table of it could not be opened) is no ground to write on.
+  if (journal::unitsHeldUp()) {
+    journal::tellUndone();
+    leave();
+    return Value();
+  }
   if (!bank::convertOldDebits()) {
     leave();
     return Value();
@@ -578,6 +584,8 @@ Value S_AUTO() {
   if (pending) {
     kerno::MYMSGBOX("A legutóbbi terhelés véglegesítése félbeszakadt. A félbemaradt lépést visszavontam, a futást "
                     "most befejezem.");
+    // Units of other tasks undone with it are told as every start tells them.
+    if (journal::undoneOtherThan("terheles")) journal::tellUndone();
     run.kezd = pending->kezd;
     run.veg = pending->veg;
   } else {

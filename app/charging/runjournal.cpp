@@ -12,6 +12,7 @@
 #include "app/journal/journalfile.h"
 #include "app/journal/lineparts.h"
 #include "app/journal/undo.h"
+#include "app/upkeep/vedo.h"
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
 #include "platform/time/dates.h"
@@ -23,6 +24,9 @@ using namespace journal;
 std::string unfinishedRunText(std::optional<platform::Date> from, std::optional<platform::Date> to) {
   const auto pending = RunJournal().unfinished();
   if (!pending || (from && pending->veg < *from) || (to && pending->kezd > *to)) return {};
+  // A run whose workstation still holds the protected-task lock it runs under (its list
+  // open, or still charging) has not broken off.
+  if (upkeep::protectedTaskElsewhere()) return {};
   std::string text = "A terhelés véglegesítése (" + platform::DTOC(pending->kezd) + " - " + platform::DTOC(pending->veg) +
                      ") félbeszakadt";
   if (!pending->when.empty()) text += "; indította: " + pending->who + ", " + shownWhen(pending->when);

@@ -644,7 +644,7 @@ void JournalUnit::store() {
   else db::DBCOMMIT();
 }
 
-void JournalUnit::appendRecords(std::string& records, long expected) {
+void JournalUnit::appendRecords(std::string& records) {
   auto* area = db::Workspace::current().area(db::SELECT());
   if (!area || !area->used() || records.empty()) return;
   const auto len = static_cast<std::size_t>(area->recordLen());
@@ -665,22 +665,19 @@ void JournalUnit::appendRecords(std::string& records, long expected) {
   step("appends");
   TableNames& t = namesOf(*area);
   const long first = area->lastRec() + 1;
-  if (t.appendsOf != id_ || first < t.appendsFrom || first + n > t.appendsTo) {
-    // Where they go and how many, the records to come counted in: a take-over of a million
-    // items makes one line.
-    const long count = std::max(n, expected);
-    char digits[24];
-    const std::string_view counted = numberText(digits, count);
-    char* p = startRecordLine(kAppends, t, first, 1 + counted.size());
-    if (!p) return;
-    *p++ = '\t';
-    std::memcpy(p, counted.data(), counted.size());
-    endRecordLine(p + counted.size());
-    t.appendsOf = id_;
-    t.appendsFrom = first;
-    t.appendsTo = first + count;
-  }
-  // The table's write syncs the line first (flushBefore).
+  // Where they go, how many they are and a hash of their bytes (flag and fields, one after
+  // the other): the undo takes back only records that are these, never another
+  // workstation's appended after a break where the unit's never went. The line reaches the
+  // disk before the records reach the file (flushBefore).
+  char digits[24];
+  const std::string_view counted = numberText(digits, n);
+  char* p = startRecordLine(kAppends, t, first, 2 + counted.size() + 16);
+  if (!p) return;
+  *p++ = '\t';
+  std::memcpy(p, counted.data(), counted.size());
+  p += counted.size();
+  *p++ = '\t';
+  endRecordLine(appendedHashTo(p, records));
   area->appendRecords(records);
 }
 

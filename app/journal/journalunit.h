@@ -115,12 +115,12 @@ class JournalUnit {
   void store();
   // Appends whole records at once to the selected area (WorkArea::appendRecords: their
   // bytes one after the other, each of the table's record length). A gathering unit on a
-  // table it has open alone journals only where they begin and how many go there from
-  // there on, expected of them at least (the records still to come, in later calls): one
-  // line, on the disk before the first of them reaches the file, which the undo takes back
-  // by cutting the table there. Anywhere else each record is appended as appendRecord and
-  // store do it. records is taken, its room left to the caller.
-  void appendRecords(std::string& records, long expected = 0);
+  // table it has open alone journals only where they begin, how many they are and a hash of
+  // their bytes: one line for the call, on the disk before the first of them reaches the
+  // file, which the undo takes back by cutting the table there, and only where the records
+  // there are these. Anywhere else each record is appended as appendRecord and store do it.
+  // records is taken, its room left to the caller.
+  void appendRecords(std::string& records);
   // Locks the current record of the selected area, journals its old contents, writes it
   // through write, stores and unlocks it.
   void changeRecord(const std::function<void()>& write);
@@ -238,9 +238,6 @@ class JournalUnit {
     // a tab after each), made once per unit.
     long headsOf = -1;
     std::string heads[kRecordLines];
-    // The records the unit appendsOf journalled as appended at once, from appendsFrom up to
-    // (not including) appendsTo.
-    long appendsOf = -1, appendsFrom = 0, appendsTo = 0;
     // The unit that last journalled a change of the table.
     long changedIn = -1;
   };

@@ -64,6 +64,33 @@ char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
   return out + 16;
 }
 
+char* appendedHashTo(char* out, std::string_view records) {
+  // Eight bytes a step in four lanes: records by the megabyte are hashed as they go to the
+  // table, at a small part of what their write takes.
+  std::uint64_t lane[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0x27d4eb2f165667c5ULL};
+  constexpr std::uint64_t kMul = 0xff51afd7ed558ccdULL;
+  const char* p = records.data();
+  std::size_t left = records.size();
+  for (; left >= 32; p += 32, left -= 32)
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, p + 8 * k, 8);
+      lane[k] = ((lane[k] ^ w) * kMul);
+      lane[k] ^= lane[k] >> 29;
+    }
+  std::uint64_t h = records.size();
+  for (const std::uint64_t l : lane) h = ((h ^ l) * kMul) ^ (h >> 31);
+  for (; left > 0; ++p, --left) h = ((h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL);
+  for (int i = 15; i >= 0; --i, h >>= 4) out[i] = "0123456789abcdef"[h & 15];
+  return out + 16;
+}
+
+std::string appendedHash(std::string_view records) {
+  std::string text(16, '0');
+  appendedHashTo(text.data(), records);
+  return text;
+}
+
 std::string hashOf(std::string_view bytes, const Stretches& stretches) {
   std::string text(16, '0');
   hashTo(text.data(), bytes, stretches);
@@ -96,7 +123,8 @@ std::string taskCaption(const std::string& task) {
       {"igeny", "Igények személyenként"},            {"csopigeny", "Egy csoport igényeinek egybeni megadása"},
       {"bankadat", "Banki utalás alapadatai"},       {"cegadat", "Cég adatok"},
       {"felszoveg", "Felszólító levél beállításai"}, {"egyszoveg", "Egyenlegközlő levél beállításai"},
-      {"allando", "Rendszerállandók"}};
+      {"allando", "Rendszerállandók"},
+      {"regiterh", "A csoportos beszedések nyilvántartásának egyszeri elkészítése"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;
 }

@@ -33,6 +33,10 @@ Stretches apartFromSums(const platform::db::WorkArea& area);
 // digits at out; returns their end.
 char* hashTo(char* out, std::string_view bytes, const Stretches& stretches);
 std::string hashOf(std::string_view bytes, const Stretches& stretches);
+// A hash of records appended at once (their whole bytes, one after the other), in sixteen
+// hex digits, as an APPENDS line holds it; written at out, returning their end.
+char* appendedHashTo(char* out, std::string_view records);
+std::string appendedHash(std::string_view records);
 
 // n in decimal digits, written into digits.
 std::string_view numberText(char (&digits)[24], std::int64_t n);

@@ -29,6 +29,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
@@ -61,17 +62,54 @@ class UndoAreas {
         return true;
       }
     }
+    if (failed_.count(table)) return false;
     // Alone with the table, the undo can cut back what a unit appended; while another
     // workstation has it open, the table is shared and those records are only deleted.
+    // A table that cannot be opened (missing, unreadable, an index file gone) is kept with
+    // its cause; the task that runs the undo keeps its own areas all the same.
     const std::string alias = std::string("J") + platform::UPPER(platform::LEFT(table, 9));
-    if (!kerno::NYIT_ALONE(table, alias) && !kerno::NYIT(Value(0), table, false, alias)) return false;
-    opened_.push_back(db::SELECT());
-    return true;
+    const int was = db::SELECT();
+    kerno::QuietOpen quiet;
+    try {
+      if (kerno::NYIT_ALONE(table, alias) || kerno::NYIT(Value(0), table, false, alias)) {
+        opened_.push_back(db::SELECT());
+        return true;
+      }
+      failed_[table] = quiet.why();
+    } catch (const platform::RuntimeError& e) {
+      std::string cause = kerno::failureForUser(e.error());
+      if (cause.empty()) cause = e.error().description;
+      failed_[table] = cause.substr(0, cause.find(';'));
+      if (db::Workspace::current().area(db::SELECT()) && db::USED() && db::ALIAS() == alias) db::DBCLOSEAREA();
+    }
+    db::DBSELECTAREA(was);
+    return false;
+  }
+  // The first table of the unit that could not be opened and what stopped it; nullptr when
+  // every one opened.
+  const std::pair<const std::string, std::string>* heldUp() const {
+    return failed_.empty() ? nullptr : &*failed_.begin();
   }
 
  private:
   std::vector<int> opened_;
+  std::map<std::string, std::string> failed_;
 };
+
+// The tables a unit's lines write to: the table of each line about a record, the
+// parameter table for a number it took.
+std::vector<std::string> tablesOf(const Unit& u) {
+  static const std::set<std::string> kOfRecord{"RAW",    "BEFORE",  "AFTER",   "AFTERH", "CHG",
+                                               "APPEND", "APPENDH", "APPENDS", "ADDING", "SUM"};
+  std::vector<std::string> tables;
+  for (const auto& f : u.lines) {
+    std::string t;
+    if (f.size() > 2 && kOfRecord.count(f[0])) t = f[2];
+    else if (f[0] == "NUM") t = "paramet";
+    if (!t.empty() && std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
+  }
+  return tables;
+}
 
 // Takes back the current record of the selected area, which the unit appended: cut off
 // when it is the table's last record and the undo has the table alone, as if it had never
@@ -133,6 +171,40 @@ void takeBackAppends(long first, long count) {
   db::DBCOMMIT();
 }
 
+// Takes back the records one call of a unit appended at once (an APPENDS line with their
+// hash): where the records from first on are these (their bytes hash to it), they go, cut
+// off where they are the table's last and the undo has it alone, else marked deleted.
+// Records past the table's count in their place are no records of the table (an append
+// killed before the count reached the header): cut off where the undo has it alone. Any
+// other record there (the unit's never got there, and another workstation appended since)
+// is that workstation's and stays.
+void takeBackHashedAppends(long first, long count, std::string_view hash) {
+  auto& area = db::Workspace::current().currentArea();
+  const long last = first + count - 1;
+  if (!area.shared()) {
+    long r = db::LASTREC();
+    area.cutPastCount([&](std::string_view) {
+      ++r;
+      return r >= first && r <= last;
+    });
+  }
+  if (first < 1 || last > db::LASTREC()) return;
+  std::string records;
+  records.reserve(static_cast<std::size_t>(count) * static_cast<std::size_t>(area.recordLen()));
+  for (long r = first; r <= last; ++r) {
+    db::DBGOTO(r);
+    records.append(1, db::DELETED() ? '*' : ' ').append(area.fieldsBytes());
+  }
+  if (appendedHash(records) != hash) return;
+  if (last == db::LASTREC() && area.truncateFrom(first)) return;
+  for (long r = first; r <= last; ++r) {
+    lockRecord(r);
+    db::DBDELETE();
+    db::DBUNLOCK();
+  }
+  db::DBCOMMIT();
+}
+
 // Calls visit(field position, its bytes in the image) for each field of the selected area
 // but the running sums, which their own lines undo; false when the image has another length.
 template <class Visit>
@@ -178,7 +250,7 @@ void giveNumberBack(UndoAreas& areas, double taken, bool takenAgain, std::vector
 // The event-log text of a number missing from the invoices.
 std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform::STR(n, 10) + ")"; }
 
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed);
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas);
 
 // What a unit was doing, as the clerk who is to do it again knows it: whom its opening line
 // names it for, and the persons, the invoices (number and total) and the payments (amount)
@@ -242,6 +314,17 @@ std::vector<UndoneUnit>& lastUndone() {
   return units;
 }
 
+// The units the last undo left as they stand, as one of their tables could not be opened:
+// an undo of part of a unit would leave it half done, as much as the break did.
+struct HeldUpUnit {
+  std::string task, when, who;
+  std::string file, cause;  // the table as the clerk finds it, and what stopped its open
+};
+std::vector<HeldUpUnit>& lastHeldUp() {
+  static std::vector<HeldUpUnit> units;
+  return units;
+}
+
 
 // Turns the opening line of a unit into "GONE" where it stands: a unit undone on a disk
 // that has no room for its closing line is then no unit any more. False when even that
@@ -260,17 +343,26 @@ void closeUndone(int fd, long id) {
 // Undoes the lines of one unit, the last first; the numbers it took that are missing from
 // the invoices now. Their events are logged once the tables of the undo are closed: one
 // it has alone may be the event log.
-std::vector<double> undoUnit(const Unit& u, const std::map<double, off_t>& takings, std::string& what) {
+// Every table of the unit is opened first: where one cannot be, nothing of the unit is
+// undone (held names it), and the unit stays for a later undo.
+bool undoUnit(const Unit& u, const std::map<double, off_t>& takings, std::string& what, std::vector<double>& missed,
+              HeldUpUnit& held) {
   const shell::SelectedAreaGuard back;
-  std::vector<double> missed;
-  // A charging run is finished by its own menu item, never done again by hand.
-  if (u.task != "terheles") {
+  {
     UndoAreas areas;
-    what = unitDescription(u, areas);
+    for (const std::string& table : tablesOf(u)) areas.select(table);
+    if (const auto* failed = areas.heldUp()) {
+      held.file = kerno::tableDirectory(failed->first) + failed->first + ".dbf";
+      held.cause = failed->second;
+      return false;
+    }
+    // A charging run and a posting are finished by their own menu items, the reading of
+    // older debits by the next billing task: none is done again by hand.
+    if (u.task != "terheles" && u.task != "bank" && u.task != "regiterh") what = unitDescription(u, areas);
+    undoLines(u, takings, missed, areas);
   }
-  undoLines(u, takings, missed);
   for (double n : missed) shell::ESEMIR(missedEvent(n));
-  return missed;
+  return true;
 }
 
 // Takes back the final name a broken unit gave a file (NAMED): the file goes, under its
@@ -293,15 +385,56 @@ void takeNameBack(const std::vector<std::string>& f) {
   }
 }
 
-// Whether the record's bytes are those a write of the after-image cut short leaves over the
-// before-image: each byte is the one or the other (all three of one length). Another
-// workstation's write puts a whole record of its own there, which holds bytes of neither
-// wherever it changed a field.
-bool cutOf(std::string_view now, std::string_view after, std::string_view before) {
-  if (now.size() != after.size() || now.size() != before.size()) return false;
-  for (std::size_t i = 0; i < now.size(); ++i)
-    if (now[i] != after[i] && now[i] != before[i]) return false;
+// The size of the pieces a disk writes whole: a power cut during a write leaves each of
+// them all new or all old.
+constexpr std::size_t kSector = 512;
+
+// Whether a record's bytes (its deletion flag first) are what a write of the new ones over
+// the old ones leaves when it is cut short, the record standing at offset at of its file:
+// the new bytes up to one point and the old after it, as a disk that refuses the rest of a
+// write leaves them; a power cut may keep or lose each sector of the disk apart, so within
+// each sector's part of the record the same holds, and after a part cut within itself
+// nothing is new. A write of the old bytes over the new ones cut short (the drop of the
+// changes a failed task kept back, an undo's own write) leaves the same shape the other way
+// round, which is taken as well. Any other mix (new bytes, old ones, then new ones again, or
+// the other way round) is a later write of another workstation that agrees with the one
+// image or the other here and there, and is no cut of either.
+bool cutShapeOf(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at) {
+  if (now.size() != made.size() || now.size() != was.size()) return false;
+  bool cut = false;  // a part before held the point where the write stopped
+  for (std::size_t from = 0; from < now.size();) {
+    const std::size_t to = std::min(now.size(), from + (kSector - (at + from) % kSector));
+    const std::size_t n = to - from;
+    const bool allNew = now.substr(from, n) == made.substr(from, n), allOld = now.substr(from, n) == was.substr(from, n);
+    if (allNew && cut && !allOld) return false;
+    if (!allNew && !allOld) {
+      if (cut) return false;
+      std::size_t i = from;
+      while (i < to && now[i] == made[i]) ++i;
+      while (i < to && now[i] == was[i]) ++i;
+      if (i < to) return false;
+      cut = true;
+    }
+    from = to;
+  }
   return true;
+}
+
+bool cutShape(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at) {
+  return cutShapeOf(now, made, was, at) || cutShapeOf(now, was, made, at);
+}
+
+// The selected area's record as a write leaves it: its deletion flag ("1" deleted) and its
+// field bytes, one after the other; and the offset of the record in its file.
+std::string wholeRecord(std::string_view deleted, std::string_view fields) {
+  std::string r(1, deleted == "1" ? '*' : ' ');
+  r.append(fields);
+  return r;
+}
+std::uint64_t recordOffset(long recno) {
+  const auto& area = db::Workspace::current().currentArea();
+  return static_cast<std::uint64_t>(area.headerLen()) +
+         static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(area.recordLen());
 }
 
 // A CHG line's changed fields (its number, old bytes, new bytes, from its seventh field on)
@@ -336,20 +469,21 @@ bool changeCutShort(const std::vector<std::string>& f) {
   if (f[4].size() != 2) return false;
   const char deleted = area.deleted() ? '1' : '0';
   if (deleted != f[4][0] && deleted != f[4][1]) return false;
-  // The record as the change left it, wherever the cut fell: the hash tells whether the
-  // rest is the unit's.
-  std::string left(area.fieldsBytes());
-  bool whole = deleted == f[4][1], mixed = true;
+  // The record as the change left it and as it was before, wherever the cut fell: the hash
+  // tells whether the rest is the unit's.
+  std::string left(area.fieldsBytes()), before(left);
+  bool whole = deleted == f[4][1];
   const bool fits = eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
     whole = whole && now == made;
-    for (std::size_t i = 0; i < now.size(); ++i)
-      if (now[i] != was[i] && now[i] != made[i]) mixed = false;
-    std::size_t at = 0;
-    for (int k = 1; k < pos; ++k) at += area.fieldBytes(k).size();
+    const std::size_t at = area.fieldOffset(pos) - 1;
     left.replace(at, made.size(), made);
+    before.replace(at, was.size(), was);
     return true;
   });
-  if (!fits || whole || !mixed || hashOf(left, apartFromSums(area)) != f[5]) return false;
+  if (!fits || whole || hashOf(left, apartFromSums(area)) != f[5]) return false;
+  const std::string now = wholeRecord(deleted == '1' ? "1" : "0", area.fieldsBytes());
+  const std::string made = wholeRecord(f[4].substr(1, 1), left), was = wholeRecord(f[4].substr(0, 1), before);
+  if (!cutShape(now, made, was, recordOffset(db::RECNO()))) return false;
   eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
     area.fieldPutBytes(pos, was);
     return true;
@@ -364,7 +498,8 @@ bool changeCutShort(const std::vector<std::string>& f) {
 // before-images, the running sums included: the unit held the record's lock from its
 // before-image to its write, and no billing task of another workstation writes a record
 // before it has undone the units whose process died, so bytes that are nothing but the
-// unit's old and new ones are the unit's own. Only the record's last change by the unit
+// unit's old and new ones in the shape a cut write leaves (cutShape) are the unit's own.
+// Only the record's last change by the unit
 // is asked about (its earlier ones are undone from the record this puts back). A record
 // as the unit left it, or one another workstation wrote since, is the other lines' to
 // undo. Returns the lines whose record was put back here.
@@ -396,7 +531,9 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
     const std::string_view now = area.fieldsBytes();
     const std::string deleted = db::DELETED() ? "1" : "0";
     const bool asLeft = now == after[5] && deleted == after[4];
-    if (!asLeft && (deleted == after[4] || deleted == before[4]) && cutOf(now, after[5], before[5])) {
+    const std::string standing = wholeRecord(deleted, now), made = wholeRecord(after[4], after[5]),
+                      was = wholeRecord(before[4], before[5]);
+    if (!asLeft && cutShape(standing, made, was, recordOffset(key.second))) {
       std::size_t at = 0;
       for (int k = 1; k <= area.fieldCount(); ++k) {
         const std::size_t len = area.fieldBytes(k).size();
@@ -444,8 +581,7 @@ void removeWorkFiles(const std::string& path) {
     db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
 }
 
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed) {
-  UndoAreas areas;
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas) {
   const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -475,7 +611,10 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       if (now != std::strtod(f[6].c_str(), nullptr))
         db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
       release();
+    } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
+      takeBackHashedAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()), f[5]);
     } else if (kind == "APPENDS" && f.size() > 4 && areas.select(f[2])) {
+      // A journal written before the lines held the records' hash: the whole range.
       takeBackAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()));
     } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
@@ -582,6 +721,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
 
 bool undoBrokenUnits() {
   lastUndone().clear();
+  lastHeldUp().clear();
   const int fd = openJournalToRead();
   if (fd < 0) return false;
   // A failed write of the undo leaves the unit open (and its line unlocked with the file):
@@ -601,7 +741,13 @@ bool undoBrokenUnits() {
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
       std::string what;
-      const auto missed = undoUnit(it->second, scan.takings, what);
+      std::vector<double> missed;
+      HeldUpUnit held{it->second.task, it->second.when, it->second.who, {}, {}};
+      if (!undoUnit(it->second, scan.takings, what, missed, held)) {
+        lastHeldUp().push_back(held);
+        lockByte(fd, F_UNLCK, id, false);
+        continue;
+      }
       closeUndone(fd, id);
       lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what});
       any = true;
@@ -639,14 +785,31 @@ bool brokenUnits() {
 }
 
 std::string undoneText() {
-  std::string text = "Egy félbeszakadt művelet lépéseit visszavontam:\r";
-  bool run = false, other = false;
+  std::string text;
+  if (!lastHeldUp().empty()) {
+    text = lastHeldUp().size() > 1 ? "Félbeszakadt műveletek lépéseit most nem tudtam visszavonni:\r"
+                                   : "Egy félbeszakadt művelet lépéseit most nem tudtam visszavonni:\r";
+    for (const auto& u : lastHeldUp()) {
+      text.append("\r").append(taskCaption(u.task));
+      if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
+      text.append("; a(z) ").append(u.file).append(" tábla nem nyitható meg: ").append(u.cause);
+    }
+    text += "\r\rA művelet eddigi lépései változatlanul megmaradtak; a visszavonásukat a program következő "
+            "indítása, illetve a következő számlázási feladat újra megkísérli. Addig semmit ne ismételjen meg, "
+            "mert az ismétlés kétszer könyvelne!\r\rTeendő: ha a lemez vagy a hálózat nem válaszolt, várja meg, "
+            "amíg ismét elérhető; ha a tábla vagy egy indexe hiányzik, hívja a rendszergazdát. Utána indítsa újra "
+            "a programot.";
+    if (lastUndone().empty()) return text;
+    text += "\r\r";
+  }
+  text += "Egy félbeszakadt művelet lépéseit visszavontam:\r";
+  bool run = false, other = false, reading = false, posting = false;
   bool missed = false;
   for (const auto& u : lastUndone()) {
     text.append("\r").append(taskCaption(u.task));
     if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
     if (!u.what.empty()) text.append("; ismételni: ").append(u.what);
-    (u.task == "terheles" ? run : other) = true;
+    (u.task == "terheles" ? run : u.task == "regiterh" ? reading : u.task == "bank" ? posting : other) = true;
     for (std::size_t i = 0; i < u.missed.size(); ++i)
       text.append(i == 0 ? (u.missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
           .append(platform::ALLTRIM(platform::STR(u.missed[i], 10)));
@@ -659,6 +822,12 @@ std::string undoneText() {
   if (run)
     text += std::string("\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"") + kMenuCharging +
             "\" menüpont fejezi be.";
+  if (posting)
+    text += "\r\rA beépítés már lezárt kötegei megmaradtak; a beépítést a \"Visszaigazolt terhelések beépítése\" "
+            "menüpont fejezi be.";
+  if (reading)
+    text += "\r\rA csoportos beszedések nyilvántartását a következő számlázási feladat magától elkészíti, ezt "
+            "nem kell megismételni.";
   if (other) text += "\r\rAki a műveletet indította, kérem ismételje meg!";
   text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
   return text;
@@ -667,9 +836,15 @@ std::string undoneText() {
 void tellUndone() { kerno::MYMSGBOX(undoneText()); }
 
 bool recoverBrokenUnits() {
-  if (!undoBrokenUnits()) return false;
-  tellUndone();
-  return true;
+  const bool undone = undoBrokenUnits();
+  if (undone || !lastHeldUp().empty()) tellUndone();
+  return undone;
+}
+
+bool unitsHeldUp() { return !lastHeldUp().empty(); }
+
+bool undoneOtherThan(const std::string& task) {
+  return std::any_of(lastUndone().begin(), lastUndone().end(), [&](const UndoneUnit& u) { return u.task != task; });
 }
 
 void recoverAtStart() {
@@ -704,7 +879,8 @@ bool undoAfterFailedWrite() {
   closeAll();
   try {
     undoBrokenUnits();
-    return true;
+    // A unit left whole as a table of it could not be opened is not undone either.
+    return !unitsHeldUp();
   } catch (const platform::RuntimeError&) {
     closeAll();
     return false;

@@ -19,12 +19,18 @@ bool undoBrokenUnits();
 // Whether the journal holds a unit whose process died, without changing the journal: a
 // task that may yet refuse its input looks before it undoes anything.
 bool brokenUnits();
-// What the user reads of the units the last undoBrokenUnits took back: each task by its
-// menu item, when and on which workstation it was started, what to do, and that the event
-// log ("Visszavonva: <task>") keeps it.
+// What the user reads of the units the last undoBrokenUnits took back (and first of those it
+// had to leave, unitsHeldUp): each task by its menu item, when and on which workstation it
+// was started, what to do, and that the event log ("Visszavonva: <task>") keeps it.
 std::string undoneText();
 // Tells the user that the steps of a broken-off operation were undone (undoneText).
 void tellUndone();
+// Whether the last undoBrokenUnits left a unit as it stands, as a table it wrote to could
+// not be opened: nothing of it is undone, and undoneText says which table held it up and
+// that nothing is to be done again yet; a later undo takes it.
+bool unitsHeldUp();
+// Whether the last undoBrokenUnits took back a unit of another task than this one.
+bool undoneOtherThan(const std::string& task);
 // undoBrokenUnits at the start of a billing task, telling the user when it undid something.
 bool recoverBrokenUnits();
 // At the program's start: recoverBrokenUnits, the notes of this workstation's tasks
@@ -47,7 +53,8 @@ std::string failedWriteRemedy(const FailedWrite& f);
 // After a failed write of a billing task whose units were given up (abandon, or their
 // objects gone): every work area is closed, what it still held going to the files where
 // they take it (each change already in the journal), and the broken units undone at once.
-// False when the undo could not finish either: the next billing task or start finishes it.
+// False when the undo could not finish either (a unit left whole, unitsHeldUp, among
+// others): the next billing task or start finishes it.
 bool undoAfterFailedWrite();
 
 }  // namespace dorvanw::journal

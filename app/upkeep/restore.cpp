@@ -519,7 +519,14 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
 
   // A billing unit broken off over the data is undone first: the journal goes only with the
   // tables it belongs to, and a table the archive does not hold keeps no half unit.
-  journal::undoBrokenUnits();
+  const bool undone = journal::undoBrokenUnits();
+  // One that could not be undone would be put back over by the archive half done: the
+  // restore waits until it is.
+  if (journal::unitsHeldUp()) {
+    r.szoveg = journal::undoneText();
+    return finish(Toltes::Sikertelen);
+  }
+  if (undone) journal::tellUndone();
   if (std::string refused = notWritable(items); !refused.empty()) {
     r.szoveg = refused;
     return finish(Toltes::Sikertelen);

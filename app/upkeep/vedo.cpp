@@ -1,6 +1,8 @@
 #include "app/upkeep/vedo.h"
 
+#include "app/shell/scopeguard.h"
 #include "platform/core/value.h"
+#include "platform/db/dbfuncs.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/nyit.h"
@@ -12,6 +14,19 @@ bool VEDO() {
   if (kerno::REC_LOCK(1)) return true;
   kerno::MYMSGBOX(kVedoBusyText, std::nullopt, {}, std::nullopt, kerno::icon::Information);
   return false;
+}
+
+bool protectedTaskElsewhere() {
+  namespace db = platform::db;
+  // This run's own task holds it, or the lock's table is open here for one.
+  if (db::SELECT("VEDO") != 0) return false;
+  const shell::SelectedAreaGuard back;
+  kerno::QuietOpen quiet;
+  if (!kerno::NYIT(platform::Value(0), "vedo", false, std::string("VEDOPROBA"))) return false;
+  const bool free = db::DBRLOCK(1);
+  if (free) db::DBRUNLOCK(1);
+  db::DBCLOSEAREA();
+  return !free;
 }
 
 }  // namespace dorvanw::upkeep

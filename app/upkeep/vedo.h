@@ -15,4 +15,8 @@ inline constexpr const char* kVedoBusyText =
 // locked. Never unlocks or closes vedo.
 bool VEDO();
 
+// Whether another workstation holds the protected-task lock now (one try, nothing said):
+// a task of this run that holds it, or has its table open, makes it false.
+bool protectedTaskElsewhere();
+
 }  // namespace dorvanw::upkeep

@@ -37,10 +37,24 @@ std::string pubText(const char* name) {
 
 std::string upperSetting(const char* name) { return UPPER(ALLTRIM(pubText(name))); }
 
-// After a failed open: every work area closed, area 1 selected.
-void closeAllSelectFirst() {
+// What stopped the last open under a QuietOpen (nullptr: none lives).
+thread_local std::string* t_quiet = nullptr;
+
+// After a failed open: every work area closed, area 1 selected; under a QuietOpen only the
+// area the open itself took (tableOpen), the others as they are.
+void closeAllSelectFirst(bool tableOpen = false) {
+  if (t_quiet) {
+    if (tableOpen && db::USED()) db::DBCLOSEAREA();
+    return;
+  }
   db::DBCLOSEALL();
   db::DBSELECTAREA(1);
+}
+
+// The message of a failed open, or under a QuietOpen what it keeps of it.
+void failedOpen(const std::string& text) {
+  if (t_quiet) *t_quiet = text;
+  else HIBAUZ(text);
 }
 
 // Opens path in the selected area, retried every 0.2 s without limit while another
@@ -76,9 +90,9 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
 bool attachIndexes(const std::string& indexList);
 
 // A listed index file that is not there (or not a plain name): nothing of the table stays open.
-bool missingIndex(const std::string& indexPath) {
-  HIBAUZ(indexPath + " index fájl nincs meg!");
-  closeAllSelectFirst();
+bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
+  failedOpen(indexPath + " index fájl nincs meg!");
+  closeAllSelectFirst(tableOpen);
   return false;
 }
 
@@ -197,6 +211,11 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
   // A table name may come from data: only a plain name can be there.
   if (!platform::path::isPlainName(name) || !platform::sys::FILE(tablePath + ".DBF")) {
     releaseCatalogue();
+    if (t_quiet) {
+      *t_quiet = tablePath + " adatállomány nem található!";
+      db::DBSELECTAREA(callerArea);
+      return std::nullopt;
+    }
     missingTable(tablePath);
   }
 
@@ -308,17 +327,21 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
   platform::path::KeptListings listings;
   const std::string path = detail::upperNamePart(file);
   if (!platform::sys::FILE(path + ".DBF")) {
-    HIBAUZ(path + ".DBF fájl nincs meg!");
+    failedOpen(path + ".DBF fájl nincs meg!");
     closeAllSelectFirst();
     return false;
   }
   if (std::string err = openWaiting(path, !exclusive, readOnly, alias.value_or(std::string())); !err.empty()) {
-    HIBAUZ(path + ".DBF fájl nem nyitható! (" + err + ")");
+    failedOpen(path + ".DBF fájl nem nyitható! (" + err + ")");
     closeAllSelectFirst();
     return false;
   }
   return attachIndexes(indexList);
 }
+
+QuietOpen::QuietOpen() : outer_(t_quiet) { t_quiet = &why_; }
+
+QuietOpen::~QuietOpen() { t_quiet = outer_; }
 
 CatalogueKept::CatalogueKept() { ++t_keeping.depth; }
 
@@ -343,7 +366,7 @@ bool attachIndexes(const std::string& indexList) {
     from = comma + 1;
   }
   for (const std::string& p : pieces) {
-    if (!platform::sys::FILE(p + ".ntx")) return missingIndex(p);
+    if (!platform::sys::FILE(p + ".ntx")) return missingIndex(p, true);
   }
   db::ORDLISTCLEAR();
   for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(kMaxIndexFiles); ++i)

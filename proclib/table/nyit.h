@@ -47,6 +47,25 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
 bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
              const std::optional<std::string>& alias = std::nullopt, bool readOnly = false);
 
+// For an open whose failure must leave the rest of the run as it is (the undo of a broken
+// unit inside a running task): while one lives, NYIT, NYIT_ALONE and INXNYIT show nothing
+// of a missing table or index file or a table that cannot be opened, end nothing and close
+// no area but the one the failed open took; they return false, and why() keeps what the
+// message would have said. Errors the table engine raises while opening still reach the
+// caller.
+class QuietOpen {
+ public:
+  QuietOpen();
+  ~QuietOpen();
+  QuietOpen(const QuietOpen&) = delete;
+  QuietOpen& operator=(const QuietOpen&) = delete;
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string why_;
+  std::string* outer_;
+};
+
 // For a task that opens many tables in a row: while one lives, the index catalogue the
 // opens read their index files from stays open between them (shared, read-only, in the
 // table layer's own work area), instead of being opened and closed for every table. What

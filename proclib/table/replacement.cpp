@@ -134,20 +134,29 @@ bool azonos(const std::string& p, const Lepes& l) {
   return k && *k == l.kivonat;
 }
 
-// The move was made and what it put in place changed since: the new file has left the work
-// folder (only the move takes it out), and what stands in the target's place is neither
-// it nor the old file (which its second name still holds). Only work that went on with the
-// new files changes them: the unit was done (its list left behind by a removal that
-// failed), or another workstation took them up since. Either way the new files are the
-// ones in use, and the unit is never undone over them.
-bool atirva(const Lepes& l) {
+// What atirva finds of a move's target.
+enum class Atiras { Nem, Igen, Olvashatatlan };
+
+// The move of a file over an old one was made and what it put in place changed since: the
+// new file has left the work folder (only the move takes it out), and what stands in the
+// target's place is neither it nor the old file (which its second name still holds). Only
+// work that went on with the new files changes them: the unit was done (its list left
+// behind by a removal that failed), or another workstation took them up since. Either way
+// the new files are the ones in use, and the unit is never undone over them. A target
+// without an old file tells nothing here: the absence of the old one is no sign of the
+// move (another workstation may have made that name since the unit's new file went), only
+// the new file itself in its place is (azonos). A target or second name that cannot be
+// read is not taken for changed: Olvashatatlan, which nobody decides on.
+Atiras atirva(const Lepes& l) {
   struct stat cel, regi;
-  if (l.uj.empty() || exists(l.uj) || ::lstat(l.cel.c_str(), &cel) != 0 || !S_ISREG(cel.st_mode)) return false;
-  if (!l.voltRegi) return true;
-  if (::lstat(l.regi.c_str(), &regi) != 0 || !S_ISREG(regi.st_mode)) return false;
-  if (cel.st_dev == regi.st_dev && cel.st_ino == regi.st_ino) return false;
+  if (!l.voltRegi || l.uj.empty() || exists(l.uj) || ::lstat(l.cel.c_str(), &cel) != 0 || !S_ISREG(cel.st_mode))
+    return Atiras::Nem;
+  if (::lstat(l.regi.c_str(), &regi) != 0 || !S_ISREG(regi.st_mode)) return Atiras::Nem;
+  if (cel.st_dev == regi.st_dev && cel.st_ino == regi.st_ino) return Atiras::Nem;
   // A second name that is a copy (a file system without links): its bytes tell.
-  return kivonatOf(l.cel, nullptr) != kivonatOf(l.regi, nullptr);
+  const auto most = kivonatOf(l.cel, nullptr), volt = kivonatOf(l.regi, nullptr);
+  if (!most || !volt) return Atiras::Olvashatatlan;
+  return *most != *volt ? Atiras::Igen : Atiras::Nem;
 }
 
 // ---------------------------------------------------------------- the list
@@ -306,7 +315,10 @@ Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::st
 
 // ---------------------------------------------------------------- the moves
 
-enum class All { Var, Megtortent, Elveszett };  // waiting, made, its new file gone
+// waiting, made, its new file gone; a target without an old file whose new file is gone
+// and whose name holds another file (another workstation's, made since): the unit's
+// finishing and its undo both leave it as it stands.
+enum class All { Var, Megtortent, Elveszett, Idegen };
 
 struct Futas {
   std::vector<Lepes>& lepesek;
@@ -504,8 +516,16 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
       a = exists(l.cel) ? All::Var : All::Megtortent;
     } else {
       const bool waits = azonos(l.uj, l);
+      const Atiras changed = waits || azonos(l.cel, l) ? Atiras::Nem : atirva(l);
+      if (changed == Atiras::Olvashatatlan) {
+        // Neither finished nor undone over a file it cannot judge: the list stays.
+        z.mod = Lezaras::Mod::Elakadt;
+        z.ok = said("A fájl nem olvasható", l.cel, EIO);
+        return z;
+      }
       if (waits && !(!l.voltRegi && azonos(l.cel, l))) a = All::Var;
-      else if (waits || azonos(l.cel, l) || atirva(l)) a = All::Megtortent;  // linked in, or renamed in
+      else if (waits || azonos(l.cel, l) || changed == Atiras::Igen) a = All::Megtortent;  // linked in, or renamed in
+      else if (!l.voltRegi && !exists(l.uj) && exists(l.cel)) a = All::Idegen;
       else a = All::Elveszett;
     }
     lost = lost || a == All::Elveszett;
@@ -714,8 +734,8 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
   Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
   if (elore(f)) {
-    // Done: a list that cannot go is judged by the start as done too (atirva), whatever
-    // became of the new files since.
+    // Done: a list that cannot go is judged by the start as done too (atirva, and a new
+    // name's file changed since is left as it stands), whatever became of the new files.
     (void)listaTorles(mappa());
     return {};
   }

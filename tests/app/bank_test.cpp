@@ -412,6 +412,23 @@ TEST_F(Bank, OlderDebitsReadSyncTheJournalOnceABatch) {
   EXPECT_LE(journalSyncs, 8);
 }
 
+// The reading of older data into the debit records killed before its end, undone by the
+// next start: the clerk reads it by its own name (it runs inside whatever billing task
+// came first, never from a menu item of its own) and that the next billing task reads them
+// again by itself, with nothing for the clerk to repeat.
+TEST_F(Bank, AnUndoneReadingOfOlderDebitsIsToldByItsOwnName) {
+  d.add("otp_tet", {otpItem(1, 12500, "PAYER-ID-0000000001AB12", "111111112222222233333333", "Kovács Ödön")});
+  d.param({{"TERHKONV", Value(false)}});
+  ASSERT_EQ(apptest::runKilledBeforeWrite(3, [] { dorvanw::bank::convertOldDebits(); }), apptest::kKilledBeforeWrite);
+  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  const std::string told = dorvanw::journal::undoneText();
+  EXPECT_NE(told.find("A csoportos beszedések nyilvántartásának egyszeri elkészítése"), std::string::npos) << told;
+  EXPECT_NE(told.find("a következő számlázási feladat magától elkészíti"), std::string::npos) << told;
+  EXPECT_EQ(told.find("Visszaigazolt terhelések beépítése"), std::string::npos) << told;
+  EXPECT_EQ(told.find("kérem ismételje meg"), std::string::npos) << told;
+}
+
 // A hand-over that fails after its file was written (the item table's sync reported failed,
 // a write of the debit records cut short by a full disk) announces nothing and leaves no file
 // under its name or the store's; the items and the rejected debits stay, and the repeat
@@ -1605,6 +1622,43 @@ TEST_F(Bank, ADebitAddsToAnEarlierPartAndAZeroDebitSettlesAZeroInvoice) {
   EXPECT_EQ(d.rows("atorzs")[0].at("PADBBE").numOr(0), 2);
 }
 
+// The posting's start undoes a broken unit of another task (a payment entry killed before
+// its end): it tells it as every start does (the task, what to enter again), not as a
+// posting of its own that broke off, and posts on with its own tables.
+TEST_F(Bank, APostingThatUndoesAnotherTasksBrokenUnitTellsItAsTheStartDoesAndPostsOn) {
+  platform::setPub("ctargyev", Value("2026"));
+  const std::string account = "111111112222222233333333";
+  const std::string payer = "PAYERID0000000000001AB12";
+  d.person("00001", "Kovács Ödön", "A1",
+           {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value("S0001")}});
+  d.invoiceHead(8, "2026", "00001", "S0001", "2", 7000, 2);
+  d.add("otp_vit", {Row{{"OT1", Value("88000")}, {"OT3", Value(7000)}, {"OT6", Value(platform::LEFT(payer, 20))},
+                        {"OT7", Value(account)}, {"OT8A", Value("20260520")}, {"OT11", Value(1)}}});
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::journal::JournalUnit unit;
+    unit.begin("befizet", "Kovács Ödön (00001)");
+    kerno::NYIT(Value(0), "atorzs");
+    db::DBGOTOP();
+    unit.changeRecord([] { db::fieldPutByName("NEV", Value("Kovács Ödön Béla")); });
+    ::_exit(0);  // killed before its end: its line is let go with the process
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  boxes.shown().clear();
+  postConfirmedDebits();
+  const auto texts = boxes.texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(kPostingResumed)), 0);
+  EXPECT_NE(texts[0].find("Egy félbeszakadt művelet lépéseit visszavontam:"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Befizetések rögzítése"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("ismételni: Kovács Ödön (00001)"), std::string::npos) << texts[0];
+  db::DBCLOSEALL();
+  EXPECT_EQ(platform::TRIM(d.rows("atorzs")[0].at("NEV").textOr()), "Kovács Ödön");
+  EXPECT_EQ(d.rows("szlafej")[0].at("EFOSSZ").numOr(0), 7000) << "the posting went on";
+}
+
 TEST_F(Bank, APostingKilledAfterAnyWriteIsUndoneAndFinishedByTheNextRun) {
   postingData();
   const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", "elutasit", "otp_vit"};
@@ -1838,6 +1892,46 @@ std::string tenItemReturn() {
                           "00") +
             "\r\n";
   return platform::cp852::encodeLossy(text + otpReturnTrailer(10, 5500) + "\r\n");
+}
+
+// A take-over of many batches killed before its second batch: the return table holds its
+// first batch, and another workstation appends its own records after them before the undo
+// (where the rest of the take-over's items would have gone). The undo takes back only the
+// records the take-over appended, known by the hash of each batch its journal holds, never
+// the others' that stand where its later batches never went.
+TEST_F(Bank, TheUndoOfATakeOverTakesBackOnlyTheRecordsItAppendedNotOthersAfterThem) {
+  const SmallTakeOverBatches batches;
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
+  for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int seen = 0;
+    dorvanw::journal::JournalUnit::onWrite() = [&] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "appends" && ++seen == 2) ::_exit(9);
+    };
+    takeOverOtp(file, "ret.txt", kFile);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  ASSERT_EQ(d.rows("otp_vit").size(), 3u) << "the first batch";
+  const auto other = [](const char* payer) {
+    return Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT6", Value(payer)}, {"OT8A", Value("20260520")},
+               {"OT11", Value(1)}};
+  };
+  d.add("otp_vit", {other("MAS-EGY"), other("MAS-KETTO")});
+  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  std::vector<std::string> standing;
+  kerno::NYIT(Value(0), "otp_vit");
+  for (long r = 1; r <= db::LASTREC(); ++r) {
+    db::DBGOTO(r);
+    if (!db::DELETED()) standing.push_back(platform::TRIM(db::fieldGetByName("OT6").textOr()));
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(standing, (std::vector<std::string>{"MAS-EGY", "MAS-KETTO"}));
 }
 
 // A take-over of many batches killed before any write, sync or creation of a file of the

@@ -33,6 +33,7 @@
 #include "platform/sys/oscause.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/otherwait.h"
+#include "proclib/table/reclock.h"
 
 namespace db = platform::db;
 namespace journal = dorvanw::journal;
@@ -453,3 +454,121 @@ TEST(JournalLocks, TheWaitBoxSaysWhichOpenUnitGivingUpLeavesForTheNextStartToUnd
 }
 
 }  // namespace
+
+namespace {
+
+double paramNumber(apptest::DataDir& d, const char* field) { return d.rows("paramet").at(0).at(field).numOr(-1); }
+
+// A unit of its own that changed the counter from `from` to `to` and died before its end.
+void brokenCounterChange(double to) {
+  journal::JournalUnit broken;
+  broken.begin("befizet");
+  kerno::NYIT(Value(0), "paramet");
+  db::DBGOTOP();
+  broken.changeRecord([to] { db::fieldPutByName("CUTSZLA", Value(to)); });
+  broken.abandon();
+  db::DBCLOSEALL();
+}
+
+// The counter written as another workstation writes it, outside any unit.
+void writtenElsewhere(double value) {
+  kerno::NYIT(Value(0), "paramet");
+  db::DBGOTOP();
+  kerno::REC_LOCK();
+  db::fieldPutByName("CUTSZLA", Value(value));
+  db::DBCOMMIT();
+  db::DBUNLOCK();
+  db::DBCLOSEALL();
+}
+
+}  // namespace
+
+// A write cut short leaves the new bytes up to one point and the old after it (or, a write
+// of the old ones cut, the other way round); the undo puts such a record back whole. A
+// record whose bytes agree here with the unit's new ones and there with its old ones in any
+// other way is a later write of another workstation (a counter 20260105 -> 20260210 by the
+// unit, then 20260115 by another): it stays.
+TEST(JournalUndo, OnlyTheShapeACutWriteLeavesIsPutBackAndAnotherWorkstationsLaterWriteStays) {
+  const struct {
+    double left, after;
+    const char* what;
+  } cases[] = {
+      {20260205, 20260105, "the new digits up to the sixth, the old after them: a cut write"},
+      {20260115, 20260115, "an old digit, a new one, an old one again: another workstation's write"},
+      {20260200, 20260200, "a new digit, an old one, a new one again: another workstation's write"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::DataDir d;
+    d.param({{"CUTSZLA", Value(20260105)}});
+    brokenCounterChange(20260210);
+    writtenElsewhere(c.left);
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(paramNumber(d, "CUTSZLA"), c.after);
+  }
+}
+
+// An undo that cannot open one of its unit's tables (an index file of it missing) undoes
+// nothing of the unit, which stays for a later undo: the user reads which table held it up
+// and that nothing is to be done again yet, and the work areas of the task that ran it stay
+// open. Once the table opens, the next undo takes the unit back whole.
+TEST(JournalUndo, AnUndoThatCannotOpenATableOfTheUnitLeavesItWholeAndSaysWhich) {
+  apptest::DataDir d;
+  d.param({{"CUTSZLA", Value(100)}});
+  d.add("szlafej", {{{"ESZLASZ", Value(7)}, {"ESZOSSZ", Value(5000)}}});
+  {
+    journal::JournalUnit broken;
+    broken.begin("befizet");
+    kerno::NYIT(Value(0), "paramet");
+    db::DBGOTOP();
+    broken.changeRecord([] { db::fieldPutByName("CUTSZLA", Value(555)); });
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBGOTOP();
+    broken.changeRecord([] { db::fieldPutByName("ESZOSSZ", Value(1)); });
+    broken.abandon();
+    db::DBCLOSEALL();
+  }
+  std::string index;
+  for (const auto& e : std::filesystem::directory_iterator(d.data()))
+    if (e.path().extension() == ".ntx" && e.path().filename().string().rfind("szlafej", 0) == 0) index = e.path().string();
+  ASSERT_FALSE(index.empty());
+  std::filesystem::rename(index, index + ".el");
+  kerno::NYIT(Value(0), "atorzs", false, std::string("SAJAT"));
+  EXPECT_FALSE(journal::undoBrokenUnits());
+  EXPECT_TRUE(journal::unitsHeldUp());
+  EXPECT_NE(db::SELECT("SAJAT"), 0) << "the task's own areas stay open";
+  const std::string told = journal::undoneText();
+  EXPECT_NE(told.find("nem tudtam visszavonni"), std::string::npos) << told;
+  EXPECT_NE(told.find("szlafej.dbf tábla nem nyitható meg"), std::string::npos) << told;
+  EXPECT_NE(told.find("semmit ne ismételjen meg"), std::string::npos) << told;
+  EXPECT_EQ(told.find("visszavontam"), std::string::npos) << told;
+  db::DBCLOSEALL();
+  EXPECT_EQ(paramNumber(d, "CUTSZLA"), 555) << "nothing of the unit is undone";
+
+  std::filesystem::rename(index + ".el", index);
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  EXPECT_FALSE(journal::unitsHeldUp());
+  db::DBCLOSEALL();
+  EXPECT_EQ(paramNumber(d, "CUTSZLA"), 100);
+  EXPECT_EQ(d.rows("szlafej").at(0).at("ESZOSSZ").numOr(-1), 5000);
+}
+
+#include "app/upkeep/vedo.h"
+
+// A charging run whose workstation still holds the protected-task lock it runs under (the
+// run, or its list, still open there) has not broken off: another workstation's start says
+// nothing of it. Once that lock is free, the run's journal tells the break.
+TEST(JournalRun, ARunWhoseWorkstationStillHoldsItsLockIsNotToldBrokenOff) {
+  apptest::DataDir d;
+  dorvanw::charging::RunJournal().start(platform::Date::fromYmd(2027, 1, 1), platform::Date::fromYmd(2027, 1, 31), "2027");
+  {
+    testproc::OtherWorkstation running([] { ASSERT_TRUE(dorvanw::upkeep::VEDO()); });
+    ASSERT_TRUE(running.ready());
+    EXPECT_EQ(dorvanw::charging::unfinishedRunText(), "");
+    db::DBCLOSEALL();
+  }
+  const std::string told = dorvanw::charging::unfinishedRunText();
+  EXPECT_NE(told.find("A terhelés véglegesítése (2027.01.01 - 2027.01.31) félbeszakadt"), std::string::npos) << told;
+  db::DBCLOSEALL();
+}

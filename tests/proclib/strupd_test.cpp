@@ -560,3 +560,56 @@ TEST_F(StrupdTest, IndexFilesGoBesideTheirTableInItsOwnDirectory) {
 }
 
 }  // namespace
+
+// A replacement of a file that also makes a new one, killed before the new one's move; its
+// old file put back and the new one's work copy gone (as a failed move and a list removal
+// that fails too leave them), and another workstation has made that new name since: the
+// next start undoes the unit and never takes the other workstation's file for the unit's
+// move (a target without an old file is the unit's only when it is the unit's new file).
+TEST_F(StrupdTest, TheStartNeverRemovesAFileAnotherWorkstationMadeUnderANewNameOfTheUnit) {
+  dir.write("regi.txt", "regi");
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    kerno::CsereEgyseg unit("proba", dir.path());
+    {
+      std::ofstream(unit.mappa() + "regi.uj") << "uj tartalom";
+      std::ofstream(unit.mappa() + "uj.uj") << "uj fajl";
+    }
+    unit.hozzaad(dir / "regi.txt", unit.mappa() + "regi.uj");
+    unit.hozzaad(dir / "uj.txt", unit.mappa() + "uj.uj");
+    int seen = 0;
+    kerno::CsereEgyseg::onStep() = [&] {
+      if (++seen == 3) ::_exit(9);  // the old file's second name, its move, then the new one's move
+    };
+    (void)unit.vegrehajt();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  std::string folder;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(".proba-", 0) == 0) folder = e.path().string() + "/";
+  ASSERT_FALSE(folder.empty());
+  std::ifstream list(folder + "lista");
+  for (std::string line; std::getline(list, line);) {
+    std::vector<std::string> f;
+    for (std::size_t at = 0;;) {
+      const std::size_t tab = line.find('\t', at);
+      f.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (f.size() < 4 || f[0] != "L") continue;
+    if (f[1] == "regi.txt") std::filesystem::rename(folder + f[3], dir / "regi.txt");
+    if (f[1] == "uj.txt") std::filesystem::remove(folder + f[2]);
+  }
+  dir.write("uj.txt", "masik munkaallomase");
+  const auto done = kerno::felbeszakadtCserek({dir.path()}, {"proba"});
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].mod, kerno::Lezaras::Mod::Visszavonva);
+  EXPECT_EQ(dir.read("regi.txt"), "regi");
+  ASSERT_TRUE(dir.exists("uj.txt"));
+  EXPECT_EQ(dir.read("uj.txt"), "masik munkaallomase");
+}
