@@ -3,6 +3,9 @@
 // the whole menu task on a data directory with records.
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QWidget>
+
 #include "app/charging/runjournal.h"
 #include "app/common/codelookup.h"
 #include "app/common/period.h"
@@ -659,6 +662,15 @@ TEST_F(OrderCalendar, ARightClickOnACellsEdgeFillsFromThatCell) {
     EXPECT_EQ(t.tossz[size_t(c.row - 1)], 20) << "the weekdays from the 4th to the 31st";
     form->destroy();
   }
+}
+
+// The right-click hint is shown whole, left of the Rendben button.
+TEST_F(OrderCalendar, TheRightClickHintStandsWholeBesideTheButtons) {
+  ASSERT_EQ(load("00001"), LoadResult::Ready);
+  openForm();
+  QWidget* hint = form->Static3->widget();
+  EXPECT_GE(hint->width(), QFontMetrics(hint->font()).horizontalAdvance(QString::fromStdString(form->Static3->caption())));
+  EXPECT_LE(hint->geometry().right(), form->g_ren->widget()->geometry().left());
 }
 
 TEST_F(OrderCalendar, PictureOfACaredForPersonOverAMonthChangeWithHeadingLettersCareTotalsAndTheLine) {
