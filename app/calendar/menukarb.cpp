@@ -167,6 +167,13 @@ MENUKARB::MENUKARB(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   broz->AddColumnDB(columns);
   kod->Picture(Value("@K 9999"));
   kod->on.validate = [this](const Args&) { return Value(ellenor("1")); };
+  // The code is a number: a letter typed into it would vanish without a word.
+  kod->on.keyboard = [this](const Args& a) {
+    const int k = static_cast<int>(a[0].numOr(0));
+    if (k > ' ' && k < 256 && (k < '0' || k > '9'))
+      kerno::HIBAUZ("A menü kódja szám: csak számjegyet írhat be!", std::nullopt, self());
+    return Value();
+  };
   megn->Picture(Value("@K !" + std::string(9, 'X')));
   megn->on.validate = [this](const Args&) { return Value(ellenor("3")); };
   rezsiszaz->SetData(Value(0.0));

@@ -54,6 +54,7 @@ class FieldReader {
     return failed_ ? 0 : static_cast<std::size_t>(n);
   }
   bool ok() const { return !failed_ && at_ == f_.size(); }
+  bool atEnd() const { return at_ >= f_.size(); }
 
  private:
   const std::vector<std::string>& f_;
@@ -88,6 +89,9 @@ void PersonListing::writeFields(journal::NoteFields& out) const {
   }
   out.whole(static_cast<std::int64_t>(other.size()));
   for (const auto& r : other) row(r.mark, r.text, r.quantity, r.amount, r.day);
+  if (earlierDays.empty()) return;
+  out.whole(static_cast<std::int64_t>(earlierDays.size()));
+  for (const auto d : earlierDays) out.plain(platform::DTOS(d));
 }
 
 std::optional<PersonListing> PersonListing::from(const std::vector<std::string>& fields) {
@@ -116,6 +120,8 @@ std::optional<PersonListing> PersonListing::from(const std::vector<std::string>&
     r.day = in.date();
     p.other.push_back(r);
   }
+  if (!in.atEnd())
+    for (std::size_t n = in.count(); n > 0; --n) p.earlierDays.push_back(in.date());
   if (!in.ok()) return std::nullopt;
   return p;
 }
@@ -270,17 +276,18 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
 }
 
 void ChargeList::itemLines(const ChargeRun& run, const std::vector<ListRow>& other) {
-  itemLines(run.tmb, run.ptmb, run.ltmb, other);
+  itemLines(run.tmb, run.ptmb, run.ltmb, other, run.earlierDays);
 }
 
 void ChargeList::person(const std::array<std::string, 4>& fmodnev, const PersonListing& p) {
   personBlock(fmodnev, p.fkod, p.wfkod, p.ikod, p.group, p.name, p.detail);
-  itemLines(p.tmb, p.ptmb, p.ltmb, p.other);
+  itemLines(p.tmb, p.ptmb, p.ltmb, p.other, p.earlierDays);
   closeBlock(p.charged);
 }
 
 void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<MenuRow>& ptmb,
-                           const std::vector<MenuRow>& ltmb, const std::vector<ListRow>& other) {
+                           const std::vector<MenuRow>& ltmb, const std::vector<ListRow>& other,
+                           const std::vector<platform::Date>& earlierDays) {
   for (std::size_t i = 0; i < tmb.size() && i < ptmb.size() && i < ltmb.size(); ++i) {
     const MenuRow* rows[] = {&tmb[i], &ptmb[i], &ltmb[i]};
     constexpr std::string_view suffixes[] = {"         ", " (pót)   ", " (lemond)"};
@@ -288,6 +295,26 @@ void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<Me
       itemLine(false, rows[k]->name, rows[k]->count, rows[k]->amount, rows[k]->last, suffixes[k]);
   }
   for (const auto& row : other) itemLine(row.mark == "*", row.text, row.quantity, row.amount, row.day, " ");
+  // The days taken from before the period, month by month, between words onto further
+  // lines: no amount of their own (the lines above hold them).
+  if (earlierDays.empty()) return;
+  std::string text = "  Az időszak előtti napok (" + std::to_string(earlierDays.size()) + "):";
+  int month = -1;
+  for (const platform::Date d : earlierDays) {
+    const int m = d.year() * 100 + d.month();
+    std::string word = m != month ? platform::STRZERO(d.year(), 4) + "." + platform::STRZERO(d.month(), 2) + "." +
+                                        platform::STRZERO(d.day(), 2)
+                                  : platform::STRZERO(d.day(), 2);
+    month = m;
+    if (platform::LEN(text) + 1 + platform::LEN(word) > 77) {
+      embersor_.add(text);
+      text = "    ";
+    } else {
+      text += " ";
+    }
+    text += word;
+  }
+  embersor_.add(text);
 }
 
 void ChargeList::closeBlock(bool charged) {

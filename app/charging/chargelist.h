@@ -51,7 +51,7 @@ class ChargeList {
   // The item lines of the per-menu tallies, side by side per menu, then the other rows.
   void itemLines(const ChargeRun& run, const std::vector<ListRow>& other);
   void itemLines(const std::vector<MenuRow>& tmb, const std::vector<MenuRow>& ptmb, const std::vector<MenuRow>& ltmb,
-                 const std::vector<ListRow>& other);
+                 const std::vector<ListRow>& other, const std::vector<platform::Date>& earlierDays);
   // The whole block of a person of the run: heading, item lines, total.
   void person(const std::array<std::string, 4>& fmodnev, const PersonListing& p);
   // The total line (always with the no-charge mark when not charged, else from two item

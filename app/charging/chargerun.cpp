@@ -318,6 +318,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     listing.ptmb = std::move(ptmb);
     listing.ltmb = std::move(ltmb);
     listing.other = std::move(egyebtmb);
+    listing.earlierDays = std::move(earlierDays);
     listing.charged = vege_plusz;
     list.person(fmodnev, listing);
     if (journal_) journal_->listed([&listing](journal::NoteFields& out) { listing.writeFields(out); });

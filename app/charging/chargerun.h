@@ -89,6 +89,7 @@ struct PersonListing {
   std::string fkod, wfkod, ikod, group, name, detail;
   std::vector<MenuRow> tmb, ptmb, ltmb;
   std::vector<ListRow> other;
+  std::vector<platform::Date> earlierDays;  // the days charged from before the period
   bool charged = false;
 
   std::vector<std::string> fields() const;
@@ -143,6 +144,10 @@ struct ChargeRun {
   std::string xpkul, xnev, xirsz, xvaros, xcim, xskoda;
   double wsorsz = 0;
   std::vector<MenuRow> tmb, ptmb, ltmb;
+  // The days before the period whose lines the person's tallies took (an order left
+  // uncharged by an earlier run, a change of a charged day), each once, in order: the
+  // lists name them so the clerk sees them before the invoices are final.
+  std::vector<platform::Date> earlierDays;
   std::vector<BreakdownRow> rezso;
   double qeb_db = 0;
   Cents qeb_alap = 0, qeb_aft = 0, qeb_ft = 0;

@@ -246,6 +246,7 @@ void ChargeRun::dayLines() {
   tmb.clear();
   ptmb.clear();
   ltmb.clear();
+  earlierDays.clear();
   rezso.clear();
   qeb_db = 0;
   qeb_alap = qeb_aft = qeb_ft = 0;
@@ -377,6 +378,9 @@ void ChargeRun::tally(const std::string& menu, const std::string& name, Date day
   };
   const bool upward = (utalt == "V" || utalt == "M") && d >= 0;
   if (day < kezd) {
+    if (std::find(earlierDays.begin(), earlierDays.end(), day) == earlierDays.end()) {
+      earlierDays.insert(std::upper_bound(earlierDays.begin(), earlierDays.end(), day), day);
+    }
     if (platform::contains(utalt, " ,P") || upward) supplement();
     else cancellation();
   } else if (blank(utalt)) {

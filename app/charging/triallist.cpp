@@ -104,6 +104,7 @@ void trialList(Date kezd, Date veg) {
     t.tmb.clear();
     t.ptmb.clear();
     t.ltmb.clear();
+    t.earlierDays.clear();
     t.qeb_db = 0;
     t.qeb_alap = t.qeb_aft = t.qeb_ft = 0;
     db::DBSELECTAREA("INKA");

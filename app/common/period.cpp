@@ -139,6 +139,8 @@ DATUM::DATUM(int mode, const std::string& helpKey, PeriodContext& period, gui::W
     ho->Picture(Value("@K 99"));
     nap->Picture(Value("@K 99"));
     ig->Picture(Value("@KD"));
+    // A changed year moves the end date and the weekday names as a changed month does.
+    ev->on.validate = [this](const Args&) { return Value(ellenor("1")); };
     ho->on.validate = [this](const Args&) { return Value(ellenor("1")); };
     if (tokiOn()) nap->on.validate = [this](const Args&) { return Value(ellenor("1")); };
   } else {

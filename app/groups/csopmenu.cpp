@@ -138,6 +138,12 @@ CSOPMENU::CSOPMENU(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
 gui::Window& CSOPMENU::create() {
   if (Status() == 1) return *this;
   _CSOPMENU::create();
+  // The form opens choosing a group: the group list has the focus and the menu list shows
+  // the first group's menus; marking begins only when the menu list is entered.
+  if (Status() == 1) {
+    SetFirstFocusCtrl(Value(broz));
+    stabil();
+  }
   return *this;
 }
 

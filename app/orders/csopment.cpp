@@ -137,13 +137,18 @@ void fillGroup(GroupTask& t, GroupSaveResult& r, kerno::CSIKBOX& bar, journal::J
     member.tkod = m.tkod;
     const std::string mikod = m.ikod;
     member.termod = feeTypeHistory(member.mszsz, member.tkod);
+    // The member's own days: none before the first day of their fee type.
+    member.period.tnapok = t.period.tnapok;
+    const Date first = firstOrderDay(member.termod);
+    const std::vector<Date> beforeStart = leaveOutBeforeStart(member.period.tnapok, first);
     if (hasOrderInPeriod(member.mszsz, t.period.tnapok)) {
       row.remark = kAlreadyOrdered;
       r.rows.push_back(row);
       ++r.failed;
       continue;
     }
-    for (const PeriodDay& day : t.period.tnapok) {
+    if (!beforeStart.empty()) row.remark = "OK, " + beforeStartText(first, beforeStart);
+    for (const PeriodDay& day : member.period.tnapok) {
       if (day.mark == "N" || !anySlot) continue;
       const std::string tmod = feeTypeOn(member, day.date);
       std::array<double, 5> fees{};
@@ -176,7 +181,12 @@ void fillGroup(GroupTask& t, GroupSaveResult& r, kerno::CSIKBOX& bar, journal::J
       }
       db::DBRUNLOCK();
     }
-    ++r.done;
+    if (row.portions == 0 && !beforeStart.empty()) {
+      row.remark = beforeStartText(first, beforeStart);
+      ++r.failed;
+    } else {
+      ++r.done;
+    }
     r.rows.push_back(row);
   }
 }

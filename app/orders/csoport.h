@@ -103,8 +103,10 @@ std::vector<CountRow> groupCountRows(const std::string& group, const GroupTask& 
 bool groupHasFinalisedLines(const std::string& group, const GroupTask& t);
 
 // Spreads the counts over the members in group order and rewrites their orders of every day
-// of the period; the counts are used up in place. Expects atorzs (group order), igenylo
-// (on the group), igtorzs, inka, teritft open.
-void spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t);
+// of the period; the counts are used up in place. A member's days before their first fee day
+// are left to the others and kept as they stand. Gives back what the clerk is told: the
+// members' days so left out and the portions no member took. Expects atorzs (group order),
+// igenylo (on the group), igtorzs, inka, teritft open.
+std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t);
 
 }  // namespace dorvanw::orders

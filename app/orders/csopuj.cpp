@@ -201,7 +201,8 @@ bool groupHasFinalisedLines(const std::string& group, const GroupTask& t) {
   return false;
 }
 
-void spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t) {
+std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t) {
+  std::vector<std::string> notes;
   const auto& days = t.period.tnapok;
   db::DBSELECTAREA("IGENYLO");
   const std::string site = text("TELEP");
@@ -215,7 +216,13 @@ void spreadCounts(std::vector<CountRow>& rows, const std::string& group, const G
     if (m.deleted) continue;
     const std::string& person = m.kod;
     const std::string& tkod = m.tkod;
+    // Days before the member's first fee day are not the member's: the counts go to others.
+    std::vector<PeriodDay> own = days;
+    const Date first = firstOrderDay(feeTypeHistory(person, tkod));
+    if (const auto left = leaveOutBeforeStart(own, first); !left.empty())
+      notes.push_back(platform::TRIM(m.kod + " " + m.nev) + ": " + beforeStartText(first, left));
     for (size_t i = 0; i < days.size(); ++i) {
+      if (own[i].mark == "N" && days[i].mark != "N") continue;
       std::array<std::string, 5> slots;
       slots.fill(kBlankMenu);
       bool placed = false;
@@ -242,6 +249,14 @@ void spreadCounts(std::vector<CountRow>& rows, const std::string& group, const G
     }
   }
   bar.bezar();
+  // Portions no member could take (the members of the day too few once the days before
+  // their start are left out) are named, not dropped without a word.
+  for (const CountRow& r : rows)
+    for (size_t i = 0; i < days.size() && i < r.cells.size(); ++i)
+      if (const int left = cellCount(r.cells[i]); left > 0)
+        notes.push_back(platform::DTOC(days[i].date) + " " + platform::TRIM(r.code) + " " + r.name + ": " +
+                        std::to_string(left) + " adag nem került senkihez");
+  return notes;
 }
 
 }  // namespace dorvanw::orders

@@ -416,8 +416,10 @@ bool IGCSUJ1::vege() {
   db::DBSELECTAREA("IGENYLO");
   shell::seekKey(Value(group));
   const std::string name = platform::TRIM(text("NEV"));
-  spreadCounts(tmenuk, group, task_);
-  kerno::MYMSGBOX("A " + name + " csoport elkészült!", std::string("Vége"),
+  const auto notes = spreadCounts(tmenuk, group, task_);
+  std::string told;
+  for (const auto& n : notes) told += "\r" + n;
+  kerno::MYMSGBOX("A " + name + " csoport elkészült!" + (told.empty() ? std::string() : "\r" + told), std::string("Vége"),
                   Value(std::dynamic_pointer_cast<gui::Window>(shared_from_this())), std::nullopt, 11);
   shell::EESEMIR(std::string("A"), "Igények csoportos megadása (" + group + ")");
   db::DBSELECTAREA("IGENYLO");

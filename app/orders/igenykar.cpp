@@ -17,6 +17,7 @@
 #include "classlib/appsvc/app.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
@@ -46,6 +47,42 @@ std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::st
     if (platform::TRIM(text("TIPUS")) == "ETKEZES") out.push_back({text("TMOD"), db::fieldGetByName("ERV_TOL").date()});
   if (out.empty()) out.push_back({tkod, platform::Date()});
   return out;
+}
+
+platform::Date firstOrderDay(const std::vector<FeeTypeFrom>& termod) {
+  // The history is in valid-from order: an empty date of its first row stands for ever.
+  return termod.empty() ? platform::Date() : termod.front().from;
+}
+
+std::vector<platform::Date> leaveOutBeforeStart(std::vector<PeriodDay>& days, platform::Date first) {
+  std::vector<platform::Date> left;
+  if (first.isEmpty()) return left;
+  for (PeriodDay& d : days) {
+    if (d.date >= first) break;
+    if (d.mark != "N") left.push_back(d.date);
+    d.mark = "N";
+  }
+  return left;
+}
+
+std::string daysByMonth(const std::vector<platform::Date>& days) {
+  std::string out;
+  int month = -1;
+  for (const platform::Date d : days) {
+    const int m = d.year() * 100 + d.month();
+    if (m != month) {
+      if (month >= 0) out += ", ";
+      out += platform::STRZERO(d.year(), 4) + "." + platform::STRZERO(d.month(), 2) + ".:";
+      month = m;
+    }
+    out += " " + platform::STRZERO(d.day(), 2);
+  }
+  return out;
+}
+
+std::string beforeStartText(platform::Date first, const std::vector<platform::Date>& left) {
+  return "A térítési mód első érvényes napja " + platform::DTOC(first) + ", előtte nem rendelhető: " +
+         daysByMonth(left) + " (" + std::to_string(left.size()) + " nap)";
 }
 
 bool menusHaveLetters(bool fromTop) {
@@ -79,6 +116,8 @@ LoadResult loadPerson(OrderTask& t) {
       if (day.mark == "N") day.mark = ".";
 
   t.termod = feeTypeHistory(t.mszsz, t.tkod);
+  const platform::Date first = firstOrderDay(t.termod);
+  const std::vector<platform::Date> beforeStart = leaveOutBeforeStart(t.period.tnapok, first);
   shell::MYSELECT("inka");
   t.hatar = HATARIDO(t.mszsz);
 
@@ -117,10 +156,13 @@ LoadResult loadPerson(OrderTask& t) {
   const auto& days = t.period.tnapok;
   t.tadat.assign(t.tmenuk.size(), std::string(days.size(), kNoOrderDay));
   std::string notOffered;  // orders standing on days that are no ordering days now
+  std::vector<platform::Date> orderedBeforeStart;  // orders standing before the first order day
   for (size_t j = 0; j < days.size(); ++j) {
     if (days[j].mark != ".") {
-      if (shell::seekKey(Value(t.mszsz + platform::DTOC(days[j].date))))
-        notOffered += (notOffered.empty() ? "" : ", ") + platform::DTOC(days[j].date);
+      if (shell::seekKey(Value(t.mszsz + platform::DTOC(days[j].date)))) {
+        if (days[j].date < first) orderedBeforeStart.push_back(days[j].date);
+        else notOffered += (notOffered.empty() ? "" : ", ") + platform::DTOC(days[j].date);
+      }
       continue;
     }
     const bool found = shell::seekKey(Value(t.mszsz + platform::DTOC(days[j].date)));
@@ -131,6 +173,13 @@ LoadResult loadPerson(OrderTask& t) {
       t.tadat[i][j] = found && slots.find(t.tmenuk[i].code) != std::string::npos ? kOrdered : kNotOrdered;
   }
 
+  if (!beforeStart.empty() || !orderedBeforeStart.empty())
+    kerno::MYMSGBOX(beforeStartText(first, beforeStart) + "." +
+                        (orderedBeforeStart.empty()
+                             ? std::string()
+                             : "\r\rRendelés áll ezeken a napokon: " + daysByMonth(orderedBeforeStart) +
+                                   ". A rendelés ezen a lapon nem látszik, és a mentés nem változtat rajta."),
+                    kWarning, Value(), std::string("14.Arial Bold"));
   if (!notOffered.empty())
     kerno::MYMSGBOX("A személynek rendelése áll olyan napon, amely a naptár szerint nem étkezési nap: " + notOffered +
                         ".\r\rA rendelés ezen a lapon nem látszik, és a mentés nem változtat rajta.",

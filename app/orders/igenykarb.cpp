@@ -85,7 +85,8 @@ _IGENYKARB::_IGENYKARB(gui::WindowPtr parent, gui::WindowPtr owner, std::optiona
   s_nev = label({216, 480}, {240, 20}, "Text", kLeft, kBold);
   Static2 = label({460, 480}, {80, 20}, "Csoport:");
   s_csop = label({544, 480}, {248, 20}, "Text", kLeft, kBold);
-  Static3 = label({260, 4}, {228, 20}, "Jelölés jobb egérgombbal az adott naptól végig", kLeft, "8.MS Sans Serif", 1);
+  // Wide up to the Rendben button: the hint is cut at the layout's width in the fonts here.
+  Static3 = label({260, 4}, {256, 20}, "Jelölés jobb egérgombbal az adott naptól végig", kLeft, "8.MS Sans Serif", 1);
   Static4 = label({12, 4}, {228, 20}, "Jelölés bal egérgombbal egyesével", kLeft);
   s_termod = label({12, 420}, {120, 20}, "Text", kLeft);
   s_ev2 = label({652, 456}, {144, 20}, "Text", kRight, kBold);

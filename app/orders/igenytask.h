@@ -70,4 +70,20 @@ void putDaySlots(const std::array<std::string, 5>& menus, const std::array<doubl
 // current fee type from the first day when there is none. Opens archivt when not open.
 std::vector<FeeTypeFrom> feeTypeHistory(const std::string& person, const std::string& tkod);
 
+// The first day a person may be ordered for: the day their first fee type stands from. A
+// person has no meal fee before it, so no order form writes an order there. An empty date
+// (a history that stands from the beginning) leaves every day open.
+platform::Date firstOrderDay(const std::vector<FeeTypeFrom>& termod);
+
+// Takes a person's days before their first order day out of a day table of the person: they
+// become days without ordering ("N"), so no form shows them to order and no save writes
+// them. Gives back the ordering days so left out, in order.
+std::vector<platform::Date> leaveOutBeforeStart(std::vector<PeriodDay>& days, platform::Date first);
+
+// What the forms tell of the days left out: the first order day and the days, by month.
+std::string beforeStartText(platform::Date first, const std::vector<platform::Date>& left);
+
+// Days named compactly, month by month: "2027.06.: 01 02 03, 2027.07.: 01".
+std::string daysByMonth(const std::vector<platform::Date>& days);
+
 }  // namespace dorvanw::orders

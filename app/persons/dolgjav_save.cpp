@@ -119,6 +119,21 @@ static void storeCommon(DOLGJAV& f) {
   put("BIZEBED", f.bizebed->GetData());
 }
 
+// A new person's fee type given with a valid-from day stands from that day: it is kept as
+// the person's first history row, so the order forms start the person there. Without a
+// day nothing is written and the fee type stands from the beginning.
+static void firstFeeTypeRow(const std::string& code, const std::string& feeType, Date from) {
+  if (from.isEmpty()) return;
+  shell::SelectedAreaGuard back;
+  shell::MYSELECT("archivt");
+  kerno::ADD_REC();
+  put("KOD", Value(code));
+  put("TMOD", Value(feeType));
+  put("TIPUS", Value(kFeeType));
+  put("ERV_TOL", Value(from));
+  db::DBUNLOCK();
+}
+
 bool DOLGJAV::addOne() {
   const std::string shown = task_.mszsz;
   std::string code;
@@ -134,6 +149,7 @@ bool DOLGJAV::addOne() {
   put("INKAKOD", Value(payer));
   const std::string name = stored("NEV");
   db::DBUNLOCK();
+  firstFeeTypeRow(code, text(tkod), date(erv_tol));
   shell::EESEMIR(code, "Személy törzs új ember " + name);
   return true;
 }
@@ -151,6 +167,7 @@ bool DOLGJAV::addGroup() {
     put("NEV", Value(common + platform::ALLTRIM(platform::STR(i, 3))));
     storeCommon(*this);
     put("INKAKOD", inkakod->GetData());
+    firstFeeTypeRow(code, text(tkod), date(erv_tol));
     code = platform::STRZERO(platform::VAL(code).numOr(0) + 1, 5);
   }
   task_.mszsz = code;

@@ -421,6 +421,30 @@ TEST_F(Charging, TheTrialListListsWithoutWriting) {
     EXPECT_TRUE(lists.has(line)) << line;
 }
 
+// An order of a day before the period left uncharged is charged by the next run: the trial
+// list and the charge list name every such day under the person, before the invoices are final.
+TEST_F(Charging, TheTrialListAndTheChargeListNameTheDaysTakenFromBeforeThePeriod) {
+  mainRoad(d);
+  line("00001", 27, 500, "1", " ", " ", 0, 2);
+  line("00001", 28, 500, "1", " ", " ", 0, 2);
+  line("00001", 29, 500, "1", " ", " ", 0, 2);
+  const std::string named = "  Az időszak előtti napok (3): 2024.02.27 28 29";
+  {
+    apptest::CapturedLists lists;
+    trialList(ymd(2024, 3, 1), ymd(2024, 3, 31));
+    db::DBCLOSEALL();
+    EXPECT_TRUE(lists.has(named));
+  }
+  apptest::CapturedLists lists;
+  run();
+  EXPECT_TRUE(lists.has(named));
+  EXPECT_TRUE(lists.has("<BS>Kiss Anna   (2024.03.01 - 2024.03.31)"));
+  EXPECT_FALSE(lists.has("  Az időszak előtti napok (3): 2024.03.04 05 06"));
+  for (const auto& l : lists.lists)
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("időszak előtti") != std::string::npos; }), 1)
+        << "only Anna took days from before the period";
+}
+
 // The rejected debits' section begins its page with its first debit: a list without any
 // ends on the summary's page, not on a page of headings alone; with one, the section still
 // has a page of its own.

@@ -516,6 +516,27 @@ TEST_F(MealMenus, OwnMenusWithOverheadAreAddedCheckedAndWrittenToBothTables) {
   EXPECT_EQ(overheads(), (std::vector<std::string>{"0001 15.5", "0002 0.0", "0003 0.0", "0004 9.0"}));
 }
 
+// The menu code is a number: a letter typed into it is refused with a word, not dropped
+// without one; digits go in as typed.
+TEST_F(MealMenus, ALetterTypedIntoTheMenuCodeIsToldAndDigitsAreTaken) {
+  openMenus();
+  gui::harness::showAndActivate(*menuForm);
+  menuForm->mod(true);
+  gui::harness::runUntilIdle(50);
+  gui::SetAppFocus(menuForm->kod);
+  gui::harness::runUntilIdle(50);
+  const std::size_t before = boxes.texts().size();
+  gui::harness::postKey('1');
+  gui::harness::runUntilIdle(50);
+  EXPECT_EQ(boxes.texts().size(), before) << "a digit is no refusal";
+  gui::harness::postKey('a');
+  gui::harness::runUntilIdle(50);
+  ASSERT_EQ(boxes.texts().size(), before + 1);
+  EXPECT_EQ(boxes.texts().back(), "A menü kódja szám: csak számjegyet írhat be!");
+  EXPECT_EQ(trimmed(menuForm->kod->GetData()), "1");
+  menuForm->destroy();
+}
+
 TEST_F(MealMenus, TheSiblingsMenusAreOnlyShownOrGetTheirOverheadAndTheTaskRunsAlone) {
   platform::setPub("pub_csakez", Value(false));
   openMenus();

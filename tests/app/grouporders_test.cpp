@@ -186,6 +186,55 @@ TEST_F(GroupOrders, TheWholeGroupSaveOrdersEveryFreeMemberAndListsTheOthers) {
   EXPECT_EQ(head[4], "Menü: 0001  Reggeli és ebéd (R E)");
 }
 
+TEST_F(GroupOrders, AMemberJoiningLaterIsOrderedFromTheFirstDayOfTheirFeeTypeOnlyAndTheListNamesTheDaysLeftOut) {
+  member("00001", "ANNA");
+  member("00002", "ÚJ TANULÓ");
+  member("00003", "KÉSŐBB JÖN");
+  d.history("00002", "ETKEZES", "1", ymd(2024, 3, 6));
+  d.history("00003", "ETKEZES", "1", ymd(2024, 4, 1));
+  open(ymd(2024, 3, 1), ymd(2024, 3, 10));
+  t.db = 3;
+  const GroupSaveResult r = saveWholeGroup(t, "001", "0002");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0].portions, 6);
+  EXPECT_EQ(r.rows[0].remark, "OK");
+  // The group order is by name: the one starting in April comes second.
+  EXPECT_EQ(r.rows[2].portions, 3) << "the 6th to the 8th";
+  EXPECT_EQ(r.rows[2].remark,
+            "OK, A térítési mód első érvényes napja 2024.03.06, előtte nem rendelhető: 2024.03.: 01 04 05 (3 nap)");
+  EXPECT_EQ(r.rows[1].portions, 0);
+  EXPECT_EQ(r.rows[1].remark,
+            "A térítési mód első érvényes napja 2024.04.01, előtte nem rendelhető: 2024.03.: 01 04 05 06 07 08 (6 nap)");
+  EXPECT_EQ(r.done, 2);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_TRUE(rows("igtorzs", "00002", ymd(2024, 3, 5)).empty());
+  EXPECT_EQ(rows("igtorzs", "00002", ymd(2024, 3, 6)).size(), 1u);
+  EXPECT_TRUE(rows("igtorzs", "00003").empty());
+  EXPECT_TRUE(rows("inka", "00003").empty());
+  for (const std::string& line : groupListLines(r))
+    EXPECT_LE(platform::LEN(platform::STRTRAN(platform::STRTRAN(line, "<C+>"), "<C->")), 77u) << line;
+
+  // The portion counts give a day before a member's start to the next member, and name the
+  // member's days left out and a portion no member could take.
+  open(ymd(2024, 3, 4), ymd(2024, 3, 5));
+  db::DBSELECTAREA("IGTORZS");
+  t.db = 3;
+  auto counts = groupCountRows("001", t);
+  ASSERT_EQ(counts.size(), 3u);
+  counts[1].cells[0] = "  2";  // two lunches on the 4th: only Anna has started
+  counts[1].cells[1] = ".";
+  db::DBSELECTAREA("IGENYLO");
+  ASSERT_TRUE(db::DBSEEK(Value("001")));
+  const auto notes = spreadCounts(counts, "001", t);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[1], "00002 ÚJ TANULÓ: A térítési mód első érvényes napja 2024.03.06, előtte nem rendelhető: "
+                      "2024.03.: 04 05 (2 nap)");
+  EXPECT_EQ(notes[2], "2024.03.04 0002 Ebéd: 1 adag nem került senkihez");
+  EXPECT_EQ(rows("igtorzs", "00001", ymd(2024, 3, 4)).size(), 1u);
+  EXPECT_TRUE(rows("igtorzs", "00002", ymd(2024, 3, 4)).empty());
+  EXPECT_TRUE(rows("igtorzs", "00003", ymd(2024, 3, 4)).empty());
+}
+
 TEST_F(GroupOrders, AnEveryDayGroupOrdersWeekendsAndACaredForMemberRefusesTheSave) {
   member("00001", "ANNA");
   d.constant(53, "009,001");

@@ -533,6 +533,31 @@ TEST_F(GroupMenus, OrphansGoAtTheStartAndTwelveMenusAreTheMostOutsideOstra) {
   EXPECT_TRUE(assignments().empty()) << "no mark removes every assignment of the group";
 }
 
+// The form opens on its group list (choosing, not marking), and moving to another group in
+// that list shows the other group's menus.
+TEST_F(GroupMenus, TheFormOpensOnItsGroupListAndMovingInItShowsTheNextGroupsMenus) {
+  steps->add([this] {
+    auto form = window<CSOPMENU>();
+    ASSERT_TRUE(form);
+    gui::harness::runUntilIdle(100);
+    EXPECT_TRUE(form->broz->hasInputFocus()) << "the group list has the focus";
+    EXPECT_FALSE(form->broz2->hasInputFocus());
+    EXPECT_TRUE(form->g_val->isVisible());
+    EXPECT_TRUE(form->g_kil->isVisible());
+    EXPECT_FALSE(form->g_jel->isVisible()) << "not marking yet";
+    EXPECT_FALSE(form->g_ren->isVisible());
+    ASSERT_EQ(form->etmb.items().size(), 13u);
+    EXPECT_EQ(form->etmb.items()[0].items()[2].textOr(), "Igen") << "group 001's menus";
+    gui::harness::postKey(gui::key::Down);
+    gui::harness::runUntilIdle(100);
+    EXPECT_EQ(form->etmb.items()[0].items()[2].textOr(), " ") << "group 002's menus";
+    EXPECT_TRUE(form->g_val->isVisible());
+    form->EndDialog();
+  });
+  steps->start();
+  IGMENU();
+}
+
 // Marks changed and not saved are not dropped without a word when another group is chosen:
 // the form asks, No drops them, Yes stores them for the group they were made on; a save
 // refused for too many marks keeps them on their group.

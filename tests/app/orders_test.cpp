@@ -3,6 +3,9 @@
 // the whole menu task on a data directory with records.
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QWidget>
+
 #include "app/charging/runjournal.h"
 #include "app/common/codelookup.h"
 #include "app/common/period.h"
@@ -132,6 +135,7 @@ class OrderCalendar : public ::testing::Test {
 
 TEST_F(OrderCalendar, LoadingBuildsTheGridFromTheDayOrdersAndTheFeeTypeHistoryOfItsOwnKind) {
   d.dayRecord("00001", ymd(2024, 3, 4), {"0003", "0001", "    ", "    ", "    "}, {100, 500});
+  d.history("00001", "ETKEZES", "1", Date());
   d.history("00001", "ETKEZES", "3", ymd(2024, 3, 11));
   d.history("00001", "ETKEBIZ", "5", ymd(2024, 3, 1));
   ASSERT_EQ(load("00001"), LoadResult::Ready);
@@ -142,8 +146,8 @@ TEST_F(OrderCalendar, LoadingBuildsTheGridFromTheDayOrdersAndTheFeeTypeHistoryOf
   EXPECT_EQ(t.tadat[0].substr(0, 5), ".  X.");
   EXPECT_EQ(t.tadat[2].substr(0, 5), ".  X.") << "a menu counts whatever slot it stands in";
   EXPECT_EQ(t.tadat[1].substr(0, 5), ".  ..");
-  // Only fee-type rows make the history; a day before them takes the current fee type.
-  ASSERT_EQ(t.termod.size(), 1u);
+  // Only fee-type rows make the history; the baseline row stands from the beginning.
+  ASSERT_EQ(t.termod.size(), 2u);
   EXPECT_EQ(feeTypeOn(t, ymd(2024, 3, 8)), "1");
   EXPECT_EQ(feeTypeOn(t, ymd(2024, 3, 11)), "3");
   EXPECT_EQ(t.hatar[0], ymd(2000, 1, 1));
@@ -159,6 +163,28 @@ TEST_F(OrderCalendar, LoadingBuildsTheGridFromTheDayOrdersAndTheFeeTypeHistoryOf
   set(2, 2, kOrdered);  // lunch on a Saturday
   saveOrderDays(t);
   EXPECT_EQ(str(rows("igtorzs", ymd(2024, 3, 2)).at(0), "MENU3"), "0002");
+}
+
+TEST_F(OrderCalendar, APersonsDaysBeforeTheFirstDayOfTheirFeeTypeAreNotOfferedAndAreNamed) {
+  person("00002", "ÚJ TANULÓ");
+  d.history("00002", "ETKEZES", "1", ymd(2024, 3, 6));
+  // An order standing before the start (written before the forms knew of it) is kept.
+  d.dayRecord("00002", ymd(2024, 3, 4), {"    ", "    ", "0002", "    ", "    "}, {0, 0, 300});
+  d.menuLine("00002", ymd(2024, 3, 4), "0002", 300);
+  ASSERT_EQ(load("00002"), LoadResult::Ready);
+  EXPECT_EQ(t.tadat[1].substr(0, 8), "     ...") << "the 1st to the 5th are no ordering days";
+  EXPECT_EQ(firstOrderDay(t.termod), ymd(2024, 3, 6));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "A térítési mód első érvényes napja 2024.03.06, előtte nem rendelhető: 2024.03.: 01 04 05 (3 nap).\r\r"
+            "Rendelés áll ezeken a napokon: 2024.03.: 04. A rendelés ezen a lapon nem látszik, és a mentés nem "
+            "változtat rajta.");
+  set(2, 6, kOrdered);
+  saveOrderDays(t);
+  EXPECT_EQ(rows("igtorzs", ymd(2024, 3, 4)).size(), 1u) << "the order before the start stands as it was";
+  EXPECT_EQ(rows("igtorzs", ymd(2024, 3, 6)).size(), 1u);
+  // A history that stands from the beginning leaves every day open.
+  EXPECT_TRUE(firstOrderDay({{"1", Date()}, {"3", ymd(2024, 3, 6)}}).isEmpty());
 }
 
 TEST_F(OrderCalendar, LoadingRefusesDeletedPersonsMenusWithoutMealLettersAndGroupsWithoutMenus) {
@@ -245,6 +271,7 @@ TEST_F(OrderCalendar, AChargedDayMarkedAHolidaySinceIsNotCancelledByASaveOfAnoth
 TEST_F(OrderCalendar, SavingOpenDaysWritesDayRowsAndOneLinePerMenuAndASecondSaveChangesNothing) {
   d.dayRecord("00001", ymd(2024, 3, 2), {"0002"}, {300});  // a Saturday: not an ordering day
   d.menuLine("00001", ymd(2024, 3, 2), "0002", 300);
+  d.history("00001", "ETKEZES", "1", Date());
   d.history("00001", "ETKEZES", "3", ymd(2024, 3, 5));
   ASSERT_EQ(load("00001"), LoadResult::Ready);
   set(1, 4, kOrdered);  // 0001 on the 4th: breakfast and lunch
@@ -305,6 +332,7 @@ TEST_F(OrderCalendar, InvoicedDaysGetSupplementsFeeChangesAndCancellationsWithOn
   d.dayRecord("00001", ymd(2024, 3, 1), {"    ", "0003", "0002"}, {0, 100, 300});
   d.menuLine("00001", ymd(2024, 3, 1), "0002", 300, "*", 300, " ", inv);
   d.menuLine("00001", ymd(2024, 3, 1), "0003", 100, "*", 0, "P");
+  d.history("00001", "ETKEZES", "1", Date());
   d.history("00001", "ETKEZES", "3", ymd(2024, 3, 4));
   ASSERT_EQ(load("00001"), LoadResult::Ready);
   ASSERT_EQ(t.hatar[1], ymd(2024, 3, 7));
@@ -634,6 +662,15 @@ TEST_F(OrderCalendar, ARightClickOnACellsEdgeFillsFromThatCell) {
     EXPECT_EQ(t.tossz[size_t(c.row - 1)], 20) << "the weekdays from the 4th to the 31st";
     form->destroy();
   }
+}
+
+// The right-click hint is shown whole, left of the Rendben button.
+TEST_F(OrderCalendar, TheRightClickHintStandsWholeBesideTheButtons) {
+  ASSERT_EQ(load("00001"), LoadResult::Ready);
+  openForm();
+  QWidget* hint = form->Static3->widget();
+  EXPECT_GE(hint->width(), QFontMetrics(hint->font()).horizontalAdvance(QString::fromStdString(form->Static3->caption())));
+  EXPECT_LE(hint->geometry().right(), form->g_ren->widget()->geometry().left());
 }
 
 TEST_F(OrderCalendar, PictureOfACaredForPersonOverAMonthChangeWithHeadingLettersCareTotalsAndTheLine) {

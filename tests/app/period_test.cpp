@@ -183,6 +183,35 @@ TEST_F(PeriodDialog, AMonthStartsOnItsFirstDayAndAnImpossibleMonthIsRefused) {
   stored(ymd(2024, 2, 1), ymd(2024, 2, 29));
 }
 
+// A year changed alone moves the end date and its weekday name at once, as a month does.
+TEST_F(PeriodDialog, AChangedYearMovesTheEndDateAndTheWeekdayNames) {
+  d.param({{"E_KEZD", Value(ymd(2024, 2, 1))}, {"E_VEG", Value(ymd(2024, 2, 29))}});
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(date(dlg->ig) == ymd(2024, 2, 29));
+    gui::SetAppFocus(dlg->ev);
+  });
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    dlg->ev->SetData(Value(2025));
+    gui::SetAppFocus(dlg->ho);
+  });
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(date(dlg->ig) == ymd(2025, 2, 28)) << platform::DTOS(date(dlg->ig));
+    EXPECT_EQ(shown(*dlg->s_tol), "Szombat  ");
+    EXPECT_EQ(shown(*dlg->s_ig), "Péntek   ");
+  });
+  ok();
+  steps->start();
+  PeriodContext p;
+  EXPECT_TRUE(FOZOSNAP(2, p));
+  EXPECT_TRUE(p.kezd == ymd(2025, 2, 1) && p.veg == ymd(2025, 2, 28));
+}
+
 TEST_F(PeriodDialog, ANewDataDirectoryOffersTheCurrentMonth) {
   d.param({{"E_KEZD", Value(Date())}, {"E_VEG", Value(Date())}});
   const Date first = platform::BOM(platform::DATE());

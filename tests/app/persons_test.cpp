@@ -378,6 +378,27 @@ TEST_F(PersonForm, AddStoresTheNextCodeWithCareFlagAndLogs) {
   EXPECT_EQ(p->at("BIZKE").numOr(0), 1);
   EXPECT_EQ(events().back(), "00008|Személy törzs új ember KOVACS ERZSEBET");
   EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_TRUE(rows("archivt").empty()) << "a fee type without a day stands from the beginning";
+}
+
+// A new person's fee type given with its valid-from day stands from that day: the day is
+// kept as the person's first history row, where the order forms start the person.
+TEST_F(PersonForm, ANewPersonsFeeTypeWithItsDayIsKeptAsTheFirstHistoryRow) {
+  open(ModeAdd);
+  form->nev->SetData(Value("UJ TANULO"));
+  form->ikod->SetData(Value("001"));
+  form->fkod->SetData(Value("1"));
+  form->tkod->SetData(Value("1"));
+  form->skod->SetData(Value("00001"));
+  form->erv_tol->SetData(Value(ymd(2027, 9, 1)));
+  form->vege(true);
+  ASSERT_TRUE(ended());
+  const auto history = rows("archivt");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(trimmed(history[0].at("KOD")), "00008");
+  EXPECT_EQ(trimmed(history[0].at("TIPUS")), "ETKEZES");
+  EXPECT_EQ(trimmed(history[0].at("TMOD")), "1");
+  EXPECT_EQ(history[0].at("ERV_TOL").date(), ymd(2027, 9, 1));
 }
 
 // A new person killed at any write of its save (the record, its count, its index entries,
