@@ -544,6 +544,18 @@ std::string takenBeforeAs(const std::string& name, platform::Date day) {
          platform::DTOC(day) + ")!";
 }
 
+std::string takenBeforeText(const std::string& name, platform::Date day) {
+  return std::string(kTakenBefore) + "\r\rA korábban átvett visszaigazolás: " + platform::ALLTRIM(name) + " (" +
+         platform::DTOC(day) + ").";
+}
+
+std::string sameContentAtBankQuestion(const std::string& refusal) {
+  return refusal +
+         "\r\rA tételei azonban egy ugyanarra a napra szóló, még a banknál lévő állomány tételeire is válaszolnak: "
+         "ha aznap két azonos tételű állomány ment a bankba, ez a második válasza lehet. Ha a korábbi "
+         "visszaigazolás másolata, ne vegye át.\r\rÁtveszi a második állomány visszaigazolásaként?";
+}
+
 std::string returnCountDiffers(long stated, long read) {
   return "Hibás vagy hiányos visszaállomány! A zárósora szerint " + std::to_string(stated) + " tételes, de " +
          std::to_string(read) + " tétel van benne.";

@@ -607,7 +607,7 @@ TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryin
   // return in it is a new file.
   EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed), kUnposted);
   d.clear("otp_vit");
-  EXPECT_EQ(takeOverOtp(file, "VISSZAIG.TXT", listed), kTakenBefore);
+  EXPECT_EQ(takeOverOtp(file, "VISSZAIG.TXT", listed), takenBeforeText("VISSZAIG.TXT", listed)) << "named, with its day";
   EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed.plusDays(1)), takenBeforeAs("VISSZAIG.TXT", listed));
   ASSERT_TRUE(platform::sys::writeFile(
       file, platform::cp852::encodeLossy(otpReturnHeader("20260620") + "\r\n" +
@@ -965,7 +965,8 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   d.clear("gir_vit");
   const std::string other = d.base() + "masik.txt";
   ASSERT_TRUE(platform::sys::writeFile(other, text));
-  EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
+  EXPECT_EQ(takeOverGiro(other), takenBeforeText("GIRO0515.RET", platform::DATE()))
+      << "another name, the same identification: the return taken over named, with its day";
 }
 
 // The take-over writes a return's rows as bytes it builds itself, field place by field
@@ -1333,7 +1334,7 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
       EXPECT_EQ(state(), noted);
       EXPECT_EQ(takeOver(), kUnposted);
       d.clear(table);
-      EXPECT_EQ(takeOver(), kTakenBefore);
+      EXPECT_EQ(takeOver().substr(0, std::string(kTakenBefore).size()), kTakenBefore);
     }
   }
 
@@ -1461,11 +1462,20 @@ TEST_F(Bank, CollectedMoneyOfAPayerNotOursIsToldByTheBanksNameAccountAndTheRetur
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
   postingData();
   const auto rows = postConfirmedDebits();
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 8u);
   std::vector<std::string> remarks;
   for (const auto& r : rows) remarks.push_back(r.remark);
-  // Collected money no invoice takes is collected all the same: kept for the clerk, and told.
-  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", kUnmatched, "elutasítva"}));
+  // Collected money no invoice takes is collected all the same: listed as nothing booked,
+  // with the key sought on the next row and, on a further one, that it is kept for the
+  // clerk, and told. After each refused item, what becomes of it and where that is changed.
+  const std::string fate = rejectedFateText(true);
+  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", fate, kNotFound, " ", kUnmatched, "elutasítva", fate}));
+  EXPECT_EQ(fate, "sorsa: a következő állomány újra küldi; módosítható: Befizetések és bank / Elutasított tételek "
+                  "további sorsa menüpont");
+  EXPECT_EQ(rows[4].name, platform::TRIM(d.rows("atorzs")[0].at("SKOD").textOr()) + "2026") << "the key sought";
+  EXPECT_EQ(rows[4].amount, 0);
+  EXPECT_TRUE(continuationRow(rows[4]) && continuationRow(rows[5]) && continuationRow(rows[2]));
+  EXPECT_FALSE(continuationRow(rows[3]));
   const auto kept = d.rows("terhtet");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].at("TALLAP").textOr(), "N");
@@ -1513,7 +1523,10 @@ TEST_F(Bank, AnInvoicePaidOrCancelledElsewhereAfterThePostingChoseItIsTakenAsItI
     double paidAfter, balance;
     size_t payments, waiting;
   };
-  for (const Case& c : {Case{5, 12500, "OK, túlfizetés: a számlát közben kifizették", 25000, 12600, 1, 0},
+  for (const Case& c : {Case{5, 12500,
+                             "OK, túlfizetés: a számlát közben kifizették (12500 Ft); a többlet (12500 Ft) a számlán, a "
+                             "személy egyenlegén áll",
+                             25000, 12600, 1, 0},
                         Case{3, 0, "nincs beépítve: közben sztornózták", 0, 100, 0, 1}}) {
     SCOPED_TRACE(c.remark);
     for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit", "otp_vit", "otphibk", "terhtet"}) d.clear(t);
@@ -2174,8 +2187,8 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
            r.remark + "<C->";
   };
   const std::vector<std::string> expected{
-      "<B+>Telephely:  ( )<B->", " ", "Étkezőcsoport:  ( )", "   Elutasítva", line(rows[5]), " ",
-      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1        0",
+      "<B+>Telephely:  ( )<B->", " ", "Étkezőcsoport:  ( )", "   Elfogadott utalások", line(rows[5]), " ",
+      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    0        0",
       " ", "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
       line(rows[0]), line(rows[6]), line(rows[2]), "   Elutasítva", line(rows[1]), " ",
       "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva", line(rows[4]), line(rows[3]), " ",
@@ -2195,8 +2208,8 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
                          [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
   EXPECT_EQ(drawn("Telephely: Fő utca (01)"), 1) << ::testing::PrintToString(shown);
-  EXPECT_EQ(drawn("Elfogadott utalások"), 1);
-  EXPECT_EQ(drawn("Elutasítva"), 3);
+  EXPECT_EQ(drawn("Elfogadott utalások"), 2);
+  EXPECT_EQ(drawn("Elutasítva"), 2);
   EXPECT_EQ(drawn("**** Telephely összesen"), 2);
   EXPECT_EQ(drawn("(00004)"), 1);
 }
