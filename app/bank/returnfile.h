@@ -45,6 +45,9 @@ std::string otherFormatUnposted(bool otp);
 bool unpostedReturnWaits(bool otp);
 // A return whose line n does not hold what an item must, or was cut off.
 std::string badReturnLine(int line);
+// A return whose line holds an item of the same serial number as an earlier line: both
+// lines named, with what to do with money the bank may have collected twice.
+std::string repeatedItemLine(int line, int earlier);
 // A return whose trailer (or closing line) states another number of items than it holds.
 std::string returnCountDiffers(long stated, long read);
 // A return refused as damaged, cut off or miscounted, with the file it came in.

@@ -712,8 +712,8 @@ TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWe
       {header + item1.substr(0, 128) + "\r\n" + otpReturnTrailer(1, 500) + "\r\n", badReturnLine(2)},
       {header + item1 + "\r\n" + badCount + "\r\n", badReturnLine(3)},
       {header + item1 + "\r\n" + pointCount + "\r\n", badReturnLine(3)},
-      // An item twice (a line doubled, another lost).
-      {header + item1 + "\r\n" + item1 + "\r\n" + otpReturnTrailer(2, 1000) + "\r\n", badReturnLine(3)}};
+      // An item twice (a line doubled, another lost): told so, with the line it repeats.
+      {header + item1 + "\r\n" + item1 + "\r\n" + otpReturnTrailer(2, 1000) + "\r\n", repeatedItemLine(3, 2)}};
   const std::string giroHead = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
   const std::string g1 = giroReturnLine(1, 500, "00", "20260519", "00001") + "\r\n";
   const std::string g2 = giroReturnLine(2, 700, "00", "20260519", "00002") + "\r\n";
@@ -730,7 +730,8 @@ TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWe
       {giroHead + g1 + "03000001000000000000500\r\n" + g2, badReturnLine(3)},
       {giroHead + g1 + "03000001000000000000500\r\n" + g2 + closing, badReturnLine(3)},
       {giroHead + g1 + g2 + closing + closing, badReturnLine(4)},
-      {giroHead + g1 + g2 + "03ABCDEF\r\n", badReturnLine(4)}};
+      {giroHead + g1 + g2 + "03ABCDEF\r\n", badReturnLine(4)},
+      {giroHead + g1 + g1 + closing, repeatedItemLine(3, 2)}};
   const std::string file = d.base() + "ret.txt";
   const auto before = d.files();
   for (bool isOtp : {true, false}) {
@@ -2571,3 +2572,24 @@ TEST_F(Bank, ACopyStoreHeldByAnotherWorkstationIsReportedBusyWithTheListLeftOpen
   platform::evalText("otpmasolat()");
   EXPECT_EQ(boxes.texts().back(), "Nincs még Banki átadó lemez, amiről másolat készülhetne!");
 }
+
+namespace {
+// The format change question tells a return of the current format taken over and not yet
+// posted (it cannot be posted, nor another taken over, while the other format is set), and
+// the refusals name the format with its article ("az OTP-s", "a GIRO").
+TEST_F(Bank, TheFormatChangeQuestionTellsAnUnpostedReturnOfTheCurrentFormat) {
+  EXPECT_EQ(formatChangeQuestion(false), "") << "nothing waits";
+  d.add("otp_vit", {Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT11", Value(1)}}});
+  const std::string asked = formatChangeQuestion(false);
+  EXPECT_EQ(asked,
+            "Egy átvett OTP-s formátumú visszaigazolás még nincs beépítve (Visszaigazolt terhelések beépítése "
+            "menüpont). Ha most GIRO formátumra állítja, amíg vissza nem állítja az OTP-s formátumot, az nem "
+            "építhető be, és más visszaigazolás sem vehető át.\r\rÁtállítja a formátumot?");
+  EXPECT_NE(otherFormatUnposted(false).find("állítsa vissza az OTP-s formátumot"), std::string::npos)
+      << otherFormatUnposted(false);
+  d.clear("otp_vit");
+  d.add("gir_vit", {Row{{"TTIP", Value("02")}, {"TFT", Value("0000000400")}, {"HIBAK", Value("00")}}});
+  EXPECT_NE(otherFormatUnposted(true).find("állítsa vissza a GIRO formátumot"), std::string::npos);
+  EXPECT_NE(formatChangeQuestion(true).find("Egy átvett GIRO formátumú visszaigazolás"), std::string::npos);
+}
+}  // namespace

@@ -717,6 +717,18 @@ class DebitMachine : public BankCycle {
     if (posted) handPaidOn[i.name] += amount;
     return posted;
   }
+  bool payWhileAtBank() {
+    std::set<std::string> atBank;
+    for (const BankFile& b : files)
+      if (!b.takenOver)
+        for (const Sent& i : b.items) atBank.insert(i.invoice);
+    std::vector<Invoice> open;
+    for (const Invoice& i : invoices())
+      if (i.live() && i.status != 1 && i.paid < i.total && atBank.contains(i.name)) open.push_back(i);
+    if (open.empty()) return false;
+    const Invoice& i = open[size_t(pick(int(open.size())))];
+    return payAtDesk(i, std::min(200.0, i.total - i.paid), "pay at the desk while at the bank");
+  }
   // The clerk takes at the desk what the refusals left to cash.
   void payByHand(const Invoice& i) {
     const double amount = cashOwed(i);
@@ -1131,6 +1143,9 @@ class DebitMachine : public BankCycle {
       if (e == 24 && returnOfNoFile()) return;
       return;
     }
+    // The clerk takes a part at the desk of an invoice whose debit is at the bank: collected
+    // as well, it is paid twice, the person's overpayment.
+    if (e == 21 && payWhileAtBank()) return;
     if (e >= 17 && !(plain && today.month() >= 11)) return clockOn();
   }
   std::string story() const {
