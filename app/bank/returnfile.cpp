@@ -43,9 +43,10 @@ void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 // file (OTP by name and date, giro by its identification) or its content under another
 // name. Still, a return is a copy only when the file it answers had its answer taken over:
 // one whose items answer debits still at the bank (answersAtBank) is the answer of another
-// file of that day. Where its content is one taken over before (two files of one day with
-// the same items, numbered alike before each file of a day numbered its items on), the
-// user is asked, No being the default, and declined is kTotalDeclined's "no".
+// file of that day. Where it is, under the same name (identification), just the return
+// taken over before (two files of one day with the same items, numbered alike before each
+// file of a day numbered its items on), the user is asked, No being the default, and
+// declined is kTotalDeclined's "no".
 std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint,
                            const std::function<bool()>& answersAtBank) {
   std::string sameFile, sameContent;
@@ -74,7 +75,8 @@ std::string registerAnswer(const std::string& name, std::optional<platform::Date
     atBank = answersAtBank && answersAtBank();
   }
   if (!atBank) return refusal;
-  if (!sameFileSameContent && sameContent.empty()) return {};
+  // Under another name (another identification) it names the file it answers itself.
+  if (sameFile.empty() || !sameFileSameContent) return {};
   return kerno::DONTES(sameContentAtBankQuestion(refusal), std::nullopt, false) ? std::string() : kTotalDeclined;
 }
 
