@@ -663,7 +663,8 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
       {"", kNotGiroReturn},
       {"01DETSTA0" + sp(13) + "202605150001\n" + good + "\n03\n", kNotGiroReturn},
       {header + "\n" + good + "\n", kNotGiroReturn},
-      {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", badReturnLine(3)},
+      // Two items of one serial number: told so, with the line it repeats.
+      {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", repeatedItemLine(3, 2)},
       {header + "\n" + giroReturnLine(1, 500, "00", "20260230", "00001") + "\n03\n", badReturnLine(2)},
       {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)},
       // The closing line states another count, or the file was cut off in the middle of its

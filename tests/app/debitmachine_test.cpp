@@ -1429,6 +1429,19 @@ TEST_F(DebitMachine, PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
 TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kFaults) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
+// Two files made on one day of the same items (two months' fixed fees), both answered and
+// posted in either order; a part paid at the desk while the debit is at the bank.
+const NamedCase kSameDay[]{
+    {"two OTP files of one day", "otp today:2026-06-05 charge print file charge print file return post return post"},
+    {"two giro files of one day", "giro today:2026-06-05 charge print file charge print file return post return post"},
+    {"two files of one day, refusals in the second",
+     "giro today:2026-06-05 charge print file charge print file return post return:KA post"},
+    {"paid in part at the desk while at the bank", "otp charge print file pay:0:200 return post"},
+    {"giro, paid in part at the desk while at the bank", "giro charge print file pay:1:300 return post"},
+};
+TEST_F(DebitMachine, TwoFilesOfOneDayAndDeskPaymentsAtTheBankKeepEveryInvariant) {
+  for (const NamedCase& c : kSameDay) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
 TEST_F(DebitMachine, ThisRoundsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kThisRound) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
