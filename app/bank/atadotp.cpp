@@ -12,6 +12,7 @@
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/bank/kisero.h"
+#include "app/bank/returnfile.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
 #include "app/common/infowindow.h"
@@ -66,6 +67,8 @@ struct Production {
   std::vector<std::string> covered;
   // Another file that stood under the file's name, kept under a name of its own.
   KeptBankFile kept;
+  // The files of the format handed over on the same day before it.
+  DayFiles day;
 };
 
 // The items waiting in the item table of a format that still ask the bank for money, and
@@ -81,6 +84,8 @@ Waiting waitingItems(bool otp) {
 }
 
 std::string formatName(bool otp) { return otp ? "OTP-s" : "GIRO"; }
+// The format's name after the article it takes ("az OTP-s", "a GIRO").
+std::string theFormat(bool otp) { return otp ? "az OTP-s" : "a GIRO"; }
 
 }  // namespace
 
@@ -94,11 +99,22 @@ std::string otherFormatWaitingText(bool otp) {
 
 std::string formatChangeQuestion(bool toOtp) {
   const Waiting left = waitingItems(!toOtp);
-  if (left.count == 0) return {};
-  return std::to_string(left.count) + " terhelés (" + platform::ALLTRIM(platform::STR(left.total, 14)) +
-         " Ft) vár a " + formatName(!toOtp) + " formátumú banki állományra (" + kTitle +
-         " menüpont).\r\rHa most " + formatName(toOtp) + " formátumra állítja, ezek nem kerülnek banki állományba, "
-         "amíg vissza nem állítja a " + formatName(!toOtp) + " formátumot.\r\rÁtállítja a formátumot?";
+  // A return of the current format taken over and not posted: it is posted in its own
+  // format only, and no return of either format is taken over while it waits.
+  const bool returnWaits = unpostedReturnWaits(!toOtp);
+  if (left.count == 0 && !returnWaits) return {};
+  std::string text;
+  if (left.count != 0)
+    text = std::to_string(left.count) + " terhelés (" + platform::ALLTRIM(platform::STR(left.total, 14)) +
+           " Ft) vár " + theFormat(!toOtp) + " formátumú banki állományra (" + kTitle +
+           " menüpont).\r\rHa most " + formatName(toOtp) + " formátumra állítja, ezek nem kerülnek banki állományba, "
+           "amíg vissza nem állítja " + theFormat(!toOtp) + " formátumot.";
+  if (returnWaits)
+    text += std::string(text.empty() ? "" : "\r\r") + "Egy átvett " + formatName(!toOtp) +
+            " formátumú visszaigazolás még nincs beépítve (Visszaigazolt terhelések beépítése menüpont). Ha most " +
+            formatName(toOtp) + " formátumra állítja, amíg vissza nem állítja " + theFormat(!toOtp) +
+            " formátumot, az nem építhető be, és más visszaigazolás sem vehető át.";
+  return text + "\r\rÁtállítja a formátumot?";
 }
 
 namespace {
@@ -111,8 +127,8 @@ namespace {
 std::string nothingToSend(bool otp, const std::vector<std::string>& covered) {
   if (const std::string other = otherFormatWaitingText(otp); !other.empty())
     return withMenuHint("Nincs a banknak átadandó " + formatName(otp) + " terhelés, de " + other +
-                            "\r\rAz állomány abban a formátumban készül, amelyet a bank vár: állítsa vissza a " +
-                            formatName(!otp) + " formátumot, és indítsa újra ezt a menüpontot.",
+                            "\r\rAz állomány abban a formátumban készül, amelyet a bank vár: állítsa vissza " +
+                            theFormat(!otp) + " formátumot, és indítsa újra ezt a menüpontot.",
                         kMenuCompany);
   std::string text;
   if (!covered.empty()) {
@@ -176,6 +192,16 @@ std::optional<std::vector<std::string>> buildRecords(Production& p) {
     kerno::HIBAUZ(withMenuHint(kSenderNotInName, kMenuBankData));
     return std::nullopt;
   }
+  // Each file of a day is told apart from the day's others: its items are numbered on from
+  // theirs (the bank answers each item by its place), and an OTP file takes the day's next
+  // number in its name.
+  p.day = filesOfDay(p.otp, p.fileDate);
+  if (p.otp && p.day.count >= kOtpFilesADay) {
+    kerno::HIBAUZ("Ezen a napon (" + platform::DTOC(p.fileDate) + ") már " + std::to_string(p.day.count) +
+                  " OTP-s banki állomány készült: többnek a bank formátuma nem ad nevet.\r\rTeendő: indítsa újra a "
+                  "menüpontot, és adjon meg másik adathordozó dátumot.");
+    return std::nullopt;
+  }
   std::vector<std::string> records;
   openEmpty(p.otp ? "otp_fej" : "gir_fej", "otp_fej");
   kerno::ADD_REC();
@@ -186,7 +212,7 @@ std::optional<std::vector<std::string>> buildRecords(Production& p) {
   db::DBCOMMIT();
   records.push_back(recordText());
   db::DBUNLOCK();
-  p.name = p.otp ? otpFileName(text("OF2"), p.fileDate) : giroFileName(p.fileDate);
+  p.name = p.otp ? otpFileName(text("OF2"), p.fileDate, p.day.count + 1) : giroFileName(p.fileDate);
   p.path = dataDir() + p.name;
 
   openEmpty(p.otp ? "otp_zar" : "gir_zar", "otp_zar");
@@ -203,7 +229,7 @@ std::optional<std::vector<std::string>> buildRecords(Production& p) {
   // a giro item carries the debit date. Both go into the file only: the items leave the
   // table with the hand-over, and one that fails leaves them as they were.
   db::DBSELECTAREA("OTP_TET");
-  int serial = 0;
+  long serial = p.day.lastSerial;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     ++serial;
     records.push_back(p.otp ? recordText({{"OT2", platform::STRZERO(serial, 7)}})
@@ -257,6 +283,21 @@ std::string handOverFailedText(const std::string& cause, bool undone, const std:
          "\r\r" + remedy + " indítsa újra a \"" + kTitle + "\" menüpontot.";
 }
 
+// What the user reads of the day's earlier files of the format still at the bank: the bank
+// answers each apart, and each answer is to be taken over ("" when there is none).
+std::string sameDayText(const Production& p) {
+  if (p.day.unanswered.empty()) return {};
+  std::vector<std::string> files;
+  for (const auto& [name, debits] : p.day.unanswered)
+    files.push_back(name + " (" + std::to_string(debits) + " terhelés)");
+  std::string list;
+  for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
+  return "Figyelem: ezen a napon (" + platform::DTOC(p.fileDate) + ") már átadott " + formatName(p.otp) +
+         " állomány, amelyre még nem jött visszaigazolás: " + list + ". Ennek az állománynak a tételei a " +
+         std::to_string(p.day.lastSerial + 1) + ". sorszámtól következnek, így a bank mindegyikre külön " +
+         "visszaigazolást küld: mindegyiket vegye át (" + kMenuBankReturn + " menüpont).";
+}
+
 enum class Made { Refused, Failed, Done };
 
 // The hand-over's writes as one unit of the journal: the waiting items settled, counted and
@@ -299,7 +340,7 @@ Made produce(Production& p) {
     } else if (!writeCopyStore(storeWork, p.otp, *records)) {
       failedFile(storePath);
     } else {
-      markHandedOver(p.otp, unit, p.name, p.fileDate);
+      markHandedOver(p.otp, unit, p.name, p.fileDate, p.day.lastSerial);
       emptyForNextRun(unit, p.otp);
       unit.event("A", "Banki adathordozó " + platform::DTOC(p.fileDate));
       closeTaskTables();
@@ -415,6 +456,7 @@ void ATAD_OTP() {
     std::string told = "Az elkészült állomány a \r\r" + p.path + "\r\rnéven található ";
     for (const std::string& c : p.covered) told += "\r\r" + c;
     if (const std::string kept = keptBankFileText(p.name, p.kept); !kept.empty()) told += "\r\r" + kept;
+    if (const std::string day = sameDayText(p); !day.empty()) told += "\r\r" + day;
     if (!other.empty()) told += "\r\rFigyelem: " + other + " Ezeket ez az állomány nem tartalmazza.";
     kerno::MYCONFIRMBOX(Value(), Value(told),
                         Value("Banki feladás"), Value(0), Value(64), Value(), Value("11.Arial Bold"));

@@ -93,9 +93,9 @@ bool senderFitsFileName(const std::string& sender) {
   return true;
 }
 
-std::string otpFileName(const std::string& sender, platform::Date fileDate) {
+std::string otpFileName(const std::string& sender, platform::Date fileDate, int ofDay) {
   return std::string(1, 'U').append(platform::PADR(platform::SUBSTR(sender, 5, 7), 7)) + "." +
-         two(platform::DAY(fileDate)) + "1";
+         two(platform::DAY(fileDate)) + std::to_string(ofDay);
 }
 
 std::string giroFileName(platform::Date fileDate) {

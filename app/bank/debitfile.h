@@ -43,8 +43,10 @@ void fillGiroTrailer(int count, double total);
 // True when the sender id's characters 5 to 11 can stand in a file name (no "/", no
 // control character).
 bool senderFitsFileName(const std::string& sender);
-// "U" + characters 5 to 11 of the sender id + "." + day + "1".
-std::string otpFileName(const std::string& sender, platform::Date fileDate);
+// "U" + characters 5 to 11 of the sender id + "." + day + the file's number on that day
+// (1 to kOtpFilesADay): each OTP file of a day has a name of its own.
+inline constexpr int kOtpFilesADay = 9;
+std::string otpFileName(const std::string& sender, platform::Date fileDate, int ofDay = 1);
 // "Giro" + month + day + ".csb".
 std::string giroFileName(platform::Date fileDate);
 // "otpm" or "giro" + month + day + ".dbf".

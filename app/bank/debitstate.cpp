@@ -1020,11 +1020,12 @@ WaitingDebits waitingDebits(bool otp) {
   return w;
 }
 
-void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate) {
-  // The file numbers its items in the table's order, from 1.
+void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate,
+                    long before) {
+  // The file numbers its items in the table's order, on from the day's earlier files.
   std::vector<std::pair<long, long>> ids;
   db::DBSELECTAREA("OTP_TET");
-  long serial = 0;
+  long serial = before;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) ids.push_back({rowId(otp), ++serial});
   for (const auto& [id, place] : ids) {
     auto item = id != 0 ? debitItem(id) : std::nullopt;
@@ -1198,9 +1199,77 @@ std::map<platform::Date, std::string> handedFiles(bool otp, const std::vector<De
 }
 }  // namespace
 
-bool handedOverOn(bool otp, platform::Date fileDate) {
+namespace {
+// The persons table selected (opened when it was not open); closed again at the scope's
+// end when it was opened here.
+shell::ScopeExit personsSelected() {
+  const bool opened = shell::MYSELECT("atorzs");
+  return shell::ScopeExit([opened] {
+    if (!opened) return;
+    const shell::SelectedAreaGuard again;
+    db::DBSELECTAREA("ATORZS");
+    db::DBCLOSEAREA();
+  });
+}
+}  // namespace
+
+std::string paymentWhileAtBankQuestion(const InvoiceRef& invoice, double amount) {
+  if (invoice.none()) return {};
   const shell::SelectedAreaGuard back;
-  return handedFiles(otp, debitItems()).contains(fileDate);
+  std::vector<std::string> files;
+  double atBank = 0;
+  for (const DebitItem& d : debitItems())
+    if (d.state == debit::AtBank && (d.pays == invoice || (d.pays.none() && d.own == invoice))) {
+      atBank += d.amount;
+      files.push_back(platform::ALLTRIM(platform::STR(d.amount, 14)) + " Ft a(z) " +
+                      (d.file.empty() ? std::string("korábbi") : platform::TRIM(d.file)) + " állományban" +
+                      (d.fileDate.isEmpty() ? std::string() : " (" + platform::DTOC(d.fileDate) + ")"));
+    }
+  if (files.empty()) return {};
+  return "A(z) " + invoice.name() + " számla terhelése a banknál van: " + joined(files) +
+         ". Ha a bank beszedi, a visszaigazolás beépítése azt is erre a számlára könyveli, és a most rögzített " +
+         platform::ALLTRIM(platform::STR(amount, 14)) + " Ft-tal együtt " +
+         platform::ALLTRIM(platform::STR(atBank + amount, 14)) +
+         " Ft-ot fizettek rá: a többlet túlfizetés lesz, a személy egyenlegén áll (a beépítés listája megnevezi)." +
+         "\r\rHa a bank elutasítja a terhelést, a befizetés a helyén van.\r\rRögzíti a befizetést?";
+}
+
+DayFiles filesOfDay(bool otp, platform::Date fileDate) {
+  const shell::SelectedAreaGuard back;
+  DayFiles day;
+  std::vector<std::string> names;
+  std::map<std::string, int> atBank;
+  for (const DebitItem& i : debitItems()) {
+    if (i.otp != otp || i.file.empty() || !(i.fileDate == fileDate) || i.state == debit::Unmatched) continue;
+    const std::string name = platform::TRIM(i.file);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    day.lastSerial = std::max(day.lastSerial, i.serial);
+    if (i.state == debit::AtBank) ++atBank[name];
+  }
+  day.count = static_cast<int>(names.size());
+  for (const std::string& n : names)
+    if (const auto a = atBank.find(n); a != atBank.end()) day.unanswered.push_back(*a);
+  return day;
+}
+
+bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<ReturnKey>& items) {
+  if (items.empty() || fileDate.isEmpty()) return false;
+  const shell::SelectedAreaGuard back;
+  std::map<std::pair<long, std::string>, std::vector<double>> atBank;  // place and person: amounts
+  for (const DebitItem& i : debitItems())
+    if (i.state == debit::AtBank && i.otp == otp && i.fileDate == fileDate)
+      atBank[{i.serial, personKey(i.person)}].push_back(i.amount);
+  if (atBank.empty()) return false;
+  const shell::ScopeExit close = personsSelected();
+  for (const ReturnKey& k : items) {
+    const std::string person = personKey(k.otp ? personOfAccount(k.key) : k.key);
+    const auto at = atBank.find({k.serial, person});
+    if (at == atBank.end()) return false;
+    const auto amount = std::find(at->second.begin(), at->second.end(), k.amount);
+    if (amount == at->second.end()) return false;
+    at->second.erase(amount);
+  }
+  return true;
 }
 
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
@@ -1232,13 +1301,7 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
   std::map<std::pair<std::string, double>, std::vector<const DebitItem*>> byPayer;
   for (const DebitItem& i : all) byPayer[{personKey(i.person), i.amount}].push_back(&i);
   {
-    const bool persons = shell::MYSELECT("atorzs");
-    const shell::ScopeExit close([persons] {
-      if (!persons) return;
-      const shell::SelectedAreaGuard again;
-      db::DBSELECTAREA("ATORZS");
-      db::DBCLOSEAREA();
-    });
+    const shell::ScopeExit close = personsSelected();
     // Every item of such a return is one of them, each its own.
     bool allOlder = true;
     std::set<long> taken;

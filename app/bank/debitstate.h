@@ -105,6 +105,11 @@ bool convertOldDebits(std::string* failure = nullptr);
 // reading there.
 std::function<void()>& onOldDebitsUnread();
 
+// The desk's question before it takes a payment of the invoice while a debit of it is at
+// the bank (which file, which day, how much): what the bank collects besides is paid twice;
+// "" when no debit of it is at the bank.
+std::string paymentWhileAtBankQuestion(const InvoiceRef& invoice, double amount);
+
 // The storno's look at the debit of the current szlafej record.
 struct StornoDebit {
   std::vector<DebitItem> atBank;  // its debits in a bank file, not back yet
@@ -134,8 +139,20 @@ struct WaitingDebits {
   double total = 0;
 };
 WaitingDebits waitingDebits(bool otp);
-// After the file reached the disk: every item in it is at the bank, in that file.
-void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate);
+// After the file reached the disk: every item in it is at the bank, in that file, at its
+// place counted on from `before` (the items the day's earlier files of the format carried).
+void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& file, platform::Date fileDate,
+                    long before = 0);
+// The files of the format handed over on one day, as the records know them: how many, the
+// last place their items were numbered to (a further file of the day numbers its items on
+// from there, so that the bank's answers to two files of one day never look alike), and
+// those still at the bank, unanswered (name and the number of their debits).
+struct DayFiles {
+  int count = 0;
+  long lastSerial = 0;
+  std::vector<std::pair<std::string, int>> unanswered;
+};
+DayFiles filesOfDay(bool otp, platform::Date fileDate);
 
 // The direct-debit invoice just issued (current record of szlafej): the credit its
 // person's cancelled invoices hold is moved onto it, in the unit. What a hand-over left out
@@ -167,16 +184,18 @@ struct ReturnKey {
   bool otp = false;
   std::string key;
   double amount = 0;
+  long serial = 0;  // its place in the file it answers
 };
+// Whether the return's items answer debits still at the bank of a file of the format
+// handed over on that day: each item one of its own, by its place in the file, its payer
+// and amount. A return taken over before answers none: its debits came back with it.
+bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<ReturnKey>& items);
 // The take-over's question to a return that answers the file of the day `answered`: ""
 // when that is a file this data folder handed over in the format (by the records or the
 // copies kept of the files), when its items are debits at the bank of a file handed over
 // before the records were kept (known by the invoices' marks only), or when the folder
 // knows of no file handed over and no debit of these items; else the refusal, naming the
 // return, the file it answers and the files handed over last. items() is asked only then.
-// Whether a file of the format of that date was handed over, by the records or the copies
-// kept of the files.
-bool handedOverOn(bool otp, platform::Date fileDate);
 inline constexpr const char* kNoHandedFileText = "A visszaigazolás nem ebből az adatmappából átadott állományra válaszol";
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
                                  const std::function<std::vector<ReturnKey>()>& items);

@@ -260,18 +260,25 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
     changed = "közben sztornózták";
     return Outcome::Kept;
   }
-  if (!credit && (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) &&
-      num("EFOSSZ") >= num("ESZOSSZ"))
-    remark = "OK, túlfizetés: a számlát közben kifizették";
-  else if (!credit && (!record || record->file.empty()) && remark == "OK" && num("EFOSSZ") > 0 &&
-           num("EFOSSZ") + i.amount > num("ESZOSSZ"))
-    remark = "OK, túlfizetés: a számlára a terhelés előtt már befizettek (" +
-             platform::ALLTRIM(platform::STR(num("EFOSSZ"), 14)) + " Ft)";
   // A cancelled invoice's debit larger than what its replacement owes pays that much; the
   // rest stays on the cancelled invoice as the person's credit, for the next invoice.
   double surplus = 0;
   if (!credit && record && !(target == record->own))
     surplus = std::max(0.0, i.amount - std::max(0.0, num("ESZOSSZ") - num("EFOSSZ")));
+  // Every invoice the posting leaves paid above its total is told, with what was paid on it
+  // besides (at the desk, by transfer) and where the overpayment stands: on the invoice, as
+  // the person's credit in the balance.
+  const double paidBefore = num("EFOSSZ");
+  const double overpaid = credit ? 0 : paidBefore + (i.amount - surplus) - num("ESZOSSZ");
+  if (overpaid > 0 && paidBefore > 0) {
+    const std::string how = (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) &&
+                                    paidBefore >= num("ESZOSSZ")
+                                ? "a számlát közben kifizették"
+                                : "a számlára a terhelés mellett már befizettek";
+    remark = (remark == "OK" ? std::string("OK") : remark) + ", túlfizetés: " + how + " (" +
+             platform::ALLTRIM(platform::STR(paidBefore, 14)) + " Ft); a többlet (" +
+             platform::ALLTRIM(platform::STR(overpaid, 14)) + " Ft) a számlán, a személy egyenlegén áll";
+  }
   payments::Payment p{.number = target.number, .year = target.year, .person = person, .addressee = addressee,
                       .name = name, .date = i.booked, .amount = i.amount - surplus, .type = payments::type::Transfer,
                       .extra = {}, .paidWhenCovered = true};
@@ -363,6 +370,11 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     if (reason.empty()) reason = "elutasítva";
     copyRejected(unit, otp, found, reason, record ? record->id : 0);
     rows.push_back(personRow(found, i, reason));
+    // What becomes of it, as the fate mark just written says, and where the clerk changes it.
+    PostingRow fate = personRow(found, i, rejectedFateText(otp));
+    fate.code = fate.name = fate.account = " ";
+    fate.amount = 0;
+    rows.push_back(fate);
     // Refused, the debit is no longer at the bank: its invoice owes it, unless it is sent again.
     if (record) {
       record->state = debit::Refused;
@@ -386,7 +398,9 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     }
     if (o == Outcome::Kept) {
       keepUnmatched(unit, otp, i, found, head.name);
-      rows.push_back(found ? personRow(true, i, kUnmatched) : payerRow(otp, i, kUnmatched));
+      rows.push_back(found ? personRow(true, i, kNotFound) : payerRow(otp, i, kNotFound));
+      rows.push_back({" ", addressee + invoices::invoiceYearNow(), " ", 0, " ", i.site, i.group, "00"});
+      rows.push_back({" ", " ", " ", 0, kUnmatched, i.site, i.group, "00"});
     }
   }
   db::DBSELECTAREA("OTP_VIT");
@@ -547,11 +561,22 @@ const PostingRow& PostingRows::operator[](std::size_t i) const {
   return read_[i % kBlock];
 }
 
+std::string rejectedFateText(bool otp) {
+  return std::string(otp ? "sorsa: a következő állomány újra küldi" : "sorsa: majd készpénzben fizetendő") +
+         "; módosítható: " + kMenuRejectedFate + " menüpont";
+}
+
+bool continuationRow(const PostingRow& r) { return r.amount == 0 && platform::TRIM(r.code).empty(); }
+
+bool collectedRow(const PostingRow& r) {
+  return r.remark.starts_with("OK") || r.remark == kNotFound || continuationRow(r);
+}
+
 std::string unmatchedText(const PostingRows& rows, const std::string& returnName) {
   std::string list;
   int n = 0;
   for (const PostingRow& r : rows)
-    if (r.remark == kUnmatched) {
+    if (r.remark == kNotFound) {
       ++n;
       // Whom the bank debited, as its item names them: a person of ours by name and account,
       // a payer not ours by the name, account and payer id (giro: the code) the item gives.

@@ -79,9 +79,19 @@ class PostingRows {
 
 // The remark of an executed item kept in the return table for a later posting, before why.
 inline constexpr const char* kKeptBack = "nincs beépítve: ";
-// The remark of a collected item that no debit or invoice of ours takes: the money is kept
-// in the debit records for the clerk to settle.
-inline constexpr const char* kUnmatched = "OK, beszedve, de nincs hozzá számla: rendezendő";
+// A collected item that no debit or invoice of ours takes: its row's remark, then a row
+// with the key sought (the addressee code and the year), then a row that says the money
+// was collected and is kept in the debit records for the clerk to settle (kUnmatched).
+inline constexpr const char* kNotFound = "nem találom v. már beépítve";
+inline constexpr const char* kUnmatched = "beszedve, a terhelések nyilvántartásában megtartva: rendezendő";
+// The row after a refused item's: what the fate mark the posting gave it does (OTP: sent
+// again by the next file; giro: left to be paid in cash) and where it is changed.
+std::string rejectedFateText(bool otp);
+// Whether a row only goes on with the row before it (a key sought, what the program adds):
+// no person, no amount.
+bool continuationRow(const PostingRow& r);
+// Whether a row is of an item the bank collected.
+bool collectedRow(const PostingRow& r);
 // What the user reads after such items of the return (its file's name): which payers, how
 // much, and what to do ("" when none).
 std::string unmatchedText(const PostingRows& rows, const std::string& returnName);

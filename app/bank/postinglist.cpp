@@ -28,7 +28,7 @@ using Row = kerno::MyPreview::HeaderRow;
 
 namespace {
 
-bool executed(const PostingRow& r) { return r.remark.starts_with("OK"); }
+bool executed(const PostingRow& r) { return collectedRow(r); }
 std::string amount(double v, int width) { return platform::STR(v, width); }
 // The person code trimmed, in parentheses.
 std::string codeInParens(const PostingRow& r) { return std::string("(").append(platform::TRIM(r.code)).append(")"); }
@@ -57,7 +57,8 @@ struct GiroWalk {
         subheading(last);
         while (i < rows.size() && rows[i].site == s && rows[i].group == g) {
           const PostingRow& r = rows[i];
-          if (executed(r)) {
+          if (continuationRow(r)) {
+          } else if (executed(r)) {
             ++okCount;
             okSum += r.amount;
           } else {
@@ -231,14 +232,22 @@ void printPostingList(const PostingListHead& head, const PostingRows& posted) {
   // order of the return. The OTP list keeps that order.
   PostingRows sorted;
   if (!head.otp) {
-    std::vector<PostingRow> all;
+    // A row that goes on with the row before it (of its site and group) stays after it.
+    std::vector<std::vector<PostingRow>> all;
     all.reserve(posted.size());
-    for (const PostingRow& r : posted) all.push_back(r);
-    std::stable_sort(all.begin(), all.end(), [](const PostingRow& a, const PostingRow& b) {
+    for (const PostingRow& r : posted) {
+      if (continuationRow(r) && !all.empty() && all.back().front().site == r.site && all.back().front().group == r.group)
+        all.back().push_back(r);
+      else
+        all.push_back({r});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const std::vector<PostingRow>& x, const std::vector<PostingRow>& y) {
+      const PostingRow &a = x.front(), &b = y.front();
       const bool aOther = !executed(a), bOther = !executed(b);
       return std::tie(a.site, a.group, aOther, a.result, a.name) < std::tie(b.site, b.group, bOther, b.result, b.name);
     });
-    for (PostingRow& r : all) sorted.push_back(std::move(r));
+    for (std::vector<PostingRow>& unit : all)
+      for (PostingRow& r : unit) sorted.push_back(std::move(r));
   }
   const PostingRows& rows = head.otp ? posted : sorted;
   // The giro list names the sites and meal groups.

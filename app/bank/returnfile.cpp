@@ -38,28 +38,46 @@ double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); 
 // Fields by their names as written here: found once per table (see fieldGetFixed).
 void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 
-// What the register says of a return: "" when it is new; kTakenBefore when it holds the
-// file (OTP by name and date, giro by its identification); when it holds the content under
-// another name, that name and day, unless sameContentIsNew() says that content is new here.
+// What the register says of a return: "" when it is to be taken over; else the refusal,
+// naming the return taken over before and its day. The register holds it when it holds the
+// file (OTP by name and date, giro by its identification) or its content under another
+// name. Still, a return is a copy only when the file it answers had its answer taken over:
+// one whose items answer debits still at the bank (answersAtBank) is the answer of another
+// file of that day. Where it is, under the same name (identification), just the return
+// taken over before (two files of one day with the same items, numbered alike before each
+// file of a day numbered its items on), the user is asked, No being the default, and
+// declined is kTotalDeclined's "no".
 std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint,
-                           const std::function<bool()>& sameContentIsNew = nullptr) {
-  std::string answer;
+                           const std::function<bool()>& answersAtBank) {
+  std::string sameFile, sameContent;
+  bool sameFileSameContent = false;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     const std::string held = platform::ALLTRIM(db::fieldGetByName("NEV").textOr());
     const platform::Date day = db::fieldGetByName("IDO").date();
-    if (held == name && (!date || day == *date)) return kTakenBefore;
     // Named by the file it came in, where the row keeps it (a giro row's NEV is the
     // return's identification).
     const std::string file = platform::ALLTRIM(db::fieldGetByName("FAJL").textOr());
     const std::string shown = file.empty() ? held : file;
-    if (answer.empty() && platform::TRIM(db::fieldGetByName("KIVONAT").textOr()) == fingerprint)
-      answer = takenBeforeAs(shown, day);
+    const std::string print = platform::TRIM(db::fieldGetByName("KIVONAT").textOr());
+    const bool content = print == fingerprint;
+    if (held == name && (!date || day == *date) && sameFile.empty()) {
+      sameFile = takenBeforeText(shown, day);
+      // A row of before the register kept contents: the same file is taken as the same content.
+      sameFileSameContent = content || print.empty();
+    }
+    if (content && sameContent.empty()) sameContent = takenBeforeAs(shown, day);
   }
-  if (!answer.empty() && sameContentIsNew) {
+  if (sameFile.empty() && sameContent.empty()) return {};
+  const std::string refusal = !sameFile.empty() ? sameFile : sameContent;
+  bool atBank = false;
+  {
     const shell::SelectedAreaGuard back;
-    if (sameContentIsNew()) return {};
+    atBank = answersAtBank && answersAtBank();
   }
-  return answer;
+  if (!atBank) return refusal;
+  // Under another name (another identification) it names the file it answers itself.
+  if (sameFile.empty() || !sameFileSameContent) return {};
+  return kerno::DONTES(sameContentAtBankQuestion(refusal), std::nullopt, false) ? std::string() : kTotalDeclined;
 }
 
 // The task's name in the journal and its event.
@@ -246,15 +264,19 @@ std::string refusedAs(const std::string& error, const std::string& file) {
 
 }  // namespace
 
-std::string otherFormatUnposted(bool otp) {
+bool unpostedReturnWaits(bool otp) {
   const shell::SelectedAreaGuard back;
-  if (!kerno::NYIT(Value(0), otp ? "gir_vit" : "otp_vit", false, std::string("MASIK_VIT"), true)) return {};
+  if (!kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", false, std::string("MASIK_VIT"), true)) return false;
   db::DBGOTOP();
   const bool waits = !db::DBEOF();
   db::DBCLOSEAREA();
-  if (!waits) return {};
+  return waits;
+}
+
+std::string otherFormatUnposted(bool otp) {
+  if (!unpostedReturnWaits(!otp)) return {};
   return std::string("Egy ") + (otp ? "GIRO" : "OTP-s") + " formátumú, átvett visszaigazolás még nincs beépítve. " +
-         "Amíg az vár, más visszaigazolás nem vehető át: állítsa vissza a " + (otp ? "GIRO" : "OTP-s") +
+         "Amíg az vár, más visszaigazolás nem vehető át: állítsa vissza " + (otp ? "a GIRO" : "az OTP-s") +
          " formátumot, és építse be.";
 }
 
@@ -362,22 +384,23 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
       db::DBCLOSEAREA();
     }
   };
-  if (const std::string before = registerAnswer(name, listedDate, r->fingerprint); !before.empty()) {
+  const platform::Date answered = platform::STOD(returnField(r->trailer, 22, 8));
+  const auto keys = [&] {
+    std::vector<ReturnKey> keys;
+    readOtpItems(*bytes, *r, [&](const std::string& item) {
+      keys.push_back({true, utf8(returnField(item, 63, 24)) + utf8(returnField(item, 43, 20)),
+                      number(returnField(item, 13, 14)), static_cast<long>(number(returnField(item, 6, 7)))});
+    });
+    return keys;
+  };
+  if (const std::string before = registerAnswer(name, listedDate, r->fingerprint,
+                                                [&] { return answersDebitsAtBank(true, answered, keys()); });
+      !before.empty()) {
     closeBoth();
     return before;
   }
   // A return of a file this data folder never handed over is not ours to book.
-  if (const std::string stranger = returnOfNoHandedFile(
-          true, platform::STOD(returnField(r->trailer, 22, 8)), name,
-          [&] {
-            std::vector<ReturnKey> keys;
-            readOtpItems(*bytes, *r, [&](const std::string& item) {
-              keys.push_back({true, utf8(returnField(item, 63, 24)) + utf8(returnField(item, 43, 20)),
-                              number(returnField(item, 13, 14))});
-            });
-            return keys;
-          });
-      !stranger.empty()) {
+  if (const std::string stranger = returnOfNoHandedFile(true, answered, name, keys); !stranger.empty()) {
     closeBoth();
     return stranger;
   }
@@ -443,23 +466,22 @@ std::string takeOverGiro(const std::string& path) {
     return waiting;
   }
   kerno::NYIT(Value(0), "vnyilv");
-  // The giro items (no header) of a return known under another identification are the same
-  // return again, unless its identification names a file of ours that no return answered
-  // yet: two files of the same items debited on one day get two returns of the same items.
+  // The file a giro return answers is of the day its identification begins with; the same
+  // identification or the same items are the same return again, unless they answer debits
+  // still at the bank (another file of that day).
   const platform::Date answered = platform::STOD(platform::LEFT(utf8(r->key), 8));
-  const std::string before =
-      registerAnswer(platform::ALLTRIM(utf8(r->key)), std::nullopt, r->fingerprint,
-                     [answered] { return handedOverOn(false, answered); });
+  const auto keys = [&] {
+    std::vector<ReturnKey> keys;
+    readGiroItems(*bytes, *r, [&](const std::string& item) {
+      keys.push_back({false, platform::ALLTRIM(utf8(returnField(item, 103, 24))), number(returnField(item, 9, 10)),
+                      static_cast<long>(number(returnField(item, 3, 6)))});
+    });
+    return keys;
+  };
+  const std::string before = registerAnswer(platform::ALLTRIM(utf8(r->key)), std::nullopt, r->fingerprint,
+                                            [&] { return answersDebitsAtBank(false, answered, keys()); });
   const std::string stranger =
-      !before.empty() ? std::string()
-                      : returnOfNoHandedFile(false, answered, fileName, [&] {
-                          std::vector<ReturnKey> keys;
-                          readGiroItems(*bytes, *r, [&](const std::string& item) {
-                            keys.push_back({false, platform::ALLTRIM(utf8(returnField(item, 103, 24))),
-                                            number(returnField(item, 9, 10))});
-                          });
-                          return keys;
-                        });
+      !before.empty() ? std::string() : returnOfNoHandedFile(false, answered, fileName, keys);
   const bool declined = before.empty() && stranger.empty() && !totalAccepted(r->statedTotal, r->itemsTotal);
   if (!before.empty() || !stranger.empty() || declined) {
     db::DBCLOSEAREA();

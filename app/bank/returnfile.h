@@ -30,13 +30,24 @@ inline constexpr const char* kNoClosingLine = "Hiányos visszaállomány: nincs 
 // A return whose content was taken over before under another name (an OTP file's name, a
 // giro return's identification), with that name and the day the register gives.
 std::string takenBeforeAs(const std::string& name, platform::Date day);
+// The same file taken over before: "Ez a file már fel lett dolgozva!" with the return it came
+// in and its day.
+std::string takenBeforeText(const std::string& name, platform::Date day);
+// The question when a return's content was taken over before (refusal: what says so) while
+// its items answer debits of that day still at the bank.
+std::string sameContentAtBankQuestion(const std::string& refusal);
 // The unposted return of the other format than the take-over's (otp: the take-over is of
 // the OTP format), said for the user; "" when its table is empty. Its posting takes the
 // register's last row for its return's, so no return of either format is taken over while
 // one waits.
 std::string otherFormatUnposted(bool otp);
+// Whether a return of the format (otp: OTP) was taken over and waits for its posting.
+bool unpostedReturnWaits(bool otp);
 // A return whose line n does not hold what an item must, or was cut off.
 std::string badReturnLine(int line);
+// A return whose line holds an item of the same serial number as an earlier line: both
+// lines named, with what to do with money the bank may have collected twice.
+std::string repeatedItemLine(int line, int earlier);
 // A return whose trailer (or closing line) states another number of items than it holds.
 std::string returnCountDiffers(long stated, long read);
 // A return refused as damaged, cut off or miscounted, with the file it came in.

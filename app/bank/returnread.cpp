@@ -243,14 +243,21 @@ class Serials {
     for (const char c : serial) key = key << 8 | static_cast<unsigned char>(c);
     seen_.push_back({key, line});
   }
-  // 0 when every serial is the only one of its number.
-  long firstRepeated() {
+  // 0 when every serial is the only one of its number; *earlier then gets the first line
+  // of that serial.
+  long firstRepeated(long* earlier = nullptr) {
     std::sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) {
       return a.key != b.key ? a.key < b.key : a.line < b.line;
     });
-    long first = 0;
+    long first = 0, before = 0;
     for (size_t i = 1; i < seen_.size(); ++i)
-      if (seen_[i].key == seen_[i - 1].key && (first == 0 || seen_[i].line < first)) first = seen_[i].line;
+      if (seen_[i].key == seen_[i - 1].key && (first == 0 || seen_[i].line < first)) {
+        first = seen_[i].line;
+        size_t k = i - 1;
+        while (k > 0 && seen_[k - 1].key == seen_[i].key) --k;
+        before = seen_[k].line;
+      }
+    if (earlier) *earlier = before;
     return first;
   }
 
@@ -365,7 +372,9 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
   if (!again && after != kNone && holdsRecords(bytes, after, failed)) return fail(kAfterTrailer);
   if (failed) return fail(kNotOtpReturn);
   // An item twice is the only one of its serial number no more.
-  if (const long repeated = serials.firstRepeated(); repeated && (!firstBad || repeated < firstBad)) firstBad = repeated;
+  long earlier = 0;
+  if (const long repeated = serials.firstRepeated(&earlier); repeated && (!firstBad || repeated < firstBad))
+    return fail(repeatedItemLine(static_cast<int>(repeated), static_cast<int>(earlier)));
   if (firstBad) return fail(badReturnLine(static_cast<int>(firstBad)));
   r.headerDate = returnField(header, 58, 8);
   r.trailer = previous;
@@ -462,7 +471,9 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
   const long held = pendingLine ? pendingLine : (count > 0 && header != blank ? 1 : 0);
   if (held < 3 || !headerSound) return fail(kNotGiroReturn);
   if (any && last != '\n') return fail(badReturnLine(static_cast<int>(held)));
-  if (const long repeated = serials.firstRepeated(); repeated && (!firstBad || repeated < firstBad)) firstBad = repeated;
+  long earlier = 0;
+  if (const long repeated = serials.firstRepeated(&earlier); repeated && (!firstBad || repeated < firstBad))
+    return fail(repeatedItemLine(static_cast<int>(repeated), static_cast<int>(earlier)));
   if (firstBad) return fail(badReturnLine(static_cast<int>(firstBad)));
   r.key = returnField(header, 23, 12);
   // The header, the items and the closing line, in this order and nothing else: a file
@@ -535,6 +546,12 @@ std::string badReturnLine(int line) {
   return "Hibás vagy hiányos visszaállomány (" + std::to_string(line) + ". sor)!";
 }
 
+std::string repeatedItemLine(int line, int earlier) {
+  return badReturnLine(line) + " A tétel sorszáma ugyanaz, mint a " + std::to_string(earlier) +
+         ". soré: a visszaigazolás kétszer tartalmazza ugyanazt a terhelést, ezért nem vettem át. Ha a bank valóban "
+         "kétszer szedte be, a kétszer beszedett összeget fizesse vissza a befizetőnek.";
+}
+
 std::string returnRefusedText(const std::string& message, const std::string& file) {
   return message + "\r\rA visszaállomány: " + file + ". Kérjen a banktól egy ép visszaigazolást, és azt vegye át.";
 }
@@ -542,6 +559,18 @@ std::string returnRefusedText(const std::string& message, const std::string& fil
 std::string takenBeforeAs(const std::string& name, platform::Date day) {
   return "Ez a visszaigazolás már fel lett dolgozva, más néven: " + platform::ALLTRIM(name) + " (" +
          platform::DTOC(day) + ")!";
+}
+
+std::string takenBeforeText(const std::string& name, platform::Date day) {
+  return std::string(kTakenBefore) + "\r\rA korábban átvett visszaigazolás: " + platform::ALLTRIM(name) + " (" +
+         platform::DTOC(day) + ").";
+}
+
+std::string sameContentAtBankQuestion(const std::string& refusal) {
+  return refusal +
+         "\r\rA tételei azonban egy ugyanarra a napra szóló, még a banknál lévő állomány tételeire is válaszolnak: "
+         "ha aznap két azonos tételű állomány ment a bankba, ez a második válasza lehet. Ha a korábbi "
+         "visszaigazolás másolata, ne vegye át.\r\rÁtveszi a második állomány visszaigazolásaként?";
 }
 
 std::string returnCountDiffers(long stated, long read) {

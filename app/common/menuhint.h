@@ -30,6 +30,9 @@ inline constexpr const char* kMenuInvoices = "Igények és számlázás / Száml
 inline constexpr const char* kMenuChequeInvoices = "Igények és számlázás / Számlák / Csekkes számlák nyomtatása";
 inline constexpr const char* kMenuPayments = "Befizetések és bank / Befizetések karbantartása";
 inline constexpr const char* kMenuBankFileCopy = "Befizetések és bank / Másolat készítés a Banki átadólemzről";
+inline constexpr const char* kMenuBankReturn = "Befizetések és bank / Banki visszaigazolás átvétele";
+inline constexpr const char* kMenuRejectedFate = "Befizetések és bank / Elutasított tételek további sorsa";
+inline constexpr const char* kMenuDeskPayment = "Befizetések és bank / Befizetés számlákra";
 
 // The message, an empty line and "Teendő: <menu path> menüpont".
 inline std::string withMenuHint(std::string_view message, std::string_view menuPath) {

@@ -1,5 +1,6 @@
 #include "app/payments/befi12.h"
 
+#include "app/bank/debitstate.h"
 #include "app/journal/undo.h"
 #include "app/common/formlayout.h"
 #include "app/common/infowindow.h"
@@ -233,6 +234,12 @@ bool BEFI12::vege() {
     p.person = person_;
     p.addressee = addressee_;
     p.name = name_;
+    // A debit of the invoice at the bank: the clerk decides, No being the default.
+    const std::string atBank = bank::paymentWhileAtBankQuestion({p.number, p.year}, p.amount);
+    if (!atBank.empty() && !kerno::DONTES(atBank, std::nullopt, false, Value(shared_from_this()))) {
+      stabil();
+      return false;
+    }
     // The row counts as paid only once its invoice was found and written.
     std::string refused;
     paid = payInFull(p, &refused);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/bank/debitstate.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/invoices/invoicedoc.h"
@@ -309,6 +310,12 @@ bool BEFI22::vege() {
   // The invoice is checked again under its lock: another workstation may have cancelled or
   // paid it since the checks above.
   p.recheck = true;
+  // A new payment of an invoice whose debit is at the bank: the clerk decides, No being
+  // the default.
+  if (felvitel) {
+    const std::string atBank = bank::paymentWhileAtBankQuestion({p.number, p.year}, p.amount);
+    if (!atBank.empty() && !kerno::DONTES(atBank, std::nullopt, false, Value(shared_from_this()))) return false;
+  }
   std::string refused;
   const Previous before{record_, old_szamla, old_eper, old_ft};
   const long written = postPayment(p, felvitel ? nullptr : &before, nullptr, &refused);

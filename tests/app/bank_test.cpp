@@ -648,7 +648,7 @@ TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryin
   // return in it is a new file.
   EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed), kUnposted);
   d.clear("otp_vit");
-  EXPECT_EQ(takeOverOtp(file, "VISSZAIG.TXT", listed), kTakenBefore);
+  EXPECT_EQ(takeOverOtp(file, "VISSZAIG.TXT", listed), takenBeforeText("VISSZAIG.TXT", listed)) << "named, with its day";
   EXPECT_EQ(takeOverOtp(file, "visszaig.txt", listed.plusDays(1)), takenBeforeAs("VISSZAIG.TXT", listed));
   ASSERT_TRUE(platform::sys::writeFile(
       file, platform::cp852::encodeLossy(otpReturnHeader("20260620") + "\r\n" +
@@ -704,7 +704,8 @@ TEST_F(Bank, AMalformedOrTruncatedReturnIsRefusedWithItsMessageAndTakesNothingOv
       {"", kNotGiroReturn},
       {"01DETSTA0" + sp(13) + "202605150001\n" + good + "\n03\n", kNotGiroReturn},
       {header + "\n" + good + "\n", kNotGiroReturn},
-      {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", badReturnLine(3)},
+      // Two items of one serial number: told so, with the line it repeats.
+      {header + "\n" + good + "\n" + giroReturnLine(1, 300, "00", "20260519", "00002") + "\n03\n", repeatedItemLine(3, 2)},
       {header + "\n" + giroReturnLine(1, 500, "00", "20260230", "00001") + "\n03\n", badReturnLine(2)},
       {header + "\n" + good.substr(0, 20) + "\n03\n", badReturnLine(2)},
       // The closing line states another count, or the file was cut off in the middle of its
@@ -753,8 +754,8 @@ TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWe
       {header + item1.substr(0, 128) + "\r\n" + otpReturnTrailer(1, 500) + "\r\n", badReturnLine(2)},
       {header + item1 + "\r\n" + badCount + "\r\n", badReturnLine(3)},
       {header + item1 + "\r\n" + pointCount + "\r\n", badReturnLine(3)},
-      // An item twice (a line doubled, another lost).
-      {header + item1 + "\r\n" + item1 + "\r\n" + otpReturnTrailer(2, 1000) + "\r\n", badReturnLine(3)}};
+      // An item twice (a line doubled, another lost): told so, with the line it repeats.
+      {header + item1 + "\r\n" + item1 + "\r\n" + otpReturnTrailer(2, 1000) + "\r\n", repeatedItemLine(3, 2)}};
   const std::string giroHead = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
   const std::string g1 = giroReturnLine(1, 500, "00", "20260519", "00001") + "\r\n";
   const std::string g2 = giroReturnLine(2, 700, "00", "20260519", "00002") + "\r\n";
@@ -771,7 +772,8 @@ TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWe
       {giroHead + g1 + "03000001000000000000500\r\n" + g2, badReturnLine(3)},
       {giroHead + g1 + "03000001000000000000500\r\n" + g2 + closing, badReturnLine(3)},
       {giroHead + g1 + g2 + closing + closing, badReturnLine(4)},
-      {giroHead + g1 + g2 + "03ABCDEF\r\n", badReturnLine(4)}};
+      {giroHead + g1 + g2 + "03ABCDEF\r\n", badReturnLine(4)},
+      {giroHead + g1 + g1 + closing, repeatedItemLine(3, 2)}};
   const std::string file = d.base() + "ret.txt";
   const auto before = d.files();
   for (bool isOtp : {true, false}) {
@@ -1006,7 +1008,8 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
   d.clear("gir_vit");
   const std::string other = d.base() + "masik.txt";
   ASSERT_TRUE(platform::sys::writeFile(other, text));
-  EXPECT_EQ(takeOverGiro(other), kTakenBefore) << "another name, the same identification";
+  EXPECT_EQ(takeOverGiro(other), takenBeforeText("GIRO0515.RET", platform::DATE()))
+      << "another name, the same identification: the return taken over named, with its day";
 }
 
 // The take-over writes a return's rows as bytes it builds itself, field place by field
@@ -1374,7 +1377,7 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
       EXPECT_EQ(state(), noted);
       EXPECT_EQ(takeOver(), kUnposted);
       d.clear(table);
-      EXPECT_EQ(takeOver(), kTakenBefore);
+      EXPECT_EQ(takeOver().substr(0, std::string(kTakenBefore).size()), kTakenBefore);
     }
   }
 
@@ -1502,11 +1505,20 @@ TEST_F(Bank, CollectedMoneyOfAPayerNotOursIsToldByTheBanksNameAccountAndTheRetur
 TEST_F(Bank, PostingBooksDebitedItemsOnThePersonsOwnInvoiceAndKeepsRejectedOnesWithTheirReason) {
   postingData();
   const auto rows = postConfirmedDebits();
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 8u);
   std::vector<std::string> remarks;
   for (const auto& r : rows) remarks.push_back(r.remark);
-  // Collected money no invoice takes is collected all the same: kept for the clerk, and told.
-  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", kUnmatched, "elutasítva"}));
+  // Collected money no invoice takes is collected all the same: listed as nothing booked,
+  // with the key sought on the next row and, on a further one, that it is kept for the
+  // clerk, and told. After each refused item, what becomes of it and where that is changed.
+  const std::string fate = rejectedFateText(true);
+  EXPECT_EQ(remarks, (std::vector<std::string>{"OK", "Fedezethiány", fate, kNotFound, " ", kUnmatched, "elutasítva", fate}));
+  EXPECT_EQ(fate, "sorsa: a következő állomány újra küldi; módosítható: Befizetések és bank / Elutasított tételek "
+                  "további sorsa menüpont");
+  EXPECT_EQ(rows[4].name, platform::TRIM(d.rows("atorzs")[0].at("SKOD").textOr()) + "2026") << "the key sought";
+  EXPECT_EQ(rows[4].amount, 0);
+  EXPECT_TRUE(continuationRow(rows[4]) && continuationRow(rows[5]) && continuationRow(rows[2]));
+  EXPECT_FALSE(continuationRow(rows[3]));
   const auto kept = d.rows("terhtet");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].at("TALLAP").textOr(), "N");
@@ -1554,7 +1566,10 @@ TEST_F(Bank, AnInvoicePaidOrCancelledElsewhereAfterThePostingChoseItIsTakenAsItI
     double paidAfter, balance;
     size_t payments, waiting;
   };
-  for (const Case& c : {Case{5, 12500, "OK, túlfizetés: a számlát közben kifizették", 25000, 12600, 1, 0},
+  for (const Case& c : {Case{5, 12500,
+                             "OK, túlfizetés: a számlát közben kifizették (12500 Ft); a többlet (12500 Ft) a számlán, a "
+                             "személy egyenlegén áll",
+                             25000, 12600, 1, 0},
                         Case{3, 0, "nincs beépítve: közben sztornózták", 0, 100, 0, 1}}) {
     SCOPED_TRACE(c.remark);
     for (const char* t : {"szlafej", "befizet", "atorzs", "elutasit", "otp_vit", "otphibk", "terhtet"}) d.clear(t);
@@ -2292,8 +2307,8 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
            r.remark + "<C->";
   };
   const std::vector<std::string> expected{
-      "<B+>Telephely:  ( )<B->", " ", "Étkezőcsoport:  ( )", "   Elutasítva", line(rows[5]), " ",
-      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1        0",
+      "<B+>Telephely:  ( )<B->", " ", "Étkezőcsoport:  ( )", "   Elfogadott utalások", line(rows[5]), " ",
+      "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    0        0",
       " ", "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
       line(rows[0]), line(rows[6]), line(rows[2]), "   Elutasítva", line(rows[1]), " ",
       "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva", line(rows[4]), line(rows[3]), " ",
@@ -2313,8 +2328,8 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
                          [&](const std::string& l) { return l.find(part) != std::string::npos; });
   };
   EXPECT_EQ(drawn("Telephely: Fő utca (01)"), 1) << ::testing::PrintToString(shown);
-  EXPECT_EQ(drawn("Elfogadott utalások"), 1);
-  EXPECT_EQ(drawn("Elutasítva"), 3);
+  EXPECT_EQ(drawn("Elfogadott utalások"), 2);
+  EXPECT_EQ(drawn("Elutasítva"), 2);
   EXPECT_EQ(drawn("**** Telephely összesen"), 2);
   EXPECT_EQ(drawn("(00004)"), 1);
 }
@@ -2676,3 +2691,24 @@ TEST_F(Bank, ACopyStoreHeldByAnotherWorkstationIsReportedBusyWithTheListLeftOpen
   platform::evalText("otpmasolat()");
   EXPECT_EQ(boxes.texts().back(), "Nincs még Banki átadó lemez, amiről másolat készülhetne!");
 }
+
+namespace {
+// The format change question tells a return of the current format taken over and not yet
+// posted (it cannot be posted, nor another taken over, while the other format is set), and
+// the refusals name the format with its article ("az OTP-s", "a GIRO").
+TEST_F(Bank, TheFormatChangeQuestionTellsAnUnpostedReturnOfTheCurrentFormat) {
+  EXPECT_EQ(formatChangeQuestion(false), "") << "nothing waits";
+  d.add("otp_vit", {Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT11", Value(1)}}});
+  const std::string asked = formatChangeQuestion(false);
+  EXPECT_EQ(asked,
+            "Egy átvett OTP-s formátumú visszaigazolás még nincs beépítve (Visszaigazolt terhelések beépítése "
+            "menüpont). Ha most GIRO formátumra állítja, amíg vissza nem állítja az OTP-s formátumot, az nem "
+            "építhető be, és más visszaigazolás sem vehető át.\r\rÁtállítja a formátumot?");
+  EXPECT_NE(otherFormatUnposted(false).find("állítsa vissza az OTP-s formátumot"), std::string::npos)
+      << otherFormatUnposted(false);
+  d.clear("otp_vit");
+  d.add("gir_vit", {Row{{"TTIP", Value("02")}, {"TFT", Value("0000000400")}, {"HIBAK", Value("00")}}});
+  EXPECT_NE(otherFormatUnposted(true).find("állítsa vissza a GIRO formátumot"), std::string::npos);
+  EXPECT_NE(formatChangeQuestion(true).find("Egy átvett GIRO formátumú visszaigazolás"), std::string::npos);
+}
+}  // namespace

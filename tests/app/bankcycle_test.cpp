@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/bank/returnfile.h"
+#include "app/payments/posting.h"
 #include "bankcyclefixture.h"
 
 namespace {
@@ -22,7 +24,85 @@ class BankCycleCase : public BankCycle {
   void aStornoAtTheBankIsCollectedOnceAndBookedOnce();
   void debitsCollectedBeforeThePrintingWaitForIt();
   void everyOrderOfEventsCollectsOnceAndBooksOnce();
+  void twoFilesOfOneDayAreEachAnsweredAndBookedOnce();
+  void aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold();
 };
+
+// Two files made on one day, of the same items (March's and April's fixed fees): the second
+// numbers its items on from the first and, in the OTP format, takes the day's next number in
+// its name; the hand-over names the first, still unanswered. Both returns are taken over
+// (the OTP ones under one name, the giro ones under one identification) and every collected
+// debit is booked once; a return taken over once more is refused, naming it and its day.
+void BankCycleCase::twoFilesOfOneDayAreEachAnsweredAndBookedOnce() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> first = recordsOf(produce());
+  ASSERT_EQ(first.size(), 5u);
+  charge(4, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const size_t told = boxes.texts().size();
+  apptest::handOver(*steps, kFileDate, kDebitDate);
+  const std::string name = otp() ? "U1234567.062" : "Giro0406.csb";
+  const std::vector<std::string> second = recordsOf(platform::sys::readFile(d().data() + name).value_or(""));
+  ASSERT_EQ(second.size(), 5u) << name;
+  EXPECT_NE(second, first);
+  for (size_t i = 1; i + 1 < second.size(); ++i)
+    EXPECT_EQ(platform::VAL(second[i].substr(otp() ? 5 : 2, otp() ? 7 : 6)).numOr(0), double(i + 3)) << "numbered on";
+  bool namedFirst = false;
+  for (size_t k = told; k < boxes.texts().size(); ++k)
+    namedFirst = namedFirst || boxes.texts()[k].find(std::string("már átadott ") + (otp() ? "OTP-s" : "GIRO") +
+                                                     " állomány, amelyre még nem jött visszaigazolás: " +
+                                                     (otp() ? "U1234567.061" : "Giro0406.csb") + " (3 terhelés)") !=
+                                   std::string::npos;
+  EXPECT_TRUE(namedFirst) << ::testing::PrintToString(boxes.texts());
+
+  takeOver(bankReturn(first), "R1.TXT");
+  post();
+  takeOver(bankReturn(second), "R1.TXT");
+  post();
+  EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
+  // Each invoice but the refused payer's two is paid once, by its own debit.
+  for (const Row& i : d().rows("szlafej")) {
+    const bool refusedOne = text(i, "EKAZON") == refused().code;
+    EXPECT_EQ(num(i, "EFOSSZ"), refusedOne ? 0 : num(i, "ESZOSSZ")) << num(i, "ESZLASZ");
+  }
+  EXPECT_EQ(d().rows("befizet").size(), 4u);
+  for (const Payer& p : kPayers) EXPECT_EQ(debitStateOf(p), &p == &refused() ? "EE" : "BB") << p.name;
+
+  // The second return once more: refused, naming the return taken over and its day.
+  const std::string folder = d().base() + "bankrol/";
+  ASSERT_TRUE(platform::sys::writeFile(folder + "MASIK.TXT", bankReturn(second)));
+  const std::string again = otp() ? dorvanw::bank::takeOverOtp(folder + "MASIK.TXT", "MASIK.TXT", kFileDate)
+                                  : dorvanw::bank::takeOverGiro(folder + "MASIK.TXT");
+  EXPECT_NE(again.find("már fel lett dolgozva"), std::string::npos) << again;
+  EXPECT_NE(again.find("R1.TXT ("), std::string::npos) << again;
+}
+
+// A payment at the desk of an invoice whose debit is at the bank is asked first, naming the
+// file and its day (No: nothing is paid); taken, the posting of the collected debit tells
+// the invoice paid above its total and where the overpayment stands.
+void BankCycleCase::aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  const Payer& anna = kPayers[0];
+  const Row invoice = only(d().rows("szlafej"), "EKAZON", anna.code);
+  const std::string question =
+      dorvanw::bank::paymentWhileAtBankQuestion({num(invoice, "ESZLASZ"), text(invoice, "EPER")}, 200);
+  EXPECT_NE(question.find(std::string("a banknál van: 1500 Ft a(z) ") + (otp() ? "U1234567.061" : "Giro0406.csb") +
+                          " állományban (2026.04.06)"),
+            std::string::npos)
+      << question;
+  dorvanw::payments::Payment pay{num(invoice, "ESZLASZ"), text(invoice, "EPER"), anna.code, anna.addressee,
+                                 anna.name, platform::DATE(), 200};
+  for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+  ASSERT_NE(dorvanw::payments::postPayment(pay), 0);
+  db::DBCLOSEALL();
+  takeOver(bankReturn(sent));
+  post();
+  EXPECT_EQ(linesWith("túlfizetés: a számlára a terhelés mellett már befizettek (200 Ft); a többlet (200 Ft)"), 1)
+      << ::testing::PrintToString(lists.lists.back());
+}
 
 void BankCycleCase::chargeProduceTakeOverListPostAndChargeAgain() {
   charge(3, &Payer::march);
@@ -131,7 +211,8 @@ void BankCycleCase::chargeProduceTakeOverListPostAndChargeAgain() {
   const auto next = recordsOf(produce());
   ASSERT_EQ(next.size(), items.size() + 2);
   if (otp()) {
-    EXPECT_EQ(next[4], platform::cp852::encodeLossy(itemRecord(4, refused(), refused().march, kDebitDate)));
+    // Made on the first file's day, the file numbers its items on from the first's three.
+    EXPECT_EQ(next[4], platform::cp852::encodeLossy(itemRecord(3 + 4, refused(), refused().march, kDebitDate)));
   }
 }
 
@@ -355,6 +436,14 @@ TEST_F(GiroCycle, DebitsWaitingForTheOtherFormatAreNamed) {
 TEST_F(OtpCycle, EveryOrderOfEventsCollectsOnceAndBooksOnce) { everyOrderOfEventsCollectsOnceAndBooksOnce(); }
 TEST_F(GiroCycle, EveryOrderOfEventsCollectsOnceAndBooksOnce) { everyOrderOfEventsCollectsOnceAndBooksOnce(); }
 TEST_F(OtpCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
+TEST_F(OtpCycle, TwoFilesOfOneDayAreEachAnsweredAndBookedOnce) { twoFilesOfOneDayAreEachAnsweredAndBookedOnce(); }
+TEST_F(GiroCycle, TwoFilesOfOneDayAreEachAnsweredAndBookedOnce) { twoFilesOfOneDayAreEachAnsweredAndBookedOnce(); }
+TEST_F(OtpCycle, ADeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold) {
+  aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold();
+}
+TEST_F(GiroCycle, ADeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold) {
+  aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold();
+}
 TEST_F(GiroCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
 
 }  // namespace

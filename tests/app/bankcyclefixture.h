@@ -169,7 +169,13 @@ class BankCycle : public ::testing::Test {
   // The hand-over menu task with the test's dates; no copy.
   std::string produce() {
     apptest::handOver(*steps, kFileDate, kDebitDate);
-    const std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
+    // A further OTP file of the day takes the day's next number.
+    std::string name = otp() ? "U1234567.061" : "Giro0406.csb";
+    for (char n = '9'; otp() && n > '1'; --n)
+      if (platform::sys::FILE(d().data() + "U1234567.06" + n)) {
+        name = std::string("U1234567.06") + n;
+        break;
+      }
     return platform::sys::readFile(d().data() + name).value_or("<no file " + name + ">");
   }
 

@@ -717,6 +717,18 @@ class DebitMachine : public BankCycle {
     if (posted) handPaidOn[i.name] += amount;
     return posted;
   }
+  bool payWhileAtBank() {
+    std::set<std::string> atBank;
+    for (const BankFile& b : files)
+      if (!b.takenOver)
+        for (const Sent& i : b.items) atBank.insert(i.invoice);
+    std::vector<Invoice> open;
+    for (const Invoice& i : invoices())
+      if (i.live() && i.status != 1 && i.paid < i.total && atBank.contains(i.name)) open.push_back(i);
+    if (open.empty()) return false;
+    const Invoice& i = open[size_t(pick(int(open.size())))];
+    return payAtDesk(i, std::min(200.0, i.total - i.paid), "pay at the desk while at the bank");
+  }
   // The clerk takes at the desk what the refusals left to cash.
   void payByHand(const Invoice& i) {
     const double amount = cashOwed(i);
@@ -1131,6 +1143,9 @@ class DebitMachine : public BankCycle {
       if (e == 24 && returnOfNoFile()) return;
       return;
     }
+    // The clerk takes a part at the desk of an invoice whose debit is at the bank: collected
+    // as well, it is paid twice, the person's overpayment.
+    if (e == 21 && payWhileAtBank()) return;
     if (e >= 17 && !(plain && today.month() >= 11)) return clockOn();
   }
   std::string story() const {
@@ -1413,6 +1428,19 @@ TEST_F(DebitMachine, PlainSequencesWithPostingsInAnyOrderKeepEveryInvariant) {
 // The walks of the faults found in the direct debit (see above).
 TEST_F(DebitMachine, TheFaultsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kFaults) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
+// Two files made on one day of the same items (two months' fixed fees), both answered and
+// posted in either order; a part paid at the desk while the debit is at the bank.
+const NamedCase kSameDay[]{
+    {"two OTP files of one day", "otp today:2026-06-05 charge print file charge print file return post return post"},
+    {"two giro files of one day", "giro today:2026-06-05 charge print file charge print file return post return post"},
+    {"two files of one day, refusals in the second",
+     "giro today:2026-06-05 charge print file charge print file return post return:KA post"},
+    {"paid in part at the desk while at the bank", "otp charge print file pay:0:200 return post"},
+    {"giro, paid in part at the desk while at the bank", "giro charge print file pay:1:300 return post"},
+};
+TEST_F(DebitMachine, TwoFilesOfOneDayAndDeskPaymentsAtTheBankKeepEveryInvariant) {
+  for (const NamedCase& c : kSameDay) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
 TEST_F(DebitMachine, ThisRoundsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kThisRound) EXPECT_EQ(runCase(c.words), "") << c.name << story();
