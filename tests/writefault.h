@@ -237,7 +237,13 @@ class PowerCut {
                       const std::function<bool(const std::string&)>& writtenBack = {}, bool namesKept = false) {
     State& s = state();
     const std::size_t cut = static_cast<std::size_t>(at - 1);
-    const Tree now = cut < s.moments.size() ? s.moments[cut].tree : s.ended ? s.end : take();
+    // A rebuild puts bytes back into the very files the task left (kept alive by their links),
+    // so what the task left is taken once, before the first rebuild changes any of it.
+    if (!s.ended) {
+      s.end = take();
+      s.ended = true;
+    }
+    const Tree now = cut < s.moments.size() ? s.moments[cut].tree : s.end;
     // The names of each folder, and the bytes of each file, as the last sync before the cut
     // left them.
     std::map<std::string, const Tree*> names;
