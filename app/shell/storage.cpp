@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/filesystem.h"
 #include "platform/sys/zip.h"
@@ -193,10 +195,26 @@ void refuseFullDisk(const std::string& folder) {
 }
 
 namespace {
-// The mark of the one workstation on a share without shared locks, while this start holds it.
-std::string& lonelyMark() {
-  static std::string m;
+// The mark of the one workstation on a share without shared locks, while this start holds it,
+// and the file it is: only that file is removed at the end, never one another member put under
+// its name since.
+struct LonelyMark {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string line;
+};
+LonelyMark& lonelyMark() {
+  static LonelyMark m;
   return m;
+}
+// Removes the mark's name while it still holds the file given (a regular file, no link, its
+// inode and its text: a freed inode is soon given to a new file).
+void removeMarkIf(const std::string& path, dev_t dev, ino_t ino, const std::string& line) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) return;
+  const std::optional<std::string> now = platform::sys::readFile(path);
+  if (now && *now == line) (void)platform::sys::io::removeSynced(path);
 }
 std::string hostName() {
   char h[256] = {};
@@ -219,20 +237,37 @@ void refuseSecondWorkstation(const std::string& dataDir) {
                            "ne használjanak rá.";
   const std::string me = hostName() + " " + std::to_string(::getpid());
   for (int tries = 0; tries < 2; ++tries) {
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-    if (fd >= 0) {
+    int fd = -1;
+    int err = platform::sys::io::createExclusive(mark, 0660, fd);
+    if (err == 0) {
+      // On the disk before the start goes on: a mark a power cut takes back lets a second
+      // workstation in.
       const std::string line = me + "\n";
-      const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-      ::close(fd);
-      if (!written) break;
-      lonelyMark() = mark;
+      struct stat st {};
+      err = platform::sys::io::writeAll(fd, line.data(), line.size(), mark);
+      if (err == 0) err = platform::sys::io::syncFile(fd, mark);
+      if (err == 0 && ::fstat(fd, &st) != 0) err = errno;
+      const int closed = platform::sys::io::closeChecked(fd, mark);
+      if (err == 0) err = closed;
+      if (err == 0) err = platform::sys::io::syncFolder(platform::sys::io::folderOf(mark));
+      if (err != 0) {
+        if (st.st_ino != 0) removeMarkIf(mark, st.st_dev, st.st_ino, line);
+        errno = err;
+        break;
+      }
+      lonelyMark() = {mark, st.st_dev, st.st_ino, line};
       kerno::MYMSGBOX(why + "\r\rEzért egyszerre csak egy munkahely dolgozhat vele: amíg ez fut, más munkahely "
                             "nem indul el rajta.\r\r" + todo,
                       std::nullopt, {}, std::nullopt, kerno::icon::Information);
       return;
     }
-    if (errno != EEXIST) break;
+    if (err != EEXIST) {
+      errno = err;
+      break;
+    }
     // A mark this machine's process left that is gone: taken over.
+    struct stat was {};
+    const bool seen = ::lstat(mark.c_str(), &was) == 0;
     const std::optional<std::string> held = platform::sys::readFile(mark);
     std::istringstream in(held ? *held : std::string());
     std::string host;
@@ -244,16 +279,17 @@ void refuseSecondWorkstation(const std::string& dataDir) {
                          " Ha az a gép már nem futtatja a programot, a(z) " + mark + " fájl törlése után "
                          "indítsa újra.");
     }
-    (void)::unlink(mark.c_str());
+    if (seen && held) removeMarkIf(mark, was.st_dev, was.st_ino, *held);
   }
   throw StartupError(why + "\r\rA(z) " + mark + " jelzőfájl nem írható (" +
                      platform::sys::failureCauseOfErrno(errno) + "), ezért a program nem indul el. " + todo);
 }
 
 void releaseSecondWorkstationMark() {
-  if (lonelyMark().empty()) return;
-  (void)::unlink(lonelyMark().c_str());
-  lonelyMark().clear();
+  LonelyMark& m = lonelyMark();
+  if (m.path.empty()) return;
+  removeMarkIf(m.path, m.dev, m.ino, m.line);
+  m = {};
 }
 
 DataDirectories startDirectories(const std::string& baseDir) {

@@ -804,6 +804,17 @@ TEST_F(Startup, AShareWhoseLocksReachNoOtherMachineIsToldAndTakesOneWorkstation)
   }
   shell::shutDown();
   EXPECT_FALSE(std::filesystem::exists(mark)) << "the mark went with the end";
+  // A file another member put under the mark's name while this one worked stays at the end.
+  shell::startUp(t.path());
+  ASSERT_TRUE(std::filesystem::exists(mark));
+  std::filesystem::remove(mark);
+  {
+    std::ofstream swapped(mark);
+    swapped << "konyha3 1\n";
+  }
+  shell::shutDown();
+  EXPECT_TRUE(std::filesystem::exists(mark)) << "another member's file under the mark's name went";
+  std::filesystem::remove(mark);
   {
     std::ofstream other(mark);
     other << "konyha2 4242\n";
