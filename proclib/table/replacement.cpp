@@ -134,6 +134,13 @@ bool azonos(const std::string& p, const Lepes& l) {
   return k && *k == l.kivonat;
 }
 
+// Two names of one and the same regular file.
+bool egyFajl(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && S_ISREG(sa.st_mode) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // What atirva finds of a move's target.
 enum class Atiras { Nem, Igen, Olvashatatlan };
 
@@ -431,6 +438,9 @@ struct Tartas {
       if (own) continue;
       for (const std::string* file : {&l.cel, &l.uj}) {
         if (file->empty() || !exists(*file)) continue;
+        // The new file under both names (a move whose work folder lost its sync to a power
+        // cut): held once, as a second open of it would find it held.
+        if (file == &l.uj && egyFajl(l.uj, l.cel)) continue;
         try {
           files.push_back(db::DbfFile::open(*file, true));
         } catch (const platform::RuntimeError& e) {
@@ -523,7 +533,11 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
         z.ok = said("A fájl nem olvasható", l.cel, EIO);
         return z;
       }
-      if (waits && !(!l.voltRegi && azonos(l.cel, l))) a = All::Var;
+      // The new file both in its place and under its work name: the move reached the
+      // target's folder, and a power cut took back only its leaving the work folder (whose
+      // sync came later). It was made; the work name goes with the folder.
+      if (waits && egyFajl(l.uj, l.cel)) a = All::Megtortent;
+      else if (waits && !(!l.voltRegi && azonos(l.cel, l))) a = All::Var;
       else if (waits || azonos(l.cel, l) || changed == Atiras::Igen) a = All::Megtortent;  // linked in, or renamed in
       else if (!l.voltRegi && !exists(l.uj) && exists(l.cel)) a = All::Idegen;
       else a = All::Elveszett;

@@ -702,6 +702,15 @@ class ToldOutcome : public ::testing::Test {
       }
   }
 
+  // A person deleted and a constant's help text rewritten, so that the pack has records to
+  // take out and the memo file blocks to drop.
+  void somethingToPack() {
+    d.person("00009", "Törölt Tamás", "001");
+    d.remove("atorzs", "KOD", "00009");
+    d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél.");
+    d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Rövidebb.");
+  }
+
   apptest::DataDir d;
   apptest::Boxes boxes;
   apptest::CapturedLists lists;
@@ -788,13 +797,16 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
 }
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
-  // A person deleted and a constant's help text rewritten, so that the pack has records to
-  // take out and the memo file blocks to drop.
-  d.person("00009", "Törölt Tamás", "001");
-  d.remove("atorzs", "KOD", "00009");
-  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél.");
-  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Rövidebb.");
+  somethingToPack();
   scan(kReindexWithPack);
+}
+
+// The pack's table and indexes go in through the replacement unit; a power cut at any of its
+// syncs (a work folder's removal of a moved name among what it takes back) is finished or
+// undone whole by the next start, which leaves no work folder of it.
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAReindexWithPack) {
+  somethingToPack();
+  powerCutScan(kReindexWithPack);
 }
 
 // The company data saved and its unit closed: what the running program takes from the

@@ -265,6 +265,28 @@ TEST_F(Pack, AListLeftBehindByARemovalThatFailsIsJudgedAsItsPackWasTold) {
   }
 }
 
+// A power cut before any sync of the pack (or after its last), once taking back only what no
+// sync made safe, once also the names whose folder was not synced since (a move's leaving of
+// the work folder among them, its arrival in the table's folder kept): the next start finishes
+// or undoes it whole and leaves no work folder.
+TEST_F(Pack, APowerCutAtAnySyncIsFinishedOrUndoneWholeByTheNextStart) {
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(dir.path());
+    pack();
+    syncs = testfault::PowerCut::syncs();
+  }
+  ASSERT_GT(syncs, 3);
+  for (const bool namesKept : {true, false})
+    for (int at = 1; at <= syncs + 1; ++at) {
+      SCOPED_TRACE("power cut before sync " + std::to_string(at) + " of " + std::to_string(syncs) +
+                   (namesKept ? ", names kept" : ", unsynced names lost too"));
+      testfault::PowerCut::rebuild(at, dir.path(), {}, namesKept);
+      nextStartFindsItWhole();
+      if (::testing::Test::HasFailure()) return;
+    }
+}
+
 // The pack keeps the table's alone hold throughout: another workstation trying to open it
 // at any step of the replacement finds it in use, never a table to write into.
 // Another user of the folder swaps the pack's work folder for a link to a folder of the
