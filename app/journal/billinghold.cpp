@@ -30,7 +30,7 @@ const Kinds& tableKinds() {
 const Kinds& lineKinds() {
   static const Kinds kinds = [] {
     Kinds k = tableKinds();
-    k.insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK",
+    k.insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK", "BACK",
               std::string(kWithdrawnKind)});
     return k;
   }();

@@ -143,6 +143,33 @@ void JournalUnit::step(const char* kind) {
   onWrite()();
 }
 
+namespace {
+
+// Before an area writes old bytes back over a failed change's records: every unit open in
+// this process announces it (the area's records may be any of theirs).
+bool announceOldImagesOfOpenUnits(const db::WorkArea&) {
+  bool announced = true;
+  for (const auto& [unit, text] : inHand()) announced = unit->announceOldImages() && announced;
+  return announced;
+}
+
+[[maybe_unused]] const bool kAnnounced = (db::beforeOldImagesHook = announceOldImagesOfOpenUnits, true);
+
+}  // namespace
+
+bool JournalUnit::announceOldImages() const {
+  if (!open_ || backAnnounced_) return open_;
+  if (fd_ < 0) return false;
+  try {
+    appendLine(fd_, "BACK\t" + idText_, false);
+    syncJournal(fd_, path_);
+  } catch (const platform::RuntimeError&) {
+    return false;
+  }
+  backAnnounced_ = true;
+  return true;
+}
+
 void JournalUnit::gather() {
   gather_ = true;
   auto& units = gatheringUnits();
@@ -199,6 +226,7 @@ void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   id_ = static_cast<long>(appendLine(fd_, line, true));
   idText_ = std::to_string(id_);
   open_ = true;
+  backAnnounced_ = false;
   changedEarlier_.clear();
   folders_.clear();
   static const bool told = (kerno::setGiveUpNote(giveUpUndoes), true);

@@ -194,6 +194,13 @@ class JournalUnit {
   // reached the file, the changes the areas of the unit's tables keep back are dropped
   // first, so that closing them writes none.
   void abandon();
+  // Old bytes are about to be written back over records of the open unit (a failed change's
+  // own record, or what a table kept back for it): a BACK line, on the disk before that
+  // write, tells the undo that a record of the unit may stand cut short the other way round
+  // (old bytes up to a point, then new), which it then takes for this process's own cut
+  // write; without the line that shape is another workstation's later write, which stays.
+  // False when the line could not be written and synced: the old bytes must not be written.
+  bool announceOldImages() const;
   // A line of the task's own into the open unit: its kind and its fields (escaped here).
   void note(const std::string& kind, const std::vector<std::string>& fields);
   // The same with the fields written by fill, without a list of them in between.
@@ -294,6 +301,7 @@ class JournalUnit {
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   bool unsynced_ = false;  // lines were written since the last sync
+  mutable bool backAnnounced_ = false;  // announceOldImages() put its line on the disk
   // The names of the tables the unit wrote to, and which of them it wrote to last.
   std::vector<TableNames> tables_;
   std::size_t last_ = 0;

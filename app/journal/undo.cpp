@@ -111,6 +111,11 @@ std::vector<std::string> tablesOf(const Unit& u) {
   return tables;
 }
 
+// Whether the unit's lines announce a write of old bytes over its records (BACK).
+bool announcedBack(const Unit& u) {
+  return std::any_of(u.lines.begin(), u.lines.end(), [](const auto& f) { return f[0] == "BACK"; });
+}
+
 // Takes back the current record of the selected area, which the unit appended: cut off
 // when it is the table's last record and the undo has the table alone, as if it had never
 // been appended; otherwise (another workstation appended after it, or has the table open)
@@ -345,8 +350,8 @@ void closeUndone(int fd, long id) {
 // it has alone may be the event log.
 // Every table of the unit is opened first: where one cannot be, nothing of the unit is
 // undone (held names it), and the unit stays for a later undo.
-bool undoUnit(const Unit& u, const std::map<double, off_t>& takings, std::string& what, std::vector<double>& missed,
-              HeldUpUnit& held) {
+bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, std::string& what,
+              std::vector<double>& missed, HeldUpUnit& held) {
   const shell::SelectedAreaGuard back;
   {
     UndoAreas areas;
@@ -359,6 +364,13 @@ bool undoUnit(const Unit& u, const std::map<double, off_t>& takings, std::string
     // A charging run and a posting are finished by their own menu items, the reading of
     // older debits by the next billing task: none is done again by hand.
     if (u.task != "terheles" && u.task != "bank" && u.task != "regiterh") what = unitDescription(u, areas);
+    // The undo writes old bytes over the unit's records: announced first, so that a next
+    // undo takes a write of them cut short for this one's (a failure is raised, and the unit
+    // stays as it stands). Only an earlier announcement lets this undo take that shape.
+    if (!announcedBack(u)) {
+      appendLine(fd, "BACK\t" + std::to_string(id), false);
+      syncJournal(fd, journalFile());
+    }
     undoLines(u, takings, missed, areas);
   }
   for (double n : missed) shell::ESEMIR(missedEvent(n));
@@ -394,11 +406,12 @@ constexpr std::size_t kSector = 512;
 // the new bytes up to one point and the old after it, as a disk that refuses the rest of a
 // write leaves them; a power cut may keep or lose each sector of the disk apart, so within
 // each sector's part of the record the same holds, and after a part cut within itself
-// nothing is new. A write of the old bytes over the new ones cut short (the drop of the
-// changes a failed task kept back, an undo's own write) leaves the same shape the other way
-// round, which is taken as well. Any other mix (new bytes, old ones, then new ones again, or
-// the other way round) is a later write of another workstation that agrees with the one
-// image or the other here and there, and is no cut of either.
+// nothing is new. A write of the old bytes over the new ones cut short (the drop of a failed
+// change, an undo's own write) leaves the same shape the other way round: it is taken only
+// where the unit announced such writes (back: its BACK line, on the disk before any of
+// them). Any other mix (new bytes, old ones, then new ones again; old ones then new where
+// nothing was announced) is a later write of another workstation that agrees with the one
+// image or the other here and there, and is no cut of the unit's.
 bool cutShapeOf(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at) {
   if (now.size() != made.size() || now.size() != was.size()) return false;
   bool cut = false;  // a part before held the point where the write stopped
@@ -420,8 +433,8 @@ bool cutShapeOf(std::string_view now, std::string_view made, std::string_view wa
   return true;
 }
 
-bool cutShape(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at) {
-  return cutShapeOf(now, made, was, at) || cutShapeOf(now, was, made, at);
+bool cutShape(std::string_view now, std::string_view made, std::string_view was, std::uint64_t at, bool back) {
+  return cutShapeOf(now, made, was, at) || (back && cutShapeOf(now, was, made, at));
 }
 
 // The selected area's record as a write leaves it: its deletion flag ("1" deleted) and its
@@ -464,7 +477,7 @@ bool asChangeLeft(const std::vector<std::string>& f) {
 // The selected record, locked, as a write of the CHG line's change cut short left it (each
 // byte of the fields it changed the old or the new one, the rest as the change left it):
 // put back whole from the old bytes, its running sums included; true when it was.
-bool changeCutShort(const std::vector<std::string>& f) {
+bool changeCutShort(const std::vector<std::string>& f, bool back) {
   auto& area = db::Workspace::current().currentArea();
   if (f[4].size() != 2) return false;
   const char deleted = area.deleted() ? '1' : '0';
@@ -483,7 +496,7 @@ bool changeCutShort(const std::vector<std::string>& f) {
   if (!fits || whole || hashOf(left, apartFromSums(area)) != f[5]) return false;
   const std::string now = wholeRecord(deleted == '1' ? "1" : "0", area.fieldsBytes());
   const std::string made = wholeRecord(f[4].substr(1, 1), left), was = wholeRecord(f[4].substr(0, 1), before);
-  if (!cutShape(now, made, was, recordOffset(db::RECNO()))) return false;
+  if (!cutShape(now, made, was, recordOffset(db::RECNO()), back)) return false;
   eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
     area.fieldPutBytes(pos, was);
     return true;
@@ -504,6 +517,7 @@ bool changeCutShort(const std::vector<std::string>& f) {
 // as the unit left it, or one another workstation wrote since, is the other lines' to
 // undo. Returns the lines whose record was put back here.
 std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
+  const bool back = announcedBack(u);
   std::map<std::pair<std::string, long>, std::size_t> rawOf;    // the record's last RAW line so far
   // RAW, AFTER; or the CHG line twice
   std::map<std::pair<std::string, long>, std::pair<std::size_t, std::size_t>> lastChange;
@@ -523,7 +537,7 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
     if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
     lockRecord(key.second);
     if (change.first == change.second) {
-      if (changeCutShort(before)) done.insert(change.first);
+      if (changeCutShort(before, back)) done.insert(change.first);
       release();
       continue;
     }
@@ -533,7 +547,7 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
     const bool asLeft = now == after[5] && deleted == after[4];
     const std::string standing = wholeRecord(deleted, now), made = wholeRecord(after[4], after[5]),
                       was = wholeRecord(before[4], before[5]);
-    if (!asLeft && cutShape(standing, made, was, recordOffset(key.second))) {
+    if (!asLeft && cutShape(standing, made, was, recordOffset(key.second), back)) {
       std::size_t at = 0;
       for (int k = 1; k <= area.fieldCount(); ++k) {
         const std::size_t len = area.fieldBytes(k).size();
@@ -743,7 +757,7 @@ bool undoBrokenUnits() {
       std::string what;
       std::vector<double> missed;
       HeldUpUnit held{it->second.task, it->second.when, it->second.who, {}, {}};
-      if (!undoUnit(it->second, scan.takings, what, missed, held)) {
+      if (!undoUnit(fd, id, it->second, scan.takings, what, missed, held)) {
         lastHeldUp().push_back(held);
         lockByte(fd, F_UNLCK, id, false);
         continue;

@@ -270,6 +270,7 @@ void (*appendWindowHook)() = nullptr;
 std::int64_t (*readAheadClockHook)() = nullptr;
 void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
 void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
+bool (*beforeOldImagesHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
@@ -787,12 +788,16 @@ void WorkArea::spillAppends() {
 }
 
 void WorkArea::dropKept() {
-  // Records changed under the file lock: back to what they held at the lock.
+  // Records changed under the file lock: back to what they held at the lock, once that is
+  // announced (a write of them cut short is then told from another's later one).
+  const bool writeBack = !heldWas_.empty() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
   for (const auto& [n, rec] : heldWas_) {
-    try {
-      dbf_->writeRecord(n, rec.data());
-    } catch (const RuntimeError&) {
-      // The disk refuses this too; the mark stays for the index check.
+    if (writeBack) {
+      try {
+        dbf_->writeRecord(n, rec.data());
+      } catch (const RuntimeError&) {
+        // The disk refuses this too; the mark stays for the index check.
+      }
     }
     if (n == recno_ && !dirty_ && !eof_) buf_ = rec;
   }
@@ -1117,7 +1122,7 @@ void WorkArea::undoChange(bool onFile) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before_.data(), len);
   } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
     held_.put(recno_, before_, true);
-  } else if (onFile) {
+  } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(*this))) {
     try {
       dbf_->writeRecord(recno_, before_.data());
     } catch (const RuntimeError&) {

@@ -62,6 +62,12 @@ class WorkArea;
 // once for many of them does it here, so that no record reaches the file ahead of the lines
 // that undo it.
 extern void (*beforeOwnWriteHook)(const WorkArea& area);
+// Called, when set, before an area writes records' old bytes back over what it wrote of a
+// failed change (the change's own record, or what it kept back under the file lock): a
+// journal whose undo must tell such a write cut short from another workstation's later one
+// announces it here, on the disk before the write. False: it could not be announced, and
+// the old bytes are not written (the file keeps what it holds, which the journal covers).
+extern bool (*beforeOldImagesHook)(const WorkArea& area);
 
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {

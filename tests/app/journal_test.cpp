@@ -459,13 +459,15 @@ namespace {
 
 double paramNumber(apptest::DataDir& d, const char* field) { return d.rows("paramet").at(0).at(field).numOr(-1); }
 
-// A unit of its own that changed the counter from `from` to `to` and died before its end.
-void brokenCounterChange(double to) {
+// A unit of its own that changed the counter from `from` to `to` and died before its end;
+// writingBack: after it announced that it writes the old bytes back.
+void brokenCounterChange(double to, bool writingBack = false) {
   journal::JournalUnit broken;
   broken.begin("befizet");
   kerno::NYIT(Value(0), "paramet");
   db::DBGOTOP();
   broken.changeRecord([to] { db::fieldPutByName("CUTSZLA", Value(to)); });
+  if (writingBack) EXPECT_TRUE(broken.announceOldImages());
   broken.abandon();
   db::DBCLOSEALL();
 }
@@ -483,25 +485,29 @@ void writtenElsewhere(double value) {
 
 }  // namespace
 
-// A write cut short leaves the new bytes up to one point and the old after it (or, a write
-// of the old ones cut, the other way round); the undo puts such a record back whole. A
-// record whose bytes agree here with the unit's new ones and there with its old ones in any
-// other way is a later write of another workstation (a counter 20260105 -> 20260210 by the
-// unit, then 20260115 by another): it stays.
+// A write cut short leaves the new bytes up to one point and the old after it; the undo puts
+// such a record back whole. A record whose bytes agree here with the unit's new ones and
+// there with its old ones in any other way is a later write of another workstation (a
+// counter 20260105 -> 20260210 by the unit, then 20260115 or 20260110 by another): it
+// stays. The old bytes up to a point and the new after them are what a write of the old ones
+// back cut short leaves, but the unit never announced one: another workstation's too.
 TEST(JournalUndo, OnlyTheShapeACutWriteLeavesIsPutBackAndAnotherWorkstationsLaterWriteStays) {
   const struct {
     double left, after;
     const char* what;
+    bool writingBack = false;
   } cases[] = {
       {20260205, 20260105, "the new digits up to the sixth, the old after them: a cut write"},
       {20260115, 20260115, "an old digit, a new one, an old one again: another workstation's write"},
       {20260200, 20260200, "a new digit, an old one, a new one again: another workstation's write"},
+      {20260110, 20260110, "the old digits up to the sixth, the new after them, nothing written back: another's", false},
+      {20260110, 20260105, "the same where the unit announced its write of the old ones back: that write cut", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     apptest::DataDir d;
     d.param({{"CUTSZLA", Value(20260105)}});
-    brokenCounterChange(20260210);
+    brokenCounterChange(20260210, c.writingBack);
     writtenElsewhere(c.left);
     EXPECT_TRUE(journal::undoBrokenUnits());
     db::DBCLOSEALL();
