@@ -405,6 +405,58 @@ TEST_F(Faults, FailedChangeNeverReachesTheFileLater) {
   }
 }
 
+// The old bytes a failed change puts back over what it wrote (a shared change whose record
+// reached the file and whose key did not; records kept back under the file lock, the run of
+// them cut short by the failure) are announced first (beforeOldImagesHook, where the journal
+// puts a line of the unit on the disk); where the announcement fails, they are not written,
+// and the file keeps what the change left, which the journal's undo takes back.
+TEST_F(Faults, OldBytesGoBackOverAFailedChangeOnlyOnceAnnounced) {
+  makeTable(dir);
+  const std::vector<long> before = ids(dir);
+  static int asked;
+  static bool answer;
+  beforeOldImagesHook = [](const WorkArea&) {
+    ++asked;
+    return answer;
+  };
+  struct Case {
+    const char* name;
+    const char* failing;
+    FaultAnswer how;
+    long recno, id;  // the record the change left on the file, and its new ID
+  };
+  for (const Case& c : {Case{"shared change", "payid.ntx", FaultAnswer::Error, 5, 905},
+                        Case{"file lock run", "pay.dbf", FaultAnswer::Part, 7, 907}})
+    for (const bool announced : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (announced ? ", announced" : ", not announced"));
+      dbtest::TempDir here;
+      copyDir(dir, here);
+      asked = 0;
+      answer = announced;
+      ASSERT_TRUE(openTable(here, true));
+      {
+        WriteFault fault({1, EIO, false, WriteOp::Write, c.failing, c.how});
+        try {
+          if (std::string(c.name) == "file lock run") ASSERT_TRUE(FLOCK());
+          for (long r : {c.recno, c.recno + 1}) {
+            DBGOTO(r);
+            ASSERT_TRUE(RLOCK());
+            FIELDPUT(1, Value(c.id + r - c.recno));
+            if (std::string(c.name) == "shared change") break;
+          }
+          DBUNLOCK();
+        } catch (const RuntimeError&) {
+        }
+      }
+      DBCLOSEALL();
+      EXPECT_EQ(asked, 1);
+      const std::vector<long> now = ids(here);
+      ASSERT_EQ(now.size(), before.size());
+      EXPECT_EQ(now[std::size_t(c.recno - 1)], announced ? before[std::size_t(c.recno - 1)] : c.id);
+    }
+  beforeOldImagesHook = nullptr;
+}
+
 // A mark that cannot be set stops the change as a failed write naming the mark file; the
 // record stays as it was.
 TEST_F(Faults, ChangeWhoseMarkCannotBeSetFails) {
