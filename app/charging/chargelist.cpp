@@ -190,6 +190,10 @@ void ChargeList::open() {
   // The version stays out of the list's page heading while the list exists.
   xv_ = pubVer();
   platform::setPub("pub_ver", Value(""));
+  // The paper question needs the print support: it loads on a thread of its own from the
+  // first person on, and the question waits for it only at the list's end, if ever. A run
+  // that lists nobody loads nothing.
+  platform::print::preloadPrinterSupport();
   paperDue_ = true;
   checkPaper(false);
   doc_ = std::make_unique<kerno::DOCUMENT>();

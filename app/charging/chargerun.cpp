@@ -22,7 +22,6 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
-#include "platform/print/printer.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -211,9 +210,6 @@ void ChargeRun::stopAfterFailedWrite(const journal::FailedWrite& failed) {
 }
 
 void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
-  // The charge list asks about the default printer's paper at the first person: the print
-  // support it needs loads meanwhile.
-  platform::print::preloadPrinterSupport();
   journal_ = journal;
   kedvkell = pubFlag("pub_kedvkell");
   szlaw = pubFlag("pub_szlaw");

@@ -131,7 +131,13 @@ class KeptRecords {
   };
 
   Entry entryAt(std::size_t i) const { return {recnos_[i], std::string_view(bytes_.data() + i * len_, len_)}; }
-  static std::size_t hash(std::uint32_t n) { return static_cast<std::size_t>(n * 2654435761u); }
+  // Eight neighbouring record numbers share one run of eight cells (a cache line), the runs
+  // spread over the table: a person's day lines, kept and read back one after the other,
+  // then touch a few lines of memory instead of one apiece, which in a batch's table of
+  // hundreds of thousands of records each cost a trip to main memory.
+  static std::size_t hash(std::uint32_t n) {
+    return static_cast<std::size_t>(((n >> 3) * 2654435761u) << 3 | (n & 7u));
+  }
   std::size_t slotOf(std::uint32_t n) const {
     if (table_.empty()) return kNone;
     const std::size_t mask = table_.size() - 1;

@@ -71,8 +71,14 @@ constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
 // The same under a file lock kept across many changes (keepFileLock): a charging run's
 // batch of persons keeps every day line it settles until the batch ends.
 constexpr std::size_t kKeptBackLong = 32 * 1024 * 1024;
-// Records read together with one that a table read alone or under the file lock asks for.
+// Records read together with one that a table read alone or under the file lock asks for:
+// at least 16, and as many as a page of the file cache holds (a read of 4 KiB takes about
+// what a read of a few records takes; a person's month of day lines then comes in one).
 constexpr std::uint32_t kNeighbours = 16;
+constexpr std::size_t kNeighbourBytes = 4096;
+std::uint32_t neighboursOf(std::size_t recordLen) {
+  return std::max<std::uint32_t>(kNeighbours, static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
+}
 // Records a forward walk reads ahead at its first read (doubled at each further one).
 constexpr std::uint32_t kFirstAhead = 8;
 
@@ -948,8 +954,9 @@ void WorkArea::load(std::uint32_t recno) {
       // a walk over a person's lines one by one, then makes no trip to the file). A walk
       // on past them reads as many again, then twice that.
       aheadShared_ = false;
-      readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, kNeighbours), 0);
-      aheadSize_ = kNeighbours;
+      const std::uint32_t near = neighboursOf(len);
+      readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0);
+      aheadSize_ = near;
     } else {
       aheadSize_ = kFirstAhead;
       dbf_->readRecord(recno, buf_.data());

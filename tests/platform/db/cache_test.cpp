@@ -155,11 +155,11 @@ TEST_F(Caching, FileLockHolderSeesOthersAgainAfterUnlock) {
   EXPECT_EQ(sum, 50 * 51 / 2 - 3 + 300 + 51);
 }
 
-// Under the file lock a record visited alone brings its neighbours: going back to it and on
-// to the next ones reads nothing more, and the area's own changes are what it reads back.
-// Without the lock every visit reads the file again.
+// Under the file lock a record visited alone brings its neighbours (4 KiB of them, 585 of
+// these short records): going back to it and on to the next ones reads nothing more, and the
+// area's own changes are what it reads back. Without the lock every visit reads the file again.
 TEST_F(Caching, VisitsUnderTheFileLockReadANeighbourhoodOnce) {
-  numberedTwice(dir, 40);
+  numberedTwice(dir, 1200);
   auto visit = [](std::initializer_list<long> recnos) {
     const std::uint64_t before = recordReadCalls();
     double sum = 0;
@@ -171,10 +171,10 @@ TEST_F(Caching, VisitsUnderTheFileLockReadANeighbourhoodOnce) {
   };
   EXPECT_EQ(visit({10, 12, 10, 11}).first, 4u) << "shared, without the lock: one read a visit";
   ASSERT_TRUE(FLOCK());
-  EXPECT_EQ(visit({10, 12, 10, 11, 25}), std::make_pair(std::uint64_t{1}, 10.0 + 12 + 10 + 11 + 25));
+  EXPECT_EQ(visit({10, 12, 10, 11, 25, 300}), std::make_pair(std::uint64_t{1}, 10.0 + 12 + 10 + 11 + 25 + 300));
   DBGOTO(11);
   FIELDPUT(1, Value(1100));
-  EXPECT_EQ(visit({12, 11, 40}), std::make_pair(std::uint64_t{1}, 12.0 + 1100 + 40));
+  EXPECT_EQ(visit({12, 11, 1000}), std::make_pair(std::uint64_t{1}, 12.0 + 1100 + 1000));
   DBUNLOCK();
   EXPECT_EQ(visit({11, 12}), std::make_pair(std::uint64_t{2}, 1100.0 + 12));
 }
@@ -202,8 +202,9 @@ TEST_F(Caching, AWalkAfterAJumpReadsAheadOnlyAFewRecords) {
     sum += FIELDGET(1).num();
   }
   EXPECT_EQ(sum, 1520.0 + 2920 + 1220 + 2520);
-  // Each walk: the record's neighbourhood, then as many more.
-  EXPECT_LE(recordsRead() - before, 4u * 32);
+  // Each walk: the record's neighbourhood (as many as 4 KiB hold: 19 records of 207 bytes),
+  // then as many more.
+  EXPECT_LE(recordsRead() - before, 4u * 2 * (4096 / 207));
   DBUNLOCK();
 }
 

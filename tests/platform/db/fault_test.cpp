@@ -177,6 +177,14 @@ TEST_F(Faults, PackFailingAtAnyWriteLeavesTheTableAsItWasOrPacked) {
 // records it could not read, a walk would end early), and the table stays as it was.
 TEST_F(Faults, ARefusedReadOfTheRecordsIsToldAsAReadNotAsTheTablesEnd) {
   makeTable(dir);
+  // More records than the first visit's neighbourhood (4 KiB) brings: the walk reads on.
+  ASSERT_TRUE(openTable(dir, false));
+  for (int i = 61; i <= 600; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value("C" + std::to_string(100 + i)));
+  }
+  DBCLOSEALL();
   const std::vector<long> before = ids(dir);
   struct Case {
     const char* what;
