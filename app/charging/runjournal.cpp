@@ -110,6 +110,12 @@ void RunJournal::dropEmptyRun() {
 }
 
 void RunJournal::start(platform::Date kezd, platform::Date veg, const std::string& year) {
+  // A wait given up during the run ends the program: the steps closed stay, the open one is
+  // undone, and the next run finishes it, as a kill leaves it.
+  if (!inHand_)
+    inHand_.emplace(std::string("a terhelés véglegesítésének már lezárt lépései megmaradnak, a félbemaradt lépését "
+                                "a következő indítás visszavonja; a futást a \"") +
+                    kMenuCharging + "\" menüpont fejezi be");
   if (unfinished()) return;
   const std::string path = journalFile();
   const int fd = openJournal(true);
@@ -165,6 +171,7 @@ std::optional<FailedWrite> RunJournal::finish() {
     if (!unsure || !unit_.closingStands()) throw;
     return unsure;
   }
+  inHand_.reset();  // the run is over
   const int fd = openJournal(true);
   if (fd < 0) return std::nullopt;
   ScopeCloser closer{fd};

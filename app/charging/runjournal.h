@@ -87,6 +87,8 @@ class RunJournal {
     std::uint64_t own = 0;
   };
   std::optional<Since> since_;
+  // From the run's start to its end: what giving up a wait leaves of it.
+  std::optional<journal::TaskInHand> inHand_;
 };
 
 }  // namespace dorvanw::charging

@@ -1,5 +1,6 @@
 #include "app/datadict/installtables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -123,14 +124,28 @@ bool createGiroRejectTable(const std::string& installDir) {
   std::vector<CatalogueRow> wanted;
   for (const auto& r : readCatalogue(installDir + "ntx.txt"))
     if (r.table == table) wanted.push_back(r);
-  {
-    // The catalogue, opened exclusively over its own index, as the upgrade steps do.
-    const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
+  const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
+  const bool haveIndex = platform::sys::FILE(path + ".ntx");
+  const auto key = std::string(table) + std::string(8 - std::string(table).size(), ' ');
+  // The rows looked for first on a shared opening: another workstation may have the
+  // catalogue open (a task opening its tables, a reindex window), and a start that finds
+  // every row there needs it for nothing more.
+  bool complete = false;
+  if (haveIndex) {
     const int previous = db::DBSELECTAREA(0);
-    const bool haveIndex = platform::sys::FILE(path + ".ntx");
+    if (kerno::INXNYIT(path, path, false, std::string("GIRCAT"), true)) {
+      complete = std::all_of(wanted.begin(), wanted.end(),
+                             [&](const CatalogueRow& r) { return db::DBSEEK(Value(key + r.index), false); });
+      db::DBCLOSEAREA();
+    }
+    db::DBSELECTAREA(previous);
+  }
+  if (!complete) {
+    // The catalogue, opened exclusively over its own index, as the upgrade steps do.
+    const kerno::WaitingWork work("az indexkatalógus kiegészítése a program indításakor");
+    const int previous = db::DBSELECTAREA(0);
     if (kerno::INXNYIT(path, haveIndex ? path : std::string(), true, std::string("GIRCAT"))) {
       if (!haveIndex) kerno::INDEXGEN("DBF+NTX", path);
-      const std::string key = table + std::string(8 - std::string(table).size(), ' ');
       for (const auto& r : wanted) {
         if (db::DBSEEK(Value(key + r.index), false)) continue;
         db::DBAPPEND();

@@ -350,6 +350,9 @@ void offerOwedPrints() {
   kerno::NYIT(Value(0), "szlafej");
   const int area = db::SELECT();
   for (const OwedPrint& p : owed) {
+    // The program's end was accepted meanwhile (its close asked while a print was on
+    // screen): what is left stays owed, and the next start offers it.
+    if (kerno::programEnding()) break;
     db::DBSELECTAREA(area);
     db::DBGOTO(p.recno);
     // One another workstation holds is being printed there: not asked about here.

@@ -116,9 +116,16 @@ std::map<const JournalUnit*, std::string>& inHand() {
   return units;
 }
 
+std::vector<const TaskInHand*>& tasksInHand() {
+  static std::vector<const TaskInHand*> tasks;
+  return tasks;
+}
+
 // What giving up a wait for another workstation leaves for the next start to undo: the units
-// open here, named as the undo will name them.
+// open here, named as the undo will name them; a long task in hand says what it leaves of
+// itself instead (its closed units stay).
 std::string giveUpUndoes() {
+  if (!tasksInHand().empty()) return " (" + tasksInHand().back()->leaves() + ")";
   if (inHand().empty()) return {};
   std::string what;
   for (const auto& [unit, text] : inHand()) what += (what.empty() ? "" : "; ") + text;
@@ -126,7 +133,19 @@ std::string giveUpUndoes() {
          " lépéseit a következő indítás visszavonja, addig a többi munkaállomás a félkész állapotot látja)";
 }
 
+void tellGiveUpNote() {
+  static const bool told = (kerno::setGiveUpNote(giveUpUndoes), true);
+  (void)told;
+}
+
 }  // namespace
+
+TaskInHand::TaskInHand(std::string leaves) : leaves_(std::move(leaves)) {
+  tellGiveUpNote();
+  tasksInHand().push_back(this);
+}
+
+TaskInHand::~TaskInHand() { std::erase(tasksInHand(), this); }
 
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
@@ -229,8 +248,7 @@ void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   backAnnounced_ = false;
   changedEarlier_.clear();
   folders_.clear();
-  static const bool told = (kerno::setGiveUpNote(giveUpUndoes), true);
-  (void)told;
+  tellGiveUpNote();
   inHand()[this] = taskCaption(task) + (forWhom.empty() ? std::string() : ": " + forWhom);
   unsynced_ = true;
   ++ownOpenUnits();

@@ -62,6 +62,21 @@ std::string unitFor(const UnitFor& u);
 UnitFor personFor(const std::string& code);
 // Forints as the undo's texts write them: "11 500 Ft".
 std::string forintText(double v);
+// A long task of many units whose closed ones stay when it is broken off (a charging run,
+// which its next run finishes): while it lives, giving up a wait for another workstation
+// says what the task leaves (leaves: the words after "a Kilépés a programot befejezi (").
+class TaskInHand {
+ public:
+  explicit TaskInHand(std::string leaves);
+  ~TaskInHand();
+  TaskInHand(const TaskInHand&) = delete;
+  TaskInHand& operator=(const TaskInHand&) = delete;
+  const std::string& leaves() const { return leaves_; }
+
+ private:
+  std::string leaves_;
+};
+
 // Whether the unit this process began last was left before its end (its task broken off
 // by a failure): its writes are undone, at once or by the next start.
 bool& lastUnitOpen();

@@ -257,12 +257,21 @@ std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform:
 
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas);
 
+// One part of what a unit was doing, as unitDescription tells it: a person's part is named
+// once the undo is done (describedText), by the person's code; any other as it was read.
+struct DescribedPart {
+  std::string text;
+  std::string code;  // a person's: the code their name is read by
+  long recno = 0;    // a person's record, when a line of the unit named it
+};
+
 // What a unit was doing, as the clerk who is to do it again knows it: whom its opening line
 // names it for, and the persons, the invoices (number and total) and the payments (amount)
-// whose records its lines name, as the records stand before the undo; "" when it names
-// none of them. Read from the lines every unit writes, so that a journal of any version
-// tells it.
-std::string unitDescription(const Unit& u, UndoAreas& areas) {
+// whose records its lines name; none when it names none of them. The invoices and payments
+// as their records stand before the undo (a payment it appended is gone after it); the
+// persons are named by describedText once the undo is done. Read from the lines every unit
+// writes, so that a journal of any version tells it.
+std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
   std::vector<std::pair<std::string, long>> records;
   for (const auto& f : u.lines) {
     const std::string& kind = f[0];
@@ -274,12 +283,16 @@ std::string unitDescription(const Unit& u, UndoAreas& areas) {
     if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
   }
   auto trimmed = [](const char* field) { return platform::ALLTRIM(db::fieldGetByName(field).textOr()); };
-  std::vector<std::string> parts;
+  std::vector<DescribedPart> parts;
   // Whom its opening line names it for first (a unit broken off before any record line names
-  // no record), then what its records add.
+  // no record), then what its records add. A person leads it as "name (code)".
   for (std::size_t at = 0; at < u.forWhom.size();) {
     const std::size_t comma = std::min(u.forWhom.find(", ", at), u.forWhom.size());
-    parts.push_back(u.forWhom.substr(at, comma - at));
+    DescribedPart part{u.forWhom.substr(at, comma - at), {}, 0};
+    if (at == 0 && part.text.ends_with(")"))
+      if (const std::size_t open = part.text.rfind(" ("); open != std::string::npos)
+        part.code = part.text.substr(open + 2, part.text.size() - open - 3);
+    parts.push_back(std::move(part));
     at = comma + 2;
   }
   // The persons first, then the invoices, then the payments.
@@ -287,24 +300,48 @@ std::string unitDescription(const Unit& u, UndoAreas& areas) {
     for (const auto& [t, recno] : records) {
       if (t != table || !areas.select(t) || recno < 1 || recno > db::LASTREC()) continue;
       db::DBGOTO(recno);
-      std::string part;
-      if (t == "atorzs") part = trimmed("NEV") + " (" + trimmed("KOD") + ")";
+      DescribedPart part;
+      if (t == "atorzs") part = {trimmed("NEV") + " (" + trimmed("KOD") + ")", trimmed("KOD"), recno};
       else if (t == "szlafej") {
         const double number = db::fieldGetByName("ESZLASZ").numOr(0);
-        part = (number != 0 ? platform::ALLTRIM(platform::STR(number, 10)) + ". számla" : std::string("számla")) +
-               " (" + forintText(db::fieldGetByName("ESZOSSZ").numOr(0)) + ")";
+        part.text = (number != 0 ? platform::ALLTRIM(platform::STR(number, 10)) + ". számla" : std::string("számla")) +
+                    " (" + forintText(db::fieldGetByName("ESZOSSZ").numOr(0)) + ")";
       } else {
         // A payment's record appended before its amount was written holds nothing typed.
         const double amount = db::fieldGetByName("BOSSZ").numOr(0);
         if (amount == 0) continue;
-        part = "befizetés " + forintText(amount);
+        part.text = "befizetés " + forintText(amount);
       }
-      if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+      parts.push_back(std::move(part));
     }
+  return parts;
+}
+
+// The text of unitDescription's parts, the persons named as their records stand once the
+// undo is done: the record a line of the unit named, or else the one their code finds. Each
+// name is read under the record's lock: a name another workstation's save is writing (a
+// rename it has not finished, which may yet be given up) is no name that stands.
+std::string describedText(std::vector<DescribedPart> parts, UndoAreas& areas) {
+  for (DescribedPart& p : parts) {
+    if (p.code.empty() || !areas.select("atorzs")) continue;
+    if (p.recno == 0) {
+      const int order = db::DBSETORDER(3);  // by code
+      if (db::DBSEEK(Value(p.code))) p.recno = db::RECNO();
+      db::DBSETORDER(order);
+    }
+    // A person the undo took back (appended by the unit) keeps the name the unit gave.
+    if (p.recno == 0 || p.recno > db::LASTREC()) continue;
+    lockRecord(p.recno);
+    p.text = platform::ALLTRIM(db::fieldGetByName("NEV").textOr()) + " (" + p.code + ")";
+    db::DBRUNLOCK(p.recno);
+  }
+  std::vector<std::string> texts;
+  for (const DescribedPart& p : parts)
+    if (std::find(texts.begin(), texts.end(), p.text) == texts.end()) texts.push_back(p.text);
   constexpr std::size_t kShown = 4;
   std::string text;
-  for (std::size_t i = 0; i < parts.size() && i < kShown; ++i) text += (i ? ", " : "") + parts[i];
-  if (parts.size() > kShown) text += " és további " + std::to_string(parts.size() - kShown);
+  for (std::size_t i = 0; i < texts.size() && i < kShown; ++i) text += (i ? ", " : "") + texts[i];
+  if (texts.size() > kShown) text += " és további " + std::to_string(texts.size() - kShown);
   return text;
 }
 
@@ -363,7 +400,9 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
     }
     // A charging run and a posting are finished by their own menu items, the reading of
     // older debits by the next billing task: none is done again by hand.
-    if (u.task != "terheles" && u.task != "bank" && u.task != "regiterh") what = unitDescription(u, areas);
+    const bool described = u.task != "terheles" && u.task != "bank" && u.task != "regiterh";
+    std::vector<DescribedPart> parts;
+    if (described) parts = unitDescription(u, areas);
     // The undo writes old bytes over the unit's records: announced first, so that a next
     // undo takes a write of them cut short for this one's (a failure is raised, and the unit
     // stays as it stands). Only an earlier announcement lets this undo take that shape.
@@ -372,6 +411,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     undoLines(u, takings, missed, areas);
+    if (described) what = describedText(std::move(parts), areas);
   }
   for (double n : missed) shell::ESEMIR(missedEvent(n));
   return true;

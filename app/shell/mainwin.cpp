@@ -232,8 +232,10 @@ bool KILEPFUN(bool force, bool tablesReady, bool remind) {
                           invoices::waitingInvoicesText(),
                       std::nullopt, {}, std::string("13.Arial Bold"), 11);
     }
+    db::DBCLOSEALL();
   }
-  db::DBCLOSEALL();
+  // Answered No, the program goes on as it was: between tasks no table is open, and the
+  // print the start offers keeps the tables of its list on screen.
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/myconfirmbox.h"
+#include "proclib/table/ujraind.h"
 #include "app/common/installdata.h"
 #include "app/common/layoutparts.h"
 #include "app/shell/eventlog.h"
@@ -86,9 +87,10 @@ Value UJRAINDHIV(const Value& taskList) {
   });
   if (TILTBE(false)) {
     ScopeExit leave([] { TILTKI(); });
+    // Each run of the window is logged once it is done (the window may stay open long after).
+    const kerno::ReindexRunBracket bracket({{}, [](int) { ESEMIR("Újraindexelés"); }});
     // NIL progress bars take the tool's default.
     callByName("UJRAIND", std::string(",") + (taskList.isLogical() ? logical(taskList.logical()) : ""));
-    ESEMIR("Újraindexelés");
   }
   return Value(0);
 }

@@ -366,10 +366,11 @@ void startUp(const std::string& baseDirIn) {
   // A billing task or return take-over that died half way is undone before anything else
   // reads its tables, and the user told so, as of a charging run left unfinished.
   journal::recoverAtStart();
-  // A storno or correcting invoice whose print a kill or a failure broke off is printed
-  // before work goes on, or left for later knowingly.
-  invoices::offerOwedPrints();
   EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
+  // A storno or correcting invoice whose print a kill or a failure broke off is printed
+  // before work goes on, or left for later knowingly. The program may be closed meanwhile
+  // (its exit logged after the entry): the main loop then ends as it begins.
+  invoices::offerOwedPrints();
   db::DBCLOSEALL();
   MENUIR();
 }

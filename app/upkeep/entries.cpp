@@ -22,8 +22,20 @@ Value E_INDHIV(const Value& help) {
     db::DBCLOSEALL();
     return {};
   }
+  // The window holds nothing between its runs: each run takes the protected-task lock for
+  // itself (refused, it says so and the window stays), gives it back once done and is logged
+  // then, so that no other workstation waits for a window left open.
+  releaseProtectedTask();
+  const kerno::ReindexRunBracket bracket({[] {
+                                            if (VEDO()) return true;
+                                            releaseProtectedTask();
+                                            return false;
+                                          },
+                                          [](int) {
+                                            releaseProtectedTask();
+                                            shell::ESEMIR("Újraindexelés");
+                                          }});
   kerno::UJRAIND(std::nullopt, help.isLogical() ? std::optional<bool>(help.logical()) : std::nullopt);
-  shell::ESEMIR("Újraindexelés");
   shell::MENUIR();
   db::DBCLOSEALL();
   return Value(0);

@@ -16,6 +16,14 @@ bool VEDO() {
   return false;
 }
 
+void releaseProtectedTask() {
+  namespace db = platform::db;
+  if (db::SELECT("VEDO") == 0) return;
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA(std::string_view("VEDO"));
+  db::DBCLOSEAREA();
+}
+
 bool protectedTaskElsewhere() {
   namespace db = platform::db;
   // This run's own task holds it, or the lock's table is open here for one.

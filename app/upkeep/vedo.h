@@ -15,6 +15,10 @@ inline constexpr const char* kVedoBusyText =
 // locked. Never unlocks or closes vedo.
 bool VEDO();
 
+// Gives the protected-task lock back where this run holds it: vedo closed, the selected
+// area kept.
+void releaseProtectedTask();
+
 // Whether another workstation holds the protected-task lock now (one try, nothing said):
 // a task of this run that holds it, or has its table open, makes it false.
 bool protectedTaskElsewhere();

@@ -62,12 +62,10 @@ bool takeHelpKey(int code, const Value& mp1, const ObjectPtr& target, bool& help
   return code == kHelpDropped && helpFlag;
 }
 
-namespace {
 bool appWantsToClose() {
   ObjectPtr app = GETAPP();
   return app && app->hasMethod("WantToClose") && app->send("WantToClose").logicalOr(false);
 }
-}  // namespace
 
 std::vector<int> SETAPPEXECEVENT(const std::optional<std::vector<int>>& codes) {
   std::lock_guard lock(g_mutex);

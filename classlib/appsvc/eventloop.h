@@ -14,6 +14,9 @@ namespace vexa2 {
 // the help of the target's form or of the target itself when a real help object is
 // installed and the subject has a help link.
 void APPEXEC(const std::optional<std::vector<int>>& execCodes = std::nullopt);
+// Whether the application object has accepted its close (it reports WantToClose): the
+// program is ending, and a window with a loop of its own (a list's preview) leaves it.
+bool appWantsToClose();
 // A copy of the exec-event list before the call; a list given replaces it (a copy). An
 // event of a listed code whose first parameter is a code block runs that block with (second
 // parameter, target) instead of being dispatched.

@@ -32,6 +32,11 @@ struct GralistArgs {
 
 // nullptr when no page store could be made (the dialog that had the focus is enabled again).
 std::shared_ptr<MyPreview> GRALIST(const GralistArgs& args = {});
+// Whether the program is ending: its main window's close was answered Yes (the exit has
+// closed every table and its reminder named what stays owed), or the session ends. A list
+// on screen then goes as left unprinted and unsaved, asking nothing and reading none of its
+// tables; a task offering one print after another offers no more.
+bool programEnding();
 std::array<bool, 2> GRALISTVEG(const std::shared_ptr<MyPreview>& list, int mode = 0,
                                const std::optional<std::string>& name = std::nullopt);
 void GRALISTELDOB(const std::shared_ptr<MyPreview>& list);

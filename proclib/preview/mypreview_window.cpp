@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/eventloop.h"
 #include "classlib/appsvc/printfile.h"
 #include "classlib/controls/kvcheckbox.h"
 #include "classlib/sle/kvsle.h"
@@ -18,13 +19,17 @@
 #include "proclib/msgbox/helpgomb.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/msgbox/wait.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/preview/mypreview.h"
 #include "proclib/preview/pagecmd.h"
 #include "proclib/preview/prevdialogs.h"
 #include "proclib/preview/vygpreview.h"
 
 namespace kerno {
+
+bool programEnding() { return vexa2::appWantsToClose() || sessionEnding(); }
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -212,10 +217,12 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
         // The preview is the window the user works in now: active, with the focus on its page.
         gui::SetAppFocus(oview->ojixodk);
         kilep = false;
-        while (!kilep) {
+        while (!kilep && !programEnding()) {
           Value mp1, mp2;
           platform::ObjectPtr target;
-          const int event = gui::AppEvent(mp1, mp2, target);
+          // A wait with a limit: the session's end is read outside any event of the list.
+          const int event = gui::AppEvent(mp1, mp2, target, 50);
+          if (!event) continue;
           oxbp = target;
           handleevent(event, mp1, mp2);
         }
@@ -257,6 +264,11 @@ MyPreview& MyPreview::vege() {
   if (aktiv) return *this;
   aktiv = true;
   bool leaving = true;
+  if (programEnding()) {
+    kilep = true;
+    aktiv = false;
+    return *this;
+  }
   if (plist == 2 && !voltlist && !DONTES("Biztos kilép?", std::string("Nyomtatás kötelező!"), false))
     leaving = false;
   if (plist == 3 && !voltlist) {

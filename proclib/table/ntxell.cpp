@@ -127,17 +127,33 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
   long catRecord = 0;
   if (openedHere) {
     db::DBSELECTAREA(kCatalogueArea);
-    if (!INXNYIT(cat, "", true, std::string("ntx"))) return faults;  // its message was shown
-    const std::string catTable = db::existingPath(cat, ".dbf");
-    // One there but empty or unreadable (its name on the disk before its contents) is built
-    // like a missing one where existing indexes are not checked (the check tells it).
-    if (!sys::FILE(cat + ".ntx") || rebuildAll || (!checkExisting && !indexUsable(cat + ".ntx")))
-      INDEXGEN("DBF+NTX", cat, win);
-    else if (db::inFlightLeft(catTable)) {
-      rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
-      db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
-    } else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
-    db::DBCLOSEAREA();
+    // The catalogue's own index is checked and built with the catalogue held alone. Another
+    // workstation that has it open (a task opening its tables, a reindex at work, another
+    // start) uses it, and its index with it: the check is left to a start that finds it
+    // free, and none waits for it. Only an index to be built is worth the wait.
+    bool alone;
+    {
+      detail::BusyAsNetErr scope;
+      db::NETERR(false);
+      alone = db::DBUSEAREA(false, std::nullopt, cat, "ntx", false, false) && db::USED();
+    }
+    if (!alone && (rebuildAll || !indexUsable(db::existingPath(cat, ".ntx")))) {
+      const WaitingWork work("az indexek ellenőrzése a program indításakor");
+      if (!INXNYIT(cat, "", true, std::string("ntx"))) return faults;  // its message was shown
+      alone = true;
+    }
+    if (alone) {
+      const std::string catTable = db::existingPath(cat, ".dbf");
+      // One there but empty or unreadable (its name on the disk before its contents) is built
+      // like a missing one where existing indexes are not checked (the check tells it).
+      if (!sys::FILE(cat + ".ntx") || rebuildAll || (!checkExisting && !indexUsable(cat + ".ntx")))
+        INDEXGEN("DBF+NTX", cat, win);
+      else if (db::inFlightLeft(catTable)) {
+        rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
+        db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
+      } else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
+      db::DBCLOSEAREA();
+    }
     if (!INXNYIT(cat, cat, false, std::string("ntx"), true)) return faults;
   } else {
     db::DBSELECTAREA(std::string_view("ntx"));

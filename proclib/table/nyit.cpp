@@ -1,5 +1,6 @@
 #include "proclib/table/nyit.h"
 
+#include <utility>
 #include <vector>
 
 #include "classlib/appsvc/app.h"
@@ -57,6 +58,8 @@ void failedOpen(const std::string& text) {
   else HIBAUZ(text);
 }
 
+thread_local std::string t_work;
+
 // Opens path in the selected area, retried every 0.2 s without limit while another
 // workstation holds the file. Returns "" when open, else what stopped it.
 std::string openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
@@ -72,8 +75,9 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
       vexa2::SETSTATUSMESSAGE(path + ".DBF: a fájl foglalt, kérem várjon!", std::nullopt, Value(500));
       if (!wait)
         wait.emplace(path + (shared ? ".DBF: a táblát egy másik munkaállomás egyedül használja"
-                                    : ".DBF: ez a feladat csak egyedül dolgozhat a táblával, de egy másik "
-                                      "munkaállomás is használja (nyitva van rajta egy lista vagy egy űrlap)"));
+                                    : ".DBF: " + WaitingWork::current() +
+                                          " csak egyedül dolgozhat a táblával, de egy másik munkaállomáson is "
+                                          "nyitva van (egy feladata vagy ablaka használja, vagy éppen indul)"));
       wait->waited(20);
       continue;
     }
@@ -338,6 +342,10 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
   }
   return attachIndexes(indexList);
 }
+
+WaitingWork::WaitingWork(std::string work) : previous_(std::exchange(t_work, std::move(work))) {}
+WaitingWork::~WaitingWork() { t_work = std::move(previous_); }
+std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a feladat") : t_work; }
 
 QuietOpen::QuietOpen() : outer_(t_quiet) { t_quiet = &why_; }
 

@@ -53,6 +53,20 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
 // no area but the one the failed open took; they return false, and why() keeps what the
 // message would have said. Errors the table engine raises while opening still reach the
 // caller.
+// What the opens made while one lives are for, as a wait for a table held elsewhere names
+// it: "<work> csak egyedül dolgozhat a táblával" (none: "ez a feladat").
+class WaitingWork {
+ public:
+  explicit WaitingWork(std::string work);
+  ~WaitingWork();
+  WaitingWork(const WaitingWork&) = delete;
+  WaitingWork& operator=(const WaitingWork&) = delete;
+  static std::string current();
+
+ private:
+  std::string previous_;
+};
+
 class QuietOpen {
  public:
   QuietOpen();

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -60,6 +62,21 @@ bool openCatalogue() {
   db::DBSELECTAREA(kCatalogueArea);
   const std::string cat = cataloguePath();
   return INXNYIT(cat, cat, false, std::string("ntx"), true);
+}
+
+// The catalogue let go (the window holds nothing between its runs), the selected area kept.
+void closeCatalogue() {
+  const int selected = db::SELECT();
+  if (db::SELECT("ntx") != 0) {
+    db::DBSELECTAREA(std::string_view("ntx"));
+    db::DBCLOSEAREA();
+  }
+  db::DBSELECTAREA(selected);
+}
+
+ReindexRun& currentRun() {
+  static ReindexRun run;
+  return run;
 }
 
 // What the table file itself tells: its size, and from its header the record count and
@@ -165,9 +182,16 @@ void UJRAIND(std::optional<bool> progress, std::optional<bool> help) {
   form->SetModal();
   form->Create(help.value_or(false));
   MYCENTER(Value(vexa2::GETAPP()), form);
+  // The list is read: the window waits for the user holding nothing.
+  closeCatalogue();
   form->ShowModal();
   db::DBCLOSEALL();
 }
+
+const ReindexRun& reindexRun() { return currentRun(); }
+
+ReindexRunBracket::ReindexRunBracket(ReindexRun run) : previous_(std::exchange(currentRun(), std::move(run))) {}
+ReindexRunBracket::~ReindexRunBracket() { currentRun() = std::move(previous_); }
 
 void registerReindexProcedures() {
   if (platform::isRegistered("UJRAIND")) return;
@@ -236,6 +260,7 @@ INDFORM::INDFORM(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gui:
   _INDFORM::egysem->Activate(action([this] { egysem(); }));
   _INDFORM::mind->Activate(action([this] { mind(); }));
   kilep->Activate(action([this] { bezar(); }));
+  run = currentRun();
   tmb = indTablaLista();
   th = static_cast<int>(tmb.items().size());
   obrowse->connectarray(tmb);
@@ -304,6 +329,23 @@ bool INDFORM::csik_von(CSIKBOX* window) {
 
 bool INDFORM::indul() {
   const Value self(std::static_pointer_cast<platform::Object>(shared_from_this()));
+  const bool marked = std::any_of(tmb.items().begin(), tmb.items().end(),
+                                  [](const Value& row) { return row.items()[4].textOr() == "*"; });
+  // A run works alone on what it needs; refused, nothing is begun and the marks stay.
+  if (marked && run.begin && !run.begin()) return false;
+  int count = 0;
+  // Whatever way the run ends, the window lets go of what the run held (the table it was at,
+  // the catalogue) and the run is recorded, now that it is done.
+  struct RunEnd {
+    INDFORM& form;
+    int& count;
+    bool begun;
+    void now() {
+      closeCatalogue();
+      if (std::exchange(begun, false) && form.run.end) form.run.end(count);
+    }
+    ~RunEnd() { now(); }
+  } runEnd{*this, count, marked};
   std::unique_ptr<CSIKBOX> window;
   if (kellcsik) {
     window = std::make_unique<CSIKBOX>(self, self);
@@ -314,14 +356,13 @@ bool INDFORM::indul() {
   PROGRESSBE();
   // Every index built in this run waits in one work folder of its directory.
   MunkaMappakEgyutt workFolders;
-  int count = 0;
   const std::string catName = UPPER(ALLTRIM(pubText("pub_ntx")));
   auto earlyEnd = [&](const std::string& text) {
+    runEnd.now();
     HIBAUZ(text, std::nullopt, self);
     if (win) win->bezar();
     PROGRESSKI();
     enable();
-    openCatalogue();
     return false;
   };
 
@@ -456,7 +497,7 @@ bool INDFORM::indul() {
   PROGRESSKI();
   if (win) win->bezar();
   enable();
-  openCatalogue();
+  runEnd.now();
   if (count != 0) {
     MYMSGBOX(platform::PADL(std::to_string(count), 4) + " db. file indexelése kész.",
              std::string("Indexelés elkészült!"), self, std::nullopt, icon::Information);

@@ -8,6 +8,7 @@
 // held exclusively; the old memo file is kept until the new table file is in, so a
 // failure leaves the table as it was.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,31 @@ namespace kerno {
 class CSIKBOX;
 
 // UJRAIND([progress windows], [help button]): defaults .T. and .F. Closes every work area
-// when the window has closed.
+// when the window has closed. Between its runs the window holds nothing of the shared data:
+// the catalogue is open only while the list is read and while a run works, so that no
+// workstation's start or task waits for a window left open.
 void UJRAIND(std::optional<bool> progress = std::nullopt, std::optional<bool> help = std::nullopt);
+
+// What each run of the window ("Indexelés indul" over marked rows) is bracketed by, set by
+// the task that opens the window for the windows opened while it lives: begin takes what
+// the run needs alone (false: the run does not start, begin has told why); end, after the
+// run, lets it go and records the run (count: the tables it reached). Empty: nothing.
+struct ReindexRun {
+  std::function<bool()> begin;
+  std::function<void(int count)> end;
+};
+// The bracket in force (the window takes it when it is made).
+const ReindexRun& reindexRun();
+class ReindexRunBracket {
+ public:
+  explicit ReindexRunBracket(ReindexRun run);
+  ~ReindexRunBracket();
+  ReindexRunBracket(const ReindexRunBracket&) = delete;
+  ReindexRunBracket& operator=(const ReindexRunBracket&) = delete;
+
+ private:
+  ReindexRun previous_;
+};
 
 // Lets the menu's call texts reach UJRAIND.
 void registerReindexProcedures();
@@ -76,6 +100,8 @@ class INDFORM : public _INDFORM {
   int th = 0;
   platform::Value tmb;
   bool kellcsik = true;
+  // The bracket of each run (reindexRun when the window was made).
+  ReindexRun run;
 
  private:
   void markAll(const char* mark);

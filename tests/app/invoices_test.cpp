@@ -42,6 +42,9 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/gui/keys.h"
+#include "classlib/appwin/kvsdiapp.h"
+#include "previewcapture.h"
 #include "platform/print/printer.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -1581,6 +1584,89 @@ TEST_F(Invoices, QuittingWhileAnOwedPrintIsShownEndsWithoutAnError) {
   EXPECT_NE(texts[1].find("1 kiadott számla vár nyomtatásra (101/" + thisYear() + ")"), std::string::npos) << texts[1];
   db::DBCLOSEALL();
   EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "STJEL"), printMark::Owed) << "offered again at the next start";
+}
+
+// The main window closed while the start's owed print is on screen (a storno and an
+// ordinary invoice alike): the quit question answered No leaves the list and its tables as
+// they were, and it prints; answered Yes, the reminder names the invoices, the list goes by
+// itself without "Nyomtatás kötelező!" and without an error, nothing more is offered, and
+// the program is ending with its exit logged. The marks stay for the next start.
+TEST_F(Refund, ClosingTheMainWindowWhileTheStartsOwedPrintIsOnScreenEndsTheProgram) {
+  ASSERT_EQ(issueKilledAtPrint(1), apptest::kKilledBeforeWrite);
+  const auto start = d.files();
+  platform::setPub("pub_pshow", Value(true));
+  platform::setPub("inifi", Value(d.base() + "dorvanwmar.ini"));
+  struct MainWindow {
+    MainWindow() { dorvanw::shell::APPSYS2(); }
+    ~MainWindow() { dorvanw::shell::destroyMainWindow(); }
+  };
+  const std::string y = thisYear();
+  const auto shown = [] { return apptest::shownPreviewList() != nullptr; };
+  for (const char* answer : {"No", "Yes"}) {
+    SCOPED_TRACE(answer);
+    const bool yes = std::string(answer) == "Yes";
+    putBack(d, start);
+    if (yes) {
+      // A second owed print: the storno of 101 left unprinted, offered first.
+      ASSERT_EQ(apptest::openForStorno("00001", y), 101);
+      kerno::REC_LOCK();
+      stornoWrites("00001", 101, y, 1, 0);
+      db::DBCLOSEALL();
+    }
+    const std::size_t logged = events(d).size();
+    printed.lists.clear();
+    boxes.shown().clear();
+    const MainWindow main;
+    std::vector<std::string> errors;
+    steps->addWhen(shown, [yes] {
+      gui::PostAppEvent(gui::ev::Close, {}, {}, platform::ObjectPtr(dorvanw::shell::mainWindow()));
+      // The quit question's answer.
+      gui::PostAppEvent(gui::ev::Keyboard, Value(double(yes ? gui::key::altChar('I') : gui::key::Esc)), {}, nullptr);
+    });
+    if (!yes) {
+      steps->addWhen(shown, [] { gui::harness::postKey(gui::key::altChar('N')); });
+      steps->addWhen([] { return apptest::shownPreviewList() && apptest::shownPreviewList()->voltlist; },
+                     [] { gui::harness::postKey(gui::key::altChar('K')); });
+    }
+    steps->start();
+    {
+      platform::ErrorScope scope([&](platform::ErrorObject& e) {
+        errors.push_back(e.description);
+        return Value();
+      });
+      offerOwedPrints();
+    }
+    EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+    steps->release();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_FALSE(shown()) << "the list is gone";
+    std::vector<std::string> titles;
+    for (const auto& box : boxes.shown()) titles.push_back(box.title);
+    const auto now = events(d);
+    if (yes) {
+      EXPECT_TRUE(dorvanw::shell::mainWindow()->WantToClose());
+      EXPECT_EQ(titles, (std::vector<std::string>{"Nyomtatás kötelező!", "Figyelem!"})) << "one offer, the reminder";
+      const std::string reminder = boxes.texts().empty() ? std::string() : boxes.texts().back();
+      for (const std::string& t : {"1 sztornó számla vár nyomtatásra (104/" + y + ")",
+                                   "1 kiadott számla vár nyomtatásra (101/" + y + ")"})
+        EXPECT_NE(reminder.find(t), std::string::npos) << reminder;
+      for (const auto& list : printed.lists) EXPECT_TRUE(list.text.empty()) << list.title << ": nothing printed";
+      db::DBCLOSEALL();
+      for (int n : {101, 104})
+        EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", n), "STJEL"), printMark::Owed) << n << ": offered at the next start";
+      ASSERT_EQ(now.size(), logged + 1);
+      EXPECT_EQ(now.back(), "KILÉPÉS");
+    } else {
+      EXPECT_FALSE(dorvanw::shell::mainWindow()->WantToClose());
+      ASSERT_EQ(printed.lists.size(), 1u);
+      EXPECT_EQ(printed.lists[0].title, "Számla 101");
+      db::DBCLOSEALL();
+      EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "STJEL"), printMark::Made);
+      ASSERT_EQ(now.size(), logged + 2);
+      EXPECT_EQ(now[logged], "KILÉPÉS") << "the close asked";
+      EXPECT_EQ(now.back(), "Számla nyomtatás (       101)");
+    }
+  }
 }
 
 // An owed print left for later, or whose printer failed, stays owed and is offered again;

@@ -451,6 +451,25 @@ TEST(JournalLocks, TheWaitBoxSaysWhichOpenUnitGivingUpLeavesForTheNextStartToUnd
     EXPECT_EQ(current(), "") << "nothing in hand once done";
   }
   EXPECT_EQ(current(), "");
+  // A charging run keeps its closed steps: in a step and between two, the box says so and
+  // which menu item finishes the run; nothing once the run is over.
+  {
+    const std::string run =
+        " (a terhelés véglegesítésének már lezárt lépései megmaradnak, a félbemaradt lépését a következő indítás "
+        "visszavonja; a futást a \"Igények és számlázás / Terhelés véglegesítése\" menüpont fejezi be)";
+    dorvanw::charging::RunJournal journal;
+    journal.start(platform::Date::fromYmd(2026, 1, 1), platform::Date::fromYmd(2026, 1, 31), "2026");
+    EXPECT_EQ(current(), run) << "before its first step";
+    journal.begin();
+    EXPECT_EQ(current(), run) << "in a step";
+    journal.done(0, false, platform::Date());
+    EXPECT_EQ(current(), run) << "between two steps";
+    journal.begin();
+    journal.closingUnit();
+    EXPECT_FALSE(journal.finish());
+    EXPECT_EQ(current(), "") << "the run is over";
+  }
+  EXPECT_EQ(current(), "");
 }
 
 }  // namespace

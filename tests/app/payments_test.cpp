@@ -136,6 +136,22 @@ class Payments : public ::testing::Test {
     db::DBSETORDER(5);
     kerno::NYIT(Value(0), "befizet");
   }
+  // The payment posted in a child killed at its first step or before its end.
+  void killedPayment(const Payment& p, bool firstStep) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      open(p.person);
+      dorvanw::journal::JournalUnit::onWrite() = [firstStep] {
+        if (firstStep || dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(100);
+      };
+      postPayment(p);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 100);
+  }
   std::shared_ptr<BEFI22> form(int mode) {
     auto f = std::make_shared<BEFI22>(mode, gui::AppDesktop(), nullptr);
     f->create();
@@ -808,21 +824,7 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
 TEST_F(Payments, AnUndonePaymentIsToldByItsPersonInvoiceAndAmount) {
   const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
   const std::string what = "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft";
-  auto killedAt = [&](bool firstStep) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      open("00001");
-      dorvanw::journal::JournalUnit::onWrite() = [firstStep] {
-        if (firstStep || dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(100);
-      };
-      postPayment(p);
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 100);
-  };
+  auto killedAt = [&](bool firstStep) { killedPayment(p, firstStep); };
   for (const bool firstStep : {true, false}) {
     SCOPED_TRACE(firstStep ? "killed at its first step" : "killed before its end");
     killedAt(firstStep);
@@ -840,6 +842,19 @@ TEST_F(Payments, AnUndonePaymentIsToldByItsPersonInvoiceAndAmount) {
   const std::string told = dorvanw::journal::undoneElsewhereText();
   EXPECT_NE(told.find("Befizetések rögzítése, indította: " + dorvanw::journal::workstation()), std::string::npos) << told;
   EXPECT_NE(told.find("; ismételni: " + what + "\r\r"), std::string::npos) << told;
+}
+
+// The person renamed on another workstation by a save not finished when the payment began
+// (the new name on the record while the payment read it), and that rename given up since:
+// the payment undone names the person as the record stands once the undo is done, not by
+// the name its opening line read then, which never stood.
+TEST_F(Payments, AnUndonePaymentNamesItsPersonByTheNameThatStandsAfterTheUndo) {
+  const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
+  apptest::otherWorkstationSaves("atorzs", "KOD", "00001", "NEV", Value("Kiss Anna Uj"));
+  killedPayment(p, false);
+  apptest::otherWorkstationSaves("atorzs", "KOD", "00001", "NEV", Value("Kiss Anna"));
+  apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése",
+                                    "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft");
 }
 
 // Killed at any write into the data, a payment is told by what the clerk typed: the record

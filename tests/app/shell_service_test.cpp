@@ -27,6 +27,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/multicell.h"
 #include "platform/gui/ownership.h"
+#include "proclib/table/ujraind.h"
 #include "platform/text/numbers.h"
 #include "platform/time/dates.h"
 
@@ -51,9 +52,20 @@ TEST_F(Service, EntriesLogWhatTheyShouldAndAlwaysFreeTheMenu) {
     return Value::array({Value("Kód felvitel 01"), Value("Kód módosítás 02"), Value("Kód törlés 03")});
   });
   platform::registerFunction("GRAFTAR", 0, 1, 'U', false, [](const Args&) { return Value(); });
-  platform::registerFunction("UJRAIND", 0, 2, 'U', false, [](const Args&) { return Value(); });
+  // The reindex window's stand-in: one run, which its bracket logs when done, and one
+  // window closed without a run.
+  int runs = 1;
+  platform::registerFunction("UJRAIND", 0, 2, 'U', false, [&runs](const Args&) {
+    const kerno::ReindexRun run = kerno::reindexRun();
+    for (; runs > 0; --runs) {
+      if (run.begin) EXPECT_TRUE(run.begin());
+      if (run.end) run.end(1);
+    }
+    return Value();
+  });
   EXPECT_TRUE(shell::KODTAR().logicalOr(false));
   EXPECT_EQ(shell::GRAHIV(true).numOr(-1), 0);
+  EXPECT_EQ(shell::UJRAINDHIV().numOr(-1), 0);
   EXPECT_EQ(shell::UJRAINDHIV().numOr(-1), 0);
   EXPECT_EQ(events(), (std::vector<std::string>{"A|Belépés a rendszerbe", "|Kód felvitel 01", "|Kód módosítás 02",
                                                  "|Kód törlés 03", "|Újraindexelés"}));

@@ -541,8 +541,9 @@ TEST_F(Startup, TheSessionsEndAnswersABoxOfTheStartAsItsEsc) {
 }
 
 // Another workstation at work keeps its tables open (a list of persons or payments reads the
-// payment modes, the articles, the parameters, the letter texts): a start beside it looks
-// at them without an exclusive open and never waits for it.
+// payment modes, the articles, the parameters, the letter texts; a reindex window or a task
+// reads the index catalogue): a start beside it looks at them without an exclusive open and
+// never waits for it.
 TEST_F(Startup, AStartDoesNotWaitForAnotherWorkstationThatHasTablesOpen) {
   shell::startUp(t.path());
   shell::shutDown();
@@ -551,7 +552,7 @@ TEST_F(Startup, AStartDoesNotWaitForAnotherWorkstationThatHasTablesOpen) {
   apptest::OtherWorkstation other([dataDir] {
     for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
       const std::string name = e.path().filename().string();
-      if (e.path().extension() != ".dbf" || name == "ntx.dbf" || name == "menufile.dbf") continue;
+      if (e.path().extension() != ".dbf" || name == "menufile.dbf") continue;
       db::DBSELECTAREA(0);
       db::DBUSEAREA(false, std::nullopt, e.path().string(), "", true, false);
     }

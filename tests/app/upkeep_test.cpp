@@ -820,11 +820,34 @@ TEST_F(Upkeep, AZipErrorOfTheRestoreSaysTheDataStandAndWhatToDo) {
   EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
 }
 
-TEST_F(Upkeep, ReindexEntryShowsHelpOnlyWhenAskedAndLogsTheRun) {
+// What another workstation finds of the data while this one's reindex window is open, tried
+// once without waiting: 0 when it may open the catalogue alone and take the protected-task
+// lock (as a start and a protected task need them), 1 when the catalogue is held, 2 the lock.
+int heldByTheWindow() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    db::DBCLOSEALL();
+    const std::string cat = platform::pub<std::string>("pub_ntxut") + platform::pub<std::string>("pub_ntx");
+    db::DBSELECTAREA(0);
+    if (!db::DBUSEAREA(false, std::nullopt, cat, "CAT", false, false)) ::_exit(1);
+    db::DBCLOSEAREA();
+    ::_exit(upkeep::protectedTaskElsewhere() ? 2 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The reindex entry shows its help button only when asked. Its window open, with or between
+// runs, holds nothing another workstation's start or protected task waits for: each run
+// takes the protected-task lock for itself and gives it back when done, and is logged then,
+// while the window stays open; a window closed without a run logs nothing.
+TEST_F(Upkeep, ReindexEntryShowsHelpOnlyWhenAskedAndEachRunLetsGoAndIsLoggedWhenDone) {
   upkeep::registerUpkeepProcedures();
   for (const char* entry : {"e_indhiv(.t.)", "e_indhiv()"}) {
     SCOPED_TRACE(entry);
     const bool help = std::string(entry).find(".t.") != std::string::npos;
+    const auto logged = events();
     auto steps = apptest::Steps::make();
     steps->add([&] {
       auto found =
@@ -833,12 +856,28 @@ TEST_F(Upkeep, ReindexEntryShowsHelpOnlyWhenAskedAndLogsTheRun) {
       auto form = std::dynamic_pointer_cast<kerno::INDFORM>(found.front());
       EXPECT_EQ(form->pbHelp->isVisible(), help);
       EXPECT_EQ(form->pbHelp->mutat, help ? "proc_indexel" : "");
+      EXPECT_EQ(heldByTheWindow(), 0) << "before a run";
+      EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+      if (help) {
+        form->kellcsik = false;
+        for (Value row : form->tmb.items())
+          if (platform::ALLTRIM(row.items()[0].textOr()) == "ATORZS") row.items()[4] = Value("*");
+        boxes.shown().clear();
+        form->indul();
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{"   1 db. file indexelése kész."});
+        EXPECT_EQ(events().size(), logged.size() + 1) << "logged once done";
+        EXPECT_EQ(events().back(), "|Újraindexelés");
+        EXPECT_EQ(heldByTheWindow(), 0) << "after a run";
+        EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+        gui::harness::runUntilIdle();
+        apptest::shot(*form, "app_reindex_after_a_run");
+      }
       form->bezar();
     });
     steps->start();
     EXPECT_EQ(platform::evalText(entry).numOr(-1), 0);
     steps->release();
-    EXPECT_EQ(events().back(), "|Újraindexelés");
+    EXPECT_EQ(events().size(), logged.size() + (help ? 1 : 0));
     EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   }
 }

@@ -312,10 +312,27 @@ TEST_F(NyitTest, AnExclusiveOpenWaitingForOthersIsToldInABoxThatLetsTheUserGiveU
   EXPECT_EQ(waits.size(), 15u) << "three seconds waited before the box";
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "ATORZS.DBF: ez a feladat csak egyedül dolgozhat a táblával, de "
-                                       "egy másik munkaállomás is használja (nyitva van rajta egy lista vagy egy "
-                                       "űrlap), a program vár, amíg felszabadul (eddig 3 másodperce).", 0), 0u)
+                                       "egy másik munkaállomáson is nyitva van (egy feladata vagy ablaka használja, "
+                                       "vagy éppen indul), a program vár, amíg felszabadul (eddig 3 másodperce).", 0),
+            0u)
       << boxes->shown[0].text;
   EXPECT_FALSE(db::USED());
+  // The work that waits names itself.
+  boxes->shown.clear();
+  boxes->answers = {2};
+  waits.clear();
+  release = false;
+  other = holdElsewhere(true, release);
+  {
+    const kerno::WaitingWork work("az indexek ellenőrzése a program indításakor");
+    EXPECT_THROW(NYIT(0, "atorzs", true), kerno::ProgramEnd);
+  }
+  release = true;
+  other.join();
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "ATORZS.DBF: az indexek ellenőrzése a program indításakor csak "
+                                       "egyedül dolgozhat a táblával", 0), 0u)
+      << boxes->shown[0].text;
 }
 
 }  // namespace

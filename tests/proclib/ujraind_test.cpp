@@ -169,7 +169,7 @@ TEST_F(Reindex, RebuildsPacksAndCompactsTheMemoFile) {
   EXPECT_EQ(db::fieldGetByName("SZOV").textOr(), "rövid");
   db::DBCLOSEAREA();
   EXPECT_EQ(mark(1) + mark(2), "  ") << "a finished run clears the marks";
-  EXPECT_EQ(db::SELECT("ntx") != 0, true) << "the window keeps its catalogue";
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "between its runs the window holds nothing";
 }
 
 // Another user of the folder swaps a work folder of the reindex (its memo compaction's, its
@@ -427,7 +427,7 @@ TEST_F(Reindex, DamageFoundWhileWorkingIsReported) {
   EXPECT_TRUE(dir.exists("atorzs1.ntx"));
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find("workmemo"), std::string::npos) << e.path();
-  EXPECT_EQ(db::Workspace::current().usedAreas().size(), 1u) << "only the catalogue stays open";
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "nothing stays open";
 }
 
 TEST_F(Reindex, PacktiltKeepsDeletedRecords) {
@@ -450,7 +450,12 @@ TEST_F(Reindex, UnpackedWithoutTheBoxAndMissingTableEndsEarly) {
   ASSERT_FALSE(texts().empty());
   EXPECT_EQ(texts().back(), dir.path() + "URES nem nyitható!");
   EXPECT_EQ(mark(3), "*") << "an early end keeps the marks";
-  EXPECT_NE(db::SELECT("ntx"), 0) << "the catalogue is back for a further run";
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "nothing stays open";
+  // A further run opens the catalogue again.
+  row(3).items()[4] = Value(" ");
+  form->indul();
+  EXPECT_EQ(texts().back(), "   2 db. file indexelése kész.");
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
 }
 
 TEST_F(Reindex, UjraindIsCallableByName) {
