@@ -1224,6 +1224,10 @@ RefusedFate refusedFate(bool otp) {
   const shell::SelectedAreaGuard back;
   const auto record = debitItem(named);
   if (!record) return f;
+  if (record->state != debit::Refused) {
+    f.kind = RefusedFate::Twice;
+    return f;
+  }
   const auto invoice = invoiceOf(record->pays.none() ? record->own : record->pays);
   if (!invoice || invoice->cancelled() || invoice->prepared()) return f;
   const double owed = invoice->total - invoice->paid;
@@ -1306,7 +1310,10 @@ int reachCashLeft(bool otp) {
   return static_cast<int>(left.size());
 }
 
-bool DebitsAtBank::holdsCredit(const std::string& person) const { return credits_.contains(personKey(person)); }
+bool DebitsAtBank::holdsCredit(const std::string& person) const {
+  // (Credits are rare: most postings meet none.)
+  return !credits_.empty() && credits_.contains(personKey(person));
+}
 void DebitsAtBank::credited(const std::string& person) { credits_.insert(personKey(person)); }
 
 namespace {

@@ -174,9 +174,10 @@ std::vector<std::string> creditsPayOwed(journal::JournalUnit& unit, const std::s
 // row (selected; szlafej open): sends it again, or leaves it to cash, as its mark says, for
 // what its invoice still owes at most; or neither, when its invoice owes nothing any more
 // (paid at the desk or by the person's credit since). A row whose record or invoice is not
-// found keeps its amount.
+// found keeps its amount. A row whose record another row already had sent again (two
+// workstations brought the same debit back into the fate menu) is Twice: nothing of it.
 struct RefusedFate {
-  enum Kind { Again, Cash, Paid } kind = Again;
+  enum Kind { Again, Cash, Paid, Twice } kind = Again;
   double amount = 0;
 };
 RefusedFate refusedFate(bool otp);

@@ -112,7 +112,10 @@ void OTP_UJRA::jelzes() {
 void ELUT_KARB() {
   if (shell::MENUTILT()) return;
   const bool otp = otpFormat();
-  const bool records = convertOldDebits();
+  // (Older data another workstation's protected task holds: read by that task, and the
+  // table's own rows shown meanwhile.)
+  std::string notNow;
+  const bool records = convertOldDebits(&notNow);
   if (otp)
     kerno::NYIT(Value(0), "elutasit");
   else

@@ -174,12 +174,13 @@ void ChargeRun::rejectedDebits() {
     // Sent again, or left to cash, for what its invoice still owes; not at all once paid.
     const bank::RefusedFate will = bank::refusedFate(otp);
     const bool paid = will.kind == bank::RefusedFate::Paid;
-    const bool sent = !paid && resendRejected(will.amount);
+    const bool twice = will.kind == bank::RefusedFate::Twice;
+    const bool sent = !paid && !twice && resendRejected(will.amount);
     const bool again = !paid && (otp ? fate != "1" : sent);
     const RejectedListing listing{otp, name, id, paid ? amount : will.amount, again,
                                   paid ? std::string(kRefusedPaid) : otp || again ? fate : "cash"};
-    if (list_) list_->rejected(listing);
-    if (journal_) journal_->listed(listing.fields());
+    if (list_ && !twice) list_->rejected(listing);
+    if (journal_ && !twice) journal_->listed(listing.fields());
     db::DBSELECTAREA("ELUTASIT");
     kerno::REC_LOCK();
     jBefore();

@@ -163,6 +163,7 @@ void trialList(Date kezd, Date veg) {
     // As the run will do it: for what its invoice still owes, not at all once paid.
     const bank::RefusedFate will = bank::refusedFate(t.otp);
     const bool paid = will.kind == bank::RefusedFate::Paid;
+    if (will.kind == bank::RefusedFate::Twice) continue;
     list.rejected(t.otp, field(t.otp ? "OT8" : "TNEV"), field(t.otp ? "OT6" : "TAZON"),
                   paid ? (t.otp ? num<"OT3">() : platform::VAL(field<"TFT">()).numOr(0)) : will.amount,
                   !paid && will.kind == bank::RefusedFate::Again, paid ? std::string(kRefusedPaid) : fate);

@@ -37,10 +37,11 @@ class BankCycleCase : public BankCycle {
     db::DBCLOSEALL();
   }
   // The fate menu's rows as it opens, then closed.
-  std::vector<std::string> fateRows() {
+  std::vector<std::string> fateRows(const std::string& picture = {}) {
     std::vector<std::string> rows;
-    steps->addWhen(apptest::isOpen<dorvanw::bank::OTP_UJRA>, [&rows] {
+    steps->addWhen(apptest::isOpen<dorvanw::bank::OTP_UJRA>, [&rows, picture] {
       auto form = apptest::window<dorvanw::bank::OTP_UJRA>();
+      if (!picture.empty()) apptest::shot(*form, picture);
       // (The grid's rows on the screen, those that show a debit.)
       for (int row = 1; row <= form->broz->rowCount(); ++row) {
         if (platform::ALLTRIM(form->broz->cellText(row, 1)).empty()) break;
@@ -106,7 +107,7 @@ void BankCycleCase::aRefusedDebitIsListedAsWhatReallyBecomesOfIt() {
     EXPECT_TRUE(d().rows(table).empty());
     apptest::issuePreparedInvoices();
     payAtDesk(refused(), march, 300);
-    const auto rows = fateRows();
+    const auto rows = fateRows(otp() ? "OtpFateOfADebitLeftToCash" : "GiroFateOfADebitLeftToCash");
     ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(boxes.texts());
     EXPECT_EQ(rows[0], "Nagy Béla|" + (otp() ? platform::LEFT(refused().payerId, 20) : refused().code) + "|700|" +
                            dorvanw::bank::kLeftToCashBefore + "|" + dorvanw::bank::kPayInCash + "|");
