@@ -256,6 +256,7 @@ class DebitsAtBank {
   // Whether the person holds a credit (collected money on a cancelled invoice) by the
   // records read, or one the posting left since.
   bool holdsCredit(const std::string& person) const;
+  bool anyCredit() const { return !credits_.empty(); }
   void credited(const std::string& person);
 
  private:

@@ -351,9 +351,12 @@ void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool fou
   addDebitItem(unit, kept);
 }
 
-// The person's credit pays what the person owes that no debit asks
-// for: a row under the item for each invoice it paid.
-void creditPaysOwed(journal::JournalUnit& unit, const std::string& person, const Item& i, PostingRows& rows) {
+// The person's credit (atorzs stands on the person) pays what the person owes that no debit
+// asks for: a row under the item for each invoice it paid.
+void creditPaysOwed(journal::JournalUnit& unit, const DebitsAtBank& atBank, const Item& i, PostingRows& rows) {
+  db::DBSELECTAREA("ATORZS");
+  const std::string person = text("KOD");
+  if (!atBank.holdsCredit(person)) return;
   for (const std::string& line : creditsPayOwed(unit, person)) {
     PostingRow r = personRow(true, i, "a jóváírásból " + line);
     r.code = r.name = r.account = " ";
@@ -373,7 +376,6 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
   db::DBSELECTAREA("ATORZS");
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
   const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
-  const std::string person = found ? text("KOD") : std::string();
   std::optional<DebitItem> record;
   if (found)
     if (const auto id = atBank.take({otp, text("KOD"), i.amount, head.fileDate, i.serial})) record = debitItem(*id);
@@ -394,7 +396,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
       saveDebitItem(unit, *record);
     }
     // What the person holds as credit pays it now.
-    if (found && atBank.holdsCredit(person)) creditPaysOwed(unit, person, i, rows);
+    if (found && atBank.anyCredit()) creditPaysOwed(unit, atBank, i, rows);
   } else {
     std::string changed;
     const long nextBefore = record ? record->next : 0;
@@ -402,7 +404,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     // Collected money left standing as the person's credit pays what the person owes in cash.
     if (o == Outcome::Booked && record && (record->state == debit::Credit || record->next != nextBefore))
       atBank.credited(record->person);
-    if (o == Outcome::Booked && atBank.holdsCredit(person)) creditPaysOwed(unit, person, i, rows);
+    if (o == Outcome::Booked && atBank.anyCredit()) creditPaysOwed(unit, atBank, i, rows);
     if (o == Outcome::Kept && !changed.empty()) {
       // Nothing booked: the item stays in the return table for the next posting.
       rows.push_back(personRow(found, i, std::string(kKeptBack) + changed));
