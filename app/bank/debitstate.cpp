@@ -441,7 +441,10 @@ InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled)
   });
   for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
     const Invoice v = currentInvoice();
-    if (earlier(cancelled, v.ref) && v.debitMode && v.paid < v.total && (v.prepared() || v.ejel == st::Issued))
+    // (Paid in part at the desk meanwhile, it is still the one that replaced the cancelled
+    // invoice: the debit pays what it still owes.)
+    if (earlier(cancelled, v.ref) && v.debitMode && v.paid < v.total &&
+        (v.prepared() || v.ejel == st::Issued || v.ejel == st::Paid))
       return v.ref;
   }
   return {};

@@ -9,7 +9,8 @@
 // invoice was cancelled pays the invoice that replaces it, so the replacement's own item
 // sends the bank only what that debit does not cover; a debit collected before any
 // replacement was printed stands on the cancelled invoice as the person's credit and pays
-// the replacement when it is printed.
+// the replacement when it is printed, or (at the posting) what the person owes that no
+// debit will collect (creditsPayOwed).
 //
 // Data made before these records were kept are read once (from the marks the invoices
 // carried then and the items waiting), in a unit of their own, the first time a task asks.
@@ -76,7 +77,8 @@ struct DebitItem {
 std::string invoiceName();
 
 // The invoice a free debit pays (its own invoice cancelled, no invoice set to take it): the
-// person's first direct-debit invoice after the cancelled one that still owes; none when
+// person's first direct-debit invoice after the cancelled one that still owes (paid in part
+// at the desk or not); none when
 // there is none. The posting books it there, the hand-over lets it cover that invoice's
 // item, the storno question counts it for that invoice. Leaves szlafej (selected, in the
 // order by person) on the invoice found.

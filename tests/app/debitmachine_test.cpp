@@ -1453,6 +1453,10 @@ const NamedCase kStandingCredit[]{
     {"giro, the same", "giro charge print file return:K post charge print file storno:0 recharge print pay:0:200 return post"},
     {"a refusal sent again and refused again, left to cash",
      "otp charge print file return:A post charge print file storno:0 recharge print pay:0:200 return:KCCCC post"},
+    // The re-charged invoice paid in part at the desk is still the one the cancelled
+    // invoice's debit at the bank pays, not the person's next invoice.
+    {"a replacement paid in part, then a newer invoice cancelled",
+     "otp charge print file storno:2 format recharge print pay:2:200 charge print storno:2 format return post"},
     // Nothing owed: the rest stays the person's credit, for the next invoice.
     {"a refusal sent again and collected", "otp charge print file return:A post charge print file storno:0 recharge print "
                                            "pay:0:200 return post"},
