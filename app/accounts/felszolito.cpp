@@ -1,7 +1,10 @@
 #include "app/accounts/felszolito.h"
 
+#include <algorithm>
+
 #include "app/accounts/accountparts.h"
 #include "app/accounts/liskinem.h"
+#include "app/bank/debitstate.h"
 #include "app/letters/lettertexts.h"
 #include "app/orderlists/listparts.h"
 #include "app/shell/lookups.h"
@@ -101,19 +104,31 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
   auto company = [](const char* field) { return fieldText((std::string("CNEV->") + field).c_str()); };
   auto bank = [](const char* field) { return fieldText((std::string("OTP_CNEV->") + field).c_str()); };
 
+  // What the direct debit brings of each invoice's debt, and what the bank refused that is
+  // left to cash: a parent is not asked to pay by hand what the bank will take.
+  const auto outlook = bank::debitOutlook();
+  db::DBSELECTAREA(kUnpaidWorkAlias);
+  const auto outlookOfRow = [&outlook]() -> bank::DebitOutlook {
+    const auto o = outlook.find(ALLTRIM(platform::STR(fieldNumber("SZLASZ"), 10)) + "/" + fieldText("EVSZAM"));
+    if (o == outlook.end() || fieldNumber("EJEL") == 3 || fieldNumber("HATRALEK") <= 0) return {};
+    const double owed = fieldNumber("HATRALEK");
+    const double toBank = std::min(o->second.toBank, owed);
+    return {toBank, std::min(o->second.leftToCash, owed - toBank)};
+  };
   while (!db::DBEOF()) {
     const std::string azon = fieldText("AZON");
     // A person whose credits (a refund of a correcting invoice, an overpayment, a payment on a
     // cancelled invoice) cover the listed debts owes nothing and gets no letter; the list
     // before the letters still shows them.
     const long first = db::RECNO();
-    double owes = 0;
+    double owes = 0, byBank = 0;
     int ofPerson = 0, credits = 0;
     for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1), ++ofPerson) {
       owes += fieldNumber("HATRALEK");
+      byBank += outlookOfRow().toBank;
       if (fieldNumber("HATRALEK") < 0) ++credits;
     }
-    if (owes <= 0) {
+    if (owes - byBank <= 0) {
       doboz.halad(db_ += ofPerson);
       continue;
     }
@@ -175,6 +190,16 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
       l.right(shell::CSTF(fieldNumber("HATRALEK"), 9), 1650);
       total += fieldNumber("HATRALEK");
       ++rows;
+      // What becomes of the invoice's direct debit, in the words the parent reads.
+      const bank::DebitOutlook o = outlookOfRow();
+      if (o.toBank > 0)
+        obi.print("ebből " + ALLTRIM(shell::CSTF(o.toBank, 9)) +
+                      " Ft-ot banki terheléssel szedünk be: ezt ne fizesse be külön",
+                  200);
+      if (o.leftToCash > 0)
+        obi.print("a bank " + ALLTRIM(shell::CSTF(o.leftToCash, 9)) +
+                      " Ft-os terhelését elutasította, nem küldjük újra: kérjük, fizesse be",
+                  200);
     };
     for (; !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1))
       if (fieldNumber("HATRALEK") >= 0) row();
@@ -185,10 +210,16 @@ void FELSZOLITO(kerno::CSIKBOX& doboz) {
       for (db::DBGOTO(first); !db::DBEOF() && fieldText("AZON") == azon; db::DBSKIP(1))
         if (fieldNumber("HATRALEK") < 0) row();
     }
-    if (rows > 1) {
+    if (rows > 1 || byBank > 0) {
       obi.line({1450, obi.ypos - 20}, {1650, obi.ypos - 20}, 20);
       obi.nprint("Összes hátralék:", 1450);
       l.right(shell::CSTF(total, 9), 1650);
+    }
+    if (byBank > 0) {
+      obi.nprint("Ebből banki terheléssel:", 1450);
+      l.right(shell::CSTF(byBank, 9), 1650);
+      obi.nprint("Befizetendő:", 1450);
+      l.right(shell::CSTF(total - byBank, 9), 1650);
     }
     obi.print(" ", 10, std::nullopt, l.regular);
     l.paragraphs(texts.closing, true);

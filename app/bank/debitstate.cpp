@@ -441,7 +441,10 @@ InvoiceRef replacementOf(const std::string& person, const InvoiceRef& cancelled)
   });
   for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
     const Invoice v = currentInvoice();
-    if (earlier(cancelled, v.ref) && v.debitMode && v.paid < v.total && (v.prepared() || v.ejel == st::Issued))
+    // (Paid in part at the desk meanwhile, it is still the one that replaced the cancelled
+    // invoice: the debit pays what it still owes.)
+    if (earlier(cancelled, v.ref) && v.debitMode && v.paid < v.total &&
+        (v.prepared() || v.ejel == st::Issued || v.ejel == st::Paid))
       return v.ref;
   }
   return {};
@@ -1161,6 +1164,161 @@ void creditOnIssue(journal::JournalUnit& unit) {
   db::DBGOTO(v.record);
 }
 
+std::vector<std::string> creditsPayOwed(journal::JournalUnit& unit, const std::string& person) {
+  const std::vector<DebitItem> all = debitItems();
+  const auto holds = [&person](const DebitItem& d) { return personKey(d.person) == personKey(person); };
+  if (std::none_of(all.begin(), all.end(), [&](const DebitItem& d) { return d.state == debit::Credit && holds(d); }))
+    return {};
+  const shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("SZLAFEJ");
+  const long here = db::RECNO();
+  const int order = db::DBSETORDER(kByPerson);
+  // (The storno form keeps szlafej scoped to one year; the walk sees all of the person's.)
+  const Value top = db::DBSCOPE(db::scope::Top), bottom = db::DBSCOPE(db::scope::Bottom);
+  db::DBCLEARSCOPE();
+  const shell::ScopeExit restore([&] {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(order);
+    db::DBSETSCOPE(db::scope::Top, top);
+    db::DBSETSCOPE(db::scope::Bottom, bottom);
+    db::DBGOTO(here);
+  });
+  // What the debits on their way bring each invoice: its own and those sent again for it,
+  // waiting or at the bank, the parts a hand-over counted on, and the free debits of its
+  // cancelled forerunners at the bank, which pay it when they come back collected.
+  std::map<std::string, double> onTheWay;
+  for (const DebitItem& d : all) {
+    if (!holds(d)) continue;
+    if (d.state == debit::Waiting || d.state == debit::Promised || (d.state == debit::AtBank && !d.pays.none()))
+      onTheWay[(d.pays.none() ? d.own : d.pays).name()] += d.amount;
+    else if (d.state == debit::AtBank) {
+      const InvoiceRef r = replacementOf(person, d.own);
+      if (!r.none()) onTheWay[r.name()] += d.amount;
+    }
+  }
+  std::vector<std::pair<Invoice, double>> owing;
+  for (shell::seekKey(Value(personKey(person))); !db::DBEOF() && text("EKAZON") == personKey(person); db::DBSKIP()) {
+    const Invoice v = currentInvoice();
+    const bool issued = v.ejel == st::Issued || v.ejel == st::Paid || v.ejel == st::Correcting ||
+                        v.ejel == st::CorrectingPaid;
+    const auto way = onTheWay.find(v.ref.name());
+    const double need = v.total - v.paid - (way == onTheWay.end() ? 0 : way->second);
+    if (issued && need > 0) owing.emplace_back(v, need);
+  }
+  std::deque<DebitItem> items(all.begin(), all.end());
+  std::vector<std::string> lines;
+  for (const auto& [v, need] : owing) {
+    db::DBSELECTAREA("SZLAFEJ");
+    const double moved = takeCredits(unit, items, person, v.record, v.ref, need);
+    if (moved > 0) lines.push_back("a " + v.ref.name() + " számla tartozására: " + forints(moved));
+    if (std::none_of(items.begin(), items.end(), [&](const DebitItem& d) { return d.state == debit::Credit && holds(d); }))
+      break;
+  }
+  return lines;
+}
+
+RefusedFate refusedFate(bool otp) {
+  RefusedFate f;
+  const bool again = otp ? num("OT11") == 0 : text("HIBAK") == "00";
+  f.kind = again ? RefusedFate::Again : RefusedFate::Cash;
+  f.amount = otp ? num("OT3") : platform::VAL(text("TFT")).numOr(0);
+  const long named = static_cast<long>(num("TERHKOD"));
+  if (named == 0) return f;
+  const shell::SelectedAreaGuard back;
+  const auto record = debitItem(named);
+  if (!record) return f;
+  if (record->state != debit::Refused) {
+    f.kind = RefusedFate::Twice;
+    return f;
+  }
+  const auto invoice = invoiceOf(record->pays.none() ? record->own : record->pays);
+  if (!invoice || invoice->cancelled() || invoice->prepared()) return f;
+  const double owed = invoice->total - invoice->paid;
+  if (owed <= 0) f.kind = RefusedFate::Paid;
+  f.amount = std::max(0.0, std::min(f.amount, owed));
+  return f;
+}
+
+std::map<std::string, DebitOutlook> debitOutlook() {
+  // The refused rows marked to go again, by the record each names.
+  std::set<long> again;
+  for (const bool otp : {true, false}) {
+    const shell::SelectedAreaGuard back;
+    const char* table = otp ? "elutasit" : "elutgiro";
+    const std::string alias = otp ? "ELUTOTP" : "ELUTGIRO";
+    kerno::NYIT(Value(0), table, false, alias, true);
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+      if (otp ? num("OT11") == 0 : text("HIBAK") == "00") again.insert(static_cast<long>(num("TERHKOD")));
+    db::DBCLOSEAREA();
+  }
+  std::map<std::string, DebitOutlook> out;
+  for (const DebitItem& d : debitItems()) {
+    const std::string invoice = (d.pays.none() ? d.own : d.pays).name();
+    if (d.state == debit::Waiting || d.state == debit::AtBank || d.state == debit::Promised)
+      out[invoice].toBank += d.amount;
+    else if (d.state == debit::Refused)
+      (again.contains(d.id) ? out[invoice].toBank : out[invoice].leftToCash) += d.amount;
+  }
+  return out;
+}
+
+int reachCashLeft(bool otp) {
+  const shell::SelectedAreaGuard back;
+  std::set<long> named;
+  db::DBSELECTAREA("ELUTASIT");
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) named.insert(static_cast<long>(num("TERHKOD")));
+  std::vector<std::pair<DebitItem, double>> left;
+  for (const DebitItem& d : debitItems()) {
+    if (d.state != debit::Refused || d.otp != otp || named.contains(d.id)) continue;
+    const auto invoice = invoiceOf(d.pays.none() ? d.own : d.pays);
+    if (!invoice || invoice->cancelled() || invoice->prepared() || invoice->total - invoice->paid <= 0) continue;
+    left.emplace_back(d, std::min(d.amount, invoice->total - invoice->paid));
+  }
+  if (left.empty()) return 0;
+  journal::JournalUnit unit;
+  unit.begin("elutkarb");
+  for (const auto& [d, amount] : left) {
+    db::DBSELECTAREA("ATORZS");
+    const int order = db::DBSETORDER(3);
+    const bool found = shell::seekKey(Value(personKey(d.person)));
+    db::DBSETORDER(order);
+    const std::string name = found ? platform::TRIM(text("NEV")) : d.payer;
+    const std::string payer = found ? text("INKAKOD") : std::string();
+    const std::string account = found ? text("INKASZ") : std::string();
+    db::DBSELECTAREA("ELUTASIT");
+    unit.appendRecord();
+    if (otp) {
+      db::fieldPutByName("OT2", Value(static_cast<double>(d.serial)));
+      db::fieldPutByName("OT3", Value(amount));
+      db::fieldPutByName("OT6", Value(platform::LEFT(payer, 20)));
+      db::fieldPutByName("OT7", Value(account));
+      db::fieldPutByName("OT8", Value(name));
+      db::fieldPutByName("OT11", Value(1));
+      db::fieldPutByName("OT13", Value(std::string(kLeftToCashBefore)));
+      db::fieldPutByName("OT14", Value(platform::SUBSTR(payer, 21, 4)));
+      db::fieldPutByName("ODAT", Value(d.fileDate));
+    } else {
+      db::fieldPutByName("TSOR", Value(platform::STRZERO(static_cast<double>(d.serial), 6)));
+      db::fieldPutByName("TFT", Value(platform::STRZERO(amount, 10)));
+      db::fieldPutByName("HIBAK", Value("AA"));
+      db::fieldPutByName("TMAS4", Value(std::string(kLeftToCashBefore)));
+      db::fieldPutByName("TAZON", Value(personKey(d.person)));
+      db::fieldPutByName("TNEV", Value(name));
+    }
+    db::fieldPutByName("TERHKOD", Value(static_cast<double>(d.id)));
+    unit.store();
+    db::DBUNLOCK();
+  }
+  unit.done();
+  return static_cast<int>(left.size());
+}
+
+bool DebitsAtBank::holdsCredit(const std::string& person) const {
+  // (Credits are rare: most postings meet none.)
+  return !credits_.empty() && credits_.contains(personKey(person));
+}
+void DebitsAtBank::credited(const std::string& person) { credits_.insert(personKey(person)); }
+
 namespace {
 std::string atBankKey(const std::string& person, bool otp, double amount) {
   return personKey(person) + (otp ? "O" : "G") + platform::STR(amount, 14);
@@ -1169,6 +1327,7 @@ std::string atBankKey(const std::string& person, bool otp, double amount) {
 
 DebitsAtBank::DebitsAtBank() {
   for (const DebitItem& i : debitItems()) {
+    if (i.state == debit::Credit) credits_.insert(personKey(i.person));
     if (i.state == debit::AtBank) {
       AtBank a{i.fileDate, i.serial, i.id};
       if (i.file.empty()) {

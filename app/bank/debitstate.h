@@ -9,7 +9,8 @@
 // invoice was cancelled pays the invoice that replaces it, so the replacement's own item
 // sends the bank only what that debit does not cover; a debit collected before any
 // replacement was printed stands on the cancelled invoice as the person's credit and pays
-// the replacement when it is printed.
+// the replacement when it is printed, or (at the posting) what the person owes that no
+// debit will collect (creditsPayOwed).
 //
 // Data made before these records were kept are read once (from the marks the invoices
 // carried then and the items waiting), in a unit of their own, the first time a task asks.
@@ -76,7 +77,8 @@ struct DebitItem {
 std::string invoiceName();
 
 // The invoice a free debit pays (its own invoice cancelled, no invoice set to take it): the
-// person's first direct-debit invoice after the cancelled one that still owes; none when
+// person's first direct-debit invoice after the cancelled one that still owes (paid in part
+// at the desk or not); none when
 // there is none. The posting books it there, the hand-over lets it cover that invoice's
 // item, the storno question counts it for that invoice. Leaves szlafej (selected, in the
 // order by person) on the invoice found.
@@ -160,6 +162,46 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate);
 // since) is made a new item of the format set, for the next bank file.
 void creditOnIssue(journal::JournalUnit& unit);
 
+// What a person's credit pays: collected money standing on a cancelled invoice is the
+// person's, and lowers what the person owes (the arrears list and the reminder letter take
+// it off the debt). So it pays, the oldest first, every issued invoice of the person that
+// owes more than the debits on their way for it (waiting in an item table, at the bank, or
+// counted on at a hand-over) will bring: the debit refused and left to cash, or none made.
+// What it cannot place stays the person's credit, for the next invoice printed. One line
+// per invoice paid ("a 12/2026 számla tartozására: 500 Ft"), in the unit; szlafej, befizet
+// and atorzs open, the selected area and szlafej's record, order and scope kept.
+std::vector<std::string> creditsPayOwed(journal::JournalUnit& unit, const std::string& person);
+
+// What the next charging run does with the refused debit of the rejected table's current
+// row (selected; szlafej open): sends it again, or leaves it to cash, as its mark says, for
+// what its invoice still owes at most; or neither, when its invoice owes nothing any more
+// (paid at the desk or by the person's credit since). A row whose record or invoice is not
+// found keeps its amount. A row whose record another row already had sent again (two
+// workstations brought the same debit back into the fate menu) is Twice: nothing of it.
+struct RefusedFate {
+  enum Kind { Again, Cash, Paid, Twice } kind = Again;
+  double amount = 0;
+};
+RefusedFate refusedFate(bool otp);
+
+// What the direct debit will do about each invoice's open amount, by invoice name
+// ("13/2027"), as the records and the rejected tables' marks say now: how much of it a
+// debit is to bring from the bank (waiting for a file, at the bank, or refused and marked
+// to go again), and how much the bank refused that is left to cash. The reminder letter
+// asks the payer to pay by hand only the rest.
+struct DebitOutlook {
+  double toBank = 0, leftToCash = 0;
+};
+std::map<std::string, DebitOutlook> debitOutlook();
+
+// The refused debits of the format that earlier charging runs left to cash and whose
+// invoices still owe come back as rows of the rejected table (open under the alias
+// ELUTASIT; szlafej and atorzs open), marked for cash, for what their invoices still owe:
+// until paid, the clerk can still have such a debit sent to the bank again. One unit; how
+// many rows were made.
+int reachCashLeft(bool otp);
+inline constexpr const char* kLeftToCashBefore = "korábban kp-re hagyva";
+
 // The fields of a new row of the item table (its current record), as the bank file takes
 // them: the item's id as its serial, the amount in digits of the field's width. The OTP row
 // names its payer by payer id (its first 20 characters and its tail) and account; the giro
@@ -213,6 +255,11 @@ class DebitsAtBank {
   // Whether any record names the invoice (as its own or the one it pays): a debit of it
   // was made since the records were kept, so money the records do not give it is not its.
   bool knows(const InvoiceRef& invoice) const { return known_.contains(knownKey(invoice)); }
+  // Whether the person holds a credit (collected money on a cancelled invoice) by the
+  // records read, or one the posting left since.
+  bool holdsCredit(const std::string& person) const;
+  bool anyCredit() const { return !credits_.empty(); }
+  void credited(const std::string& person);
 
  private:
   struct AtBank {
@@ -229,6 +276,7 @@ class DebitsAtBank {
   static platform::Date issueDateOf(const InvoiceRef& r);
   std::unordered_set<std::uint64_t> known_;
   std::set<long> unknownFile_;  // records of a file not known, under both formats
+  std::set<std::string> credits_;  // persons holding a credit
 };
 
 }  // namespace dorvanw::bank

@@ -1,10 +1,12 @@
 #include "app/bank/elutkarb.h"
 
+#include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
 #include "app/shell/eventlog.h"
+#include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -109,10 +111,21 @@ void OTP_UJRA::jelzes() {
 
 void ELUT_KARB() {
   if (shell::MENUTILT()) return;
-  if (otpFormat())
+  const bool otp = otpFormat();
+  // (Older data another workstation's protected task holds: read by that task, and the
+  // table's own rows shown meanwhile.)
+  std::string notNow;
+  const bool records = convertOldDebits(&notNow);
+  if (otp)
     kerno::NYIT(Value(0), "elutasit");
   else
     kerno::NYIT(Value(0), "elutgiro", std::nullopt, std::string("ELUTASIT"));
+  // A debit an earlier charging run left to cash stays here until its invoice is paid.
+  if (records) {
+    for (const char* t : {"szlafej", "atorzs"}) shell::MYSELECT(t);
+    reachCashLeft(otp);
+  }
+  db::DBSELECTAREA("ELUTASIT");
   db::DBGOTOP();
   if (db::DBEOF()) {
     kerno::HIBAUZ("Nincs elutasított tététel!");

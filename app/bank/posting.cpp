@@ -351,6 +351,21 @@ void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool fou
   addDebitItem(unit, kept);
 }
 
+// The person's credit (atorzs stands on the person) pays what the person owes that no debit
+// asks for: a row under the item for each invoice it paid.
+void creditPaysOwed(journal::JournalUnit& unit, const DebitsAtBank& atBank, const Item& i, PostingRows& rows) {
+  db::DBSELECTAREA("ATORZS");
+  const std::string person = text("KOD");
+  if (!atBank.holdsCredit(person)) return;
+  for (const std::string& line : creditsPayOwed(unit, person)) {
+    PostingRow r = personRow(true, i, "a jóváírásból " + line);
+    r.code = r.name = r.account = " ";
+    r.amount = 0;
+    rows.push_back(r);
+  }
+  db::DBSELECTAREA("ATORZS");
+}
+
 // Posts the item the return table stands on as writes of the unit, and takes it off the
 // return table; false when it stays there for a later posting. In a batch (posted given) its
 // record number goes on the list instead, for dropPosted.
@@ -380,9 +395,16 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
       record->state = debit::Refused;
       saveDebitItem(unit, *record);
     }
+    // What the person holds as credit pays it now.
+    if (found && atBank.anyCredit()) creditPaysOwed(unit, atBank, i, rows);
   } else {
     std::string changed;
+    const long nextBefore = record ? record->next : 0;
     const Outcome o = found ? bookPayment(unit, i, addressee, record, atBank, rows, changed) : Outcome::Kept;
+    // Collected money left standing as the person's credit pays what the person owes in cash.
+    if (o == Outcome::Booked && record && (record->state == debit::Credit || record->next != nextBefore))
+      atBank.credited(record->person);
+    if (o == Outcome::Booked && atBank.anyCredit()) creditPaysOwed(unit, atBank, i, rows);
     if (o == Outcome::Kept && !changed.empty()) {
       // Nothing booked: the item stays in the return table for the next posting.
       rows.push_back(personRow(found, i, std::string(kKeptBack) + changed));

@@ -456,8 +456,10 @@ void ChargeList::beginRejectedPage() {
 
 void ChargeList::rejected(bool otp, const std::string& name, const std::string& id, double amount, bool again,
                           const std::string& fate) {
-  const char* heading =
-      again ? "Elutasitott terhelés újra küldése a banknak" : "Elutasitott terhelés befizetése készpénzzel";
+  const bool paid = fate == kRefusedPaid;
+  const char* heading = paid    ? "Elutasitott terhelés: időközben kifizetve, nem küldöm újra a banknak"
+                        : again ? "Elutasitott terhelés újra küldése a banknak"
+                                : "Elutasitott terhelés befizetése készpénzzel";
   const std::string dots = trial_ ? " .............." : " ................";
   const std::string shownId = otp ? platform::ALLTRIM(id) : platform::SUBSTR(id, 1, 10);
   beginRejectedPage();
@@ -472,7 +474,7 @@ void ChargeList::rejected(bool otp, const std::string& name, const std::string& 
     }
     obi_->lf();
     obi_->print(platform::TRIM(name) + "  " + platform::ALLTRIM(id), std::nullopt, std::nullopt, fsorcb_);
-    if (again)
+    if (again || paid)
       obi_->print(platform::STR(amount, 10) + " Ft", 1000, 0, fsorc_);
     else
       obi_->print(std::string(34, ' ') + " Fizetendő: " + platform::STR(amount, 10) + dots, std::nullopt,
@@ -488,7 +490,7 @@ void ChargeList::rejected(bool otp, const std::string& name, const std::string& 
     if (otp) doc_->addline(std::string(43, '-'));
     doc_->addline(" ");
   }
-  if (again) {
+  if (again || paid) {
     doc_->addline(b + name + e + (otp ? "  " : " ") + shownId + platform::STR(amount, 10) + " Ft");
     return;
   }

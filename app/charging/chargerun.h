@@ -99,6 +99,10 @@ struct PersonListing {
   static std::optional<PersonListing> from(const std::vector<std::string>& fields);
 };
 
+// The fate listed of a refused debit whose invoice was paid meanwhile: neither sent again
+// nor asked for in cash.
+inline constexpr const char* kRefusedPaid = "paid";
+
 struct RejectedListing {
   bool otp = true;
   std::string name, id;
@@ -420,7 +424,8 @@ struct ChargeRun {
   // refused item's record, when it has one, is marked sent again.
   long resentRecord(const std::string& person, double amount, const std::string& name);
   // Sends a rejected debit again when its fate says so and it can be; true when sent.
-  bool resendRejected();
+  // Sends the rejected row's debit again, for `amount` (what its invoice still owes).
+  bool resendRejected(double amount);
 };
 
 // The articles of the run's invoice lines (0001 to 0013) that are missing or whose VAT code

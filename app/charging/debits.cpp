@@ -171,11 +171,16 @@ void ChargeRun::rejectedDebits() {
     const std::string id = field(otp ? "OT6" : "TAZON");
     const double amount = otp ? db::fieldGetByName("OT3").numOr(0) : platform::VAL(field<"TFT">()).numOr(0);
     const std::string fate = otp ? platform::STR(db::fieldGetByName("OT11").numOr(0), 1) : field<"HIBAK">();
-    const bool sent = resendRejected();
-    const bool again = otp ? fate != "1" : sent;
-    const RejectedListing listing{otp, name, id, amount, again, otp || again ? fate : "cash"};
-    if (list_) list_->rejected(listing);
-    if (journal_) journal_->listed(listing.fields());
+    // Sent again, or left to cash, for what its invoice still owes; not at all once paid.
+    const bank::RefusedFate will = bank::refusedFate(otp);
+    const bool paid = will.kind == bank::RefusedFate::Paid;
+    const bool twice = will.kind == bank::RefusedFate::Twice;
+    const bool sent = !paid && !twice && resendRejected(will.amount);
+    const bool again = !paid && (otp ? fate != "1" : sent);
+    const RejectedListing listing{otp, name, id, paid ? amount : will.amount, again,
+                                  paid ? std::string(kRefusedPaid) : otp || again ? fate : "cash"};
+    if (list_ && !twice) list_->rejected(listing);
+    if (journal_ && !twice) journal_->listed(listing.fields());
     db::DBSELECTAREA("ELUTASIT");
     kerno::REC_LOCK();
     jBefore();
@@ -187,10 +192,9 @@ void ChargeRun::rejectedDebits() {
   }
 }
 
-bool ChargeRun::resendRejected() {
+bool ChargeRun::resendRejected(double amount) {
   if (otp) {
     if (db::fieldGetByName("OT11").numOr(0) != 0) return false;
-    const double amount = db::fieldGetByName("OT3").numOr(0);
     std::string person;
     {
       // The OTP item names its payer by account and payer id.
@@ -209,7 +213,6 @@ bool ChargeRun::resendRejected() {
   }
   const std::string person = platform::ALLTRIM(field<"TAZON">());
   const bool again = field<"HIBAK">() == "00";
-  const double amount = platform::VAL(field<"TFT">()).numOr(0);
   db::DBSELECTAREA("ATORZS");
   const bool found = shell::seekKey(Value(person)) && platform::ALLTRIM(field<"KOD">()) == person;
   const std::string skod = field<"SKOD">();

@@ -1,6 +1,7 @@
 // The trial charge list "Terhelések próbajegyzéke": the charges of a period gathered by a
 // simpler computation of their own and printed in the charge list's layout, writing
 // nothing but its event-log entry.
+#include "app/bank/debitstate.h"
 #include "app/charging/chargelist.h"
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
@@ -57,6 +58,8 @@ void trialList(Date kezd, Date veg) {
   for (const char* table : {"fixmem", "kiszall", "paramet", "fizmod", "roro", "archivt", "utalvany", "korrek"})
     open(table);
   open(t.otp ? "elutasit" : "elutgiro", "elutasit");
+  // (The rejected debits are listed as their invoices stand now.)
+  open("szlafej");
   open("szamla", "partner");
   if (db::SELECT("menu") == 0) NYIT_EXTRA(Value(0), "menu", false, std::nullopt, true);
   if (db::SELECT("igenylo") == 0) NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
@@ -157,8 +160,13 @@ void trialList(Date kezd, Date veg) {
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
     volt = true;
     const std::string fate = t.otp ? platform::STR(num<"OT11">(), 1) : field<"HIBAK">();
+    // As the run will do it: for what its invoice still owes, not at all once paid.
+    const bank::RefusedFate will = bank::refusedFate(t.otp);
+    const bool paid = will.kind == bank::RefusedFate::Paid;
+    if (will.kind == bank::RefusedFate::Twice) continue;
     list.rejected(t.otp, field(t.otp ? "OT8" : "TNEV"), field(t.otp ? "OT6" : "TAZON"),
-                  t.otp ? num<"OT3">() : platform::VAL(field<"TFT">()).numOr(0), t.otp ? fate != "1" : fate == "00", fate);
+                  paid ? (t.otp ? num<"OT3">() : platform::VAL(field<"TFT">()).numOr(0)) : will.amount,
+                  !paid && will.kind == bank::RefusedFate::Again, paid ? std::string(kRefusedPaid) : fate);
   }
   if (volt) list.end();
   else kerno::HIBAUZ("Nincs listázandó tétel!");

@@ -255,17 +255,20 @@ bool BEFI22::ellenor(const std::string& mode, std::shared_ptr<vexa2::kvSLE>* fie
     return shell::seekKey(Value(invoiceKey(year, number)));
   }();
   if (mode == "0") {
+    aboveDebt_ = false;
     const double amount = ft->GetData().numOr(0);
     const double old = year == old_eper && number == old_szamla ? old_ft : 0;
     if (!found && number != 0) {
       fail("Nem létező bizonylatszám", szamla);
     } else if (number != 0 && amount > num("ESZOSSZ") - num("EFOSSZ") + old) {
+      // Money paid twice is recorded as what it is: the clerk may take the extra as the
+      // person's credit (No, the default, keeps the refusal).
       const double open = num("ESZOSSZ") - num("EFOSSZ") + old;
-      kerno::HIBAUZ("Ezen a bizonylaton nincs ennyi tartozás! (tartozás:" + platform::STR(open, 10) + ")\r\r" +
-                        "A tartozásnál többet nem lehet megadni!",
-                    "Hiba!", Value(shared_from_this()));
-      if (field) *field = ft;
-      ok = false;
+      aboveDebt_ = kerno::DONTES(aboveDebtQuestion(open, amount), std::nullopt, false, Value(shared_from_this()));
+      if (!aboveDebt_) {
+        if (field) *field = ft;
+        ok = false;
+      }
     }
   }
   if (mode == "0" || mode == "1") {
@@ -310,6 +313,7 @@ bool BEFI22::vege() {
   // The invoice is checked again under its lock: another workstation may have cancelled or
   // paid it since the checks above.
   p.recheck = true;
+  p.aboveDebt = aboveDebt_;
   // A new payment of an invoice whose debit is at the bank: the clerk decides, No being
   // the default.
   if (felvitel) {

@@ -78,6 +78,8 @@ class BEFI22 : public _BEFI22 {
   std::vector<std::string> tmb;
   double old_szamla = 0;
   double old_ft = 0;
+  // The clerk took the amount above the invoice's debt as the person's credit.
+  bool aboveDebt_ = false;
   std::string old_eper;
   std::shared_ptr<vexa2::kvListBox> listbox;
 

@@ -120,6 +120,18 @@ void movePerson(journal::JournalUnit& unit, const std::string& code, double amou
 
 }  // namespace
 
+std::string aboveDebtQuestion(double open, double amount) {
+  const auto ft = [](double v) { return platform::ALLTRIM(platform::STR(v, 12)) + " Ft"; };
+  return "Ezen a bizonylaton nincs ennyi tartozás! (tartozás:" + platform::STR(open, 10) + ")\r\r" +
+         "Ha a befizető valóban ennyit fizetett (például a bank kétszer szedte be, vagy kétszer utalta), a többlet (" +
+         ft(amount - std::max(0.0, open)) +
+         ") túlfizetésként rögzíthető: a számlán marad, a személy egyenlegén követelésként áll, és a hátralékos "
+         "lista és a felszólító levél levonja a tartozásából.\r\r" +
+         "Ha a többletet visszafizetik, ne így rögzítse: rögzítse a befizetést a tartozásig, a visszafizetést pedig "
+         "ugyanerre a számlára negatív összeggel, Utalás fajtával (a folyószámlán \"Visszafizetés\").\r\r" +
+         "Rögzítsem a befizetést túlfizetéssel?";
+}
+
 std::string typeName(const std::string& btipus, bool withRefund) {
   const std::string t = btipus.empty() ? " " : btipus.substr(0, 1);
   if (t == " " || t == type::Transfer) return "Utalás ";
@@ -165,7 +177,8 @@ long postPayment(const Payment& p, const Previous* previous, journal::JournalUni
   // stay locked from the check to their write.
   if (p.recheck && p.number != 0 && findInvoice(p.year, p.number)) {
     const bool same = previous && previous->number == p.number && previous->year == p.year;
-    if (const auto why = lockedInvoiceRefuses(p.amount, same ? previous->amount : 0, false)) {
+    if (const auto why = lockedInvoiceRefuses(p.aboveDebt ? std::min(p.amount, 0.0) : p.amount,
+                                              same ? previous->amount : 0, false)) {
       refuse(refused, *why);
       db::DBSELECTAREA("BEFIZET");
       return 0;

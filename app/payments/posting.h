@@ -72,10 +72,18 @@ struct Payment {
   // decided on the invoice as it read it): the invoice still takes payments and owes at
   // least the amount (the amount of a changed payment on the same invoice counted back).
   bool recheck = false;
+  // The clerk took the payment as more than the invoice owes (money paid twice, say): the
+  // recheck lets it through, and the rest stands on the invoice as the person's credit.
+  bool aboveDebt = false;
   // Further fields of the paid invoice, written with its paid amount (where a posted bank
   // debit leaves it).
   std::vector<std::pair<std::string, platform::Value>> invoiceExtra = {};
 };
+
+// The desk's question when the amount is above what the invoice owes (open): what the
+// extra becomes if it is taken (the person's credit on the invoice, taken off the debt by
+// the arrears list and the reminder), and how money paid back is recorded instead.
+std::string aboveDebtQuestion(double open, double amount);
 
 // The payment as it stood before a change.
 struct Previous {

@@ -359,6 +359,55 @@ TEST_F(Accounts, TheLetterVariantShowsTheGraphicListThenOneLetterPerPerson) {
                           [](const std::string& line) { return line.find("ZOLD ERIK") != std::string::npos; }));
 }
 
+// A reminder says of each invoice what becomes of its direct debit: a refused debit marked
+// to go to the bank again is not asked for by hand (taken off under "Befizetendő:"), one
+// left to cash is asked for as such; a person whose whole debt the bank will take gets no
+// letter.
+TEST_F(Accounts, TheReminderSaysWhatBecomesOfEachRefusedDebit) {
+  platform::setPub("pub_graflist", Value(true));
+  const platform::Date issued = daysAgo(40);
+  d.owedInvoice("00001", "2026", 1, issued, daysAgo(20), 1000, 0);  // refused, to go again: 600 of it
+  d.owedInvoice("00001", "2026", 2, issued, daysAgo(20), 1500, 0);  // refused, left to cash
+  d.owedInvoice("00002", "2026", 20, issued, daysAgo(20), 800, 0);  // at the bank, whole
+  const auto record = [](double number, double amount, const char* state) {
+    return apptest::Row{{"TAZON", Value(number < 20 ? "00001" : "00002")}, {"TFORMA", Value("G")}, {"TOSSZ", Value(amount)},
+               {"TSZLASZ", Value(number)}, {"TEPER", Value("2026")}, {"TFSZLA", Value(number)},
+               {"TFEPER", Value("2026")}, {"TALLAP", Value(state)}};
+  };
+  d.add("terhtet", {record(1, 600, "E"), record(2, 1500, "E"), record(20, 800, "A")});
+  d.add("elutgiro", {{{"TAZON", Value("00001")}, {"TFT", Value("0000000600")}, {"HIBAK", Value("00")},
+                      {"TERHKOD", Value(1)}}});
+  std::vector<std::vector<std::string>> pages;
+  steps->addWhen([] { return openForm() != nullptr; }, [] { openForm()->vege(true); });
+  std::weak_ptr<kerno::MyPreview> list;
+  steps->addWhen([] { return apptest::shownPreviewList() != nullptr; }, [] {});
+  steps->add([] {});
+  steps->add([&] {
+    list = apptest::shownPreviewList();
+    harness::postKey(gui::key::Esc);
+  });
+  steps->addWhen([&] { return apptest::shownPreviewList() != nullptr && apptest::shownPreviewList() != list.lock(); },
+                 [] {});
+  apptest::readPreview(*steps, &pages, "app_accounts_reminder_debits");
+  steps->addWhen([] { return openForm() != nullptr; }, [] { openForm()->EndDialog(Value(false)); });
+  steps->start();
+  LISKINEM(true);
+  EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+  ASSERT_EQ(pages.size(), 1u) << "Béla's debt comes from the bank whole: no letter";
+  const auto lines = apptest::drawnLines(pages[0]);
+  const auto at = [&](const std::string& t) { return std::find(lines.begin(), lines.end(), t) - lines.begin(); };
+  const auto toBank = at("ebből 600 Ft-ot banki terheléssel szedünk be: ezt ne fizesse be külön");
+  const auto toCash = at("a bank 1 500 Ft-os terhelését elutasította, nem küldjük újra: kérjük, fizesse be");
+  ASSERT_LT(toBank, long(lines.size())) << ::testing::PrintToString(lines);
+  ASSERT_LT(toCash, long(lines.size())) << ::testing::PrintToString(lines);
+  EXPECT_LT(at("1/2026"), toBank);
+  EXPECT_LT(toBank, at("2/2026"));
+  EXPECT_LT(at("2/2026"), toCash);
+  EXPECT_LT(at("Összes hátralék:"), at("Ebből banki terheléssel:"));
+  EXPECT_EQ(lines[size_t(at("Ebből banki terheléssel:") + 1)], "600");
+  EXPECT_EQ(lines[size_t(at("Befizetendő:") + 1)], "1 900");
+}
+
 TEST(AccountLetters, MemoLinesKeepInnerEmptyLinesAndDropTheLastLineEnd) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"", {}},

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/bank/elutkarb.h"
 #include "app/bank/returnfile.h"
 #include "app/payments/posting.h"
 #include "bankcyclefixture.h"
@@ -26,7 +27,99 @@ class BankCycleCase : public BankCycle {
   void everyOrderOfEventsCollectsOnceAndBooksOnce();
   void twoFilesOfOneDayAreEachAnsweredAndBookedOnce();
   void aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold();
+  void aRefusedDebitIsListedAsWhatReallyBecomesOfIt();
+  // The desk's payment of the person's invoice.
+  void payAtDesk(const Payer& p, const Row& invoice, double amount) {
+    dorvanw::payments::Payment pay{num(invoice, "ESZLASZ"), text(invoice, "EPER"), p.code, p.addressee,
+                                   p.name, platform::DATE(), amount};
+    for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+    ASSERT_NE(dorvanw::payments::postPayment(pay), 0);
+    db::DBCLOSEALL();
+  }
+  // The fate menu's rows as it opens, then closed.
+  std::vector<std::string> fateRows(const std::string& picture = {}) {
+    std::vector<std::string> rows;
+    steps->addWhen(apptest::isOpen<dorvanw::bank::OTP_UJRA>, [&rows, picture] {
+      auto form = apptest::window<dorvanw::bank::OTP_UJRA>();
+      if (!picture.empty()) apptest::shot(*form, picture);
+      // (The grid's rows on the screen, those that show a debit.)
+      for (int row = 1; row <= form->broz->rowCount(); ++row) {
+        if (platform::ALLTRIM(form->broz->cellText(row, 1)).empty()) break;
+        std::string cells;
+        for (int col = 1; col <= 5; ++col) cells += platform::ALLTRIM(form->broz->cellText(row, col)) + "|";
+        rows.push_back(cells);
+      }
+      form->g_meg->Activate().eval();
+    });
+    steps->start();
+    platform::evalText("elut_karb()");
+    steps->release();
+    platform::gui::harness::runUntilIdle(50);
+    steps = apptest::Steps::make(true);
+    return rows;
+  }
 };
+
+// The refused March debit of Béla. Marked to go again but paid at the desk meanwhile, it is
+// neither sent nor announced as sent: the run's list says it was paid. Left to cash by a
+// charging run, the fate menu still has it, for what the invoice still owes, until it is
+// paid; marked there to go again, the next run sends that.
+void BankCycleCase::aRefusedDebitIsListedAsWhatReallyBecomesOfIt() {
+  const char* table = otp() ? "elutasit" : "elutgiro";
+  const auto mark = [&](bool again) {
+    kerno::NYIT(Value(0), table);
+    kerno::REC_LOCK();
+    db::fieldPutByName(otp() ? "OT11" : "HIBAK", otp() ? Value(again ? 0 : 1) : Value(again ? "00" : "AA"));
+    db::DBCOMMIT();
+    db::DBCLOSEALL();
+  };
+  const auto debitsOf = [&](double amount) {
+    const auto items = d().rows(otp() ? "otp_tet" : "gir_tet");
+    return std::count_if(items.begin(), items.end(), [&](const Row& r) {
+      return platform::VAL(text(r, otp() ? "OT3" : "TFT")).numOr(0) == amount &&
+             (otp() ? text(r, "OT7") == refused().account : text(r, "TAZON") == refused().code);
+    });
+  };
+  const auto refusedMarch = [&] {
+    charge(3, &Payer::march);
+    apptest::issuePreparedInvoices();
+    takeOver(bankReturn(recordsOf(produce())));
+    post();
+    return only(d().rows("szlafej"), "EKAZON", refused().code);
+  };
+  {
+    SCOPED_TRACE("marked to go again, paid at the desk");
+    const Row march = refusedMarch();
+    mark(true);
+    payAtDesk(refused(), march, refused().march);
+    charge(4, &Payer::april);
+    EXPECT_EQ(linesWith("Elutasitott terhelés újra küldése a banknak"), 0);
+    EXPECT_EQ(linesWith("Elutasitott terhelés: időközben kifizetve, nem küldöm újra a banknak"), 1);
+    EXPECT_EQ(debitsOf(refused().march), 0);
+  }
+  fresh();
+  {
+    SCOPED_TRACE("left to cash, paid in part");
+    const Row march = refusedMarch();
+    mark(false);
+    charge(4, &Payer::april);
+    EXPECT_EQ(linesWith("Elutasitott terhelés befizetése készpénzzel"), 1);
+    EXPECT_TRUE(d().rows(table).empty());
+    apptest::issuePreparedInvoices();
+    payAtDesk(refused(), march, 300);
+    const auto rows = fateRows(otp() ? "OtpFateOfADebitLeftToCash" : "GiroFateOfADebitLeftToCash");
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(rows[0], "Nagy Béla|" + (otp() ? platform::LEFT(refused().payerId, 20) : refused().code) + "|700|" +
+                           dorvanw::bank::kLeftToCashBefore + "|" + dorvanw::bank::kPayInCash + "|");
+    mark(true);
+    d().workMonth(2026, 5);
+    charge(5, &Payer::april);
+    EXPECT_EQ(linesWith("Elutasitott terhelés újra küldése a banknak"), 1);
+    EXPECT_EQ(debitsOf(700), 1);
+    EXPECT_TRUE(fateRows().empty()) << "sent again, it is not left to cash";
+    EXPECT_EQ(boxes.texts().back(), "Nincs elutasított tététel!");
+  }
+}
 
 // Two files made on one day, of the same items (March's and April's fixed fees): the second
 // numbers its items on from the first and, in the OTP format, takes the day's next number in
@@ -445,5 +538,7 @@ TEST_F(GiroCycle, ADeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTo
   aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold();
 }
 TEST_F(GiroCycle, DebitsCollectedBeforeThePrintingWaitForIt) { debitsCollectedBeforeThePrintingWaitForIt(); }
+TEST_F(OtpCycle, ARefusedDebitIsListedAsWhatReallyBecomesOfIt) { aRefusedDebitIsListedAsWhatReallyBecomesOfIt(); }
+TEST_F(GiroCycle, ARefusedDebitIsListedAsWhatReallyBecomesOfIt) { aRefusedDebitIsListedAsWhatReallyBecomesOfIt(); }
 
 }  // namespace

@@ -14,7 +14,9 @@
 //  - the storno's question says "at the bank" exactly when a file not yet posted holds a
 //    debit of the invoice or of one it replaced;
 // and when the sequence is settled (everything printed, charged again, handed over and
-// collected), whatever is still open was refused and left to cash, the user told so.
+// collected), whatever is still open was refused and left to cash, the user told so, and
+// collected money stands on a cancelled invoice (the person's credit) only while its person
+// owes nothing.
 //
 // A failing sequence prints its seed and its events; DORVAN_DEBIT_SEED=s alone replays it
 // (whatever DORVAN_TEST_SLICE says), with DORVAN_DEBIT_RUNS=n the n sequences from it in one
@@ -717,14 +719,12 @@ class DebitMachine : public BankCycle {
     if (posted) handPaidOn[i.name] += amount;
     return posted;
   }
+  // The invoice's own debit, or that of an invoice it replaced, at the bank: the replaced
+  // one's, collected, pays what the desk left of it, and the rest is the person's credit.
   bool payWhileAtBank() {
-    std::set<std::string> atBank;
-    for (const BankFile& b : files)
-      if (!b.takenOver)
-        for (const Sent& i : b.items) atBank.insert(i.invoice);
     std::vector<Invoice> open;
     for (const Invoice& i : invoices())
-      if (i.live() && i.status != 1 && i.paid < i.total && atBank.contains(i.name)) open.push_back(i);
+      if (i.live() && i.status != 1 && i.paid < i.total && atBank(i.name) == 1) open.push_back(i);
     if (open.empty()) return false;
     const Invoice& i = open[size_t(pick(int(open.size())))];
     return payAtDesk(i, std::min(200.0, i.total - i.paid), "pay at the desk while at the bank");
@@ -1046,17 +1046,20 @@ class DebitMachine : public BankCycle {
       if (files.size() == filesBefore && d().rows("szlafej").size() == invoicesBefore && allReturned) break;
     }
     if (!failure.empty()) return;
-    // Money collected for a cancelled invoice is kept on it only until its replacement takes
-    // it (a payment at the desk stays, the storno told the user of it).
-    for (const Invoice& i : invoices())
-      if (!i.live() && i.paid > handPaidOn[i.name])
-        return fail("settled, the cancelled invoice " + i.name + " keeps " + std::to_string(int(i.paid)));
-    // What a person still owes was refused and left to cash: the charging run told the user.
-    // Reckoned by person: of two equal debits of one person in one file, which invoice each
-    // one paid is the program's to say, not the model's.
     std::map<std::string, double> open, cash;
     for (const Invoice& i : invoices())
       if (i.live() && i.paid < i.total) open[i.person] += i.total - i.paid;
+    // Money collected for a cancelled invoice is the person's credit: it stays there only
+    // while the person owes nothing it could pay (its replacement took what it needed, and
+    // what was left to cash it paid), for the next invoice. A payment at the desk stays,
+    // the storno told the user of it.
+    for (const Invoice& i : invoices())
+      if (!i.live() && i.paid > handPaidOn[i.name] && open[i.person] > 0)
+        return fail("settled, the cancelled invoice " + i.name + " keeps " + std::to_string(int(i.paid)) + " while " +
+                    kFour[size_t(std::stoi(i.person) - 1)].name + " owes " + std::to_string(int(open[i.person])));
+    // What a person still owes was refused and left to cash: the charging run told the user.
+    // Reckoned by person: of two equal debits of one person in one file, which invoice each
+    // one paid is the program's to say, not the model's.
     for (const Refusal& r : refusals)
       if (!r.again && r.posted) cash[r.item.person] += r.item.amount;
     for (const Invoice& i : invoices()) {
@@ -1441,6 +1444,25 @@ const NamedCase kSameDay[]{
 };
 TEST_F(DebitMachine, TwoFilesOfOneDayAndDeskPaymentsAtTheBankKeepEveryInvariant) {
   for (const NamedCase& c : kSameDay) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
+// A credit (collected money standing on a cancelled invoice) pays what its payer owes that no
+// debit asks the bank for: an older invoice whose debit was refused and left to cash.
+const NamedCase kStandingCredit[]{
+    {"the rest of a cancelled debit, an older refusal left to cash",
+     "otp charge print file return:K post charge print file storno:0 recharge print pay:0:200 return post"},
+    {"giro, the same", "giro charge print file return:K post charge print file storno:0 recharge print pay:0:200 return post"},
+    {"a refusal sent again and refused again, left to cash",
+     "otp charge print file return:A post charge print file storno:0 recharge print pay:0:200 return:KCCCC post"},
+    // The re-charged invoice paid in part at the desk is still the one the cancelled
+    // invoice's debit at the bank pays, not the person's next invoice.
+    {"a replacement paid in part, then a newer invoice cancelled",
+     "otp charge print file storno:2 format recharge print pay:2:200 charge print storno:2 format return post"},
+    // Nothing owed: the rest stays the person's credit, for the next invoice.
+    {"a refusal sent again and collected", "otp charge print file return:A post charge print file storno:0 recharge print "
+                                           "pay:0:200 return post"},
+};
+TEST_F(DebitMachine, AStandingCreditPaysWhatThePayerOwesInCash) {
+  for (const NamedCase& c : kStandingCredit) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
 TEST_F(DebitMachine, ThisRoundsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kThisRound) EXPECT_EQ(runCase(c.words), "") << c.name << story();

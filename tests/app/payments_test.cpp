@@ -203,8 +203,8 @@ TEST_F(Payments, TheEntryChecksRefuseEachBadInputAndLeaveTheFocusOnTheLastFailin
     std::vector<std::string> boxes;
     const char* field;  // of the last failing check
   };
-  const std::string tooMuch = "Ezen a bizonylaton nincs ennyi tartozás! (tartozás:     10000)\r\r"
-                              "A tartozásnál többet nem lehet megadni!";
+  // Above the debt the clerk is asked (No, the default, keeps the refusal).
+  const std::string tooMuch = dorvanw::payments::aboveDebtQuestion(10000, 10001);
   const std::vector<Case> cases{
       {"number 0", 0, 100, today(), {"Nem létező bizonylatszám!"}, "szamla"},
       {"unknown", 999, 100, today(), {"Nem létező bizonylatszám", "Nem létező bizonylatszám!"}, "szamla"},
@@ -262,6 +262,42 @@ TEST_F(Payments, TheEntryChecksRefuseEachBadInputAndLeaveTheFocusOnTheLastFailin
   EXPECT_TRUE(payments().empty());
   EXPECT_EQ(num(invoice(201), "EFOSSZ"), 0);
   EXPECT_EQ(num(person("00001"), "PASZBE"), 500);
+}
+
+// Money paid twice (a debit the bank collected twice, a second transfer of a paid invoice):
+// the desk asks, and taken, the extra stands on the invoice as the person's credit; paid
+// back, it is a negative transfer on the invoice, the refund. Declined, nothing is written.
+TEST_F(Payments, MoneyPaidTwiceIsTakenAsTheCreditOrItsRefundIsRecorded) {
+  open("00001");
+  const auto enterAs = [&](double number, double amount, bool transfer) {
+    auto f = form(1);
+    f->r1->SetData(Value(transfer));
+    const bool done = enter(*f, number, amount);
+    if (!done) f->destroy();
+    reopen("00001");
+    return done;
+  };
+  // Declined: the refusal stands.
+  EXPECT_FALSE(enterAs(202, 6000, true));
+  EXPECT_EQ(boxes.texts().back(), dorvanw::payments::aboveDebtQuestion(5000, 6000));
+  EXPECT_NE(boxes.texts().back().find("a többlet (1000 Ft) túlfizetésként rögzíthető"), std::string::npos);
+  EXPECT_EQ(num(invoice(202), "EFOSSZ"), 0);
+  // Taken: the whole amount on the invoice, the person in credit by the extra.
+  boxes.answer(1);
+  EXPECT_TRUE(enterAs(202, 6000, true));
+  EXPECT_EQ(num(invoice(202), "EFOSSZ"), 6000);
+  EXPECT_EQ(num(invoice(202), "EJEL"), st::Paid);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 500 + 6000);
+  // Paid back: a negative transfer on the same invoice, asked nothing.
+  const size_t asked = boxes.texts().size();
+  EXPECT_TRUE(enterAs(202, -1000, true));
+  EXPECT_EQ(boxes.texts().size(), asked);
+  EXPECT_EQ(num(invoice(202), "EFOSSZ"), 5000);
+  EXPECT_EQ(num(person("00001"), "PASZBE"), 500 + 5000);
+  const auto paid = payments();
+  ASSERT_EQ(paid.size(), 2u);
+  EXPECT_EQ(num(paid[1], "BOSSZ"), -1000);
+  EXPECT_EQ(str(paid[1], "BTIPUS"), "1");
 }
 
 // In January the year field offers the new year and comes after the number: a December
