@@ -11,6 +11,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/value.h"
+#include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/threads.h"
@@ -108,7 +109,72 @@ GiveUpNote setGiveUpNote(GiveUpNote note) {
   return note;
 }
 
+namespace {
+
+namespace db = platform::db;
+
+// What this workstation keeps locked while a wait's box stands, as the box says it: a
+// record change holds its record's lock until its commit is through, and the commit may be
+// the very thing that waits (for the index's lock). Another workstation that wants such a
+// record meanwhile waits too, behind this box.
+std::string keptLocked() {
+  std::vector<std::string> parts;
+  auto& ws = db::Workspace::current();
+  for (int n : ws.usedAreas()) {
+    const db::WorkArea* a = ws.area(n);
+    if (!a || !a->shared()) continue;
+    if (a->fileLocked()) {
+      parts.push_back("a(z) " + a->alias() + " táblát");
+      continue;
+    }
+    const std::vector<long> records = a->lockList();
+    if (records.empty()) continue;
+    std::string list;
+    constexpr std::size_t kNamed = 5;
+    if (records.size() > kNamed) {
+      list = std::to_string(records.size()) + " rekordját";
+    } else {
+      for (std::size_t i = 0; i < records.size(); ++i)
+        list += (i ? ", " : "") + std::to_string(records[i]) + ".";
+      list += " rekordját";
+    }
+    parts.push_back("a(z) " + a->alias() + " tábla " + list);
+  }
+  if (parts.empty()) return {};
+  std::string held;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    held += (i == 0 ? "" : i + 1 == parts.size() ? " és " : ", ") + parts[i];
+  return " Amíg vár, ez a munkaállomás zárolva tartja " + held +
+         ": más munkaállomás addig nem módosíthatja, és aki próbálja, szintén várni fog.";
+}
+
+}  // namespace
+
 namespace detail {
+
+OtherWorkstationWait::~OtherWorkstationWait() {
+  // The wait is over (had, or given up): the line no longer says the file is busy.
+  if (told_) vexa2::SETSTATUSMESSAGE(std::string());
+}
+
+void OtherWorkstationWait::tell(const std::string& status, const platform::Value& shownFor) {
+  told_ = true;
+  vexa2::SETSTATUSMESSAGE(status, std::nullopt, shownFor);
+}
+
+AreaAttempt::AreaAttempt(std::function<bool()> attempt, std::function<bool()> hopeless)
+    : attempt_(std::move(attempt)), hopeless_(std::move(hopeless)), area_(db::SELECT()) {}
+
+bool AreaAttempt::operator()() { return had_ || (had_ = attempt_()); }
+
+std::function<bool()> AreaAttempt::probe() {
+  return [this] {
+    const int before = db::DBSELECTAREA(area_);
+    const bool got = (*this)();
+    db::DBSELECTAREA(before);
+    return got || (hopeless_ && hopeless_());
+  };
+}
 
 void OtherWorkstationWait::waited(int hundredths) {
   // The program is ending after a give-up: this wait (the event log's, say) is not awaited.
@@ -116,7 +182,7 @@ void OtherWorkstationWait::waited(int hundredths) {
   waited_ += hundredths;
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
   const std::string text = what_ + ", a program vár, amíg felszabadul (eddig " + std::to_string(waited_ / 100) +
-                           " másodperce).\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától "
+                           " másodperce)." + keptLocked() + "\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától "
                            "folytatja. Ha nem akar tovább várni, a Kilépés a programot befejezi" +
                            giveUpNote() + ".";
   const platform::Value buttons = platform::Value::array({platform::Value("&Tovább várok"), platform::Value("&Kilépés")});
@@ -136,8 +202,6 @@ void OtherWorkstationWait::waited(int hundredths) {
 }  // namespace detail
 
 namespace {
-
-namespace db = platform::db;
 
 std::string upperStem(const std::string& file) {
   std::string name = platform::path::fileName(file);
@@ -198,16 +262,11 @@ void installEngineLockWait() {
       State(detail::OtherWorkstationWait w, std::string s) : wait(std::move(w)), status(std::move(s)) {}
       State(const State&) = delete;
       State& operator=(const State&) = delete;
-      // The wait is over (the lock had, or given up): the line no longer says the file is busy.
-      ~State() {
-        if (rounds > 0) vexa2::SETSTATUSMESSAGE(std::string());
-      }
     };
     auto state = std::make_shared<State>(detail::OtherWorkstationWait(engineWaitSubject(kind, file), db::lockWaitProbe()),
                                          platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!");
     return [state](int hundredths) {
-      if (state->rounds++ % kStatusEvery == 0)
-        vexa2::SETSTATUSMESSAGE(state->status, std::nullopt, platform::Value(500));
+      if (state->rounds++ % kStatusEvery == 0) state->wait.tell(state->status);
       vexa2::waitHundredths(hundredths);
       state->wait.waited(hundredths);
     };

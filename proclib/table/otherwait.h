@@ -13,6 +13,9 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+
+#include "platform/core/value.h"
 
 namespace kerno::detail {
 
@@ -28,12 +31,44 @@ class OtherWorkstationWait {
   // when it is due. The time the box stays on screen counts as waited too. When the user
   // gives up, the program ends where the wait stands (giveUpProgram).
   void waited(int hundredths);
+  // The status line's text while the wait goes on (for five seconds, or shownFor as the
+  // status line takes it); the line is cleared when the wait ends.
+  void tell(const std::string& status, const platform::Value& shownFor = platform::Value(500));
+
+  OtherWorkstationWait(OtherWorkstationWait&& other) noexcept
+      : what_(std::move(other.what_)), probe_(std::move(other.probe_)), waited_(other.waited_),
+        nextBox_(other.nextBox_), told_(std::exchange(other.told_, false)) {}
+  OtherWorkstationWait(const OtherWorkstationWait&) = delete;
+  OtherWorkstationWait& operator=(const OtherWorkstationWait&) = delete;
+  OtherWorkstationWait& operator=(OtherWorkstationWait&&) = delete;
+  ~OtherWorkstationWait();
 
  private:
   std::string what_;
   std::function<bool()> probe_;
   long waited_ = 0;    // hundredths so far
   long nextBox_ = 0;   // 0: the first box not shown yet
+  bool told_ = false;  // the status line says the file is busy
+};
+
+// The attempt of a wait whose work is on the selected area (a record or table lock, an
+// append, an open), which the wait's box tries as well while it stands, in that area
+// whatever the box's window work selected meanwhile: once either had it, it is had, and
+// the wait's next attempt takes it without trying again. `hopeless`: a refusal that no
+// waiting ends, which ends the box too.
+class AreaAttempt {
+ public:
+  explicit AreaAttempt(std::function<bool()> attempt, std::function<bool()> hopeless = {});
+  bool operator()();
+  bool had() const { return had_; }
+  // For the box: the attempt in the wait's area.
+  std::function<bool()> probe();
+
+ private:
+  std::function<bool()> attempt_;
+  std::function<bool()> hopeless_;
+  int area_;
+  bool had_ = false;
 };
 
 // The hundredths a wait goes on before its first box (300) and between two boxes (3000).
