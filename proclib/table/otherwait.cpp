@@ -14,10 +14,13 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/workspace.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/threads.h"
+#include "platform/gui/window.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/table/progend.h"
 
 namespace kerno {
@@ -112,6 +115,7 @@ GiveUpNote setGiveUpNote(GiveUpNote note) {
 namespace {
 
 namespace db = platform::db;
+namespace gui = platform::gui;
 
 // What this workstation keeps locked while a wait's box stands, as the box says it: a
 // record change holds its record's lock until its commit is through, and the commit may be
@@ -152,6 +156,37 @@ std::string keptLocked() {
 
 namespace detail {
 
+// The windows of the program while a wait that has shown its box goes on: the wait takes no
+// input (what is typed or clicked meanwhile is dropped when the next box opens), so no window
+// may look as if it took any, the main window's menu included. They are disabled as a modal
+// box disables them, and given back, with the focus where it was, when the wait ends.
+struct OtherWorkstationWait::WindowsPaused {
+  std::vector<std::weak_ptr<gui::Window>> disabled;
+  std::weak_ptr<gui::Window> focus;
+  // focusBefore: where the focus was before the first box took it.
+  explicit WindowsPaused(std::weak_ptr<gui::Window> focusBefore) : focus(std::move(focusBefore)) {
+    for (const auto& w : gui::AppDesktop()->childList()) {
+      if (!w || w->Status() != 1 || !w->widget() || !w->isEnabled()) continue;
+      w->disable();
+      disabled.push_back(w);
+    }
+  }
+  ~WindowsPaused() {
+    for (const auto& weak : disabled)
+      if (auto w = weak.lock(); w && w->Status() == 1) w->enable();
+    if (auto f = focus.lock(); f && f->Status() == 1) gui::SetAppFocus(f);
+  }
+  WindowsPaused(const WindowsPaused&) = delete;
+  WindowsPaused& operator=(const WindowsPaused&) = delete;
+};
+
+OtherWorkstationWait::OtherWorkstationWait(std::string what, std::function<bool()> probe)
+    : what_(std::move(what)), probe_(std::move(probe)) {}
+
+OtherWorkstationWait::OtherWorkstationWait(OtherWorkstationWait&& other) noexcept
+    : what_(std::move(other.what_)), probe_(std::move(other.probe_)), waited_(other.waited_),
+      nextBox_(other.nextBox_), told_(std::exchange(other.told_, false)), paused_(std::move(other.paused_)) {}
+
 OtherWorkstationWait::~OtherWorkstationWait() {
   // The wait is over (had, or given up): the line no longer says the file is busy.
   if (told_) vexa2::SETSTATUSMESSAGE(std::string());
@@ -187,6 +222,8 @@ void OtherWorkstationWait::waited(int hundredths) {
                            giveUpNote() + ".";
   const platform::Value buttons = platform::Value::array({platform::Value("&Tovább várok"), platform::Value("&Kilépés")});
   const long long shown = nowHundredths();
+  const bool windows = boxWindowsAvailable();
+  const std::weak_ptr<gui::Window> focus = windows ? gui::SetAppFocus() : nullptr;
   int answer;
   {
     const FreshAnswerBoxes fresh;
@@ -197,6 +234,9 @@ void OtherWorkstationWait::waited(int hundredths) {
   waited_ += static_cast<long>(std::max(0LL, nowHundredths() - shown));
   nextBox_ = waited_ + kNextWaitBox;
   if (answer == 2) giveUpProgram(what_ + ": a várakozást a felhasználó feladta.");
+  // While the box stood, its modal state kept the windows from input; the wait goes on
+  // without it now.
+  if (!paused_ && windows) paused_ = std::make_unique<WindowsPaused>(focus);
 }
 
 }  // namespace detail

@@ -12,6 +12,7 @@
 // the screen: it comes up unasked, and the clerk may be typing on.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -25,8 +26,7 @@ class OtherWorkstationWait {
   // munkaállomás zárolta".
   // probe: a try of what is waited for (true: had); while the box stands it is tried, and
   // the box goes by itself once the other lets go. Empty: the box stays until answered.
-  explicit OtherWorkstationWait(std::string what, std::function<bool()> probe = {})
-      : what_(std::move(what)), probe_(std::move(probe)) {}
+  explicit OtherWorkstationWait(std::string what, std::function<bool()> probe = {});
   // One round waited (hundredths of a second, as vexa2::waitHundredths took them): the box
   // when it is due. The time the box stays on screen counts as waited too. When the user
   // gives up, the program ends where the wait stands (giveUpProgram).
@@ -35,9 +35,7 @@ class OtherWorkstationWait {
   // status line takes it); the line is cleared when the wait ends.
   void tell(const std::string& status, const platform::Value& shownFor = platform::Value(500));
 
-  OtherWorkstationWait(OtherWorkstationWait&& other) noexcept
-      : what_(std::move(other.what_)), probe_(std::move(other.probe_)), waited_(other.waited_),
-        nextBox_(other.nextBox_), told_(std::exchange(other.told_, false)) {}
+  OtherWorkstationWait(OtherWorkstationWait&& other) noexcept;
   OtherWorkstationWait(const OtherWorkstationWait&) = delete;
   OtherWorkstationWait& operator=(const OtherWorkstationWait&) = delete;
   OtherWorkstationWait& operator=(OtherWorkstationWait&&) = delete;
@@ -49,6 +47,10 @@ class OtherWorkstationWait {
   long waited_ = 0;    // hundredths so far
   long nextBox_ = 0;   // 0: the first box not shown yet
   bool told_ = false;  // the status line says the file is busy
+  // From the first box on, till the wait ends: the program's windows drawn as they are,
+  // taking no input.
+  struct WindowsPaused;
+  std::unique_ptr<WindowsPaused> paused_;
 };
 
 // The attempt of a wait whose work is on the selected area (a record or table lock, an
