@@ -23,9 +23,11 @@ std::string heldRecord() {
 }
 std::string heldTable() { return "A(z) " + db::ALIAS() + " táblát egy másik munkaállomás zárolta"; }
 
-bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock, const std::string& status,
+// busy: the status line's text, before the alias.
+bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock, const char* busy,
                  const std::function<std::string()>& what) {
   if (lock()) return true;
+  const std::string status = busy + db::ALIAS() + ")";
   double count = rounds.value_or(0);
   const bool unlimited = count == 0;
   detail::AreaAttempt attempt(lock);
@@ -46,15 +48,13 @@ bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock
 bool REC_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("REC_LOCK");
   if (!db::USED()) return false;  // nothing to wait for
-  return withRetries(rounds, [] { return db::RLOCK(); }, "A rekord foglalt, kérem várjon... (" + db::ALIAS() + ")",
-                     heldRecord);
+  return withRetries(rounds, [] { return db::RLOCK(); }, "A rekord foglalt, kérem várjon... (", heldRecord);
 }
 
 bool FIL_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("FIL_LOCK");
   if (!db::USED()) return false;
-  return withRetries(rounds, [] { return db::FLOCK(); }, "Az állomány foglalt, kérem várjon... (" + db::ALIAS() + ")",
-                     heldTable);
+  return withRetries(rounds, [] { return db::FLOCK(); }, "Az állomány foglalt, kérem várjon... (", heldTable);
 }
 
 bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
