@@ -429,7 +429,9 @@ int runBox(ObjectPtr owner, const std::vector<std::string>& lines, const std::st
     done = true;
     return true;
   };
-  while (!done && box->Status() == 1) {
+  // At the session's end (a log-out or a shutdown) nobody answers: the box goes as its Esc
+  // leaves it, the one on the screen now and any asked later.
+  while (!done && box->Status() == 1 && !gui::sessionEnding()) {
     Value mp1, mp2;
     ObjectPtr target;
     const int code = gui::AppEvent(mp1, mp2, target);

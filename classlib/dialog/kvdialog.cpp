@@ -359,18 +359,26 @@ Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
   setModalState(nModalState);
   // Help requests that follow a help key are dropped unless the help shows nothing.
   bool help = true;
+  int unanswered = 0;  // the session's end: the rounds this form waited for nobody
   while (!wantToClose_) {
     Value mp1, mp2;
     ObjectPtr target;
     int code = 0;
+    // At the session's end the loop looks whether anything is still coming: what is, is
+    // handled first (the work an Esc started, the boxes it asks).
+    const bool ending = gui::sessionEnding();
     waitingForEvent_ = true;
     try {
-      code = gui::AppEvent(mp1, mp2, target);
+      code = gui::AppEvent(mp1, mp2, target, ending ? 1 : 0);
     } catch (...) {
       waitingForEvent_ = false;
       throw;
     }
     waitingForEvent_ = false;
+    if (code == 0 && ending) {
+      leaveUnanswered(unanswered++);
+      continue;
+    }
     if (takeHelpKey(code, mp1, target, help, GETPARENTDIALOG)) continue;
     if (code != 0) gui::dispatchEvent(code, mp1, mp2, target);
   }
@@ -395,6 +403,27 @@ Value kvDialog::ShowModal(const Value& startBlock, const Value& endBlock) {
   // The task that opened the dialog works on.
   gui::resumeTaskBusy();
   return result;
+}
+
+// The session ends (a log-out or a shutdown) while the form waits for input: nobody will
+// answer it, and the task that opened it must come to its end for the program to end. The
+// form is left as the clerk's Esc leaves it, pressed where the focus is (an edit given up
+// first, then the form closed; a question it asks answers as its Esc); a form that Esc does
+// not end is closed as its close box would; one that refuses even that ends without a
+// result, as a cancel, after which nothing of it is saved.
+void kvDialog::leaveUnanswered(int round) {
+  constexpr int kEscPresses = 3;
+  auto self = shared_from_this();
+  if (round < kEscPresses) {
+    gui::WindowPtr focus = gui::SetAppFocus();
+    gui::WindowPtr w = focus;
+    while (w && w.get() != this) w = w->parent();
+    gui::PostAppEvent(gui::ev::Keyboard, Value(gui::key::Esc), {}, w ? focus : gui::WindowPtr(self));
+  } else if (round == kEscPresses) {
+    gui::PostAppEvent(gui::ev::Close, {}, {}, self);
+  } else {
+    wantToClose_ = true;
+  }
 }
 
 kvDialog& kvDialog::EndDialog(const Value& result) {

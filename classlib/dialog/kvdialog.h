@@ -346,6 +346,8 @@ class kvDialog : public kvBaseDialog,
   double nSelect = 0;
   std::vector<platform::ObjectPtr> aChildDlg;
   std::weak_ptr<platform::Object> oLifetimeParent, oOldFocus, oPrevDlg;
+  // The session's end while the modal loop waits for input: the round'th step of leaving.
+  void leaveUnanswered(int round);
   bool wantToClose_ = false;
   // The modal loop waits in the event wait now (not handling an event it took).
   bool waitingForEvent_ = false;

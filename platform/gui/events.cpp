@@ -199,6 +199,17 @@ void wakeAppEvent() {
   wakeGui();
 }
 
+namespace {
+std::atomic<bool> g_sessionEnding{false};
+}  // namespace
+
+void setSessionEnding(bool ending) {
+  g_sessionEnding = ending;
+  if (ending) wakeAppEvent();
+}
+
+bool sessionEnding() { return g_sessionEnding; }
+
 int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   assertGuiThread();
   QDeadlineTimer deadline(timeoutHs > 0 ? qint64(timeoutHs) * 10 : -1);

@@ -82,6 +82,12 @@ int AppEvent(int timeoutHs = 0);
 // time-out, so that its loop looks at its end condition again: for a loop ended from a timer
 // or another handler run while it waits. Callable from any thread.
 void wakeAppEvent();
+// The session ends (a log-out or a shutdown): nobody is there to answer. The program's
+// windows that wait for input leave as their Esc leaves them, and the waits they run are
+// woken to see it. Callable from any thread (a signal's notifier); false takes it back
+// (tests, a new run).
+void setSessionEnding(bool ending);
+bool sessionEnding();
 // The wait cursor of a task: shown from the task's start while it works without a window of
 // its own, taken away whenever the program waits for input (a modal window's loop, the main
 // loop), and shown again when a modal window the task opened has ended. GUI thread only.

@@ -333,20 +333,14 @@ void closeInnermostBox() {
   if (auto box = t_openBoxes.back().lock()) gui::PostAppEvent(gui::ev::Close, Value(), Value(), box);
 }
 
-namespace {
-std::atomic<bool> g_sessionEnding{false};
-}  // namespace
+// The innermost box's loop wakes and ends; each outer one ends as its turn comes back. The
+// forms and the input dialog under them leave as their Esc leaves them (the dialog's loop).
+void sessionEnds(bool ending) { gui::setSessionEnding(ending); }
 
-void sessionEnds(bool ending) {
-  g_sessionEnding = ending;
-  // The innermost box's loop wakes and ends; each outer one ends as its turn comes back.
-  if (ending && !t_openBoxes.empty()) gui::wakeAppEvent();
-}
-
-bool sessionEnding() { return g_sessionEnding; }
+bool sessionEnding() { return gui::sessionEnding(); }
 
 int runConfirmBox(const MessageBoxRequest& req) {
-  if (g_sessionEnding) return 0;
+  if (gui::sessionEnding()) return 0;
   const gui::WindowPtr focusBefore = gui::SetAppFocus();
   const auto owner = std::dynamic_pointer_cast<gui::Window>(resolveOwner(req.owner));
   const std::vector<std::string> lines = req.lines ? *req.lines : boxLines(Value(req.text));
@@ -527,7 +521,7 @@ int runConfirmBox(const MessageBoxRequest& req) {
   struct Opened {
     ~Opened() { t_openBoxes.pop_back(); }
   } opened;
-  while (!st->exit && box->Status() == 1 && !g_sessionEnding) {
+  while (!st->exit && box->Status() == 1 && !gui::sessionEnding()) {
     Value mp1, mp2;
     ObjectPtr target;
     // A box that can end by itself looks every tenth of a second.

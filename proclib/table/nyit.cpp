@@ -64,27 +64,35 @@ thread_local std::string t_work;
 // workstation holds the file. Returns "" when open, else what stopped it.
 std::string openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
   std::optional<detail::OtherWorkstationWait> wait;
-  for (;;) {
-    detail::BusyAsNetErr scope(true);
+  std::optional<detail::BusyAsNetErr> quiet;
+  // One try; true when open. Busy: it ends with NETERR() set.
+  auto open = [&] {
+    quiet.emplace(true);
     db::NETERR(false);
-    bool ok = db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly);
-    if (!ok && db::NETERR()) {
+    return db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly) && db::USED();
+  };
+  // While the box stands, it tries too: open there is open here.
+  detail::AreaAttempt attempt(open, [] { return !db::NETERR(); });
+  for (;;) {
+    const bool ok = attempt();
+    if (ok) return {};
+    if (db::NETERR()) {
       // The pause lets the other workstation finish; after a successful open nobody waits
       // for this one (shared opens do not exclude each other), so none follows it.
       vexa2::waitHundredths(20);
-      vexa2::SETSTATUSMESSAGE(path + ".DBF: a fájl foglalt, kérem várjon!", std::nullopt, Value(500));
       if (!wait)
         wait.emplace(path + (shared ? ".DBF: a táblát egy másik munkaállomás egyedül használja"
                                     : ".DBF: " + WaitingWork::current() +
                                           " csak egyedül dolgozhat a táblával, de egy másik munkaállomáson is "
-                                          "nyitva van (egy feladata vagy ablaka használja, vagy éppen indul)"));
+                                          "nyitva van (egy feladata vagy ablaka használja, vagy éppen indul)"),
+                     attempt.probe());
+      wait->tell(path + ".DBF: a fájl foglalt, kérem várjon!");
       wait->waited(20);
       continue;
     }
-    if (db::USED()) return {};
     // Not busy, yet not open: a damaged file or another fault the error handler let pass.
     // Retrying would never end, so the caller reports it.
-    if (scope.lastError()) return scope.lastError()->description;
+    if (quiet->lastError()) return quiet->lastError()->description;
     vexa2::waitHundredths(20);
   }
 }

@@ -11,12 +11,16 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/value.h"
+#include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/workspace.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/threads.h"
+#include "platform/gui/window.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/table/progend.h"
 
 namespace kerno {
@@ -108,7 +112,104 @@ GiveUpNote setGiveUpNote(GiveUpNote note) {
   return note;
 }
 
+namespace {
+
+namespace db = platform::db;
+namespace gui = platform::gui;
+
+// What this workstation keeps locked while a wait's box stands, as the box says it: a
+// record change holds its record's lock until its commit is through, and the commit may be
+// the very thing that waits (for the index's lock). Another workstation that wants such a
+// record meanwhile waits too, behind this box.
+std::string keptLocked() {
+  std::vector<std::string> parts;
+  auto& ws = db::Workspace::current();
+  for (int n : ws.usedAreas()) {
+    const db::WorkArea* a = ws.area(n);
+    if (!a || !a->shared()) continue;
+    if (a->fileLocked()) {
+      parts.push_back("a(z) " + a->alias() + " táblát");
+      continue;
+    }
+    const std::vector<long> records = a->lockList();
+    if (records.empty()) continue;
+    std::string list;
+    constexpr std::size_t kNamed = 5;
+    if (records.size() > kNamed) {
+      list = std::to_string(records.size()) + " rekordját";
+    } else {
+      for (std::size_t i = 0; i < records.size(); ++i)
+        list += (i ? ", " : "") + std::to_string(records[i]) + ".";
+      list += " rekordját";
+    }
+    parts.push_back("a(z) " + a->alias() + " tábla " + list);
+  }
+  if (parts.empty()) return {};
+  std::string held;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    held += (i == 0 ? "" : i + 1 == parts.size() ? " és " : ", ") + parts[i];
+  return " Amíg vár, ez a munkaállomás zárolva tartja " + held +
+         ": más munkaállomás addig nem módosíthatja, és aki próbálja, szintén várni fog.";
+}
+
+}  // namespace
+
 namespace detail {
+
+// The windows of the program while a wait that has shown its box goes on: the wait takes no
+// input (what is typed or clicked meanwhile is dropped when the next box opens), so no window
+// may look as if it took any, the main window's menu included. They are disabled as a modal
+// box disables them, and given back, with the focus where it was, when the wait ends.
+struct OtherWorkstationWait::WindowsPaused {
+  std::vector<std::weak_ptr<gui::Window>> disabled;
+  std::weak_ptr<gui::Window> focus;
+  // focusBefore: where the focus was before the first box took it.
+  explicit WindowsPaused(std::weak_ptr<gui::Window> focusBefore) : focus(std::move(focusBefore)) {
+    for (const auto& w : gui::AppDesktop()->childList()) {
+      if (!w || w->Status() != 1 || !w->widget() || !w->isEnabled()) continue;
+      w->disable();
+      disabled.push_back(w);
+    }
+  }
+  ~WindowsPaused() {
+    for (const auto& weak : disabled)
+      if (auto w = weak.lock(); w && w->Status() == 1) w->enable();
+    if (auto f = focus.lock(); f && f->Status() == 1) gui::SetAppFocus(f);
+  }
+  WindowsPaused(const WindowsPaused&) = delete;
+  WindowsPaused& operator=(const WindowsPaused&) = delete;
+};
+
+OtherWorkstationWait::OtherWorkstationWait(std::string what, std::function<bool()> probe)
+    : what_(std::move(what)), probe_(std::move(probe)) {}
+
+OtherWorkstationWait::OtherWorkstationWait(OtherWorkstationWait&& other) noexcept
+    : what_(std::move(other.what_)), probe_(std::move(other.probe_)), waited_(other.waited_),
+      nextBox_(other.nextBox_), told_(std::exchange(other.told_, false)), paused_(std::move(other.paused_)) {}
+
+OtherWorkstationWait::~OtherWorkstationWait() {
+  // The wait is over (had, or given up): the line no longer says the file is busy.
+  if (told_) vexa2::SETSTATUSMESSAGE(std::string());
+}
+
+void OtherWorkstationWait::tell(const std::string& status, const platform::Value& shownFor) {
+  told_ = true;
+  vexa2::SETSTATUSMESSAGE(status, std::nullopt, shownFor);
+}
+
+AreaAttempt::AreaAttempt(std::function<bool()> attempt, std::function<bool()> hopeless)
+    : attempt_(std::move(attempt)), hopeless_(std::move(hopeless)), area_(db::SELECT()) {}
+
+bool AreaAttempt::operator()() { return had_ || (had_ = attempt_()); }
+
+std::function<bool()> AreaAttempt::probe() {
+  return [this] {
+    const int before = db::DBSELECTAREA(area_);
+    const bool got = (*this)();
+    db::DBSELECTAREA(before);
+    return got || (hopeless_ && hopeless_());
+  };
+}
 
 void OtherWorkstationWait::waited(int hundredths) {
   // The program is ending after a give-up: this wait (the event log's, say) is not awaited.
@@ -116,11 +217,13 @@ void OtherWorkstationWait::waited(int hundredths) {
   waited_ += hundredths;
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
   const std::string text = what_ + ", a program vár, amíg felszabadul (eddig " + std::to_string(waited_ / 100) +
-                           " másodperce).\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától "
+                           " másodperce)." + keptLocked() + "\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától "
                            "folytatja. Ha nem akar tovább várni, a Kilépés a programot befejezi" +
                            giveUpNote() + ".";
   const platform::Value buttons = platform::Value::array({platform::Value("&Tovább várok"), platform::Value("&Kilépés")});
   const long long shown = nowHundredths();
+  const bool windows = boxWindowsAvailable();
+  const std::weak_ptr<gui::Window> focus = windows ? gui::SetAppFocus() : nullptr;
   int answer;
   {
     const FreshAnswerBoxes fresh;
@@ -131,13 +234,14 @@ void OtherWorkstationWait::waited(int hundredths) {
   waited_ += static_cast<long>(std::max(0LL, nowHundredths() - shown));
   nextBox_ = waited_ + kNextWaitBox;
   if (answer == 2) giveUpProgram(what_ + ": a várakozást a felhasználó feladta.");
+  // While the box stood, its modal state kept the windows from input; the wait goes on
+  // without it now.
+  if (!paused_ && windows) paused_ = std::make_unique<WindowsPaused>(focus);
 }
 
 }  // namespace detail
 
 namespace {
-
-namespace db = platform::db;
 
 std::string upperStem(const std::string& file) {
   std::string name = platform::path::fileName(file);
@@ -198,16 +302,11 @@ void installEngineLockWait() {
       State(detail::OtherWorkstationWait w, std::string s) : wait(std::move(w)), status(std::move(s)) {}
       State(const State&) = delete;
       State& operator=(const State&) = delete;
-      // The wait is over (the lock had, or given up): the line no longer says the file is busy.
-      ~State() {
-        if (rounds > 0) vexa2::SETSTATUSMESSAGE(std::string());
-      }
     };
     auto state = std::make_shared<State>(detail::OtherWorkstationWait(engineWaitSubject(kind, file), db::lockWaitProbe()),
                                          platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!");
     return [state](int hundredths) {
-      if (state->rounds++ % kStatusEvery == 0)
-        vexa2::SETSTATUSMESSAGE(state->status, std::nullopt, platform::Value(500));
+      if (state->rounds++ % kStatusEvery == 0) state->wait.tell(state->status);
       vexa2::waitHundredths(hundredths);
       state->wait.waited(hundredths);
     };

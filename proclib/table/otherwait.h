@@ -12,7 +12,11 @@
 // the screen: it comes up unasked, and the clerk may be typing on.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/core/value.h"
 
 namespace kerno::detail {
 
@@ -22,18 +26,51 @@ class OtherWorkstationWait {
   // munkaállomás zárolta".
   // probe: a try of what is waited for (true: had); while the box stands it is tried, and
   // the box goes by itself once the other lets go. Empty: the box stays until answered.
-  explicit OtherWorkstationWait(std::string what, std::function<bool()> probe = {})
-      : what_(std::move(what)), probe_(std::move(probe)) {}
+  explicit OtherWorkstationWait(std::string what, std::function<bool()> probe = {});
   // One round waited (hundredths of a second, as vexa2::waitHundredths took them): the box
   // when it is due. The time the box stays on screen counts as waited too. When the user
   // gives up, the program ends where the wait stands (giveUpProgram).
   void waited(int hundredths);
+  // The status line's text while the wait goes on (for five seconds, or shownFor as the
+  // status line takes it); the line is cleared when the wait ends.
+  void tell(const std::string& status, const platform::Value& shownFor = platform::Value(500));
+
+  OtherWorkstationWait(OtherWorkstationWait&& other) noexcept;
+  OtherWorkstationWait(const OtherWorkstationWait&) = delete;
+  OtherWorkstationWait& operator=(const OtherWorkstationWait&) = delete;
+  OtherWorkstationWait& operator=(OtherWorkstationWait&&) = delete;
+  ~OtherWorkstationWait();
 
  private:
   std::string what_;
   std::function<bool()> probe_;
   long waited_ = 0;    // hundredths so far
   long nextBox_ = 0;   // 0: the first box not shown yet
+  bool told_ = false;  // the status line says the file is busy
+  // From the first box on, till the wait ends: the program's windows drawn as they are,
+  // taking no input.
+  struct WindowsPaused;
+  std::unique_ptr<WindowsPaused> paused_;
+};
+
+// The attempt of a wait whose work is on the selected area (a record or table lock, an
+// append, an open), which the wait's box tries as well while it stands, in that area
+// whatever the box's window work selected meanwhile: once either had it, it is had, and
+// the wait's next attempt takes it without trying again. `hopeless`: a refusal that no
+// waiting ends, which ends the box too.
+class AreaAttempt {
+ public:
+  explicit AreaAttempt(std::function<bool()> attempt, std::function<bool()> hopeless = {});
+  bool operator()();
+  bool had() const { return had_; }
+  // For the box: the attempt in the wait's area.
+  std::function<bool()> probe();
+
+ private:
+  std::function<bool()> attempt_;
+  std::function<bool()> hopeless_;
+  int area_;
+  bool had_ = false;
 };
 
 // The hundredths a wait goes on before its first box (300) and between two boxes (3000).

@@ -23,20 +23,24 @@ std::string heldRecord() {
 }
 std::string heldTable() { return "A(z) " + db::ALIAS() + " táblát egy másik munkaállomás zárolta"; }
 
-bool withRetries(std::optional<double> rounds, const std::function<bool()>& attempt,
-                 const std::function<void()>& message, const std::function<std::string()>& what) {
-  if (attempt()) return true;
+// busy: the status line's text, before the alias.
+bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock, const char* busy,
+                 const std::function<std::string()>& what) {
+  if (lock()) return true;
+  const std::string status = busy + db::ALIAS() + ")";
   double count = rounds.value_or(0);
   const bool unlimited = count == 0;
-  detail::OtherWorkstationWait wait(what());
+  detail::AreaAttempt attempt(lock);
+  detail::OtherWorkstationWait wait(what(), attempt.probe());
   while (unlimited || count > 0) {
-    message();
+    wait.tell(status);
     if (attempt()) return true;
     vexa2::waitHundredths(10);
     wait.waited(10);
     count -= 1;
   }
-  return false;
+  // The box's last try may have had it after the last round.
+  return attempt.had();
 }
 
 }  // namespace
@@ -44,17 +48,13 @@ bool withRetries(std::optional<double> rounds, const std::function<bool()>& atte
 bool REC_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("REC_LOCK");
   if (!db::USED()) return false;  // nothing to wait for
-  return withRetries(rounds, [] { return db::RLOCK(); }, [] {
-    vexa2::SETSTATUSMESSAGE("A rekord foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
-  }, heldRecord);
+  return withRetries(rounds, [] { return db::RLOCK(); }, "A rekord foglalt, kérem várjon... (", heldRecord);
 }
 
 bool FIL_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("FIL_LOCK");
   if (!db::USED()) return false;
-  return withRetries(rounds, [] { return db::FLOCK(); }, [] {
-    vexa2::SETSTATUSMESSAGE("Az állomány foglalt, kérem várjon... (" + db::ALIAS() + ")", std::nullopt, Value(500));
-  }, heldTable);
+  return withRetries(rounds, [] { return db::FLOCK(); }, "Az állomány foglalt, kérem várjon... (", heldTable);
 }
 
 bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
@@ -62,7 +62,7 @@ bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
   // An append refused for another reason than a lock (a read-only area, a write error the
   // handler let pass) will not succeed by waiting: it ends the call with .F.
   bool hopeless = false;
-  auto attempt = [&] {
+  auto append = [&] {
     if (hopeless) return false;
     detail::BusyAsNetErr scope;
     db::NETERR(false);
@@ -72,17 +72,20 @@ bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
     return false;
   };
   double count = rounds.value_or(0);
-  if (attempt()) return true;
+  if (append()) return true;
   const bool unlimited = count == 0;
-  detail::OtherWorkstationWait wait(heldTable());
+  // The box's try appends as the wait's would: the record it added is the one this call adds.
+  detail::AreaAttempt attempt(append, [&] { return hopeless; });
+  detail::OtherWorkstationWait wait(heldTable(), attempt.probe());
+  const std::string status = "A hálózat foglalt, neterr(), kérem várjon... (" + db::ALIAS() + ")";
   while (!hopeless && (unlimited || count > 0)) {
-    vexa2::SETSTATUSMESSAGE("A hálózat foglalt, neterr(), kérem várjon... (" + db::ALIAS() + ")");
+    wait.tell(status, Value());
     if (attempt()) return true;
     vexa2::waitHundredths(10);
     wait.waited(10);
     count -= 1;
   }
-  return false;
+  return attempt.had();
 }
 
 }  // namespace kerno

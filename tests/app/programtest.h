@@ -11,6 +11,7 @@
 #include "apptestdir.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/appwin/dynwinmenu.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/window.h"
 
@@ -25,6 +26,8 @@ class ProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     dorvanw::shell::shutDown();
+    // A session's end a test signalled does not reach the next test's forms and boxes.
+    kerno::sessionEnds(false);
     platform::gui::harness::runUntilIdle();
     vexa2::forgetApp();
     if (auto list = std::dynamic_pointer_cast<vexa2::kvDynamicWinMenu>(vexa2::GETDYNAMICWINMENU())) list->Destroy();

@@ -72,12 +72,15 @@
 #include "platform/time/dates.h"
 #include "proclib/csikboxlog.h"
 #include "proclib/msgbox/csikbox.h"
+#include "proclib/msgbox/adatbe.h"
 #include "proclib/msgbox/msgbox.h"
 #include "readfault.h"
 #include "returnlines.h"
 #include "platform/sys/files.h"
 #include "slice.h"
 #include "steps.h"
+#include "openwindow.h"
+#include "app/company/afakep.h"
 #include "toldwords.h"
 #include "writefault.h"
 #include "app/shell/scopeguard.h"
@@ -431,6 +434,14 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_EQ(vexa2::APPMENU(), nullptr);
 }
 
+// The desktop's log-out or shutdown: SIGTERM to this process, returning once the program has
+// read it.
+void signalSessionEnd() {
+  const int seen = shell::sessionEndsRead();
+  ::kill(::getpid(), SIGTERM);
+  EXPECT_TRUE(testwait::untilEvents([&] { return shell::sessionEndsRead() > seen; }));
+}
+
 // The session's end (the desktop's log-out or shutdown sends SIGTERM) ends the program
 // without waiting for a click: at an idle window without the reminder of an invoice still to
 // print (it stays owed, the next start offers it); during a task once the task has ended;
@@ -462,11 +473,6 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   kerno::setMessageBoxPresenter(boxesHere);
   shell::closeOnSessionEnd();
   shell::mainLoopBegins();
-  auto sessionEnds = [] {
-    const int seen = shell::sessionEndsRead();
-    ::kill(::getpid(), SIGTERM);
-    EXPECT_TRUE(testwait::untilEvents([&] { return shell::sessionEndsRead() > seen; }));
-  };
   const std::size_t logged = events().size();
   for (const char* when : {"idle", "during a task", "at the reminder"}) {
     SCOPED_TRACE(when);
@@ -477,10 +483,10 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
     boxesHere->shown.clear();
     const std::size_t before = events().size();
     if (w == "idle") {
-      sessionEnds();
+      signalSessionEnd();
     } else if (w == "during a task") {
       shell::MENUTILT();
-      sessionEnds();
+      signalSessionEnd();
       EXPECT_FALSE(app->WantToClose()) << "the task goes on";
       EXPECT_EQ(events().size(), before);
       shell::MENUIR();
@@ -501,6 +507,60 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   }
   EXPECT_GT(events().size(), logged);
   kerno::setMessageBoxPresenter(boxes);
+}
+
+// The session's end while a task's window waits for input: the VAT rates' form in the middle
+// of a new rate (its Esc does not leave that: only "Mégsem" does, so it is closed as a cancel
+// once Esc and its close box have not ended it), and a task's input dialog (answered as its
+// Esc, no value). Nothing half typed is saved, the task ends, and the program ends with
+// "KILÉPÉS" logged, without a click.
+TEST_F(Startup, TheSessionsEndLeavesATasksFormAndInputDialogAndEndsTheProgram) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  shell::closeOnSessionEnd();
+  shell::mainLoopBegins();
+  for (const char* when : {"form", "input dialog"}) {
+    SCOPED_TRACE(when);
+    const std::string w = when;
+    shell::startUp(t.path());
+    auto app = shell::mainWindow();
+    ASSERT_TRUE(app);
+    const std::size_t before = events().size();
+    auto rates = [] {
+      kerno::NYIT(Value(0), "afa");
+      const long n = db::LASTREC();
+      db::DBCLOSEAREA();
+      return n;
+    };
+    const long ratesBefore = rates();
+    auto steps = apptest::Steps::make(true);
+    if (w == "form") {
+      steps->addWhen(apptest::isOpen<dorvanw::company::AFAKEP>, [&] {
+        auto form = apptest::window<dorvanw::company::AFAKEP>();
+        form->afakarb(0);
+        form->g_szov->SetData(Value("5%"));
+        signalSessionEnd();
+      });
+      steps->start();
+      platform::evalText("afakarb()");
+    } else {
+      Value answer("x");
+      steps->add(signalSessionEnd);
+      steps->start();
+      ASSERT_FALSE(shell::MENUTILT());
+      answer = kerno::ADATBE(Value("Melyik évre?"), Value("Év:"), Value("2026"), Value("9999"), Value(4));
+      shell::MENUIR();
+      EXPECT_TRUE(answer.isNil());
+    }
+    EXPECT_TRUE(steps->finished());
+    EXPECT_FALSE(apptest::isOpen<dorvanw::company::AFAKEP>());
+    EXPECT_TRUE(app->WantToClose());
+    const auto now = events();
+    ASSERT_EQ(now.size(), before + 1);
+    EXPECT_EQ(now.back(), "A|KILÉPÉS");
+    EXPECT_EQ(rates(), ratesBefore) << "the rate half typed is not saved";
+    shell::shutDown();
+  }
 }
 
 // The session's end while a box of the start waits on the screen (a question nobody will

@@ -324,6 +324,57 @@ TEST_F(DialogRun, EscAndTheQueryCloseBlockDecideTheEnd) {
   EXPECT_NE(f->Status(), 1);
 }
 
+// The session ends (a log-out or a shutdown) while forms wait for input: nobody will answer
+// them. Each is left as its Esc leaves it, pressed where the focus is: a form that its first
+// Esc does not end (an edit given up first) gets another; one that refuses every Esc is
+// closed as its close box would, and one that refuses even that ends without a result. A
+// modal child ends first, then the form under it; a form opened after it ends at once.
+TEST_F(DialogRun, TheSessionsEndLeavesAWaitingFormAsItsEscLeavesIt) {
+  struct SessionBack {
+    ~SessionBack() { gui::setSessionEnding(false); }
+  } back;
+  struct Case {
+    const char* what;
+    int refusals;   // the closes its query refuses before it agrees (-1: every one)
+    int asked;      // the closes asked: one per Esc, then the close box
+  };
+  for (const Case& c : {Case{"Esc ends it", 0, 1}, Case{"the second Esc", 1, 2}, Case{"refuses every close", -1, 4}}) {
+    SCOPED_TRACE(c.what);
+    gui::setSessionEnding(false);
+    auto f = modalForm();
+    int asked = 0, escs = 0;
+    f->SetQueryClose(Value::block([&](const Args&) {
+      ++asked;
+      return Value(c.refusals >= 0 && asked > c.refusals);
+    }));
+    f->name->on.keyboard = [&](const Args& a) {
+      escs += a[0].numOr(0) == gui::key::Esc;
+      return Value();
+    };
+    stepper->add([&] { focusTo(f->name); });
+    stepper->add([&] { gui::setSessionEnding(true); });
+    stepper->start();
+    EXPECT_TRUE(f->ShowModal().isNil()) << "no result, as a cancel";
+    EXPECT_NE(f->Status(), 1);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(escs, std::min(c.asked, 3)) << "pressed where the focus was";
+  }
+  // A child over its form: the child is left first, then the form; the child's answer is none.
+  gui::setSessionEnding(false);
+  auto f = modalForm();
+  f->childResult = Value(1);
+  stepper->add([&] { f->openChild(); }, true);
+  stepper->add([&] { gui::setSessionEnding(true); });
+  stepper->start();
+  EXPECT_TRUE(f->ShowModal().isNil());
+  EXPECT_TRUE(f->childResult.isNil());
+  EXPECT_TRUE(f->lastChild.expired() || f->lastChild.lock()->Status() != 1);
+  // Opened once the session has ended: it goes at once.
+  auto later = modalForm();
+  EXPECT_TRUE(later->ShowModal().isNil());
+  EXPECT_NE(later->Status(), 1);
+}
+
 // A help object that records the topics asked for, and a help link that carries an id.
 class FakeHelp : public platform::Object {
   PLATFORM_CLASS();

@@ -16,6 +16,7 @@
 #include "platform/gui/ownership.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/adatbe.h"
+#include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/syssvc/dates.h"
 
 using platform::Args;
@@ -126,6 +127,30 @@ TEST_F(Adatbe, ARefusedValueKeepsTheDialog) {
   kerno::ADATBE({}, {}, {}, {}, {}, onlyB, {}, {}, {}, {}, Value("Csak B-vel kezdődhet!"));
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].text, "Csak B-vel kezdődhet!");
+}
+
+// The session ends (a log-out or a shutdown) while the dialog asks: it is answered as its Esc
+// (no value, never what was typed so far nor what the field started with), and one asked
+// after that answers so at once; the check never runs.
+TEST_F(Adatbe, TheSessionsEndAnswersItAsItsEsc) {
+  struct SessionBack {
+    ~SessionBack() { kerno::sessionEnds(false); }
+  } back;
+  int checks = 0;
+  const Value check = Value::block([&](const Args&) {
+    ++checks;
+    return Value(true);
+  });
+  script->then([] {
+    ASSERT_TRUE(dialog());
+    type("12");
+    kerno::sessionEnds();
+  });
+  EXPECT_TRUE(kerno::ADATBE(Value("Melyik évre?"), Value("Év:"), Value("2026"), Value("9999"), Value(4), check).isNil());
+  EXPECT_TRUE(kerno::ADATBE(Value("Melyik hónapra?"), {}, {}, {}, {}, check).isNil()) << "answered at once";
+  EXPECT_EQ(checks, 0);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_TRUE(script->done());
 }
 
 TEST_F(Adatbe, HelpTypesAndLayout) {

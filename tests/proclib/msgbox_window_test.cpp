@@ -350,6 +350,44 @@ TEST_F(BoxWindow, TheWaitBoxGoesByItselfOnceTheOtherLetsGo) {
   EXPECT_TRUE(script->done());
 }
 
+// A wait goes on after its box was answered ("Tovább várok", or Esc, which waits on too): it
+// takes no input, so the form it holds up and the main window with its menu are drawn
+// disabled until the wait ends; then they take input again, the focus where it was.
+TEST_F(BoxWindow, AWaitGoingOnAfterItsBoxLeavesNoWindowLookingAsIfItTookInput) {
+  auto main = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{0, 0}, gui::Size{500, 400});
+  main->create();
+  harness::showAndActivate(*main);
+  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), main, gui::Point{50, 50}, gui::Size{300, 200});
+  form->create();
+  harness::showAndActivate(*form);
+  auto field = std::make_shared<vexa2::kvSLE>(form->drawingArea(), nullptr, gui::Point{5, 5}, gui::Size{80, 20});
+  field->create();
+  gui::SetAppFocus(field);
+  harness::runUntilIdle();
+  ASSERT_EQ(gui::SetAppFocus(), field);
+  for (const int answer : {key::Esc, key::Enter}) {
+    SCOPED_TRACE(answer);
+    {
+      kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla indexét (befizet2.ntx) egy másik munkaállomás éppen használja");
+      onBox("Várakozás egy másik munkaállomásra", [answer] { harness::postKey(answer); });
+      wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox));
+      EXPECT_TRUE(script->done());
+      wait.waited(1);
+      harness::runUntilIdle();
+      EXPECT_FALSE(form->isEnabled()) << "the form waits on";
+      EXPECT_FALSE(main->isEnabled()) << "the main window and its menu wait on";
+      if (const std::string dir = kernotest::shotsDir(); !dir.empty() && answer == key::Esc)
+        EXPECT_TRUE(harness::saveGrab(*form, dir + "wait_after_box.png"));
+    }
+    harness::runUntilIdle();
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(gui::SetAppFocus(), field);
+  }
+  form->destroy();
+  main->destroy();
+}
+
 // The session ends (a log-out or a shutdown) while boxes wait, one opened from another:
 // each goes as its Esc leaves it, and a box asked after that answers so at once, so that
 // the task under way comes to its end and the program with it.
@@ -401,3 +439,4 @@ TEST_F(BoxWindow, BoxDemo) {
 }
 
 }  // namespace
+

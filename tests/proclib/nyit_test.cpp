@@ -335,4 +335,41 @@ TEST_F(NyitTest, AnExclusiveOpenWaitingForOthersIsToldInABoxThatLetsTheUserGiveU
       << boxes->shown[0].text;
 }
 
+// The other workstation leaves the table while the box of an exclusive open stands: the box
+// goes by itself (its own try has the table open), and the open is done without a round
+// more; the status line no longer says the file is busy.
+TEST_F(NyitTest, TheExclusiveOpensBoxGoesByItselfOnceTheOthersLeave) {
+  makeCatalogue({});
+  std::atomic<bool> release{false};
+  std::thread other = holdElsewhere(true, release);
+  struct LetGoAtTheBox : kernotest::RecordingBoxes {
+    std::function<void()> letGo;
+    bool ended = false;
+    int show(const kerno::MessageBoxRequest& b) override {
+      shown.push_back(b);
+      letGo();
+      ended = b.over && b.over();
+      return b.defaultButton;
+    }
+  };
+  auto box = std::make_shared<LetGoAtTheBox>();
+  box->letGo = [&] {
+    release = true;
+    other.join();
+  };
+  kerno::setMessageBoxPresenter(box);
+  EXPECT_TRUE(NYIT(0, "atorzs", true));
+  kerno::setMessageBoxPresenter(boxes);
+  if (other.joinable()) {
+    release = true;
+    other.join();
+  }
+  ASSERT_EQ(box->shown.size(), 1u);
+  EXPECT_TRUE(box->ended) << "the box stood until answered";
+  EXPECT_EQ(waits.size(), 15u) << "not a round waited after the box";
+  EXPECT_TRUE(db::USED());
+  ASSERT_FALSE(status->shown.empty());
+  EXPECT_EQ(status->shown.back().text, "");
+}
+
 }  // namespace

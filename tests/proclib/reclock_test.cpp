@@ -104,12 +104,15 @@ TEST_F(RecLockTest, CountedRoundsAgainstAHeldRecord) {
     status->shown.clear();
     waits.clear();
     EXPECT_FALSE(REC_LOCK(c.rounds)) << *c.rounds;
-    EXPECT_EQ(status->shown.size(), c.messages) << *c.rounds;
     EXPECT_EQ(waits, std::vector<int>(c.messages, 10)) << *c.rounds;
-    for (const auto& s : status->shown) {
-      EXPECT_EQ(s.text, kRecBusy);
-      EXPECT_EQ(s.displayTime, 500);
+    // The busy text at each round; once the wait is over (the rounds run out), the line is
+    // cleared.
+    ASSERT_EQ(status->shown.size(), c.messages + (c.messages > 0)) << *c.rounds;
+    for (std::size_t i = 0; i < c.messages; ++i) {
+      EXPECT_EQ(status->shown[i].text, kRecBusy);
+      EXPECT_EQ(status->shown[i].displayTime, 500);
     }
+    if (c.messages > 0) EXPECT_EQ(status->shown.back().text, "");
   }
   // Another record of the table is free.
   db::DBGOTO(3);
@@ -232,6 +235,102 @@ TEST_F(RecLockTest, AnEngineLockHeldElsewhereIsWaitedForWithTheSameBox) {
   EXPECT_EQ(slow->shown[0].title, "Várakozás egy másik munkaállomásra");
   EXPECT_EQ(slow->shown[0].buttons, (std::vector<std::string>{"&Tovább várok", "&Kilépés"}));
   for (int w : waits) EXPECT_EQ(w, 1) << "rounds of a hundredth";
+}
+
+// The box of a record, table, append or open wait goes by itself once the other
+// workstation lets go, as it says ("a program magától folytatja"): the box's own try has
+// what the wait waits for, and the wait takes that without a round more (the append adds
+// its one record, not a second). The status line no longer says the file is busy.
+struct LetGoAtTheBox : kernotest::RecordingBoxes {
+  std::function<void()> letGo;
+  int polls = 0;        // tries of the box until it ended by itself
+  bool ended = false;   // it did
+  int show(const kerno::MessageBoxRequest& b) override {
+    shown.push_back(b);
+    letGo();
+    // The box looks every tenth of a second while it stands; a user never answers this one.
+    for (polls = 1; b.over && polls <= 50; ++polls)
+      if (b.over()) {
+        ended = true;
+        break;
+      }
+    return b.defaultButton;
+  }
+};
+
+TEST_F(RecLockTest, TheWaitBoxGoesByItselfOnceTheOtherLetsGo) {
+  struct Case {
+    const char* what;
+    std::function<bool()> take;  // in the other process
+    std::function<bool()> wait;  // here
+    std::string busy;            // the status line meanwhile
+    std::function<bool()> had;   // here, after the wait
+  };
+  const std::vector<Case> cases = {
+      {"record", [] { db::DBGOTO(2); return db::RLOCK(); }, [] { db::DBGOTO(2); return REC_LOCK(); }, kRecBusy,
+       [this] { return !otherProcessCanLock(2); }},
+      {"table", [] { return db::FLOCK(); }, [] { return FIL_LOCK(); }, kFileBusy,
+       [this] { return !otherProcessCanLock(1); }},
+      {"append", [] { return db::FLOCK(); }, [] { return ADD_REC(); }, kAppendBusy,
+       [] { return db::LASTREC() == 4 && db::DBRLOCKLIST() == std::vector<long>{4}; }},
+  };
+  auto box = std::make_shared<LetGoAtTheBox>();
+  box->letGo = [this] { letGo(); };
+  kerno::setMessageBoxPresenter(box);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    holdInChild(c.take);
+    openHere();
+    box->shown.clear();
+    box->ended = false;
+    waits.clear();
+    status->shown.clear();
+    EXPECT_TRUE(c.wait());
+    ASSERT_EQ(box->shown.size(), 1u);
+    EXPECT_TRUE(box->ended) << "the box stood until answered";
+    EXPECT_EQ(box->polls, 1) << "had at the box's first look after the other let go";
+    EXPECT_EQ(waits.size(), 30u) << "not a round waited after the box";
+    EXPECT_TRUE(c.had());
+    ASSERT_FALSE(status->shown.empty());
+    EXPECT_EQ(status->shown.front().text, c.busy);
+    EXPECT_EQ(status->shown.back().text, "") << "the wait over, the line no longer says the file is busy";
+    db::DBCLOSEALL();
+  }
+  kerno::setMessageBoxPresenter(boxes);
+}
+
+// A record change on a shared table keeps its record's lock until its commit is through,
+// and the commit waits for the index's lock: the box says that this workstation keeps the
+// record locked meanwhile, so that whoever else wants it waits behind this box.
+TEST_F(RecLockTest, TheWaitBoxSaysWhatThisWorkstationKeepsLockedMeanwhile) {
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "lk", "LK", false, false));
+  ASSERT_TRUE(db::DBCREATEINDEX(dir / "lk1.ntx", "NEV"));
+  db::DBCLOSEALL();
+  openHere();
+  ASSERT_TRUE(db::ORDLISTADD(dir / "lk1.ntx"));
+  db::DBGOTO(2);
+  ASSERT_TRUE(REC_LOCK());
+  db::FIELDPUT(1, Value("x"));
+  const std::string ntx = dir / "lk1.ntx";
+  other_.emplace([ntx] {
+    const int fd = ::open(ntx.c_str(), O_RDWR);
+    if (fd < 0 || !db::ofdTryLock(fd, db::kOpenLock, 1, true)) throw std::runtime_error("not held");
+  });
+  ASSERT_TRUE(other_->ready());
+  auto box = std::make_shared<LetGoAtTheBox>();
+  box->letGo = [this] { letGo(); };
+  kerno::setMessageBoxPresenter(box);
+  db::DBCOMMIT();
+  kerno::setMessageBoxPresenter(boxes);
+  ASSERT_EQ(box->shown.size(), 1u);
+  EXPECT_NE(box->shown[0].text.find("(eddig 3 másodperce). Amíg vár, ez a munkaállomás zárolva tartja a(z) LK tábla 2. "
+                                    "rekordját: más munkaállomás addig nem módosíthatja, és aki próbálja, szintén "
+                                    "várni fog.\r\rHa a másik munkaállomáson"),
+            std::string::npos)
+      << box->shown[0].text;
+  EXPECT_TRUE(box->ended);
+  db::DBUNLOCK();
+  EXPECT_TRUE(db::DBSEEK(Value("x")));
 }
 
 // Giving up a wait ends the program where the wait stands, also inside a destructor (a
