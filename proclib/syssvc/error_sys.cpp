@@ -93,6 +93,32 @@ std::string damagedTableRemedy() {
          "az egész mentést a Visszatöltés menüponttal; ami a mentés óta került bele, azt rögzítse újra.";
 }
 
+// The program's word on the task a failure broke off, else the sentence given.
+std::string brokenWorkOr(const std::string& otherwise) {
+  const std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
+  return work.empty() ? otherwise : work;
+}
+
+bool isIndexFile(const ErrorObject& e) {
+  const auto dot = e.fileName.find_last_of('.');
+  return dot != std::string::npos && platform::LOWER(e.fileName.substr(dot)) == ".ntx";
+}
+
+// An index whose header cannot be read whole though the disk answered (no system code): the
+// file was emptied or cut short, by another program or a copy, while this one runs.
+bool emptiedIndex(const ErrorObject& e) {
+  return isIndexFile(e) && e.osCode == 0 &&
+         (e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError) &&
+         e.description.find("cannot read the header") != std::string::npos;
+}
+
+// An index the engine will not read because of what it holds (an open refused without a
+// system code, a short read): damage, which a rebuild from its table mends.
+bool damagedIndex(const ErrorObject& e) {
+  return isIndexFile(e) && e.osCode == 0 &&
+         (e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError);
+}
+
 // What a user can act on, in Hungarian: a full disk or a refused permission named with its
 // file, a damaged table with the way out; "" for every other error (its technical
 // description then stands alone).
@@ -103,9 +129,12 @@ std::string damageMetText(const ErrorObject& e) {
   const std::string ext = platform::LOWER(file.substr(file.find_last_of('.') == std::string::npos ? file.size()
                                                                                                   : file.find_last_of('.')));
   if (ext == ".ntx")
-    return "Sérült index: " + file + " (a lapjai nem egy ép fát adnak, a program nem olvassa tovább).;"
+    return "Sérült index: " + file +
+           (emptiedIndex(e) ? std::string(" (üres, vagy rövidebb a fejlécénél: közben kiürült vagy megcsonkult).;")
+                            : std::string(" (a lapjai nem egy ép fát adnak, a program nem olvassa tovább).;")) +
+           brokenWorkOr("A tábla adatai nem sérültek; ami eddig elkészült, megmaradt.") + ";"
            "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
-           "következő indítása újraépíti a sérült indexet); a tábla adatai nem sérültek.";
+           "következő indítása újraépíti a sérült indexet).";
   if (ext == ".dbt")
     return "Sérült memófájl: " + file + " (egy rekord a fájlon kívüli vagy hibás blokkra mutat).;" +
            damagedTableRemedy();
@@ -147,7 +176,12 @@ namespace {
 
 std::string failureText(const ErrorObject& e) {
   if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
-  if (e.genCode == platform::db::dbgen::Corruption) return damageMetText(e);
+  if (e.genCode == platform::db::dbgen::Corruption || damagedIndex(e)) return damageMetText(e);
+  if (const std::string memo = platform::db::missingMemoOf(e); !memo.empty())
+    return "Hiányzik a memófájl: " + memo + " (a(z) " + (e.fileName.empty() ? std::string("?") : e.fileName) +
+           " tábla megvan, a memófájlja eltűnt).;" +
+           brokenWorkOr("Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.") +
+           ";" + damagedTableRemedy();
   if (!failureOfAFile(e)) return {};
   const std::string cause = e.osCode != 0 ? platform::sys::failureCause(e.osCode) : causeWithoutCode(e);
   std::string told = (e.fileName.empty() ? cause : e.fileName + ": " + cause) + ".";
