@@ -167,7 +167,39 @@ std::function<std::string()>& brokenWorkText() {
 
 namespace {
 std::string failureText(const ErrorObject& e);
+
+// The lines of a failure of a file: what failed, the file and the cause; whether the work
+// stands; what to do.
+std::string describedFailure(const FileFailure& f) {
+  std::string cause = f.cause;
+  if (cause.empty()) cause = platform::sys::failureCause(f.osCode);
+  if (cause.empty()) cause = f.kind == FileFailure::Write ? "a lemez nem fogadta el az írást" : "a fájl nem olvasható";
+  const std::string told =
+      (f.step.empty() ? std::string() : f.step + ": ") + (f.file.empty() ? cause : f.file + ": " + cause) + ".";
+  const std::string work =
+      !f.work.empty() ? f.work
+      : f.kind == FileFailure::Write
+          ? "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt."
+          : "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.";
+  const bool missing = f.kind == FileFailure::Open && f.osCode == platform::os::FileNotFound;
+  // A read the disk refused says nothing of the file: once the disk (or the share) answers
+  // again the same work reads it, with no backup to put back.
+  const std::string remedy =
+      f.kind == FileFailure::Read && f.osCode == 0
+          ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
+      : f.kind == FileFailure::Read && !platform::sys::isDiskFull(f.osCode) && !platform::sys::isRefused(f.osCode) &&
+              !platform::sys::isNotRegular(f.osCode)
+          ? "Amint a lemez (vagy a hálózati megosztás) ismét válaszol,"
+      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
+                  "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
+                : platform::sys::failedWriteRemedy(f.osCode);
+  std::string todo = remedy;
+  if (!todo.empty() && todo[0] >= 'A' && todo[0] <= 'Z') todo[0] = static_cast<char>(todo[0] - 'A' + 'a');
+  return told + ";" + work + ";Teendő: " + todo + " " + (f.again.empty() ? "próbálja újra" : f.again) + ".";
+}
 }  // namespace
+
+std::string failureForUser(const FileFailure& f) { return platform::sys::shownNames(describedFailure(f)); }
 
 // A file below a work folder held by its descriptor is named as the clerk knows it.
 std::string failureForUser(const ErrorObject& e) { return platform::sys::shownNames(failureText(e)); }
@@ -183,31 +215,19 @@ std::string failureText(const ErrorObject& e) {
            brokenWorkOr("Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.") +
            ";" + damagedTableRemedy();
   if (!failureOfAFile(e)) return {};
-  const std::string cause = e.osCode != 0 ? platform::sys::failureCause(e.osCode) : causeWithoutCode(e);
-  std::string told = (e.fileName.empty() ? cause : e.fileName + ": " + cause) + ".";
+  FileFailure f;
+  f.file = e.fileName;
+  f.osCode = e.osCode;
+  f.cause = e.osCode != 0 ? std::string() : causeWithoutCode(e);
+  f.kind = e.genCode == platform::db::dbgen::Read   ? FileFailure::Read
+           : e.genCode == platform::gen::OpenError ? FileFailure::Open
+                                                   : FileFailure::Write;
   // Whether the work stands: the program's word on the task broken off, else what holds of
   // the failed operation itself (a failed write or sync of a table, memo or index is undone,
   // never reaching the file later).
-  std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
-  if (work.empty())
-    work = e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError
-               ? "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt."
-               : "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.";
-  const bool missing = e.genCode == platform::gen::OpenError && e.osCode == platform::os::FileNotFound;
-  // A read the disk refused says nothing of the file: once the disk (or the share) answers
-  // again the same work reads it, with no backup to put back.
-  const std::string remedy =
-      e.genCode == platform::db::dbgen::Read && e.osCode == 0
-          ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
-      : e.genCode == platform::db::dbgen::Read && !platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)
-          ? "Amint a lemez (vagy a hálózati megosztás) ismét válaszol,"
-      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
-                  "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
-                : platform::sys::failedWriteRemedy(e.osCode);
-  std::string todo = remedy;
-  if (!todo.empty() && todo[0] >= 'A' && todo[0] <= 'Z') todo[0] = static_cast<char>(todo[0] - 'A' + 'a');
-  return told + ";" + work + ";Teendő: " + todo +
-         (e.canRetry ? " próbálja újra." : " indítsa újra a programot, és végezze el újra, ami nem készült el.");
+  f.work = brokenWorkText() ? brokenWorkText()() : std::string();
+  f.again = e.canRetry ? "próbálja újra" : "indítsa újra a programot, és végezze el újra, ami nem készült el";
+  return describedFailure(f);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/sys/oscause.h"
 #include "platform/sys/checkedio.h"
 #include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace kerno {
 
@@ -77,10 +78,28 @@ mode_t folderMode(const std::string& dir) {
 }
 mode_t fileModeIn(const std::string& dir) { return folderMode(dir) & 0666; }
 
-// A full disk in the words of every task: the folder that has no room.
+// What holds of the files when a step failed before any file moved, or when every file
+// moved was put back.
+constexpr const char* kNothingChanged = "A csere nem történt meg: minden régi fájl a helyén maradt, az adatokon nem változott semmi.";
+
+// A step of the unit that failed, for the one describer of failures.
+kerno::FileFailure failureOf(const std::string& what, const std::string& where, int err) {
+  kerno::FileFailure f;
+  f.step = what;
+  f.file = where;
+  f.osCode = sys::osCodeFromErrno(err);
+  f.work = kNothingChanged;
+  return f;
+}
+
+// The step, the file and the cause, whether the work stands and what to do, as every
+// failure of a file is told.
 std::string said(const std::string& what, const std::string& where, int err) {
-  if (sys::isDiskFull(sys::osCodeFromErrno(err)))
-    return sys::diskFullMessage(!where.empty() && where.back() == '/' ? where : path::dirPart(where));
+  return kerno::failureForUser(failureOf(what, where, err));
+}
+
+// The same in a few words, inside the start's sentence about a replacement it met.
+std::string saidShort(const std::string& what, const std::string& where, int err) {
   return what + ": " + where + " (" + hibaOka(err) + ")";
 }
 
@@ -324,10 +343,12 @@ struct Futas {
   std::vector<Lepes>& lepesek;
   std::vector<All> allapot;
   std::string base, mappa;
-  std::string hiba;
+  std::string hiba;  // in a few words
+  kerno::FileFailure failure;
   bool nevFoglalt = false;
   bool fail(const std::string& what, const std::string& where) {
-    hiba = said(what, where, errno);
+    failure = failureOf(what, where, errno);
+    hiba = saidShort(what, where, errno);
     return false;
   }
 };
@@ -508,7 +529,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
     z.tabla = held;
     return z;
   }
-  Futas f{lepesek, {}, base, folder, {}, false};
+  Futas f{lepesek, {}, base, folder, {}, {}, false};
   bool lost = false;
   for (const auto& l : lepesek) {
     All a;
@@ -520,7 +541,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
       if (changed == Atiras::Olvashatatlan) {
         // Neither finished nor undone over a file it cannot judge: the list stays.
         z.mod = Lezaras::Mod::Elakadt;
-        z.ok = said("A fájl nem olvasható", l.cel, EIO);
+        z.ok = saidShort("A fájl nem olvasható", l.cel, EIO);
         return z;
       }
       if (waits && !(!l.voltRegi && azonos(l.cel, l))) a = All::Var;
@@ -732,7 +753,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     return held + ": a fájl foglalt!";
   }
   if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
-  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
+  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, {}, false};
   if (elore(f)) {
     // Done: a list that cannot go is judged by the start as done too (atirva, and a new
     // name's file changed since is left as it stands), whatever became of the new files.
@@ -740,10 +761,16 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     return {};
   }
   nevFoglalt_ = f.nevFoglalt;
-  const std::string error = f.hiba;
-  if (!vissza(f)) return error + " (a régi fájlok: " + mappa_.nev() + ")";  // the list stays for the next start
+  kerno::FileFailure failure = f.failure;
+  if (!vissza(f)) {
+    // The list stays for the next start.
+    failure.work = "A csere félbemaradt, és a régi fájlok sem kerülhettek vissza: a(z) " + mappa_.nev() +
+                   " munkamappában vannak, és a program következő indítása befejezi vagy visszavonja a cserét.";
+    failure.again = "indítsa újra a programot";
+    return kerno::failureForUser(failure);
+  }
   listaElvetes(mappa(), lepesek);
-  return error;
+  return kerno::failureForUser(failure);
 }
 
 // ---------------------------------------------------------------- the engine's pack

@@ -175,7 +175,7 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
     throw;
   } catch (const std::exception& e) {
     closeAllAfterFailure();
-    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + platform::sys::failureText(e) + ")");
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan!;" + platform::sys::failureText(e));
     return false;
   }
 }
