@@ -172,6 +172,9 @@ std::string failureText(const ErrorObject& e);
 // stands; what to do.
 std::string describedFailure(const FileFailure& f) {
   std::string cause = f.cause;
+  // A full disk in the words of every task: the folder that has no room.
+  if (cause.empty() && platform::sys::isDiskFull(f.osCode) && !f.file.empty())
+    cause = platform::sys::failedWriteCause(f.file, f.osCode);
   if (cause.empty()) cause = platform::sys::failureCause(f.osCode);
   if (cause.empty()) cause = f.kind == FileFailure::Write ? "a lemez nem fogadta el az írást" : "a fájl nem olvasható";
   const std::string told =

@@ -94,9 +94,14 @@ kerno::FileFailure failureOf(const std::string& what, const std::string& where, 
 
 // The step, the file and the cause, whether the work stands and what to do, as every
 // failure of a file is told.
-std::string said(const std::string& what, const std::string& where, int err) {
-  return kerno::failureForUser(failureOf(what, where, err));
+std::string said(const std::string& what, const std::string& where, int err, const char* work = kNothingChanged) {
+  kerno::FileFailure f = failureOf(what, where, err);
+  f.work = work;
+  return kerno::failureForUser(f);
 }
+
+// A work folder that could not be made: nothing was begun in it.
+constexpr const char* kNoFolder = "A munkamappa nem készült el, így semmi sem kezdődött el: az adatokon nem változott semmi.";
 
 // The same in a few words, inside the start's sentence about a replacement it met.
 std::string saidShort(const std::string& what, const std::string& where, int err) {
@@ -633,7 +638,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool saja
   // removes it while it is empty: the lock then finds its folder gone, and another is made.
   for (int tries = 0; tries < 3; ++tries) {
     if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base), sajat)) {
-      hiba_ = said("A munkamappa nem hozható létre", base, made);
+      hiba_ = said("A munkamappa nem hozható létre", base, made, kNoFolder);
       return;
     }
     err = sys::io::createFile(folder_.path() + kZar, O_RDWR | O_CREAT, 0600, lock_);
@@ -642,7 +647,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool saja
   }
   if (lock_ >= 0 && !sajat) (void)sys::io::setMode(lock_, folderMode(base) & 0666);
   if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
-    hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY);
+    hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY, kNoFolder);
     if (lock_ >= 0) ::close(lock_);
     lock_ = -1;
     (void)folder_.removeAll();

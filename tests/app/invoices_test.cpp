@@ -1654,6 +1654,7 @@ TEST_F(Invoices, ARangePrintKilledAtItsPreviewIsOfferedAsOneJobAndPrintedFromThe
   MakingTask task;
   auto s = screen(task);
   ASSERT_EQ(s->tmbfej.items().size(), 42u) << "101 and 102 prepared, the forty owed";
+  apptest::shot(*s, "szlakep-owed");
   auto driver = apptest::Steps::make(true);
   driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [] {
     auto r = apptest::window<SZUKELO>();
