@@ -32,6 +32,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/table/nyit.h"
@@ -275,12 +276,16 @@ void removeFile(const std::string& path) {
 
 // What a hand-over broken off by a failed write tells: the cause, that no file was made and
 // what stays, and what to do.
-std::string handOverFailedText(const std::string& cause, bool undone, const std::string& remedy) {
-  return "A banki állomány előállítása megszakadt: " + cause + ".\r\r" +
-         (undone ? "Az állomány nem készült el, a tételek a helyükön maradtak: a megkezdett lépéseket visszavontam."
-                 : "Az állomány nem készült el. A megkezdett lépéseket nem sikerült visszavonni: a következő "
-                   "számlázási feladat vagy a program következő indítása vonja vissza.") +
-         "\r\r" + remedy + " indítsa újra a \"" + kTitle + "\" menüpontot.";
+std::string handOverFailedText(const std::string& file, int osCode, bool undone) {
+  kerno::FileFailure f;
+  f.step = "A banki állomány előállítása megszakadt";
+  f.file = file;
+  f.osCode = osCode;
+  f.work = undone ? "Az állomány nem készült el, a tételek a helyükön maradtak: a megkezdett lépéseket visszavontam."
+                  : "Az állomány nem készült el. A megkezdett lépéseket nem sikerült visszavonni: a következő "
+                    "számlázási feladat vagy a program következő indítása vonja vissza.";
+  f.again = "indítsa újra a \"" + std::string(kTitle) + "\" menüpontot";
+  return kerno::failureForUser(f);
 }
 
 // What the user reads of the day's earlier files of the format still at the bank: the bank
@@ -312,12 +317,12 @@ Made produce(Production& p) {
   const std::string storePath = dataDir() + copyStoreName(p.otp, p.fileDate);
   const std::string storeWork = dataDir() + pendingStoreName(p.otp, p.fileDate);
   std::string fileWork;
-  std::string cause;
+  std::string failedPath;
   int code = 0;
   bool storePlaced = false, filePlaced = false;
   const auto failedFile = [&](const std::string& path) {
     code = platform::sys::FERROR();
-    cause = bankWriteFailedCause(path, code);
+    failedPath = path;
     if (code == 0) code = platform::sys::osCodeFromErrno(EIO);
   };
   try {
@@ -369,7 +374,7 @@ Made produce(Production& p) {
   } catch (const platform::RuntimeError& e) {
     const auto failed = journal::failedWrite(e);
     if (!failed) throw;
-    cause = journal::failedWriteCause(*failed);
+    failedPath = failed->file;
     code = failed->osCode;
   }
   unit.abandon();
@@ -385,7 +390,7 @@ Made produce(Production& p) {
   for (const std::string& f : {fileWork, storeWork})
     if (!f.empty()) removeFile(f);
   const bool undone = journal::undoAfterFailedWrite();
-  kerno::HIBAUZ(handOverFailedText(cause, undone, platform::sys::failedWriteRemedy(code)));
+  kerno::HIBAUZ(handOverFailedText(failedPath, code, undone));
   return Made::Failed;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
+#include "proclib/syssvc/error_sys.h"
 namespace dorvanw::bank {
 
 namespace db = platform::db;
@@ -168,14 +169,14 @@ namespace {
 int causeCode(int osCode) { return osCode != 0 ? osCode : platform::sys::osCodeFromErrno(EIO); }
 }  // namespace
 
-std::string bankWriteFailedCause(const std::string& path, int osCode) {
-  return "a(z) " + std::filesystem::path(path).filename().string() + " állomány nem íródott ki a(z) " +
-         platform::sys::io::folderOf(path) + " mappába: " + platform::sys::failedWriteCause(path, causeCode(osCode));
-}
-
 std::string bankWriteFailedText(const std::string& path, int osCode) {
-  return "A banki állomány nem készült el: " + bankWriteFailedCause(path, osCode) + ".\r\r" +
-         platform::sys::failedWriteRemedy(causeCode(osCode)) + " indítsa újra a feladatot.";
+  kerno::FileFailure f;
+  f.step = "A banki állomány nem készült el";
+  f.file = path;
+  f.osCode = causeCode(osCode);
+  f.work = "Az állomány nem került a helyére; az adatokon nem változott semmi.";
+  f.again = "indítsa újra a feladatot";
+  return kerno::failureForUser(f);
 }
 
 bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records) {

@@ -16,10 +16,9 @@ namespace dorvanw::bank {
 
 // The message when a copy store holds no file to write again.
 inline constexpr const char* kBankWriteFailed = "A banki állomány írása nem sikerült!";
-// Why the bank file (or its copy store) at path could not be written whole, as a phrase
-// inside a message: the file, its folder and the cause (osCode as FERROR() tells it).
-std::string bankWriteFailedCause(const std::string& path, int osCode);
-// The message of that failure, with what to do before the task is started again.
+// The message when the bank file (or its copy store) at path could not be written whole, as
+// every failure of a file is told: the file and the cause (osCode as FERROR() tells it),
+// that nothing changed, and what to do before the task is started again.
 std::string bankWriteFailedText(const std::string& path, int osCode);
 // The message when the sender id's characters 5 to 11 cannot stand in a file name.
 inline constexpr const char* kSenderNotInName = "Az adatküldő azonosító fájlnévben nem használható!";

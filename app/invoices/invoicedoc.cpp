@@ -4,6 +4,7 @@
 
 #include "app/invoices/tasks.h"
 #include "app/journal/journalunit.h"
+#include "app/common/menuhint.h"
 #include "app/common/printparams.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
@@ -158,6 +159,7 @@ OwedPrint owedHere() {
   p.year = text("EPER");
   p.status = static_cast<int>(num("EJEL"));
   p.total = num("ESZOSSZ");
+  p.mode = text("EFM");
   return p;
 }
 
@@ -279,58 +281,128 @@ std::string owedName(const OwedPrint& p) {
          (p.status == status::Storno ? " sztornó számla" : isOwedKind(p.status) ? " helyesbítő számla" : " számla");
 }
 
-OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress, bool wait) {
+std::string numberRanges(std::vector<std::pair<double, std::string>> numbers) {
+  std::sort(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  });
+  std::string out;
+  const auto n = [](double v) { return platform::ALLTRIM(platform::STR(v, 10)); };
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1].second == numbers[i].second &&
+           numbers[j + 1].first == numbers[j].first + 1)
+      ++j;
+    out += (out.empty() ? "" : ", ") + n(numbers[i].first) + (j > i ? "-" + n(numbers[j].first) : "") + "/" +
+           numbers[i].second;
+    i = j + 1;
+  }
+  return out;
+}
+
+bool isIssuedKind(const OwedPrint& p) { return !isOwedKind(p.status); }
+
+bool holdOwedPrint(long recno, bool wait, OwedOutcome* why) {
   db::DBSELECTAREA("SZLAFEJ");
-  const long recno = db::RECNO();
+  db::DBGOTO(recno);
   if (!(wait ? kerno::REC_LOCK() : db::DBRLOCK(recno))) {
     kerno::MYMSGBOX("A(z) " + owedName(owedHere()) + " nyomtatását közben egy másik munkahelyen elkezdték.");
-    return OwedOutcome::BeingPrinted;
+    if (why) *why = OwedOutcome::BeingPrinted;
+    return false;
   }
   // Read under the lock: another workstation may have printed it since it was seen.
-  const OwedPrint p = owedHere();
   if (num("STJEL") != printMark::Owed) {
     db::DBRUNLOCK(recno);
-    kerno::MYMSGBOX("A(z) " + owedName(p) + " közben egy másik munkahelyen kinyomtatták.");
-    return OwedOutcome::PrintedElsewhere;
+    kerno::MYMSGBOX("A(z) " + owedName(owedHere()) + " közben egy másik munkahelyen kinyomtatták.");
+    if (why) *why = OwedOutcome::PrintedElsewhere;
+    return false;
   }
-  const int copies = std::max(1, static_cast<int>(num("PLD_SZ")));
-  const int stated = static_cast<int>(num("MAS_SZ"));
-  const double serial = num("ESORSZ");
-  const int kind = isOwedKind(p.status) ? copyKind(p.status) : text("ELOJEL") == "1" ? 2 : 1;
+  return true;
+}
+
+OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress, bool wait) {
+  db::DBSELECTAREA("SZLAFEJ");
+  return printOwedTogether(settings, {db::RECNO()}, progress, wait);
+}
+
+OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::vector<long>& recnos,
+                              kerno::Progress* progress, bool wait) {
+  struct Held {
+    long recno;
+    OwedPrint p;
+    double serial;
+    int kind, copies, stated;
+  };
+  std::vector<Held> held;
+  OwedOutcome left = OwedOutcome::Printed;
+  const auto unlockAll = [&] {
+    db::DBSELECTAREA("SZLAFEJ");
+    for (const Held& h : held) db::DBRUNLOCK(h.recno);
+  };
+  // Each stays locked from before the print until it is marked printed, so that no other
+  // workstation prints it too.
+  for (const long recno : recnos) {
+    OwedOutcome why = OwedOutcome::Printed;
+    if (!holdOwedPrint(recno, wait, &why)) {
+      if (left == OwedOutcome::Printed || why == OwedOutcome::BeingPrinted) left = why;
+      continue;
+    }
+    const OwedPrint p = owedHere();
+    held.push_back({recno, p, num("ESORSZ"), isOwedKind(p.status) ? copyKind(p.status) : text("ELOJEL") == "1" ? 2 : 1,
+                    std::max(1, static_cast<int>(num("PLD_SZ"))), static_cast<int>(num("MAS_SZ"))});
+  }
+  if (held.empty()) {
+    if (progress) progress->stop();
+    return left;
+  }
   openPrintTables();
   shell::MYSELECT("szlatet");
   db::DBCLEARSCOPE();
   db::DBSETORDER(2);
-  db::DBSELECTAREA("SZLAFEJ");
-  db::DBGOTO(recno);
   bool printed = false;
   {
-    InvoiceList list("Számla " + platform::ALLTRIM(platform::STR(serial, 10)), issuePrintMode(), false, settings);
-    list.printCopies(serial, kind, copies, stated);
+    InvoiceList list("Számla " + platform::ALLTRIM(platform::STR(held.front().serial, 10)), issuePrintMode(), false,
+                     settings);
+    for (const Held& h : held) {
+      db::DBSELECTAREA("SZLAFEJ");
+      db::DBGOTO(h.recno);
+      list.printCopies(h.serial, h.kind, h.copies, h.stated);
+    }
     if (progress) progress->stop();
     printed = list.finish();
   }
-  // The exit asked while the preview was open has closed the tables: the mark stays, and
+  // The exit asked while the preview was open has closed the tables: the marks stay, and
   // the next start offers the print again.
   if (db::SELECT("SZLAFEJ") == 0) return OwedOutcome::NotPrinted;
-  db::DBSELECTAREA("SZLAFEJ");
-  db::DBGOTO(recno);
   if (!printed) {
-    db::DBRUNLOCK(recno);
-    kerno::MYMSGBOX(tellNotPrinted(p), std::string("Nyomtatás kötelező!"));
+    unlockAll();
+    kerno::MYMSGBOX(held.size() == 1 ? tellNotPrinted(held.front().p)
+                                     : std::to_string(held.size()) + " számla (" + numberRanges([&] {
+                                         std::vector<std::pair<double, std::string>> v;
+                                         for (const Held& h : held) v.emplace_back(h.p.number, h.p.year);
+                                         return v;
+                                       }()) + ") nem került kinyomtatásra.\r\rNyomtatás kötelező: a program kilépéskor "
+                                              "figyelmeztet rá, és a következő indításkor újra felajánlja a nyomtatását.",
+                    std::string("Nyomtatás kötelező!"));
     return OwedOutcome::NotPrinted;
   }
-  db::fieldPutByName("STJEL", Value(printMark::Made));
-  db::DBCOMMIT();
-  db::DBRUNLOCK(recno);
-  if (!isOwedKind(p.status)) {
-    owedPrintMade(serial, p.year);
-    shell::ESEMIR("Számla nyomtatás (" + platform::STR(serial, 10) + ")");
-    return OwedOutcome::Printed;
+  for (const Held& h : held) {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBGOTO(h.recno);
+    db::fieldPutByName("STJEL", Value(printMark::Made));
+    db::DBCOMMIT();
+    db::DBRUNLOCK(h.recno);
   }
-  shell::ESEMIR((p.status == status::Storno ? "Sztornó számla nyomtatás (" : "Helyesbitő számla nyomtatás (") +
-                platform::STR(p.number, 10) + ")");
-  return OwedOutcome::Printed;
+  for (const Held& h : held) {
+    if (!isOwedKind(h.p.status)) {
+      owedPrintMade(h.serial, h.p.year);
+      shell::ESEMIR("Számla nyomtatás (" + platform::STR(h.serial, 10) + ")");
+      continue;
+    }
+    shell::ESEMIR((h.p.status == status::Storno ? "Sztornó számla nyomtatás (" : "Helyesbitő számla nyomtatás (") +
+                  platform::STR(h.p.number, 10) + ")");
+  }
+  db::DBSELECTAREA("SZLAFEJ");
+  return left;
 }
 
 void offerOwedPrints() {
@@ -349,27 +421,68 @@ void offerOwedPrints() {
   settings.pub_szkep = plainLayout(settings.pub_szkep.value_or(""));
   kerno::NYIT(Value(0), "szlafej");
   const int area = db::SELECT();
+  // One another workstation holds is being printed there: not asked about here.
+  const auto free = [&](const OwedPrint& p) {
+    db::DBSELECTAREA(area);
+    db::DBGOTO(p.recno);
+    if (!db::DBRLOCK(p.recno)) return false;
+    db::DBRUNLOCK(p.recno);
+    return true;
+  };
+  const std::string later = "\r\rKinyomtatja most?\r\rHa most nem, a program kilépéskor figyelmeztet rá, és a "
+                            "következő indításkor újra felajánlja a nyomtatását.";
+  const auto ask = [&](const std::string& what) {
+    return kerno::VALASZ(what + later, Value::array({Value("~Nyomtatás"), Value("~Később")}),
+                         std::string("Nyomtatás kötelező!"), Value(1)) == 1;
+  };
+  std::vector<const OwedPrint*> issued;
   for (const OwedPrint& p : owed) {
     // The program's end was accepted meanwhile (its close asked while a print was on
     // screen): what is left stays owed, and the next start offers it.
-    if (kerno::programEnding()) break;
-    db::DBSELECTAREA(area);
-    db::DBGOTO(p.recno);
-    // One another workstation holds is being printed there: not asked about here.
-    if (!db::DBRLOCK(p.recno)) continue;
-    db::DBRUNLOCK(p.recno);
+    if (kerno::programEnding()) return;
+    if (!free(p)) continue;
+    if (isIssuedKind(p)) {
+      issued.push_back(&p);
+      continue;
+    }
     const std::string who = p.person.empty() ? forints(p.total) : p.person + ", " + forints(p.total);
-    const int answer = kerno::VALASZ("A(z) " + owedName(p) + " (" + who +
-                                         ") elkészült, de nem került kinyomtatásra.\r\rKinyomtatja most?\r\rHa most "
-                                         "nem, a program kilépéskor figyelmeztet rá, és a következő indításkor újra "
-                                         "felajánlja a nyomtatását.",
-                                     Value::array({Value("~Nyomtatás"), Value("~Később")}),
-                                     std::string("Nyomtatás kötelező!"), Value(1));
-    if (answer != 1) continue;
+    if (!ask("A(z) " + owedName(p) + " (" + who + ") elkészült, de nem került kinyomtatásra.")) continue;
     db::DBSELECTAREA(area);
     db::DBGOTO(p.recno);
     printOwed(settings, nullptr, false);
   }
+  if (issued.empty() || kerno::programEnding()) return;
+  // The invoices a print of several issued (a range) left owed: asked and printed together.
+  std::string what;
+  if (issued.size() == 1) {
+    const OwedPrint& p = *issued.front();
+    what = "A(z) " + owedName(p) + " (" + (p.person.empty() ? forints(p.total) : p.person + ", " + forints(p.total)) +
+           ") elkészült, de nem került kinyomtatásra.";
+  } else {
+    std::vector<std::pair<double, std::string>> numbers;
+    double total = 0;
+    for (const OwedPrint* p : issued) {
+      numbers.emplace_back(p->number, p->year);
+      total += p->total;
+    }
+    what = std::to_string(issued.size()) + " kiadott számla (" + numberRanges(numbers) + ", összesen " +
+           forints(total) + ") elkészült, de nem került kinyomtatásra.";
+  }
+  std::string menus;
+  for (const OwedPrint* p : issued) {
+    const char* menu = p->mode == "3" ? kMenuChequeInvoices : kMenuInvoices;
+    if (menus.find(menu) == std::string::npos) menus += std::string(menus.empty() ? "" : ", ") + menu;
+  }
+  const int answer = kerno::VALASZ(what + "\r\rKinyomtatja most?\r\rHa most nem, a program kilépéskor figyelmeztet "
+                                          "rá, a következő indításkor újra felajánlja a nyomtatását, és az " +
+                                       menus + " menüpontban is kinyomtathatja.",
+                                   Value::array({Value("~Nyomtatás"), Value("~Később")}),
+                                   std::string("Nyomtatás kötelező!"), Value(1));
+  if (answer != 1) return;
+  std::vector<long> recnos;
+  for (const OwedPrint* p : issued) recnos.push_back(p->recno);
+  db::DBSELECTAREA(area);
+  printOwedTogether(settings, recnos, nullptr, false);
 }
 
 bool selectPerson(const std::string& code) {

@@ -131,6 +131,7 @@ struct OwedPrint {
   std::string year;
   int status = 0;  // EJEL
   double total = 0;
+  std::string mode;    // EFM, the payment mode
   std::string person;  // the name, "" when the person is gone
 };
 // The owed prints of szlafej (opened for the call when it is not open): the storno and
@@ -140,6 +141,11 @@ struct OwedPrint {
 std::vector<OwedPrint> owedPrints();
 // "104/2026 sztornó számla", "141/2026 helyesbítő számla", "17/2026 számla".
 std::string owedName(const OwedPrint& p);
+// The numbers of the invoices, each run of consecutive numbers of a year as one range:
+// "17-56/2026, 60/2026".
+std::string numberRanges(std::vector<std::pair<double, std::string>> numbers);
+// Whether the invoice is an ordinary one issued (not a storno or correcting invoice).
+bool isIssuedKind(const OwedPrint& p);
 
 // How the print of an owed document ended; the user is told of every end but Printed.
 enum class OwedOutcome {
@@ -156,9 +162,18 @@ enum class OwedOutcome {
 // else BeingPrinted. The status-bar progress given (the caller's, running while it wrote the
 // document) stops when the pages are drawn, before the preview opens.
 OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress = nullptr, bool wait = true);
+// Takes the lock of the owed document at that record of szlafej for its print: false, told,
+// when another workstation holds it (wait: for its lock) or printed it meanwhile.
+bool holdOwedPrint(long recno, bool wait, OwedOutcome* why = nullptr);
+// The same for the owed documents at those records of szlafej, as one job: one list, one
+// preview, each document in its own copies. Those another workstation holds or printed
+// meanwhile are left out and told; Printed when every one left was printed.
+OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::vector<long>& recnos,
+                              kerno::Progress* progress = nullptr, bool wait = true);
 // The user's word on each owed print that no other workstation is printing now: named with
-// its person and total, printed on "Nyomtatás", left for later on "Később". The tables it
-// opens are closed again.
+// its person and total, printed on "Nyomtatás", left for later on "Később". The ordinary
+// invoices issued whose print broke off (a range print killed at its preview) are one
+// question naming their numbers and one print. The tables it opens are closed again.
 void offerOwedPrints();
 
 // Selects atorzs on the person of the code (its order kept); false when there is none.

@@ -62,21 +62,35 @@ void holdItems(double serial, const std::string& year) {
 
 Value preparedInvoices(MakingTask& task, bool forceLayout) {
   Value rows = Value::array();
-  db::DBSELECTAREA("SZLAFEJ");
-  db::DBSETORDER(3);
-  for (shell::seekKey(Value("1")); !db::DBEOF() && num("EJEL") <= 1; db::DBSKIP()) {
-    const bool prepared = num("EJEL") == status::Prepared;
-    const std::string fm = text("EFM");
-    const bool cheque = prepared && fm == "3";
-    const bool others = prepared && fm.size() == 1 && std::string("124").find(fm) != std::string::npos;
-    if (!(task.progi == "C" ? cheque : task.progi == "N" && others)) continue;
-    if (task.progi == "N" && forceLayout) task.settings.pub_szkep = plainLayout(task.settings.pub_szkep.value_or(""));
+  const auto ofGroup = [&](const std::string& fm) {
+    return task.progi == "C" ? fm == "3" : task.progi == "N" && fm.size() == 1 && std::string("124").find(fm) != std::string::npos;
+  };
+  const auto add = [&](bool owed) {
     rows.items().push_back(Value::array({db::fieldGetByName("ESORSZ"), db::fieldGetByName("ETETEL"),
                                          db::fieldGetByName("EPART"),
                                          Value(shell::JIXSEEKTEXT("part", db::fieldGetByName("EPART"), "SESZOV")),
-                                         Value(fm), db::fieldGetByName("ESZDAT"), db::fieldGetByName("ESZOSSZ"),
-                                         Value(static_cast<double>(db::RECNO())), db::fieldGetByName("EPER")}));
+                                         Value(text("EFM")), db::fieldGetByName("ESZDAT"), db::fieldGetByName("ESZOSSZ"),
+                                         Value(static_cast<double>(db::RECNO())), db::fieldGetByName("EPER"),
+                                         Value(owed)}));
+  };
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(3);
+  for (shell::seekKey(Value("1")); !db::DBEOF() && num("EJEL") <= 1; db::DBSKIP()) {
+    if (num("EJEL") != status::Prepared || !ofGroup(text("EFM"))) continue;
+    if (task.progi == "N" && forceLayout) task.settings.pub_szkep = plainLayout(task.settings.pub_szkep.value_or(""));
+    add(false);
   }
+  // The issued invoices of the group whose print broke off (a print killed at its preview)
+  // are printed here too, in the copies they were issued in.
+  for (const OwedPrint& p : owedPrints()) {
+    if (!isIssuedKind(p) || !ofGroup(p.mode)) continue;
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBGOTO(p.recno);
+    if (task.progi == "N" && forceLayout) task.settings.pub_szkep = plainLayout(task.settings.pub_szkep.value_or(""));
+    add(true);
+  }
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(3);
   return rows;
 }
 
@@ -168,11 +182,23 @@ struct SZLAKEP::Lists {
   std::unique_ptr<InvoiceList> ops, ops2;
   // The invoices issued onto the lists, by serial and year.
   std::vector<std::pair<double, std::string>> issued;
+  // The records of those issued before whose print was owed: locked from before their
+  // print until they are marked printed, so that no other workstation prints them too.
+  std::vector<long> held;
   // Shows or prints the lists; the invoices whose print went through are marked so, the
-  // others stay owed (offered at the next start, named at the exit).
+  // others stay owed (offered at the next start and here, named at the exit).
   void finish() {
     bool printed = !ops || ops->finish();
     if (ops2) printed = ops2->finish() && printed;
+    db::DBSELECTAREA("SZLAFEJ");
+    for (const long recno : held) {
+      if (printed) {
+        db::DBGOTO(recno);
+        db::fieldPutByName("STJEL", Value(printMark::Made));
+        db::DBCOMMIT();
+      }
+      db::DBRUNLOCK(recno);
+    }
     if (printed) {
       for (const auto& [serial, year] : issued) owedPrintMade(serial, year);
       return;
@@ -237,8 +263,9 @@ void SZLAKEP::statirf() {
   db::DBSELECTAREA(selected);
 }
 
-SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool askCopies) {
+SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked) {
   const long recno = static_cast<long>(cell(tmbfej, n, 8).numOr(0));
+  const bool owed = tmbfej.items()[size_t(n - 1)].items().size() > 9 && cell(tmbfej, n, 10).logicalOr(false);
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(recno);
   wsorsz_ = num("ESORSZ");
@@ -250,14 +277,24 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
     kerno::HIBAUZ("Nincs tétele a számlának!", std::nullopt, Value(shared_from_this()));
     return Outcome::Skipped;
   }
-  if (askCopies) {
-    copies = 2;
-    stated = 0;
-    PLD_BE(1, Value(shared_from_this()), copies, stated, task.settings.pub_pldsz.value_or(1),
-           task.settings.pub_massz.value_or(0));
+  if (owed) {
+    // Issued before: printed in the copies it was issued in.
+    if (!holdOwedPrint(recno, false)) return Outcome::Skipped;
+    rowCopies_ = std::max(1, static_cast<int>(num("PLD_SZ")));
+    rowStated_ = static_cast<int>(num("MAS_SZ"));
+  } else {
+    if (!asked) {
+      copies = 2;
+      stated = 0;
+      PLD_BE(1, Value(shared_from_this()), copies, stated, task.settings.pub_pldsz.value_or(1),
+             task.settings.pub_massz.value_or(0));
+      asked = copies != 0;
+    }
+    if (copies == 0) return Outcome::Skipped;
+    if (!issueInvoice(recno, copies, stated)) return Outcome::Stop;
+    rowCopies_ = copies;
+    rowStated_ = stated;
   }
-  if (copies == 0) return Outcome::Skipped;
-  if (!issueInvoice(recno, copies, stated)) return Outcome::Stop;
   const std::pair<double, std::string> issued{wsorsz_, weper};
   if (!lists) {
     lists = std::make_unique<Lists>();
@@ -265,17 +302,19 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
     const bool landscape = layout == "T" || layout == "U";
     lists->ops = std::make_unique<InvoiceList>("Számla " + platform::ALLTRIM(platform::STR(wsorsz_, 10)),
                                                issuePrintMode(), landscape, task.settings);
-    if ((layout == "W" || layout == "X") && copies > 1) {
+    if ((layout == "W" || layout == "X") && rowCopies_ > 1) {
       InvoicePrintSettings plain = task.settings;
       plain.pub_szkep = "N";
       lists->ops2 = std::make_unique<InvoiceList>("Számla", issuePrintMode(), landscape, plain, std::string("xxx"));
     }
   }
   lists->issued.push_back(issued);
+  if (owed) lists->held.push_back(recno);
   return Outcome::Issued;
 }
 
-void SZLAKEP::printIssued(Lists& lists, int copies, int stated) {
+void SZLAKEP::printIssued(Lists& lists) {
+  const int copies = rowCopies_, stated = rowStated_;
   // The tables the print reads: szlafej on the invoice, its items in their print order.
   db::DBSELECTAREA("SZLATET");
   db::DBCLEARSCOPE();
@@ -305,11 +344,13 @@ void SZLAKEP::nyomtat() {
   if (n < 1 || size_t(n) > tmbfej.items().size()) return;
   std::unique_ptr<Lists> lists;
   int copies = 2, stated = 0;
-  if (issueRow(n, lists, copies, stated, true) == Outcome::Issued) {
-    printIssued(*lists, copies, stated);
+  bool asked = false;
+  if (issueRow(n, lists, copies, stated, asked) == Outcome::Issued) {
+    printIssued(*lists);
     lists->finish();
     shell::ESEMIR("Számla nyomtatás (" + platform::STR(wsorsz_, 10) + ")");
-    tmbfej.items().erase(tmbfej.items().begin() + (n - 1));
+    // Read again: an invoice whose print did not go through stays on the list, owed.
+    tmbfej = preparedInvoices(task, false);
     if (tmbfej.items().empty()) {
       EndDialog(Value(true));
       return;
@@ -335,6 +376,7 @@ void SZLAKEP::nyomtat2() {
   doboz.indul(std::max(maxdb, 1.0), std::string("Számla nyomtatás %"));
   std::unique_ptr<Lists> lists;
   int copies = 2, stated = 0;
+  bool asked = false;
   for (double tolig = elotol; tolig <= eloig; ++tolig) {
     doboz.halad(tolig - elotol);
     int n = 0;
@@ -343,10 +385,10 @@ void SZLAKEP::nyomtat2() {
     if (n == 0) continue;
     // Each invoice goes ahead on its own; the copies chosen for the first hold for all. A
     // calendar without the month of the due date ends the range.
-    const Outcome outcome = issueRow(n, lists, copies, stated, lists == nullptr);
+    const Outcome outcome = issueRow(n, lists, copies, stated, asked);
     if (outcome == Outcome::Stop) break;
     if (outcome == Outcome::Skipped) continue;
-    printIssued(*lists, copies, stated);
+    printIssued(*lists);
     shell::ESEMIR("Számla nyomtatás (" + platform::STR(wsorsz_, 10) + ")");
   }
   doboz.bezar();
@@ -424,7 +466,8 @@ std::string waitingInvoicesText(bool owedToo) {
   const auto line = [&](const Row& row, const std::string& what, const char* menu) {
     if (row.count == 0) return;
     out += "\r" + std::to_string(row.count) + " " + what + " vár nyomtatásra (" + row.numbers + ").";
-    if (menu) todo += std::string(todo.empty() ? "" : ", ") + menu + " menüpont";
+    if (menu && todo.find(std::string(menu) + " menüpont") == std::string::npos)
+      todo += std::string(todo.empty() ? "" : ", ") + menu + " menüpont";
   };
   line(cheque, "postai csekkes számla", kMenuChequeInvoices);
   line(others, "nem csekkes számla", kMenuInvoices);
@@ -436,19 +479,17 @@ std::string waitingInvoicesText(bool owedToo) {
   if (owedToo) {
     // Storno and correcting invoices whose print was broken off: the start and their menu
     // items offer the print.
-    Row storno, correcting, issued;
-    for (const OwedPrint& p : owedPrints()) {
-      const bool ordinary = p.status != status::Storno && p.status != status::Correcting &&
-                            p.status != status::CorrectingPaid;
-      (p.status == status::Storno ? storno : ordinary ? issued : correcting).add(p.number, p.year);
-    }
+    Row storno, correcting, issued, issuedCheques;
+    for (const OwedPrint& p : owedPrints())
+      (p.status == status::Storno ? storno : !isIssuedKind(p) ? correcting : p.mode == "3" ? issuedCheques : issued)
+          .add(p.number, p.year);
     line(storno, "sztornó számla", kMenuStorno);
     line(correcting, "helyesbítő számla", kMenuCorrectingInvoice);
-    // An issued invoice whose print broke off is offered by the start only.
-    if (issued.count > 0) {
-      out += "\r" + std::to_string(issued.count) + " kiadott számla vár nyomtatásra (" + issued.numbers + ").";
-      todo += std::string(todo.empty() ? "" : ", ") + "a program következő indításakor felajánlott nyomtatás";
-    }
+    // An issued invoice whose print broke off is printed by its print row as well as by the
+    // start's offer.
+    line(issuedCheques, "kiadott postai csekkes számla", kMenuChequeInvoices);
+    line(issued, "kiadott számla", kMenuInvoices);
+    if (issued.count + issuedCheques.count > 0) todo += ", vagy a program indításakor felajánlott nyomtatás";
   }
   if (out.empty()) return {};
   return "\r" + out + "\r\rTeendő: " + todo;

@@ -30,9 +30,11 @@ struct MakingTask {
   InvoicePrintSettings settings;
 };
 
-// The prepared invoices of the group from szlafej (open, order 3 set here) as rows of nine
+// The prepared invoices of the group from szlafej (open, order 3 set here) as rows of ten
 // cells: ESORSZ, ETETEL, EPART, the addressee's name (part), EFM, ESZDAT, ESZOSSZ, record
-// number, EPER. forceLayout: the first row of the others' group makes the layout plain.
+// number, EPER, and whether it is an invoice issued before whose print is owed (those
+// follow the prepared ones). forceLayout: the first row of the others' group makes the
+// layout plain.
 platform::Value preparedInvoices(MakingTask& task, bool forceLayout);
 
 // The refusal when the group has no prepared invoice (szlafej and part open): "Nincs mit
@@ -94,11 +96,15 @@ class SZLAKEP : public _SZLAKEP {
   // Issues the invoice of row n (1-based): issued, left prepared, or left prepared with the
   // rest of a range (the calendar lacks the due date's month).
   enum class Outcome { Issued, Skipped, Stop };
-  Outcome issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool askCopies);
-  void printIssued(Lists& lists, int copies, int stated);
+  // copies, stated: those chosen for the task's invoices, asked once (asked) unless escaped;
+  // an invoice issued before whose print is owed keeps its own.
+  Outcome issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked);
+  // Prints the invoice issueRow issued last in its copies.
+  void printIssued(Lists& lists);
   void afterIssue();
   double wsorsz_ = 0;
   bool advance_ = false;
+  int rowCopies_ = 1, rowStated_ = 0;
 };
 
 class _SZUKELO : public vexa2::kvDialog {

@@ -33,6 +33,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/msgbox/appwindow.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
@@ -278,6 +279,20 @@ std::function<std::optional<std::uint64_t>(const std::string&)>& mentesSzabadHel
   return free;
 }
 
+namespace {
+// A file of the backup's work folder that could not be written (FERROR() the cause), as
+// every failure of a file is told.
+std::string copyFailed(const std::string& step, const std::string& file) {
+  kerno::FileFailure f;
+  f.step = step;
+  f.file = file;
+  f.osCode = sys::FERROR();
+  f.work = "A mentés nem készült el; az adatokon nem változott semmi.";
+  f.again = "indítsa újra a mentést";
+  return kerno::failureForUser(f);
+}
+}  // namespace
+
 MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
                             const sys::ArchiveCallback& callback) {
   MentesEredmeny r;
@@ -355,7 +370,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     const std::string naplo = hold.contents();
     // The journal was read whole: what failed is its copy in the work folder.
     if (!sys::writeFile(staging + "naplo", naplo)) {
-      r.error = "A napló másolata nem írható: " + staging + "naplo (" + sys::failureCause(sys::FERROR()) + ")";
+      r.error = copyFailed("A napló másolata nem írható", staging + "naplo");
       return r;
     }
     zip.namedfiles.emplace_back(staging + "naplo", entryOf(path::resolve(journal)));
@@ -368,7 +383,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   if (zip.comment.size() > 0xFFFF) {
     const std::string lista = staging + "jegyzek";
     if (!sys::writeFile(lista, zip.comment)) {
-      r.error = "A mentés tartalomjegyzéke nem írható: " + lista + " (" + sys::failureCause(sys::FERROR()) + ")";
+      r.error = copyFailed("A mentés tartalomjegyzéke nem írható", lista);
       return r;
     }
     zip.namedfiles.emplace_back(lista, kJegyzekBejegyzes);

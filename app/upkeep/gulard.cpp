@@ -28,6 +28,7 @@
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/formparts.h"
 #include "proclib/table/ntxell.h"
 #include "proclib/table/nyit.h"
@@ -80,8 +81,12 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
   const std::string shown = folder + "IGTORZS.DBF";
   const std::string work = tempBeside(path::resolve(shown), ".dbf");
   const auto failed = [&](const std::string& file, int osCode) {
-    if (why) *why = sys::failedWriteCause(file, osCode) + ".\r\r" + sys::failedWriteRemedy(osCode) +
-                    " indítsa újra az átadást.";
+    kerno::FileFailure f;
+    f.file = file;
+    f.osCode = osCode;
+    f.work = "A GULARD-nak szánt állomány nem került a helyére; az adatokon nem változott semmi.";
+    f.again = "indítsa újra az átadást";
+    if (why) *why = kerno::failureForUser(f);
     return std::string();
   };
   if (work.empty()) return failed(path::forOutsideFile(shown), sys::osCodeFromErrno(errno));
@@ -169,7 +174,7 @@ std::string gulardAtvetel(const std::string& folder) {
     for (const auto& e : sys::listDirectory(ut + mask)) csere.hozzaad(ut + e.name, "");
   if (const std::string error = csere.vegrehajt(); !error.empty()) {
     if (!csere.foglalt().empty()) return csere.foglalt() + ": a fájl foglalt!";
-    return "Nem írható: " + error;
+    return error;
   }
   try {
     kerno::NTXELL();

@@ -3,6 +3,7 @@
 // ErrorObject naming the file and what is wrong.
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
@@ -29,6 +30,19 @@ inline constexpr const char* kDamagedTable = "sérült tábla: ";
 // Whether e is such an error.
 inline bool isDamagedTable(const ErrorObject& e) {
   return e.genCode == platform::gen::OpenError && e.description.find(kDamagedTable) != std::string::npos;
+}
+
+// The memo file a table's open did not find (the table itself is there): its path, "" for
+// any other error. The engine names it in the description: "memo file <path> not found".
+inline std::string missingMemoOf(const ErrorObject& e) {
+  constexpr std::string_view head = "memo file ", tail = " not found";
+  if (e.genCode != platform::gen::OpenError) return {};
+  const auto at = e.description.find(head);
+  if (at == std::string::npos) return {};
+  const auto from = at + head.size();
+  const auto end = e.description.rfind(tail);
+  if (end == std::string::npos || end < from) return {};
+  return e.description.substr(from, end - from);
 }
 
 ErrorObject makeError(int genCode, std::string description, std::string fileName = {},

@@ -527,10 +527,35 @@ std::FILE* openForReading(const std::string& path) {
   return f;
 }
 
+namespace {
+
+// The fresh names an openOrCreate of path took and a kill left before their rename: each
+// empty (nothing is written before the rename), regular and older than any making still
+// under way on another workstation. Removed by name: a name swapped for another file
+// meanwhile is only a name taken away, nothing is followed.
+void removeLeftFreshNames(const std::string& path) {
+  constexpr auto kOld = std::chrono::hours(1);
+  const std::string folder = path::dirPart(path);
+  const std::string lead = "." + path::fileName(path) + ".";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? std::string(".") : folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != lead.size() + 6 || name.rfind(lead, 0) != 0) continue;
+    const std::string left = folder + name;
+    struct stat st {};
+    if (::lstat(left.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (st.st_size == 0 && age > kOld) (void)io::removeFile(left);
+  }
+}
+
+}  // namespace
+
 int openOrCreate(const std::string& path, int flags, int& fd) {
   for (int attempt = 0;; ++attempt) {
     int err = io::openExisting(path, flags & ~O_CREAT, fd);
     if (err != ENOENT || attempt == 100) return err;
+    if (attempt == 0) removeLeftFreshNames(path);
     std::string tmp = path::dirPart(path) + "." + path::fileName(path) + ".XXXXXX";
     fd = createUnique(tmp);
     if (fd < 0) return errno;

@@ -93,6 +93,32 @@ std::string damagedTableRemedy() {
          "az egész mentést a Visszatöltés menüponttal; ami a mentés óta került bele, azt rögzítse újra.";
 }
 
+// The program's word on the task a failure broke off, else the sentence given.
+std::string brokenWorkOr(const std::string& otherwise) {
+  const std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
+  return work.empty() ? otherwise : work;
+}
+
+bool isIndexFile(const ErrorObject& e) {
+  const auto dot = e.fileName.find_last_of('.');
+  return dot != std::string::npos && platform::LOWER(e.fileName.substr(dot)) == ".ntx";
+}
+
+// An index whose header cannot be read whole though the disk answered (no system code): the
+// file was emptied or cut short, by another program or a copy, while this one runs.
+bool emptiedIndex(const ErrorObject& e) {
+  return isIndexFile(e) && e.osCode == 0 &&
+         (e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError) &&
+         e.description.find("cannot read the header") != std::string::npos;
+}
+
+// An index the engine will not read because of what it holds (an open refused without a
+// system code, a short read): damage, which a rebuild from its table mends.
+bool damagedIndex(const ErrorObject& e) {
+  return isIndexFile(e) && e.osCode == 0 &&
+         (e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError);
+}
+
 // What a user can act on, in Hungarian: a full disk or a refused permission named with its
 // file, a damaged table with the way out; "" for every other error (its technical
 // description then stands alone).
@@ -103,9 +129,12 @@ std::string damageMetText(const ErrorObject& e) {
   const std::string ext = platform::LOWER(file.substr(file.find_last_of('.') == std::string::npos ? file.size()
                                                                                                   : file.find_last_of('.')));
   if (ext == ".ntx")
-    return "Sérült index: " + file + " (a lapjai nem egy ép fát adnak, a program nem olvassa tovább).;"
+    return "Sérült index: " + file +
+           (emptiedIndex(e) ? std::string(" (üres, vagy rövidebb a fejlécénél: közben kiürült vagy megcsonkult).;")
+                            : std::string(" (a lapjai nem egy ép fát adnak, a program nem olvassa tovább).;")) +
+           brokenWorkOr("A tábla adatai nem sérültek; ami eddig elkészült, megmaradt.") + ";"
            "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
-           "következő indítása újraépíti a sérült indexet); a tábla adatai nem sérültek.";
+           "következő indítása újraépíti a sérült indexet).";
   if (ext == ".dbt")
     return "Sérült memófájl: " + file + " (egy rekord a fájlon kívüli vagy hibás blokkra mutat).;" +
            damagedTableRemedy();
@@ -138,7 +167,42 @@ std::function<std::string()>& brokenWorkText() {
 
 namespace {
 std::string failureText(const ErrorObject& e);
+
+// The lines of a failure of a file: what failed, the file and the cause; whether the work
+// stands; what to do.
+std::string describedFailure(const FileFailure& f) {
+  std::string cause = f.cause;
+  // A full disk in the words of every task: the folder that has no room.
+  if (cause.empty() && platform::sys::isDiskFull(f.osCode) && !f.file.empty())
+    cause = platform::sys::failedWriteCause(f.file, f.osCode);
+  if (cause.empty()) cause = platform::sys::failureCause(f.osCode);
+  if (cause.empty()) cause = f.kind == FileFailure::Write ? "a lemez nem fogadta el az írást" : "a fájl nem olvasható";
+  const std::string told =
+      (f.step.empty() ? std::string() : f.step + ": ") + (f.file.empty() ? cause : f.file + ": " + cause) + ".";
+  const std::string work =
+      !f.work.empty() ? f.work
+      : f.kind == FileFailure::Write
+          ? "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt."
+          : "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.";
+  const bool missing = f.kind == FileFailure::Open && f.osCode == platform::os::FileNotFound;
+  // A read the disk refused says nothing of the file: once the disk (or the share) answers
+  // again the same work reads it, with no backup to put back.
+  const std::string remedy =
+      f.kind == FileFailure::Read && f.osCode == 0
+          ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
+      : f.kind == FileFailure::Read && !platform::sys::isDiskFull(f.osCode) && !platform::sys::isRefused(f.osCode) &&
+              !platform::sys::isNotRegular(f.osCode)
+          ? "Amint a lemez (vagy a hálózati megosztás) ismét válaszol,"
+      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
+                  "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
+                : platform::sys::failedWriteRemedy(f.osCode);
+  std::string todo = remedy;
+  if (!todo.empty() && todo[0] >= 'A' && todo[0] <= 'Z') todo[0] = static_cast<char>(todo[0] - 'A' + 'a');
+  return told + ";" + work + ";Teendő: " + todo + " " + (f.again.empty() ? "próbálja újra" : f.again) + ".";
+}
 }  // namespace
+
+std::string failureForUser(const FileFailure& f) { return platform::sys::shownNames(describedFailure(f)); }
 
 // A file below a work folder held by its descriptor is named as the clerk knows it.
 std::string failureForUser(const ErrorObject& e) { return platform::sys::shownNames(failureText(e)); }
@@ -147,33 +211,26 @@ namespace {
 
 std::string failureText(const ErrorObject& e) {
   if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
-  if (e.genCode == platform::db::dbgen::Corruption) return damageMetText(e);
+  if (e.genCode == platform::db::dbgen::Corruption || damagedIndex(e)) return damageMetText(e);
+  if (const std::string memo = platform::db::missingMemoOf(e); !memo.empty())
+    return "Hiányzik a memófájl: " + memo + " (a(z) " + (e.fileName.empty() ? std::string("?") : e.fileName) +
+           " tábla megvan, a memófájlja eltűnt).;" +
+           brokenWorkOr("Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.") +
+           ";" + damagedTableRemedy();
   if (!failureOfAFile(e)) return {};
-  const std::string cause = e.osCode != 0 ? platform::sys::failureCause(e.osCode) : causeWithoutCode(e);
-  std::string told = (e.fileName.empty() ? cause : e.fileName + ": " + cause) + ".";
+  FileFailure f;
+  f.file = e.fileName;
+  f.osCode = e.osCode;
+  f.cause = e.osCode != 0 ? std::string() : causeWithoutCode(e);
+  f.kind = e.genCode == platform::db::dbgen::Read   ? FileFailure::Read
+           : e.genCode == platform::gen::OpenError ? FileFailure::Open
+                                                   : FileFailure::Write;
   // Whether the work stands: the program's word on the task broken off, else what holds of
   // the failed operation itself (a failed write or sync of a table, memo or index is undone,
   // never reaching the file later).
-  std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
-  if (work.empty())
-    work = e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError
-               ? "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt."
-               : "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.";
-  const bool missing = e.genCode == platform::gen::OpenError && e.osCode == platform::os::FileNotFound;
-  // A read the disk refused says nothing of the file: once the disk (or the share) answers
-  // again the same work reads it, with no backup to put back.
-  const std::string remedy =
-      e.genCode == platform::db::dbgen::Read && e.osCode == 0
-          ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
-      : e.genCode == platform::db::dbgen::Read && !platform::sys::isDiskFull(e.osCode) && !platform::sys::isRefused(e.osCode)
-          ? "Amint a lemez (vagy a hálózati megosztás) ismét válaszol,"
-      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
-                  "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
-                : platform::sys::failedWriteRemedy(e.osCode);
-  std::string todo = remedy;
-  if (!todo.empty() && todo[0] >= 'A' && todo[0] <= 'Z') todo[0] = static_cast<char>(todo[0] - 'A' + 'a');
-  return told + ";" + work + ";Teendő: " + todo +
-         (e.canRetry ? " próbálja újra." : " indítsa újra a programot, és végezze el újra, ami nem készült el.");
+  f.work = brokenWorkText() ? brokenWorkText()() : std::string();
+  f.again = e.canRetry ? "próbálja újra" : "indítsa újra a programot, és végezze el újra, ami nem készült el";
+  return describedFailure(f);
 }
 
 }  // namespace

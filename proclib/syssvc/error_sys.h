@@ -35,6 +35,21 @@ platform::Value STANDARDEH(platform::ErrorObject& e);
 // (a fault of the program), which its technical lines tell. The handler's box shows only
 // this for such a failure; the engine's own lines go to the error log.
 std::string failureForUser(const platform::ErrorObject& e);
+// A failure of a file that a task meets and tells itself (a step of a replacement of files,
+// a bank file, the hand-over's table), worded by the same describer as the handler's.
+struct FileFailure {
+  enum Kind { Read, Open, Write };  // Write: a write, sync, rename, link or create
+  std::string step;   // what could not be done ("A banki állomány előállítása megszakadt"), or ""
+  std::string file;   // the file as the clerk sees it
+  int osCode = 0;     // the cause (platform::os codes); 0 with cause
+  std::string cause;  // the cause in words, where no code names it
+  Kind kind = Write;
+  std::string work;   // whether the work stands; "" what holds of the failed step itself
+  std::string again;  // how to go on once mended ("indítsa újra az átadást"); "" "próbálja újra"
+};
+// Its lines, separated by ";": [step: ]file: cause.; the work; "Teendő: " what to do.
+std::string failureForUser(const FileFailure& f);
+
 // What the program knows of the work a failure broke off, in a sentence (the billing
 // journal: a unit of this process left open is undone); "" when it knows nothing. Set by
 // the program; without it the sentence says what holds of a failed read or write itself.

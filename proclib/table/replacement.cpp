@@ -25,6 +25,7 @@
 #include "platform/sys/oscause.h"
 #include "platform/sys/checkedio.h"
 #include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace kerno {
 
@@ -77,10 +78,33 @@ mode_t folderMode(const std::string& dir) {
 }
 mode_t fileModeIn(const std::string& dir) { return folderMode(dir) & 0666; }
 
-// A full disk in the words of every task: the folder that has no room.
-std::string said(const std::string& what, const std::string& where, int err) {
-  if (sys::isDiskFull(sys::osCodeFromErrno(err)))
-    return sys::diskFullMessage(!where.empty() && where.back() == '/' ? where : path::dirPart(where));
+// What holds of the files when a step failed before any file moved, or when every file
+// moved was put back.
+constexpr const char* kNothingChanged = "A csere nem történt meg: minden régi fájl a helyén maradt, az adatokon nem változott semmi.";
+
+// A step of the unit that failed, for the one describer of failures.
+kerno::FileFailure failureOf(const std::string& what, const std::string& where, int err) {
+  kerno::FileFailure f;
+  f.step = what;
+  f.file = where;
+  f.osCode = sys::osCodeFromErrno(err);
+  f.work = kNothingChanged;
+  return f;
+}
+
+// The step, the file and the cause, whether the work stands and what to do, as every
+// failure of a file is told.
+std::string said(const std::string& what, const std::string& where, int err, const char* work = kNothingChanged) {
+  kerno::FileFailure f = failureOf(what, where, err);
+  f.work = work;
+  return kerno::failureForUser(f);
+}
+
+// A work folder that could not be made: nothing was begun in it.
+constexpr const char* kNoFolder = "A munkamappa nem készült el, így semmi sem kezdődött el: az adatokon nem változott semmi.";
+
+// The same in a few words, inside the start's sentence about a replacement it met.
+std::string saidShort(const std::string& what, const std::string& where, int err) {
   return what + ": " + where + " (" + hibaOka(err) + ")";
 }
 
@@ -331,10 +355,12 @@ struct Futas {
   std::vector<Lepes>& lepesek;
   std::vector<All> allapot;
   std::string base, mappa;
-  std::string hiba;
+  std::string hiba;  // in a few words
+  kerno::FileFailure failure;
   bool nevFoglalt = false;
   bool fail(const std::string& what, const std::string& where) {
-    hiba = said(what, where, errno);
+    failure = failureOf(what, where, errno);
+    hiba = saidShort(what, where, errno);
     return false;
   }
 };
@@ -518,7 +544,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
     z.tabla = held;
     return z;
   }
-  Futas f{lepesek, {}, base, folder, {}, false};
+  Futas f{lepesek, {}, base, folder, {}, {}, false};
   bool lost = false;
   for (const auto& l : lepesek) {
     All a;
@@ -530,7 +556,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
       if (changed == Atiras::Olvashatatlan) {
         // Neither finished nor undone over a file it cannot judge: the list stays.
         z.mod = Lezaras::Mod::Elakadt;
-        z.ok = said("A fájl nem olvasható", l.cel, EIO);
+        z.ok = saidShort("A fájl nem olvasható", l.cel, EIO);
         return z;
       }
       // The new file both in its place and under its work name: the move reached the
@@ -626,7 +652,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool saja
   // removes it while it is empty: the lock then finds its folder gone, and another is made.
   for (int tries = 0; tries < 3; ++tries) {
     if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base), sajat)) {
-      hiba_ = said("A munkamappa nem hozható létre", base, made);
+      hiba_ = said("A munkamappa nem hozható létre", base, made, kNoFolder);
       return;
     }
     err = sys::io::createFile(folder_.path() + kZar, O_RDWR | O_CREAT, 0600, lock_);
@@ -635,7 +661,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool saja
   }
   if (lock_ >= 0 && !sajat) (void)sys::io::setMode(lock_, folderMode(base) & 0666);
   if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
-    hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY);
+    hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY, kNoFolder);
     if (lock_ >= 0) ::close(lock_);
     lock_ = -1;
     (void)folder_.removeAll();
@@ -746,7 +772,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     return held + ": a fájl foglalt!";
   }
   if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
-  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
+  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, {}, false};
   if (elore(f)) {
     // Done: a list that cannot go is judged by the start as done too (atirva, and a new
     // name's file changed since is left as it stands), whatever became of the new files.
@@ -754,10 +780,16 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     return {};
   }
   nevFoglalt_ = f.nevFoglalt;
-  const std::string error = f.hiba;
-  if (!vissza(f)) return error + " (a régi fájlok: " + mappa_.nev() + ")";  // the list stays for the next start
+  kerno::FileFailure failure = f.failure;
+  if (!vissza(f)) {
+    // The list stays for the next start.
+    failure.work = "A csere félbemaradt, és a régi fájlok sem kerülhettek vissza: a(z) " + mappa_.nev() +
+                   " munkamappában vannak, és a program következő indítása befejezi vagy visszavonja a cserét.";
+    failure.again = "indítsa újra a programot";
+    return kerno::failureForUser(failure);
+  }
   listaElvetes(mappa(), lepesek);
-  return error;
+  return kerno::failureForUser(failure);
 }
 
 // ---------------------------------------------------------------- the engine's pack

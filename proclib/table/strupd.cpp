@@ -175,7 +175,7 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
     throw;
   } catch (const std::exception& e) {
     closeAllAfterFailure();
-    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + platform::sys::failureText(e) + ")");
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan!;" + platform::sys::failureText(e));
     return false;
   }
 }
@@ -596,7 +596,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     throw;
   } catch (const std::exception& e) {
     closeAllAfterFailure();
-    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan! (" + platform::sys::failureText(e) + ")");
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan!;" + platform::sys::failureText(e));
     return finish(false);
   }
   // The catalogue's own index is built anew on its new table.

@@ -443,7 +443,7 @@ bool INDFORM::indul() {
             db::DBSELECTAREA(area);
             db::DBCLOSEAREA();
           }
-          if (!why.empty()) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table + " (" + why + ")", std::nullopt, self);
+          if (!why.empty()) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table + ".;" + why, std::nullopt, self);
           area = open();
           if (area == 0) return earlyEnd(table + " nem nyitható!");
         }

@@ -20,6 +20,7 @@
 #include "app/journal/undo.h"
 #include "app/common/calendar.h"
 #include "app/common/counters.h"
+#include "app/common/menuhint.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
@@ -1667,6 +1668,97 @@ TEST_F(Refund, ClosingTheMainWindowWhileTheStartsOwedPrintIsOnScreenEndsTheProgr
       EXPECT_EQ(now.back(), "Számla nyomtatás (       101)");
     }
   }
+}
+
+// Forty invoices issued by one range print killed as its print begins: the exit names the
+// invoices' print row, the next start asks once, naming the range, and prints them as one
+// job; the print row lists them too and prints them in the copies they were issued in.
+TEST_F(Invoices, ARangePrintKilledAtItsPreviewIsOfferedAsOneJobAndPrintedFromTheInvoicesRowToo) {
+  const std::string y = thisYear();
+  for (int n = 111; n <= 150; ++n) {
+    d.invoiceHead(n, y, "00001", "S0001", "1", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(n, y, 1, 1, 393.7, 500);
+  }
+  const auto start = d.files();
+  const auto killRange = [&] {
+    putBack(d, start);
+    printed.lists.clear();
+    return runKilledAtPrint([] {
+      for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
+      db::DBSELECTAREA("SZLAFEJ");
+      db::DBSETORDER(1);
+      std::vector<long> issued;
+      for (int n = 111; n <= 150; ++n) {
+        db::DBSEEK(Value(platform::STR(n, 10)));
+        if (!issueInvoice(db::RECNO(), n == 150 ? 2 : 1, 0)) ::_exit(3);
+        issued.push_back(db::RECNO());
+      }
+      printOwedTogether(taskSettings(), issued);
+    });
+  };
+  const auto allPrinted = [&] {
+    db::DBCLOSEALL();
+    for (int n = 111; n <= 150; ++n)
+      if (num(rowOf(d, "szlafej", "ESORSZ", n), "STJEL") != printMark::Made) return false;
+    for (const Row& r : d.rows(kOwedPrintTable))
+      if (num(r, "ESORSZ") != 0) return false;
+    return true;
+  };
+  const std::string range = "111-150/" + y;
+
+  ASSERT_EQ(killRange(), apptest::kKilledBeforeWrite);
+  EXPECT_EQ(owedPrints().size(), 40u);
+  const std::string reminder = exitReminder(boxes);
+  EXPECT_NE(reminder.find("\r40 kiadott számla vár nyomtatásra (111/" + y + ", 112/" + y + ", 113/" + y + ", ...)."),
+            std::string::npos) << reminder;
+  EXPECT_NE(reminder.find(std::string("Teendő: ") + dorvanw::kMenuChequeInvoices + " menüpont, " + dorvanw::kMenuInvoices +
+                          " menüpont, vagy a program indításakor felajánlott nyomtatás"),
+            std::string::npos) << reminder;
+
+  db::DBCLOSEALL();
+  boxes.shown().clear();
+  dorvanw::journal::recoverAtStart();
+  offerOwedPrints();
+  ASSERT_EQ(boxes.shown().size(), 1u) << "one question for the range";
+  EXPECT_EQ(boxes.shown()[0].text.rfind("40 kiadott számla (" + range + ", összesen 20 000 Ft) elkészült, de nem "
+                                        "került kinyomtatásra.\r\rKinyomtatja most?", 0), 0u) << boxes.shown()[0].text;
+  EXPECT_NE(boxes.shown()[0].text.find(std::string("és az ") + dorvanw::kMenuInvoices + " menüpontban is kinyomtathatja."),
+            std::string::npos) << boxes.shown()[0].text;
+  ASSERT_EQ(printed.lists.size(), 1u) << "one job";
+  EXPECT_EQ(printed.lists[0].title, "Számla 111");
+  EXPECT_EQ(count(printed.lists[0].text, "1./1 példány"), 39);
+  EXPECT_EQ(count(printed.lists[0].text, "2./2 példány"), 1) << "each in the copies it was issued in";
+  EXPECT_TRUE(allPrinted());
+  EXPECT_EQ(events(d).size(), 40u);
+  boxes.shown().clear();
+  offerOwedPrints();
+  EXPECT_TRUE(boxes.shown().empty()) << "printed once";
+
+  // Killed again, and printed from the invoices' print row with a range this time: listed
+  // after the prepared ones, printed without a question of copies, as one list.
+  ASSERT_EQ(killRange(), apptest::kKilledBeforeWrite);
+  MakingTask task;
+  auto s = screen(task);
+  ASSERT_EQ(s->tmbfej.items().size(), 42u) << "101 and 102 prepared, the forty owed";
+  apptest::shot(*s, "szlakep-owed");
+  auto driver = apptest::Steps::make(true);
+  driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [] {
+    auto r = apptest::window<SZUKELO>();
+    r->g_elotol->SetData(Value(111));
+    r->g_eloig->SetData(Value(150));
+    r->vege(true);
+  });
+  driver->start();
+  apptest::Inputs none;
+  s->nyomtat2();
+  driver->release();
+  EXPECT_TRUE(none.requests.empty()) << "the copies they were issued in";
+  ASSERT_EQ(printed.lists.size(), 1u);
+  EXPECT_EQ(count(printed.lists[0].text, "1./1 példány"), 39);
+  EXPECT_EQ(s->tmbfej.items().size(), 2u);
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "EJEL"), status::Prepared);
+  EXPECT_TRUE(allPrinted());
+  EXPECT_TRUE(owedPrints().empty());
 }
 
 // An owed print left for later, or whose printer failed, stays owed and is offered again;

@@ -27,6 +27,7 @@
 #include "app/journal/undo.h"
 #include "app/journal/undonenotes.h"
 #include "appdata.h"
+#include "killedtask.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
@@ -117,6 +118,52 @@ TEST(JournalRead, AJournalThatCannotBeReadIsToldAndNeverTakenForAnEmptyOne) {
 // The notes of what another workstation undid are rewritten only from what was read of
 // them: notes that cannot be read stay as they stand, to be told once they can, and the
 // start that cannot read them says so, naming the file and the cause.
+// A workstation killed at any step of making the journal file (its fresh name made, moved
+// into place, its folder synced): the next start finds the journal whole or none, the next
+// unit opens or makes it and writes, and the fresh name the kill left goes with that making,
+// while another workstation's making under way keeps its own.
+TEST(JournalFile, AKillWhileTheJournalFileIsBeingMadeLeavesNoHalfMadeFileInTheWay) {
+  apptest::Boxes boxes;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    apptest::DataDir d;
+    d.param({{"CUTSZLA", Value(776)}});
+    const int killed = apptest::runKilledBeforeFileWrite(d.data(), n, [] {
+      journal::JournalUnit unit;
+      unit.begin("befizet");
+      unit.takeNumber();
+      unit.done();
+    }, "terheles.jnl");
+    ASSERT_NE(killed, -1);
+    // A fresh name another workstation took a moment ago, making the journal now, stays.
+    const std::string making = d.data() + ".terheles.jnl.making";
+    const bool noJournal = !std::filesystem::exists(journal::journalFile());
+    if (noJournal) std::ofstream{making};
+    // What the kill left is older than any making under way.
+    for (const auto& entry : std::filesystem::directory_iterator(d.data()))
+      if (entry.path().filename().string().rfind(".terheles.jnl.", 0) == 0 && entry.path().string() != making) {
+        const timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
+      }
+    std::string error;
+    try {
+      journal::recoverAtStart();
+      journal::JournalUnit unit;
+      unit.begin("befizet");
+      unit.takeNumber();
+      unit.done();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, "");
+    for (const auto& entry : std::filesystem::directory_iterator(d.data()))
+      if (entry.path().string() != making)
+        EXPECT_EQ(entry.path().filename().string().find(".terheles.jnl"), std::string::npos) << entry.path();
+    EXPECT_EQ(std::filesystem::exists(making), noJournal);
+    if (killed == 0) break;
+  }
+}
+
 TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
   apptest::DataDir d;
   const std::string notes = journal::undoneNotesPath();

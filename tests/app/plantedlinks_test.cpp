@@ -26,6 +26,7 @@
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
+#include "platform/sys/writefault.h"
 #include "platform/sys/zip.h"
 #include "proclib/table/nyit.h"
 
@@ -131,6 +132,54 @@ TEST_F(PlantedLinks, TheHandOverToGulardWritesThroughNoLink) {
   std::size_t workNames = 0;
   for (const auto& e : fs::directory_iterator(atado)) workNames += e.path().filename().string()[0] == '~';
   EXPECT_EQ(workNames, 1u) << "only the planted link stays beside it";
+}
+
+// A link or a FIFO put under the hand-over's own work name while it writes there (after the
+// name was taken, before the table's file is made) is told as what it is, in Hungarian: the
+// file, that nothing of the hand-over went out, and what to do; nothing is written through it.
+TEST_F(PlantedLinks, ALinkOrFifoSwappedInUnderTheHandOversWorkNameIsToldAsSuch) {
+  const std::string atado = d.base() + "ATADO/";
+  fs::create_directories(atado);
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "link");
+    static std::string target;
+    static bool asFifo;
+    static std::string swapped;
+    target = victim;
+    asFifo = fifo;
+    swapped.clear();
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      if (op == platform::sys::WriteOp::Create && swapped.empty() && path.find("/ATADO/~IGTORZS-") != std::string::npos &&
+          fs::exists(fs::symlink_status(path))) {
+        swapped = path;
+        fs::remove(path);
+        if (asFifo) ::mkfifo(path.c_str(), 0666);
+        else fs::create_symlink(target, path);
+      }
+      return platform::sys::InjectedFault{};
+    };
+    kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+    std::string why;
+    std::string file;
+    try {
+      file = dorvanw::upkeep::igenyAtadas(platform::Date::fromYmd(2024, 1, 1), &why);
+    } catch (const std::exception& e) {
+      why = std::string("raised: ") + e.what();
+    }
+    platform::sys::writeFaultHook = nullptr;
+    platform::db::DBCLOSEALL();
+    ASSERT_NE(swapped, "") << "the copy made its table under the work name";
+    EXPECT_EQ(file, "");
+    const auto told = boxes.texts().empty() ? why : boxes.texts().back() + " / " + why;
+    EXPECT_TRUE(saysLinkOf(why, swapped)) << told;
+    EXPECT_NE(why.find("Teendő: "), std::string::npos) << why;
+    for (const char* never : {"nem található", "betelt", "failed", "/proc/self/fd"})
+      EXPECT_EQ(told.find(never), std::string::npos) << never << ": " << told;
+    EXPECT_FALSE(fs::exists(atado + "IGTORZS.DBF"));
+    expectVictimWhole();
+    boxes.shown().clear();
+    fs::remove(swapped);
+  }
 }
 
 // The new database's mark is written at the first start: a link under its name is refused

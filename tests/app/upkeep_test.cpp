@@ -1249,7 +1249,8 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
     t = upkeep::visszatolt(archive);
   }
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
-  EXPECT_NE(t.szoveg.find("(a régi fájlok: "), std::string::npos) << t.szoveg;
+  EXPECT_NE(t.szoveg.find("munkamappában vannak, és a program következő indítása befejezi vagy visszavonja"),
+            std::string::npos) << t.szoveg;
   ASSERT_TRUE(stagingLeft());
   const auto start = upkeep::felbeszakadtMunkak();
   EXPECT_FALSE(start.varakozik);
@@ -1992,7 +1993,7 @@ TEST_F(Upkeep, ABackupFailingAtAnyPointOfItsFolderIsAFailedBackupAndLeavesNoArch
       }
       EXPECT_FALSE(r.ok);
       if (k.err == ENOSPC) {
-        EXPECT_EQ(r.error.rfind("Betelt a lemez: nincs elég szabad hely a(z) ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find("etelt a lemez"), std::string::npos) << r.error;
       } else {
         EXPECT_NE(r.error.find("hiba a lemezen"), std::string::npos) << r.error;
       }
@@ -2012,7 +2013,8 @@ TEST_F(Upkeep, ABackupWhoseJournalCopyFailsNamesTheCopy) {
   }
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error.rfind("A napló másolata nem írható: ", 0), 0u) << r.error;
-  EXPECT_NE(r.error.find("/naplo (" + platform::sys::failureCauseOfErrno(EIO) + ")"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("/naplo: " + platform::sys::failureCauseOfErrno(EIO) + ".;A mentés nem készült el"),
+            std::string::npos) << r.error;
   EXPECT_EQ(r.error.find("terheles.jnl"), std::string::npos) << r.error;
 }
 

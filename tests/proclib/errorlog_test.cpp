@@ -1,6 +1,9 @@
 // The runtime-error handler and its numbered error logs.
 
+#include <unistd.h>
+
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <optional>
 
@@ -213,6 +216,65 @@ TEST_F(ErrorHandling, AHeaderReadTheDiskRefusesIsToldAsAReadErrorNotAsDamage) {
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, true));
   EXPECT_EQ(db::LASTREC(), 1);
   db::DBCLOSEALL();
+}
+
+// Files taken away while the program runs, as the handler meets them: an index emptied
+// (its header gone, at its open or at a later read) is a damaged index named as such with
+// the reindex as the way out; a memo file removed is a missing memo named by its own name,
+// never the table "not found" for a full disk. In Hungarian only.
+TEST_F(ErrorHandling, AnIndexEmptiedOrAMemoRemovedWhileTheProgramRunsIsToldInHungarianByItsOwnName) {
+  makeTable(dir.path() + "atorzs", {{"NEV", 'C', 10, 0}}, {{Value("Kiss")}});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, false));
+  ASSERT_TRUE(db::DBCREATEINDEX(dir.path() + "atorzs1.ntx", "NEV"));
+  db::DBCLOSEALL();
+  makeTable(dir.path() + "fixmem", {{"SZOV", 'M', 10, 0}}, {{Value("levél")}});
+  ASSERT_EQ(::truncate((dir.path() + "atorzs1.ntx").c_str(), 0), 0);
+  ASSERT_EQ(::unlink((dir.path() + "fixmem.dbt").c_str()), 0);
+  struct Case {
+    std::string name;
+    std::function<void()> meet;
+    std::string told, wayOut;
+  };
+  const auto handled = [](const std::function<void()>& run) {
+    return [run] {
+      platform::ErrorScope handler(kerno::standardErrorHandler());
+      try {
+        run();
+      } catch (const platform::Break&) {
+      }
+    };
+  };
+  ErrorObject laterRead;  // the same index emptied after its open, met by its next read
+  laterRead.genCode = platform::db::dbgen::Read;
+  laterRead.subSystem = "DBFNTX";
+  laterRead.fileName = dir.path() + "atorzs1.ntx";
+  laterRead.description = laterRead.fileName + ": damaged index: cannot read the header";
+  laterRead.canRetry = true;
+  const std::vector<Case> cases{
+      {"the index at its open", handled([&] {
+         db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, false);
+         db::ORDLISTADD(dir.path() + "atorzs1.ntx");
+       }),
+       "Sérült index: " + dir.path() + "atorzs1.ntx (üres", "Adatbázis / Újraindexelés"},
+      {"the index at a read", handled([&] { kerno::STANDARDEH(laterRead); }),
+       "Sérült index: " + dir.path() + "atorzs1.ntx (üres", "Adatbázis / Újraindexelés"},
+      {"the memo", handled([&] { db::DBUSEAREA(true, std::nullopt, dir.path() + "fixmem", "F", true, false); }),
+       "Hiányzik a memófájl: " + dir.path() + "fixmem.dbt (a(z) " + dir.path() + "fixmem.dbf tábla megvan",
+       "tegye vissza a táblát a legutóbbi jó mentésből"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted->shown.clear();
+    scripted->answers = {"Mégse", "Nem"};
+    c.meet();
+    db::DBCLOSEALL();
+    ASSERT_FALSE(scripted->shown.empty());
+    const std::string& text = scripted->shown[0].text;
+    EXPECT_EQ(text.rfind(c.told, 0), 0u) << text;
+    EXPECT_NE(text.find(c.wayOut), std::string::npos) << text;
+    for (const char* never : {"Error", "Description", "cannot", "not found", "betelt"})
+      EXPECT_EQ(text.find(never), std::string::npos) << never << ": " << text;
+  }
 }
 
 TEST_F(ErrorHandling, NumberTooWideForItsField) {

@@ -373,3 +373,51 @@ TEST_F(WorkFileSwap, WhatStandsUnderAWorkNameMovesInOnlyWhileItIsTheFileWritten)
       if (e.path().filename().string().rfind(".pack-", 0) == 0) std::filesystem::remove_all(e.path());
   }
 }
+
+namespace {
+class ReplacementTold : public kernotest::KernoTest {};
+}  // namespace
+
+// A replacement whose step fails tells it as every failure of a file is told: the step, the
+// file and the cause, then whether the files stand (every old one in its place, or, when not
+// even that could be done, where they wait for the next start), then "Teendő".
+TEST_F(ReplacementTold, AFailedStepSaysTheFileTheCauseWhetherTheFilesStandAndWhatToDo) {
+  struct Case {
+    const char* name;
+    testfault::WriteFault::Plan fault;
+    std::string work;
+  };
+  const std::vector<Case> cases{
+      {"the list's sync", {1, EIO, false, testfault::WriteOp::Sync, "lista.uj"},
+       "A csere listája nem írható: "},
+      {"the second move", {2, ENOSPC, false, testfault::WriteOp::Rename, "/cikk"},
+       "A csere nem történt meg: minden régi fájl a helyén maradt"},
+      {"the second move and the undo", {2, ENOSPC, true, testfault::WriteOp::Rename, "/cikk"},
+       "munkamappában vannak, és a program következő indítása befejezi vagy visszavonja a cserét.;Teendő: "
+       "szabadítson fel helyet a lemezen, majd indítsa újra a programot."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    {
+      kerno::CsereEgyseg csere("pack", dir.path());
+      ASSERT_FALSE(csere.mappa().empty()) << csere.mappaHiba();
+      for (const char* name : {"cikk1.ntx", "cikk2.ntx"}) {
+        dir.write(name, "old index");
+        std::ofstream(csere.mappa() + name) << "new index";
+        csere.hozzaad(dir / name, csere.mappa() + name);
+      }
+      testfault::WriteFault fault(c.fault);
+      error = csere.vegrehajt();
+    }
+    ASSERT_NE(error, "");
+    EXPECT_NE(error.find(c.work), std::string::npos) << error;
+    EXPECT_NE(error.find(";Teendő: "), std::string::npos) << error;
+    EXPECT_EQ(error.find("/proc/self/fd"), std::string::npos) << error;
+    for (const char* english : {"failed", "error", "Input/output", "No space"})
+      EXPECT_EQ(error.find(english), std::string::npos) << english << ": " << error;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".pack-", 0) == 0) std::filesystem::remove_all(e.path());
+    for (const char* name : {"cikk1.ntx", "cikk2.ntx"}) std::filesystem::remove(dir / name);
+  }
+}
