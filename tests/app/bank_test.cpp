@@ -1402,6 +1402,28 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 }
 
+// The return's file chooser names the files as they are on disk, where names that differ
+// in case alone are two files.
+TEST_F(Bank, TheReturnsFileChooserShowsTheNamesAsTheyAreOnDisk) {
+  platform::setPub("pub_bank", Value("OTP "));
+  const std::string folder = d.base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  const std::set<std::string> names{"DorvanWmar.ini", "Visszaig0520.txt", "ret.TXT"};
+  for (const std::string& n : names) std::ofstream(folder + n) << "x";  // the bank's, named as it names them
+  std::set<std::string> offered;
+  chooseFolder(*steps, folder);
+  steps->addWhen(isOpen<OTP_MAS>, [&] {
+    auto list = window<OTP_MAS>();
+    for (const Value& r : list->broz->adata.items()) offered.insert(r.items()[0].textOr());
+    apptest::shot(*list, "return_file_chooser");
+    list->g_meg->Activate().eval();
+  });
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(offered, names);
+}
+
 // ---------------------------------------------------------------- posting
 
 TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilThePosting) {
@@ -2540,7 +2562,7 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   platform::evalText("otpmasolat()");
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
-  EXPECT_EQ(offered, (std::vector<std::string>{"OTPM0102.DBF", "OTPM0515.DBF"})) << "the format's stores by name";
+  EXPECT_EQ(offered, (std::vector<std::string>{"otpm0102.dbf", "otpm0515.dbf"})) << "the format's stores by name";
 
   const std::string name = "U1234567.151";
   EXPECT_EQ(read(name), fileOf(records));
