@@ -9,6 +9,7 @@
 #include "app/common/codelookup.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
+#include "app/letters/lettertexts.h"
 #include "app/orderlists/listparts.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -254,6 +255,7 @@ UnpaidFilter FO_LIS2::filter() const {
 }
 
 void FO_LIS2::vege(bool flag) {
+  if (flag && !letters::signerSetOrAccepted(letters::LetterKind::Reminder, Value(shared_from_this()))) return;
   const Value version = platform::memvarGet("pub_ver").value_or(Value(std::string()));
   shell::ScopeExit restore([&] { platform::setPub("pub_ver", version); });
   // Runs while the invoices are collected; the preview and the letters come after it.

@@ -221,7 +221,8 @@ Value folderFiles(const std::string& folder, const std::string& mask) {
   const Value listed = platform::sys::DIRECTORY(folder + mask);
   for (const Value& f : listed.items()) {
     const auto& e = f.items();
-    rows.items().push_back(Value::array({Value(platform::UPPER(e[0].textOr())), e[2], e[3], e[1], e[0]}));
+    // The name as it is on disk: here two names may differ in case alone.
+    rows.items().push_back(Value::array({e[0], e[2], e[3], e[1], e[0]}));
   }
   return rows;
 }
@@ -249,7 +250,9 @@ void OTPMASOLAT() {
   Value stores = folderFiles(folder, otpFormat() ? "OTPM*.dbf" : "GIRO*.dbf");
   // In name order, which is the order of the files' month and day.
   std::sort(stores.items().begin(), stores.items().end(),
-            [](const Value& a, const Value& b) { return a.items()[0].textOr() < b.items()[0].textOr(); });
+            [](const Value& a, const Value& b) {
+              return platform::UPPER(a.items()[0].textOr()) < platform::UPPER(b.items()[0].textOr());
+            });
   if (stores.items().empty())
     kerno::HIBAUZ("Nincs még Banki átadó lemez, amiről másolat készülhetne!");
   else

@@ -160,8 +160,10 @@ void text(const PostingListHead& head, const PostingRows& rows) {
     heading.insert(heading.end(), {platform::PADC(head.file, 77), " ", "Azonosító Név",
                                    std::string(10, ' ') + "Számlaszám" + std::string(24, ' ') + "Összeg Megjegyzés"});
   } else {
+    // As the rows: a remark that would pass what the preview shows side by side stands below.
     heading.insert(heading.end(), {" ", "   <C+>Név                          azonosító  Számlaszám                     "
-                                        "Összeg Megjegyzés<C->"});
+                                        "Összeg<C->",
+                                   "   <C+>      Megjegyzés<C->"});
   }
   showBankTextList(head.title, heading, [&](kerno::DOCUMENT& doc) { textBody(head, rows, doc); });
 }
@@ -186,8 +188,16 @@ void textBody(const PostingListHead& head, const PostingRows& rows, kerno::DOCUM
     };
     walk.subheading = [&](const std::string& t) { doc.addline("   " + t); };
     walk.row = [&](const PostingRow& r) {
-      doc.addline("   <C+>" + r.name + " " + codeInParens(r) + " " + r.account + amount(r.amount, 10) + " " +
-                  r.remark + "<C->");
+      // The list's preview shows the first 84 characters of a line side by side: a remark
+      // that would run past them (a refusal's reason) stands whole on a line of its own.
+      constexpr std::size_t kShownSideBySide = 84;
+      const std::string item = "   <C+>" + r.name + " " + codeInParens(r) + " " + r.account + amount(r.amount, 10);
+      if (platform::LEN(item) - 4 + 1 + platform::LEN(r.remark) <= kShownSideBySide) {
+        doc.addline(item + " " + r.remark + "<C->");
+      } else {
+        doc.addline(item + "<C->");
+        doc.addline("   <C+>" + std::string(6, ' ') + r.remark + "<C->");
+      }
     };
     walk.siteEnd = [&](int okCount, double okSum, int badCount, double badSum) {
       doc.addline(" ");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/datadict/installrows.h"
+#include "app/letters/lettertexts.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -216,8 +217,8 @@ void setLetterPositions(std::initializer_list<const char*> sections, bool onlyMi
 void appendLetter(const char* opening, const char* closing) {
   const Puts rows[] = {{{"MEMSZOV", Value::memo(opening)}},
                        {{"MEMSZOV", Value::memo(closing)}},
-                       {{"ADAT", Value("Aláíró Neve")}},
-                       {{"ADAT", Value("vezető programozó")}}};
+                       {{"ADAT", Value(letters::kStandInSigner)}},
+                       {{"ADAT", Value(letters::kStandInPosition)}}};
   for (const Puts& p : rows) {
     kerno::ADD_REC(std::nullopt, true);
     put(p);

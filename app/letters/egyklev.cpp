@@ -5,6 +5,7 @@
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
 #include "app/letters/felszob.h"
+#include "app/letters/lettertexts.h"
 #include "app/shell/menutask.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -135,6 +136,8 @@ BalanceChoices EGYKLEVX::choices() {
 }
 
 void EGYKLEVX::vege() {
+  const Value self(shared_from_this());
+  if (!signerSetOrAccepted(LetterKind::Balance, self)) return;
   const BalanceChoices c = choices();
   kerno::CSIKBOX doboz;
   doboz.create();
@@ -143,7 +146,6 @@ void EGYKLEVX::vege() {
     BalanceRun& run;
     ~Release() { run.doboz = nullptr; }
   } release{run_};
-  const Value self(shared_from_this());
   if (auto stop = gatherBalanceRows(run_, c)) {
     // The rows are incomplete: nothing is printed, and the task ends.
     doboz.bezar();

@@ -52,6 +52,14 @@ Sender readSender() {
   return s;
 }
 
+// "Időszak: 2027. III. negyedév (2027.07.01 - 2027.09.30)".
+std::string quarterLine(const BalanceRun& run) {
+  static const char* const roman[] = {"I", "II", "III", "IV"};
+  const std::string quarter = run.akt_nev >= 1 && run.akt_nev <= 4 ? roman[run.akt_nev - 1] : std::to_string(run.akt_nev);
+  return "Időszak: " + std::to_string(run.akt_ev) + ". " + quarter + ". negyedév (" + platform::DTOC(run.akt_tol) +
+         " - " + platform::DTOC(run.akt_ig) + ")";
+}
+
 class BalanceLetters {
  public:
   BalanceLetters(BalanceRun& run, kerno::MyPreview& list, const LetterSettings& settings, Sender sender)
@@ -89,6 +97,8 @@ class BalanceLetters {
     l_.fejlec();
     l_.lf();
     l_.print("E g y e n l e g k ö z l ő    l e v é l", 0, std::nullopt, title_);
+    // The period the opening text speaks of ("A fenti időszakról ..."), named above it.
+    l_.print(quarterLine(run_), 0, std::nullopt, body_);
     l_.lf();
     l_.print("Feladó:", 100, std::nullopt, body_);
     l_.eprint(sender_.cegnev, 100);

@@ -6,6 +6,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
 
 namespace dorvanw::letters {
 
@@ -41,6 +42,19 @@ LetterSettings readLetterSettings(LetterKind kind) {
   }
   readLetterPosition(kind, s.xpos, s.ypos);
   return s;
+}
+
+bool signerSetOrAccepted(LetterKind kind, const platform::Value& owner) {
+  const LetterSettings s = readLetterSettings(kind);
+  if (s.signer != kStandInSigner) return true;
+  const bool balance = kind == LetterKind::Balance;
+  const std::string letters = balance ? "egyenlegközlő levelek" : "felszólító levelek";
+  const std::string menu = balance ? "Egyenlegközlő levél beállításai" : "Felszólító levél beállításai";
+  return kerno::DONTES("A(z) " + letters + " aláírója még nincs beállítva: a levelek alján a telepítéskori minta, \"" +
+                           s.signer + "\", \"" + s.position + "\" állna.\r\rTeendő: az aláírót (\"Aláiró:\", \"Beosztás:\") a "
+                           "Listák / Számlák és felszólítók / " + menu + " menüpontban állíthatja be; minden "
+                           "levélfajtának saját aláírója van.\r\rKinyomtatja így a leveleket?",
+                       std::nullopt, false, owner);
 }
 
 std::vector<std::string> balanceTextLines(const std::string& memo) {

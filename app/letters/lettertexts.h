@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/value.h"
+
 namespace dorvanw::letters {
 
 enum class LetterKind { Reminder, Balance };
@@ -34,6 +36,14 @@ LetterSettings readLetterSettings(LetterKind kind);
 
 // The address position alone, from the INI file named by inifi.
 void readLetterPosition(LetterKind kind, double& xpos, double& ypos);
+
+// The signer every letter kind has until the clerk sets its own (each kind has its own).
+inline constexpr const char* kStandInSigner = "Aláíró Neve";
+inline constexpr const char* kStandInPosition = "vezető programozó";
+
+// Before a run of letters of the kind: when its signer is still the stand-in, asks whether
+// to print them so, naming where the signer is set (No is the default). True: print.
+bool signerSetOrAccepted(LetterKind kind, const platform::Value& owner = {});
 
 // The lines of a balance-letter text: split at CR LF, an empty piece kept as an empty
 // line, and a rest after the last CR LF taken only when it is not blank.

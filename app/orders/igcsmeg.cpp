@@ -8,6 +8,7 @@
 #include "app/orders/igenykar.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -46,18 +47,48 @@ std::string countMembers(GroupTask& t, const std::string& group) {
   return t.fodb;
 }
 
+std::string code(const std::shared_ptr<vexa2::kvSLE>& field) { return field->GetData().textOr(); }
+
+bool groupExists(const std::string& group) {
+  return shell::JIXSEEK("igenylo", Value(group), "Found()", 1).logicalOr(false);
+}
+
+// The group a code typed by hand names: the code as typed when a group has it, else the
+// number typed with the leading zeros of the three-digit codes ("2" is group "002"), as the
+// clerk means it.
+std::string typedGroup(const std::shared_ptr<vexa2::kvSLE>& field) {
+  const std::string typed = code(field);
+  const std::string number = platform::ALLTRIM(typed);
+  if (number.empty() || number.size() >= typed.size() || number.find_first_not_of("0123456789") != std::string::npos)
+    return typed;
+  if (groupExists(typed)) return typed;
+  const std::string padded = std::string(typed.size() - number.size(), '0') + number;
+  return groupExists(padded) ? padded : typed;
+}
+
+// The typed group taken into the field, with its name beside it.
+std::string takeTypedGroup(const std::shared_ptr<vexa2::kvSLE>& field, const std::shared_ptr<vexa2::kvStatic>& name) {
+  const std::string group = typedGroup(field);
+  if (group != code(field)) {
+    field->SetData(Value(group));
+    name->setCaption(shell::JIXSEEKTEXT("igenylo", Value(group), "NEV", 1));
+  }
+  return group;
+}
+
 // The controls both group forms wire alike.
 struct GroupWiring {
   std::shared_ptr<vexa2::kvStatic> s_ido;
   std::shared_ptr<vexa2::kvSLE> csop;
-  std::shared_ptr<vexa2::kvStatic> s_csop;
+  std::shared_ptr<vexa2::kvStatic> s_csop, s_fo;
   std::shared_ptr<vexa2::kvPushButton> g_ren, g_meg;
   std::shared_ptr<kerno::JIXHELP> pbHelp;
 };
 
 // The period, the current group's code and name with its F1 lookup, "~Mégsem" and the close
-// box ending the form with false, "~Rendben" running the save.
-void wireGroupForm(vexa2::kvDialog& form, const GroupTask& t, const GroupWiring& w, const std::string& topic,
+// box ending the form with false, "~Rendben" running the save. The headcount and the name
+// follow the group as its code is typed, not only when the field is left.
+void wireGroupForm(vexa2::kvDialog& form, GroupTask& t, const GroupWiring& w, const std::string& topic,
                    std::function<void()> save) {
   form.on.close = [&form](const Args&) {
     form.EndDialog(Value(false));
@@ -69,6 +100,17 @@ void wireGroupForm(vexa2::kvDialog& form, const GroupTask& t, const GroupWiring&
   w.csop->Picture(Value("@K 999"));
   w.s_csop->setCaption(platform::TRIM(text("NEV")));
   setCodeLookup(form, w.csop, "igenylo", w.s_csop);
+  std::weak_ptr<vexa2::kvSLE> field = w.csop;
+  w.csop->on.keyboard = [lookup = w.csop->on.keyboard, field, name = w.s_csop, count = w.s_fo, &t](const Args& a) {
+    const Value answer = lookup(a[0], a[1], a[2]);
+    auto f = field.lock();
+    if (!f) return answer;
+    const shell::SelectedAreaGuard back;
+    const std::string group = typedGroup(f);
+    if (group != code(f)) name->setCaption(shell::JIXSEEKTEXT("igenylo", Value(group), "NEV", 1));
+    count->setCaption(countMembers(t, group));
+    return answer;
+  };
   w.g_meg->Activate(Value::block([&form](const Args&) {
     form.EndDialog(Value(false));
     return Value();
@@ -79,8 +121,6 @@ void wireGroupForm(vexa2::kvDialog& form, const GroupTask& t, const GroupWiring&
   }));
   w.pbHelp->mutat = topic;
 }
-
-std::string code(const std::shared_ptr<vexa2::kvSLE>& field) { return field->GetData().textOr(); }
 
 // The error report of a group check: a box when the form is checked (1), the status line
 // when the field is left (2); the group field framed in the error colour.
@@ -209,7 +249,7 @@ gui::Window& _IGCSMEG::create() {
 IGCSMEG::IGCSMEG(GroupTask& task, gui::WindowPtr parent, gui::WindowPtr owner)
     : _IGCSMEG(std::move(parent), std::move(owner)), task_(task) {
   setTitle(task_.qfej);
-  wireGroupForm(*this, task_, {s_ido, csop, s_csop, g_ren, g_meg, pbHelp}, "igcsmeg", [this] { vege(); });
+  wireGroupForm(*this, task_, {s_ido, csop, s_csop, s_fo, g_ren, g_meg, pbHelp}, "igcsmeg", [this] { vege(); });
   csop->on.validate = [this](const Args&) { return Value(ellenor("1")); };
   menu->SetData(Value(std::string(4, ' ')));
   menu->Picture(Value("@K 9999"));
@@ -231,7 +271,7 @@ bool IGCSMEG::ellenor(const std::string& mit, std::shared_ptr<vexa2::kvSLE>* obj
   bool ok = true;
   const int mode = mit == "0" ? 1 : 2;
   kerno::VALIDHIBA();
-  const std::string group = code(csop);
+  const std::string group = takeTypedGroup(csop, s_csop);
   if (mit == "0" || mit == "1") s_fo->setCaption(countMembers(task_, group));
   if (task_.db == 0) {
     report("A kiválsztott csoport üres!", mode, *this, csop);
@@ -353,7 +393,7 @@ gui::Window& _IGCSUJ1::create() {
 IGCSUJ1::IGCSUJ1(GroupTask& task, gui::WindowPtr parent, gui::WindowPtr owner)
     : _IGCSUJ1(std::move(parent), std::move(owner)), task_(task) {
   setTitle("Csoport választás");
-  wireGroupForm(*this, task_, {s_ido, csop, s_csop, g_ren, g_meg, pbHelp}, "igcsuj1", [this] { vege(); });
+  wireGroupForm(*this, task_, {s_ido, csop, s_csop, s_fo, g_ren, g_meg, pbHelp}, "igcsuj1", [this] { vege(); });
   csop->on.validate = [this](const Args&) { return Value(ellenor(std::string("1"))); };
   grid = [this](std::vector<CountRow>& rows) {
     auto form = std::make_shared<IGCSUJ2>(rows, task_, gui::AppDesktop(),
@@ -377,7 +417,7 @@ gui::Window& IGCSUJ1::create() {
 
 bool IGCSUJ1::ellenor(const std::optional<std::string>& mode) {
   kerno::VALIDHIBA();
-  const std::string group = code(csop);
+  const std::string group = takeTypedGroup(csop, s_csop);
   s_fo->setCaption(countMembers(task_, group));
   bool ok = true;
   if (!mode) {

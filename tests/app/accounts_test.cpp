@@ -408,6 +408,28 @@ TEST_F(Accounts, TheReminderSaysWhatBecomesOfEachRefusedDebit) {
   EXPECT_EQ(lines[size_t(at("Befizetendő:") + 1)], "1 900");
 }
 
+// The reminder letters of a signer left as the installation's stand-in are asked about first,
+// naming where the reminder letter's own signer is set; No, the default, prints nothing.
+TEST_F(Accounts, TheRemindersOfAStandInSignerAreAskedAboutFirst) {
+  owed();
+  platform::setPub("pub_graflist", Value(true));
+  d.reminderTexts("Kérjük, fizessen.", "Köszönjük.", "Aláíró Neve", "vezető programozó");
+  bool listed = true;
+  steps->addWhen([] { return openForm() != nullptr; }, [&] {
+    openForm()->vege(true);
+    listed = apptest::shownPreviewList() != nullptr;
+    openForm()->EndDialog(Value(false));
+  });
+  steps->start();
+  LISKINEM(true);
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(listed) << "nothing printed";
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  for (const char* part : {"felszólító levelek aláírója még nincs beállítva",
+                           "Listák / Számlák és felszólítók / Felszólító levél beállításai", "Kinyomtatja így a leveleket?"})
+    EXPECT_NE(boxes.texts()[0].find(part), std::string::npos) << part;
+}
+
 TEST(AccountLetters, MemoLinesKeepInnerEmptyLinesAndDropTheLastLineEnd) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"", {}},

@@ -1402,6 +1402,28 @@ TEST_F(Bank, ATakeOverKilledBeforeAnyWriteIsUndoneAndTheFileThenTakenOverWholeOn
   EXPECT_EQ(d.rows("vnyilv").size(), 1u);
 }
 
+// The return's file chooser names the files as they are on disk, where names that differ
+// in case alone are two files.
+TEST_F(Bank, TheReturnsFileChooserShowsTheNamesAsTheyAreOnDisk) {
+  platform::setPub("pub_bank", Value("OTP "));
+  const std::string folder = d.base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  const std::set<std::string> names{"DorvanWmar.ini", "Visszaig0520.txt", "ret.TXT"};
+  for (const std::string& n : names) std::ofstream(folder + n) << "x";  // the bank's, named as it names them
+  std::set<std::string> offered;
+  chooseFolder(*steps, folder);
+  steps->addWhen(isOpen<OTP_MAS>, [&] {
+    auto list = window<OTP_MAS>();
+    for (const Value& r : list->broz->adata.items()) offered.insert(r.items()[0].textOr());
+    apptest::shot(*list, "return_file_chooser");
+    list->g_meg->Activate().eval();
+  });
+  steps->start();
+  platform::evalText("otpvissza()");
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(offered, names);
+}
+
 // ---------------------------------------------------------------- posting
 
 TEST_F(Bank, TheReturnTakeOverTaskTakesTheChosenOtpFileOverAndIsRefusedUntilThePosting) {
@@ -2302,16 +2324,19 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
   auto lines = lists.lists[0];
   const auto body = std::find(lines.begin(), lines.end(), "<B+>Telephely:  ( )<B->");
   ASSERT_NE(body, lines.end());
-  const auto line = [&](const PostingRow& r) {
-    return "   <C+>" + r.name + " (" + platform::TRIM(r.code) + ") " + r.account + platform::STR(r.amount, 10) + " " +
-           r.remark + "<C->";
+  const auto item = [&](const PostingRow& r) {
+    return "   <C+>" + r.name + " (" + platform::TRIM(r.code) + ") " + r.account + platform::STR(r.amount, 10);
   };
+  const auto line = [&](const PostingRow& r) { return item(r) + " " + r.remark + "<C->"; };
+  // A refusal's reason would pass the 84 characters the preview shows side by side.
+  const auto reason = [](const PostingRow& r) { return "   <C+>      " + r.remark + "<C->"; };
   const std::vector<std::string> expected{
       "<B+>Telephely:  ( )<B->", " ", "Étkezőcsoport:  ( )", "   Elfogadott utalások", line(rows[5]), " ",
       "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    0        0",
       " ", "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1)", "   Elfogadott utalások",
-      line(rows[0]), line(rows[6]), line(rows[2]), "   Elutasítva", line(rows[1]), " ",
-      "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva", line(rows[4]), line(rows[3]), " ",
+      line(rows[0]), line(rows[6]), line(rows[2]), "   Elutasítva", item(rows[1]) + "<C->", reason(rows[1]), " ",
+      "Étkezőcsoport: Felső tagozat (B2)", "   Elutasítva", item(rows[4]) + "<C->", reason(rows[4]),
+      item(rows[3]) + "<C->", reason(rows[3]), " ",
       "**** Telephely összesen   elfogadva:    3      170", "                         elutasítva:    3      320"};
   ASSERT_GE(size_t(lines.end() - body), expected.size());
   EXPECT_EQ(std::vector<std::string>(body, body + long(expected.size())), expected);
@@ -2393,17 +2418,18 @@ TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
   const auto& lines = lists.lists[0];
   EXPECT_NE(std::find(lines.begin(), lines.end(), platform::PADC(kConfirmationTitle, 77)), lines.end());
   const std::string acc = "11111111-22222222-33333333";
-  const auto line = [](const std::string& name, const std::string& code, const std::string& account, double amount,
-                       const std::string& remark) {
-    return "   <C+>" + pad(name, 30) + " (" + code + ") " + account + platform::STR(amount, 10) + " " + remark + "<C->";
+  const auto shown = [](const std::string& name, const std::string& code, const std::string& account, double amount) {
+    return "   <C+>" + pad(name, 30) + " (" + code + ") " + account + platform::STR(amount, 10);
   };
+  const auto line = [&](const std::string& name, const std::string& code, const std::string& account, double amount,
+                        const std::string& remark) { return shown(name, code, account, amount) + " " + remark + "<C->"; };
   const std::vector<std::string> expected{
       "<B+>Telephely:  (  )<B->", " ", "Étkezőcsoport:  (   )", "   Elutasítva",
       line("hiba", "00077", "        -        -        ", 20, ""), " ",
       "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1       20", " ",
       "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1 )", "   Elfogadott utalások",
       line("Kovács Ödön", "00001", acc, 4200, "OK"), "   Elutasítva",
-      line("Kovács Ödön", "00001", acc, 300, "Megszűnt számla"), " ",
+      shown("Kovács Ödön", "00001", acc, 300) + "<C->", "   <C+>      Megszűnt számla<C->", " ",
       "**** Telephely összesen   elfogadva:    1     4200", "                         elutasítva:    1      300"};
   const auto body = std::find(lines.begin(), lines.end(), expected[0]);
   ASSERT_GE(lines.end() - body, long(expected.size())) << ::testing::PrintToString(lines);
@@ -2411,7 +2437,30 @@ TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
   EXPECT_EQ(d.rows("gir_vit").size(), 3u);
 }
 
+// The giro return's list on screen: the preview shows a line's first 84 characters side by
+// side, and a refusal's reason stands whole within them, on a line of its own below its item.
+TEST_F(Bank, TheGiroReturnListShowsARefusalsReasonWholeWithinWhatThePreviewShows) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.person("00001", "Kovácsné Szentgyörgyi Annamária", "A1", {{"INKASZ", Value("111111112222222233333333")}});
+  d.add("gir_hibk", {{{"SEKUL", Value("13")}, {"SESZOV", Value("Fedezethiány")}}});
+  d.add("gir_vit", {Row{{"TTIP", Value("02")}, {"TAZON", Value("00001")}, {"TNEV", Value("Kovácsné Szentgyörgyi Annamária")},
+                        {"TFT", Value("0000006560")}, {"HIBAK", Value("13")}, {"TNAP", Value("20260519")},
+                        {"TELEPH", Value("01")}, {"IKOD", Value("A1")}}});
+  platform::evalText("otplis()");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  bool whole = false;
+  for (std::string l : lists.lists[0]) {
+    for (const char* tag : {"<C+>", "<C->", "<B+>", "<B->"})
+      for (std::size_t at; (at = l.find(tag)) != std::string::npos;) l.erase(at, 4);
+    EXPECT_LE(platform::LEN(l), 84u) << l;
+    if (platform::LEN(l) <= 84 && l.find("Fedezethiány") != std::string::npos) whole = true;
+  }
+  EXPECT_TRUE(whole) << ::testing::PrintToString(lists.lists[0]);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- rejected debits}  // namespace
 
 // ---------------------------------------------------------------- rejected debits
 
@@ -2540,7 +2589,7 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
   platform::evalText("otpmasolat()");
   EXPECT_TRUE(steps->finished());
   EXPECT_FALSE(isOpen<OTP_MAS>());
-  EXPECT_EQ(offered, (std::vector<std::string>{"OTPM0102.DBF", "OTPM0515.DBF"})) << "the format's stores by name";
+  EXPECT_EQ(offered, (std::vector<std::string>{"otpm0102.dbf", "otpm0515.dbf"})) << "the format's stores by name";
 
   const std::string name = "U1234567.151";
   EXPECT_EQ(read(name), fileOf(records));

@@ -219,7 +219,13 @@ void BankCycleCase::chargeProduceTakeOverListPostAndChargeAgain() {
   ASSERT_EQ(lists.lists.size(), listed + 1);
   for (const Payer& p : kPayers) {
     const std::string amount = platform::STR(p.march, otp() ? 14 : 10);
-    EXPECT_EQ(linesWith(amount + " " + (&p == &refused() ? "Fedezethiány" : "OK")), 1) << p.name;
+    if (&p == &refused() && !otp()) {
+      // The giro line would pass what the preview shows side by side: the reason stands below.
+      EXPECT_EQ(linesWith(amount + "<C->"), 1) << p.name;
+      EXPECT_EQ(linesWith("<C+>      Fedezethiány<C->"), 1) << p.name;
+    } else {
+      EXPECT_EQ(linesWith(amount + " " + (&p == &refused() ? "Fedezethiány" : "OK")), 1) << p.name;
+    }
   }
 
   boxes.answer(1);  // "Indulhat a beépítés"

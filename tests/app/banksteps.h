@@ -14,6 +14,7 @@
 #include "app/shell/menutask.h"
 #include "appdata.h"
 #include "folderchoice.h"
+#include "platform/text/strings.h"
 #include "openwindow.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -64,9 +65,11 @@ inline void chooseFile(Steps& steps, const std::string& name) {
   steps.addWhen(isOpen<OTP_MAS>, [name] {
     auto list = window<OTP_MAS>();
     const auto& rows = list->broz->adata.items();
+    // Named as the clerk would type it: in any case.
+    const auto same = [&](size_t i) { return platform::UPPER(rows[i].items()[0].textOr()) == platform::UPPER(name); };
     for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].items()[0].textOr() == name) list->broz->recno(int(i + 1));
-    ASSERT_EQ(rows[size_t(list->broz->recno() - 1)].items()[0].textOr(), name);
+      if (same(i)) list->broz->recno(int(i + 1));
+    ASSERT_TRUE(same(size_t(list->broz->recno() - 1))) << name;
     platform::gui::PostAppEvent(platform::gui::ev::Activate, platform::Value(), platform::Value(), list->g_ren);
   });
 }

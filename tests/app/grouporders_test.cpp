@@ -606,6 +606,59 @@ TEST_F(GroupOrders, TheWholeGroupMenuRowSavesListsAndLogs) {
   EXPECT_EQ(db::SELECT("ATORZS"), 0) << "every table closed";
 }
 
+// A group number typed over the offered one is the group the clerk means: "2" and "02" are
+// group 002 as "002" is. Its headcount and name follow each key, and leaving the field takes
+// the group, on both group forms.
+TEST_F(GroupOrders, AGroupNumberTypedOverTheOfferedOneIsTakenAsTypedWithItsHeadcountAtOnce) {
+  d.param({{"E_KEZD", Value(ymd(2024, 3, 4))}, {"E_VEG", Value(ymd(2024, 3, 8))}});
+  d.groupMenu("002", "0002");
+  member("00001", "ANNA");
+  member("00002", "BÉLA", "002");
+  member("00003", "CILI", "002");
+  db::DBCLOSEALL();
+  dorvanw::shell::registerProgramProcedures();
+  platform::setPub("pub_menutomb", Value::array());
+  auto type = [](const std::shared_ptr<vexa2::kvSLE>& field, const std::string& keys) {
+    field->setInputFocus();
+    gui::harness::runUntilIdle();
+    for (char c : keys) {
+      gui::harness::sendQtKey(c, 0, std::string(1, c));
+      gui::harness::runUntilIdle();
+    }
+  };
+  auto check = [&](auto f, const std::string& keys) {
+    SCOPED_TRACE(keys);
+    ASSERT_EQ(shown(f->s_fo), " (   1 fő)") << "the first group offered";
+    type(f->csop, keys);
+    EXPECT_EQ(shown(f->s_fo), " (   2 fő)") << "counted as typed, before the field is left";
+    EXPECT_EQ(shown(f->s_csop), "Óvoda");
+    apptest::shot(*f, "group_typed_" + f->getTitle().substr(0, 3));
+    gui::harness::sendQtKey(Qt::Key_Tab);
+    gui::harness::runUntilIdle();
+    EXPECT_EQ(f->csop->GetData().textOr(), "002");
+    EXPECT_EQ(shown(f->s_fo), " (   2 fő)");
+    EXPECT_FALSE(f->csop->hasInputFocus()) << "the group is taken: the field lets the focus go";
+    EXPECT_TRUE(boxes.texts().empty());
+    f->g_meg->Activate().eval();
+  };
+  for (const std::string keys : {"2", "02", "002"}) {
+    auto steps = apptest::Steps::make(true);
+    steps->addWhen([] { return openWindow<dorvanw::DATUM>() != nullptr; },
+                   [] { openWindow<dorvanw::DATUM>()->vege(); });
+    steps->addWhen([] { return openWindow<IGCSMEG>() != nullptr; }, [&] { check(openWindow<IGCSMEG>(), keys); });
+    steps->start();
+    platform::evalText("csopigkar()");
+    steps->release();
+  }
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen([] { return openWindow<dorvanw::DATUM>() != nullptr; },
+                 [] { openWindow<dorvanw::DATUM>()->vege(); });
+  steps->addWhen([] { return openWindow<IGCSUJ1>() != nullptr; }, [&] { check(openWindow<IGCSUJ1>(), "2"); });
+  steps->start();
+  platform::evalText("csopiguj()");
+  steps->release();
+}
+
 TEST_F(GroupOrders, TheCountMenuRowRefusesFinalisedGroupsAndSpreadsTheGridsCounts) {
   d.param({{"E_KEZD", Value(ymd(2024, 3, 1))}, {"E_VEG", Value(ymd(2024, 3, 31))}});
   member("00001", "ANNA");

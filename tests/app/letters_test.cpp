@@ -76,14 +76,16 @@ long count(const std::vector<std::string>& lines, const std::string& prefix) {
   return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
-// The letters' texts and positions as the upgrade steps put them into a data directory.
-void upgradedLetters(apptest::DataDir& d) {
+// The letters' texts and positions as the upgrade steps put them into a data directory;
+// with a signer, the balance letter's is set.
+void upgradedLetters(apptest::DataDir& d, const std::string& balanceSigner = {}, const std::string& position = {}) {
   std::vector<apptest::Row> records;
   for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
+    const bool set = std::string(letter) == "Egyenlegközlő" && !balanceSigner.empty();
     records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél bevezető szövege.\r\n")}});
     records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél záró szövege.")}});
-    records.push_back({{"ADAT", Value("Aláíró Neve")}});
-    records.push_back({{"ADAT", Value("vezető programozó")}});
+    records.push_back({{"ADAT", Value(set ? balanceSigner : "Aláíró Neve")}});
+    records.push_back({{"ADAT", Value(set ? position : "vezető programozó")}});
   }
   d.letterTexts(records);
   d.iniEntries("LEVEL", {{"xpos", "1240"}, {"ypos", "2400"}});
@@ -519,6 +521,7 @@ TEST_F(Balance, SelectionFormDefaultsLookupsAndQuarterRange) {
 }
 
 TEST_F(Balance, MenuRunPrintsTheListAndTheLettersAndRunsAgainFromTheSameForm) {
+  upgradedLetters(d, "Kovács Mária", "élelmezésvezető");
   d.predecessor(ymd(2020, 1, 1), ymd(2023, 12, 31), "Régi Konyha Kft.");
   std::shared_ptr<kerno::MyPreview> last;
   std::string list1, letters1, list2, letters2;
@@ -563,7 +566,7 @@ TEST_F(Balance, MenuRunPrintsTheListAndTheLettersAndRunsAgainFromTheSameForm) {
   for (const char* t : {"Egyenlegközlő levél", "Feladó:", "Minta Konyha", "7100 Szekszárd",
                         "Adóigazgatási szám: 15411111-2-13", "Bank: OTP Bank", "Tisztelt Kiss Szülő!",
                         "Tisztelt Nagy Szülő!", "KISS ANNA (00001)", "Régi Konyha Kft.", "Egyenleg:",
-                        "Aláíró Neve", "vezető programozó"})
+                        "Kovács Mária", "élelmezésvezető"})
     EXPECT_TRUE(has(letters1, t)) << t;
   EXPECT_TRUE(has(list2, "Személy: 00002 NAGY BÉLA"));
   EXPECT_FALSE(has(list2, "KISS ANNA"));
@@ -571,7 +574,62 @@ TEST_F(Balance, MenuRunPrintsTheListAndTheLettersAndRunsAgainFromTheSameForm) {
   EXPECT_TRUE(has(letters2, "NAGY BÉLA (00002)"));
 }
 
+// The letter names the quarter its opening text speaks of ("A fenti időszakról ..."). A
+// balance letter whose signer is still the installation's stand-in is asked about before the
+// run, naming where its own signer is set: No prints nothing, Yes prints as asked.
+TEST_F(Balance, TheLetterNamesItsQuarterAndAStandInSignerIsAskedAboutFirst) {
+  std::shared_ptr<kerno::MyPreview> last;
+  std::string list, letters;
+  bool listedAfterNo = true;
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen([] { return apptest::isOpen<EGYKLEVX>(); }, [&] {
+    auto form = apptest::window<EGYKLEVX>();
+    form->startOn(ymd(2024, 5, 10));
+    form->vege();  // No, the default
+    listedAfterNo = shownList() != nullptr;
+    boxes.answer(1);
+    form->vege();
+    form->g_meg->Activate().eval();
+  });
+  printFromPreview(*steps, last, list);
+  printFromPreview(*steps, last, letters);
+  steps->start();
+  platform::evalText("egyklev()");
+  steps->release();
+  EXPECT_TRUE(steps->finished());
+  EXPECT_FALSE(listedAfterNo) << "nothing printed after No";
+  const auto texts = boxes.texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], texts[1]);
+  for (const char* part : {"egyenlegközlő levelek aláírója még nincs beállítva", "\"Aláíró Neve\", \"vezető programozó\"",
+                           "Teendő:", "Listák / Számlák és felszólítók / Egyenlegközlő levél beállításai",
+                           "minden levélfajtának saját aláírója van", "Kinyomtatja így a leveleket?"})
+    EXPECT_TRUE(has(texts[0], part)) << part;
+  EXPECT_TRUE(has(letters, "Aláíró Neve")) << "printed as the clerk chose";
+  EXPECT_TRUE(has(letters, "Időszak: 2024. II. negyedév (2024.04.01 - 2024.06.30)")) << letters;
+  EXPECT_EQ(pages(letters), 3);
+
+  // The signer set: no question.
+  upgradedLetters(d, "Kovács Mária", "élelmezésvezető");
+  steps = apptest::Steps::make(true);
+  steps->addWhen([] { return apptest::isOpen<EGYKLEVX>(); }, [&] {
+    auto form = apptest::window<EGYKLEVX>();
+    form->startOn(ymd(2024, 5, 10));
+    form->vege();
+    form->g_meg->Activate().eval();
+  });
+  printFromPreview(*steps, last, list);
+  printFromPreview(*steps, last, letters, "BalanceLetterQuarterPicture");
+  steps->start();
+  platform::evalText("egyklev()");
+  steps->release();
+  EXPECT_TRUE(steps->finished());
+  EXPECT_EQ(boxes.texts().size(), 2u) << "no further box";
+  EXPECT_TRUE(has(letters, "Kovács Mária"));
+}
+
 TEST_F(Balance, RunWithoutRowsKeepsTheFormAndAPaymentWithoutInvoiceRowEndsIt) {
+  upgradedLetters(d, "Kovács Mária", "élelmezésvezető");
   d.issuedInvoice("00002", "2024", 202, ymd(2024, 5, 10), 900, 8, "1");
   d.paymentOn("00002", "2024", 202, ymd(2024, 5, 11), 900, "3");
   bool openAfterEmpty = false, openAfterStop = true;
