@@ -2189,6 +2189,64 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   return found_;
 }
 
+long OrderCopy::find(const Value& key) const {
+  const std::string k = encodeSeekKey(key, keySize_, keyDecimals_);
+  const std::size_t n = size();
+  const auto keyAt = [&](std::size_t at) { return std::string_view(rows_).substr(at * stride_, k.size()); };
+  // The first entry whose key, as long as the sought one, is not below it: where the
+  // index's own search stops.
+  std::size_t lo = 0, hi = n;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (keyAt(mid) < k) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < n && keyAt(lo) == k ? static_cast<long>(lo) : -1;
+}
+
+OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {
+  Order* o = dbf_ ? focusOrder() : nullptr;
+  // Asked of the program's own areas: one without an ascending order is the caller's fault.
+  if (!o || o->desc()) throw std::logic_error("copyOrder needs an ascending controlling order");
+  OrderCopy c;
+  c.keySize_ = o->info().keySize;
+  c.keyDecimals_ = o->info().keyDecimals;
+  const auto keyLen = static_cast<std::size_t>(c.keySize_);
+  std::vector<std::size_t> from;
+  std::size_t at = keyLen;
+  for (const int pos : positions) {
+    if (pos < 1 || pos > fieldCount()) throw std::logic_error("copyOrder: no field at " + std::to_string(pos));
+    const auto len = static_cast<std::size_t>(dbf_->fields()[static_cast<std::size_t>(pos - 1)].len);
+    from.push_back(fieldOffset(pos));
+    c.fields_.emplace_back(at, len);
+    at += len;
+  }
+  c.stride_ = at;
+  MoveScope move(*this, true);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // Held, the index is read without its header again at every step.
+  const bool holdIt = !privateMode();
+  if (holdIt) o->file->hold(false);
+  struct Release {
+    NtxFile* file;
+    ~Release() {
+      if (file) file->release();
+    }
+  } release{holdIt ? o->file.get() : nullptr};
+  c.rows_.reserve(static_cast<std::size_t>(count()) * c.stride_);
+  for (auto p = walkVisible(firstPos(), true); p; p = advance(*p, true) ? p : std::nullopt) {
+    std::string key = p->key;
+    key.resize(keyLen, ' ');
+    c.rows_ += key;
+    for (std::size_t i = 0; i < from.size(); ++i) c.rows_.append(buf_.data() + from[i], c.fields_[i].second);
+  }
+  toPhantom(count());
+  found_ = false;
+  afterMove();
+  return c;
+}
+
 // ------------------------------------------------------------------------ locks
 
 bool WorkArea::isLocked(long recno) const {

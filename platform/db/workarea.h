@@ -111,6 +111,29 @@ struct Scope {
   bool rest = false;
 };
 
+// The entries of an order read once, each with the bytes of some fields of its record
+// (WorkArea::copyOrder): for a task that looks up more keys than walking the whole order
+// once costs, the index's pages and the records read from memory instead of the file.
+class OrderCopy {
+ public:
+  std::size_t size() const { return stride_ == 0 ? 0 : rows_.size() / stride_; }
+  // The entry a seek of key (not soft) would land on, by its place in the copy, or -1
+  // where that seek finds nothing.
+  long find(const Value& key) const;
+  // The bytes of the n-th field asked for (from 0) of the entry at `at`.
+  std::string_view field(long at, std::size_t n) const {
+    const auto [offset, len] = fields_[n];
+    return std::string_view(rows_).substr(static_cast<std::size_t>(at) * stride_ + offset, len);
+  }
+
+ private:
+  friend class WorkArea;
+  int keySize_ = 0, keyDecimals_ = 0;
+  std::size_t stride_ = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> fields_;  // within a row: offset, length
+  std::string rows_;  // each entry: its key, then the fields' bytes
+};
+
 class WorkArea {
  public:
   WorkArea(Workspace* ws, int number);
@@ -240,6 +263,13 @@ class WorkArea {
   Value keyValue();
   // DBSEEK: soft nullopt = SET SOFTSEEK.
   bool seek(const Value& key, std::optional<bool> soft = std::nullopt, bool last = false);
+  // The controlling order (an ascending one) read once: every entry a walk from the top
+  // passes (deleted and filtered records left out as the walk leaves them, within the
+  // scopes), in the order's sequence, with the bytes of the fields at `positions`. Its find
+  // answers as seek would while the table stays as it was read. On a shared table the
+  // index is held for reading while it is walked, so other processes change it after, not
+  // during. The area stands past the end afterwards.
+  OrderCopy copyOrder(const std::vector<int>& positions);
 
   // ---- locks (one attempt each, never waits)
   bool lockRecord(long recno = 0);  // 0: the current record (the phantom too)

@@ -1012,6 +1012,52 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
       << "another name, the same identification: the return taken over named, with its day";
 }
 
+// A return naming persons by the hundred reads the person table once, where seeking each
+// item's person read the file for every item; one naming a few of many persons seeks them.
+// Both name each person, meal group and site as the seek does, and "hiba" for a code nobody
+// has, a shorter code finding the first person it begins.
+TEST_F(Bank, AGiroReturnOfManyItemsReadsThePersonsOnceAndNamesThemAsTheSeekDoes) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  constexpr int kPersons = 400;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.group("A1", "Alsó tagozat", "03");
+    d.group("B2", "Felső tagozat", "04");
+    for (int i = 1; i <= kPersons; ++i)
+      d.person(platform::STRZERO(i, 5), "Név " + std::to_string(i) + " Ödön", i % 2 ? "A1" : "B2");
+  }
+  const auto take = [&](const std::string& id, const std::vector<std::string>& codes) {
+    std::string text = "01DETSTA9" + sp(13) + id + sp(92) + "\r\n";
+    int serial = 0;
+    for (const std::string& c : codes) text += giroReturnLine(++serial, 1000, "00", "20260519", c) + "\r\n";
+    text += "03" + platform::STRZERO(serial, 6) + platform::STRZERO(1000.0 * serial, 16) + "\r\n";
+    const std::string file = d.base() + "ret" + id + ".txt";
+    EXPECT_TRUE(platform::sys::writeFile(file, text));
+    d.clear("gir_vit");
+    const std::uint64_t before = platform::db::recordReadCalls();
+    EXPECT_EQ(takeOverGiro(file), "");
+    const std::uint64_t reads = platform::db::recordReadCalls() - before;
+    std::map<std::string, std::string> named;
+    for (const Row& r : d.rows("gir_vit"))
+      named[platform::TRIM(r.at("TAZON").textOr())] = platform::TRIM(r.at("TNEV").textOr()) + "|" +
+                                                     platform::TRIM(r.at("IKOD").textOr()) + "|" + r.at("TELEPH").textOr();
+    return std::pair{named, reads};
+  };
+  const std::map<std::string, std::string> expected = {
+      {"00005", "Név 5 Ödön|A1|03"}, {"00200", "Név 200 Ödön|B2|04"}, {"00400", "Név 400 Ödön|B2|04"},
+      {"99999", "hiba||  "}, {"0039", "Név 390 Ödön|B2|04"}};
+  const std::vector<std::string> few = {"00005", "00200", "99999", "00400", "0039"};
+  const auto [seeking, seekReads] = take("202605150001", few);
+  EXPECT_EQ(seeking, expected) << "a few items of many persons, each sought";
+  std::vector<std::string> many = {"99999", "0039"};
+  for (int i = 1; i <= kPersons; ++i) many.push_back(platform::STRZERO(i, 5));
+  const auto [read, reads] = take("202605150002", many);
+  for (const auto& [code, person] : expected) EXPECT_EQ(read.at(code), person) << code;
+  EXPECT_EQ(read.at("00001"), "Név 1 Ödön|A1|03");
+  // The take-over's other reads (its register, the hand-overs) are the same for both.
+  EXPECT_LT(reads, seekReads + kPersons / 10) << "the persons read in long runs, not one by one";
+}
+
 // The take-over writes a return's rows as bytes it builds itself, field place by field
 // place: they must be the very bytes the field puts of each item (as written here, and as
 // the take-over once made them) leave in the table, whatever the return holds in a field's

@@ -154,6 +154,52 @@ TEST_F(Orders, SeekTable) {
   EXPECT_NE(answers.last.description.find("no controlling order"), std::string::npos);
 }
 
+// A copy of an order read once lands where a seek lands, for every key: prefixes, padded
+// keys, duplicates (the order's first of them), deleted and filtered records passed over,
+// a key only a passed-over record has, an empty key, a key longer than the order's; on a
+// table open exclusively and on one open shared (whose index is held while it is read).
+TEST_F(Orders, ACopyOfTheOrderLandsWhereASeekLands) {
+  const char* list[] = {"160", "161", "16", "200", "200", "300", "250", "\xC3\x81" "B", "A", "16", "2001", "ZZ"};
+  double n = 1;
+  for (const char* c : list) add(c, n++);
+  DBGOTO(4);
+  DBDELETE();
+  DBGOTO(7);
+  DBDELETE();
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", fieldBlock("CODE")));
+  const char* keys[] = {"16", "160", "16 ", "161", "1", "200", "2001", "20011", "25", "250", "3", "9", "",
+                        "A", "\xC3\x81", "\xC3\x81" "B", "Z", "ZZ ", "ZZZ", "!"};
+  const auto compare = [&](const char* how) {
+    SCOPED_TRACE(how);
+    OrderCopy copy = Workspace::current().currentArea().copyOrder({2, 1});
+    EXPECT_TRUE(DBEOF()) << "the area stands past the end";
+    std::size_t visible = 0;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) ++visible;
+    EXPECT_EQ(copy.size(), visible);
+    for (const char* k : keys) {
+      SCOPED_TRACE(std::string("key \"") + k + "\"");
+      const bool found = DBSEEK(Value(k), false);
+      const long at = copy.find(Value(k));
+      ASSERT_EQ(at >= 0, found);
+      if (!found) continue;
+      EXPECT_EQ(copy.field(at, 1), std::string_view(Workspace::current().currentArea().fieldBytes(1)));
+      EXPECT_EQ(std::stod(std::string(copy.field(at, 0))), FIELDGET(2).num()) << "the very record, by its number";
+    }
+  };
+  compare("exclusive, deleted records hidden");
+  settings().set(set::Deleted, false);
+  compare("deleted records shown");
+  settings().set(set::Deleted, true);
+  DBSETFILTER(Value::block([](const Args&) { return Value(FIELDGET(2).num() != 10); }), "NUM <> 10");
+  compare("filtered");
+  DBCLEARFILTER();
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "code"));
+  compare("shared");
+}
+
 TEST_F(Orders, NumericAndDateKeys) {
   add("a", -5.5, Date::fromYmd(2024, 3, 1));
   add("b", 10, Date::fromYmd(2023, 12, 31));
