@@ -337,7 +337,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   locks_.clear();
   fileLock_ = keepFile_ = false;
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
   held_.clear();
   knownCount_ = 0;
   trustKnown_ = false;
@@ -362,7 +362,7 @@ void WorkArea::closeDiscarding() {
   held_.clear();
   heldWas_.clear();
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
   written_ = false;
   discarding_ = true;
   close();
@@ -379,7 +379,7 @@ void WorkArea::closeNow() {
       releaseMark(*a);
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
-      a->pendCount_ = 0;
+      a->pendCount_ = a->pastCount_ = 0;
       a->held_.clear();
       a->knownCount_ = 0;
       a->dropCaches();
@@ -773,7 +773,7 @@ void WorkArea::dropCaches() {
 }
 
 void WorkArea::spillAppends() {
-  if (held_.empty() && pendCount_ == 0) return;
+  if (held_.empty() && pendCount_ == 0 && pastCount_ == 0) return;
   // Whatever fails here was kept back from changes the caller was told were made; they are
   // reported now (the throw), and so they must never reach the file afterwards: what is
   // kept goes, what went out half way is put back.
@@ -798,12 +798,13 @@ void WorkArea::dropKept() {
   }
   held_.clear();
   heldWas_.clear();
-  if (pendCount_ > 0) {
+  if (pendCount_ > 0 || pastCount_ > 0) {
     // Appended records never counted are no records of the table; only the end byte goes
     // back where the count says the table ends.
-    const std::uint32_t first = pendFirst_, last = pendFirst_ + pendCount_ - 1;
+    const std::uint32_t first = pastCount_ > 0 ? pastFirst_ : pendFirst_;
+    const std::uint32_t last = pendCount_ > 0 ? pendFirst_ + pendCount_ - 1 : pastFirst_ + pastCount_ - 1;
     pend_.clear();
-    pendCount_ = 0;
+    pendCount_ = pastCount_ = 0;
     privCountValid_ = false;
     try {
       AppendLock appendLock(dbf_->fd(), shared_, path());
@@ -828,7 +829,7 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0)) return;
+  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
   if (dirty_) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
@@ -842,7 +843,7 @@ void WorkArea::forgetKept() {
 void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
-  if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0)) beforeOwnWriteHook(*this);
+  if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0 || pastCount_ > 0)) beforeOwnWriteHook(*this);
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.
@@ -862,6 +863,13 @@ void WorkArea::spillKept() {
   writeRun();
   held_.clear();
   if (pendCount_ == 0) {
+    if (pastCount_ > 0) {
+      // Written before: only their count now.
+      AppendLock appendLock(dbf_->fd(), shared_, path());
+      dbf_->writeCount(pastFirst_ + pastCount_ - 1);
+      markAppended(*this);
+      pastCount_ = 0;
+    }
     heldWas_.clear();
     return;
   }
@@ -877,7 +885,7 @@ void WorkArea::spillKept() {
   }
   heldWas_.clear();
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
 }
 
 void WorkArea::checkpoint() {
@@ -2409,6 +2417,11 @@ bool WorkArea::appendRecords(std::string& records) {
   written_ = true;
   spillAppends();
   pend_.swap(records);  // both empty: the caller keeps the room
+  endsAfterAppended(last);
+  return true;
+}
+
+void WorkArea::endsAfterAppended(std::uint32_t last) {
   privCount_ = last;
   privCountValid_ = true;
   knownCount_ = std::max(knownCount_, last);
@@ -2419,6 +2432,36 @@ bool WorkArea::appendRecords(std::string& records) {
   // the work waits for less.
   if (!noSync_) dbf_->startWriteBack();
   if (ws_) ws_->setNetErr(false);
+}
+
+bool WorkArea::appendPastCount(std::string& records) {
+  const auto len = dbf_ ? static_cast<std::size_t>(dbf_->recordLen()) : 0;
+  if (!dbf_ || shared_ || !orders_.empty() || records.empty() || records.size() % len != 0)
+    return appendRecords(records);
+  if (writeRefused()) return false;
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // What is kept back goes first, counted as ever.
+  if (pendCount_ > 0 || !held_.empty()) spillAppends();
+  const auto n = static_cast<std::uint32_t>(records.size() / len);
+  const std::uint32_t first = currentCount() + 1, last = first + n - 1;
+  {
+    MarkGuard guard{*this};
+    if (pastCount_ == 0) {
+      markAppending(*this, false, noSync_);
+      pastFirst_ = first;
+    }
+    written_ = true;
+    try {
+      dbf_->writeRecordsAndEnd(first, n, records.data());
+    } catch (...) {
+      dropKept();
+      throw;
+    }
+  }
+  pastCount_ += n;
+  records.clear();
+  endsAfterAppended(last);
   return true;
 }
 
@@ -2729,7 +2772,7 @@ void WorkArea::zap() {
   written_ = true;
   markBusy(*this, !orders_.empty(), noSync_);
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
   held_.clear();
   heldWas_.clear();
   dropCaches();

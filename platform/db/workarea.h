@@ -308,6 +308,15 @@ class WorkArea {
   // taken (left empty, its room kept for the caller's next ones). The area then stands at
   // the end of the table. False where nothing could be written (no table, read-only).
   bool appendRecords(std::string& records);
+  // appendRecords on a table open exclusively without orders that leaves the records past
+  // the table's count: they go to the file at once, with no write hook before them, and
+  // the table takes them in (its count) only at the next write of what the area keeps
+  // back (a commit, an unlock, the close), whose write hook runs first. Until then the
+  // disk holds no record of them: a process killed or a machine cut off meanwhile leaves
+  // bytes past the count that the append mark explains, cut off by the next open. So a
+  // journal that covers them needs its lines on the disk only before that write, not
+  // before each call. Elsewhere the same as appendRecords.
+  bool appendPastCount(std::string& records);
   // Everything this area keeps back goes to the files; sync: and to the disk. A process
   // killed after commit(false) loses nothing; a crashed machine may.
   void commit(bool sync = true);
@@ -491,6 +500,11 @@ class WorkArea {
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;
   std::uint32_t pendFirst_ = 0, pendCount_ = 0;
+  // After whole records were appended up to `last`: the area stands past them, the count
+  // knows them, and their write-back to the disk begins.
+  void endsAfterAppended(std::uint32_t last);
+  // Records appendPastCount wrote past the count, which the next spill counts.
+  std::uint32_t pastFirst_ = 0, pastCount_ = 0;
   int moveDepth_ = 0;
   mutable bool countValid_ = false;
   // Every field's position by a hash of its name (open addressing, 0: empty), made for the
