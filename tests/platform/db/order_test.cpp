@@ -2,6 +2,7 @@
 // orders, key maintenance on every write, PACK/ZAP/REINDEX, relations through an order.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "dbtest.h"
@@ -533,6 +534,52 @@ TEST_F(Orders, RecordsAppendedAtOnceLeaveTheTableAsAppendsOfEachDo) {
   std::string torn = " x";
   EXPECT_FALSE(Workspace::current().currentArea().appendRecords(torn));
   EXPECT_EQ(LASTREC(), 0);
+}
+
+// Records appended past the count (a table open alone, without orders) reach the file at
+// once but count only at the next commit, whose write hook runs before the count is
+// written: until then the disk holds no record of them. Records kept back before them go
+// first, counted as ever.
+TEST_F(Orders, RecordsAppendedPastTheCountCountOnlyAtTheCommitAfterItsWriteHook) {
+  DBCLOSEALL();
+  ASSERT_TRUE(DBCREATE(dir / "past", std::vector<FieldSpec>{{"CODE", 'C', 4, 0}, {"NUM", 'N', 7, 2}, {"DAY", 'D', 8, 0},
+                                                            {"QTY", 'N', 3, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "past", "past", false));
+  add("z", 1);
+  auto& a = Workspace::current().currentArea();
+  const auto counted = [&] { return dbtest::le32(dir.read("past.dbf"), 4); };
+  static std::uint32_t countAtHook;
+  static int hooks;
+  countAtHook = 0;
+  hooks = 0;
+  struct Hook {
+    Hook() {
+      beforeOwnWriteHook = [](const WorkArea& area) {
+        ++hooks;
+        std::ifstream in(area.path(), std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        countAtHook = dbtest::le32(head, 4);
+      };
+    }
+    ~Hook() { beforeOwnWriteHook = nullptr; }
+  } hook;
+  for (const char* batch : {"ab", "c"}) {
+    std::string records;
+    for (const char* c = batch; *c; ++c) records += std::string(" ") + *c + "      2.00" + std::string(8, ' ') + "  0";
+    EXPECT_TRUE(a.appendPastCount(records));
+    EXPECT_TRUE(records.empty());
+  }
+  EXPECT_EQ(hooks, 1) << "only the record kept back before them, counted";
+  EXPECT_EQ(counted(), 1u) << "the file's count";
+  EXPECT_EQ(LASTREC(), 4) << "the area's";
+  const std::string file = dir.read("past.dbf");
+  EXPECT_NE(file.find(" c      2.00"), std::string::npos) << "in the file already";
+  DBCOMMIT();
+  EXPECT_EQ(hooks, 2);
+  EXPECT_EQ(countAtHook, 1u) << "the hook comes before the count";
+  EXPECT_EQ(counted(), 4u);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"z   ", "a   ", "b   ", "c   "}));
 }
 
 // Records another opener appends after this area last read the record count are reached
