@@ -65,22 +65,27 @@ char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
   return out + 16;
 }
 
-void AppendedHash::mix(const char* block) {
+namespace {
+
+inline void mixBlock(std::uint64_t (&lane)[4], const char* block) {
   constexpr std::uint64_t kMul = 0xff51afd7ed558ccdULL;
   for (int k = 0; k < 4; ++k) {
     std::uint64_t w;
     std::memcpy(&w, block + 8 * k, 8);
-    lane_[k] = ((lane_[k] ^ w) * kMul);
-    lane_[k] ^= lane_[k] >> 29;
+    lane[k] = ((lane[k] ^ w) * kMul);
+    lane[k] ^= lane[k] >> 29;
   }
 }
 
+}  // namespace
+
 void AppendedHash::add(std::string_view bytes) {
-  // Eight bytes a step in four lanes: records by the megabyte are hashed as they go to the
-  // table, at a small part of what their write takes.
+  // Eight bytes a step in four lanes, kept in registers for the call: records by the
+  // megabyte are hashed as they go to the table, at a small part of what their write takes.
   size_ += bytes.size();
   const char* p = bytes.data();
   std::size_t left = bytes.size();
+  std::uint64_t lane[4] = {lane_[0], lane_[1], lane_[2], lane_[3]};
   if (tailLen_ > 0) {
     const std::size_t n = std::min(left, sizeof tail_ - tailLen_);
     std::memcpy(tail_ + tailLen_, p, n);
@@ -88,12 +93,13 @@ void AppendedHash::add(std::string_view bytes) {
     p += n;
     left -= n;
     if (tailLen_ < sizeof tail_) return;
-    mix(tail_);
+    mixBlock(lane, tail_);
     tailLen_ = 0;
   }
-  for (; left >= 32; p += 32, left -= 32) mix(p);
+  for (; left >= 32; p += 32, left -= 32) mixBlock(lane, p);
   std::memcpy(tail_, p, left);
   tailLen_ = left;
+  std::memcpy(lane_, lane, sizeof lane);
 }
 
 char* AppendedHash::to(char* out) const {

@@ -45,7 +45,6 @@ class AppendedHash {
   char* to(char* out) const;
 
  private:
-  void mix(const char* block);
   std::uint64_t lane_[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0x27d4eb2f165667c5ULL};
   std::uint64_t size_ = 0;
   char tail_[32] = {};
