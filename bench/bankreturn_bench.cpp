@@ -44,6 +44,8 @@ using platform::Value;
 // DORVAN_RETURN_ITEMS may ask for fewer, to look at where the time goes, or for more.
 const int kItems = std::getenv("DORVAN_RETURN_ITEMS") ? std::atoi(std::getenv("DORVAN_RETURN_ITEMS")) : 20000;
 const platform::Date kListed = platform::Date::fromYmd(2026, 5, 15);
+// DORVAN_RETURN_POST=0 leaves the posting out, to look at the take-over alone.
+const bool kPost = !std::getenv("DORVAN_RETURN_POST") || std::string(std::getenv("DORVAN_RETURN_POST")) != "0";
 
 // A person's code: five base-36 characters (a person code field holds five), enough for
 // sixty million persons where five decimal digits end at 99,999.
@@ -162,6 +164,10 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
     takenCpu = c1 - c0;
     peakTaken = peakMb();
     returned = liveRecords(d, otp ? "otp_vit" : "gir_vit");
+    if (!kPost) {
+      db::DBCLOSEALL();
+      continue;
+    }
     // Older data are read into the debit records once, at the first bank task: not timed.
     dorvanw::bank::convertOldDebits();
     db::DBCLOSEALL();

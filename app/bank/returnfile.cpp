@@ -227,6 +227,46 @@ class ReturnRows {
   std::string base_, row_, batch_;
 };
 
+// The person a giro item names by their code, as a seek of it in the person table (the
+// selected area, in its order of codes) finds them: the bytes of their name and meal group.
+// A return naming persons by the hundred thousand reads the order once (seeking each would
+// read the index's header and the person's record from the file for every item); a short
+// one seeks each.
+class PersonsByCode {
+ public:
+  explicit PersonsByCode(long items) : area_(db::Workspace::current().currentArea()) {
+    name_ = area_.fieldPos("NEV");
+    group_ = area_.fieldPos("IKOD");
+    if (name_ == 0 || group_ == 0) throw std::logic_error("the person table has no NEV or IKOD");
+    // Reading the order costs about what an eighth as many seeks cost.
+    copied_ = items * 8 >= area_.lastRec();
+    if (copied_) copy_ = area_.copyOrder({name_, group_});
+  }
+  struct Person {
+    std::string_view name, group;
+  };
+  // Valid until the next find.
+  std::optional<Person> find(const std::string& code) {
+    if (copied_) {
+      const long at = copy_.find(Value(code));
+      if (at < 0) return std::nullopt;
+      return Person{copy_.field(at, 0), copy_.field(at, 1)};
+    }
+    const int was = db::SELECT();
+    db::DBSELECTAREA(area_.number());
+    const bool found = shell::seekKey(Value(code));
+    db::DBSELECTAREA(was);
+    if (!found) return std::nullopt;
+    return Person{area_.fieldBytes(name_), area_.fieldBytes(group_)};
+  }
+
+ private:
+  db::WorkArea& area_;
+  int name_ = 0, group_ = 0;
+  bool copied_ = false;
+  db::OrderCopy copy_;
+};
+
 // The take-over's unit. The items go to the return table, which the take-over has alone,
 // appended a batch at a time (ReturnRows): the journal says for each batch where it begins,
 // how many and the hash of their bytes, and all reach the disk together (writeItems), with
@@ -500,19 +540,26 @@ std::string takeOverGiro(const std::string& path) {
                  {"TAZON", 103, 24, false}});
     const ReturnRows::Field tnev = rows.field("TNEV"), ikod = rows.field("IKOD"), teleph = rows.field("TELEPH");
     rows.everyRow(rows.field("TTIP"), Value("02"));
+    db::DBSELECTAREA(persons);
+    PersonsByCode named(r->itemCount);
+    db::DBSELECTAREA(returns);
     const bool same = readGiroItems(*bytes, *r, [&](const std::string& line) {
-      db::DBSELECTAREA(persons);
-      const std::string code = platform::ALLTRIM(utf8(returnField(line, 103, 24)));
-      const bool found = shell::seekKey(Value(code));
-      const std::string name = found ? db::fieldGetFixed("NEV").textOr() : "hiba";
-      const std::string group = found ? db::fieldGetFixed("IKOD").textOr() : "";
-      auto site = sites.find(group);
-      if (found && site == sites.end())
-        site = sites.emplace(group, shell::JIXSEEK("igenylo", Value(group), "TELEP", 1, false).textOr()).first;
+      const auto person = named.find(platform::ALLTRIM(utf8(returnField(line, 103, 24))));
       rows.fill(line);
-      rows.value(tnev, Value(name));
-      rows.value(ikod, Value(group));
-      rows.value(teleph, Value(found ? site->second : std::string()));
+      if (!person) {
+        rows.text(tnev, "hiba");
+        rows.text(ikod, "");
+        rows.text(teleph, "");
+      } else {
+        auto site = sites.find(std::string(person->group));
+        if (site == sites.end()) {
+          const Value group(platform::cp852::decode(person->group));
+          site = sites.emplace(person->group, shell::JIXSEEK("igenylo", group, "TELEP", 1, false).textOr()).first;
+        }
+        rows.text(tnev, person->name);
+        rows.text(ikod, person->group);
+        rows.value(teleph, Value(site->second));
+      }
       rows.end();
     });
     rows.finish();

@@ -288,6 +288,7 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   // A waiting before-image goes out ahead of every line but its own record's sums, whose
   // undo is the same whichever comes first.
   if (waiting_.has && !(kind == kSum && t.stamp == waiting_.stamp && recno == waiting_.recno)) putWaitingOut();
+  if (appends_.count > 0) putAppendsOut();
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
@@ -340,6 +341,7 @@ void JournalUnit::writeLines() {
   // later sync lets the task's tables go as if the lines were out.
   if (lost_) journalFailed("write", EIO);
   if (waiting_.has) putWaitingOut();
+  if (appends_.count > 0) putAppendsOut();
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_, path_, &landed_);
@@ -426,6 +428,7 @@ void JournalUnit::abandon() {
   }
   pending_.clear();
   waiting_ = {};
+  appends_.count = 0;
   lost_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -709,22 +712,37 @@ void JournalUnit::appendRecords(std::string& records) {
     return;
   }
   step("appends");
-  TableNames& t = namesOf(*area);
-  const long first = area->lastRec() + 1;
-  // Where they go, how many they are and a hash of their bytes (flag and fields, one after
-  // the other): the undo takes back only records that are these, never another
-  // workstation's appended after a break where the unit's never went. The line reaches the
-  // disk before the records reach the file (flushBefore).
+  if (appends_.count > 0 && appends_.stamp != area->stamp()) putAppendsOut();
+  namesOf(*area);
+  if (appends_.count == 0) {
+    appends_.stamp = area->stamp();
+    appends_.first = area->lastRec() + 1;
+    appends_.hash = {};
+  }
+  appends_.hash.add(records);
+  appends_.count += n;
+  area->appendPastCount(records);
+}
+
+void JournalUnit::putAppendsOut() {
+  const long n = appends_.count;
+  appends_.count = 0;
+  TableNames* t = nullptr;
+  for (auto& names : tables_)
+    if (names.stamp == appends_.stamp) t = &names;
+  if (!t || n == 0) return;
+  // Where they went, how many they are and a hash of their bytes (flag and fields, one
+  // after the other): the undo takes back only records that are these, never another
+  // workstation's appended after a break where the unit's never went.
   char digits[24];
   const std::string_view counted = numberText(digits, n);
-  char* p = startRecordLine(kAppends, t, first, 2 + counted.size() + 16);
+  char* p = startRecordLine(kAppends, *t, appends_.first, 2 + counted.size() + 16);
   if (!p) return;
   *p++ = '\t';
   std::memcpy(p, counted.data(), counted.size());
   p += counted.size();
   *p++ = '\t';
-  endRecordLine(appendedHashTo(p, records));
-  area->appendRecords(records);
+  endRecordLine(appends_.hash.to(p));
 }
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/journal/journalfile.h"
+#include "app/journal/lineparts.h"
 
 namespace platform::db {
 class WorkArea;
@@ -287,6 +288,20 @@ class JournalUnit {
   };
   Waiting waiting_;
   void putWaitingOut();
+  // A gathering unit's run of record batches appended to a table open alone: they go to
+  // its file past its count (appendPastCount), and one APPENDS line (where they begin, how
+  // many, the hash of all their bytes) stands for them. The line goes out with the lines'
+  // next write, or ahead of any other record line, and so reaches the disk before the
+  // table's count takes the records in (the write hook syncs the lines first): a unit that
+  // appends a million rows syncs its journal once for them, not once a batch.
+  struct Appends {
+    long count = 0;
+    std::uint64_t stamp = 0;
+    long first = 0;
+    AppendedHash hash;
+  };
+  Appends appends_;
+  void putAppendsOut();
   // A gathering unit's lines kept so far go to the file in one write.
   void writeLines();
   // The lines written so far reach the disk; when the sync fails, the closing lines it

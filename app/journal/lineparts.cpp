@@ -1,5 +1,6 @@
 #include "app/journal/lineparts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -64,25 +65,56 @@ char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
   return out + 16;
 }
 
-char* appendedHashTo(char* out, std::string_view records) {
-  // Eight bytes a step in four lanes: records by the megabyte are hashed as they go to the
-  // table, at a small part of what their write takes.
-  std::uint64_t lane[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0x27d4eb2f165667c5ULL};
+namespace {
+
+inline void mixBlock(std::uint64_t (&lane)[4], const char* block) {
   constexpr std::uint64_t kMul = 0xff51afd7ed558ccdULL;
-  const char* p = records.data();
-  std::size_t left = records.size();
-  for (; left >= 32; p += 32, left -= 32)
-    for (int k = 0; k < 4; ++k) {
-      std::uint64_t w;
-      std::memcpy(&w, p + 8 * k, 8);
-      lane[k] = ((lane[k] ^ w) * kMul);
-      lane[k] ^= lane[k] >> 29;
-    }
-  std::uint64_t h = records.size();
-  for (const std::uint64_t l : lane) h = ((h ^ l) * kMul) ^ (h >> 31);
-  for (; left > 0; ++p, --left) h = ((h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL);
+  for (int k = 0; k < 4; ++k) {
+    std::uint64_t w;
+    std::memcpy(&w, block + 8 * k, 8);
+    lane[k] = ((lane[k] ^ w) * kMul);
+    lane[k] ^= lane[k] >> 29;
+  }
+}
+
+}  // namespace
+
+void AppendedHash::add(std::string_view bytes) {
+  // Eight bytes a step in four lanes, kept in registers for the call: records by the
+  // megabyte are hashed as they go to the table, at a small part of what their write takes.
+  size_ += bytes.size();
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  std::uint64_t lane[4] = {lane_[0], lane_[1], lane_[2], lane_[3]};
+  if (tailLen_ > 0) {
+    const std::size_t n = std::min(left, sizeof tail_ - tailLen_);
+    std::memcpy(tail_ + tailLen_, p, n);
+    tailLen_ += n;
+    p += n;
+    left -= n;
+    if (tailLen_ < sizeof tail_) return;
+    mixBlock(lane, tail_);
+    tailLen_ = 0;
+  }
+  for (; left >= 32; p += 32, left -= 32) mixBlock(lane, p);
+  std::memcpy(tail_, p, left);
+  tailLen_ = left;
+  std::memcpy(lane_, lane, sizeof lane);
+}
+
+char* AppendedHash::to(char* out) const {
+  constexpr std::uint64_t kMul = 0xff51afd7ed558ccdULL;
+  std::uint64_t h = size_;
+  for (const std::uint64_t l : lane_) h = ((h ^ l) * kMul) ^ (h >> 31);
+  for (std::size_t i = 0; i < tailLen_; ++i) h = ((h ^ static_cast<unsigned char>(tail_[i])) * 1099511628211ULL);
   for (int i = 15; i >= 0; --i, h >>= 4) out[i] = "0123456789abcdef"[h & 15];
   return out + 16;
+}
+
+char* appendedHashTo(char* out, std::string_view records) {
+  AppendedHash hash;
+  hash.add(records);
+  return hash.to(out);
 }
 
 std::string appendedHash(std::string_view records) {

@@ -37,6 +37,19 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches);
 // hex digits, as an APPENDS line holds it; written at out, returning their end.
 char* appendedHashTo(char* out, std::string_view records);
 std::string appendedHash(std::string_view records);
+// The same hash of records given a part at a time, one after the other: what to() writes
+// is what appendedHashTo writes of all of them at once.
+class AppendedHash {
+ public:
+  void add(std::string_view bytes);
+  char* to(char* out) const;
+
+ private:
+  std::uint64_t lane_[4] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL, 0x27d4eb2f165667c5ULL};
+  std::uint64_t size_ = 0;
+  char tail_[32] = {};
+  std::size_t tailLen_ = 0;
+};
 
 // n in decimal digits, written into digits.
 std::string_view numberText(char (&digits)[24], std::int64_t n);

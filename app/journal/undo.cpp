@@ -194,13 +194,16 @@ void takeBackHashedAppends(long first, long count, std::string_view hash) {
     });
   }
   if (first < 1 || last > db::LASTREC()) return;
-  std::string records;
-  records.reserve(static_cast<std::size_t>(count) * static_cast<std::size_t>(area.recordLen()));
+  // A million of them hashed as they are read, never held.
+  AppendedHash records;
   for (long r = first; r <= last; ++r) {
     db::DBGOTO(r);
-    records.append(1, db::DELETED() ? '*' : ' ').append(area.fieldsBytes());
+    records.add(db::DELETED() ? "*" : " ");
+    records.add(area.fieldsBytes());
   }
-  if (appendedHash(records) != hash) return;
+  char text[16];
+  records.to(text);
+  if (std::string_view(text, sizeof text) != hash) return;
   if (last == db::LASTREC() && area.truncateFrom(first)) return;
   for (long r = first; r <= last; ++r) {
     lockRecord(r);

@@ -344,7 +344,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   locks_.clear();
   fileLock_ = keepFile_ = false;
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
   held_.clear();
   knownCount_ = 0;
   trustKnown_ = false;
@@ -369,7 +369,7 @@ void WorkArea::closeDiscarding() {
   held_.clear();
   heldWas_.clear();
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
   written_ = false;
   discarding_ = true;
   close();
@@ -386,7 +386,7 @@ void WorkArea::closeNow() {
       releaseMark(*a);
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
-      a->pendCount_ = 0;
+      a->pendCount_ = a->pastCount_ = 0;
       a->held_.clear();
       a->knownCount_ = 0;
       a->dropCaches();
@@ -780,7 +780,7 @@ void WorkArea::dropCaches() {
 }
 
 void WorkArea::spillAppends() {
-  if (held_.empty() && pendCount_ == 0) return;
+  if (held_.empty() && pendCount_ == 0 && pastCount_ == 0) return;
   // Whatever fails here was kept back from changes the caller was told were made; they are
   // reported now (the throw), and so they must never reach the file afterwards: what is
   // kept goes, what went out half way is put back.
@@ -809,12 +809,13 @@ void WorkArea::dropKept() {
   }
   held_.clear();
   heldWas_.clear();
-  if (pendCount_ > 0) {
+  if (pendCount_ > 0 || pastCount_ > 0) {
     // Appended records never counted are no records of the table; only the end byte goes
     // back where the count says the table ends.
-    const std::uint32_t first = pendFirst_, last = pendFirst_ + pendCount_ - 1;
+    const std::uint32_t first = pastCount_ > 0 ? pastFirst_ : pendFirst_;
+    const std::uint32_t last = pendCount_ > 0 ? pendFirst_ + pendCount_ - 1 : pastFirst_ + pastCount_ - 1;
     pend_.clear();
-    pendCount_ = 0;
+    pendCount_ = pastCount_ = 0;
     privCountValid_ = false;
     try {
       AppendLock appendLock(dbf_->fd(), shared_, path());
@@ -839,7 +840,7 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0)) return;
+  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
   if (dirty_) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
@@ -853,7 +854,7 @@ void WorkArea::forgetKept() {
 void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
-  if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0)) beforeOwnWriteHook(*this);
+  if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0 || pastCount_ > 0)) beforeOwnWriteHook(*this);
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
   // Runs of neighbouring records (a person's day lines, say) go out in one write each.
@@ -873,6 +874,13 @@ void WorkArea::spillKept() {
   writeRun();
   held_.clear();
   if (pendCount_ == 0) {
+    if (pastCount_ > 0) {
+      // Written before: only their count now.
+      AppendLock appendLock(dbf_->fd(), shared_, path());
+      dbf_->writeCount(pastFirst_ + pastCount_ - 1);
+      markAppended(*this);
+      pastCount_ = 0;
+    }
     heldWas_.clear();
     return;
   }
@@ -888,7 +896,7 @@ void WorkArea::spillKept() {
   }
   heldWas_.clear();
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
 }
 
 void WorkArea::checkpoint() {
@@ -2201,6 +2209,64 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   return found_;
 }
 
+long OrderCopy::find(const Value& key) const {
+  const std::string k = encodeSeekKey(key, keySize_, keyDecimals_);
+  const std::size_t n = size();
+  const auto keyAt = [&](std::size_t at) { return std::string_view(rows_).substr(at * stride_, k.size()); };
+  // The first entry whose key, as long as the sought one, is not below it: where the
+  // index's own search stops.
+  std::size_t lo = 0, hi = n;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (keyAt(mid) < k) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < n && keyAt(lo) == k ? static_cast<long>(lo) : -1;
+}
+
+OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {
+  Order* o = dbf_ ? focusOrder() : nullptr;
+  // Asked of the program's own areas: one without an ascending order is the caller's fault.
+  if (!o || o->desc()) throw std::logic_error("copyOrder needs an ascending controlling order");
+  OrderCopy c;
+  c.keySize_ = o->info().keySize;
+  c.keyDecimals_ = o->info().keyDecimals;
+  const auto keyLen = static_cast<std::size_t>(c.keySize_);
+  std::vector<std::size_t> from;
+  std::size_t at = keyLen;
+  for (const int pos : positions) {
+    if (pos < 1 || pos > fieldCount()) throw std::logic_error("copyOrder: no field at " + std::to_string(pos));
+    const auto len = static_cast<std::size_t>(dbf_->fields()[static_cast<std::size_t>(pos - 1)].len);
+    from.push_back(fieldOffset(pos));
+    c.fields_.emplace_back(at, len);
+    at += len;
+  }
+  c.stride_ = at;
+  MoveScope move(*this, true);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // Held, the index is read without its header again at every step.
+  const bool holdIt = !privateMode();
+  if (holdIt) o->file->hold(false);
+  struct Release {
+    NtxFile* file;
+    ~Release() {
+      if (file) file->release();
+    }
+  } release{holdIt ? o->file.get() : nullptr};
+  c.rows_.reserve(static_cast<std::size_t>(count()) * c.stride_);
+  for (auto p = walkVisible(firstPos(), true); p; p = advance(*p, true) ? p : std::nullopt) {
+    std::string key = p->key;
+    key.resize(keyLen, ' ');
+    c.rows_ += key;
+    for (std::size_t i = 0; i < from.size(); ++i) c.rows_.append(buf_.data() + from[i], c.fields_[i].second);
+  }
+  toPhantom(count());
+  found_ = false;
+  afterMove();
+  return c;
+}
+
 // ------------------------------------------------------------------------ locks
 
 bool WorkArea::isLocked(long recno) const {
@@ -2363,6 +2429,11 @@ bool WorkArea::appendRecords(std::string& records) {
   written_ = true;
   spillAppends();
   pend_.swap(records);  // both empty: the caller keeps the room
+  endsAfterAppended(last);
+  return true;
+}
+
+void WorkArea::endsAfterAppended(std::uint32_t last) {
   privCount_ = last;
   privCountValid_ = true;
   knownCount_ = std::max(knownCount_, last);
@@ -2373,6 +2444,36 @@ bool WorkArea::appendRecords(std::string& records) {
   // the work waits for less.
   if (!noSync_) dbf_->startWriteBack();
   if (ws_) ws_->setNetErr(false);
+}
+
+bool WorkArea::appendPastCount(std::string& records) {
+  const auto len = dbf_ ? static_cast<std::size_t>(dbf_->recordLen()) : 0;
+  if (!dbf_ || shared_ || !orders_.empty() || records.empty() || records.size() % len != 0)
+    return appendRecords(records);
+  if (writeRefused()) return false;
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // What is kept back goes first, counted as ever.
+  if (pendCount_ > 0 || !held_.empty()) spillAppends();
+  const auto n = static_cast<std::uint32_t>(records.size() / len);
+  const std::uint32_t first = currentCount() + 1, last = first + n - 1;
+  {
+    MarkGuard guard{*this};
+    if (pastCount_ == 0) {
+      markAppending(*this, false, noSync_);
+      pastFirst_ = first;
+    }
+    written_ = true;
+    try {
+      dbf_->writeRecordsAndEnd(first, n, records.data());
+    } catch (...) {
+      dropKept();
+      throw;
+    }
+  }
+  pastCount_ += n;
+  records.clear();
+  endsAfterAppended(last);
   return true;
 }
 
@@ -2683,7 +2784,7 @@ void WorkArea::zap() {
   written_ = true;
   markBusy(*this, !orders_.empty(), noSync_);
   pend_.clear();
-  pendCount_ = 0;
+  pendCount_ = pastCount_ = 0;
   held_.clear();
   heldWas_.clear();
   dropCaches();

@@ -117,6 +117,29 @@ struct Scope {
   bool rest = false;
 };
 
+// The entries of an order read once, each with the bytes of some fields of its record
+// (WorkArea::copyOrder): for a task that looks up more keys than walking the whole order
+// once costs, the index's pages and the records read from memory instead of the file.
+class OrderCopy {
+ public:
+  std::size_t size() const { return stride_ == 0 ? 0 : rows_.size() / stride_; }
+  // The entry a seek of key (not soft) would land on, by its place in the copy, or -1
+  // where that seek finds nothing.
+  long find(const Value& key) const;
+  // The bytes of the n-th field asked for (from 0) of the entry at `at`.
+  std::string_view field(long at, std::size_t n) const {
+    const auto [offset, len] = fields_[n];
+    return std::string_view(rows_).substr(static_cast<std::size_t>(at) * stride_ + offset, len);
+  }
+
+ private:
+  friend class WorkArea;
+  int keySize_ = 0, keyDecimals_ = 0;
+  std::size_t stride_ = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> fields_;  // within a row: offset, length
+  std::string rows_;  // each entry: its key, then the fields' bytes
+};
+
 class WorkArea {
  public:
   WorkArea(Workspace* ws, int number);
@@ -246,6 +269,13 @@ class WorkArea {
   Value keyValue();
   // DBSEEK: soft nullopt = SET SOFTSEEK.
   bool seek(const Value& key, std::optional<bool> soft = std::nullopt, bool last = false);
+  // The controlling order (an ascending one) read once: every entry a walk from the top
+  // passes (deleted and filtered records left out as the walk leaves them, within the
+  // scopes), in the order's sequence, with the bytes of the fields at `positions`. Its find
+  // answers as seek would while the table stays as it was read. On a shared table the
+  // index is held for reading while it is walked, so other processes change it after, not
+  // during. The area stands past the end afterwards.
+  OrderCopy copyOrder(const std::vector<int>& positions);
 
   // ---- locks (one attempt each, never waits)
   bool lockRecord(long recno = 0);  // 0: the current record (the phantom too)
@@ -284,6 +314,15 @@ class WorkArea {
   // taken (left empty, its room kept for the caller's next ones). The area then stands at
   // the end of the table. False where nothing could be written (no table, read-only).
   bool appendRecords(std::string& records);
+  // appendRecords on a table open exclusively without orders that leaves the records past
+  // the table's count: they go to the file at once, with no write hook before them, and
+  // the table takes them in (its count) only at the next write of what the area keeps
+  // back (a commit, an unlock, the close), whose write hook runs first. Until then the
+  // disk holds no record of them: a process killed or a machine cut off meanwhile leaves
+  // bytes past the count that the append mark explains, cut off by the next open. So a
+  // journal that covers them needs its lines on the disk only before that write, not
+  // before each call. Elsewhere the same as appendRecords.
+  bool appendPastCount(std::string& records);
   // Everything this area keeps back goes to the files; sync: and to the disk. A process
   // killed after commit(false) loses nothing; a crashed machine may.
   void commit(bool sync = true);
@@ -467,6 +506,11 @@ class WorkArea {
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;
   std::uint32_t pendFirst_ = 0, pendCount_ = 0;
+  // After whole records were appended up to `last`: the area stands past them, the count
+  // knows them, and their write-back to the disk begins.
+  void endsAfterAppended(std::uint32_t last);
+  // Records appendPastCount wrote past the count, which the next spill counts.
+  std::uint32_t pastFirst_ = 0, pastCount_ = 0;
   int moveDepth_ = 0;
   mutable bool countValid_ = false;
   // Every field's position by a hash of its name (open addressing, 0: empty), made for the

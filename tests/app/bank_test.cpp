@@ -1012,6 +1012,52 @@ TEST_F(Bank, AGiroReturnTakesOverItsItemLinesWithThePersonsOnceByItsIdentificati
       << "another name, the same identification: the return taken over named, with its day";
 }
 
+// A return naming persons by the hundred reads the person table once, where seeking each
+// item's person read the file for every item; one naming a few of many persons seeks them.
+// Both name each person, meal group and site as the seek does, and "hiba" for a code nobody
+// has, a shorter code finding the first person it begins.
+TEST_F(Bank, AGiroReturnOfManyItemsReadsThePersonsOnceAndNamesThemAsTheSeekDoes) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  constexpr int kPersons = 400;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.group("A1", "Alsó tagozat", "03");
+    d.group("B2", "Felső tagozat", "04");
+    for (int i = 1; i <= kPersons; ++i)
+      d.person(platform::STRZERO(i, 5), "Név " + std::to_string(i) + " Ödön", i % 2 ? "A1" : "B2");
+  }
+  const auto take = [&](const std::string& id, const std::vector<std::string>& codes) {
+    std::string text = "01DETSTA9" + sp(13) + id + sp(92) + "\r\n";
+    int serial = 0;
+    for (const std::string& c : codes) text += giroReturnLine(++serial, 1000, "00", "20260519", c) + "\r\n";
+    text += "03" + platform::STRZERO(serial, 6) + platform::STRZERO(1000.0 * serial, 16) + "\r\n";
+    const std::string file = d.base() + "ret" + id + ".txt";
+    EXPECT_TRUE(platform::sys::writeFile(file, text));
+    d.clear("gir_vit");
+    const std::uint64_t before = platform::db::recordReadCalls();
+    EXPECT_EQ(takeOverGiro(file), "");
+    const std::uint64_t reads = platform::db::recordReadCalls() - before;
+    std::map<std::string, std::string> named;
+    for (const Row& r : d.rows("gir_vit"))
+      named[platform::TRIM(r.at("TAZON").textOr())] = platform::TRIM(r.at("TNEV").textOr()) + "|" +
+                                                     platform::TRIM(r.at("IKOD").textOr()) + "|" + r.at("TELEPH").textOr();
+    return std::pair{named, reads};
+  };
+  const std::map<std::string, std::string> expected = {
+      {"00005", "Név 5 Ödön|A1|03"}, {"00200", "Név 200 Ödön|B2|04"}, {"00400", "Név 400 Ödön|B2|04"},
+      {"99999", "hiba||  "}, {"0039", "Név 390 Ödön|B2|04"}};
+  const std::vector<std::string> few = {"00005", "00200", "99999", "00400", "0039"};
+  const auto [seeking, seekReads] = take("202605150001", few);
+  EXPECT_EQ(seeking, expected) << "a few items of many persons, each sought";
+  std::vector<std::string> many = {"99999", "0039"};
+  for (int i = 1; i <= kPersons; ++i) many.push_back(platform::STRZERO(i, 5));
+  const auto [read, reads] = take("202605150002", many);
+  for (const auto& [code, person] : expected) EXPECT_EQ(read.at(code), person) << code;
+  EXPECT_EQ(read.at("00001"), "Név 1 Ödön|A1|03");
+  // The take-over's other reads (its register, the hand-overs) are the same for both.
+  EXPECT_LT(reads, seekReads + kPersons / 10) << "the persons read in long runs, not one by one";
+}
+
 // The take-over writes a return's rows as bytes it builds itself, field place by field
 // place: they must be the very bytes the field puts of each item (as written here, and as
 // the take-over once made them) leave in the table, whatever the return holds in a field's
@@ -1931,44 +1977,82 @@ std::string tenItemReturn() {
   return platform::cp852::encodeLossy(text + otpReturnTrailer(10, 5500) + "\r\n");
 }
 
-// A take-over of many batches killed before its second batch: the return table holds its
-// first batch, and another workstation appends its own records after them before the undo
-// (where the rest of the take-over's items would have gone). The undo takes back only the
-// records the take-over appended, known by the hash of each batch its journal holds, never
-// the others' that stand where its later batches never went.
+// A take-over of many batches killed, and another workstation appending its own records to
+// the return table before the undo: killed before its second batch, the first stands past
+// the table's count (no record of it), and the others' records go where the take-over's
+// would have; killed before its closing line, all ten are counted and the others' follow
+// them. The undo takes back only the records the take-over appended, known by the hash its
+// journal holds of them, never the others' records.
 TEST_F(Bank, TheUndoOfATakeOverTakesBackOnlyTheRecordsItAppendedNotOthersAfterThem) {
   const SmallTakeOverBatches batches;
   const std::string file = d.base() + "ret.txt";
   ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
-  for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int seen = 0;
-    dorvanw::journal::JournalUnit::onWrite() = [&] {
-      if (dorvanw::journal::JournalUnit::writeKind() == "appends" && ++seen == 2) ::_exit(9);
+  struct Case {
+    const char* step;
+    int seen;
+    std::size_t counted;  // the take-over's rows in the table when it was killed
+  } cases[] = {{"appends", 2, 0}, {"done", 1, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("killed at ") + c.step);
+    for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int seen = 0;
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
+        if (dorvanw::journal::JournalUnit::writeKind() == c.step && ++seen == c.seen) ::_exit(9);
+      };
+      takeOverOtp(file, "ret.txt", kFile);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_EQ(d.rows("otp_vit").size(), c.counted);
+    const auto other = [](const char* payer) {
+      return Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT6", Value(payer)}, {"OT8A", Value("20260520")},
+                 {"OT11", Value(1)}};
     };
-    takeOverOtp(file, "ret.txt", kFile);
-    ::_exit(0);
+    d.add("otp_vit", {other("MAS-EGY"), other("MAS-KETTO")});
+    ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    std::vector<std::string> standing;
+    kerno::NYIT(Value(0), "otp_vit");
+    for (long r = 1; r <= db::LASTREC(); ++r) {
+      db::DBGOTO(r);
+      if (!db::DELETED()) standing.push_back(platform::TRIM(db::fieldGetByName("OT6").textOr()));
+    }
+    db::DBCLOSEALL();
+    EXPECT_EQ(standing, (std::vector<std::string>{"MAS-EGY", "MAS-KETTO"}));
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-  ASSERT_EQ(d.rows("otp_vit").size(), 3u) << "the first batch";
-  const auto other = [](const char* payer) {
-    return Row{{"OT1", Value("88000")}, {"OT3", Value(700)}, {"OT6", Value(payer)}, {"OT8A", Value("20260520")},
-               {"OT11", Value(1)}};
+}
+
+// A take-over of many batches syncs its journal as often as one of a single batch: the
+// batches wait past the return table's count, and one line for all of them reaches the
+// disk before the count takes them in.
+TEST_F(Bank, ATakeOverOfManyBatchesSyncsItsJournalOnceForThemAll) {
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
+  static int journalSyncs;
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op == testfault::WriteOp::Sync && path.ends_with("terheles.jnl")) ++journalSyncs;
+    return platform::sys::InjectedFault{};
   };
-  d.add("otp_vit", {other("MAS-EGY"), other("MAS-KETTO")});
-  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
-  db::DBCLOSEALL();
-  std::vector<std::string> standing;
-  kerno::NYIT(Value(0), "otp_vit");
-  for (long r = 1; r <= db::LASTREC(); ++r) {
-    db::DBGOTO(r);
-    if (!db::DELETED()) standing.push_back(platform::TRIM(db::fieldGetByName("OT6").textOr()));
-  }
-  db::DBCLOSEALL();
-  EXPECT_EQ(standing, (std::vector<std::string>{"MAS-EGY", "MAS-KETTO"}));
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
+  const auto syncs = [&] {
+    for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
+    journalSyncs = 0;
+    EXPECT_EQ(takeOverOtp(file, "ret.txt", kFile), "");
+    EXPECT_EQ(d.rows("otp_vit").size(), 10u);
+    return journalSyncs;
+  };
+  const int one = syncs();
+  int batches = 0;
+  dorvanw::journal::JournalUnit::onWrite() = [&] { batches += dorvanw::journal::JournalUnit::writeKind() == "appends"; };
+  dorvanw::shell::ScopeExit quiet([] { dorvanw::journal::JournalUnit::onWrite() = nullptr; });
+  const SmallTakeOverBatches small;
+  EXPECT_EQ(syncs(), one);
+  EXPECT_EQ(batches, 4);
+  EXPECT_EQ(dorvanw::journal::journalFault(dorvanw::journal::journalFile()), "");
 }
 
 // A take-over of many batches killed before any write, sync or creation of a file of the

@@ -2,6 +2,7 @@
 // orders, key maintenance on every write, PACK/ZAP/REINDEX, relations through an order.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "dbtest.h"
@@ -152,6 +153,52 @@ TEST_F(Orders, SeekTable) {
   dbtest::DefaultAnswers answers;
   EXPECT_FALSE(DBSEEK(Value("16")));
   EXPECT_NE(answers.last.description.find("no controlling order"), std::string::npos);
+}
+
+// A copy of an order read once lands where a seek lands, for every key: prefixes, padded
+// keys, duplicates (the order's first of them), deleted and filtered records passed over,
+// a key only a passed-over record has, an empty key, a key longer than the order's; on a
+// table open exclusively and on one open shared (whose index is held while it is read).
+TEST_F(Orders, ACopyOfTheOrderLandsWhereASeekLands) {
+  const char* list[] = {"160", "161", "16", "200", "200", "300", "250", "\xC3\x81" "B", "A", "16", "2001", "ZZ"};
+  double n = 1;
+  for (const char* c : list) add(c, n++);
+  DBGOTO(4);
+  DBDELETE();
+  DBGOTO(7);
+  DBDELETE();
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", fieldBlock("CODE")));
+  const char* keys[] = {"16", "160", "16 ", "161", "1", "200", "2001", "20011", "25", "250", "3", "9", "",
+                        "A", "\xC3\x81", "\xC3\x81" "B", "Z", "ZZ ", "ZZZ", "!"};
+  const auto compare = [&](const char* how) {
+    SCOPED_TRACE(how);
+    OrderCopy copy = Workspace::current().currentArea().copyOrder({2, 1});
+    EXPECT_TRUE(DBEOF()) << "the area stands past the end";
+    std::size_t visible = 0;
+    for (DBGOTOP(); !DBEOF(); DBSKIP()) ++visible;
+    EXPECT_EQ(copy.size(), visible);
+    for (const char* k : keys) {
+      SCOPED_TRACE(std::string("key \"") + k + "\"");
+      const bool found = DBSEEK(Value(k), false);
+      const long at = copy.find(Value(k));
+      ASSERT_EQ(at >= 0, found);
+      if (!found) continue;
+      EXPECT_EQ(copy.field(at, 1), std::string_view(Workspace::current().currentArea().fieldBytes(1)));
+      EXPECT_EQ(std::stod(std::string(copy.field(at, 0))), FIELDGET(2).num()) << "the very record, by its number";
+    }
+  };
+  compare("exclusive, deleted records hidden");
+  settings().set(set::Deleted, false);
+  compare("deleted records shown");
+  settings().set(set::Deleted, true);
+  DBSETFILTER(Value::block([](const Args&) { return Value(FIELDGET(2).num() != 10); }), "NUM <> 10");
+  compare("filtered");
+  DBCLEARFILTER();
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "code"));
+  compare("shared");
 }
 
 TEST_F(Orders, NumericAndDateKeys) {
@@ -487,6 +534,52 @@ TEST_F(Orders, RecordsAppendedAtOnceLeaveTheTableAsAppendsOfEachDo) {
   std::string torn = " x";
   EXPECT_FALSE(Workspace::current().currentArea().appendRecords(torn));
   EXPECT_EQ(LASTREC(), 0);
+}
+
+// Records appended past the count (a table open alone, without orders) reach the file at
+// once but count only at the next commit, whose write hook runs before the count is
+// written: until then the disk holds no record of them. Records kept back before them go
+// first, counted as ever.
+TEST_F(Orders, RecordsAppendedPastTheCountCountOnlyAtTheCommitAfterItsWriteHook) {
+  DBCLOSEALL();
+  ASSERT_TRUE(DBCREATE(dir / "past", std::vector<FieldSpec>{{"CODE", 'C', 4, 0}, {"NUM", 'N', 7, 2}, {"DAY", 'D', 8, 0},
+                                                            {"QTY", 'N', 3, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "past", "past", false));
+  add("z", 1);
+  auto& a = Workspace::current().currentArea();
+  const auto counted = [&] { return dbtest::le32(dir.read("past.dbf"), 4); };
+  static std::uint32_t countAtHook;
+  static int hooks;
+  countAtHook = 0;
+  hooks = 0;
+  struct Hook {
+    Hook() {
+      beforeOwnWriteHook = [](const WorkArea& area) {
+        ++hooks;
+        std::ifstream in(area.path(), std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), 8);
+        countAtHook = dbtest::le32(head, 4);
+      };
+    }
+    ~Hook() { beforeOwnWriteHook = nullptr; }
+  } hook;
+  for (const char* batch : {"ab", "c"}) {
+    std::string records;
+    for (const char* c = batch; *c; ++c) records += std::string(" ") + *c + "      2.00" + std::string(8, ' ') + "  0";
+    EXPECT_TRUE(a.appendPastCount(records));
+    EXPECT_TRUE(records.empty());
+  }
+  EXPECT_EQ(hooks, 1) << "only the record kept back before them, counted";
+  EXPECT_EQ(counted(), 1u) << "the file's count";
+  EXPECT_EQ(LASTREC(), 4) << "the area's";
+  const std::string file = dir.read("past.dbf");
+  EXPECT_NE(file.find(" c      2.00"), std::string::npos) << "in the file already";
+  DBCOMMIT();
+  EXPECT_EQ(hooks, 2);
+  EXPECT_EQ(countAtHook, 1u) << "the hook comes before the count";
+  EXPECT_EQ(counted(), 4u);
+  EXPECT_EQ(codes(), (std::vector<std::string>{"z   ", "a   ", "b   ", "c   "}));
 }
 
 // Records another opener appends after this area last read the record count are reached
