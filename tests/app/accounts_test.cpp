@@ -365,6 +365,7 @@ TEST_F(Accounts, TheLetterVariantShowsTheGraphicListThenOneLetterPerPerson) {
 // letter.
 TEST_F(Accounts, TheReminderSaysWhatBecomesOfEachRefusedDebit) {
   platform::setPub("pub_graflist", Value(true));
+  d.reminderTexts("Kérjük, fizessen.", "Köszönjük.", "Nagy Éva", "jegyző");
   const platform::Date issued = daysAgo(40);
   d.owedInvoice("00001", "2026", 1, issued, daysAgo(20), 1000, 0);  // refused, to go again: 600 of it
   d.owedInvoice("00001", "2026", 2, issued, daysAgo(20), 1500, 0);  // refused, left to cash
