@@ -21,6 +21,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
 #include "platform/core/errorsys.h"
@@ -137,13 +138,11 @@ std::vector<Csoport> csoportok(const std::vector<std::string>& files, const std:
 // copied, so that the restore, which takes a table only whole, takes the backup. -1 when the
 // file is not that long or its header gives no sound length.
 off_t rekordokVege(int fd) {
-  unsigned char h[12];
+  unsigned char h[db::kDbfHeadFigures];
   struct stat st;
   if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || ::fstat(fd, &st) != 0) return -1;
-  const std::uint64_t count = std::uint64_t(h[4]) | std::uint64_t(h[5]) << 8 | std::uint64_t(h[6]) << 16 |
-                              std::uint64_t(h[7]) << 24;
-  const std::uint64_t header = std::uint64_t(h[8]) | std::uint64_t(h[9]) << 8;
-  const std::uint64_t record = std::uint64_t(h[10]) | std::uint64_t(h[11]) << 8;
+  const db::DbfHead figures = db::dbfHeadOf(h);
+  const std::uint64_t count = figures.count, header = figures.headerLen, record = figures.recordLen;
   if (header < 33 || record == 0) return -1;
   const std::uint64_t end = header + count * record;
   return static_cast<std::uint64_t>(st.st_size) > end + 1 ? static_cast<off_t>(end) : -1;

@@ -22,6 +22,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
@@ -157,12 +158,7 @@ const sys::ArchiveEntry* entryNamed(const sys::ArchiveListing& listing, const st
 // be read so, or has no record, links nothing.
 bool companyTableLinks(const std::string& t) {
   if (t.size() < 32) return false;
-  auto le = [&t](std::size_t at, int n) {
-    std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(t[at + static_cast<std::size_t>(i)]);
-    return v;
-  };
-  const std::uint32_t count = le(4, 4), headerLen = le(8, 2), recordLen = le(10, 2);
+  const auto [count, headerLen, recordLen] = db::dbfHeadOf(t);
   if (count == 0 || headerLen < 33 || recordLen < 1) return false;
   // The first record not marked deleted, else the first.
   std::size_t at = headerLen;

@@ -1145,6 +1145,8 @@ bool numberField(std::string_view b, double& out) {
 
 }  // namespace
 
+DbfHead dbfHeadOf(const unsigned char* bytes) { return {le32(bytes + 4), le16(bytes + 8), le16(bytes + 10)}; }
+
 double numberFieldValue(std::string_view bytes) {
   double n = 0;
   if (!numberField(bytes, n)) {

@@ -48,6 +48,21 @@ struct FieldInfo : FieldSpec {
 // The number an N field's bytes hold, as getField reads it.
 double numberFieldValue(std::string_view bytes);
 
+// The figures a table file's first 12 bytes give, read without opening it as a table (a
+// copy being made, an archive's entry, the upkeep's size test): its record count, header
+// length and record length, little-endian as the format stores them.
+inline constexpr std::size_t kDbfHeadFigures = 12;
+struct DbfHead {
+  std::uint32_t count = 0;
+  std::uint32_t headerLen = 0;
+  std::uint32_t recordLen = 0;
+};
+// bytes: at least kDbfHeadFigures of them.
+DbfHead dbfHeadOf(const unsigned char* bytes);
+inline DbfHead dbfHeadOf(std::string_view bytes) {
+  return dbfHeadOf(reinterpret_cast<const unsigned char*>(bytes.data()));
+}
+
 class DbtFile {
  public:
   ~DbtFile();

@@ -270,12 +270,7 @@ bool recordsPointIntoMemo(const std::string& dbf) {
   off_t size = 0;
   const std::string h = fileStart(dbf, 32, size);
   if (h.size() < 32) return true;
-  auto le = [&h](std::size_t at, int n) {
-    std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(h[at + static_cast<std::size_t>(i)]);
-    return v;
-  };
-  const std::uint32_t count = le(4, 4), headerLen = le(8, 2), recordLen = le(10, 2);
+  const auto [count, headerLen, recordLen] = db::dbfHeadOf(h);
   if (headerLen < 33 || recordLen < 1) return true;
   const std::string fields = fileStart(dbf, headerLen - 32, size, 32);
   std::vector<std::pair<std::size_t, std::size_t>> memos;  // offset in the record, length

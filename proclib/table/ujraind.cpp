@@ -97,14 +97,10 @@ FileFigures fileFigures(const std::string& file) {
   f.read = sys::FREAD(h, head, 12) == 12;
   sys::FCLOSE(h);
   if (!f.read) return f;
-  auto le = [&](std::size_t at, int width) {
-    double v = 0;
-    for (int i = width - 1; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(head[at + static_cast<std::size_t>(i)]);
-    return v;
-  };
-  f.count = le(4, 4);
-  f.header = le(8, 2);
-  f.record = le(10, 2);
+  const db::DbfHead figures = db::dbfHeadOf(head);
+  f.count = figures.count;
+  f.header = figures.headerLen;
+  f.record = figures.recordLen;
   return f;
 }
 
