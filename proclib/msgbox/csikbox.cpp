@@ -14,7 +14,6 @@
 #include "platform/gui/presparam.h"
 #include "platform/gui/threads.h"
 #include "platform/text/numbers.h"
-#include "platform/time/dates.h"
 
 namespace kerno {
 
@@ -50,7 +49,8 @@ gui::WindowPtr windowOf(const Value& v) {
   return v.isObject() ? std::dynamic_pointer_cast<gui::Window>(v.object()) : nullptr;
 }
 
-// Read on the GUI thread only, as toScreen is.
+// Set by a test before it makes its windows; read where the window's loop runs (toScreen on
+// the GUI thread, the phase's times on the thread of its loop).
 ScreenStepClock& screenClockSlot() {
   static ScreenStepClock c;
   return c;
@@ -155,7 +155,7 @@ void CsikboxLabel::setCaption(const std::string& text, bool now) {
 
 CSIKBOX::CSIKBOX(const Value& parent, const Value& owner, std::optional<gui::Point> pos,
                  std::optional<gui::Size> size, const Value& presParam, bool visible)
-    : ido_(platform::SECONDS()) {
+    : ido_(screenStepNow()) {
   CsikboxViewFactory f;
   {
     std::lock_guard lock(factoryMutex());
@@ -209,7 +209,7 @@ CSIKBOX& CSIKBOX::indul(std::optional<double> total, const std::optional<std::st
     }
     showTitle(t);
   }
-  ido_ = platform::SECONDS();
+  ido_ = screenStepNow();
   if (total) vege_ = *total;
   clearBar();
   barDue_ = -1;
@@ -258,9 +258,9 @@ void CSIKBOX::toScreen(bool now) {
 }
 
 std::string CSIKBOX::timeText(double n) const {
-  // A phase that passes midnight goes on counting from the day before.
-  double spent = platform::SECONDS() - ido_;
-  if (spent < 0) spent += 86400;
+  // On the steady clock: a phase that passes midnight, or during which the machine's clock
+  // is set, goes on counting the seconds it has run.
+  const double spent = std::max(0.0, (screenStepNow() - ido_) / 1000);
   const long e = long(spent);
   const int p = wholePercent(n, vege_);
   // Nothing is known of the rest while no whole per cent is done.

@@ -147,7 +147,7 @@ class CSIKBOX {
   double vege_ = 0;
   double pos_ = 0;
   int epoz_ = -1;
-  double ido_ = 0;
+  double ido_ = 0;  // the phase's start on the screen step's clock
   bool open_ = false;
   int barDue_ = -1;
   bool titleDue_ = false;  // title_ goes to the window when it is next put on the screen  // the bar's end to draw when the window is next put on the screen
@@ -160,9 +160,10 @@ class CSIKBOX {
 // second: enough to see it move, and not a repaint of the window (with a round trip to the
 // display) for every pixel or per cent, nor so many that a long run spends its time painting.
 inline constexpr double kScreenStepMs = 100;
-// The clock of the screen step, in milliseconds (steady). A test puts one of its own in
-// place, to count a loop's trips to the screen whatever the speed of the machine that runs
-// it; an empty one puts the steady clock back. Returns the one before.
+// The clock of the screen step and of a phase's elapsed and remaining time, in milliseconds
+// (steady). A test puts one of its own in place, to count a loop's trips to the screen and
+// to read the times whatever the speed of the machine that runs it; an empty one puts the
+// steady clock back. Returns the one before.
 using ScreenStepClock = std::function<double()>;
 ScreenStepClock setScreenStepClock(ScreenStepClock clock);
 

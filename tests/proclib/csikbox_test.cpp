@@ -176,15 +176,36 @@ TEST_F(Csikbox, IgnoresCloseRequestsAndEsc) {
   EXPECT_NE(win->Status(), 1);
 }
 
+// The times of the phase, on the window's own clock (held here, so that a machine that
+// stops the test for a second changes nothing): the elapsed seconds since indul, and the
+// rest at the pace so far.
 TEST_F(Csikbox, ElapsedAndRemainingTime) {
+  kernotest::HeldScreenClock clock;
   kerno::CSIKBOX w;
   w.create();
   w.kellido = true;
+  clock.now = 50000;  // the window made a while before the phase begins
   w.indul(4);
-  w.halad(0, "ignored");  // no whole per cent yet: nothing known of the rest
-  EXPECT_EQ(w.kiiro.caption(), "Eltelt idő:   0:00   Hátralévő idő:   0:00");
-  w.halad(2);
-  EXPECT_EQ(w.kiiro.caption().substr(0, 20), "Eltelt idő:   0:00 ");
+  struct Case {
+    double ms;  // since indul
+    double n;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {7500, 0, "Eltelt idő:   0:07   Hátralévő idő:   0:00"},  // no whole per cent yet: nothing known of the rest
+      {125000, 2, "Eltelt idő:   2:05   Hátralévő idő:   2:05"},
+      {150000, 3, "Eltelt idő:   2:30   Hátralévő idő:   0:50"},
+  };
+  for (const Case& c : cases) {
+    clock.now = 50000 + c.ms;
+    w.halad(c.n, "ignored");
+    EXPECT_EQ(w.kiiro.caption(), c.shown) << c.n;
+  }
+  // A new phase counts from its own beginning.
+  w.indul(4);
+  clock.now += 1000;
+  w.halad(1);
+  EXPECT_EQ(w.kiiro.caption(), "Eltelt idő:   0:01   Hátralévő idő:   0:03");
   w.bezar();
 }
 
