@@ -2,7 +2,6 @@
 
 #include "platform/gui/dialogs.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
@@ -12,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 
 #include "platform/gui/events.h"
@@ -37,9 +37,20 @@ void ensureApplication() {
   app->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
 }
 
+namespace {
+// Processor time this thread has spent, in milliseconds.
+double threadCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1000 + double(ts.tv_nsec) / 1e6;
+}
+}  // namespace
+
 void runUntilIdle(int maxMs) {
-  QElapsedTimer t;
-  t.start();
+  // The limit counts the work done here, not the time on the wall: a loaded machine that
+  // leaves the thread waiting for a processor or a disk (or stops it for a second) never
+  // cuts a run short with events still queued.
+  const double start = threadCpuMs();
   for (;;) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -48,7 +59,7 @@ void runUntilIdle(int maxMs) {
       if (!NextAppEvent()) return;
     }
     YIELDEVENTLOOP();
-    if (t.elapsed() > maxMs) return;
+    if (threadCpuMs() - start > maxMs) return;
   }
 }
 

@@ -13,7 +13,7 @@ namespace platform::gui::harness {
 
 // Starts the application object once per process (offscreen, 96 dpi, Liberation Sans).
 void ensureApplication();
-// Processes Qt's events and dispatches the queued events until both stay empty (or maxMs).
+// Processes Qt's events and dispatches the queued events until both stay empty (or maxMs of its CPU time).
 void runUntilIdle(int maxMs = 500);
 // Shows a top-level window and makes it the active one, as a user's click would.
 void showAndActivate(Window& w);
