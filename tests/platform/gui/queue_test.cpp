@@ -1,6 +1,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "eventwait.h"
@@ -143,6 +144,33 @@ TEST_F(Gui, YieldDispatchesWhatIsPendingAndDropsListedCodes) {
   PostAppEvent(ev::Close, {}, {}, d);
   EXPECT_THROW(YIELDEVENTLOOP(), std::runtime_error);
   EXPECT_EQ(APPTYPE(), 3);
+}
+
+// A loaded machine leaves the GUI thread waiting now and then, for a processor or a disk:
+// running until idle still handles the whole chain of events set off, however long the
+// thread was kept waiting in between (here each handler is held off longer than the whole
+// limit). Only the thread's own work counts, so a program that never falls idle still
+// ends the run.
+TEST_F(Gui, RunningUntilIdleHandlesAWholeChainHoweverLongTheThreadWasKeptWaiting) {
+  auto d = dialog();
+  int handled = 0;
+  d->on.activate = [&](const Args&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // off the processor, as a starved thread is
+    if (++handled < 3) PostAppEvent(ev::Activate, {}, {}, d);
+    return Value();
+  };
+  PostAppEvent(ev::Activate, {}, {}, d);
+  harness::runUntilIdle(20);
+  EXPECT_EQ(handled, 3);
+  EXPECT_EQ(NextAppEvent(), 0);
+  d->on.activate = [&](const Args&) {
+    PostAppEvent(ev::Activate, {}, {}, d);
+    return Value();
+  };
+  PostAppEvent(ev::Activate, {}, {}, d);
+  harness::runUntilIdle(20);
+  EXPECT_EQ(NextAppEvent(), ev::Activate) << "the endless chain is left at the limit";
+  REMOVEEVENT({});
 }
 
 TEST_F(Gui, NestedModalLoopsEndInOrder) {
