@@ -339,7 +339,6 @@ std::vector<Line> readLines(int fd) {
 
 std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& kinds,
                                  const std::function<bool(const std::vector<std::string>&)>& from) {
-  constexpr off_t kBlock = 1 << 16;
   const std::string path = journalFile();
   for (;;) {
     const off_t size = fileSize(fd);
@@ -348,18 +347,19 @@ std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& ki
     off_t base = size;
     std::size_t start = std::string::npos;  // where in buf the line taken begins
     bool shrank = false;
-    while (base > 0 && start == std::string::npos) {
-      const off_t n = std::min(kBlock, base);
-      std::string block(static_cast<std::size_t>(n), '\0');
+    // Each block twice the last: a journal read back a long way is copied about twice.
+    for (off_t block = 1 << 16; base > 0 && start == std::string::npos; block *= 2) {
+      const off_t n = std::min(block, base);
+      std::string part(static_cast<std::size_t>(n), '\0');
       std::size_t got = 0;
-      if (const int err = platform::sys::io::readAllAt(fd, block.data(), block.size(), base - n, path, got))
+      if (const int err = platform::sys::io::readAllAt(fd, part.data(), part.size(), base - n, path, got))
         journalReadFailed(err);
-      if (got != block.size()) {
+      if (got != part.size()) {
         shrank = true;  // emptied meanwhile by another workstation: read as it is now
         break;
       }
       base -= n;
-      buf.insert(0, block);
+      buf.insert(0, part);
       // The lines beginning in the block just read, the last first (one beginning where the
       // block ends was not known to begin a line before). A line begins after a line end,
       // or at the file's start; only a whole line of the present form (with its end mark)
