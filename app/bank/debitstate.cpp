@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "app/bank/debitfile.h"
 #include "app/charging/tablehold.h"
@@ -19,6 +20,7 @@
 #include "app/upkeep/vedo.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
+#include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -1127,14 +1129,74 @@ void addWaitingItem(journal::JournalUnit& unit, const Invoice& v, double amount)
   db::DBUNLOCK();
 }
 
+// The book's records by person (the five-character code), up to the last record seen.
+struct BookByPerson {
+  long seen = 0;
+  std::unordered_map<std::string, std::vector<long>> ids;
+};
+BookByPerson* g_issueRun = nullptr;
+
+// The book (selected) looked at up to its last record: the records appended since the last
+// look join the list; a book that has fewer records than were seen is listed anew.
+void catchUp(BookByPerson& b) {
+  if (db::LASTREC() < b.seen) b = {};
+  for (db::DBGOTO(b.seen + 1); !db::DBEOF(); db::DBSKIP()) b.ids[personKey(text("TAZON"))].push_back(db::RECNO());
+  b.seen = db::LASTREC();
+}
+
+// The person's records, as debitItems reads them and in its order, read by the list: each
+// record is read as it stands now. A record of the list that names another person (the book
+// replaced since) has the list made anew; should that not do, the whole book is read.
+std::vector<DebitItem> itemsOfPerson(BookByPerson& b, const std::string& person) {
+  const std::string key = personKey(person);
+  {
+    const shell::SelectedAreaGuard back;
+    openBook();
+    db::DBSELECTAREA(kBook);
+    const bool hidden = platform::settings().deleted();
+    for (int round = 0; round < 2; ++round) {
+      catchUp(b);
+      std::vector<DebitItem> out;
+      bool stale = false;
+      for (const long id : b.ids[key]) {
+        db::DBGOTO(id);
+        if (db::RECNO() != id || db::DBEOF() || personKey(text("TAZON")) != key) {
+          stale = true;
+          break;
+        }
+        if (!(hidden && db::DELETED())) out.push_back(readRecord());
+      }
+      if (!stale) return out;
+      b = {};
+    }
+  }
+  std::vector<DebitItem> out;
+  for (DebitItem& d : debitItems())
+    if (personKey(d.person) == key) out.push_back(std::move(d));
+  return out;
+}
+
 }  // namespace
+
+// An inner run shares the outer one's list.
+IssueRun::IssueRun() : own_(g_issueRun == nullptr) {
+  if (own_) g_issueRun = new BookByPerson;
+}
+IssueRun::~IssueRun() {
+  if (!own_) return;
+  delete g_issueRun;
+  g_issueRun = nullptr;
+}
 
 void creditOnIssue(journal::JournalUnit& unit) {
   if (text("SZLAFEJ->EFM") != kDebitMode) return;
   const shell::SelectedAreaGuard back;
   db::DBSELECTAREA("SZLAFEJ");
   const Invoice v = currentInvoice();
-  const std::vector<DebitItem> all = debitItems();
+  // Only the person's records count: what pays or is made for the invoice, and the person's
+  // credits.
+  BookByPerson alone;
+  const std::vector<DebitItem> all = itemsOfPerson(g_issueRun ? *g_issueRun : alone, v.person);
   std::deque<DebitItem> items(all.begin(), all.end());
   // What it still needs: its total, less what is paid and what debits at the bank pay; and
   // what its items still waiting will ask of the bank, what the bank refused of them and the

@@ -161,6 +161,21 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate);
 // of its debit for a credit that no longer stands (a clerk deleted or lowered its payment
 // since) is made a new item of the format set, for the next bank file.
 void creditOnIssue(journal::JournalUnit& unit);
+// While one stands (a print run of many invoices), each issue finds its person's records by
+// a list of the book's records by person, made at the run's first issue and brought up to
+// date at every later one with the records appended since (a record's person never
+// changes), instead of reading the whole book for every invoice. Without one, an issue
+// makes that list for itself.
+class IssueRun {
+ public:
+  IssueRun();
+  ~IssueRun();
+  IssueRun(const IssueRun&) = delete;
+  IssueRun& operator=(const IssueRun&) = delete;
+
+ private:
+  bool own_;
+};
 
 // What a person's credit pays: collected money standing on a cancelled invoice is the
 // person's, and lowers what the person owes (the arrears list and the reminder letter take

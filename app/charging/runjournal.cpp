@@ -45,7 +45,12 @@ std::optional<RunJournal::Pending> RunJournal::unfinished() const {
   std::vector<Line> lines;
   {
     ScopeCloser closer{fd};
-    lines = readLines(fd);  // a journal that cannot be read is raised, never taken for no run
+    // Only what stands since the last run's start or end counts: a journal that has not
+    // been emptied for long is not read whole. One that cannot be read is raised, never
+    // taken for no run.
+    lines = linesSinceLast(fd, {"RUN", "END"}, [](const std::vector<std::string>& f) {
+      return f[0] == "END" || (f[0] == "RUN" && f.size() >= 4);
+    });
   }
   std::size_t run = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {

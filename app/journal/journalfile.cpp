@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -334,6 +335,57 @@ std::vector<Line> readLines(int fd) {
   eachLine(all, [&](off_t id, std::string_view line) { out.push_back({id, split(std::string(line))}); });
   linesTakenApart() += out.size();
   return out;
+}
+
+std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& kinds,
+                                 const std::function<bool(const std::vector<std::string>&)>& from) {
+  const std::string path = journalFile();
+  for (;;) {
+    const off_t size = fileSize(fd);
+    if (size < 0) journalReadFailed(errno);
+    std::string buf;  // the file from `base` to the end read
+    off_t base = size;
+    std::size_t start = std::string::npos;  // where in buf the line taken begins
+    bool shrank = false;
+    // Each block twice the last: a journal read back a long way is copied about twice.
+    for (off_t block = 1 << 16; base > 0 && start == std::string::npos; block *= 2) {
+      const off_t n = std::min(block, base);
+      std::string part(static_cast<std::size_t>(n), '\0');
+      std::size_t got = 0;
+      if (const int err = platform::sys::io::readAllAt(fd, part.data(), part.size(), base - n, path, got))
+        journalReadFailed(err);
+      if (got != part.size()) {
+        shrank = true;  // emptied meanwhile by another workstation: read as it is now
+        break;
+      }
+      base -= n;
+      buf.insert(0, part);
+      // The lines beginning in the block just read, the last first (one beginning where the
+      // block ends was not known to begin a line before). A line begins after a line end,
+      // or at the file's start; only a whole line of the present form (with its end mark)
+      // is taken, as eachLine takes it.
+      for (std::size_t p = static_cast<std::size_t>(n) + 1; p-- > 0;) {
+        if (p == 0 ? base != 0 : buf[p - 1] != '\n') continue;
+        std::size_t end = 0;
+        const std::string_view line = lineAt(buf, p, end);
+        if (end == std::string::npos || !endsWithMark(line)) continue;
+        const std::string_view kind = line.substr(0, line.find('\t'));
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+        ++linesTakenApart();
+        if (from(split(std::string(line.substr(0, line.size() - kLineEnd.size()))))) {
+          start = p;
+          break;
+        }
+      }
+    }
+    if (shrank) continue;
+    std::vector<Line> out;
+    const off_t at = start == std::string::npos ? 0 : base + static_cast<off_t>(start);
+    if (start == std::string::npos) start = 0;  // none: every line
+    eachLine(buf.substr(start), [&](off_t id, std::string_view line) { out.push_back({at + id, split(std::string(line))}); });
+    linesTakenApart() += out.size();
+    return out;
+  }
 }
 
 void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visit) {

@@ -214,6 +214,12 @@ void eachLine(const std::string& all, Visit visit) {
 }
 
 std::vector<Line> readLines(int fd);
+// The lines from the last whole line of one of the kinds that `from` takes (given its
+// fields) to the journal's end, read from the end a block at a time: what happened since,
+// without reading a long journal whole. Where no such line stands, every line, as readLines
+// reads them.
+std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& kinds,
+                                 const std::function<bool(const std::vector<std::string>&)>& from);
 
 // eachLine over the journal's file, read a block at a time, so that a journal of a long
 // unit (a million items' lines) is gone through in the memory of a block; a read that

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "app/journal/billinghold.h"
 #include "app/journal/journalfile.h"
@@ -78,9 +80,12 @@ struct Csoport {
   std::vector<std::string> fajlok;  // the table file first
 };
 
-// The files the patterns name, each once.
+// The files the patterns name, each once: one file under two names (a link, a pattern of
+// the other folder reaching it) is known by its identity, looked at once per name.
 std::vector<std::string> mintaFajlok(const std::vector<std::string>& mintak) {
   std::vector<std::string> out;
+  std::set<std::pair<dev_t, ino_t>> ids;
+  std::set<std::string> unseen;  // names whose file could not be looked at: by their path
   for (const auto& p : mintak) {
     const std::string n = path::normalize(p);
     const std::string dir = path::withSlash(path::resolve(path::dirPart(n)));
@@ -91,9 +96,10 @@ std::vector<std::string> mintaFajlok(const std::vector<std::string>& mintak) {
     else if (sys::FILE(dir + mask))
       found.push_back(path::resolve(dir + mask));
     for (const auto& f : found) {
-      bool dup = false;
-      for (const auto& o : out) dup = dup || path::sameFile(o, f);
-      if (!dup) out.push_back(f);
+      struct stat st {};
+      const bool fresh = ::stat(f.c_str(), &st) == 0 ? ids.insert({st.st_dev, st.st_ino}).second
+                                                     : unseen.insert(path::canonical(f)).second;
+      if (fresh) out.push_back(f);
     }
   }
   return out;
@@ -107,12 +113,14 @@ std::vector<Csoport> csoportok(const std::vector<std::string>& files, const std:
   std::vector<bool> taken(files.size(), false);
   auto ext = [](const std::string& f) { return platform::LOWER(path::extension(f)); };
   auto stem = [](const std::string& f) { return platform::LOWER(path::stem(f)); };
+  std::map<std::string, bool> inData;  // each folder of the files: whether it is the data directory
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (ext(files[i]) != ".dbf") continue;
     Csoport g{files[i], {files[i]}};
     taken[i] = true;
     const std::string dir = path::dirPart(files[i]);
-    const bool data = path::sameFile(dir, ut);
+    const auto known = inData.find(dir);
+    const bool data = known != inData.end() ? known->second : (inData[dir] = path::sameFile(dir, ut));
     const auto indexes = ismeret.tablaIndexei(stem(files[i]));
     for (std::size_t k = 0; k < files.size(); ++k) {
       if (taken[k] || path::dirPart(files[k]) != dir) continue;
@@ -188,8 +196,15 @@ int masol(int from, const std::string& to, std::uint32_t* crc, bool table = fals
 // set in its mark file), whether that writer is gone or still at work: its indexes may
 // disagree with it.
 bool jelolt(const std::string& table) {
-  const auto bytes = sys::readFile(db::inFlightPath(table));
-  return bytes && bytes->find_first_not_of('\0') != std::string::npos;
+  // By the very name the table engine gives its mark, as it looks for it: a table without
+  // one (most of them) costs no search of the folder for another spelling.
+  const std::string mark = db::inFlightPath(table);
+  int fd = -1;
+  if (sys::io::openExisting(mark, O_RDONLY, fd) != 0) return false;
+  std::string bytes;
+  const int failed = sys::io::readWhole(fd, bytes, mark);
+  ::close(fd);
+  return failed == 0 && bytes.find_first_not_of('\0') != std::string::npos;
 }
 
 // Copies a group's files into the folder (under the same names) under one read lock of
@@ -353,7 +368,9 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     for (const auto& g : groups) {
       // Each group in a folder of its own: GULARD's files may share names with the data's.
       const std::string into = staging + std::to_string(++n) + "/";
-      sys::DIRMAKE(into);
+      // A numbered folder of this run's own work folder: no name in another case can
+      // stand there, so it is made without looking through the folder first.
+      ::mkdir(into.c_str(), 0777);
       std::vector<std::pair<std::string, std::uint32_t>> copied;
       if (std::string error = csoportMasolat(g, into, kMentesVaras, &copied); !error.empty()) {
         r.error = copies->mutat(error);

@@ -42,6 +42,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/readcount.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "classlib/appwin/kvsdiapp.h"
@@ -118,6 +119,19 @@ platform::Date workingDay(int n) {
 }
 
 // Every list an invoice task printed: its title and the text of its PDF.
+// Steps that answer the range dialog of the print with from..to, started.
+std::shared_ptr<apptest::Steps> rangeAnswered(double from, double to) {
+  auto driver = apptest::Steps::make(true);
+  driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [from, to] {
+    auto r = apptest::window<SZUKELO>();
+    r->g_elotol->SetData(Value(from));
+    r->g_eloig->SetData(Value(to));
+    r->vege(true);
+  });
+  driver->start();
+  return driver;
+}
+
 struct PrintedLists {
   PrintedLists() {
     invoiceListWatch() = [this](const std::string& title, const std::string& output) {
@@ -204,6 +218,17 @@ class Invoices : public ::testing::Test {
     openPrintTables();
     db::DBSELECTAREA("SZLAFEJ");
     return rows;
+  }
+  // Nagy Béla's cancelled invoice 95, paid by a collected debit: its record stands on it
+  // as his credit, with the payment it made.
+  void cancelledInvoicesCredit() {
+    d.invoiceHead(95, thisYear(), "00002", "S0002", "2", 800, status::Cancelled, {{"EFOSSZ", Value(800)}});
+    d.add("terhtet", {{{"TAZON", Value("00002")}, {"TFORMA", Value("O")}, {"TOSSZ", Value(800)},
+                       {"TSZLASZ", Value(95)}, {"TEPER", Value(thisYear())}, {"TFSZLA", Value(95)},
+                       {"TFEPER", Value(thisYear())}, {"TALLAP", Value("K")}}});
+    d.add("befizet", {{{"BPART", Value("00002")}, {"BSZLASZ", Value(95)}, {"BEPER", Value(thisYear())},
+                       {"BTIPUS", Value("1")}, {"BOSSZ", Value(800)}, {"BDATUM", Value(day(-3))},
+                       {"NEV", Value("Nagy Béla")}}});
   }
   std::shared_ptr<SZLAKEP> screen(MakingTask& task) {
     auto s = std::make_shared<SZLAKEP>(task, openMaking(task), gui::AppDesktop(), nullptr);
@@ -429,14 +454,7 @@ TEST_F(Invoices, SampleEscapeMissingItemsReversedRangesAndAMissingCalendarLeaveI
   apptest::Inputs inputs({Value(1), Value(2), Value(1), Value(2)});
   for (const auto& [from, to] : std::vector<std::pair<double, double>>{{110, 100}, {100, 106}, {107, 108}}) {
     if (from == 107) d.remove("bnap", "EVHO", platform::LEFT(platform::DTOS(today()), 6));
-    auto driver = apptest::Steps::make(true);
-    driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [from = from, to = to] {
-      auto r = apptest::window<SZUKELO>();
-      r->g_elotol->SetData(Value(from));
-      r->g_eloig->SetData(Value(to));
-      r->vege(true);
-    });
-    driver->start();
+    auto driver = rangeAnswered(from, to);
     s->nyomtat2();
     driver->release();
   }
@@ -1231,14 +1249,7 @@ TEST_F(Invoices, AnIssueKilledHalfWayIsUndone) {
 // as its payment when it is issued: killed at any step the issue is undone whole, and run
 // whole it moves the one payment once.
 TEST_F(Invoices, AnIssueThatTakesACancelledInvoicesCollectedDebitKilledHalfWayIsUndone) {
-  d.invoiceHead(95, thisYear(), "00002", "S0002", "2", 800, status::Cancelled, {{"EFOSSZ", Value(800)}});
-  // Its debit record: collected, standing on the cancelled invoice as the person's credit.
-  d.add("terhtet", {{{"TAZON", Value("00002")}, {"TFORMA", Value("O")}, {"TOSSZ", Value(800)},
-                     {"TSZLASZ", Value(95)}, {"TEPER", Value(thisYear())}, {"TFSZLA", Value(95)},
-                     {"TFEPER", Value(thisYear())}, {"TALLAP", Value("K")}}});
-  d.add("befizet", {{{"BPART", Value("00002")}, {"BSZLASZ", Value(95)}, {"BEPER", Value(thisYear())},
-                     {"BTIPUS", Value("1")}, {"BOSSZ", Value(800)}, {"BDATUM", Value(day(-3))},
-                     {"NEV", Value("Nagy Béla")}}});
+  cancelledInvoicesCredit();
   const auto issue = [] {
     for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
     db::DBSELECTAREA("SZLAFEJ");
@@ -1257,6 +1268,46 @@ TEST_F(Invoices, AnIssueThatTakesACancelledInvoicesCollectedDebitKilledHalfWayIs
   EXPECT_EQ(num(record[0], "TFSZLA"), 102);
   for (const Row& r : d.rows("szlafej"))
     if (num(r, "ESZLASZ") == 102) EXPECT_EQ(num(r, "EFOSSZ"), 800);
+}
+
+// A range of direct-debit invoices printed over a large debit record book reads the book
+// once for the run, not once for every invoice, and each invoice still finds its person's
+// records as they stand: the first takes the cancelled invoice's credit, the later ones see
+// it taken.
+TEST_F(Invoices, ARangeOfDirectDebitInvoicesReadsTheDebitRecordBookOnceAndFindsEachPersonsRecords) {
+  constexpr int kBook = 3000;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    std::vector<Row> book;
+    for (int i = 1; i <= kBook; ++i)
+      book.push_back({{"TAZON", Value(platform::STRZERO(10000 + i, 5))}, {"TFORMA", Value("O")}, {"TOSSZ", Value(500)},
+                      {"TSZLASZ", Value(5000 + i)}, {"TEPER", Value(thisYear())}, {"TALLAP", Value("B")}});
+    d.add("terhtet", book);
+    for (int n = 104; n <= 113; ++n) {
+      d.invoiceHead(n, thisYear(), "00002", "S0002", "2", 800, status::Prepared, {{"ETETEL", Value(1)}});
+      d.invoiceLine(n, thisYear(), 1, 2, 314.96, 800);
+    }
+  }
+  cancelledInvoicesCredit();
+  MakingTask task;
+  auto s = screen(task);
+  apptest::Inputs inputs({Value(1), Value(0)});
+  auto driver = rangeAnswered(102, 113);
+  const std::uint64_t before = db::recordsRead();
+  s->nyomtat2();
+  const std::uint64_t read = db::recordsRead() - before;
+  driver->release();
+  db::DBCLOSEALL();
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 102), "EJEL"), status::Paid) << "paid by the credit";
+  for (int n = 104; n <= 113; ++n) EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", n), "EJEL"), status::Issued) << n;
+  ASSERT_EQ(d.rows("befizet").size(), 1u);
+  EXPECT_EQ(num(d.rows("befizet")[0], "BSZLASZ"), 102) << "the credit paid the first invoice of the range, once";
+  const auto book = d.rows("terhtet");
+  ASSERT_EQ(book.size(), kBook + 1u);
+  EXPECT_EQ(str(book.back(), "TALLAP"), "B");
+  EXPECT_EQ(num(book.back(), "TFSZLA"), 102);
+  // Eleven invoices of the book's person each reading the book would read it eleven times.
+  EXPECT_LT(read, 2u * kBook) << "records read by the range's print";
 }
 
 TEST_F(Storno, AStornoKilledHalfWayIsUndone) {
@@ -1741,14 +1792,7 @@ TEST_F(Invoices, ARangePrintKilledAtItsPreviewIsOfferedAsOneJobAndPrintedFromThe
   auto s = screen(task);
   ASSERT_EQ(s->tmbfej.items().size(), 42u) << "101 and 102 prepared, the forty owed";
   apptest::shot(*s, "szlakep-owed");
-  auto driver = apptest::Steps::make(true);
-  driver->addWhen([] { return apptest::isOpen<SZUKELO>(); }, [] {
-    auto r = apptest::window<SZUKELO>();
-    r->g_elotol->SetData(Value(111));
-    r->g_eloig->SetData(Value(150));
-    r->vege(true);
-  });
-  driver->start();
+  auto driver = rangeAnswered(111, 150);
   apptest::Inputs none;
   s->nyomtat2();
   driver->release();

@@ -31,6 +31,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
+#include "platform/text/numbers.h"
 #include "platform/sys/oscause.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/otherwait.h"
@@ -643,4 +644,121 @@ TEST(JournalRun, ARunWhoseWorkstationStillHoldsItsLockIsNotToldBrokenOff) {
   const std::string told = dorvanw::charging::unfinishedRunText();
   EXPECT_NE(told.find("A terhelés véglegesítése (2027.01.01 - 2027.01.31) félbeszakadt"), std::string::npos) << told;
   db::DBCLOSEALL();
+}
+
+// A journal not emptied for long (a year of units, since something stayed open all along)
+// is not read whole to learn whether a charging run broke off: what counts is read from its
+// end back to the last run's start or end. What a run left is told as before: a run broken
+// off after a closed step, with what that step listed; a run that ended; a run whose closing
+// step was done though its end line is missing; and no run since the last one ended.
+TEST(JournalRun, WhatTheLastRunLeftIsReadFromTheJournalsEndNotFromItsWhole) {
+  using dorvanw::charging::RunJournal;
+  const auto day = [](int m, int d) { return platform::Date::fromYmd(2027, m, d); };
+  // Other units, closed, with many lines each.
+  const auto otherUnits = [](int n) {
+    for (int u = 0; u < n; ++u) {
+      journal::JournalUnit other;
+      other.begin("befizet");
+      for (int i = 0; i < 300; ++i)
+        other.note("ITEM", {std::to_string(i), "befizetés\t" + std::string(100, 'x')});
+      other.done();
+      other.close();
+    }
+  };
+  // A year of them and of whole runs, as the journal holds them.
+  const auto year = [] {
+    std::string text;
+    const auto line = [&text](const std::string& l) {
+      const long at = static_cast<long>(text.size()) + 1;  // after the line end leading it
+      text += journal::framed(l);
+      return std::to_string(at);
+    };
+    for (int month = 1; month <= 11; ++month) {
+      line("RUN\t2027" + platform::STRZERO(month, 2) + "01\t2027" + platform::STRZERO(month, 2) +
+           "28\t2027\t20270101 08:00\tgep1");
+      const std::string step = line("UNIT\tterheles\t20270101 08:00\tgep1");
+      line("LIST\t" + step + "\t00001\tKiss Anna");
+      line("FINAL\t" + step);
+      line("DONE\t" + step + "\t1\tF\t20271231");
+      line("END");
+      for (int u = 0; u < 3; ++u) {
+        const std::string other = line("UNIT\tbefizet\t20270101 08:00\tgep1");
+        for (int i = 0; i < 300; ++i) line("ITEM\t" + other + "\t" + std::to_string(i) + "\t" + std::string(100, 'x'));
+        line("DONE\t" + other);
+      }
+    }
+    return text;
+  };
+  const auto closedStep = [&](RunJournal& r, const std::string& listed) {
+    r.begin();
+    r.listed(std::vector<std::string>{listed, "Kiss Anna"});
+    r.done(1, false, day(12, 31));
+  };
+  const auto wholeRun = [&](int month) {
+    RunJournal r;
+    r.start(day(month, 1), day(month, 28), "2027");
+    closedStep(r, "00001");
+    r.begin();
+    r.closingUnit();
+    r.done(1, false, day(month, 28));
+    EXPECT_FALSE(r.finish());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> last;
+    bool broken;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases{
+      {"broken off after a closed step, other units between",
+       [&] {
+         RunJournal r;
+         r.start(day(12, 1), day(12, 31), "2027");
+         closedStep(r, "00007");
+         otherUnits(2);
+         closedStep(r, "00008");
+         r.begin();  // the open step: what it listed is not the run's
+         r.listed(std::vector<std::string>{"00009", "Nagy Béla"});
+         r.abandon();
+       },
+       true,
+       {"00007", "00008"}},
+      {"ended", [&] { wholeRun(12); }, false, {}},
+      {"ended, other units after it", [&] { wholeRun(12); otherUnits(1); }, false, {}},
+      {"its closing step done, its end line missing",
+       [&] {
+         RunJournal r;
+         r.start(day(12, 1), day(12, 31), "2027");
+         r.begin();
+         r.closingUnit();
+         r.done(1, false, day(12, 31));
+       },
+       false,
+       {}},
+      {"none since the last one ended", [&] { otherUnits(1); }, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::DataDir d;
+    std::ofstream(journal::journalFile(), std::ios::binary | std::ios::trunc) << year();
+    // Open all along, so that nothing empties the journal.
+    journal::JournalUnit held;
+    held.begin("befizet");
+    c.last();
+    const auto size = std::filesystem::file_size(journal::journalFile());
+    ASSERT_GT(size, 1000000u);
+    journal::linesTakenApart() = 0;
+    const auto left = RunJournal().unfinished();
+    ASSERT_EQ(left.has_value(), c.broken);
+    if (left) {
+      EXPECT_EQ(left->kezd, day(12, 1));
+      EXPECT_EQ(left->veg, day(12, 31));
+      std::vector<std::string> listed;
+      for (const auto& l : left->listed) listed.push_back(l.at(0));
+      EXPECT_EQ(listed, c.listed);
+    }
+    EXPECT_LT(journal::linesTakenApart(), 2000u) << "of a journal of " << size << " bytes";
+    held.abandon();
+    db::DBCLOSEALL();
+  }
 }

@@ -226,6 +226,28 @@ TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   EXPECT_FALSE(stagingLeft());
 }
 
+// A backup looks through the data folder a few times in all, not once for every table
+// (looking for another spelling of a mark file most tables lack): the opens of the folder
+// itself are counted, as the kernel reports them.
+TEST_F(Upkeep, ABackupListsTheDataFolderAFewTimesNotOnceATable) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, d.data().c_str(), IN_OPEN), 0);
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(r.ok) << r.error;
+  int opens = 0, tables = 0;
+  alignas(inotify_event) char buf[65536];
+  for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+      const auto* e = reinterpret_cast<inotify_event*>(p);
+      if ((e->mask & IN_ISDIR) && e->len == 0) ++opens;
+    }
+  ::close(watch);
+  for (const auto& e : fs::directory_iterator(d.data())) tables += e.path().extension() == ".dbf";
+  ASSERT_GT(tables, 40);
+  EXPECT_LE(opens, 8) << "of a data folder of " << tables << " tables";
+}
+
 // A machine rebuilt: the backup goes into a folder the first start made, which holds the
 // menus, meal groups and sites empty. Every table of the archive comes back but the event
 // log; with GULARD's data linked GULARD's shared tables stay as they are, in both folders.
