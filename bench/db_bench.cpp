@@ -156,12 +156,14 @@ void BM_Dbf_BulkAppend2M(benchmark::State& state) {
 
 // The large append with both orders in random key order (codes, and names in another
 // order): every leaf of both trees stays wanted to the end, so the two indexes' page caches
-// meet the one bound they share, and pages changed past it go out early.
-std::string otherCode(int i) {
+// meet the one bound they share, and pages changed past it go out early. (Worked out in
+// 64 bits: code()'s product passes an int's range past row 271,000.)
+std::string randomCode(char lead, int i, long long step, long long modulus) {
   char b[16];
-  std::snprintf(b, sizeof b, "N%09d", static_cast<int>((static_cast<long long>(i) * 104729) % 2000003));
+  std::snprintf(b, sizeof b, "%c%09lld", lead, static_cast<long long>(i) * step % modulus);
   return b;
 }
+std::string otherCode(int i) { return randomCode('N', i, 104729, 2000003); }
 
 void BM_Dbf_BulkAppend2MRandomKeys(benchmark::State& state) {
   for (auto _ : state) {
@@ -177,7 +179,7 @@ void BM_Dbf_BulkAppend2MRandomKeys(benchmark::State& state) {
     for (int i = 1; i <= kBigRows; ++i) {
       DBAPPEND();
       FIELDPUT(1, Value(i));
-      FIELDPUT(2, Value(code(i)));
+      FIELDPUT(2, Value(randomCode('K', i, 7919, 1000003)));
       FIELDPUT(3, Value(otherCode(i)));
       FIELDPUT(4, Value(amount(i)));
     }
@@ -449,7 +451,8 @@ void sqlFill(const std::string& name, int rows, bool perRow = false, bool random
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &st, nullptr);
   for (int i = 1; i <= rows; ++i) {
-    std::string c = code(i), n = randomNames ? otherCode(i) : "name of row " + std::to_string(i);
+    std::string c = randomNames ? randomCode('K', i, 7919, 1000003) : code(i),
+                n = randomNames ? otherCode(i) : "name of row " + std::to_string(i);
     sqlite3_bind_int(st, 1, i);
     sqlite3_bind_text(st, 2, c.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, n.c_str(), -1, SQLITE_TRANSIENT);
