@@ -154,6 +154,41 @@ void BM_Dbf_BulkAppend2M(benchmark::State& state) {
   }
 }
 
+// The large append with both orders in random key order (codes, and names in another
+// order): every leaf of both trees stays wanted to the end, so the two indexes' page caches
+// meet the one bound they share, and pages changed past it go out early. (Worked out in
+// 64 bits: code()'s product passes an int's range past row 271,000.)
+std::string randomCode(char lead, int i, long long step, long long modulus) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%c%09lld", lead, static_cast<long long>(i) * step % modulus);
+  return b;
+}
+std::string otherCode(int i) { return randomCode('N', i, 104729, 2000003); }
+
+void BM_Dbf_BulkAppend2MRandomKeys(benchmark::State& state) {
+  for (auto _ : state) {
+    Usage u;
+    dbfCreate("bigr");
+    DBUSEAREA(true, std::nullopt, scratch() + "bigr", "t", false);
+    DBCREATEINDEX(scratch() + "bigr_code", "CODE", fieldBlock("CODE"));
+    DBCREATEINDEX(scratch() + "bigr_name", "NAME", fieldBlock("NAME"));
+    DBCLOSEALL();
+    DBUSEAREA(true, std::nullopt, scratch() + "bigr", "t", false);
+    ORDLISTADD(scratch() + "bigr_code");
+    ORDLISTADD(scratch() + "bigr_name");
+    for (int i = 1; i <= kBigRows; ++i) {
+      DBAPPEND();
+      FIELDPUT(1, Value(i));
+      FIELDPUT(2, Value(randomCode('K', i, 7919, 1000003)));
+      FIELDPUT(3, Value(otherCode(i)));
+      FIELDPUT(4, Value(amount(i)));
+    }
+    DBCOMMIT();
+    DBCLOSEALL();
+    u.report(state, kBigRows);
+  }
+}
+
 void reindex2M(benchmark::State& state, Keys keys) {
   dbfOpen("big", false, keys);
   for (auto _ : state) {
@@ -401,18 +436,23 @@ sqlite3* sqlOpen(const std::string& name, bool fresh) {
 
 // All rows in one transaction; or each row in a transaction of its own, the counterpart of
 // one lock per appended record (without a sync per row, as our appends have none).
-void sqlFill(const std::string& name, int rows, bool perRow = false) {
+// randomNames: the names in another random order, indexed instead of the ids (as
+// BM_Dbf_BulkAppend2MRandomKeys).
+void sqlFill(const std::string& name, int rows, bool perRow = false, bool randomNames = false) {
   sqlite3* db = sqlOpen(name, true);
   sqlite3_exec(db,
-               "CREATE TABLE t(id INTEGER, code TEXT, name TEXT, amount REAL);"
-               "CREATE INDEX t_code ON t(code); CREATE INDEX t_id ON t(id);",
+               randomNames ? "CREATE TABLE t(id INTEGER, code TEXT, name TEXT, amount REAL);"
+                             "CREATE INDEX t_code ON t(code); CREATE INDEX t_name ON t(name);"
+                           : "CREATE TABLE t(id INTEGER, code TEXT, name TEXT, amount REAL);"
+                             "CREATE INDEX t_code ON t(code); CREATE INDEX t_id ON t(id);",
                nullptr, nullptr, nullptr);
   if (perRow) sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   else sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &st, nullptr);
   for (int i = 1; i <= rows; ++i) {
-    std::string c = code(i), n = "name of row " + std::to_string(i);
+    std::string c = randomNames ? randomCode('K', i, 7919, 1000003) : code(i),
+                n = randomNames ? otherCode(i) : "name of row " + std::to_string(i);
     sqlite3_bind_int(st, 1, i);
     sqlite3_bind_text(st, 2, c.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, n.c_str(), -1, SQLITE_TRANSIENT);
@@ -433,6 +473,14 @@ void BM_Sqlite_BulkAppend2M(benchmark::State& state) {
   for (auto _ : state) {
     Usage u;
     sqlFill("big", kBigRows);
+    u.report(state, kBigRows);
+  }
+}
+
+void BM_Sqlite_BulkAppend2MRandomKeys(benchmark::State& state) {
+  for (auto _ : state) {
+    Usage u;
+    sqlFill("bigr", kBigRows, false, true);
     u.report(state, kBigRows);
   }
 }
@@ -599,6 +647,8 @@ BENCHMARK(BM_Sqlite_SharedUpdates)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(
 // append before its rebuild, which works on the appended table).
 BENCHMARK(BM_Dbf_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_BulkAppend2MRandomKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_BulkAppend2MRandomKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2MBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);

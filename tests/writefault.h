@@ -126,7 +126,7 @@ struct WriteFault {
 
 // Records the program's writes ('W') and syncs ('S') of files, by file name, in their order,
 // without failing any (while it lives it owns the hook as a WriteFault does); the in-flight
-// marks, which are never synced, are left out. folder: only files whose path begins with it.
+// marks, synced only once by a run past a table's count, are left out. folder: only files whose path begins with it.
 class WriteLog {
  public:
   explicit WriteLog(std::string folder = {}) {

@@ -51,7 +51,9 @@ bool allClear(const std::string& bytes) {
 // Opens the mark file, creating it with the permissions of the table beside it (its mode
 // and group), so that every user who may write the table may mark it: the process's umask
 // would leave it writable for its creator alone.
-int openMarkFile(const std::string& path, const std::string& dbfPath) {
+// made: the file is new, made by this call.
+int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made) {
+  made = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
     int fd = -1;
     const int err = sys::io::createFile(path, O_RDWR, 0, fd);
@@ -67,6 +69,7 @@ int openMarkFile(const std::string& path, const std::string& dbfPath) {
       (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);  // a group the creator is not in stays its own
       (void)sys::io::setMode(fd, table.st_mode & 0666);
     }
+    made = true;
     return fd;
   }
   markFailed(path, EEXIST);
@@ -93,9 +96,12 @@ std::string inFlightPath(const std::string& dbfPath) {
   return (hasExt ? dbfPath.substr(0, dot) : dbfPath) + ".ntm";
 }
 
-void InFlightMark::put(const std::string& dbfPath, unsigned bits) {
+void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable) {
   const auto to = static_cast<unsigned char>(bits);
-  if (to == bits_ && !unsure_) return;
+  if (to == bits_ && !unsure_) {
+    if (durable && fd_ >= 0) makeDurable();
+    return;
+  }
   if (fd_ < 0 && to == 0) return;  // no byte held: nothing marked
   if (to & ~bits_) {
     // A mark file deleted or replaced while this writer holds it marks nothing the index
@@ -107,12 +113,33 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits) {
   // A write that fails leaves the mark as it was on file or not: what the byte holds is
   // unsure, and the next change writes it again rather than take it for done.
   const char b = static_cast<char>(to);
+  unsynced_ = true;
   if (const int err = sys::io::pwriteAll(fd_, &b, 1, slot_, path_)) {
     unsure_ = true;
     markFailed(path_, err);
   }
   bits_ = to;
   unsure_ = false;
+  if (durable) makeDurable();
+}
+
+void InFlightMark::makeDurable() {
+  // A failed sync may have lost the byte: what it holds on the disk is unsure, and the
+  // next set writes it again.
+  if (unsynced_) {
+    if (const int err = sys::io::syncData(fd_, path_)) {
+      unsure_ = true;
+      markFailed(path_, err);
+    }
+    unsynced_ = false;
+  }
+  if (madeUnsynced_) {
+    if (const int err = sys::io::syncFolder(sys::io::folderOf(path_))) {
+      unsure_ = true;
+      markFailed(path_, err);
+    }
+    madeUnsynced_ = false;
+  }
 }
 
 void InFlightMark::claim(const std::string& dbfPath) {
@@ -120,7 +147,8 @@ void InFlightMark::claim(const std::string& dbfPath) {
   // A writer that removes the file at its clean close holds every byte's lock meanwhile
   // (release): a claim that finds them all taken tries again shortly.
   for (int round = 0; round < 200; ++round) {
-    fd_ = openMarkFile(path_, dbfPath);
+    bool made = false;
+    fd_ = openMarkFile(path_, dbfPath, made);
     // The first byte that no live writer holds and no gone writer left marked.
     for (long i = 0; i < kMaxSlots && slot_ < 0; ++i) {
       if (!ofdTryLock(fd_, static_cast<std::uint64_t>(i), 1, true)) continue;
@@ -138,7 +166,10 @@ void InFlightMark::claim(const std::string& dbfPath) {
     }
     // Once a byte is held no clean close removes the file; one removed before that is
     // another file than the path's now.
-    if (slot_ >= 0 && stillThere(fd_, path_)) return;
+    if (slot_ >= 0 && stillThere(fd_, path_)) {
+      madeUnsynced_ = made;
+      return;
+    }
     ::close(fd_);
     fd_ = -1;
     slot_ = -1;
@@ -162,6 +193,7 @@ void InFlightMark::release(bool tidy) {
   fd_ = -1;
   bits_ = 0;
   unsure_ = false;
+  unsynced_ = madeUnsynced_ = false;
   slot_ = -1;
   path_.clear();
 }

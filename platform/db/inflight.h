@@ -69,8 +69,13 @@ class InFlightMark {
   // alone), and once the count covers them or they are taken back: the same kind of write
   // as set() and clear(), failing the same way.
   // changes: the change mark too (set() in the same write).
-  void setAppending(const std::string& dbfPath, bool changes = false) {
-    put(dbfPath, bits_ | kAppending | (changes ? kChanges : 0));
+  // durable: the mark is on the disk when this returns (its byte synced, and the folder's
+  // entry when the mark file is new), for a long run whose records stay past the count
+  // while the disk takes the run's other writes in an order of its own: a power cut must
+  // not keep those records and lose the mark that explains them. One sync of the mark
+  // file per run; a failed sync throws as a failed write.
+  void setAppending(const std::string& dbfPath, bool changes = false, bool durable = false) {
+    put(dbfPath, bits_ | kAppending | (changes ? kChanges : 0), durable);
   }
   void clearAppending() { put({}, bits_ & ~kAppending); }
   bool isAppending() const { return (bits_ & kAppending) != 0; }
@@ -84,13 +89,16 @@ class InFlightMark {
   static constexpr unsigned char kAppending = 2;
   // Writes the byte when it is to change (or what it holds is unsure); claims a byte first
   // when none is held.
-  void put(const std::string& dbfPath, unsigned bits);
+  void put(const std::string& dbfPath, unsigned bits, bool durable = false);
+  void makeDurable();
   void claim(const std::string& dbfPath);
   std::string path_;
   int fd_ = -1;
   unsigned char bits_ = 0;
   bool unsure_ = false;  // a clear failed: the byte may hold either, so a set writes it again
   bool checkDue_ = false;
+  bool unsynced_ = false;  // the byte was written since its last sync
+  bool madeUnsynced_ = false;  // this writer made the mark file; its folder was not synced since
   long slot_ = -1;
 };
 

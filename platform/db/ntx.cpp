@@ -45,6 +45,13 @@ constexpr std::size_t kMaxCacheSlots = 4096;  // 4 MiB of cached pages per share
 // written in key order (record numbers, dates) never asks for an old page again, and its
 // cache stays small.
 constexpr std::size_t kMaxCacheSlotsExclusive = 65536;
+// What the caches that grew hold past a shared file's size, every file of the process
+// together (see ntxCacheGrowth): one bound for all, so that a run with several indexes of
+// random keys (a table's codes and names) needs no more memory than one such index. Past
+// it a cache takes its pages from its own, writing a changed one out as it lets it go.
+constexpr std::size_t kCacheGrowth = kMaxCacheSlotsExclusive - kMaxCacheSlots;
+std::size_t cacheGrowthBound = kCacheGrowth;
+std::atomic<std::size_t> g_cacheGrowth{0};
 // Cached pages are carved from blocks of up to this many pages (2 MiB, the size of a large
 // memory page, which the system is asked for: a large cache is walked at random, and small
 // pages would cost a translation miss at nearly every page visited).
@@ -341,6 +348,7 @@ class NtxImpl final : public NtxFile {
     } catch (const std::exception& e) {
       keepUntoldFailure(e);
     }
+    shrankTo(0);
   }
 
   void close(bool tell = true) override {
@@ -1069,6 +1077,25 @@ class NtxImpl final : public NtxFile {
 
   bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
 
+  // One more page past a shared file's size, if the bound of every cache's growth has
+  // room. Private mode's changed pages must stay until they are published: the cache keeps
+  // as many clean ones past them as a shared file's, whatever the others hold.
+  bool growPastBase() {
+    const bool needed = private_ && slots_.size() < dirtyList_.size() + kMaxCacheSlots;
+    std::size_t now = g_cacheGrowth.load(std::memory_order_relaxed);
+    do {
+      if (!needed && now >= cacheGrowthBound) return false;
+    } while (!g_cacheGrowth.compare_exchange_weak(now, now + 1, std::memory_order_relaxed));
+    ++grown_;
+    return true;
+  }
+  // The slots past the first `keep` went.
+  void shrankTo(std::size_t keep) {
+    const std::size_t left = keep > kMaxCacheSlots ? keep - kMaxCacheSlots : 0;
+    if (grown_ > left) g_cacheGrowth.fetch_sub(grown_ - left, std::memory_order_relaxed);
+    grown_ = std::min(grown_, left);
+  }
+
   int allocSlot() {
     const int si = tryAllocSlot();
     if (si < 0) damaged("page cache exhausted (tree too deep)");
@@ -1081,7 +1108,7 @@ class NtxImpl final : public NtxFile {
     // past them by as many pages as a shared file caches, for the pages the changes read.
     const std::size_t limit =
         !cacheMayGrow() ? kMaxCacheSlots : private_ ? std::max(cacheLimit_, dirtyList_.size() + kMaxCacheSlots) : cacheLimit_;
-    if (slots_.size() < limit) {
+    if (slots_.size() < limit && (slots_.size() < kMaxCacheSlots || growPastBase())) {
       Slot s;
       s.data = newSlotData();
       slots_.push_back(s);
@@ -1128,6 +1155,7 @@ class NtxImpl final : public NtxFile {
     if (c == chunks_.size()) return;
     const std::size_t keep = chunkFirst_[c];
     slots_.resize(keep);
+    shrankTo(keep);
     chunks_.resize(c);
     chunkFirst_.resize(c);
     chunkNext_ = nullptr;
@@ -2124,6 +2152,7 @@ class NtxImpl final : public NtxFile {
   std::size_t chunkFree_ = 0;
   std::vector<Slot> slots_;
   std::size_t cacheLimit_ = kMaxCacheSlots;  // slots the cache may use now while it may grow
+  std::size_t grown_ = 0;  // slots past kMaxCacheSlots, counted in g_cacheGrowth
   std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
   std::vector<std::uint32_t> evictedAt_;  // page number -> evictions_ when it left the cache (0: never)
   std::uint32_t evictions_ = 0;
@@ -2315,6 +2344,10 @@ std::uint64_t indexPagesRead() { return g_indexPagesRead.load(std::memory_order_
 
 std::size_t ntxBuildMemory() { return buildMemoryDefault; }
 void setNtxBuildMemory(std::size_t bytes) { buildMemoryDefault = bytes ? bytes : kNtxBuildMemory; }
+
+std::size_t ntxCacheGrowth() { return g_cacheGrowth.load(std::memory_order_relaxed); }
+std::size_t ntxCacheGrowthBound() { return cacheGrowthBound; }
+void setNtxCacheGrowthBound(std::size_t pages) { cacheGrowthBound = pages ? pages : kCacheGrowth; }
 
 std::size_t ntxPrivatePages() { return privatePages; }
 void setNtxPrivatePages(std::size_t pages) {

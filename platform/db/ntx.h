@@ -214,6 +214,18 @@ inline constexpr std::size_t kNtxBuildMemory = std::size_t(48) << 20;
 std::size_t ntxBuildMemory();
 void setNtxBuildMemory(std::size_t bytes);
 
+// The page caches of the indexes that may grow (opened exclusively, or shared while
+// nobody else can change them: private mode, a write hold) grow past a shared file's 4096
+// pages (4 MiB) together by this bound at most (61,440 pages: one index alone reaches
+// 64 MiB). Past it a cache reuses its own pages, writing a changed one out as it lets it go;
+// only private mode's changed pages, which must stay until they are published, keep their
+// room beyond it. ntxCacheGrowth: the pages past 4096 the open indexes hold now, all
+// together. The bound is settable for the process (0: back to the default), so that tests
+// can make small runs reach it.
+std::size_t ntxCacheGrowth();
+std::size_t ntxCacheGrowthBound();
+void setNtxCacheGrowthBound(std::size_t pages);
+
 // Changed pages a shared index gathers in private mode at most (4096, 4 MiB; see
 // NtxFile::privateFull). Settable for the process (0: back to the default; clamped to what
 // the mode needs), so that tests can make small runs reach it.

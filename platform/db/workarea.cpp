@@ -188,13 +188,14 @@ void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
 // open alone), and once the count covers them or they are taken back: a record past the
 // count that a gone writer's mark explains is cut off by the next open instead of stopping
 // it as damage (inflight.h). Every table but a scratch one, which goes after use. anyOrder:
-// the change mark with it, in the same write (markBusy).
-void markAppending(const WorkArea& a, bool anyOrder, bool scratch) {
+// the change mark with it, in the same write (markBusy). durable: on the disk before the
+// records (InFlightMark::setAppending).
+void markAppending(const WorkArea& a, bool anyOrder, bool scratch, bool durable = false) {
   if (scratch) return;
   std::lock_guard<std::mutex> lock(marksMutex);
   AreaMark& m = areaMarks()[&a];
   m.appendCounted = false;
-  m.mark.setAppending(a.path(), anyOrder);
+  m.mark.setAppending(a.path(), anyOrder, durable);
 }
 
 void markAppended(const WorkArea& a) {
@@ -2460,7 +2461,10 @@ bool WorkArea::appendPastCount(std::string& records) {
   {
     MarkGuard guard{*this};
     if (pastCount_ == 0) {
-      markAppending(*this, false, noSync_);
+      // The records stay past the count for the whole run, while the disk takes its other
+      // writes (a journal's synced lines among them): the mark that explains them reaches
+      // the disk first.
+      markAppending(*this, false, noSync_, true);
       pastFirst_ = first;
     }
     written_ = true;

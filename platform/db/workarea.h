@@ -321,7 +321,9 @@ class WorkArea {
   // disk holds no record of them: a process killed or a machine cut off meanwhile leaves
   // bytes past the count that the append mark explains, cut off by the next open. So a
   // journal that covers them needs its lines on the disk only before that write, not
-  // before each call. Elsewhere the same as appendRecords.
+  // before each call. The append mark reaches the disk (synced) before the first of them,
+  // once per stretch past the count: a power cut that keeps the records (a disk writes
+  // back in an order of its own) keeps the mark too. Elsewhere the same as appendRecords.
   bool appendPastCount(std::string& records);
   // Everything this area keeps back goes to the files; sync: and to the disk. A process
   // killed after commit(false) loses nothing; a crashed machine may.

@@ -51,6 +51,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/table/pastcount.h"
 #include "returnlines.h"
 #include "steps.h"
 
@@ -2128,8 +2129,10 @@ TEST_F(Bank, ATakeOverOfManyBatchesKilledOrStoppedAtAnyFileWriteLeavesTheWholeRe
 
 // A power cut at any moment of a take-over of many batches leaves, after the next start,
 // the whole return or nothing of it, and the whole one once the take-over said it was done;
-// a take-over of the same file then never doubles it. Both worst cases: every table written
-// back by the kernel (the journal holding only what was synced), or only the syncs on the
+// a take-over of the same file then never doubles it. The worst cases: every table written
+// back by the kernel (the journal holding only what was synced), the same with the append
+// marks holding only what was synced (a disk that writes back in an order of its own: the
+// records past a table's count kept, what explains them lost), or only the syncs on the
 // disk.
 TEST_F(Bank, APowerCutAtAnySyncOfATakeOverLeavesTheWholeReturnOrNothing) {
   const SmallTakeOverBatches batches;
@@ -2148,15 +2151,26 @@ TEST_F(Bank, APowerCutAtAnySyncOfATakeOverLeavesTheWholeReturnOrNothing) {
   ASSERT_EQ(whole.size(), 11u);
   ASSERT_GT(syncs, 3);
   apptest::Slice slice;
-  for (const bool back : {true, false})
+  enum class Back { Tables, TablesNotMarks, None };
+  const auto writtenBack = [](Back back, const std::string& f) {
+    const bool mark = f.size() > 4 && f.compare(f.size() - 4, 4, ".ntm") == 0;
+    return back != Back::None && f != "terheles.jnl" && !(back == Back::TablesNotMarks && mark);
+  };
+  for (const Back back : {Back::Tables, Back::TablesNotMarks, Back::None})
     for (int at = 1; at <= syncs + 1; ++at) {
       if (!slice.mine()) continue;
-      SCOPED_TRACE(std::string(back ? "tables written back, " : "only the syncs, ") + "cut before sync " +
-                   std::to_string(at) + (at <= syncs ? " of " + testfault::PowerCut::synced(at) : std::string()));
-      testfault::PowerCut::rebuild(at, d.data(), [&](const std::string& f) { return back && f != "terheles.jnl"; });
+      SCOPED_TRACE(std::string(back == Back::Tables           ? "tables written back, "
+                               : back == Back::TablesNotMarks ? "tables written back, not the marks, "
+                                                              : "only the syncs, ") +
+                   "cut before sync " + std::to_string(at) +
+                   (at <= syncs ? " of " + testfault::PowerCut::synced(at) : std::string()));
+      testfault::PowerCut::rebuild(at, d.data(), [&](const std::string& f) { return writtenBack(back, f); });
       dorvanw::journal::recoverAtStart();
       db::DBCLOSEALL();
       const auto left = state();
+      db::DBCLOSEALL();
+      // What the start's check would tell as a damaged header.
+      for (const char* table : {"otp_vit.dbf", "vnyilv.dbf"}) EXPECT_EQ(kerno::szamonTuliRekordok(d.data() + table), "");
       if (at > syncs) {
         EXPECT_EQ(left, whole) << "told done";
       } else {

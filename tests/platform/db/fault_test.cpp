@@ -896,3 +896,45 @@ TEST_F(Faults, AFailedCloseIsToldOrKeptAndTheAreasAreClosedAllTheSame) {
     }
   }
 }
+
+// A run that leaves its records past a table's count syncs the append mark before the first
+// of them, with the folder when the mark file is new, and once only however many batches
+// follow. A mark that cannot be synced stops the run as a failed write naming the mark file,
+// before any record went out.
+TEST_F(Faults, ARunPastTheCountSyncsItsAppendMarkOnceBeforeItsFirstRecord) {
+  makeTable(dir);
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the sync fails" : "the syncs");
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", false));
+    auto& a = Workspace::current().currentArea();
+    const auto size = std::filesystem::file_size(here / "pay.dbf");
+    // Two records: the deletion flag, ID (5) and CODE (8).
+    const auto batch = [] { return std::string("  9001C9001   ") + "  9002C9002   "; };
+    if (fails) {
+      WriteFault fault({1, EIO, true, WriteOp::Sync, ".ntm"});
+      std::string records = batch();
+      try {
+        a.appendPastCount(records);
+        ADD_FAILURE() << "the run went on with its mark unsynced";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.error().fileName, here / "pay.ntm");
+        EXPECT_EQ(e.error().genCode, dbgen::Write);
+      }
+      EXPECT_EQ(std::filesystem::file_size(here / "pay.dbf"), size) << "no record went out";
+    } else {
+      {
+        WriteFault count(WriteFault::countOnly(WriteOp::Sync), here.path());
+        for (int i = 0; i < 3; ++i) {
+          std::string records = batch();
+          ASSERT_TRUE(a.appendPastCount(records));
+        }
+        EXPECT_EQ(WriteFault::seen(), 2) << "the mark and its new name, for three batches";
+      }
+      DBCOMMIT();
+      EXPECT_EQ(LASTREC(), 66);
+    }
+    DBCLOSEALL();
+  }
+}

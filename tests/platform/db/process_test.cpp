@@ -1168,3 +1168,93 @@ TEST_F(Processes, RecordsPastTheCountThatNoGoneAppendExplainsStay) {
   EXPECT_EQ(pastCount(dir), 1u) << "another table's gone append";
   EXPECT_EQ(DbfFile::open(dir / "other.dbf", true)->recordsPastCount(), 0u);
 }
+
+// ---- the page caches of an exclusive run: one bound for all of them
+
+namespace {
+
+// Every entry of the index against the table's records: the same (key, record) pairs.
+void expectIndexMatchesTable(const std::string& table, const std::string& index, int field, int keySize) {
+  std::vector<std::pair<std::string, std::uint32_t>> entries, records;
+  auto ntx = NtxFile::open(index);
+  for (auto e = ntx->first(); e; e = ntx->next(*e)) entries.emplace_back(e->key, e->recno);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, table, "chk", true, true));
+  for (long r = 1; r <= LASTREC(); ++r) {
+    DBGOTO(r);
+    records.emplace_back(fitText(FIELDGET(field).text(), keySize), static_cast<std::uint32_t>(r));
+  }
+  DBCLOSEAREA();
+  std::sort(records.begin(), records.end());
+  EXPECT_EQ(entries.size(), records.size()) << index;
+  EXPECT_TRUE(entries == records) << index;
+}
+
+}  // namespace
+
+// A run on a table open alone with two indexes of random keys (wide ones, a few to a page)
+// wants both trees in memory; together their caches stay within the one bound they share,
+// the changed pages past it written out early. The indexes then hold the table's keys.
+// Killed half way, with pages of both already on file, the run leaves the table marked, so
+// that the start rebuilds its indexes.
+TEST_F(Processes, AnExclusiveRunKeepsItsIndexCachesWithinTheirOneBoundAndItsIndexesWhole) {
+  constexpr std::size_t kBound = 1500;
+  constexpr int kRows = 12000, kKillAt = 9000, kWide = 250;
+  setNtxCacheGrowthBound(kBound);
+  struct Restore {
+    ~Restore() { setNtxCacheGrowthBound(0); }
+  } restore;
+  auto key = [](char lead, int i, int step) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%c%07d", lead, static_cast<int>((static_cast<long long>(i) * step) % 100003));
+    return std::string(b);
+  };
+  constexpr int kWithinBound = 0, kPastBound = 4, kNeverMet = 5;
+  for (bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "killed" : "clean end");
+    dbtest::TempDir here;
+    ASSERT_TRUE(DBCREATE(here / "wide",
+                         std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"A", 'C', kWide, 0}, {"B", 'C', kWide, 0}}));
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "wide", "wide", false));
+    ASSERT_TRUE(DBCREATEINDEX(here / "widea", "A", fieldBlock("A")));
+    ASSERT_TRUE(DBCREATEINDEX(here / "wideb", "B", fieldBlock("B")));
+    DBCLOSEALL();
+    const int rc = inChild([&] {
+      if (!DBUSEAREA(true, std::nullopt, here / "wide", "wide", false) || !ORDLISTADD(here / "widea", {}, fieldBlock("A")) ||
+          !ORDLISTADD(here / "wideb", {}, fieldBlock("B")))
+        return 2;
+      std::size_t most = 0;
+      for (int i = 1; i <= kRows; ++i) {
+        if (!DBAPPEND()) return 3;
+        FIELDPUT(1, Value(i));
+        FIELDPUT(2, Value(key('A', i, 7919)));
+        FIELDPUT(3, Value(key('B', i, 104729)));
+        most = std::max(most, ntxCacheGrowth());
+        if (kill && i == kKillAt) ::_exit(most > kBound ? kPastBound : most < kBound ? kNeverMet : kKilled);
+      }
+      DBCOMMIT();
+      DBCLOSEALL();
+      if (ntxCacheGrowth() != 0) return 6;  // the closed indexes gave their pages back
+      return most > kBound ? kPastBound : most < kBound ? kNeverMet : kWithinBound;
+    });
+    ASSERT_EQ(rc, kill ? kKilled : kWithinBound) << "4: past the bound, 5: the run never met it";
+    EXPECT_EQ(inFlightLeft(here / "wide.dbf"), kill);
+    if (kill) {
+      // Changed pages of both indexes went out before any commit.
+      for (const char* index : {"widea.ntx", "wideb.ntx"})
+        EXPECT_GT(std::filesystem::file_size(here / index), 100u * 1024) << index;
+      // What the start does for a marked table.
+      ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "wide", "wide", false));
+      ASSERT_TRUE(ORDLISTADD(here / "widea", {}, fieldBlock("A")) && ORDLISTADD(here / "wideb", {}, fieldBlock("B")));
+      DBREINDEX();
+      DBCLOSEALL();
+      forgetInFlight(here / "wide.dbf");
+    }
+    expectIndexMatchesTable(here / "wide", here / "widea.ntx", 2, kWide);
+    expectIndexMatchesTable(here / "wide", here / "wideb.ntx", 3, kWide);
+    if (!kill) {
+      ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "wide", "wide", true));
+      EXPECT_EQ(LASTREC(), kRows);
+      DBCLOSEALL();
+    }
+  }
+}
