@@ -188,7 +188,8 @@ std::string describedFailure(const FileFailure& f) {
   // A read the disk refused says nothing of the file: once the disk (or the share) answers
   // again the same work reads it, with no backup to put back.
   const std::string remedy =
-      f.kind == FileFailure::Read && f.osCode == 0
+      !f.todo.empty() ? f.todo
+      : f.kind == FileFailure::Read && f.osCode == 0
           ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
       : f.kind == FileFailure::Read && !platform::sys::isDiskFull(f.osCode) && !platform::sys::isRefused(f.osCode) &&
               !platform::sys::isNotRegular(f.osCode)

@@ -46,6 +46,9 @@ struct FileFailure {
   Kind kind = Write;
   std::string work;   // whether the work stands; "" what holds of the failed step itself
   std::string again;  // how to go on once mended ("indítsa újra az átadást"); "" "próbálja újra"
+  // What to mend first where the cause's own remedy does not say it (a damaged archive: "válasszon
+  // egy másik mentést, majd"), leading to `again`; "" the remedy of the cause.
+  std::string todo;
 };
 // Its lines, separated by ";": [step: ]file: cause.; the work; "Teendő: " what to do.
 std::string failureForUser(const FileFailure& f);
