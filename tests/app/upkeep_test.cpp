@@ -1535,7 +1535,8 @@ TEST_F(Upkeep, TakeOverRefusesFilesThatAreNoTableOfTheProgram) {
     boxes.answer(1);  // " Indulhat az átvétel? " Yes
     EXPECT_TRUE(win->melo().isNil());
     const std::string shown = boxes.texts().back();
-    EXPECT_EQ(shown.rfind("Nem vehető át: " + c.file + " (", 0), 0u) << shown;
+    EXPECT_EQ(shown.rfind("Nem vehető át: " + c.file + ": ", 0), 0u) << shown;
+    expectToldForTheClerk(shown);
     EXPECT_TRUE(d.files() == before);
     EXPECT_TRUE(folder() == given);
     fs::remove(in + c.file);
@@ -2066,10 +2067,34 @@ TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
   }
   {
     testfault::WriteFault fault({1, ENOSPC, true, WriteOp::Write, ".atvetel-"});
-    EXPECT_EQ(upkeep::gulardAtvetel(in), full);
+    const std::string said = upkeep::gulardAtvetel(in);
+    EXPECT_NE(said.find("etelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Az átvétel nem történt meg"), std::string::npos) << said;
+    expectToldForTheClerk(said);
   }
   EXPECT_TRUE(d.files() == before);
   EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
+// A take-over whose tables went in but whose indexes cannot be built says so, that the
+// tables stand, and that the next start builds the indexes.
+TEST_F(Upkeep, ATakeOverWhoseIndexesCannotBeBuiltSaysTheTablesAreInAndTheStartBuildsThem) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  const std::string gulardMenu = readAll(in + "menu.dbf");
+  d.menu("0007", "Csak a programban");
+  std::string said;
+  {
+    testfault::WriteFault fault({1, EIO, true, WriteOp::Write, ".ntx"}, d.data());
+    said = upkeep::gulardAtvetel(in);
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(said.rfind("A táblák átkerültek, de az indexeik nem építhetők fel: ", 0), 0u) << said;
+  EXPECT_NE(said.find("a hiányzó indexeket a program következő indítása felépíti"), std::string::npos) << said;
+  expectToldForTheClerk(said);
+  EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
 }
 
 TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
