@@ -1221,6 +1221,34 @@ TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedByAnotherUsersStart) {
   EXPECT_EQ(notAsSaved(d.data(), saved), "");
 }
 
+// A restore broken off that the next start can neither finish nor undo (every write of the
+// data directory fails): the start stops, saying which step failed on which file and why,
+// that the old files wait in the work folder it names, and what to do; the start after the
+// disk is mended finishes it.
+TEST_F(Upkeep, ARestoreTheStartCanNeitherFinishNorUndoIsToldWithTheStepTheFileAndWhatToDo) {
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2040");
+  killRestore(d, changed, archive, total / 2);
+  const auto work = namesFrom(d.data(), ".visszatoltes-");
+  ASSERT_EQ(work.size(), 1u);
+  upkeep::Rendrakas start;
+  {
+    testfault::WriteFault fault({1, EIO, true, std::nullopt, d.data()});
+    start = upkeep::felbeszakadtMunkak();
+  }
+  EXPECT_TRUE(start.varakozik);
+  ASSERT_EQ(start.uzenetek.size(), 1u);
+  const std::string& told = start.uzenetek[0];
+  EXPECT_EQ(told.rfind("A félbeszakadt visszatöltés nem fejezhető be és nem vonható vissza (", 0), 0u) << told;
+  EXPECT_NE(told.find(platform::sys::failureCauseOfErrno(EIO)), std::string::npos) << told;
+  EXPECT_NE(told.find("a régi fájlok itt vannak: " + d.data() + work[0]), std::string::npos) << told;
+  EXPECT_NE(told.find(";Teendő: a lemez hibájának elhárítása után indítsa újra a programot"), std::string::npos) << told;
+  expectToldForTheClerk(told);
+  EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek,
+            std::vector<std::string>{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."});
+  EXPECT_EQ(notAsSaved(d.data(), saved), "");
+  EXPECT_FALSE(stagingLeft());
+}
+
 // A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
 // restore stops, every old file is back, the user reads what failed; where even putting
 // them back fails, the next start does it.
