@@ -196,14 +196,9 @@ bool jelolt(const std::string& table) {
 // and no archive was made.
 std::string mentesHiba(const std::string& step, const std::string& file, int osCode, const std::string& cause = {},
                        kerno::FileFailure::Kind kind = kerno::FileFailure::Write) {
-  kerno::FileFailure f;
-  f.step = step;
-  f.file = file;
-  f.osCode = osCode;
+  kerno::FileFailure f = kerno::fileFailure(step, file, osCode, "A mentés nem készült el; az adatokon nem változott semmi.",
+                                            "indítsa újra a mentést", kind);
   f.cause = cause;
-  f.kind = kind;
-  f.work = "A mentés nem készült el; az adatokon nem változott semmi.";
-  f.again = "indítsa újra a mentést";
   return kerno::failureForUser(f);
 }
 

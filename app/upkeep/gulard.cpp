@@ -74,14 +74,11 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
   const std::string folder = exchangeFolder("ATADO");
   // The exchange folder is written by name: never through a link standing in its place.
   if (sys::ownFolder(folder) == sys::io::kNotRegular) {
-    kerno::FileFailure f;
-    f.step = "Az átadás könyvtára nem használható";
-    f.file = folder;
-    f.osCode = platform::os::NotRegularFile;
-    f.kind = kerno::FileFailure::Open;
-    f.work = "A GULARD-nak szánt állomány nem készült el; az adatokon nem változott semmi.";
-    f.again = "indítsa újra az átadást";
-    if (why) *why = kerno::failureForUser(f);
+    if (why)
+      *why = kerno::failureForUser(kerno::fileFailure(
+          "Az átadás könyvtára nem használható", folder, platform::os::NotRegularFile,
+          "A GULARD-nak szánt állomány nem készült el; az adatokon nem változott semmi.", "indítsa újra az átadást",
+          kerno::FileFailure::Open));
     return {};
   }
   // GULARD's own name for the table it takes over.
@@ -132,14 +129,9 @@ constexpr const char* kAtvetelNemTortent =
 // A failure of a file of the take-over, told by the one describer.
 std::string atvetelHiba(const std::string& step, const std::string& file, int osCode, const std::string& cause = {},
                         const std::string& todo = {}) {
-  kerno::FileFailure f;
-  f.step = step;
-  f.file = file;
-  f.osCode = osCode;
+  kerno::FileFailure f = kerno::fileFailure(step, file, osCode, kAtvetelNemTortent, "indítsa újra az átvételt");
   f.cause = cause;
   f.todo = todo;
-  f.work = kAtvetelNemTortent;
-  f.again = "indítsa újra az átvételt";
   return kerno::failureForUser(f);
 }
 
@@ -214,14 +206,11 @@ std::string gulardAtvetel(const std::string& folder) {
   } catch (const platform::RuntimeError& e) {
     // The tables are in: what is missing are indexes, which every start builds when missing.
     const auto& err = e.error();
-    kerno::FileFailure f;
-    f.step = "A táblák átkerültek, de az indexeik nem építhetők fel";
-    f.file = err.fileName;
-    f.osCode = err.osCode;
-    f.work = "Az átvett menük, étkezőcsoportok és telephelyek a helyükön vannak; a hiányzó indexeket a program "
-             "következő indítása felépíti.";
-    f.again = "indítsa újra a programot";
-    return kerno::failureForUser(f);
+    return kerno::failureForUser(kerno::fileFailure(
+        "A táblák átkerültek, de az indexeik nem építhetők fel", err.fileName, err.osCode,
+        "Az átvett menük, étkezőcsoportok és telephelyek a helyükön vannak; a hiányzó indexeket a program következő "
+        "indítása felépíti.",
+        "indítsa újra a programot"));
   }
   return {};
 }

@@ -128,12 +128,9 @@ constexpr const char* kToltesUjra = "indítsa újra a visszatöltést";
 // A failure of the archive's extraction or of a file extracted (the cause as the archiver
 // or the check words it), told by the one describer.
 std::string nemToltheto(const std::string& cause) {
-  kerno::FileFailure f;
+  kerno::FileFailure f = kerno::fileFailure({}, {}, 0, kAdatokMaradtak, kToltesUjra, kerno::FileFailure::Read);
   f.cause = cause;
-  f.kind = kerno::FileFailure::Read;
-  f.work = kAdatokMaradtak;
   f.todo = "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd";
-  f.again = kToltesUjra;
   return kerno::failureForUser(f);
 }
 
@@ -143,13 +140,10 @@ std::string notWritable(const std::vector<Item>& items) {
   for (const auto& it : items) {
     if (!path::equalsNoCase(path::extension(it.dest), ".dbf") || !sys::FILE(it.dest)) continue;
     if (::access(it.dest.c_str(), W_OK) != 0) {
-      kerno::FileFailure f;
-      f.step = "A(z) " + platform::UPPER(path::fileName(it.dest)) + " tábla nem cserélhető";
-      f.file = it.dest;
-      f.osCode = platform::osCodeFromErrno(errno);
-      f.work = kAdatokMaradtak;
-      f.again = kToltesUjra;
-      return kerno::failureForUser(f);
+      return kerno::failureForUser(kerno::fileFailure("A(z) " + platform::UPPER(path::fileName(it.dest)) +
+                                                          " tábla nem cserélhető",
+                                                      it.dest, platform::osCodeFromErrno(errno), kAdatokMaradtak,
+                                                      kToltesUjra));
     }
   }
   return {};
@@ -573,18 +567,11 @@ std::string toltesHibaja(const ToltesEredmeny& r) {
   if (r.eredmeny == Toltes::Foglalt) return r.szoveg + ".DBF: a fájl foglalt!";
   if (r.eredmeny != Toltes::Hibas) return r.szoveg;
   // The archive, or an entry of it, is refused: told as the damage of that file.
-  kerno::FileFailure f;
-  f.kind = kerno::FileFailure::Read;
-  if (r.indok.empty()) {
-    f.cause = r.szoveg;
-  } else {
-    f.step = "Hibás mentés";
-    f.file = r.szoveg;
-    f.cause = r.indok;
-  }
-  f.work = kAdatokMaradtak;
+  const bool entry = !r.indok.empty();
+  kerno::FileFailure f = kerno::fileFailure(entry ? "Hibás mentés" : "", entry ? r.szoveg : "", 0, kAdatokMaradtak,
+                                            kToltesUjra, kerno::FileFailure::Read);
+  f.cause = entry ? r.indok : r.szoveg;
   f.todo = r.teendo.empty() ? std::string("válasszon egy másik, ép mentést, és azzal") : r.teendo;
-  f.again = kToltesUjra;
   return kerno::failureForUser(f);
 }
 

@@ -205,6 +205,18 @@ std::string describedFailure(const FileFailure& f) {
 
 std::string failureForUser(const FileFailure& f) { return platform::sys::shownNames(describedFailure(f)); }
 
+FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
+                        FileFailure::Kind kind) {
+  FileFailure f;
+  f.step = std::move(step);
+  f.file = std::move(file);
+  f.osCode = osCode;
+  f.kind = kind;
+  f.work = std::move(work);
+  f.again = std::move(again);
+  return f;
+}
+
 // A file below a work folder held by its descriptor is named as the clerk knows it.
 std::string failureForUser(const ErrorObject& e) { return platform::sys::shownNames(failureText(e)); }
 
