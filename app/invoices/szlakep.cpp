@@ -71,7 +71,7 @@ Value preparedInvoices(MakingTask& task, bool forceLayout) {
                                          Value(shell::JIXSEEKTEXT("part", db::fieldGetByName("EPART"), "SESZOV")),
                                          Value(text("EFM")), db::fieldGetByName("ESZDAT"), db::fieldGetByName("ESZOSSZ"),
                                          Value(static_cast<double>(db::RECNO())), db::fieldGetByName("EPER"),
-                                         Value(owed)}));
+                                         Value(owed), Value(owed ? kOwedMark : "")}));
   };
   db::DBSELECTAREA("SZLAFEJ");
   db::DBSETORDER(3);
@@ -230,7 +230,8 @@ SZLAKEP::SZLAKEP(MakingTask& t, Value rows, gui::WindowPtr parent, gui::WindowPt
   for (const Value& c : {Value::array({1, "Elősor.", "N", 6, 0}), Value::array({9, "év", "C", 3, 0}),
                          Value::array({2, "TSZ", "N", 3, 0}), Value::array({3, "P.azon", "C", 5, 0}),
                          Value::array({4, "Partner neve", "C", 18, 0}), Value::array({5, "Fmód", "C", 4, 0}),
-                         Value::array({6, "Szla.dát.", "D", 6, 0}), Value::array({7, "Összeg", "N", 7, 0})})
+                         Value::array({6, "Szla.dát.", "D", 6, 0}), Value::array({7, "Összeg", "N", 7, 0}),
+                         Value::array({11, "Nyomtatás", "C", 11, 0})})
     b_fej->addcolumna(c);
   b_fej->cursorMode = 3;
   b_fej->hScroll = false;

@@ -30,11 +30,15 @@ struct MakingTask {
   InvoicePrintSettings settings;
 };
 
-// The prepared invoices of the group from szlafej (open, order 3 set here) as rows of ten
-// cells: ESORSZ, ETETEL, EPART, the addressee's name (part), EFM, ESZDAT, ESZOSSZ, record
-// number, EPER, and whether it is an invoice issued before whose print is owed (those
-// follow the prepared ones). forceLayout: the first row of the others' group makes the
-// layout plain.
+// The mark of an owed invoice in the list's "Nyomtatás" column: issued before, its print
+// broke off, printed here in the copies it was issued in.
+inline constexpr const char* kOwedMark = "félbemaradt";
+
+// The prepared invoices of the group from szlafej (open, order 3 set here) as rows of
+// eleven cells: ESORSZ, ETETEL, EPART, the addressee's name (part), EFM, ESZDAT, ESZOSSZ,
+// record number, EPER, whether it is an invoice issued before whose print is owed (those
+// follow the prepared ones), and the mark the clerk sees of it (kOwedMark, "" for a
+// prepared one). forceLayout: the first row of the others' group makes the layout plain.
 platform::Value preparedInvoices(MakingTask& task, bool forceLayout);
 
 // The refusal when the group has no prepared invoice (szlafej and part open): "Nincs mit

@@ -11,6 +11,7 @@
 #include "app/common/settingsfile.h"
 #include "app/datadict/dictionary.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/progend.h"
 
 #include "platform/core/memvar.h"
@@ -66,15 +67,26 @@ std::string directoryOf(const std::string& baseDir, const std::string& value) {
   return path::withSlash(v);
 }
 
-bool makeDirectories(const std::string& dir) {
+// The folder and the folders above it made where missing; 0 when it stands, else the
+// system's cause (platform::os codes) of the first that could not be made.
+int makeDirectories(const std::string& dir) {
   std::string built;
   for (std::size_t i = 0; i < dir.size(); ++i) {
     built += dir[i];
     if (dir[i] == '/' && built.size() > 1 && !platform::sys::isDirectory(built)) {
-      if (platform::sys::DIRMAKE(built) != 0 && !platform::sys::isDirectory(built)) return false;
+      if (const int code = platform::sys::DIRMAKE(built); code != 0 && !platform::sys::isDirectory(built))
+        return code == 183 ? platform::os::NotRegularFile : code;  // a file in the folder's place
     }
   }
-  return platform::sys::isDirectory(dir);
+  return platform::sys::isDirectory(dir) ? 0 : platform::os::PathNotFound;
+}
+
+// A file or folder of the start that failed, told by the one describer: the start writes no
+// data before these.
+[[noreturn]] void startFailed(const std::string& step, const std::string& file, int osCode,
+                              kerno::FileFailure::Kind kind = kerno::FileFailure::Write,
+                              const std::string& work = "A program nem indult el; az adatokon nem változott semmi.") {
+  throw StartupError(kerno::failureForUser(kerno::fileFailure(step, file, osCode, work, "indítsa újra a programot", kind)));
 }
 
 std::string plural(const std::vector<std::string>& v) { return std::to_string(v.size()); }
@@ -85,9 +97,7 @@ constexpr const char* kNewDatabaseText =
     "fejeződött be: a program következő indítása befejezi.\r\n";
 
 [[noreturn]] void markFailed(const std::string& file, int err, const char* what) {
-  const int code = db::osCodeOf(err);
-  throw StartupError(std::string(what) + file + " (" + platform::sys::failedWriteCause(file, code) + ").\r\r" +
-                     platform::sys::failedWriteRemedy(code) + " indítsa újra a programot!");
+  startFailed(what, file, db::osCodeOf(err));
 }
 
 }  // namespace
@@ -97,13 +107,13 @@ void markNewDatabase(const std::string& dataDir) {
   const std::string file = path::withSlash(dataDir) + kNewDatabaseMark;
   int fd = -1;
   if (const int err = io::createFile(file, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd))
-    markFailed(file, err, "Az új adatbázis jelzőfájlja nem írható: ");
+    markFailed(file, err, "Az új adatbázis jelzőfájlja nem írható");
   const std::string text = kNewDatabaseText;
   int err = io::writeAll(fd, text.data(), text.size(), file);
   if (!err) err = io::syncData(fd, file);
   if (const int closed = io::closeChecked(fd, file); !err) err = closed;
   if (!err) err = io::syncFolder(path::withSlash(dataDir));
-  if (err) markFailed(file, err, "Az új adatbázis jelzőfájlja nem írható: ");
+  if (err) markFailed(file, err, "Az új adatbázis jelzőfájlja nem írható");
 }
 
 bool newDatabaseUnfinished(const std::string& dataDir) {
@@ -115,7 +125,7 @@ void newDatabaseMade(const std::string& dataDir) {
   const std::string file = path::withSlash(dataDir) + kNewDatabaseMark;
   bool removed = false;
   if (const int err = platform::sys::io::removeFile(file, &removed))
-    markFailed(file, err, "Az új adatbázis jelzőfájlja nem törölhető: ");
+    markFailed(file, err, "Az új adatbázis jelzőfájlja nem törölhető");
   // Not waited on for good: a mark that comes back after a power cut only has the next start
   // run the table check it runs anyway, without the question for an empty directory. A
   // start that found no mark changed nothing in the folder (on a network share a sync is a
@@ -138,9 +148,7 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
     for (const auto& k : kDirKeys) {
       ini.set("Data", k.key, defaultValue(k));
       dirs.*k.field = directoryOf(baseDir, defaultValue(k));
-      if (!makeDirectories(dirs.*k.field)) {
-        throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field);
-      }
+      if (const int code = makeDirectories(dirs.*k.field)) startFailed("A könyvtár nem hozható létre", dirs.*k.field, code);
     }
     // The mark first: an INI file on the disk names a directory whose database is either
     // whole or still being made, never one that only looks missing.
@@ -148,16 +156,17 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
     if (!ini.save()) {
       const int code = platform::sys::FERROR();
       const std::string file = baseDir + kIniFileName;
-      const std::string again = platform::sys::failedWriteRemedy(code) + " indítsa újra a programot.";
       if (platform::sys::replacedButFolderUnsynced())
-        throw StartupError("Az INI fájl (" + file + ") elkészült, de a mappája nem került biztosan a lemezre: " +
-                           platform::sys::failedWriteCause(baseDir, code) + ".\r\r" + again);
-      throw StartupError("Az INI fájl nem írható: " + platform::sys::failedWriteCause(file, code) + ".\r\r" + again);
+        startFailed("Az INI fájl (" + file + ") elkészült, de a mappája nem került biztosan a lemezre", baseDir, code,
+                    kerno::FileFailure::Write,
+                    "A program nem indult el; az INI fájl a lemezen van, de egy áramszünet még elviheti (akkor a "
+                    "következő indítás újra elkészíti).");
+      startFailed("Az INI fájl nem írható", file, code);
     }
     dirs.iniWritten = true;
     return dirs;
   }
-  if (!ini.load(iniPath)) throw StartupError("Az INI fájl nem olvasható: " + iniPath);
+  if (!ini.load(iniPath)) startFailed("Az INI fájl nem olvasható", iniPath, platform::sys::FERROR(), kerno::FileFailure::Read);
   // A second [Data] section would silently give another data directory than the first.
   if (std::string fault = settingsFileFault(ini, iniPath); !fault.empty()) throw StartupError(fault);
   // A settings file without its data directory is damaged or not ours: going on would
@@ -171,14 +180,15 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
       // folder: the catalogue and the menu table those of the data directory, the lists and
       // backups their own folders, made like at a first start.
       dirs.*k.field = k.defaultDir ? directoryOf(baseDir, k.defaultDir) : dirs.dbf;
-      if (k.defaultDir && !makeDirectories(dirs.*k.field))
-        throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field);
+      if (k.defaultDir)
+        if (const int code = makeDirectories(dirs.*k.field)) startFailed("A könyvtár nem hozható létre", dirs.*k.field, code);
       continue;
     }
     dirs.*k.field = directoryOf(baseDir, value);
-    if (k.output && !platform::sys::isDirectory(dirs.*k.field) && !makeDirectories(dirs.*k.field))
-      throw StartupError("A könyvtár nem hozható létre: " + dirs.*k.field + " (" + kIniFileName + " [Data] " + k.key +
-                         ")");
+    if (k.output && !platform::sys::isDirectory(dirs.*k.field))
+      if (const int code = makeDirectories(dirs.*k.field))
+        startFailed("A könyvtár nem hozható létre (" + std::string(kIniFileName) + " [Data] " + k.key + ")",
+                    dirs.*k.field, code);
     if (!platform::sys::isDirectory(dirs.*k.field)) {
       throw StartupError(std::string("A könyvtár nem létezik: ") + dirs.*k.field + " (" + kIniFileName +
                          " [Data] " + k.key + ")");

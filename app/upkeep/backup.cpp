@@ -207,6 +207,16 @@ bool jelolt(const std::string& table) {
   return failed == 0 && bytes.find_first_not_of('\0') != std::string::npos;
 }
 
+// A failure of a file of the backup, told by the one describer: nothing of the data changed,
+// and no archive was made.
+std::string mentesHiba(const std::string& step, const std::string& file, int osCode, const std::string& cause = {},
+                       kerno::FileFailure::Kind kind = kerno::FileFailure::Write) {
+  kerno::FileFailure f = kerno::fileFailure(step, file, osCode, "A mentés nem készült el; az adatokon nem változott semmi.",
+                                            "indítsa újra a mentést", kind);
+  f.cause = cause;
+  return kerno::failureForUser(f);
+}
+
 // Copies a group's files into the folder (under the same names) under one read lock of
 // its table: no workstation holds the table alone, none holds a record or the file lock
 // (a writer writes the record, its indexes and memo under those), and no index or memo is
@@ -227,9 +237,7 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
     int fd = -1;
     if (const int err = sys::io::openExisting(f, O_RDONLY, fd)) {
       closeAll();
-      const int code = platform::osCodeFromErrno(err);
-      return "A fájl nem olvasható: " + f + " (" + sys::failureCause(code) + ")" +
-             (sys::isNotRegular(code) ? ".\r\r" + sys::failedWriteRemedy(code) + " indítsa újra a mentést." : "");
+      return mentesHiba("A fájl nem olvasható", f, platform::osCodeFromErrno(err), {}, kerno::FileFailure::Open);
     }
     fds.push_back(fd);
   }
@@ -261,9 +269,9 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
     std::uint32_t crc = 0;
     if (const int err = masol(fds[i], to, &crc, i == 0 && !g.tabla.empty()); err != 0) {
       closeAll();
-      if (err > 0 && sys::isDiskFull(platform::osCodeFromErrno(err))) return sys::diskFullMessage(path::dirPart(to));
-      return "A fájl nem másolható: " + g.fajlok[i] +
-             (err > 0 ? " (" + sys::failureCauseOfErrno(err) + ")" : std::string(" (olvasási hiba)"));
+      // A failed write is the copy's in the work folder, a failed read the table's.
+      if (err > 0) return mentesHiba("A fájl nem másolható", to, platform::osCodeFromErrno(err));
+      return mentesHiba("A fájl nem másolható", g.fajlok[i], 0, "olvasási hiba", kerno::FileFailure::Read);
     }
     copied->emplace_back(g.fajlok[i], crc);
   }
@@ -296,14 +304,14 @@ std::function<std::optional<std::uint64_t>(const std::string&)>& mentesSzabadHel
 namespace {
 // A file of the backup's work folder that could not be written (FERROR() the cause), as
 // every failure of a file is told.
+// The backup folder with a link standing in its place, which the program does not follow.
+std::string linkedFolder(const std::string& folder) {
+  return mentesHiba("A mentések mappája nem használható", folder, platform::os::NotRegularFile, {},
+                    kerno::FileFailure::Open);
+}
+
 std::string copyFailed(const std::string& step, const std::string& file) {
-  kerno::FileFailure f;
-  f.step = step;
-  f.file = file;
-  f.osCode = sys::FERROR();
-  f.work = "A mentés nem készült el; az adatokon nem változott semmi.";
-  f.again = "indítsa újra a mentést";
-  return kerno::failureForUser(f);
+  return mentesHiba(step, file, sys::FERROR());
 }
 }  // namespace
 
@@ -319,7 +327,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   // The folder the archive goes into is written by name: never through a link standing
   // in its place.
   if (sys::ownFolder(path::resolve(target)) == sys::io::kNotRegular) {
-    r.error = sys::linkedFolderMessage(path::resolve(target));
+    r.error = linkedFolder(path::resolve(target));
     return r;
   }
 
@@ -348,7 +356,10 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   if (room && *room > bytes + bytes / 8 + (16u << 20)) copies.emplace(scratch, "mentes");
   else if (!beside.empty()) copies.emplace(beside, kMentesMunka);
   if (!copies || copies->ut().empty()) {
-    r.error = "A munkamappa nem hozható létre: " + (beside.empty() ? scratch : beside);
+    r.error = copies ? copies->hiba()
+                     : mentesHiba("A munkamappa nem hozható létre", scratch.empty() ? std::string("?") : scratch, 0,
+                                  "nincs rajta elég szabad hely a táblák másolatainak, és az adatkönyvtár mellett "
+                                  "sem készíthető");
     return r;
   }
   const std::string staging = copies->ut();
@@ -412,23 +423,24 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka, true);
   if (work.ut().empty()) {
     // A link put in the folder's place since it was looked at is not followed either.
-    r.error = sys::ownFolder(path::resolve(target)) == sys::io::kNotRegular ? sys::linkedFolderMessage(path::resolve(target))
+    r.error = sys::ownFolder(path::resolve(target)) == sys::io::kNotRegular ? linkedFolder(path::resolve(target))
                                                                             : work.hiba();
     return r;
   }
   zip.archivename = work.ut() + base;
   zip.zipcallback = callback;
   if (!zip.dozip()) {
-    r.error = work.mutat(zip.lastError());
+    r.error = mentesHiba({}, {}, zip.lastOsCode(), work.mutat(zip.lastError()));
     return r;
   }
   const std::string written = zip.archivePath();
   if (!sys::FILE(written)) {
-    r.error = "Az archívum nem jött létre: " + work.mutat(written);
+    r.error = mentesHiba("Az archívum nem jött létre", work.mutat(written), sys::FERROR(), {}, kerno::FileFailure::Open);
     return r;
   }
-  if (!sys::testArchive(written, &r.error)) {
-    r.error = work.mutat(r.error);
+  if (std::string why; !sys::testArchive(written, &why)) {
+    // What was written does not read back whole: the archive is damaged on its disk.
+    r.error = mentesHiba("Az elkészült archívum visszaolvasva hibás", {}, 0, work.mutat(why), kerno::FileFailure::Read);
     sys::FERASE(written);
     return r;
   }
@@ -447,15 +459,15 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     }
     const int cause = sys::FERROR();
     if (cause != platform::os::FileExists) {
-      r.error = sys::isDiskFull(cause) ? sys::diskFullMessage(path::forOutsideFile(target))
-                                       : "Az archívum nem tehető a helyére: " + path::forOutsideFile(shown) + " (" +
-                                             sys::failureCause(cause) + ")";
+      r.error = mentesHiba("Az archívum nem tehető a helyére", path::forOutsideFile(shown), cause);
       // Renamed but its folder not synced: an archive reported as not made goes from its name.
       if (!sys::FILE(written)) sys::FERASE(shown);
       break;
     }
   }
-  if (r.error.empty()) r.error = "Az archívum nem tehető a helyére: " + path::forOutsideFile(target + base + ".ZIP");
+  if (r.error.empty())
+    r.error = mentesHiba("Az archívum nem tehető a helyére", path::forOutsideFile(target + base + ".ZIP"), 0,
+                         "a mappában már 99 azonos nevű mentés áll");
   sys::FERASE(written);
   return r;
 }

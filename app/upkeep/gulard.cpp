@@ -74,7 +74,11 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
   const std::string folder = exchangeFolder("ATADO");
   // The exchange folder is written by name: never through a link standing in its place.
   if (sys::ownFolder(folder) == sys::io::kNotRegular) {
-    if (why) *why = sys::linkedFolderMessage(folder) + " az átadást.";
+    if (why)
+      *why = kerno::failureForUser(kerno::fileFailure(
+          "Az átadás könyvtára nem használható", folder, platform::os::NotRegularFile,
+          "A GULARD-nak szánt állomány nem készült el; az adatokon nem változott semmi.", "indítsa újra az átadást",
+          kerno::FileFailure::Open));
     return {};
   }
   // GULARD's own name for the table it takes over.
@@ -117,6 +121,28 @@ std::function<std::optional<std::uint64_t>(const std::string&)>& atvetelSzabadHe
   return free;
 }
 
+namespace {
+// What holds after a take-over that failed before its files went in.
+constexpr const char* kAtvetelNemTortent =
+    "Az átvétel nem történt meg: a menük, étkezőcsoportok és telephelyek a régiek maradtak.";
+
+// A failure of a file of the take-over, told by the one describer.
+std::string atvetelHiba(const std::string& step, const std::string& file, int osCode, const std::string& cause = {},
+                        const std::string& todo = {}) {
+  kerno::FileFailure f = kerno::fileFailure(step, file, osCode, kAtvetelNemTortent, "indítsa újra az átvételt");
+  f.cause = cause;
+  f.todo = todo;
+  return kerno::failureForUser(f);
+}
+
+// A file of GULARD's hand-over that is no table of the program as it should be.
+std::string nemVeheto(const std::string& file, const std::string& fault) {
+  return atvetelHiba("Nem vehető át", file, 0, fault,
+                     "másolja be újra a GULARD-ból átadott ép fájlokat (menu.dbf, igenylo.dbf, telep.dbf) a DORVANW "
+                     "alatti ATVEVO könyvtárba, majd");
+}
+}  // namespace
+
 std::string gulardAtvetel(const std::string& folder) {
   const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
   // Room for what goes in, before anything does: the copies in the unit's work folder (the
@@ -142,7 +168,7 @@ std::string gulardAtvetel(const std::string& folder) {
     const std::uint64_t perByte = oldTables > 0 ? (oldIndexes + oldTables - 1) / oldTables : 1;
     const std::uint64_t needed = tables + tables * std::max<std::uint64_t>(perByte, 1) + (indexes + 3) * 8192 + 65536;
     const auto room = atvetelSzabadHely()(ut);
-    if (room && *room < needed) return sys::diskFullMessage(ut, needed);
+    if (room && *room < needed) return atvetelHiba({}, {}, platform::os::DiskFull, sys::diskFullMessage(ut, needed));
   }
   // The three tables and their old indexes are replaced as one unit: the copies wait in its
   // work folder, and a kill between the renames is completed or undone by the next start.
@@ -158,15 +184,14 @@ std::string gulardAtvetel(const std::string& folder) {
     // A link would bring the bytes of a file elsewhere, whatever it is.
     struct stat st;
     if (::lstat(from.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      return "Nem vehető át: " + path::fileName(from) + " (" + ismeret.tablaHiba(from, platform::LOWER(t)) + ")";
+      return nemVeheto(path::fileName(from), ismeret.tablaHiba(from, platform::LOWER(t)));
     if (!sys::copyFile(from, work)) {
       // What fails is the write into the data directory, not GULARD's file.
       const int cause = sys::FERROR();
-      if (sys::isDiskFull(cause)) return sys::diskFullMessage(ut);
-      return "Nem másolható: " + from + " (" + sys::failureCause(cause) + ")";
+      return atvetelHiba("Nem másolható", from, cause, sys::isDiskFull(cause) ? sys::failedWriteCause(ut, cause) : "");
     }
     if (const std::string fault = ismeret.tablaHiba(work, platform::LOWER(t)); !fault.empty())
-      return "Nem vehető át: " + path::fileName(from) + " (" + fault + ")";
+      return nemVeheto(path::fileName(from), fault);
     csere.hozzaad(path::forCreate(ut + t + std::string(".DBF")), work);
   }
   // Their indexes belong to the old contents.
@@ -179,9 +204,13 @@ std::string gulardAtvetel(const std::string& folder) {
   try {
     kerno::NTXELL();
   } catch (const platform::RuntimeError& e) {
+    // The tables are in: what is missing are indexes, which every start builds when missing.
     const auto& err = e.error();
-    return "A táblák átkerültek, de az indexeik nem építhetők fel: " + sys::failedWriteCause(err.fileName, err.osCode) +
-           ". A program következő indítása felépíti őket.";
+    return kerno::failureForUser(kerno::fileFailure(
+        "A táblák átkerültek, de az indexeik nem építhetők fel", err.fileName, err.osCode,
+        "Az átvett menük, étkezőcsoportok és telephelyek a helyükön vannak; a hiányzó indexeket a program következő "
+        "indítása felépíti.",
+        "indítsa újra a programot"));
   }
   return {};
 }

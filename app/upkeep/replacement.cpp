@@ -2,6 +2,7 @@
 
 #include "app/upkeep/units.h"
 #include "platform/sys/path.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace dorvanw::upkeep {
 
@@ -57,12 +58,24 @@ std::string uzenet(const kerno::Lezaras& z) {
     case Mod::Foglalt:
       return a + " nem fejezhető be, mert egy másik munkahely használja a " + z.tabla +
              " táblát. Lépjen ki a programból minden munkahelyen, majd indítsa újra!";
-    case Mod::Elakadt:
-      return a + " nem fejezhető be és nem vonható vissza (" + z.ok + "). A régi fájlok itt vannak: " + z.mappa;
-    case Mod::Olvashatatlan:
-      return "Egy félbeszakadt fájlcsere listája nem olvasható: " + z.ok +
-             ". Amíg nem olvasható, az adatkönyvtár fájljai vegyesen régiek és újak lehetnek: tegye olvashatóvá, "
-             "majd indítsa újra a programot!";
+    case Mod::Elakadt: {
+      kerno::FileFailure f = z.hiba;
+      std::string step = f.step;
+      if (!step.empty() && step[0] >= 'A' && step[0] <= 'Z') step[0] = static_cast<char>(step[0] - 'A' + 'a');
+      f.step = a + " nem fejezhető be és nem vonható vissza" + (step.empty() ? std::string() : " (" + step + ")");
+      f.work = "Az adatkönyvtárban régi és új fájlok vegyesen lehetnek, ezért a program addig nem indul el; a régi "
+               "fájlok itt vannak: " + z.mappa + ".";
+      f.again = "indítsa újra a programot (az indítás ismét megpróbálja befejezni vagy visszavonni)";
+      return kerno::failureForUser(f);
+    }
+    case Mod::Olvashatatlan: {
+      kerno::FileFailure f = z.hiba;
+      f.work = "Amíg nem olvasható, az adatkönyvtár fájljai vegyesen régiek és újak lehetnek, ezért a program addig "
+               "nem indul el.";
+      f.todo = "tegye olvashatóvá a listát (a lemez vagy a jogosultság hibájának elhárításával), majd";
+      f.again = "indítsa újra a programot";
+      return kerno::failureForUser(f);
+    }
   }
   return {};
 }

@@ -33,6 +33,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/wait.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/formparts.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/strumod.h"
@@ -119,14 +120,31 @@ struct Item {
   FajlFajta fajta = FajlFajta::Ismeretlen;
 };
 
+// What holds of the data after every restore that failed or was refused: the archive goes
+// aside first, and nothing takes an old file's place before every file has passed.
+constexpr const char* kAdatokMaradtak = "A visszatöltés nem változtatott az adatokon, minden fájl a régi maradt.";
+constexpr const char* kToltesUjra = "indítsa újra a visszatöltést";
+
+// A failure of the archive's extraction or of a file extracted (the cause as the archiver
+// or the check words it), told by the one describer.
+std::string nemToltheto(const std::string& cause) {
+  kerno::FileFailure f = kerno::fileFailure({}, {}, 0, kAdatokMaradtak, kToltesUjra, kerno::FileFailure::Read);
+  f.cause = cause;
+  f.todo = "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd";
+  return kerno::failureForUser(f);
+}
+
 // A table that cannot be opened for writing (read-only, immutable, on a read-only mount)
 // can be neither held alone nor replaced: why, for the user, or "" when all can be.
 std::string notWritable(const std::vector<Item>& items) {
   for (const auto& it : items) {
     if (!path::equalsNoCase(path::extension(it.dest), ".dbf") || !sys::FILE(it.dest)) continue;
-    if (::access(it.dest.c_str(), W_OK) != 0)
-      return "A(z) " + platform::UPPER(path::fileName(it.dest)) + " tábla nem cserélhető: " +
-             sys::failureCauseOfErrno(errno) + " (" + it.dest + ")";
+    if (::access(it.dest.c_str(), W_OK) != 0) {
+      return kerno::failureForUser(kerno::fileFailure("A(z) " + platform::UPPER(path::fileName(it.dest)) +
+                                                          " tábla nem cserélhető",
+                                                      it.dest, platform::osCodeFromErrno(errno), kAdatokMaradtak,
+                                                      kToltesUjra));
+    }
   }
   return {};
 }
@@ -273,8 +291,9 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
           ? std::string(kKivul)
           : std::string(kKivul) + ": a mentés GULARD-hoz kapcsolt adatkönyvtárról készült, és a fájljait a meghajtó "
                                   "gyökere alatti teljes útvonalukkal (" + kapcsoltMappa +
-                ") tárolja, ezért csak azonos útvonalú adatkönyvtárba tölthető vissza (ez az adatkönyvtár: " + ut +
-                "; Teendő: töltse vissza egy ilyen útvonalú adatkönyvtárba, vagy ott, ahonnan a mentés készült)";
+                ") tárolja, ezért csak azonos útvonalú adatkönyvtárba tölthető vissza (ez az adatkönyvtár: " + ut + ")";
+  if (!kapcsoltMappa.empty())
+    r.teendo = "egy ilyen útvonalú adatkönyvtárban (vagy azon a gépen, ahol a mentés készült)";
 
   // Every name is judged before anything is written.
   const AdatIsmeret ismeret;
@@ -447,7 +466,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   };
   const bool extracted = unzip.dounzip();
   if (!extracted || reports > 0) {
-    r.szoveg = csere.mutat(unzip.lastError());
+    r.szoveg = nemToltheto(csere.mutat(unzip.lastError()));
     r.bejelentve = reports > 0;
     return finish(Toltes::Sikertelen);
   }
@@ -458,11 +477,11 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     struct stat st;
     if (::lstat(it.staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       const int err = errno;
-      r.szoveg = csere.mutat("A kibontott fájl nem használható: " + it.staged + " (" +
-                             (::lstat(it.staged.c_str(), &st) == 0 ? sys::failureCauseOfErrno(sys::io::kNotRegular)
-                                                                   : "a munkamappából eltűnt: " +
-                                                                         sys::failureCauseOfErrno(err)) +
-                             ")");
+      r.szoveg = nemToltheto(csere.mutat(
+          "A kibontott fájl nem használható: " + it.staged + " (" +
+          (::lstat(it.staged.c_str(), &st) == 0 ? sys::failureCauseOfErrno(sys::io::kNotRegular)
+                                                : "a munkamappából eltűnt: " + sys::failureCauseOfErrno(err)) +
+          ")"));
       return finish(Toltes::Sikertelen);
     }
   }
@@ -542,6 +561,18 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   for (const auto& it : items)
     if (!it.staged.empty()) r.csere.push_back(it.dest);
   return finish(Toltes::Kesz);
+}
+
+std::string toltesHibaja(const ToltesEredmeny& r) {
+  if (r.eredmeny == Toltes::Foglalt) return r.szoveg + ".DBF: a fájl foglalt!";
+  if (r.eredmeny != Toltes::Hibas) return r.szoveg;
+  // The archive, or an entry of it, is refused: told as the damage of that file.
+  const bool entry = !r.indok.empty();
+  kerno::FileFailure f = kerno::fileFailure(entry ? "Hibás mentés" : "", entry ? r.szoveg : "", 0, kAdatokMaradtak,
+                                            kToltesUjra, kerno::FileFailure::Read);
+  f.cause = entry ? r.indok : r.szoveg;
+  f.todo = r.teendo.empty() ? std::string("válasszon egy másik, ép mentést, és azzal") : r.teendo;
+  return kerno::failureForUser(f);
 }
 
 Value mentesLista(const std::string& folder) {
@@ -774,13 +805,11 @@ void TOLT::indit() {
       kilep(Value(filnev));
       return;
     case Toltes::Hibas:
-      kerno::HIBAUZ("Hibás mentés: " + r.szoveg + (r.indok.empty() ? std::string() : " (" + r.indok + ")"));
-      break;
     case Toltes::Foglalt:
-      kerno::HIBAUZ(r.szoveg + ".DBF: a fájl foglalt!");
+      kerno::HIBAUZ(toltesHibaja(r));
       break;
     case Toltes::Sikertelen:
-      if (!r.szoveg.empty() && !r.bejelentve) kerno::HIBAUZ(r.szoveg);
+      if (!r.szoveg.empty() && !r.bejelentve) kerno::HIBAUZ(toltesHibaja(r));
       break;
   }
   kilep(Value(false));
@@ -810,10 +839,7 @@ Value TOLT::callback(int nmsgnum, const Value& tmb, const std::string& cmsg, con
     }
     case sys::zipmsg::Error:
       // The archive is extracted aside: a failure there changes nothing of the data.
-      kerno::MYMSGBOX("ZIP hiba: (" + item(3).textOr() +
-                      ")\r\rA visszatöltés nem változtatott az adatokon, minden fájl a régi maradt.\r\rTeendő: "
-                      "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd "
-                      "indítsa újra a visszatöltést.");
+      kerno::MYMSGBOX(nemToltheto(item(3).textOr()), std::string("Visszatöltés"));
       return {};
     case sys::zipmsg::FileExists:
       return Value(1);  // the restore replaces without asking

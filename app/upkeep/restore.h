@@ -76,6 +76,7 @@ struct ToltesEredmeny {
   Toltes eredmeny = Toltes::Sikertelen;
   std::string szoveg;  // the entry refused, the table held, or the error met
   std::string indok;   // why the entry was refused
+  std::string teendo;  // what to do where choosing another backup is not the way ("" it is)
   std::vector<std::string> csere;  // the files replaced or added (native paths)
   bool bejelentve = false;         // the archiver's own message told the user already
   bool gulardUtana = false;        // the archive's company table links GULARD's data
@@ -84,6 +85,10 @@ struct ToltesEredmeny {
 // Restores the archive over pub_ut (and pub_gulardut) as the file comment says; the
 // archiver's reports go to progress.
 ToltesEredmeny visszatolt(const std::string& archive, const platform::sys::ArchiveCallback& progress = {});
+
+// What the clerk reads of a restore that did not go in (Hibas, Foglalt, Sikertelen): the
+// file and the cause, that the data stand as they were, and what to do.
+std::string toltesHibaja(const ToltesEredmeny& r);
 
 // The archives of the program in a folder: rows {file name, last-write date}, names
 // descending; one row of two empty texts when there is none.

@@ -311,8 +311,9 @@ std::optional<std::uint64_t> freeSpace(const std::string& folder) {
 
 // ---- ZIP ----------------------------------------------------------------------------
 
-bool ZIP::fail(const std::string& text) {
+bool ZIP::fail(const std::string& text, int osCode) {
   error_ = text;
+  os_ = osCode;
   if (zipcallback) zipcallback(zipmsg::Error, info({Value(""), Value(""), Value(text)}), text);
   return false;
 }
@@ -320,6 +321,7 @@ bool ZIP::fail(const std::string& text) {
 bool ZIP::dozip() {
   written_.clear();
   error_.clear();
+  os_ = 0;
   if (span != 0) return fail("Több lemezre bontott archívum nem támogatott");
   if (archivename.empty()) return fail("Nincs megadva az archívum neve");
   const std::string target = path::forCreate(withZipExtension(archivename));
@@ -351,7 +353,10 @@ bool ZIP::dozip() {
   std::string tmp;
   int tfd = -1;
   tfd = createReplacement(target, tmp);
-  if (tfd < 0) return fail(writeFailure("Az archívum nem hozható létre: ", target, errno));
+  if (tfd < 0) {
+    const int err = errno;
+    return fail(writeFailure("Az archívum nem hozható létre: ", target, err), platform::osCodeFromErrno(err));
+  }
   // The archive library writes the file anew on close: the mode is put back afterwards.
   struct stat made;
   const mode_t mode = ::fstat(tfd, &made) == 0 ? made.st_mode & 07777 : 0600;
@@ -370,11 +375,11 @@ bool ZIP::dozip() {
 
   std::exception_ptr thrown;
   std::vector<std::unique_ptr<FileSource>> states;
-  auto abandon = [&](const std::string& text) {
+  auto abandon = [&](const std::string& text, int osCode = 0) {
     zip_discard(za);
     (void)io::removeFile(tmp);
     if (thrown) std::rethrow_exception(thrown);
-    return fail(text);
+    return fail(text, osCode);
   };
   for (const auto& [file, entry] : entries) {
     struct stat st;
@@ -404,7 +409,8 @@ bool ZIP::dozip() {
     // The library's own write to a full disk or a refused folder says so in Hungarian.
     const zip_error_t* ze = zip_get_error(za);
     if (zip_error_system_type(ze) == ZIP_ET_SYS && zip_error_code_system(ze) != 0)
-      return abandon(writeFailure("Az archívum írása nem sikerült: ", target, zip_error_code_system(ze)));
+      return abandon(writeFailure("Az archívum írása nem sikerült: ", target, zip_error_code_system(ze)),
+                     platform::osCodeFromErrno(zip_error_code_system(ze)));
     std::string text = zipCause(zip_get_error(za));
     return abandon("Az archívum írása nem sikerült: " + text);
   }
@@ -419,11 +425,11 @@ bool ZIP::dozip() {
   // temporary name (a folder others write) is refused, never given the archive's mode.
   if (const int e = modeAndSync(tmp, mode)) {
     (void)io::removeFile(tmp);
-    return fail(writeFailure("Az archívum írása nem sikerült: ", target, e));
+    return fail(writeFailure("Az archívum írása nem sikerült: ", target, e), platform::osCodeFromErrno(e));
   }
   if (const int e = io::renameSynced(tmp, target)) {
     (void)io::removeFile(tmp);
-    return fail(writeFailure("Az archívum nem tehető a helyére: ", target, e));
+    return fail(writeFailure("Az archívum nem tehető a helyére: ", target, e), platform::osCodeFromErrno(e));
   }
   written_ = target;
   return true;

@@ -58,10 +58,13 @@ class ZIP {
   // The archive written by the last successful dozip() (native path).
   const std::string& archivePath() const { return written_; }
   const std::string& lastError() const { return error_; }
+  // The system's cause of the last failure (platform::os codes), 0 when none named it.
+  int lastOsCode() const { return os_; }
 
  private:
-  bool fail(const std::string& text);
+  bool fail(const std::string& text, int osCode = 0);
   std::string written_, error_;
+  int os_ = 0;
 };
 
 class UNZIP {

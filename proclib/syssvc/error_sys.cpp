@@ -188,7 +188,8 @@ std::string describedFailure(const FileFailure& f) {
   // A read the disk refused says nothing of the file: once the disk (or the share) answers
   // again the same work reads it, with no backup to put back.
   const std::string remedy =
-      f.kind == FileFailure::Read && f.osCode == 0
+      !f.todo.empty() ? f.todo
+      : f.kind == FileFailure::Read && f.osCode == 0
           ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
       : f.kind == FileFailure::Read && !platform::sys::isDiskFull(f.osCode) && !platform::sys::isRefused(f.osCode) &&
               !platform::sys::isNotRegular(f.osCode)
@@ -203,6 +204,18 @@ std::string describedFailure(const FileFailure& f) {
 }  // namespace
 
 std::string failureForUser(const FileFailure& f) { return platform::sys::shownNames(describedFailure(f)); }
+
+FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
+                        FileFailure::Kind kind) {
+  FileFailure f;
+  f.step = std::move(step);
+  f.file = std::move(file);
+  f.osCode = osCode;
+  f.kind = kind;
+  f.work = std::move(work);
+  f.again = std::move(again);
+  return f;
+}
 
 // A file below a work folder held by its descriptor is named as the clerk knows it.
 std::string failureForUser(const ErrorObject& e) { return platform::sys::shownNames(failureText(e)); }

@@ -46,9 +46,15 @@ struct FileFailure {
   Kind kind = Write;
   std::string work;   // whether the work stands; "" what holds of the failed step itself
   std::string again;  // how to go on once mended ("indítsa újra az átadást"); "" "próbálja újra"
+  // What to mend first where the cause's own remedy does not say it (a damaged archive: "válasszon
+  // egy másik mentést, majd"), leading to `again`; "" the remedy of the cause.
+  std::string todo;
 };
 // Its lines, separated by ";": [step: ]file: cause.; the work; "Teendő: " what to do.
 std::string failureForUser(const FileFailure& f);
+// A failure of a step on a file with its system cause, the work and how to go on once mended.
+FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
+                        FileFailure::Kind kind = FileFailure::Write);
 
 // What the program knows of the work a failure broke off, in a sentence (the billing
 // journal: a unit of this process left open is undone); "" when it knows nothing. Set by

@@ -103,11 +103,6 @@ std::string said(const std::string& what, const std::string& where, int err, con
 // A work folder that could not be made: nothing was begun in it.
 constexpr const char* kNoFolder = "A munkamappa nem készült el, így semmi sem kezdődött el: az adatokon nem változott semmi.";
 
-// The same in a few words, inside the start's sentence about a replacement it met.
-std::string saidShort(const std::string& what, const std::string& where, int err) {
-  return what + ": " + where + " (" + hibaOka(err) + ")";
-}
-
 void step() {
   if (auto& hook = CsereEgyseg::onStep()) hook();
 }
@@ -355,12 +350,10 @@ struct Futas {
   std::vector<Lepes>& lepesek;
   std::vector<All> allapot;
   std::string base, mappa;
-  std::string hiba;  // in a few words
   kerno::FileFailure failure;
   bool nevFoglalt = false;
   bool fail(const std::string& what, const std::string& where) {
     failure = failureOf(what, where, errno);
-    hiba = saidShort(what, where, errno);
     return false;
   }
 };
@@ -405,7 +398,7 @@ bool mozgat(Futas& f, const Lepes& l) {
 }
 
 // Makes every waiting move: first every old file gets its second name (made durable), then
-// the moves (made durable). False at the first failure, with what failed in f.hiba.
+// the moves (made durable). False at the first failure, with what failed in f.failure.
 bool elore(Futas& f) {
   bool kept = false;
   for (std::size_t i = 0; i < f.lepesek.size(); ++i) {
@@ -426,7 +419,7 @@ bool elore(Futas& f) {
 }
 
 // Puts every old file back, the last move first, and makes it durable; false when one
-// cannot be (f.hiba says which).
+// cannot be (f.failure says which).
 bool vissza(Futas& f) {
   bool ok = true;
   std::string first;
@@ -544,7 +537,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
     z.tabla = held;
     return z;
   }
-  Futas f{lepesek, {}, base, folder, {}, {}, false};
+  Futas f{lepesek, {}, base, folder, {}, false};
   bool lost = false;
   for (const auto& l : lepesek) {
     All a;
@@ -556,7 +549,8 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
       if (changed == Atiras::Olvashatatlan) {
         // Neither finished nor undone over a file it cannot judge: the list stays.
         z.mod = Lezaras::Mod::Elakadt;
-        z.ok = saidShort("A fájl nem olvasható", l.cel, EIO);
+        z.hiba = failureOf("A fájl nem olvasható", l.cel, EIO);
+        z.hiba.kind = FileFailure::Read;
         return z;
       }
       // The new file both in its place and under its work name: the move reached the
@@ -575,7 +569,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
   const bool ok = finished || vissza(f);
   if (!ok) {
     z.mod = Lezaras::Mod::Elakadt;
-    z.ok = f.hiba;
+    z.hiba = f.failure;
     return z;
   }
   (void)sys::io::removeFile(folder + kLista);
@@ -620,6 +614,14 @@ void mappaTorles(const std::string& shown, const std::string& kind, bool resolve
     z.mappa = shown;
     z.mod = Lezaras::Mod::Olvashatatlan;
     z.ok = held.shownIn(why.empty() ? lista + " (" + hibaOka(e) + ")" : why);
+    z.hiba.step = "Egy félbeszakadt fájlcsere listája nem olvasható";
+    z.hiba.kind = FileFailure::Read;
+    if (why.empty()) {
+      z.hiba.file = held.shownIn(lista);
+      z.hiba.osCode = platform::osCodeFromErrno(e);
+    } else {
+      z.hiba.cause = z.ok;
+    }
     out->push_back(z);
   };
   if (!listaVan && listaErr != ENOENT) return unreadable(listaErr, {});
@@ -634,7 +636,7 @@ void mappaTorles(const std::string& shown, const std::string& kind, bool resolve
   if (listaOlvasas(folder, base, listKind, lepesek, why) != Olvasas::Rendben) return unreadable(0, why);
   Lezaras z = lezaras(folder, base, listKind, lepesek);
   z.mappa = shown;
-  z.ok = held.shownIn(z.ok);
+  z.hiba.file = held.shownIn(z.hiba.file);
   if (z.mod == Lezaras::Mod::Befejezve || z.mod == Lezaras::Mod::Visszavonva) (void)held.removeAll();
   if (out) out->push_back(z);
 }
@@ -772,7 +774,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     return held + ": a fájl foglalt!";
   }
   if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
-  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, {}, false};
+  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
   if (elore(f)) {
     // Done: a list that cannot go is judged by the start as done too (atirva, and a new
     // name's file changed since is left as it stands), whatever became of the new files.

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/sys/heldfolder.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace kerno {
 
@@ -150,6 +151,9 @@ struct Lezaras {
   Mod mod = Mod::Befejezve;
   std::string tabla;   // Foglalt: the table's file name, upper case
   std::string ok;      // Olvashatatlan: the list and why it cannot be read
+  // Elakadt, Olvashatatlan: what failed, its file (as the user sees it) and the cause, for
+  // the one describer (the caller says what holds and what to do).
+  FileFailure hiba;
 };
 
 // The kinds of the library's own replacements (the memo compaction, the structure upgrade,

@@ -1791,6 +1791,14 @@ TEST_F(Invoices, ARangePrintKilledAtItsPreviewIsOfferedAsOneJobAndPrintedFromThe
   MakingTask task;
   auto s = screen(task);
   ASSERT_EQ(s->tmbfej.items().size(), 42u) << "101 and 102 prepared, the forty owed";
+  // The owed rows say so in the list's own column; the prepared ones carry no mark.
+  const auto shownMark = [&](std::size_t row) {
+    const Value& r = s->tmbfej.items()[row];
+    return r.items().size() > 10 ? r.items()[10].textOr() : std::string("(none)");
+  };
+  EXPECT_EQ(shownMark(0), "");
+  EXPECT_EQ(shownMark(1), "");
+  for (std::size_t row = 2; row < 42; ++row) EXPECT_EQ(shownMark(row), "félbemaradt") << row;
   apptest::shot(*s, "szlakep-owed");
   auto driver = rangeAnswered(111, 150);
   apptest::Inputs none;

@@ -2,6 +2,7 @@
 // a full disk cut short before another unit's line, and a journal written before lines had
 // their end mark.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,70 @@ TEST(JournalFile, AKillWhileTheJournalFileIsBeingMadeLeavesNoHalfMadeFileInTheWa
         EXPECT_EQ(entry.path().filename().string().find(".terheles.jnl"), std::string::npos) << entry.path();
     EXPECT_EQ(std::filesystem::exists(making), noJournal);
     if (killed == 0) break;
+  }
+}
+
+// Workstations that make the journal at the same moment (none there yet) all open the one
+// file that took the name; a making that fails at any write, rename or sync leaves nothing
+// in the way of the next, which makes it.
+TEST(JournalFile, WorkstationsMakingTheJournalAtOnceOpenTheOneAndAFailedMakingLeavesNothingInTheWay) {
+  apptest::DataDir d;
+  const std::string jnl = journal::journalFile();
+  constexpr int kWorkstations = 4;
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(jnl);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    for (int n = 0; n < kWorkstations; ++n) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::close(go[1]);
+        char c;
+        if (::read(go[0], &c, 1) != 0) ::_exit(3);  // every one starts at the pipe's close
+        const int fd = journal::openJournal(true);
+        struct stat opened{}, named{};
+        if (fd < 0) ::_exit(1);
+        ::_exit(::fstat(fd, &opened) == 0 && ::stat(jnl.c_str(), &named) == 0 && opened.st_ino == named.st_ino ? 0 : 2);
+      }
+      children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+  }
+  using testfault::WriteFault;
+  int points = 0;
+  std::filesystem::remove(jnl);
+  {
+    WriteFault count(WriteFault::countOnly(), d.data());
+    const int fd = journal::openJournal(true);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    points = WriteFault::seen();
+  }
+  ASSERT_GE(points, 2) << "the fresh name's making and its rename at least";
+  for (int at = 1; at <= points; ++at) {
+    SCOPED_TRACE("failing at " + std::to_string(at) + " of " + std::to_string(points));
+    std::filesystem::remove(jnl);
+    {
+      WriteFault fault({at, EIO, false, std::nullopt, "", testfault::FaultAnswer::Error}, d.data());
+      const int fd = journal::openJournal(true);
+      const int err = errno;
+      if (fd >= 0) ::close(fd);
+      EXPECT_TRUE(fd < 0 && err == EIO) << fd << " " << err;
+    }
+    const int fd = journal::openJournal(true);
+    EXPECT_GE(fd, 0) << errno;
+    if (fd >= 0) ::close(fd);
+    for (const auto& entry : std::filesystem::directory_iterator(d.data()))
+      EXPECT_EQ(entry.path().filename().string().find(".terheles.jnl"), std::string::npos) << entry.path();
   }
 }
 

@@ -99,6 +99,19 @@ TEST(DataDirectories, ACopiedIniMakesTheListAndBackupFoldersButNeedsTheData) {
     }
     EXPECT_FALSE(t.exists("nincs"));
   }
+  // A folder it writes into that cannot be made (a file stands where a folder above it
+  // should be): the folder, the cause, that nothing was written, and what to do.
+  t.write("foglalt", "egy fájl");
+  t.write("dorvanwmar.ini", "[Data]\r\ndbf=adat/\r\nlista=foglalt/lista/\r\n");
+  try {
+    dorvanw::shell::readDataDirectories(t.path());
+    FAIL() << "a folder that cannot be made must stop the start";
+  } catch (const StartupError& e) {
+    const std::string msg = e.what();
+    EXPECT_EQ(msg.rfind("A könyvtár nem hozható létre (DorvanWmar.ini [Data] lista): " + t.path() + "foglalt/lista/: ", 0),
+              0u) << msg;
+    EXPECT_NE(msg.find(";A program nem indult el; az adatokon nem változott semmi.;Teendő: "), std::string::npos) << msg;
+  }
 }
 
 // One byte of another code page in a comment leaves the UTF-8 data path as the user wrote

@@ -42,6 +42,7 @@
 #include "appdata.h"
 #include "pinnedday.h"
 #include "slice.h"
+#include "toldwords.h"
 #include "killedtask.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -73,6 +74,16 @@ using platform::Value;
 using platform::sys::WriteOp;
 
 namespace {
+
+// What every restore that failed or was refused says of the data.
+constexpr const char* kDataStand = "A visszatöltés nem változtatott az adatokon, minden fájl a régi maradt.";
+
+// A failure of a backup or a restore as the clerk reads it: Hungarian, no file under a
+// descriptor's name, and the lines of the one describer, the last one what to do.
+void expectToldForTheClerk(const std::string& told) {
+  EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+  EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+}
 
 // A table or index file that a restore never takes from an archive: the event log, and
 // with GULARD's data linked GULARD's shared tables.
@@ -417,12 +428,15 @@ TEST_F(Upkeep, RestoreRefusesArchivesNamingOtherPlacesAndLeavesTheData) {
     const auto t = upkeep::visszatolt(ment() + "rossz.zip");
     EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
     EXPECT_EQ(t.szoveg, bad);
+    expectToldForTheClerk(upkeep::toltesHibaja(t));
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   }
   // A file that is no archive, and an archive whose data are damaged.
   std::ofstream(ment() + "szemet.zip") << "ez nem archívum";
-  EXPECT_EQ(upkeep::visszatolt(ment() + "szemet.zip").eredmeny, upkeep::Toltes::Hibas);
+  const auto notZip = upkeep::visszatolt(ment() + "szemet.zip");
+  EXPECT_EQ(notZip.eredmeny, upkeep::Toltes::Hibas);
+  expectToldForTheClerk(upkeep::toltesHibaja(notZip));
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1300");
   ASSERT_TRUE(r.ok);
   std::string bytes = readAll(r.archive);
@@ -430,7 +444,9 @@ TEST_F(Upkeep, RestoreRefusesArchivesNamingOtherPlacesAndLeavesTheData) {
   std::ofstream(r.archive, std::ios::binary | std::ios::trunc) << bytes;
   d.person("00010", "Még Egy", "001");
   const auto changed = d.files();
-  EXPECT_NE(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
+  const auto damaged = upkeep::visszatolt(r.archive);
+  EXPECT_NE(damaged.eredmeny, upkeep::Toltes::Kesz);
+  expectToldForTheClerk(upkeep::toltesHibaja(damaged));
   EXPECT_TRUE(d.files() == changed);
   EXPECT_FALSE(stagingLeft());
 }
@@ -514,6 +530,7 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
     EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
     EXPECT_EQ(t.szoveg, c.entry);
     EXPECT_FALSE(t.indok.empty());
+    expectToldForTheClerk(upkeep::toltesHibaja(t));
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   }
@@ -833,13 +850,14 @@ TEST_F(Upkeep, AZipErrorOfTheRestoreSaysTheDataStandAndWhatToDo) {
   auto dlg = std::make_shared<upkeep::TOLT>(gui::AppDesktop(), gui::AppDesktop(), std::nullopt, std::nullopt, Value(),
                                             std::nullopt, std::vector<vexa2::DriveInfo>{});
   boxes.shown().clear();
-  dlg->callback(platform::sys::zipmsg::Error, Value::array({Value(""), Value(""), Value("nem ZIP-archívum")}), "",
+  const std::string cause = "Hibás archívum: " + ment() + "DorvanW_rossz.zip (nem ZIP-archívum)";
+  dlg->callback(platform::sys::zipmsg::Error, Value::array({Value(""), Value(""), Value(cause)}), "",
                 ment() + "DorvanW_rossz.zip");
   ASSERT_EQ(boxes.texts().size(), 1u);
-  const std::string told = boxes.texts()[0];
-  EXPECT_EQ(told.rfind("ZIP hiba: (nem ZIP-archívum)", 0), 0u) << told;
-  EXPECT_NE(told.find("nem változtatott az adatokon"), std::string::npos) << told;
-  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+  EXPECT_EQ(boxes.texts()[0], cause + ".;" + kDataStand +
+                                  ";Teendő: ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a "
+                                  "lemez szabad helyét, majd indítsa újra a visszatöltést.");
+  EXPECT_EQ(boxes.shown()[0].title, "Visszatöltés");
 }
 
 // What another workstation finds of the data while this one's reindex window is open, tried
@@ -927,7 +945,9 @@ TEST_F(Upkeep, RestoreDialogRefusalsKeepTheProgramRunning) {
   steps->release();
   const auto texts = boxes.texts();
   ASSERT_GE(texts.size(), 2u);
-  EXPECT_EQ(texts[texts.size() - 2], "Hibás mentés: ..\\paramet.dbf (az adatkönyvtáron kívüli helyre mutat)");
+  EXPECT_EQ(texts[texts.size() - 2],
+            "Hibás mentés: ..\\paramet.dbf: az adatkönyvtáron kívüli helyre mutat.;" + std::string(kDataStand) +
+                ";Teendő: válasszon egy másik, ép mentést, és azzal indítsa újra a visszatöltést.");
   EXPECT_EQ(texts.back(), "A visszatöltés nem sikerült");
   EXPECT_EQ(events().back(), "|Sikertelen visszatöltés");
   auto withoutLog = [](std::map<std::string, std::string> files) {
@@ -1223,6 +1243,34 @@ TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedByAnotherUsersStart) {
   EXPECT_EQ(notAsSaved(d.data(), saved), "");
 }
 
+// A restore broken off that the next start can neither finish nor undo (every write of the
+// data directory fails): the start stops, saying which step failed on which file and why,
+// that the old files wait in the work folder it names, and what to do; the start after the
+// disk is mended finishes it.
+TEST_F(Upkeep, ARestoreTheStartCanNeitherFinishNorUndoIsToldWithTheStepTheFileAndWhatToDo) {
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2040");
+  killRestore(d, changed, archive, total / 2);
+  const auto work = namesFrom(d.data(), ".visszatoltes-");
+  ASSERT_EQ(work.size(), 1u);
+  upkeep::Rendrakas start;
+  {
+    testfault::WriteFault fault({1, EIO, true, std::nullopt, d.data()});
+    start = upkeep::felbeszakadtMunkak();
+  }
+  EXPECT_TRUE(start.varakozik);
+  ASSERT_EQ(start.uzenetek.size(), 1u);
+  const std::string& told = start.uzenetek[0];
+  EXPECT_EQ(told.rfind("A félbeszakadt visszatöltés nem fejezhető be és nem vonható vissza (", 0), 0u) << told;
+  EXPECT_NE(told.find(platform::sys::failureCauseOfErrno(EIO)), std::string::npos) << told;
+  EXPECT_NE(told.find("a régi fájlok itt vannak: " + d.data() + work[0]), std::string::npos) << told;
+  EXPECT_NE(told.find(";Teendő: a lemez hibájának elhárítása után indítsa újra a programot"), std::string::npos) << told;
+  expectToldForTheClerk(told);
+  EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek,
+            std::vector<std::string>{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."});
+  EXPECT_EQ(notAsSaved(d.data(), saved), "");
+  EXPECT_FALSE(stagingLeft());
+}
+
 // A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
 // restore stops, every old file is back, the user reads what failed; where even putting
 // them back fails, the next start does it.
@@ -1252,6 +1300,7 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
       std::string said = t.szoveg;
       std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return std::tolower(c); });
       EXPECT_NE(said.find(err == EIO ? "hiba a lemezen" : "betelt a lemez"), std::string::npos) << t.szoveg;
+      expectToldForTheClerk(upkeep::toltesHibaja(t));
       EXPECT_TRUE(d.files() == changed);
       EXPECT_FALSE(stagingLeft());
     }
@@ -1273,6 +1322,7 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
   EXPECT_NE(t.szoveg.find("munkamappában vannak, és a program következő indítása befejezi vagy visszavonja"),
             std::string::npos) << t.szoveg;
+  expectToldForTheClerk(upkeep::toltesHibaja(t));
   ASSERT_TRUE(stagingLeft());
   const auto start = upkeep::felbeszakadtMunkak();
   EXPECT_FALSE(start.varakozik);
@@ -1535,7 +1585,8 @@ TEST_F(Upkeep, TakeOverRefusesFilesThatAreNoTableOfTheProgram) {
     boxes.answer(1);  // " Indulhat az átvétel? " Yes
     EXPECT_TRUE(win->melo().isNil());
     const std::string shown = boxes.texts().back();
-    EXPECT_EQ(shown.rfind("Nem vehető át: " + c.file + " (", 0), 0u) << shown;
+    EXPECT_EQ(shown.rfind("Nem vehető át: " + c.file + ": ", 0), 0u) << shown;
+    expectToldForTheClerk(shown);
     EXPECT_TRUE(d.files() == before);
     EXPECT_TRUE(folder() == given);
     fs::remove(in + c.file);
@@ -1951,6 +2002,7 @@ TEST_F(Upkeep, ARestoreOntoAFullDiskOrOverARefusedTableSaysWhy) {
     EXPECT_EQ(t.szoveg.find("Hibás archívum"), std::string::npos) << t.szoveg;
     EXPECT_NE(t.szoveg.find("Betelt a lemez"), std::string::npos) << t.szoveg;
     EXPECT_NE(t.szoveg.find(d.data()), std::string::npos) << "the folder: " << t.szoveg;
+    expectToldForTheClerk(upkeep::toltesHibaja(t));
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   }
@@ -1972,6 +2024,7 @@ TEST_F(Upkeep, ARestoreOntoAFullDiskOrOverARefusedTableSaysWhy) {
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
   EXPECT_NE(t.szoveg.find("ATORZS.DBF"), std::string::npos) << t.szoveg;
   EXPECT_NE(t.szoveg.find("nincs jogosultság"), std::string::npos) << t.szoveg;
+  expectToldForTheClerk(upkeep::toltesHibaja(t));
   EXPECT_TRUE(d.files() == before);
   EXPECT_FALSE(stagingLeft());
 }
@@ -2014,6 +2067,8 @@ TEST_F(Upkeep, ABackupFailingAtAnyPointOfItsFolderIsAFailedBackupAndLeavesNoArch
         ASSERT_EQ(WriteFault::failed(), 1);
       }
       EXPECT_FALSE(r.ok);
+      expectToldForTheClerk(r.error);
+      EXPECT_NE(r.error.find("az adatokon nem változott semmi"), std::string::npos) << r.error;
       if (k.err == ENOSPC) {
         EXPECT_NE(r.error.find("etelt a lemez"), std::string::npos) << r.error;
       } else {
@@ -2038,6 +2093,7 @@ TEST_F(Upkeep, ABackupWhoseJournalCopyFailsNamesTheCopy) {
   EXPECT_NE(r.error.find("/naplo: " + platform::sys::failureCauseOfErrno(EIO) + ".;A mentés nem készült el"),
             std::string::npos) << r.error;
   EXPECT_EQ(r.error.find("terheles.jnl"), std::string::npos) << r.error;
+  expectToldForTheClerk(r.error);
 }
 
 // GULARD's take-over on a data directory near full: told in Hungarian, naming the data
@@ -2061,10 +2117,34 @@ TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
   }
   {
     testfault::WriteFault fault({1, ENOSPC, true, WriteOp::Write, ".atvetel-"});
-    EXPECT_EQ(upkeep::gulardAtvetel(in), full);
+    const std::string said = upkeep::gulardAtvetel(in);
+    EXPECT_NE(said.find("etelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Az átvétel nem történt meg"), std::string::npos) << said;
+    expectToldForTheClerk(said);
   }
   EXPECT_TRUE(d.files() == before);
   EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
+// A take-over whose tables went in but whose indexes cannot be built says so, that the
+// tables stand, and that the next start builds the indexes.
+TEST_F(Upkeep, ATakeOverWhoseIndexesCannotBeBuiltSaysTheTablesAreInAndTheStartBuildsThem) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  const std::string gulardMenu = readAll(in + "menu.dbf");
+  d.menu("0007", "Csak a programban");
+  std::string said;
+  {
+    testfault::WriteFault fault({1, EIO, true, WriteOp::Write, ".ntx"}, d.data());
+    said = upkeep::gulardAtvetel(in);
+  }
+  db::DBCLOSEALL();
+  EXPECT_EQ(said.rfind("A táblák átkerültek, de az indexeik nem építhetők fel: ", 0), 0u) << said;
+  EXPECT_NE(said.find("a hiányzó indexeket a program következő indítása felépíti"), std::string::npos) << said;
+  expectToldForTheClerk(said);
+  EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
 }
 
 TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
