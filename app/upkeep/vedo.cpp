@@ -3,6 +3,7 @@
 #include "app/shell/scopeguard.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/nyit.h"
@@ -11,7 +12,11 @@ namespace dorvanw::upkeep {
 
 bool VEDO() {
   kerno::NYIT(platform::Value(0), "vedo");
-  if (kerno::REC_LOCK(1)) return true;
+  if (kerno::REC_LOCK(1)) {
+    // Another workstation's task that waits for the lock names this one.
+    if (auto* area = platform::db::Workspace::current().area(platform::db::SELECT())) area->markTaskLockHeld();
+    return true;
+  }
   kerno::MYMSGBOX(kVedoBusyText, std::nullopt, {}, std::nullopt, kerno::icon::Information);
   return false;
 }
