@@ -73,7 +73,7 @@ Value commandBlock(const Row& r) {
   const platform::Expr action = platform::compileMenuAction(call);
   // The task in hand, as another workstation that waits for what it holds is told it.
   std::string task = platform::ALLTRIM(r.caption);
-  std::erase(task, '&');
+  std::erase_if(task, [](char c) { return c == '~' || c == '&'; });  // the accelerator's mark
   return Value::block([id, action, task](const platform::Args&) {
     (void)MVVV(id);
     const platform::db::HolderTaskScope inHand(task);
