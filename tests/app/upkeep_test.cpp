@@ -707,6 +707,7 @@ TEST_F(Upkeep, EntriesRefusedByTheLockLeaveMenuAndLogAlone) {
   const auto logged = events();
   {
     platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
+    const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
     apptest::OtherWorkstation other([] {
       platform::db::setHolderTask("Újraindexelés");
       upkeep::VEDO();
@@ -715,7 +716,7 @@ TEST_F(Upkeep, EntriesRefusedByTheLockLeaveMenuAndLogAlone) {
     // The refusal names the workstation that holds the lock (another process on this machine).
     const std::string who = "A(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
     const std::string rest = ". folyamata (" + platform::sys::win::GetUserNameA() +
-                             ", Újraindexelés, 10:42 óta) védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
+                             ", Újraindexelés, " + since + " óta) védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
     for (const char* entry : {"e_indhiv(.t.)", "e_menthiv()", "e_tolthiv(.t.)", "atadelsz()", "atvetel()"}) {
       SCOPED_TRACE(entry);
       boxes.shown().clear();

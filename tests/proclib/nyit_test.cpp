@@ -383,8 +383,9 @@ TEST_F(NyitTest, TheExclusiveOpensBoxGoesByItselfOnceTheOthersLeave) {
 TEST_F(NyitTest, AnOpensWaitBoxNamesTheWorkstationThatHoldsTheTable) {
   makeCatalogue({});
   platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
+  const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
   const std::string who = "a(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
-  const std::string inHand = ". folyamata (" + platform::sys::win::GetUserNameA() + ", Terhelés véglegesítése, 10:42 óta)";
+  const std::string inHand = ". folyamata (" + platform::sys::win::GetUserNameA() + ", Terhelés véglegesítése, " + since + " óta)";
   struct Case {
     bool otherAlone;
     std::string before, after;

@@ -512,6 +512,7 @@ TEST_F(RecLockTest, WaitOnTheGuiThreadKeepsTimersRunning) {
 // that workstation, its user, the task and since when. Another record lock names nobody.
 TEST_F(RecLockTest, TheTaskLocksWaitBoxNamesTheWorkstationThatHoldsIt) {
   platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
+  const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
   holdInChild([] {
     platform::db::setHolderTask("Terhelés véglegesítése");
     db::DBGOTO(1);
@@ -529,7 +530,7 @@ TEST_F(RecLockTest, TheTaskLocksWaitBoxNamesTheWorkstationThatHoldsIt) {
                              platform::sys::win::GetComputerNameA() + " munkaállomás ";
   EXPECT_EQ(text.rfind(before, 0), 0u) << text;
   EXPECT_NE(text.find(". folyamata (" + platform::sys::win::GetUserNameA() +
-                      ", Terhelés véglegesítése, 10:42 óta) tartja, a program vár, amíg felszabadul"),
+                      ", Terhelés véglegesítése, " + since + " óta) tartja, a program vár, amíg felszabadul"),
             std::string::npos)
       << text;
   letGo();

@@ -90,9 +90,11 @@ class Holders : public ::testing::Test {
 // Named while it holds the table open, shared or alone; a table closed, or the holder
 // killed, leaves nobody named, though the killed one's record still stands in the register.
 TEST_F(Holders, AnotherProcessIsNamedOnlyWhileItLivesAndHoldsTheTable) {
-  const auto who = [](pid_t pid) {
+  // 11:42 on the day the clocks go forward.
+  const std::string since = TIME().substr(0, 5);
+  const auto who = [&](pid_t pid) {
     return "a(z) " + sys::win::GetComputerNameA() + " munkaállomás " + std::to_string(pid) + ". folyamata (" +
-           sys::win::GetUserNameA() + ", Terhelés véglegesítése, 10:42 óta)";
+           sys::win::GetUserNameA() + ", Terhelés véglegesítése, " + since + " óta)";
   };
   for (const bool shared : {true, false}) {
     SCOPED_TRACE(shared ? "shared" : "alone");
@@ -100,7 +102,7 @@ TEST_F(Holders, AnotherProcessIsNamedOnlyWhileItLivesAndHoldsTheTable) {
     const std::vector<Holder> held = holdersOf(tablePath());
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].pid, pid);
-    EXPECT_EQ(held[0].since, DTOS(PinnedDay::day()) + "1042");
+    EXPECT_EQ(held[0].since, DTOS(DATE()) + since.substr(0, 2) + since.substr(3, 2));
     EXPECT_EQ(describeHolders(held), who(pid));
     EXPECT_TRUE(holdersOf(tablePath(), Holding::TaskLock).empty()) << "it holds no task lock";
     closeInHolder();
