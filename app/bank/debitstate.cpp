@@ -724,11 +724,13 @@ bool convertOldDebits(std::string* failure) {
   if (!held) {
     kerno::NYIT(Value(0), "vedo", false, std::string(kOwnLock));
     if (!kerno::REC_LOCK(1)) {
+      const std::string busy = upkeep::protectedTaskBusyText();
       db::DBCLOSEAREA();
-      if (failure) *failure = upkeep::kVedoBusyText;
-      else kerno::MYMSGBOX(upkeep::kVedoBusyText, std::nullopt, {}, std::nullopt, kerno::icon::Information);
+      if (failure) *failure = busy;
+      else kerno::MYMSGBOX(busy, std::nullopt, {}, std::nullopt, kerno::icon::Information);
       return false;
     }
+    upkeep::protectedTaskTaken();
   }
   // Given back at the end (the undo of a failed reading has closed it already).
   const shell::ScopeExit release([held] {

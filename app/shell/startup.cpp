@@ -25,6 +25,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/window.h"
@@ -436,7 +437,11 @@ int MAIN() {
     }
   });
   try {
-    startUp(platform::sys::currentDirectory());
+    {
+      // What another workstation waiting for a table this start holds is told.
+      const platform::db::HolderTaskScope starting("a program indítása");
+      startUp(platform::sys::currentDirectory());
+    }
     mainLoopBegins();
     vexa2::APPEXEC();
   } catch (const StartupError& e) {

@@ -3,11 +3,21 @@
 // invoicing, bank hand-over, reindexing, backup, ...) holds the record lock of record 1
 // of the table vedo for as long as it runs. Closing the task's work areas releases it.
 
+#include <string>
+
 namespace dorvanw::upkeep {
 
 // The message of a refused lock.
 inline constexpr const char* kVedoBusyText =
     "Egy másik felhasználó védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
+
+// The message of a refused lock as it is shown: it names the workstation, its user and the
+// task that hold the lock where that can be known (the register of holders), else
+// kVedoBusyText. vedo selected, its lock refused.
+std::string protectedTaskBusyText();
+// The lock was had in the selected area (vedo): marked, so that a refused one names this
+// workstation.
+void protectedTaskTaken();
 
 // VEDO(): opens vedo in the lowest free work area (shared, alias VEDO) and locks its
 // record 1 (the end-of-file position of the empty table) with one retry. .T.: locked, the

@@ -58,6 +58,17 @@ bool ofdTryLock(int fd, std::uint64_t offset, std::uint64_t length, bool exclusi
 
 void ofdUnlock(int fd, std::uint64_t offset, std::uint64_t length) { lockCall(fd, F_UNLCK, offset, length); }
 
+bool ofdHeldByOthers(int fd, std::uint64_t offset) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  fl.l_pid = 0;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
 LockWaitHook setLockWaitHook(LockWaitHook hook) {
   std::lock_guard lock(hookMutex());
   std::swap(hookSlot(), hook);

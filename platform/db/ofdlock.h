@@ -19,6 +19,8 @@ namespace platform::db {
 // conflicting lock (or the call fails).
 bool ofdTryLock(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive);
 void ofdUnlock(int fd, std::uint64_t offset, std::uint64_t length);
+// Whether another open file description holds a lock on the byte (a test, taking nothing).
+bool ofdHeldByOthers(int fd, std::uint64_t offset);
 
 // Which lock a wait is for, so that the one who tells the user can name it.
 enum class LockKind {

@@ -19,6 +19,7 @@
 #include "platform/core/fieldsource.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/holders.h"
 #include "platform/db/inflight.h"
 #include "platform/db/writehook.h"
 #include "platform/db/keyexpr.h"
@@ -337,6 +338,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
     dbf_ = std::move(f);
     break;
   }
+  // Who holds the table, for another workstation that waits for it.
+  markHolding(dbf_->fd(), dbf_->path());
   shared_ = shared;
   readOnly_ = readOnly;
   alias_ = al;
@@ -2278,6 +2281,10 @@ void WorkArea::addLock(std::uint32_t r) {
   // Kept sorted: a run of appends under the file lock locks thousands of records.
   auto at = std::lower_bound(locks_.begin(), locks_.end(), r);
   if (at == locks_.end() || *at != r) locks_.insert(at, r);
+}
+
+void WorkArea::markTaskLockHeld() {
+  if (dbf_) markHolding(dbf_->fd(), dbf_->path(), Holding::TaskLock);
 }
 
 std::vector<long> WorkArea::lockList() const {

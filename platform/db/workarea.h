@@ -284,6 +284,10 @@ class WorkArea {
   void unlock();
   std::vector<long> lockList() const;
   bool fileLocked() const { return fileLock_; }
+  // The protected-task lock is held through this area (its one record locked): marked on
+  // the table's descriptor, so that another workstation waiting for it can name this one;
+  // the mark goes when the area closes (holders.h).
+  void markTaskLockHeld();
   // A task that makes many changes under the file lock, each ending in an unlock, keeps the
   // lock across them: an unlock then lets go of the record locks only, and the changes stay
   // in this process until the keep ends and the next unlock writes them all. On a table

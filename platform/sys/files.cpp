@@ -52,25 +52,16 @@ constexpr std::uint64_t kHasWrite = 0x3FFFFFE2ULL;
 constexpr std::uint64_t kDeniesRead = 0x3FFFFFE3ULL;
 constexpr std::uint64_t kDeniesWrite = 0x3FFFFFE4ULL;
 
-// Another open file description holds a lock on the byte.
-bool heldByOthers(int fd, std::uint64_t byte) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(byte);
-  fl.l_len = 1;
-  fl.l_pid = 0;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
-}
 
 // false on a sharing conflict.
 bool acquireShare(const std::string& file, int lockFd, bool hasRead, bool hasWrite, bool deniesRead, bool deniesWrite) {
   if (lockFd < 0) return true;  // no descriptor we may lock through: nothing to enforce
   // Needs a writable descriptor: through a read-only one the check goes without the gate.
   const bool gate = db::ofdLockPolled(lockFd, kGate, 1, true, db::LockKind::Gate, file);
-  bool ok = !((hasRead && heldByOthers(lockFd, kDeniesRead)) || (hasWrite && heldByOthers(lockFd, kDeniesWrite)) ||
-              (deniesRead && heldByOthers(lockFd, kHasRead)) || (deniesWrite && heldByOthers(lockFd, kHasWrite)));
+  bool ok = !((hasRead && db::ofdHeldByOthers(lockFd, kDeniesRead)) ||
+              (hasWrite && db::ofdHeldByOthers(lockFd, kDeniesWrite)) ||
+              (deniesRead && db::ofdHeldByOthers(lockFd, kHasRead)) ||
+              (deniesWrite && db::ofdHeldByOthers(lockFd, kHasWrite)));
   if (ok && hasRead) ok = db::ofdTryLock(lockFd, kHasRead, 1, false);
   if (ok && hasWrite) ok = db::ofdTryLock(lockFd, kHasWrite, 1, false);
   if (ok && deniesRead) ok = db::ofdTryLock(lockFd, kDeniesRead, 1, false);
@@ -85,7 +76,7 @@ bool openElsewhere(const std::string& file) {
   int fd = -1;
   if (io::openRegular(file, O_RDONLY, 0, fd) != 0) return false;
   bool held = false;
-  for (std::uint64_t b = kHasRead; b <= kDeniesWrite && !held; ++b) held = heldByOthers(fd, b);
+  for (std::uint64_t b = kHasRead; b <= kDeniesWrite && !held; ++b) held = db::ofdHeldByOthers(fd, b);
   ::close(fd);
   return held;
 }

@@ -9,6 +9,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/syssvc/sysboxes.h"
@@ -70,8 +71,12 @@ Value commandBlock(const Row& r) {
       return MENUHIBA();
     }, "{|| mvvv(" + platform::STR(id, 5) + "),menuhiba()}");
   const platform::Expr action = platform::compileMenuAction(call);
-  return Value::block([id, action](const platform::Args&) {
+  // The task in hand, as another workstation that waits for what it holds is told it.
+  std::string task = platform::ALLTRIM(r.caption);
+  std::erase_if(task, [](char c) { return c == '~' || c == '&'; });  // the accelerator's mark
+  return Value::block([id, action, task](const platform::Args&) {
     (void)MVVV(id);
+    const platform::db::HolderTaskScope inHand(task);
     return platform::eval(action);
   }, "{|| mvvv(" + platform::STR(id, 5) + ")," + call + "}");
 }

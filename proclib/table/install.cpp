@@ -1,11 +1,14 @@
 #include "proclib/table/install.h"
 
+#include <sys/stat.h>
+
 #include <array>
 
 #include "classlib/appsvc/setlanguage.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -46,6 +49,24 @@ Value functionKeyRows() {
   return rows;
 }
 
+// The folders the program's tables are shared in (the data, the index catalogue's, the
+// menu's and the saved lists'), the same folder however its name is spelt: only those get a
+// register of who holds their tables, no folder of work tables nor one handed to another
+// program.
+bool sharedFolder(const std::string& folder) {
+  struct stat at {};
+  if (::stat(folder.c_str(), &at) != 0) return false;
+  for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut", "pub_listaut"}) {
+    const auto dir = platform::memvarGet(name);
+    if (!dir || !dir->isText()) continue;
+    std::string d = platform::ALLTRIM(dir->text());
+    if (d.empty()) d = ".";
+    struct stat st {};
+    if (::stat(d.c_str(), &st) == 0 && st.st_dev == at.st_dev && st.st_ino == at.st_ino) return true;
+  }
+  return false;
+}
+
 std::string argOr(const std::optional<std::string>& a, const char* def) { return a ? *a : std::string(def); }
 
 }  // namespace
@@ -57,6 +78,7 @@ int INSTALL(const std::optional<std::string>& menu, const std::optional<std::str
   vexa2::SETLANGUAGE(Value("HUNGARIAN"));
   watchIndexesOutOfStep();
   installEngineLockWait();
+  platform::db::setSharedFolderTest(sharedFolder);
 
   publicDeclare("pub_menu", argOr(menu, "MENUFILE"));
   publicDeclare("pub_ntx", argOr(ntx, "NTX"));

@@ -8,6 +8,7 @@
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -60,6 +61,18 @@ void failedOpen(const std::string& text) {
 
 thread_local std::string t_work;
 
+// The subject of an open's wait box that names who holds the table ("" when nobody can be
+// named): the other workstations that have it open, or the one that has it alone.
+std::string holdersSubject(const std::string& path, bool shared) {
+  const std::string file = platform::path::extension(path).empty() ? path + ".dbf" : path;
+  const std::vector<db::Holder> holders = db::holdersOf(platform::path::resolve(file));
+  if (holders.empty()) return {};
+  const std::string who = db::describeHolders(holders);
+  if (shared) return path + ".DBF: a táblát " + who + " egyedül használja";
+  return path + ".DBF: " + WaitingWork::current() + " csak egyedül dolgozhat a táblával, de " + who +
+         (holders.size() == 1 ? " is nyitva tartja" : " is nyitva tartják");
+}
+
 // Opens path in the selected area, retried every 0.2 s without limit while another
 // workstation holds the file. Returns "" when open, else what stopped it.
 std::string openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
@@ -80,12 +93,14 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
       // The pause lets the other workstation finish; after a successful open nobody waits
       // for this one (shared opens do not exclude each other), so none follows it.
       vexa2::waitHundredths(20);
-      if (!wait)
+      if (!wait) {
         wait.emplace(path + (shared ? ".DBF: a táblát egy másik munkaállomás egyedül használja"
                                     : ".DBF: " + WaitingWork::current() +
                                           " csak egyedül dolgozhat a táblával, de egy másik munkaállomáson is "
                                           "nyitva van (egy feladata vagy ablaka használja, vagy éppen indul)"),
                      attempt.probe());
+        wait->setSubject([path, shared] { return holdersSubject(path, shared); });
+      }
       wait->tell(path + ".DBF: a fájl foglalt, kérem várjon!");
       wait->waited(20);
       continue;

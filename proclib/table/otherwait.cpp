@@ -184,7 +184,7 @@ OtherWorkstationWait::OtherWorkstationWait(std::string what, std::function<bool(
     : what_(std::move(what)), probe_(std::move(probe)) {}
 
 OtherWorkstationWait::OtherWorkstationWait(OtherWorkstationWait&& other) noexcept
-    : what_(std::move(other.what_)), probe_(std::move(other.probe_)), waited_(other.waited_),
+    : what_(std::move(other.what_)), probe_(std::move(other.probe_)), subjectNow_(std::move(other.subjectNow_)), waited_(other.waited_),
       nextBox_(other.nextBox_), told_(std::exchange(other.told_, false)), paused_(std::move(other.paused_)) {}
 
 OtherWorkstationWait::~OtherWorkstationWait() {
@@ -216,7 +216,9 @@ void OtherWorkstationWait::waited(int hundredths) {
   if (g_givingUp) leaveProcess(g_giveUpCode);
   waited_ += hundredths;
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
-  const std::string text = what_ + ", a program vár, amíg felszabadul (eddig " + std::to_string(waited_ / 100) +
+  std::string subject = subjectNow_ ? subjectNow_() : std::string();
+  if (subject.empty()) subject = what_;
+  const std::string text = subject + ", a program vár, amíg felszabadul (eddig " + std::to_string(waited_ / 100) +
                            " másodperce)." + keptLocked() + "\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától "
                            "folytatja. Ha nem akar tovább várni, a Kilépés a programot befejezi" +
                            giveUpNote() + ".";

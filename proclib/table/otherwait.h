@@ -27,6 +27,9 @@ class OtherWorkstationWait {
   // probe: a try of what is waited for (true: had); while the box stands it is tried, and
   // the box goes by itself once the other lets go. Empty: the box stays until answered.
   explicit OtherWorkstationWait(std::string what, std::function<bool()> probe = {});
+  // The subject as it stands when a box is due (the other workstation named, once it can
+  // be known); "" from it: the subject given at the start.
+  void setSubject(std::function<std::string()> now) { subjectNow_ = std::move(now); }
   // One round waited (hundredths of a second, as vexa2::waitHundredths took them): the box
   // when it is due. The time the box stays on screen counts as waited too. When the user
   // gives up, the program ends where the wait stands (giveUpProgram).
@@ -44,6 +47,7 @@ class OtherWorkstationWait {
  private:
   std::string what_;
   std::function<bool()> probe_;
+  std::function<std::string()> subjectNow_;
   long waited_ = 0;    // hundredths so far
   long nextBox_ = 0;   // 0: the first box not shown yet
   bool told_ = false;  // the status line says the file is busy

@@ -2,11 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
+#include "platform/db/workspace.h"
 #include "proclib/table/neterr.h"
 #include "proclib/table/otherwait.h"
 
@@ -32,6 +35,16 @@ bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock
   const bool unlimited = count == 0;
   detail::AreaAttempt attempt(lock);
   detail::OtherWorkstationWait wait(what(), attempt.probe());
+  // The protected-task lock's holder marks its table: the box names it.
+  const db::WorkArea* area = db::Workspace::current().area(db::SELECT());
+  if (const std::string table = area ? area->path() : std::string(); !table.empty()) {
+    wait.setSubject([table, alias = db::ALIAS(), record = db::RECNO()] {
+      const std::vector<db::Holder> holders = db::holdersOf(table, db::Holding::TaskLock);
+      if (holders.empty()) return std::string();
+      return "A védett feladatok zárját (a(z) " + alias + " tábla " + std::to_string(record) + ". rekordját) " +
+             db::describeHolders(holders) + " tartja";
+    });
+  }
   while (unlimited || count > 0) {
     wait.tell(status);
     if (attempt()) return true;

@@ -22,6 +22,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbf.h"
+#include "platform/db/holders.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
@@ -455,7 +456,8 @@ void DataDir::dayOrder(const std::string& person, const std::string& group, cons
 std::map<std::string, std::string> filesIn(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
+    // Who works in the folder, not the data: another workstation's open writes it.
+    if (!e.is_regular_file() || e.path().filename() == platform::db::kHolderRegister) continue;
     std::ifstream in(e.path(), std::ios::binary);
     out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }

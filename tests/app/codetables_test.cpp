@@ -571,7 +571,8 @@ TEST_F(MealMenus, TheSiblingsMenusAreOnlyShownOrGetTheirOverheadAndTheTaskRunsAl
   }
   const auto texts = boxes.texts();
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
-    return t.rfind("Egy másik felhasználó védett feladaton dolgozik!", 0) == 0;
+    // The refusal names the other workstation that holds the lock.
+    return t.find("munkaállomás") != std::string::npos && t.find("védett feladaton dolgozik!") != std::string::npos;
   })) << ::testing::PrintToString(texts);
   EXPECT_TRUE(events().empty());
   EXPECT_TRUE(platform::pub<bool>("kilephet"));

@@ -47,6 +47,7 @@
 #include "otherws.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/holders.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/inflight.h"
@@ -55,6 +56,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
+#include "platform/sys/winapi.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/table/ntxell.h"
@@ -743,17 +745,33 @@ TEST_F(Upkeep, EntriesRefusedByTheLockLeaveMenuAndLogAlone) {
   platform::setPub("kilephet", Value(true));
   const auto logged = events();
   {
-    apptest::OtherWorkstation other([] { upkeep::VEDO(); });
+    platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
+    const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
+    apptest::OtherWorkstation other([] {
+      platform::db::setHolderTask("Újraindexelés");
+      upkeep::VEDO();
+    });
     ASSERT_TRUE(other.ready());
+    // The refusal names the workstation that holds the lock (another process on this machine).
+    const std::string who = "A(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
+    const std::string rest = ". folyamata (" + platform::sys::win::GetUserNameA() +
+                             ", Újraindexelés, " + since + " óta) védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
     for (const char* entry : {"e_indhiv(.t.)", "e_menthiv()", "e_tolthiv(.t.)", "atadelsz()", "atvetel()"}) {
       SCOPED_TRACE(entry);
       boxes.shown().clear();
       EXPECT_TRUE(platform::evalText(entry).isNil());
-      EXPECT_EQ(boxes.texts(), std::vector<std::string>{upkeep::kVedoBusyText});
+      ASSERT_EQ(boxes.texts().size(), 1u);
+      const std::string text = boxes.texts()[0];
+      EXPECT_EQ(text.rfind(who, 0), 0u) << text;
+      const std::size_t pid = text.find(". folyamata (");
+      ASSERT_NE(pid, std::string::npos) << text;
+      EXPECT_EQ(text.substr(pid), rest);
+      EXPECT_GT(std::stol(text.substr(who.size(), pid - who.size())), 0) << text;
       EXPECT_TRUE(platform::pub<bool>("kilephet"));
       EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "the lock table is closed again";
     }
   }
+  PinnedDay::restore();
   EXPECT_EQ(events(), logged);
   // Free again: the restore asks its question, and No gives the lock back at once.
   EXPECT_TRUE(upkeep::E_TOLTHIV().isNil());

@@ -11,6 +11,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/winapi.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/install.h"
 
@@ -69,7 +70,10 @@ TEST_F(ProtectedTaskLock, ExcludesAnotherProcessUntilItClosesItsAreas) {
 
   EXPECT_FALSE(dorvanw::upkeep::VEDO());
   ASSERT_EQ(recorder_->boxes.size(), 1u);
-  EXPECT_EQ(recorder_->boxes[0].text, "Egy másik felhasználó védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!");
+  // The refusal names the process that holds the lock, another one on this machine.
+  EXPECT_EQ(recorder_->boxes[0].text, "A(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás " +
+                                          std::to_string(pid) + ". folyamata (" + platform::sys::win::GetUserNameA() +
+                                          ") védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!");
   EXPECT_EQ(recorder_->boxes[0].title, "Figyelem!");
   EXPECT_EQ(recorder_->boxes[0].style, kerno::icon::Information);
   EXPECT_TRUE(db::USED()) << "vedo stays open, unlocked";

@@ -6,6 +6,11 @@
 #include <thread>
 
 #include "kernotest.h"
+#include "otherprocess.h"
+#include "pinnedday.h"
+#include "platform/db/holders.h"
+#include "platform/sys/winapi.h"
+#include "platform/time/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
@@ -370,6 +375,48 @@ TEST_F(NyitTest, TheExclusiveOpensBoxGoesByItselfOnceTheOthersLeave) {
   EXPECT_TRUE(db::USED());
   ASSERT_FALSE(status->shown.empty());
   EXPECT_EQ(status->shown.back().text, "");
+}
+
+// The box of a wait for a table another workstation holds names that workstation, its user,
+// the task in hand and since when, from the other process's register record (as a start
+// waiting for the catalogue a reindex holds alone, or the reindex waiting for a form).
+TEST_F(NyitTest, AnOpensWaitBoxNamesTheWorkstationThatHoldsTheTable) {
+  makeCatalogue({});
+  platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
+  const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
+  const std::string who = "a(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
+  const std::string inHand = ". folyamata (" + platform::sys::win::GetUserNameA() + ", Terhelés véglegesítése, " + since + " óta)";
+  struct Case {
+    bool otherAlone;
+    std::string before, after;
+  };
+  const std::vector<Case> cases = {
+      {false, dir.path() + "ATORZS.DBF: ez a feladat csak egyedül dolgozhat a táblával, de ",
+       " is nyitva tartja, a program vár, amíg felszabadul (eddig 3 másodperce)."},
+      {true, dir.path() + "ATORZS.DBF: a táblát ", " egyedül használja, a program vár, amíg felszabadul"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.otherAlone ? "held alone" : "held shared");
+    {
+      testproc::OtherWorkstation other([&] {
+        platform::db::setHolderTask("Terhelés véglegesítése");
+        if (!db::DBUSEAREA(true, std::nullopt, dir / "atorzs", "HOLD", !c.otherAlone, false))
+          throw std::runtime_error("not open");
+      });
+      ASSERT_TRUE(other.ready());
+      boxes->shown.clear();
+      boxes->answers = {2};
+      EXPECT_THROW(NYIT(0, "atorzs", !c.otherAlone), kerno::ProgramEnd);
+    }
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    const std::string& text = boxes->shown[0].text;
+    EXPECT_EQ(text.rfind(c.before + who, 0), 0u) << text;
+    const std::size_t pid = c.before.size() + who.size();
+    const std::size_t end = text.find(inHand + c.after, pid);
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_GT(std::stol(text.substr(pid, end - pid)), 0) << text;
+  }
+  PinnedDay::restore();
 }
 
 }  // namespace

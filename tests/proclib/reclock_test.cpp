@@ -13,6 +13,11 @@
 
 #include "kernotest.h"
 #include "otherprocess.h"
+#include "pinnedday.h"
+#include "platform/db/holders.h"
+#include "platform/db/workspace.h"
+#include "platform/sys/winapi.h"
+#include "platform/time/dates.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/threads.h"
 #include "platform/text/strings.h"
@@ -501,6 +506,35 @@ TEST_F(RecLockTest, WaitOnTheGuiThreadKeepsTimersRunning) {
   EXPECT_TRUE(REC_LOCK());
   timer.stop();
   EXPECT_GE(ticks, 5);
+}
+
+// The protected-task lock's holder marks its table: the box of a task waiting for it names
+// that workstation, its user, the task and since when. Another record lock names nobody.
+TEST_F(RecLockTest, TheTaskLocksWaitBoxNamesTheWorkstationThatHoldsIt) {
+  platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
+  const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
+  holdInChild([] {
+    platform::db::setHolderTask("Terhelés véglegesítése");
+    db::DBGOTO(1);
+    if (!db::RLOCK()) return false;
+    db::Workspace::current().area(db::SELECT())->markTaskLockHeld();
+    return true;
+  });
+  openHere();
+  db::DBGOTO(1);
+  boxes->answers = {2};
+  EXPECT_THROW(REC_LOCK(), kerno::ProgramEnd);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string& text = boxes->shown[0].text;
+  const std::string before = "A védett feladatok zárját (a(z) LK tábla 1. rekordját) a(z) " +
+                             platform::sys::win::GetComputerNameA() + " munkaállomás ";
+  EXPECT_EQ(text.rfind(before, 0), 0u) << text;
+  EXPECT_NE(text.find(". folyamata (" + platform::sys::win::GetUserNameA() +
+                      ", Terhelés véglegesítése, " + since + " óta) tartja, a program vár, amíg felszabadul"),
+            std::string::npos)
+      << text;
+  letGo();
+  PinnedDay::restore();
 }
 
 }  // namespace
