@@ -36,6 +36,11 @@ std::string dateEnding(const std::string& dtoc) {
 
 }  // namespace
 
+std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
+                           bool namedMenu) {
+  return "- " + monthName + " (" + (namedMenu ? platform::ALLTRIM(menuName) + "-menü " : std::string()) + person + ")";
+}
+
 std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   const Article& a = article(code);
   wciknev = a.name;
@@ -50,10 +55,12 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
   if (r.resettle) return "- korrekció (" + r.invoice + ")";
   if (code == "0001") {
-    const std::string month = shell::HONAPNEV(r.month % 100);
-    if (platform::PADR(valtozat, 5) == "QUELM")
-      return "- " + month + " (" + platform::ALLTRIM(menuName(r.menu)) + "-menü " + wnev + ")";
-    return "- " + month + " (" + wnev + ")";
+    // Two menus of one month (lunch and a snack) would make two items of the same text.
+    const bool anotherMenu = std::any_of(rezso.begin(), rezso.end(), [&](const BreakdownRow& o) {
+      return !o.resettle && o.month == r.month && o.menu != r.menu;
+    });
+    const bool named = platform::PADR(valtozat, 5) == "QUELM" || anotherMenu;
+    return mealItemSuffix(shell::HONAPNEV(r.month % 100), named ? menuName(r.menu) : std::string(), wnev, named);
   }
   if (platform::PADR(valtozat, 5) != "RORO ") return {};
   // The latest fee-type (0002) or committee (0011) change in force in the row's month.
