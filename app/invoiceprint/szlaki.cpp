@@ -169,9 +169,11 @@ class Body {
   std::string fak_;
   std::int64_t pszert_ = 0, pszafa_ = 0, pszbru_ = 0, szert_ = 0, szafa_ = 0, szbru_ = 0;
   std::int64_t net_ = 0;  // whole units
-  // The y of a line whose name column an item's wrapped name already holds (layouts whose
-  // next name shares the line of this item's numbers); none when that column is free.
-  double nameLineTaken_ = std::nan("");
+  // The y of a line that the next item of a layout whose row begins on the current line must
+  // leave to what holds it: the last line of a wrapped name beside the numbers of its item,
+  // or the line of a VAT summary, whose larger label half a line would not clear; none when
+  // the line is free.
+  double lineTaken_ = std::nan("");
   // Room kept between an item's name and its VAT column.
   static constexpr double kNameGap = 20;
 
@@ -373,6 +375,7 @@ class Body {
     }
     if (inGroup(l, "SY")) {
       ops_.setfont(f().Ftetc);
+      if (ops_.ypos == lineTaken_) ops_.lf();
       const double x = l == "S" ? 190 : 170;
       const std::vector<std::string> lines = wrappedName(platform::ALLTRIM(name), l == "S" ? 620 : 640, false);
       double numbersAt = ops_.ypos;
@@ -404,7 +407,7 @@ class Body {
     // where the next item's name begins. A name of more lines than one holds that line
     // itself, so the next name begins below its last line.
     ops_.setfont(f().Ftetc);
-    if (ops_.ypos == nameLineTaken_) ops_.lf();
+    if (ops_.ypos == lineTaken_) ops_.lf();
     const double first = nameLines(250, 700 - kNameGap - 250, 0);
     const double last = ops_.ypos;
     ops_.ypos = first;
@@ -427,7 +430,7 @@ class Body {
     }
     const bool longName = last <= numbersLine;
     ops_.ypos = longName ? last : numbersLine;
-    nameLineTaken_ = longName ? last : std::nan("");
+    lineTaken_ = longName ? last : std::nan("");
   }
 
   void summaryLine() {
@@ -482,6 +485,7 @@ class Body {
       if (!inGroup(l, "TU")) {
         if (!idszov.empty()) ops_.print(idszov, 0, std::nullopt, f().Ftet);
         ops_.flf();
+        lineTaken_ = ops_.ypos;
       }
     }
     if (VatRow* r = findRate(fak_)) {

@@ -2,6 +2,7 @@
 // pdftotext, the drawing commands of each layout, the amounts, and the invoice texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -596,6 +597,16 @@ TEST_F(InvoicePrinting, ALongItemNameWrapsWithinItsOwnColumnInEveryLayout) {
         for (const Printed::Drawn& o : p.drawn)
           if (&o != n && std::abs(o.y - n->y) < 1)
             EXPECT_TRUE(o.end <= n->x || o.x >= n->end) << "\"" << o.text << "\" over \"" << n->text << "\"";
+      }
+      // The lunch follows the 27% run's summary: its first line clears the summary's label
+      // by at least a line of its own.
+      if (layout != "S") {
+        const auto label = std::find_if(p.drawn.begin(), p.drawn.end(), [](const Printed::Drawn& t) {
+          return platform::LEFT(t.text, 7) == "27%-os " && t.text.find("adóalapja és adója:") != std::string::npos;
+        });
+        ASSERT_NE(label, p.drawn.end());
+        ASSERT_GE(pieces.size(), 2u);
+        if (layout != "O") EXPECT_GE(label->y - pieces[0]->y, pieces[0]->y - pieces[1]->y) << "under the summary";
       }
       EXPECT_NE(p.text.find("Tízórai-menü"), std::string::npos);
       std::string digits = p.text;
