@@ -1,6 +1,7 @@
 // The person's invoice: the header, the items in their fixed order with the article's
 // name, unit and VAT, the marks on vouchers and care rows, and the totals.
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "app/charging/chargerun.h"
@@ -38,7 +39,19 @@ std::string dateEnding(const std::string& dtoc) {
 
 std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
                            bool namedMenu) {
-  return "- " + monthName + " (" + (namedMenu ? platform::ALLTRIM(menuName) + "-menü " : std::string()) + person + ")";
+  // Made in one piece: the run writes one for every meal item.
+  std::string_view menu;
+  if (namedMenu) {
+    menu = menuName;
+    const auto first = menu.find_first_not_of(' ');
+    menu = first == std::string_view::npos ? std::string_view() : menu.substr(first, menu.find_last_not_of(' ') - first + 1);
+  }
+  std::string s;
+  s.reserve(monthName.size() + menu.size() + person.size() + 16);
+  s.append("- ").append(monthName).append(" (");
+  if (namedMenu) s.append(menu).append("-menü ");
+  s.append(person).append(")");
+  return s;
 }
 
 std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
@@ -60,7 +73,8 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
       return !o.resettle && o.month == r.month && o.menu != r.menu;
     });
     const bool named = platform::PADR(valtozat, 5) == "QUELM" || anotherMenu;
-    return mealItemSuffix(shell::HONAPNEV(r.month % 100), named ? menuName(r.menu) : std::string(), wnev, named);
+    static const std::string unnamed;
+    return mealItemSuffix(shell::HONAPNEV(r.month % 100), named ? menuName(r.menu) : unnamed, wnev, named);
   }
   if (platform::PADR(valtozat, 5) != "RORO ") return {};
   // The latest fee-type (0002) or committee (0011) change in force in the row's month.
