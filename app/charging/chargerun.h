@@ -34,6 +34,12 @@ inline double money(Cents c) { return static_cast<double>(c) / 100.0; }
 // ROUND(amount, 0) on hundredths, half away from zero.
 Cents roundForint(Cents c);
 
+// The text after the meal article's name on a month's meal item: "- május (Kiss Anna)", or
+// with its menu named, "- május (Ebéd-menü Kiss Anna)". An invoice and its correction name
+// the menu wherever two of a month's items would otherwise read the same.
+std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
+                           bool namedMenu);
+
 // One menu of the person in the per-menu tallies (ordinary lines, supplements, cancellations).
 struct MenuRow {
   std::string code;

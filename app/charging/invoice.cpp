@@ -1,6 +1,7 @@
 // The person's invoice: the header, the items in their fixed order with the article's
 // name, unit and VAT, the marks on vouchers and care rows, and the totals.
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
 #include "app/charging/chargerun.h"
@@ -36,6 +37,23 @@ std::string dateEnding(const std::string& dtoc) {
 
 }  // namespace
 
+std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
+                           bool namedMenu) {
+  // Made in one piece: the run writes one for every meal item.
+  std::string_view menu;
+  if (namedMenu) {
+    menu = menuName;
+    const auto first = menu.find_first_not_of(' ');
+    menu = first == std::string_view::npos ? std::string_view() : menu.substr(first, menu.find_last_not_of(' ') - first + 1);
+  }
+  std::string s;
+  s.reserve(monthName.size() + menu.size() + person.size() + 16);
+  s.append("- ").append(monthName).append(" (");
+  if (namedMenu) s.append(menu).append("-menü ");
+  s.append(person).append(")");
+  return s;
+}
+
 std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   const Article& a = article(code);
   wciknev = a.name;
@@ -50,10 +68,13 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
   if (r.resettle) return "- korrekció (" + r.invoice + ")";
   if (code == "0001") {
-    const std::string month = shell::HONAPNEV(r.month % 100);
-    if (platform::PADR(valtozat, 5) == "QUELM")
-      return "- " + month + " (" + platform::ALLTRIM(menuName(r.menu)) + "-menü " + wnev + ")";
-    return "- " + month + " (" + wnev + ")";
+    // Two menus of one month (lunch and a snack) would make two items of the same text.
+    const bool anotherMenu = std::any_of(rezso.begin(), rezso.end(), [&](const BreakdownRow& o) {
+      return !o.resettle && o.month == r.month && o.menu != r.menu;
+    });
+    const bool named = platform::PADR(valtozat, 5) == "QUELM" || anotherMenu;
+    static const std::string unnamed;
+    return mealItemSuffix(shell::HONAPNEV(r.month % 100), named ? menuName(r.menu) : unnamed, wnev, named);
   }
   if (platform::PADR(valtozat, 5) != "RORO ") return {};
   // The latest fee-type (0002) or committee (0011) change in force in the row's month.

@@ -169,6 +169,28 @@ class Body {
   std::string fak_;
   std::int64_t pszert_ = 0, pszafa_ = 0, pszbru_ = 0, szert_ = 0, szafa_ = 0, szbru_ = 0;
   std::int64_t net_ = 0;  // whole units
+  // The y of a line that the next item of a layout whose row begins on the current line must
+  // leave to what holds it: the last line of a wrapped name beside the numbers of its item,
+  // or the line of a VAT summary, whose larger label half a line would not clear; none when
+  // the line is free.
+  double lineTaken_ = std::nan("");
+  // Room kept between an item's name and its VAT column.
+  static constexpr double kNameGap = 20;
+
+  // The item's name broken between words into lines no wider than width in the font in use
+  // (only a word wider than the room is cut), justified or ragged; an empty name is one
+  // empty line.
+  std::vector<std::string> wrappedName(const std::string& name, double width, bool ragged) {
+    std::vector<std::string> lines;
+    std::string rest = platform::RTRIM(name);
+    do {
+      auto [n, line] = ops_.tordel(rest, width, std::nullopt, ragged);
+      if (n <= 0) n = static_cast<int>(platform::LEN(rest));
+      lines.push_back(line);
+      rest = platform::ALLTRIM(platform::SUBSTR(rest, n + 1));
+    } while (!rest.empty());
+    return lines;
+  }
 
   const InvoiceFonts& f() const { return st_.f; }
   const std::string& layout() const { return st_.szkep; }
@@ -305,9 +327,22 @@ class Body {
         ops_.nprint(amount(pbru, e.gw), e.gx, 0);
       }
     };
+    // The name is broken between words within its own column, which ends a little left of
+    // the VAT column, so that no text of the row, nor of the next one, is drawn over it.
+    // The first line goes where the layout puts the name, each further one a line lower.
+    // Returns the y of the first line.
+    auto nameLines = [&](double x, double width, std::optional<double> firstRow) {
+      const std::vector<std::string> lines = wrappedName(name, width, true);
+      double firstY = ops_.ypos;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        ops_.eprint(lines[i], x, i == 0 ? firstRow : std::nullopt);
+        if (i == 0) firstY = ops_.ypos;
+      }
+      return firstY;
+    };
     if (l == "O") {
       ops_.setfont(f().Ftet);
-      ops_.eprint(name, 100);
+      nameLines(100, ops_.max_xpos - 100, std::nullopt);  // the name has its line to itself
       ops_.eprint(unit, 320);
       if (withQty) {
         ops_.nprint(qtyText(11), 700, 0);
@@ -321,29 +356,33 @@ class Body {
       }
       return;
     }
+    // The numbers on the name's first line; the row ends on its last line.
+    auto numbersOnFirstLine = [&](double x, double width, std::optional<double> firstRow, auto numbers) {
+      const double firstY = nameLines(x, width, firstRow);
+      const double last = ops_.ypos;
+      ops_.ypos = firstY;
+      numbers();
+      ops_.ypos = last;
+    };
     if (inGroup(l, "TU")) {
       ops_.setfont(f().Ftet);
-      ops_.eprint(name, 250);
-      right(shortText, 700, 1200);
-      ops_.eprint(unit, 1230, 0);
-      numbersEndingAt({11, 1550, 14, 1800, 10, 2100, 9, 2400, 10, 2700});
+      numbersOnFirstLine(250, 700 - kNameGap - 250, std::nullopt, [&] {
+        right(shortText, 700, 1200);
+        ops_.eprint(unit, 1230, 0);
+        numbersEndingAt({11, 1550, 14, 1800, 10, 2100, 9, 2400, 10, 2700});
+      });
       return;
     }
     if (inGroup(l, "SY")) {
       ops_.setfont(f().Ftetc);
-      const double width = l == "S" ? 620 : 640, x = l == "S" ? 190 : 170;
-      std::string rest = platform::ALLTRIM(name);
-      bool first = true;
+      if (ops_.ypos == lineTaken_) ops_.lf();
+      const double x = l == "S" ? 190 : 170;
+      const std::vector<std::string> lines = wrappedName(platform::ALLTRIM(name), l == "S" ? 620 : 640, false);
       double numbersAt = ops_.ypos;
-      do {
-        auto [n, line] = ops_.tordel(rest, width);
-        if (n <= 0) n = static_cast<int>(platform::LEN(rest));
-        if (first) ops_.eprint(line, x, 0);
-        else ops_.eprint(line, x);
-        if (first) numbersAt = ops_.ypos;
-        first = false;
-        rest = platform::ALLTRIM(platform::SUBSTR(rest, n + 1));
-      } while (!rest.empty());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        ops_.eprint(lines[i], x, i == 0 ? std::optional<double>(0) : std::nullopt);
+        if (i == 0) numbersAt = ops_.ypos;
+      }
       const double last = ops_.ypos;
       if (l == "Y") ops_.ypos = numbersAt;
       right(shortText, 830, 930);
@@ -357,16 +396,23 @@ class Body {
       ops_.setfont(f().Ftetc);
       ops_.flf();
       if (!firstRow) ops_.lf();
-      ops_.eprint(name, 170, 0);
-      right(shortText, 700, 950);
-      ops_.eprint(unit, 970, 0);
-      numbersEndingAt({11, 1180, 14, 1350, 10, 1500, 9, 1640, 10, 1800});
+      numbersOnFirstLine(170, 700 - kNameGap - 170, 0, [&] {
+        right(shortText, 700, 950);
+        ops_.eprint(unit, 970, 0);
+        numbersEndingAt({11, 1180, 14, 1350, 10, 1500, 9, 1640, 10, 1800});
+      });
       return;
     }
-    // Every other layout: the name on the current line, the rest of the row one line lower.
+    // Every other layout: the name on the current line, the rest of the row one line lower,
+    // where the next item's name begins. A name of more lines than one holds that line
+    // itself, so the next name begins below its last line.
     ops_.setfont(f().Ftetc);
-    ops_.eprint(name, 250, 0);
+    if (ops_.ypos == lineTaken_) ops_.lf();
+    const double first = nameLines(250, 700 - kNameGap - 250, 0);
+    const double last = ops_.ypos;
+    ops_.ypos = first;
     ops_.lf();
+    const double numbersLine = ops_.ypos;
     right(shortText, 700, 800);
     ops_.eprint(unit, 820, 0);
     if (l == "R") {
@@ -379,9 +425,12 @@ class Body {
         right(amount(pafa, 9), 1400, 1625);
         right(amount(pbru, 10), 1500, 1800);
       }
-      return;
+    } else {
+      numbersEndingAt({11, 1080, 14, 1285, 10, 1470, 9, 1625, 10, 1800});
     }
-    numbersEndingAt({11, 1080, 14, 1285, 10, 1470, 9, 1625, 10, 1800});
+    const bool longName = last <= numbersLine;
+    ops_.ypos = longName ? last : numbersLine;
+    lineTaken_ = longName ? last : std::nan("");
   }
 
   void summaryLine() {
@@ -436,6 +485,7 @@ class Body {
       if (!inGroup(l, "TU")) {
         if (!idszov.empty()) ops_.print(idszov, 0, std::nullopt, f().Ftet);
         ops_.flf();
+        lineTaken_ = ops_.ypos;
       }
     }
     if (VatRow* r = findRate(fak_)) {

@@ -326,11 +326,18 @@ double refundWrites(const RefundTask& task) {
 
   Writer w(unit, number, task.year);
   if (R != 0) w.line("0010", "", 0, R, true);
-  const std::string month = "- " + shell::HONAPNEV(task.kezd.month()) + " (" + platform::TRIM(task.nev) + ")";
+  const std::string monthName = shell::HONAPNEV(task.kezd.month());
+  const std::string month = charging::mealItemSuffix(monthName, "", platform::TRIM(task.nev), false);
   if (task.kedvkell) {
+    // Groups of two menus (lunch and a snack) would make two lines of the same text.
     for (const Group& g : rezso) {
       const Cents base = g.full * g.count;
-      const std::string suffix = g.menu == "xxxx" ? "- korrekció (" + g.invoice + ")" : month;
+      const bool named = std::any_of(rezso.begin(), rezso.end(),
+                                     [&](const Group& o) { return o.menu != "xxxx" && o.menu != g.menu; });
+      const std::string suffix =
+          g.menu == "xxxx" ? "- korrekció (" + g.invoice + ")"
+                           : charging::mealItemSuffix(monthName, shell::JIXSEEKTEXT("menu", Value(g.menu), "NEV"),
+                                                      platform::TRIM(task.nev), named);
       w.line("0001", suffix, 1, base);
       if (base != g.amount) w.line("0002", "", 0, g.amount - base);
     }

@@ -2272,6 +2272,27 @@ TEST_F(Charging, TheQuelmEditionNamesTheMenuAndPricesPerPortion) {
   EXPECT_EQ(d.rows("szlafej").at(0).at("ETDAT").date(), ymd(2024, 3, 31));
 }
 
+// A lunch and a snack of one month are two items: each names its menu, so that a parent can
+// tell them apart; an invoice of one menu names none.
+TEST_F(Charging, TwoMenusOfOneMonthNameTheirMenuOnTheInvoice) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.menu("0002", "Tízórai");
+  d.rate("0002", "1", 200, ymd(2000, 1, 1));
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  d.person("00002", "Nagy Béla", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0002")}});
+  for (int day : {4, 5}) {
+    line("00001", day, 500);
+    d.add("inka", {{{"IG_KOD", Value("00001")}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0002")},
+                    {"TMOD", Value("1")}, {"TADAG", Value(200)}}});
+    line("00002", day, 500);
+  }
+  run();
+  EXPECT_EQ(itemNames(d), (std::vector<std::string>{"Étkezési térítési díj- március (Ebéd-menü Kiss Anna)",
+                                                    "Étkezési térítési díj- március (Tízórai-menü Kiss Anna)",
+                                                    "Étkezési térítési díj- március (Nagy Béla)"}));
+  EXPECT_EQ(items(), "101/0001 1 787.00 1000|101/0001 1 315.00 400|102/0001 1 787.00 1000|");
+}
+
 // Without discounts shown the editions with meal kinds name supplements and cancellations
 // by month, "OSTRA" with its own words.
 TEST_F(Charging, TheMealKindsAreNamedByEdition) {

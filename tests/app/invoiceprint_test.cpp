@@ -2,6 +2,8 @@
 // pdftotext, the drawing commands of each layout, the amounts, and the invoice texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +104,14 @@ struct Printed {
   std::string text;                // the PDF's text, blanks squeezed
   int pages = 0;
   std::vector<std::string> lines;  // the command lines of the last page
+  // The texts of the last page with the x (without the margin) and y where they are drawn
+  // and the x where their ink ends, measured in the font each was drawn in; blanks at
+  // either end take no room.
+  struct Drawn {
+    double x, y, end;
+    std::string text;
+  };
+  std::vector<Drawn> drawn;
   std::array<double, 3> result{};
   InvoicePrintTask task;
 };
@@ -237,6 +247,7 @@ class InvoicePrinting : public ::testing::Test {
         }
     }
     out.lines = list->ptmb;
+    out.drawn = measured(*list);
     EXPECT_EQ(db::SELECT(), before) << "the caller's table is selected again";
     EXPECT_EQ(db::SELECT("szov") > 0, run.szovOpen) << "the stored texts are closed only when the print opened them";
     if (run.szovOpen) {
@@ -250,6 +261,22 @@ class InvoicePrinting : public ::testing::Test {
     for (char c : raw) out.pages += c == '\f' ? 1 : 0;
     out.text = squeezed(raw);
     db::DBCLOSEALL();
+    return out;
+  }
+
+  static std::vector<Printed::Drawn> measured(kerno::MyPreview& list) {
+    std::vector<Printed::Drawn> out;
+    const std::vector<std::string> lines = list.ptmb;
+    for (const auto& l : lines) {
+      if (platform::LEFT(l, 4) == "FOVA") list.setfont(static_cast<int>(platform::valNumber(platform::SUBSTR(l, 5))));
+      if (platform::LEFT(l, 4) != "SZOV") continue;
+      const std::string text = platform::SUBSTR(l, 15);
+      const std::string ink = platform::ALLTRIM(text);
+      if (ink.empty()) continue;
+      const double x = platform::valNumber(platform::SUBSTR(l, 5, 5)) - 100;
+      const double lead = list.grahossz(platform::LEFT(text, platform::AT(ink, text) - 1));
+      out.push_back({x + lead, platform::valNumber(platform::SUBSTR(l, 10, 5)), x + lead + list.grahossz(ink), ink});
+    }
     return out;
   }
 
@@ -525,6 +552,67 @@ TEST_F(InvoicePrinting, LayoutsPlaceTheirColumns) {
       EXPECT_NE(p.text.find("ÁFA analitika (forint)"), std::string::npos) << "always in S";
     }
   }
+}
+
+TEST_F(InvoicePrinting, ALongItemNameWrapsWithinItsOwnColumnInEveryLayout) {
+  head();
+  // Two meals of one month as the charging run names them, a short item between them.
+  const std::string lunch = "Étkezési térítési díj- május (Ebéd-menü Kovácsné Szabó Krisztina)";
+  const std::string snack = "Étkezési térítési díj- május (Tízórai-menü Kovácsné Szabó Krisztina)";
+  ASSERT_LE(platform::LEN(snack), 70u);
+  d.invoiceItem(1, "2024", 1, "2", 2, lunch, 20, 533.33, 11200);
+  d.invoiceItem(1, "2024", 2, "2", 2, "Tízórai", 1, 100, 105);
+  d.invoiceItem(1, "2024", 3, "2", 2, snack, 20, 180.95, 3800);
+  d.invoiceItem(1, "2024", 4, "1", 1, "Ebéd felnőtt", 10, 100, 1270);
+  // Where each layout draws an item's name and where its column ends.
+  struct Case {
+    std::string layouts;
+    double nameX, columnEnd;
+  };
+  const std::vector<Case> cases{{"MPQRVW", 250, 680}, {"LNX", 170, 680}, {"TU", 250, 680},
+                                {"S", 190, 810},      {"Y", 170, 810},   {"O", 100, 1800}};
+  for (const Case& c : cases)
+    for (char letter : c.layouts) {
+      const std::string layout(1, letter);
+      SCOPED_TRACE("layout " + layout);
+      Run r;
+      r.layout = layout;
+      const Printed p = print(r);
+      std::vector<const Printed::Drawn*> pieces;
+      std::vector<std::string> names;
+      for (std::size_t i = 0; i < p.drawn.size(); ++i) {
+        if (p.drawn[i].x != c.nameX || platform::LEFT(p.drawn[i].text, 8) != "Étkezési") continue;
+        // A name's lines are drawn one after the other at the name's x.
+        std::string joined;
+        for (; i < p.drawn.size() && p.drawn[i].x == c.nameX; ++i) {
+          joined += (joined.empty() ? "" : " ") + p.drawn[i].text;
+          pieces.push_back(&p.drawn[i]);
+        }
+        names.push_back(squeezed(joined));  // layouts S and Y justify their lines
+      }
+      EXPECT_EQ(names, (std::vector<std::string>{lunch, snack})) << "each name whole, in its lines";
+      if (layout != "O") EXPECT_GT(pieces.size(), 2u) << "the names took more lines than one";
+      for (const Printed::Drawn* n : pieces) {
+        EXPECT_LE(n->end, c.columnEnd) << n->text;
+        for (const Printed::Drawn& o : p.drawn)
+          if (&o != n && std::abs(o.y - n->y) < 1)
+            EXPECT_TRUE(o.end <= n->x || o.x >= n->end) << "\"" << o.text << "\" over \"" << n->text << "\"";
+      }
+      // The lunch follows the 27% run's summary: its first line clears the summary's label
+      // by at least a line of its own.
+      if (layout != "S") {
+        const auto label = std::find_if(p.drawn.begin(), p.drawn.end(), [](const Printed::Drawn& t) {
+          return platform::LEFT(t.text, 7) == "27%-os " && t.text.find("adóalapja és adója:") != std::string::npos;
+        });
+        ASSERT_NE(label, p.drawn.end());
+        ASSERT_GE(pieces.size(), 2u);
+        if (layout != "O") EXPECT_GE(label->y - pieces[0]->y, pieces[0]->y - pieces[1]->y) << "under the summary";
+      }
+      EXPECT_NE(p.text.find("Tízórai-menü"), std::string::npos);
+      std::string digits = p.text;
+      std::erase_if(digits, [](char ch) { return ch == ' ' || ch == '.'; });
+      EXPECT_NE(digits.find("11200"), std::string::npos) << "the long item's gross";
+    }
 }
 
 TEST_F(InvoicePrinting, LayoutWFillsThePostalChequeAndRestoresTheLimit) {

@@ -935,6 +935,25 @@ TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
   EXPECT_TRUE(d.rows("ment_ink").empty()) << "the saved line is consumed";
 }
 
+// A correction of a lunch and a snack names each line's menu, as the invoice does.
+TEST_F(Refund, TheLinesOfTwoMenusNameTheirMenu) {
+  d.menu("0002", "Tízórai");
+  d.rate("0002", "1", 200, apptest::ymd(2000, 1, 1));
+  d.menuLine("00001", day(-3), "0002", 0, "*", 200, "L", ref);
+  double check = 0;
+  RefundTask task = kissAnnasRefund(check);
+  task.kedvkell = true;
+  ASSERT_EQ(task.lines.size(), 3u);
+  EXPECT_EQ(refundWrites(task), 104);
+  db::DBCLOSEALL();
+  std::vector<std::string> got;
+  for (const Row& r : itemsOf(d, 104))
+    if (str(r, "TCIKKSZ") == "0001") got.push_back(str(r, "TNEV1"));
+  const std::string month = "- " + dorvanw::shell::HONAPNEV(platform::MONTH(today()));
+  EXPECT_EQ(got, (std::vector<std::string>{"Étkezési térítési díj" + month + " (Ebéd-menü Kiss Anna)",
+                                           "Étkezési térítési díj" + month + " (Tízórai-menü Kiss Anna)"}));
+}
+
 // A correcting invoice is settled as the invoice it corrects (the one its text names): it
 // carries that invoice's payment mode, not a mode of its own; where that invoice is not in
 // the table, the person's mode.
