@@ -410,12 +410,20 @@ Size Window::currentSize() const {
 }
 
 void Window::widgetResized(int oldW, int oldH, int newW, int newH) {
-  if (oldH != newH) {
+  // The children and the block follow the size the window's widget has now. Qt's event may
+  // say less: its first carries no old size, and for a window maximised as it first shows it
+  // carries the size from before the maximise, so a layout made for the first size would
+  // stay in a larger window.
+  const std::pair<int, int> now = widget_ ? std::pair{widget_->width(), widget_->height()} : std::pair{newW, newH};
+  const std::pair<int, int> before =
+      resizeTold_ ? *resizeTold_ : (oldW >= 0 && oldH >= 0 ? std::pair{oldW, oldH} : now);
+  resizeTold_ = now;
+  if (oldH != newH || before.second != now.second) {
     for (auto& c : children_)
       if (c->Status() == 1) c->applyGeometry();
   }
-  if (oldW >= 0 && oldH >= 0 && (oldW != newW || oldH != newH))
-    on.resize(Value::array({oldW, oldH}), Value::array({newW, newH}), shared_from_this());
+  if (before != now)
+    on.resize(Value::array({before.first, before.second}), Value::array({now.first, now.second}), shared_from_this());
 }
 
 bool Window::show() {

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -217,6 +219,8 @@ class Window : public Object, public std::enable_shared_from_this<Window> {
 
   Point pos_;
   Size size_;
+  // The widget's size the resize block last heard of (none yet: the size it was laid out at).
+  std::optional<std::pair<int, int>> resizeTold_;
   Value pp_;
   bool visible_ = true;
   bool enabled_ = true;

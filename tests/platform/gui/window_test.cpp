@@ -571,3 +571,32 @@ TEST_F(Gui, ADialogIsAtLeastAsWideAsItsTitle) {
   app->create();
   EXPECT_EQ(app->currentSize().w, 200);
 }
+
+// A window told its new size whatever way it got it: maximised as it first shows, or resized
+// while hidden and then shown, its resize block hears of the size it has on the screen, so a
+// layout made for the first size is made again for the one shown.
+TEST_F(Gui, AWindowMaximisedOrResizedBeforeItShowsTellsItsResizeBlockTheSizeShown) {
+  for (const bool maximise : {true, false}) {
+    SCOPED_TRACE(maximise ? "maximised as it shows" : "resized while hidden");
+    auto d = std::make_shared<VygDialog>(AppDesktop(), nullptr, Point{50, 50}, Size{600, 450});
+    d->border = 2;
+    d->maxButton = true;
+    Size told{-1, -1};
+    VygDialog* w = d.get();
+    d->on.resize = [&told, w](const Args&) {
+      told = w->currentSize();  // as the preview lays itself out: by the size it has now
+      return Value();
+    };
+    d->create();
+    if (maximise) {
+      d->setFrameState(2);
+    } else {
+      d->widget()->window()->resize(700, 520);
+      d->show();
+    }
+    harness::runUntilIdle();
+    ASSERT_NE(d->currentSize(), (Size{600, 450})) << "the window did not change its size";
+    EXPECT_EQ(told, d->currentSize()) << "the size the window had when its resize block last ran";
+    d->destroy();
+  }
+}
