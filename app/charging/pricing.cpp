@@ -264,7 +264,7 @@ void ChargeRun::dayLines() {
   db::DBSETORDER(1);
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines
   // from the walk to their finalising (see finaliseLines): held, nobody changes them
-  // meanwhile.
+  // meanwhile, and the walk takes their before-images as it passes.
   const bool carried = linesHeld_ && !anySaved_ && !anyCopy_;
   walkHeld_ = carried || (!anySaved_ && !anyCopy_ && db::FLOCK());
   if (!walkHeld_) letLinesGo();
@@ -330,11 +330,13 @@ void ChargeRun::finaliseLines() {
   // workstation that waits for a day line while it holds something the run wants cannot
   // block the run. Otherwise each line is locked in turn, waiting while it is held.
   if (walkHeld_ || db::FLOCK()) {
-    // Held, a line's change waits in this process until the unlock: its before-image taken
-    // just before it lets the journal keep only the fields the change made (a CHG line).
+    if (!walkHeld_)
+      for (const auto& l : finalise_) {
+        db::DBGOTO(l.recno);
+        jBefore();
+      }
     for (const auto& l : finalise_) {
       db::DBGOTO(l.recno);
-      jBefore();
       finalise(l, true);
     }
     // Held, the lines reach the file at the unlock: their images go out just before.
@@ -470,6 +472,7 @@ void ChargeRun::priceLine(const DayLine& l) {
     inka_.select();
   }
   finalise_.push_back({l.recno, utalt, tadag, day});
+  if (walkHeld_) jBefore();
 }
 
 }  // namespace dorvanw::charging

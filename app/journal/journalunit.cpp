@@ -548,22 +548,6 @@ void JournalUnit::putWaitingOut() {
   }
 }
 
-namespace {
-
-// A changed field's bytes on a CHG line: all blanks (an invoice mark not yet set, a flag
-// cleared) are written as nothing, which no field's bytes are.
-char* changedBytesTo(char* p, std::string_view bytes) {
-  const char* b = bytes.data();
-  const char* const end = b + bytes.size();
-  for (std::uint64_t w = 0; end - b >= 8; b += 8)
-    if (std::memcpy(&w, b, 8), w != 0x2020202020202020ULL) return escapeTo(p, bytes);
-  for (; b < end; ++b)
-    if (*b != ' ') return escapeTo(p, bytes);
-  return p;
-}
-
-}  // namespace
-
 void JournalUnit::after(bool deleting) {
   step("after");
   auto* area = db::Workspace::current().area(db::SELECT());
@@ -579,8 +563,22 @@ void JournalUnit::after(bool deleting) {
     // short, which it then puts back whole.
     waiting_.has = false;
     const std::string& was = waiting_.image;
-    // Room for every field changed, each escaped whole: the line is written in one pass.
-    const std::size_t room = 3 + 1 + 16 + t.fields.size() * (3 + 6) + 4 * now.size();
+    // The fields the change made: the bytes compared eight at a time, the field of each one
+    // that differs taken whole.
+    thread_local std::vector<std::size_t> changed;
+    changed.clear();
+    std::size_t room = 3 + 1 + 16;
+    for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
+      std::uint64_t a = 0, b = 0;
+      while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
+      while (i < n && was[i] == now[i]) ++i;
+      if (i >= n) break;
+      while (t.fields[k].first + t.fields[k].second <= i) ++k;
+      changed.push_back(k);
+      room += 3 + 6 + 4 * t.fields[k].second;
+      i = t.fields[k].first + t.fields[k].second;
+      ++k;
+    }
     char* p = startRecordLine(kChange, t, area->recNo(), room);
     if (!p) return;
     *p++ = '\t';
@@ -588,30 +586,17 @@ void JournalUnit::after(bool deleting) {
     *p++ = deleting || area->deleted() ? '1' : '0';
     *p++ = '\t';
     p = hashTo(p, now, t.stretches);
-    // The fields the change made: the bytes compared eight at a time, the field of each one
-    // that differs taken whole.
-    for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
-      std::uint64_t a = 0, b = 0;
-      while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
-      while (i < n && was[i] == now[i]) ++i;
-      if (i >= n) break;
-      while (t.fields[k].first + t.fields[k].second <= i) ++k;
+    for (const std::size_t k : changed) {
       const auto [at, len] = t.fields[k];
-      ++k;
+      char digits[24];
+      const std::string_view number = numberText(digits, static_cast<std::int64_t>(k + 1));
       *p++ = '\t';
-      if (k < 10) {
-        *p++ = static_cast<char>('0' + k);
-      } else {
-        char digits[24];
-        const std::string_view number = numberText(digits, static_cast<std::int64_t>(k));
-        std::memcpy(p, number.data(), number.size());
-        p += number.size();
-      }
+      std::memcpy(p, number.data(), number.size());
+      p += number.size();
       *p++ = '\t';
-      p = changedBytesTo(p, std::string_view(was).substr(at, len));
+      p = escapeTo(p, std::string_view(was).substr(at, len));
       *p++ = '\t';
-      p = changedBytesTo(p, now.substr(at, len));
-      i = at + len;
+      p = escapeTo(p, now.substr(at, len));
     }
     return endRecordLine(p);
   }

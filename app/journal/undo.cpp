@@ -496,21 +496,15 @@ std::uint64_t recordOffset(long recno) {
 // A CHG line's changed fields (its number, old bytes, new bytes, from its seventh field on)
 // as they stand in the selected record: visit(position, now, old, new) for each; false when
 // the line does not fit the table (a field it names is not there or has another length).
-// Bytes written as nothing are the field's length of blanks (no field is empty).
 template <class Visit>
 bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
   const auto& area = db::Workspace::current().currentArea();
-  std::string blanks;
   for (std::size_t k = 6; k + 2 < f.size(); k += 3) {
     const int pos = std::atoi(f[k].c_str());
     if (pos < 1 || pos > area.fieldCount()) return false;
     const std::string_view now = area.fieldBytes(pos);
-    if (now.empty()) return false;
-    blanks.assign(now.size(), ' ');
-    const std::string_view was = f[k + 1].empty() ? std::string_view(blanks) : std::string_view(f[k + 1]);
-    const std::string_view made = f[k + 2].empty() ? std::string_view(blanks) : std::string_view(f[k + 2]);
-    if (now.size() != was.size() || now.size() != made.size()) return false;
-    if (!visit(pos, now, was, made)) return false;
+    if (now.size() != f[k + 1].size() || now.size() != f[k + 2].size()) return false;
+    if (!visit(pos, now, std::string_view(f[k + 1]), std::string_view(f[k + 2]))) return false;
   }
   return true;
 }

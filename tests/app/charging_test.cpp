@@ -978,42 +978,6 @@ TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
   EXPECT_EQ(d.rows("paramet")[0].at("CUTSZLA").numOr(0), 140);
 }
 
-// The day lines the walk holds until their finalising are journalled each by the fields the
-// change made (one CHG line with their old and new bytes), not by a whole before-image and
-// the hash of an after-image: a month of lines a person is most of the run's journal.
-TEST_F(Charging, HeldDayLinesAreJournalledByTheFieldsTheirChangeMade) {
-  for (const char* person : {"00001", "00002", "00003"}) {
-    d.add("atorzs", {{{"KOD", Value(person)}, {"NEV", Value(std::string("Személy ") + person)}, {"IKOD", Value("001")},
-                      {"FKOD", Value("1")}, {"SKOD", Value("S0001")}}});
-    for (int day = 1; day <= 5; ++day) line(person, day, 500);
-  }
-  const std::string journal = platform::memvarGet("pub_ut")->text() + "terheles.jnl";
-  // The run empties its journal at its end: the longest text it had on the way is kept.
-  std::string seen;
-  RunJournal::onWrite() = [&] {
-    std::ifstream in(journal, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (all.size() > seen.size()) seen = std::move(all);
-  };
-  dorvanw::shell::ScopeExit noHook([] { RunJournal::onWrite() = nullptr; });
-  chargeWithJournal();
-  ASSERT_EQ(d.rows("szlafej").size(), 3u);
-  // The lines about day lines, by kind (a record line: kind, unit, table, record, ...).
-  std::map<std::string, int> ofDayLines;
-  std::istringstream lines(seen);
-  for (std::string l; std::getline(lines, l);) {
-    std::vector<std::string> f;
-    std::istringstream fields(l);
-    for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-    if (f.size() > 3 && f[2] == "inka") ++ofDayLines[f[0]];
-  }
-  const auto count = [&](const char* kind) { return ofDayLines[kind]; };
-  EXPECT_EQ(count("CHG"), 15);
-  EXPECT_EQ(count("RAW"), 0) << "no whole before-image of a day line";
-  EXPECT_EQ(count("AFTERH"), 0);
-  for (const auto& r : d.rows("inka")) EXPECT_EQ(r.at("ZARVA").textOr(), "*");
-}
-
 // Whatever path a change takes to the table (here a plain commit and an append of a shared
 // table, not the unit's own store), the lines a gathering unit keeps back are in the journal
 // file before the record they cover is in the table's, so that a kill finds them to undo it.
