@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -103,10 +105,19 @@ void syncFile(int fd, const std::string& path) {
 
 // The files create() wrote and no sync has covered yet: the first open of one starts with
 // its header to sync, so that a commit of a table made and never written still puts it on
-// the disk. Known by the file itself (device and inode), as every name of it opens it.
+// the disk. Known by the file itself (device, inode and the moment the inode was made), as
+// every name of it opens it: a table made and removed unopened leaves its entry behind, and
+// the inode number alone would be taken by whatever file gets that number next.
+struct MadeId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::int64_t bornSec = 0;  // 0 where the file system keeps no birth time
+  std::uint32_t bornNsec = 0;
+  auto operator<=>(const MadeId&) const = default;
+};
 struct MadeFiles {
   std::mutex mutex;
-  std::set<std::pair<dev_t, ino_t>> files;
+  std::set<MadeId> files;
   std::atomic<bool> any{false};  // asked without the mutex by every open
 };
 MadeFiles& madeFiles() {
@@ -114,15 +125,34 @@ MadeFiles& madeFiles() {
   return m;
 }
 
-void madeUnsynced(int fd) {
+std::optional<MadeId> madeIdOf(int fd) {
+  MadeId id;
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_INO)) {
+    id.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    id.ino = sx.stx_ino;
+    if (sx.stx_mask & STATX_BTIME) {
+      id.bornSec = sx.stx_btime.tv_sec;
+      id.bornNsec = sx.stx_btime.tv_nsec;
+    }
+    return id;
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  return id;
+}
+
+void madeUnsynced(int fd) {
+  const std::optional<MadeId> id = madeIdOf(fd);
+  if (!id) return;
   MadeFiles& m = madeFiles();
   std::lock_guard<std::mutex> lock(m.mutex);
   // Bounded for a long session that makes tables it never opens: a header dropped from the
   // list is one its first commit does not wait for.
   if (m.files.size() >= 4096) m.files.clear();
-  m.files.insert({st.st_dev, st.st_ino});
+  m.files.insert(*id);
   m.any = true;
 }
 
@@ -130,10 +160,10 @@ void madeUnsynced(int fd) {
 bool takeMadeUnsynced(int fd) {
   MadeFiles& m = madeFiles();
   if (!m.any) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return true;
+  const std::optional<MadeId> id = madeIdOf(fd);
+  if (!id) return true;
   std::lock_guard<std::mutex> lock(m.mutex);
-  const bool made = m.files.erase({st.st_dev, st.st_ino}) > 0;
+  const bool made = m.files.erase(*id) > 0;
   m.any = !m.files.empty();
   return made;
 }

@@ -4,6 +4,14 @@
 
 #include "dbtest.h"
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <utility>
+
+#include "platform/db/readcount.h"
 
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
@@ -499,4 +507,48 @@ TEST_F(DbFile, NewFileNamesAndTheDefaultDirectory) {
   DBCLOSEALL();
   dbtest::DefaultAnswers answers;
   EXPECT_FALSE(DBUSEAREA(true, std::nullopt, "./indefault", "e")) << "a name with a directory ignores the default";
+}
+
+// A table made and removed before anything opened it leaves its new header's sync owed to
+// that file alone: a file given the same inode number later owes none, so how often a task
+// waits for the disk does not depend on what the session made and removed before.
+TEST_F(DbFile, OnlyTheTableMadeOwesItsHeadersSyncNotAFileTakingItsInodeLater) {
+  const std::string gone = dir / "elveszett.dbf";
+  DbfFile::create(gone, {{"NEV", 'C', 10, 0}});
+  const std::string bytes = dir.read("elveszett.dbf");
+  struct stat st {};
+  ASSERT_EQ(::stat(gone.c_str(), &st), 0);
+  const ino_t ino = st.st_ino;
+  // Files are told apart by their inode's birth time too: where the file system keeps none,
+  // an inode taken again cannot be told from the table's.
+  struct statx sx {};
+  if (::statx(AT_FDCWD, gone.c_str(), 0, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+    GTEST_SKIP() << "the file system keeps no birth time";
+  // A file system stamping from the coarse clock gives the next file another moment once
+  // that clock has moved on.
+  const std::pair<long long, long> born{sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                       std::pair<long long, long>{now.tv_sec, now.tv_nsec} <= born;) {
+  }
+  ASSERT_EQ(::unlink(gone.c_str()), 0);
+  // Files made until one takes the freed inode (at once on most file systems).
+  std::string heir;
+  for (int i = 0; i < 200 && heir.empty(); ++i) {
+    const std::string name = "uj" + std::to_string(i) + ".dbf";
+    dir.write(name, bytes);
+    if (::stat((dir / name).c_str(), &st) == 0 && st.st_ino == ino) heir = dir / name;
+  }
+  if (heir.empty()) GTEST_SKIP() << "the file system gave the freed inode to none of the new files";
+  auto f = DbfFile::open(heir, true);
+  const auto before = tableSyncs();
+  f->sync();
+  EXPECT_EQ(tableSyncs(), before) << "a file that only took the number of a table made and removed";
+  f.reset();
+
+  // The table made and then opened still owes it.
+  DbfFile::create(dir / "marad.dbf", {{"NEV", 'C', 10, 0}});
+  auto made = DbfFile::open(dir / "marad.dbf", true);
+  const auto first = tableSyncs();
+  made->sync();
+  EXPECT_EQ(tableSyncs(), first + 1) << "a table made and never written syncs its header at its first commit";
 }
