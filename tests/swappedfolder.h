@@ -125,9 +125,9 @@ inline void atEveryPoint(const OwnFolder& own, const std::function<void()>& task
     {
       Swap swap(own.path(), at, kind);
       task();
-      // A run may pass through a point or two fewer than the counting run did (about one
-      // reindex run in two hundred makes two calls more while its work folder is held); a
-      // point this run never reached is no swap left out.
+      // A run may pass through a point or two fewer than the counting run did (a sync the
+      // engine owes one run and not the next); a point this run never reached is no swap
+      // left out.
       EXPECT_TRUE(!swap.swapped().empty() || swap.points() < at)
           << kind << " point " << at << " of " << points << ", the run reached " << swap.points();
       if (!swap.swapped().empty()) {
