@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/common/installdata.h"
+#include "app/common/passwords.h"
 #include "app/datadict/dbfell.h"
 #include "app/datadict/dictionary.h"
 #include "app/datadict/installtables.h"
@@ -127,6 +128,23 @@ TEST_F(Dbfell, NewTablesWhoseFolderCannotBeSyncedAreToldForTheClerk) {
   EXPECT_NE(told.find("A táblák elkészültek"), std::string::npos) << told;
   EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
   EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+}
+
+// The new database's password key that cannot be written into the settings file: the start
+// stops with the file, the cause, what holds of it and what to do.
+TEST_F(Dbfell, APasswordKeyThatCannotBeWrittenIsToldForTheClerk) {
+  testfault::WriteFault full({1, ENOSPC, true, std::nullopt, ".ini"});
+  try {
+    dorvanw::makePasswordKeyIfNone();
+    FAIL() << "the key must not be taken for written";
+  } catch (const std::runtime_error& e) {
+    const std::string told = e.what();
+    EXPECT_NE(told.find(t.path() + "DorvanWmar.ini"), std::string::npos) << told;
+    EXPECT_NE(told.find("betelt"), std::string::npos) << told;
+    EXPECT_NE(told.find("A program nem indult el"), std::string::npos) << told;
+    EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+    EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+  }
 }
 
 TEST_F(Dbfell, VersionFieldsNotedBeforeTheParameterTableIsRebuilt) {
