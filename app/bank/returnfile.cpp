@@ -408,7 +408,8 @@ std::size_t& takeOverBatchBytes() {
 std::string takeOverOtp(const std::string& path, const std::string& listedName, platform::Date listedDate) {
   std::string error = kNotOtpReturn;
   const auto bytes = ReturnBytes::ofFile(path, &error);
-  const auto r = bytes ? readOtpReturn(*bytes, &error) : std::nullopt;
+  if (!bytes) return error;  // told whole
+  const auto r = readOtpReturn(*bytes, &error);
   const std::string name = platform::UPPER(listedName);
   if (!r) return refusedAs(error, name);
   if (const std::string waiting = openEmptyReturnTable("otp_vit"); !waiting.empty()) {
@@ -485,7 +486,8 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
 std::string takeOverGiro(const std::string& path) {
   std::string error = kNotGiroReturn;
   const auto bytes = ReturnBytes::ofFile(path, &error);
-  const auto r = bytes ? readGiroReturn(*bytes, &error) : std::nullopt;
+  if (!bytes) return error;  // told whole
+  const auto r = readGiroReturn(*bytes, &error);
   const std::string fileName = platform::UPPER(std::filesystem::path(path).filename().string());
   if (!r) return refusedAs(error, fileName);
   kerno::NYIT(Value(0), "igenylo");

@@ -22,6 +22,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/error_sys.h"
 
 // The readers see only the file's bytes and touch no table, so that they can be tried on
 // any input by themselves. They read a return as a stream, one record or line at a time:
@@ -505,14 +506,23 @@ std::optional<ReturnBytes> ReturnBytes::ofFile(const std::string& path, std::str
   struct stat st {};
   if (err == 0 && (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxReturnBytes)) {
     ::close(fd);
-    if (why) *why = "A visszaállomány túl nagy (" + path + "): legfeljebb " +
-                    std::to_string(kMaxReturnBytes >> 20) + " MB lehet, ez nem a bank visszaállománya!";
+    if (why)
+      *why = returnRefusedText("A visszaállomány túl nagy (" + path + "): legfeljebb " +
+                                   std::to_string(kMaxReturnBytes >> 20) + " MB lehet, ez nem a bank visszaállománya!",
+                               platform::UPPER(platform::path::fileName(path)));
     return std::nullopt;
   }
   if (err != 0) {
-    if (why && platform::sys::isNotRegular(platform::osCodeFromErrno(err)))
-      *why = "A visszaállomány nem olvasható: " + path + " (" + platform::sys::failureCauseOfErrno(err) +
-             "). Válassza a bank által küldött fájlt!";
+    // A file that cannot be opened is told as such (never as a file that is no return, nor
+    // an empty one), by the one describer.
+    if (why) {
+      kerno::FileFailure f = kerno::fileFailure(
+          "A visszaállomány nem olvasható", path, platform::osCodeFromErrno(err),
+          "A visszaigazolás nem került átvételre; az adatokon nem változott semmi.",
+          "vegye át újra a bank által küldött fájlt", kerno::FileFailure::Open);
+      if (platform::sys::isNotRegular(f.osCode)) f.todo = "válassza a bank által küldött fájlt, és";
+      *why = kerno::failureForUser(f);
+    }
     return std::nullopt;
   }
   ReturnBytes bytes;

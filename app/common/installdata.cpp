@@ -4,9 +4,11 @@
 #include <stdexcept>
 
 #include "app/common/settingsfile.h"
+#include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace dorvanw {
 
@@ -17,15 +19,32 @@ std::string installDataDirectory() {
   return DORVAN_INSTALL_DATA;
 }
 
+namespace {
+
+// The installation's settings file could not be used, told by the one describer: the start
+// stops before any table is touched.
+[[noreturn]] void unusable(kerno::FileFailure f) {
+  f.step = "Az installációs beállítások nem olvashatók";
+  f.kind = kerno::FileFailure::Read;
+  f.work = "A program nem indult el; az adatokon nem változott semmi.";
+  f.again = "indítsa újra a programot";
+  throw std::runtime_error(kerno::failureForUser(f));
+}
+
+}  // namespace
+
 InstallSettings readInstallSettings(const std::string& iniFile) {
   platform::sys::IniFile ini;
-  if (!ini.load(iniFile)) throw std::runtime_error("Az installációs beállítások nem olvashatók: " + iniFile);
+  if (!ini.load(iniFile)) unusable(kerno::fileFailure({}, iniFile, platform::sys::FERROR(), {}, {}));
   // A second [Users] section would silently give other users and another password key.
   if (std::string fault = settingsFileFault(ini, iniFile); !fault.empty()) throw std::runtime_error(fault);
   auto need = [&](const char* key) {
     std::string v = ini.value("Users", key);
     if (v.empty()) {
-      throw std::runtime_error("Hiányzó installációs beállítás: " + iniFile + " [Users] " + key);
+      kerno::FileFailure f = kerno::fileFailure({}, iniFile, 0, {}, {});
+      f.cause = std::string("hiányzik belőle a [Users] szakasz ") + key + " beállítása";
+      f.todo = "tegye vissza a fájlt a program telepítőkészletéből, majd";
+      unusable(f);
     }
     return v;
   };

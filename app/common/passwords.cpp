@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "app/common/installdata.h"
@@ -16,6 +17,7 @@
 #include "platform/sys/path.h"
 #include "platform/sys/pwhash.h"
 #include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace dorvanw {
 
@@ -60,14 +62,15 @@ void makePasswordKeyIfNone() {
   const bool existed = platform::sys::FILE(file);
   int err = existed ? keepPrivate(file) : 0;
   ini.set("Users", "PasswordKey", platform::sys::newPasswordKey());
-  if (err == 0 && !ini.save()) err = EIO;
-  if (err == 0 && !existed) err = keepPrivate(file);
-  if (err != 0) {
-    const int code = platform::osCodeFromErrno(err);
-    throw std::runtime_error("Az új adatbázis jelszókulcsa nem írható a beállítófájlba: " +
-                             platform::sys::failedWriteCause(file, code) + ".\r\r" +
-                             platform::sys::failedWriteRemedy(code) + " indítsa újra a programot!");
-  }
+  // The save's own cause (a full disk, a refused write), not a guessed one.
+  int saveCode = 0;
+  if (err == 0 && !ini.save()) saveCode = platform::sys::FERROR() != 0 ? platform::sys::FERROR() : platform::osCodeFromErrno(EIO);
+  if (err == 0 && saveCode == 0 && !existed) err = keepPrivate(file);
+  if (err != 0 || saveCode != 0)
+    throw std::runtime_error(kerno::failureForUser(kerno::fileFailure(
+        "Az új adatbázis jelszókulcsa nem írható a beállítófájlba", file,
+        saveCode != 0 ? saveCode : platform::osCodeFromErrno(err),
+        "A program nem indult el; az adatokon nem változott semmi.", "indítsa újra a programot")));
 }
 
 std::string hashUserPassword(std::string_view password) {

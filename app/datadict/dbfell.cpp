@@ -11,6 +11,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/rectrans.h"
 #include "proclib/table/nyit.h"
@@ -167,8 +168,13 @@ int DBFELL(DbfellReport* report) {
 
 void finishNewTables(kerno::NewTablesTogether& newTables) {
   // The names of the tables made new reach the disk together, each folder once.
-  if (const std::string failed = newTables.finish(); !failed.empty())
-    kerno::HIBAUZ("Az új táblák nem írhatók a lemezre: " + failed);
+  if (auto failed = newTables.finish()) {
+    failed->step = "Az új táblák neve nem került biztosan a lemezre";
+    failed->work = "A táblák elkészültek, de egy áramszünet még elviheti őket; a program következő indítása "
+                   "elkészíti, ami hiányzik.";
+    failed->again = "indítsa újra a programot";
+    kerno::HIBAUZ(kerno::failureForUser(*failed));
+  }
 }
 
 }  // namespace dorvanw::datadict

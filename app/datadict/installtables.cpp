@@ -7,16 +7,19 @@
 #include "app/datadict/catalogue.h"
 #include "app/datadict/dictionary.h"
 #include "app/datadict/tabletext.h"
+#include "app/shell/storage.h"
 #include "platform/core/error.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/text/strings.h"
 #include "platform/time/date.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/replacement.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/strupd.h"
 
 namespace dorvanw::datadict {
@@ -49,6 +52,15 @@ Value typed(const FieldDef& f, const std::string& text) {
   }
 }
 
+// A step of an installation table's making that failed, told by the one describer: the
+// start stops there, before any table of the data is touched.
+[[noreturn]] void notMade(const std::string& path, kerno::FileFailure f) {
+  f.step = "A(z) " + platform::UPPER(platform::path::fileName(path)) + ".DBF tábla nem készült el";
+  f.work = "A program nem indult el; a tábla nem került a helyére, a többi táblán nem változott semmi.";
+  f.again = "indítsa újra a programot";
+  throw shell::StartupError(kerno::failureForUser(f));
+}
+
 // Writes the rows into a new table at path (lower-case name, no extension): built in a
 // work folder beside it and put in place with its memo file as a new table is, so a kill
 // never leaves the table without its memo file (nor a cut one). Another workstation that
@@ -58,14 +70,18 @@ void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
                 const std::vector<std::vector<std::string>>& rows) {
   const std::string folder = platform::path::dirPart(path);
   const std::shared_ptr<kerno::MunkaMappa> work = kerno::ujFajlMunkaMappa(folder, "telepites");
-  if (work->ut().empty()) throw std::runtime_error(work->hiba());
+  if (work->ut().empty()) {
+    kerno::FileFailure f = kerno::fileFailure({}, folder, 0, {}, {});
+    f.cause = work->hiba();
+    notMade(path, f);
+  }
   const std::string tmp = work->ut() + platform::path::fileName(path);
   db::DbfFile::create(tmp + ".dbf", specs(fields));
   {
     const int previous = db::DBSELECTAREA(0);
     if (!db::DBUSEAREA(false, std::nullopt, tmp + ".dbf", "INSTALLNEW", false)) {
       db::DBSELECTAREA(previous);
-      throw std::runtime_error("A táblát nem lehet megnyitni: " + tmp + ".dbf");
+      notMade(path, kerno::fileFailure({}, tmp + ".dbf", platform::sys::FERROR(), {}, {}, kerno::FileFailure::Open));
     }
     // Its close leaves the sync to the table's own, under its name.
     db::Workspace::current().currentArea().forgoSync();
@@ -81,8 +97,11 @@ void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
   const std::string memo = platform::sys::FILE(tmp + ".dbt") ? tmp + ".dbt" : std::string();
   try {
     kerno::putNewTable(tmp + ".dbf", memo, path + ".dbf", path + ".dbt", folder);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("A táblát nem lehet a helyére tenni: " + path + ".dbf (" + e.what() + ")");
+  } catch (const kerno::FileFailedError& e) {
+    // A file still in the work folder is told as the table it was to become.
+    kerno::FileFailure f = e.failure();
+    if (f.file.rfind(work->ut(), 0) == 0) f.file = path + platform::path::extension(f.file);
+    notMade(path, f);
   }
 }
 

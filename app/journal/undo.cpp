@@ -75,11 +75,19 @@ class UndoAreas {
         opened_.push_back(db::SELECT());
         return true;
       }
-      failed_[table] = quiet.why();
+      // The open's own words name the file that was missing or refused.
+      kerno::FileFailure f;
+      f.kind = kerno::FileFailure::Open;
+      f.cause = platform::RTRIM(quiet.why());
+      while (!f.cause.empty() && (f.cause.back() == '!' || f.cause.back() == '.')) f.cause.pop_back();
+      failed_[table] = f;
     } catch (const platform::RuntimeError& e) {
-      std::string cause = kerno::failureForUser(e.error());
-      if (cause.empty()) cause = e.error().description;
-      failed_[table] = cause.substr(0, cause.find(';'));
+      kerno::FileFailure f;
+      f.kind = kerno::FileFailure::Open;
+      f.file = e.error().fileName;
+      f.cause = kerno::causeForUser(e.error());
+      if (f.cause.empty()) f.cause = "a fájl nem nyitható meg";
+      failed_[table] = f;
       if (db::Workspace::current().area(db::SELECT()) && db::USED() && db::ALIAS() == alias) db::DBCLOSEAREA();
     }
     db::DBSELECTAREA(was);
@@ -87,13 +95,13 @@ class UndoAreas {
   }
   // The first table of the unit that could not be opened and what stopped it; nullptr when
   // every one opened.
-  const std::pair<const std::string, std::string>* heldUp() const {
+  const std::pair<const std::string, kerno::FileFailure>* heldUp() const {
     return failed_.empty() ? nullptr : &*failed_.begin();
   }
 
  private:
   std::vector<int> opened_;
-  std::map<std::string, std::string> failed_;
+  std::map<std::string, kerno::FileFailure> failed_;
 };
 
 // The tables a unit's lines write to: the table of each line about a record, the
@@ -363,7 +371,8 @@ std::vector<UndoneUnit>& lastUndone() {
 // an undo of part of a unit would leave it half done, as much as the break did.
 struct HeldUpUnit {
   std::string task, when, who;
-  std::string file, cause;  // the table as the clerk finds it, and what stopped its open
+  std::string file;              // the table as the clerk finds it
+  kerno::FileFailure failure;    // what stopped its open
 };
 std::vector<HeldUpUnit>& lastHeldUp() {
   static std::vector<HeldUpUnit> units;
@@ -398,7 +407,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
     for (const std::string& table : tablesOf(u)) areas.select(table);
     if (const auto* failed = areas.heldUp()) {
       held.file = kerno::tableDirectory(failed->first) + failed->first + ".dbf";
-      held.cause = failed->second;
+      held.failure = failed->second;
       return false;
     }
     // A charging run and a posting are finished by their own menu items, the reading of
@@ -846,16 +855,22 @@ std::string undoneText() {
   if (!lastHeldUp().empty()) {
     text = lastHeldUp().size() > 1 ? "Félbeszakadt műveletek lépéseit most nem tudtam visszavonni:\r"
                                    : "Egy félbeszakadt művelet lépéseit most nem tudtam visszavonni:\r";
+    // Each unit told by the one describer: the table whose open failed and why, that the
+    // unit stands as the break left it, and what to do.
     for (const auto& u : lastHeldUp()) {
-      text.append("\r").append(taskCaption(u.task));
-      if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
-      text.append("; a(z) ").append(u.file).append(" tábla nem nyitható meg: ").append(u.cause);
+      kerno::FileFailure f = u.failure;
+      f.step = taskCaption(u.task);
+      if (!u.when.empty()) f.step.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
+      f.step.append(": a(z) ").append(u.file).append(" tábla nem nyitható meg");
+      f.work = "A művelet eddigi lépései változatlanul megmaradtak; a visszavonásukat a program következő indítása, "
+               "illetve a következő számlázási feladat újra megkísérli. Addig semmit ne ismételjen meg, mert az "
+               "ismétlés kétszer könyvelne!";
+      if (f.osCode == 0)
+        f.todo = "ha a lemez vagy a hálózat nem válaszolt, várja meg, amíg ismét elérhető; ha a tábla vagy egy "
+                 "indexe hiányzik, hívja a rendszergazdát. Utána";
+      f.again = "indítsa újra a programot";
+      text.append("\r").append(kerno::failureForUser(f));
     }
-    text += "\r\rA művelet eddigi lépései változatlanul megmaradtak; a visszavonásukat a program következő "
-            "indítása, illetve a következő számlázási feladat újra megkísérli. Addig semmit ne ismételjen meg, "
-            "mert az ismétlés kétszer könyvelne!\r\rTeendő: ha a lemez vagy a hálózat nem válaszolt, várja meg, "
-            "amíg ismét elérhető; ha a tábla vagy egy indexe hiányzik, hívja a rendszergazdát. Utána indítsa újra "
-            "a programot.";
     if (lastUndone().empty()) return text;
     text += "\r\r";
   }

@@ -9,10 +9,12 @@
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
+#include "platform/core/errorsys.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace dorvanw::journal {
 
@@ -81,12 +83,13 @@ std::string undoneElsewhereText() {
   // Notes that cannot be read stay as they stand, to be told once they can: the user learns
   // now that there may be some, not only at a later start.
   if (err != 0)
-    return "A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók: " +
-           undoneNotesPath() + " (" + platform::sys::failureCauseOfErrno(err) +
-           ").\r\rHa egy másik munkahely visszavonta egy itt indított, félbeszakadt művelet lépéseit, az most nem "
-           "látszik; a fájl érintetlen marad, és a program a következő indításkor újra felolvassa.\r\rTeendő: " +
-           "a lemez hibájának elhárítása után indítsa újra a programot, és nézze meg az eseménynaplót (\"" +
-           kMenuEventLog + "\" menüpont).";
+    return kerno::failureForUser(kerno::fileFailure(
+        "A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók", undoneNotesPath(),
+        platform::osCodeFromErrno(err),
+        "Ha egy másik munkahely visszavonta egy itt indított, félbeszakadt művelet lépéseit, az most nem látszik; a "
+        "fájl érintetlen marad, és a program a következő indításkor újra felolvassa.",
+        std::string("indítsa újra a programot, és nézze meg az eseménynaplót (\"") + kMenuEventLog + "\" menüpont)",
+        kerno::FileFailure::Read));
   if (mine.empty()) return {};
   std::string text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
   for (const auto& f : mine) {

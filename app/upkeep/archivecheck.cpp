@@ -15,8 +15,10 @@
 #include "app/shell/storage.h"
 #include "app/datadict/dictionary.h"
 #include "app/upkeep/units.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/strupd.h"
 #include "platform/db/dbf.h"
+#include "platform/core/error.h"
 #include "platform/db/ntx.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -30,7 +32,14 @@ namespace {
 
 std::string lower(const std::string& s) { return platform::LOWER(platform::ALLTRIM(s)); }
 
-std::string why(const std::exception& e) { return e.what(); }
+// Why an archive's file was refused, in the clerk's words: the engine's cause told by the
+// error handler's describer (its own lines are English and name the staging folder), else
+// what the check was about.
+std::string why(const std::exception& e, const char* otherwise) {
+  if (const auto* r = dynamic_cast<const platform::RuntimeError*>(&e))
+    if (std::string cause = kerno::causeForUser(r->error()); !cause.empty()) return cause;
+  return otherwise;
+}
 
 struct KatalogusSor {
   std::string table, index, key;  // names lower case, the key trimmed and upper case
@@ -297,7 +306,7 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
   try {
     f = db::DbfFile::open(file);
   } catch (const std::exception& e) {
-    return "nem olvasható tábla (" + why(e) + ")";
+    return why(e, "a tábla nem olvasható: a fejléce vagy a mezői hibásak");
   }
   const std::uint32_t count = f->readCount();
   const std::uint64_t expected =
@@ -363,7 +372,7 @@ std::string memoHiba(const std::string& tableFile) {
       for (int m : memos) f->getField(rec.data(), m);
     }
   } catch (const std::exception& e) {
-    return "hibás memo (" + why(e) + ")";
+    return why(e, "a memófájl hibás: egy megjegyzése nem olvasható");
   }
   return {};
 }
@@ -376,7 +385,7 @@ std::string indexHiba(const std::string& file, std::uint32_t records, const std:
     if (!key.empty() && stored != platform::UPPER(platform::ALLTRIM(key)))
       return "az index kulcsa (" + stored + ") nem a katalógusé (" + platform::UPPER(platform::ALLTRIM(key)) + ")";
   } catch (const std::exception& e) {
-    return "hibás index (" + why(e) + ")";
+    return why(e, "az index hibás: a fejléce vagy a kulcsai nem olvashatók");
   }
   return {};
 }

@@ -119,6 +119,15 @@ bool damagedIndex(const ErrorObject& e) {
          (e.genCode == platform::db::dbgen::Read || e.genCode == platform::gen::OpenError);
 }
 
+constexpr const char* kEmptiedIndex = "üres, vagy rövidebb a fejlécénél";
+constexpr const char* kDamagedIndexTree = "a lapjai nem egy ép fát adnak, a program nem olvassa tovább";
+constexpr const char* kDamagedMemo = "egy rekord a fájlon kívüli vagy hibás blokkra mutat";
+
+std::string extensionOf(const ErrorObject& e) {
+  const auto dot = e.fileName.find_last_of('.');
+  return dot == std::string::npos ? std::string() : platform::LOWER(e.fileName.substr(dot));
+}
+
 // What a user can act on, in Hungarian: a full disk or a refused permission named with its
 // file, a damaged table with the way out; "" for every other error (its technical
 // description then stands alone).
@@ -126,17 +135,16 @@ bool damagedIndex(const ErrorObject& e) {
 // its table mends it, a memo or table file only a backup does.
 std::string damageMetText(const ErrorObject& e) {
   const std::string file = e.fileName.empty() ? std::string("?") : e.fileName;
-  const std::string ext = platform::LOWER(file.substr(file.find_last_of('.') == std::string::npos ? file.size()
-                                                                                                  : file.find_last_of('.')));
+  const std::string ext = extensionOf(e);
   if (ext == ".ntx")
-    return "Sérült index: " + file +
-           (emptiedIndex(e) ? std::string(" (üres, vagy rövidebb a fejlécénél: közben kiürült vagy megcsonkult).;")
-                            : std::string(" (a lapjai nem egy ép fát adnak, a program nem olvassa tovább).;")) +
+    return "Sérült index: " + file + " (" +
+           (emptiedIndex(e) ? kEmptiedIndex + std::string(": közben kiürült vagy megcsonkult") : kDamagedIndexTree) +
+           ").;" +
            brokenWorkOr("A tábla adatai nem sérültek; ami eddig elkészült, megmaradt.") + ";"
            "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
            "következő indítása újraépíti a sérült indexet).";
   if (ext == ".dbt")
-    return "Sérült memófájl: " + file + " (egy rekord a fájlon kívüli vagy hibás blokkra mutat).;" +
+    return "Sérült memófájl: " + file + " (" + kDamagedMemo + ").;" +
            damagedTableRemedy();
   return "Sérült tábla: " + file + ".;" + damagedTableRemedy();
 }
@@ -160,6 +168,23 @@ std::string userCause(const ErrorObject& e) { return failureForUser(e); }
 
 }  // namespace
 
+std::string causeForUser(const ErrorObject& e) {
+  std::string cause;
+  if (platform::db::isDamagedTable(e)) {
+    cause = e.description.substr(e.description.find(platform::db::kDamagedTable));
+  } else if (e.genCode == platform::db::dbgen::Corruption || damagedIndex(e)) {
+    const std::string ext = extensionOf(e);
+    cause = ext == ".ntx"   ? std::string("sérült index (") + (emptiedIndex(e) ? kEmptiedIndex : kDamagedIndexTree) + ")"
+            : ext == ".dbt" ? std::string("sérült memófájl (") + kDamagedMemo + ", vagy a fejléce hiányos)"
+                            : std::string("sérült tábla (a fejléce vagy egy rekordja a fájl végén túlra mutat)");
+  } else if (const std::string memo = platform::db::missingMemoOf(e); !memo.empty()) {
+    cause = "a tábla megvan, de a memófájlja hiányzik (" + memo + ")";
+  } else if (failureOfAFile(e)) {
+    cause = e.osCode != 0 ? platform::sys::failureCause(e.osCode) : causeWithoutCode(e);
+  }
+  return platform::sys::shownNames(cause);
+}
+
 std::function<std::string()>& brokenWorkText() {
   static std::function<std::string()> text;
   return text;
@@ -178,7 +203,8 @@ std::string describedFailure(const FileFailure& f) {
   if (cause.empty()) cause = platform::sys::failureCause(f.osCode);
   if (cause.empty()) cause = f.kind == FileFailure::Write ? "a lemez nem fogadta el az írást" : "a fájl nem olvasható";
   const std::string told =
-      (f.step.empty() ? std::string() : f.step + ": ") + (f.file.empty() ? cause : f.file + ": " + cause) + ".";
+      (f.step.empty() ? std::string() : f.step + ": ") + (f.file.empty() ? cause : f.file + ": " + cause) +
+      (cause.ends_with('.') ? "" : ".");
   const std::string work =
       !f.work.empty() ? f.work
       : f.kind == FileFailure::Write

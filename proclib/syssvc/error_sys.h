@@ -12,6 +12,7 @@
 // shows "Túl nagy érték: <field>".
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/core/errorsys.h"
@@ -35,6 +36,10 @@ platform::Value STANDARDEH(platform::ErrorObject& e);
 // (a fault of the program), which its technical lines tell. The handler's box shows only
 // this for such a failure; the engine's own lines go to the error log.
 std::string failureForUser(const platform::ErrorObject& e);
+// The cause alone of a failure of a file, in Hungarian and without the file's name (for a
+// text that names the file itself, as the restore's refusal names the archive's entry): the
+// damage the engine found, a missing memo file, the system's cause; "" for any other error.
+std::string causeForUser(const platform::ErrorObject& e);
 // A failure of a file that a task meets and tells itself (a step of a replacement of files,
 // a bank file, the hand-over's table), worded by the same describer as the handler's.
 struct FileFailure {
@@ -55,6 +60,17 @@ std::string failureForUser(const FileFailure& f);
 // A failure of a step on a file with its system cause, the work and how to go on once mended.
 FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
                         FileFailure::Kind kind = FileFailure::Write);
+
+// A failure of a file thrown by a step whose caller tells it in its own words (what failed,
+// whether the work stands, how to go on): what() is the describer's text of the step alone.
+class FileFailedError : public std::runtime_error {
+ public:
+  explicit FileFailedError(FileFailure f) : std::runtime_error(failureForUser(f)), failure_(std::move(f)) {}
+  const FileFailure& failure() const { return failure_; }
+
+ private:
+  FileFailure failure_;
+};
 
 // What the program knows of the work a failure broke off, in a sentence (the billing
 // journal: a unit of this process left open is undone); "" when it knows nothing. Set by

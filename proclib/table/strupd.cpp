@@ -138,13 +138,18 @@ NewTables& newTables() {
 }
 int together = 0;  // NewTablesTogether objects alive
 
-// The new tables' names reach the disk (their files did before they took them): "" when
+// A rename, link or sync of a new table's file that failed (err an errno).
+FileFailure newTableFailure(const std::string& file, int err) {
+  return fileFailure({}, file, platform::osCodeFromErrno(err), {}, {});
+}
+
+// The new tables' names reach the disk (their files did before they took them): none when
 // done, else the folder and the cause.
-std::string syncNewTables() {
+std::optional<FileFailure> syncNewTables() {
   NewTables& pending = newTables();
-  std::string failed;
+  std::optional<FileFailure> failed;
   const auto told = [&](const std::string& p, int err) {
-    if (err != 0 && failed.empty()) failed = p + ": " + platform::sys::failureCauseOfErrno(err);
+    if (err != 0 && !failed) failed = newTableFailure(p, err);
   };
   for (const auto& d : pending.folders) told(d, platform::sys::io::syncFolder(d));
   pending = {};
@@ -190,7 +195,7 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
   for (const std::string& f : {workDbf, workDbt})
     if (!f.empty())
       if (const int err = platform::sys::io::syncPath(f))
-        throw std::runtime_error(f + ": " + platform::sys::failureCauseOfErrno(err));
+        throw FileFailedError(newTableFailure(f, err));
   const auto takenMeanwhile = [&] { return platform::sys::FILE(targetDbf); };
   // The steps of the making, as a unit's are, where a test lets another workstation in.
   const auto step = [] {
@@ -200,7 +205,7 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
   if (!workDbt.empty()) {
     if (takenMeanwhile()) return false;
     if (const int err = platform::sys::io::renameOnly(workDbt, targetDbt))
-      throw std::runtime_error(targetDbt + ": " + platform::sys::failureCauseOfErrno(err));
+      throw FileFailedError(newTableFailure(targetDbt, err));
     step();
   }
   // A link takes the name only while it is free: a table another workstation made
@@ -209,7 +214,7 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
     if (err == EEXIST) return false;
     if ((err == EPERM || err == EOPNOTSUPP || err == EMLINK) && !takenMeanwhile())
       err = platform::sys::io::renameOnly(workDbf, targetDbf);
-    if (err) throw std::runtime_error(targetDbf + ": " + platform::sys::failureCauseOfErrno(err));
+    if (err) throw FileFailedError(newTableFailure(targetDbf, err));
   } else {
     // The table has its name; the work name is not needed (the folder may serve the next).
     (void)platform::sys::io::removeFile(workDbf);
@@ -218,7 +223,7 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
   if (std::find(pending.folders.begin(), pending.folders.end(), folder) == pending.folders.end())
     pending.folders.push_back(folder);
   if (together > 0) return true;
-  if (const std::string failed = syncNewTables(); !failed.empty()) throw std::runtime_error(failed);
+  if (const auto failed = syncNewTables()) throw FileFailedError(*failed);
   return true;
 }
 
@@ -226,7 +231,7 @@ NewTablesTogether::NewTablesTogether() { ++together; }
 NewTablesTogether::~NewTablesTogether() {
   if (--together == 0) syncNewTables();
 }
-std::string NewTablesTogether::finish() { return together == 1 ? syncNewTables() : std::string(); }
+std::optional<FileFailure> NewTablesTogether::finish() { return together == 1 ? syncNewTables() : std::nullopt; }
 
 namespace {
 

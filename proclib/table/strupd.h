@@ -68,7 +68,7 @@ std::string setTableAside(const std::string& tablePath);
 // file takes its name and the table last, by a link, so a kill or a power cut leaves no table
 // rather than a cut one or one without its memo file, and a table another workstation made
 // meanwhile stays (false then). The folder (the names) reaches the disk with
-// NewTablesTogether's, or before it returns without one. Throws std::runtime_error naming
+// NewTablesTogether's, or before it returns without one. Throws FileFailedError naming
 // the file and the cause when a rename, link or sync fails.
 bool putNewTable(const std::string& workDbf, const std::string& workDbt, const std::string& targetDbf,
                  const std::string& targetDbt, const std::string& folder);
@@ -84,8 +84,8 @@ class NewTablesTogether {
   ~NewTablesTogether();
   NewTablesTogether(const NewTablesTogether&) = delete;
   NewTablesTogether& operator=(const NewTablesTogether&) = delete;
-  // "" when the new tables are on the disk, else the folder and the cause.
-  std::string finish();
+  // None when the new tables are on the disk, else the folder that was not and the cause.
+  std::optional<FileFailure> finish();
 
  private:
   MunkaMappakEgyutt folders_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/common/installdata.h"
+#include "app/common/passwords.h"
 #include "app/datadict/dbfell.h"
 #include "app/datadict/dictionary.h"
 #include "app/datadict/installtables.h"
@@ -16,6 +17,9 @@
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/install.h"
+#include "proclib/table/strupd.h"
+#include "toldwords.h"
+#include "writefault.h"
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -97,6 +101,50 @@ TEST_F(Dbfell, NewDirectoryThenNothingToDo) {
   EXPECT_EQ(records(data() + "paramet.dbf"), 1);
   EXPECT_EQ(records(data() + "jelszo.dbf"), 2);
   EXPECT_EQ(boxes_->shown, 0);
+}
+
+// The names of the tables a start made that cannot be made sure on the disk (their folder's
+// sync fails): told by the one describer, with the folder, the cause, that the tables stand
+// and what the next start does, and what to do.
+TEST_F(Dbfell, NewTablesWhoseFolderCannotBeSyncedAreToldForTheClerk) {
+  struct Recorder : kerno::MessageBoxPresenter {
+    std::vector<std::string> texts;
+    int show(const kerno::MessageBoxRequest& r) override { return texts.push_back(r.text), 1; }
+  };
+  const auto recorder = std::make_shared<Recorder>();
+  kerno::setMessageBoxPresenter(recorder);
+  {
+    kerno::NewTablesTogether together;
+    DbfellReport report;
+    dorvanw::datadict::DBFELL(&report);
+    ASSERT_FALSE(report.created.empty());
+    testfault::WriteFault fault({1, EIO, true, testfault::WriteOp::Sync, "adat"});
+    dorvanw::datadict::finishNewTables(together);
+  }
+  kerno::setMessageBoxPresenter(boxes_);
+  ASSERT_EQ(recorder->texts.size(), 1u);
+  const std::string& told = recorder->texts[0];
+  EXPECT_NE(told.find(data()), std::string::npos) << told;
+  EXPECT_NE(told.find("A táblák elkészültek"), std::string::npos) << told;
+  EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+  EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+}
+
+// The new database's password key that cannot be written into the settings file: the start
+// stops with the file, the cause, what holds of it and what to do.
+TEST_F(Dbfell, APasswordKeyThatCannotBeWrittenIsToldForTheClerk) {
+  testfault::WriteFault full({1, ENOSPC, true, std::nullopt, ".ini"});
+  try {
+    dorvanw::makePasswordKeyIfNone();
+    FAIL() << "the key must not be taken for written";
+  } catch (const std::runtime_error& e) {
+    const std::string told = e.what();
+    EXPECT_NE(told.find(t.path() + "DorvanWmar.ini"), std::string::npos) << told;
+    EXPECT_NE(told.find("betelt"), std::string::npos) << told;
+    EXPECT_NE(told.find("A program nem indult el"), std::string::npos) << told;
+    EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+    EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+  }
 }
 
 TEST_F(Dbfell, VersionFieldsNotedBeforeTheParameterTableIsRebuilt) {

@@ -37,6 +37,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/otherwait.h"
 #include "proclib/table/reclock.h"
+#include "toldwords.h"
 
 namespace db = platform::db;
 namespace journal = dorvanw::journal;
@@ -241,7 +242,10 @@ TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
     testfault::ReadFault fault("visszavont.txt");
     const std::string told = journal::undoneElsewhereText();
     EXPECT_EQ(told.rfind("A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók: " +
-                             notes + " (" + platform::sys::failureCauseOfErrno(EIO) + ")", 0), 0u) << told;
+                             notes + ": " + platform::sys::failureCauseOfErrno(EIO) + ".;", 0), 0u) << told;
+    EXPECT_NE(told.find("a fájl érintetlen marad"), std::string::npos) << told;
+    EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+    EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
   }
   EXPECT_EQ(contents(notes), text);
   EXPECT_NE(journal::undoneElsewhereText().find("Befizetések rögzítése"), std::string::npos);
@@ -678,7 +682,12 @@ TEST(JournalUndo, AnUndoThatCannotOpenATableOfTheUnitLeavesItWholeAndSaysWhich) 
   EXPECT_NE(db::SELECT("SAJAT"), 0) << "the task's own areas stay open";
   const std::string told = journal::undoneText();
   EXPECT_NE(told.find("nem tudtam visszavonni"), std::string::npos) << told;
-  EXPECT_NE(told.find("szlafej.dbf tábla nem nyitható meg"), std::string::npos) << told;
+  EXPECT_NE(told.find("szlafej.dbf tábla nem nyitható meg: "), std::string::npos) << told;
+  // Told by the one describer: the missing index as the cause, the work, what to do.
+  EXPECT_NE(told.find("index fájl nincs meg"), std::string::npos) << told;
+  EXPECT_NE(told.find("változatlanul megmaradtak;"), std::string::npos) << told;
+  EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+  EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
   EXPECT_NE(told.find("semmit ne ismételjen meg"), std::string::npos) << told;
   EXPECT_EQ(told.find("visszavontam"), std::string::npos) << told;
   db::DBCLOSEALL();

@@ -29,6 +29,7 @@
 #include "platform/sys/writefault.h"
 #include "platform/sys/zip.h"
 #include "proclib/table/nyit.h"
+#include "toldwords.h"
 
 namespace fs = std::filesystem;
 using platform::Value;
@@ -213,6 +214,7 @@ TEST_F(PlantedLinks, AReturnOfferedIsReadOnlyWhenItIsARegularFileOfAReturnsSize)
       {fifo, "hivatkozás (link) vagy különleges fájl"},
       {zero, "hivatkozás (link) vagy különleges fájl"},
       {huge, "A visszaállomány túl nagy"},
+      {d.base() + "eltunt.txt", "nem található"},  // gone since it was chosen
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -221,6 +223,13 @@ TEST_F(PlantedLinks, AReturnOfferedIsReadOnlyWhenItIsARegularFileOfAReturnsSize)
     EXPECT_NE(otp.find(c.file), std::string::npos) << otp;
     const std::string giro = dorvanw::bank::takeOverGiro(c.file);
     EXPECT_NE(giro.find(c.told), std::string::npos) << giro;
+    if (c.file == huge) continue;
+    // A file that cannot be opened: whether anything was taken over, and what to do.
+    for (const std::string& told : {otp, giro}) {
+      EXPECT_NE(told.find("nem került átvételre"), std::string::npos) << told;
+      EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+      EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+    }
   }
   EXPECT_TRUE(d.rows("otp_vit").empty());
 }

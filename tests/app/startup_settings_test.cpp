@@ -10,6 +10,8 @@
 #include "app/datadict/installtables.h"
 #include "app/shell/storage.h"
 #include "apptestdir.h"
+#include "toldwords.h"
+#include "writefault.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
@@ -218,6 +220,29 @@ TEST(InstallSettings, DeliveredDefaultsAndMissingKeys) {
   }
 }
 
+// The installation's settings file missing, or without a setting: the start's box names the
+// file and the cause, says that nothing changed and what to do.
+TEST(InstallSettings, AMissingFileOrSettingIsToldForTheClerk) {
+  apptest::TempDir t;
+  t.write("hianyos.ini", "[Users]\nServiceName=ABCD\nServicePassword=x\nFirstPassword=y\n");
+  const std::pair<std::string, std::string> cases[] = {{"nincs.ini", "nem található"},
+                                                       {"hianyos.ini", "PasswordKey"}};
+  for (const auto& [file, cause] : cases) {
+    SCOPED_TRACE(file);
+    try {
+      dorvanw::readInstallSettings(t.path() + file);
+      FAIL() << "the settings must be refused";
+    } catch (const std::runtime_error& e) {
+      const std::string told = e.what();
+      EXPECT_NE(told.find(t.path() + file), std::string::npos) << told;
+      EXPECT_NE(told.find(cause), std::string::npos) << told;
+      EXPECT_NE(told.find("az adatokon nem változott semmi"), std::string::npos) << told;
+      EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+      EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+    }
+  }
+}
+
 TEST(UserPasswords, StoredFormFitsTheFieldAndChecksByHash) {
   const std::string stored = dorvanw::hashUserPassword("bixom");
   EXPECT_LE(stored.size(), 30u);
@@ -278,6 +303,35 @@ TEST_F(InstallTables, WrittenFromTheTextsOnlyWhenMissing) {
   EXPECT_TRUE(dorvanw::datadict::createInstallTables(kDataDir).empty());
   EXPECT_EQ(t.read("ntx/ntx.dbf"), before);
   EXPECT_EQ(t.read("menu/menufile.dbf"), "");
+}
+
+// An installation table that cannot take its name (its file's sync or the link that names
+// it fails): the start stops with the table named as the clerk knows it, the cause, that
+// nothing else changed and what to do; no work folder's name, no English.
+TEST_F(InstallTables, ATableThatCannotTakeItsPlaceIsToldForTheClerk) {
+  struct Case {
+    testfault::WriteOp op;
+    int err;
+    std::string cause;
+  };
+  const Case cases[] = {{testfault::WriteOp::Sync, EIO, "lemez"}, {testfault::WriteOp::Link, ENOSPC, "betelt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.op));
+    testfault::WriteFault fault({1, c.err, true, c.op, "ntx"});
+    try {
+      dorvanw::datadict::createInstallTables(kDataDir);
+      FAIL() << "the start must stop";
+    } catch (const dorvanw::shell::StartupError& e) {
+      const std::string told = e.what();
+      EXPECT_NE(told.find("NTX.DBF tábla nem készült el"), std::string::npos) << told;
+      EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+      EXPECT_NE(told.find("A program nem indult el"), std::string::npos) << told;
+      EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+      EXPECT_EQ(told.find("/.telepites-"), std::string::npos) << told;
+      EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+    }
+    EXPECT_FALSE(t.exists("ntx/ntx.dbf"));
+  }
 }
 
 TEST(KeyFunctions, Indi6MarksLinesWithSomethingToCharge) {

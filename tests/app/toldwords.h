@@ -19,7 +19,8 @@ inline std::string englishIn(const std::string& text) {
 // none.
 inline std::string notForTheClerkIn(const std::string& text) {
   if (const std::string word = englishIn(text); !word.empty()) return word;
-  for (const char* word : {"/proc/self/fd", "Not a zip", "inconsistent", "not found"})
+  for (const char* word : {"/proc/self/fd", "Not a zip", "inconsistent", "not found", "damaged", "out of range",
+                           "shorter than"})
     if (text.find(word) != std::string::npos) return word;
   return {};
 }

@@ -519,6 +519,8 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
       {"atorzs1.ntx", good.at("atorzs2.ntx")},                        // keys of another expression
       {"szov.dbt", farMemo},                                          // next free block far beyond the end
       {"szov.dbt", cutMemo},                                          // cut inside its last block
+      {"atorzs1.ntx", std::string(10, '\0')},                        // an index cut inside its header
+      {"szlafej.dbf", szlafej.substr(0, 20)},                          // a table cut inside its header
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry + " " + std::to_string(c.bytes.size()));
@@ -533,6 +535,8 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
     EXPECT_EQ(t.szoveg, c.entry);
     EXPECT_FALSE(t.indok.empty());
     expectToldForTheClerk(upkeep::toltesHibaja(t));
+    // The entry is named as the archive holds it, never under the folder it was checked in.
+    EXPECT_EQ(upkeep::toltesHibaja(t).find(".visszatoltes-"), std::string::npos) << upkeep::toltesHibaja(t);
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   }

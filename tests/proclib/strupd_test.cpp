@@ -466,7 +466,7 @@ TEST_F(StrupdTest, ANewTablesFilesReachTheDiskBeforeItsNameAndItsFolderOnceAtThe
     kerno::NewTablesTogether together;
     EXPECT_TRUE(STRUPD(dir / "uj1", {{"NEV", 'C', 8, 0}}));
     EXPECT_TRUE(STRUPD(dir / "uj2", {{"NEV", 'C', 8, 0}, {"M", 'M', 10, 0}}));
-    EXPECT_EQ(together.finish(), "");
+    EXPECT_FALSE(together.finish());
   }
   platform::sys::writeFaultHook = nullptr;
   const auto ext = [](const std::string& p) {
