@@ -381,7 +381,10 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
       const std::string into = staging + std::to_string(++n) + "/";
       // A numbered folder of this run's own work folder: no name in another case can
       // stand there, so it is made without looking through the folder first.
-      ::mkdir(into.c_str(), 0777);
+      if (const int code = sys::makeFolder(into); code != 0) {
+        r.error = copies->mutat(mentesHiba("A munkamappa nem hozható létre", into, code));
+        return r;
+      }
       std::vector<std::pair<std::string, std::uint32_t>> copied;
       if (std::string error = csoportMasolat(g, into, kMentesVaras, &copied); !error.empty()) {
         r.error = copies->mutat(error);

@@ -875,7 +875,11 @@ int DIRMAKE(std::string_view p) {
   std::string parent = path::dirPart(n);
   std::string target = (parent.empty() ? std::string() : path::resolve(parent)) + path::fileName(n);
   if (isDirectory(target) || path::resolve(target) != target) return 183;  // already exists
-  if (::mkdir(target.c_str(), 0777) != 0)
+  return makeFolder(target);
+}
+
+int makeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) != 0)
     return errno == EEXIST ? 183 : errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
   return 0;
 }

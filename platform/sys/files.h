@@ -156,6 +156,9 @@ const Mount* mountFor(const std::vector<Mount>& ms, const std::string& path);
 // 0 or a Windows-style code (3 path not found, 5 access denied, 183 already exists).
 // One level only.
 int DIRMAKE(std::string_view path);
+// The folder of exactly this name (no search for its parent in another case: a name the
+// caller made and holds), with the same codes as DIRMAKE.
+int makeFolder(const std::string& path);
 int DIRREMOVE(std::string_view path);
 int DIRCHANGE(std::string_view path);
 // Current directory below its drive root, "/"-separated, no leading or trailing
