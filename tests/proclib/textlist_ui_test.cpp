@@ -533,6 +533,12 @@ TEST_F(GraphicStore, AFailedCompactionKeepsTheStoreAndIsReported) {
 
 TEST_F(TextListUi, ListFilesAreNamedAndHeadedPageByPage) {
   const std::string scratch = platform::sys::scratchDirectory();
+  // The names are the first free ones, so lists a run before this one left behind go first.
+  for (const auto& e : fs::directory_iterator(scratch)) {
+    const std::string n = e.path().filename().string();
+    if (n.ends_with(".lst") && (n.starts_with("ktel") || n.starts_with("abcdef") || n.starts_with("wlista")))
+      fs::remove(e.path());
+  }
   { std::ofstream(scratch + "ktel1.lst") << "x"; }
   const std::string k = kerno::LISTIND(std::string("ktel"));
   EXPECT_EQ(k, scratch + "ktel2.lst");
