@@ -1138,6 +1138,7 @@ void addWaitingItem(journal::JournalUnit& unit, const Invoice& v, double amount)
 struct BookByPerson {
   std::string path;
   std::pair<std::uint64_t, std::uint64_t> file{0, 0};
+  std::uint64_t opened = 0;  // the open of the area the file was last looked at in
   long seen = 0;
   std::string lastKey;  // the person of the last record seen
   std::unordered_map<std::string, std::vector<long>> ids;
@@ -1150,13 +1151,15 @@ thread_local BookByPerson t_byPerson;
 // in their place), is listed anew.
 void catchUp(BookByPerson& b) {
   const db::WorkArea& area = db::Workspace::current().currentArea();
-  const auto file = area.fileIdentity();
+  // (The file held open since the last look is the one looked at then.)
+  const auto file = area.stamp() == b.opened ? b.file : area.fileIdentity();
   bool same = b.path == area.path() && b.file == file && db::LASTREC() >= b.seen;
   if (same && b.seen > 0) {
     db::DBGOTO(b.seen);
     same = db::RECNO() == b.seen && personKey(text("TAZON")) == b.lastKey;
   }
-  if (!same) b = {area.path(), file, 0, {}, {}};
+  if (!same) b = {area.path(), file, 0, 0, {}, {}};
+  b.opened = area.stamp();
   for (db::DBGOTO(b.seen + 1); !db::DBEOF(); db::DBSKIP()) {
     b.lastKey = personKey(text("TAZON"));
     b.ids[b.lastKey].push_back(db::RECNO());
