@@ -4,8 +4,7 @@
 // and DORVAN_ISSUE_INVOICES prepared direct-debit invoices (200 by default), each issued as
 // the print of a range issues it, every one of them looking for its person's credit. The
 // issues alone are timed, in wall-clock and processor time; the records read from the files
-// are counted. Built with DORVAN_ISSUE_ONE_BY_ONE, each issue stands alone, as a single
-// invoice printed from the list does.
+// are counted.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +16,7 @@
 #include "app/invoices/szlakep.h"
 #include "appdata.h"
 #include "benchutil.h"
+#include "debitbook.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
@@ -33,11 +33,9 @@ using bench::Clock;
 using bench::seconds;
 using platform::Value;
 
-int setting(const char* name, int fallback) { return std::getenv(name) ? std::atoi(std::getenv(name)) : fallback; }
-const int kBook = setting("DORVAN_ISSUE_BOOK", 100000);
-const int kIssued = setting("DORVAN_ISSUE_INVOICES", 200);
-
-std::string code(int i) { return platform::STRZERO(i, 5); }
+using bench::personCode;
+const int kBook = bench::envSetting("DORVAN_ISSUE_BOOK", 100000);
+const int kIssued = bench::envSetting("DORVAN_ISSUE_INVOICES", 200);
 
 void fill(apptest::DataDir& d, const std::string& year) {
   platform::setPub("ctargyev", Value(year));
@@ -50,24 +48,13 @@ void fill(apptest::DataDir& d, const std::string& year) {
   }
   d.param({{"CUTSZLA", Value(static_cast<double>(kBook + kIssued + 10))}});
   apptest::DataDir::Bulk bulk(d);
-  const int persons = (kBook + 11) / 12;
-  for (int p = 1; p <= persons; ++p)
-    d.person(code(p), "Személy " + code(p), "001",
+  for (int p = 1; p <= bench::bookPersons(kBook); ++p)
+    d.person(personCode(p), "Személy " + personCode(p), "001",
              {{"FKOD", Value("2")}, {"INKAKOD", Value("ABCDEFGHIJKLMNOPQRSTUVWX")}, {"INKASZ", Value("1174600012345678")}});
-  std::vector<apptest::Row> book;
-  book.reserve(static_cast<std::size_t>(kBook));
-  for (int i = 1; i <= kBook; ++i) {
-    const int p = 1 + (i - 1) % persons;
-    const bool credit = i % 12 == 0;
-    book.push_back({{"TAZON", Value(code(p))}, {"TFORMA", Value("O")}, {"TOSSZ", Value(1000.0)},
-                    {"TSZLASZ", Value(static_cast<double>(i))}, {"TEPER", Value(year)},
-                    {"TFSZLA", Value(static_cast<double>(i))}, {"TFEPER", Value(year)},
-                    {"TALLAP", Value(credit ? "K" : "B")}});
-  }
-  d.add("terhtet", book);
+  d.add("terhtet", bench::debitBook(kBook, year));
   for (int n = 1; n <= kIssued; ++n) {
     const double number = kBook + n;
-    d.invoiceHead(number, year, code(n), code(n), "2", 1000, 1, {{"ETETEL", Value(1)}});
+    d.invoiceHead(number, year, personCode(n), personCode(n), "2", 1000, 1, {{"ETETEL", Value(1)}});
     d.invoiceLine(number, year, 1, 2, 393.7, 1000);
   }
 }
@@ -95,12 +82,7 @@ void BM_IssueRange(benchmark::State& state) {
     const std::uint64_t r0 = db::recordsRead();
     const double c0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
-    {
-#ifndef DORVAN_ISSUE_ONE_BY_ONE
-      const dorvanw::bank::IssueRun run;
-#endif
-      for (const long r : records) issued += dorvanw::invoices::issueInvoice(r, 1, 0) ? 1 : 0;
-    }
+    for (const long r : records) issued += dorvanw::invoices::issueInvoice(r, 1, 0) ? 1 : 0;
     wall = seconds(t0, Clock::now());
     cpu = bench::cpuSeconds() - c0;
     read = db::recordsRead() - r0;

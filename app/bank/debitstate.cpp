@@ -764,11 +764,11 @@ StornoDebit stornoDebitOf() {
   const InvoiceRef here{num("SZLAFEJ->ESZLASZ"), db::fieldGetByName("SZLAFEJ->EPER").textOr()};
   const std::string person = personKey(db::fieldGetByName("SZLAFEJ->EKAZON").textOr());
   // Its own debits, and those of the person's cancelled invoices at the bank that no invoice
-  // took yet and that will pay it when they come back.
-  for (const DebitItem& i : debitItems())
+  // took yet and that will pay it when they come back (a debit pays its own person's
+  // invoices only).
+  for (const DebitItem& i : debitItemsOf(person))
     if (i.state == debit::AtBank &&
-        (i.pays == here ||
-         (i.pays.none() && personKey(i.person) == person && replacementKeeping(person, i.own) == here)))
+        (i.pays == here || (i.pays.none() && replacementKeeping(person, i.own) == here)))
       d.atBank.push_back(i);
   return d;
 }
@@ -796,7 +796,8 @@ std::string stornoDebitText() {
 
 void stornoDebitWrites(journal::JournalUnit& unit, const InvoiceRef& invoice) {
   const shell::SelectedAreaGuard back;
-  std::vector<DebitItem> items = debitItems();
+  // (What pays the invoice is its person's.)
+  std::vector<DebitItem> items = debitItemsOf(text("SZLAFEJ->EKAZON"));
   for (DebitItem& i : items) {
     if (!(i.pays == invoice)) continue;
     if (i.state == debit::AtBank) {
@@ -1131,26 +1132,46 @@ void addWaitingItem(journal::JournalUnit& unit, const Invoice& v, double amount)
   db::DBUNLOCK();
 }
 
-// The book's records by person (the five-character code), up to the last record seen.
+// The book's records by person (the five-character code), up to the last record seen, of
+// the book file it was made from; kept for the process (each thread its own: a thread has
+// its own work areas).
 struct BookByPerson {
+  std::string path;
+  std::pair<std::uint64_t, std::uint64_t> file{0, 0};
+  std::uint64_t opened = 0;  // the open of the area the file was last looked at in
   long seen = 0;
+  std::string lastKey;  // the person of the last record seen
   std::unordered_map<std::string, std::vector<long>> ids;
 };
-BookByPerson* g_issueRun = nullptr;
+thread_local BookByPerson t_byPerson;
 
 // The book (selected) looked at up to its last record: the records appended since the last
-// look join the list; a book that has fewer records than were seen is listed anew.
+// look join the list. A book that is another file, or has fewer records than were seen, or
+// whose last record seen names another person now (records taken back and others appended
+// in their place), is listed anew.
 void catchUp(BookByPerson& b) {
-  if (db::LASTREC() < b.seen) b = {};
-  for (db::DBGOTO(b.seen + 1); !db::DBEOF(); db::DBSKIP()) b.ids[personKey(text("TAZON"))].push_back(db::RECNO());
+  const db::WorkArea& area = db::Workspace::current().currentArea();
+  // (The file held open since the last look is the one looked at then.)
+  const auto file = area.stamp() == b.opened ? b.file : area.fileIdentity();
+  bool same = b.path == area.path() && b.file == file && db::LASTREC() >= b.seen;
+  if (same && b.seen > 0) {
+    db::DBGOTO(b.seen);
+    same = db::RECNO() == b.seen && personKey(text("TAZON")) == b.lastKey;
+  }
+  if (!same) b = {area.path(), file, 0, 0, {}, {}};
+  b.opened = area.stamp();
+  for (db::DBGOTO(b.seen + 1); !db::DBEOF(); db::DBSKIP()) {
+    b.lastKey = personKey(text("TAZON"));
+    b.ids[b.lastKey].push_back(db::RECNO());
+  }
   b.seen = db::LASTREC();
 }
 
-// The person's records, as debitItems reads them and in its order, read by the list: each
-// record is read as it stands now. A record of the list that names another person (the book
-// replaced since) has the list made anew; should that not do, the whole book is read.
-std::vector<DebitItem> itemsOfPerson(BookByPerson& b, const std::string& person) {
+}  // namespace
+
+std::vector<DebitItem> debitItemsOf(const std::string& person) {
   const std::string key = personKey(person);
+  BookByPerson& b = t_byPerson;
   {
     const shell::SelectedAreaGuard back;
     openBook();
@@ -1160,14 +1181,15 @@ std::vector<DebitItem> itemsOfPerson(BookByPerson& b, const std::string& person)
       catchUp(b);
       std::vector<DebitItem> out;
       bool stale = false;
-      for (const long id : b.ids[key]) {
-        db::DBGOTO(id);
-        if (db::RECNO() != id || db::DBEOF() || personKey(text("TAZON")) != key) {
-          stale = true;
-          break;
+      if (const auto listed = b.ids.find(key); listed != b.ids.end())
+        for (const long id : listed->second) {
+          db::DBGOTO(id);
+          if (db::RECNO() != id || db::DBEOF() || personKey(text("TAZON")) != key) {
+            stale = true;
+            break;
+          }
+          if (!(hidden && db::DELETED())) out.push_back(readRecord());
         }
-        if (!(hidden && db::DELETED())) out.push_back(readRecord());
-      }
       if (!stale) return out;
       b = {};
     }
@@ -1178,18 +1200,6 @@ std::vector<DebitItem> itemsOfPerson(BookByPerson& b, const std::string& person)
   return out;
 }
 
-}  // namespace
-
-// An inner run shares the outer one's list.
-IssueRun::IssueRun() : own_(g_issueRun == nullptr) {
-  if (own_) g_issueRun = new BookByPerson;
-}
-IssueRun::~IssueRun() {
-  if (!own_) return;
-  delete g_issueRun;
-  g_issueRun = nullptr;
-}
-
 void creditOnIssue(journal::JournalUnit& unit) {
   if (text("SZLAFEJ->EFM") != kDebitMode) return;
   const shell::SelectedAreaGuard back;
@@ -1197,8 +1207,7 @@ void creditOnIssue(journal::JournalUnit& unit) {
   const Invoice v = currentInvoice();
   // Only the person's records count: what pays or is made for the invoice, and the person's
   // credits.
-  BookByPerson alone;
-  const std::vector<DebitItem> all = itemsOfPerson(g_issueRun ? *g_issueRun : alone, v.person);
+  const std::vector<DebitItem> all = debitItemsOf(v.person);
   std::deque<DebitItem> items(all.begin(), all.end());
   // What it still needs: its total, less what is paid and what debits at the bank pay; and
   // what its items still waiting will ask of the bank, what the bank refused of them and the
@@ -1229,7 +1238,7 @@ void creditOnIssue(journal::JournalUnit& unit) {
 }
 
 std::vector<std::string> creditsPayOwed(journal::JournalUnit& unit, const std::string& person) {
-  const std::vector<DebitItem> all = debitItems();
+  const std::vector<DebitItem> all = debitItemsOf(person);
   const auto holds = [&person](const DebitItem& d) { return personKey(d.person) == personKey(person); };
   if (std::none_of(all.begin(), all.end(), [&](const DebitItem& d) { return d.state == debit::Credit && holds(d); }))
     return {};
@@ -1441,7 +1450,19 @@ std::string paymentWhileAtBankQuestion(const InvoiceRef& invoice, double amount)
   const shell::SelectedAreaGuard back;
   std::vector<std::string> files;
   double atBank = 0;
-  for (const DebitItem& d : debitItems())
+  // The invoice's debits are its person's records; an invoice not found is looked for in
+  // the whole book.
+  std::optional<Invoice> found;
+  {
+    const bool opened = shell::MYSELECT("szlafej");
+    const shell::ScopeExit close([opened] {
+      if (!opened) return;
+      db::DBSELECTAREA("SZLAFEJ");
+      db::DBCLOSEAREA();
+    });
+    found = invoiceOf(invoice);
+  }
+  for (const DebitItem& d : found ? debitItemsOf(found->person) : debitItems())
     if (d.state == debit::AtBank && (d.pays == invoice || (d.pays.none() && d.own == invoice))) {
       atBank += d.amount;
       files.push_back(platform::ALLTRIM(platform::STR(d.amount, 14)) + " Ft a(z) " +

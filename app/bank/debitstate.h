@@ -161,21 +161,14 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate);
 // of its debit for a credit that no longer stands (a clerk deleted or lowered its payment
 // since) is made a new item of the format set, for the next bank file.
 void creditOnIssue(journal::JournalUnit& unit);
-// While one stands (a print run of many invoices), each issue finds its person's records by
-// a list of the book's records by person, made at the run's first issue and brought up to
-// date at every later one with the records appended since (a record's person never
-// changes), instead of reading the whole book for every invoice. Without one, an issue
-// makes that list for itself.
-class IssueRun {
- public:
-  IssueRun();
-  ~IssueRun();
-  IssueRun(const IssueRun&) = delete;
-  IssueRun& operator=(const IssueRun&) = delete;
-
- private:
-  bool own_;
-};
+// The person's records, as debitItems reads them and in its order, each read as it stands
+// now. Found by a list of the book's records by person that the process keeps: made at the
+// first look, brought up to date at every later one with the records appended since (by
+// any workstation: a record's person never changes), and made anew when the book is
+// another file or shorter than it was, or a record no longer names the person it was
+// listed under. So a clerk's action (an issue, a payment, a storno, a credit paying what is
+// owed) reads its person's records, not the whole book, which grows with every debit.
+std::vector<DebitItem> debitItemsOf(const std::string& person);
 
 // What a person's credit pays: collected money standing on a cancelled invoice is the
 // person's, and lowers what the person owes (the arrears list and the reminder letter take

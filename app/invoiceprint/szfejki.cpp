@@ -324,6 +324,60 @@ void dateBlock(PrintState& st, double vt, const std::string& perutan) {
   o.line({1425, vt}, {1425, o.ypos - 10}, 20);
 }
 
+// The heads of one row, each within its own column (from where the head on its left ends to
+// where its own figures end, less a gap): a head wider than that is broken after the last
+// blank or "/" that leaves a first line fitting, and the rest goes on a line of its own under
+// the row, placed as the head is; a head of one word wider than its column takes its short
+// form. So no head runs into its neighbour, whatever the font.
+class HeadRow {
+ public:
+  explicit HeadRow(kerno::MyPreview& o) : o_(o) {}
+  // Left-aligned at x, its column ending at `end`; on a new line when asked, in the font
+  // given (else the current one).
+  void left(const std::string& s, double x, double end, bool newLine = false, std::optional<int> font = {}) {
+    if (font) o_.setfont(*font);
+    const auto [first, rest] = fitted(s, end - x - kGap, {});
+    o_.print(first, x, newLine ? std::nullopt : std::optional<double>(0), font, 1);
+    if (!rest.empty()) rests_.push_back({rest, x, 0, 1, o_.ut_fova});
+  }
+  // Right-aligned so that it ends at `edge`, never left of x, its column starting at `from`.
+  void right(const std::string& s, double from, double x, double edge, const std::string& shorter = {}) {
+    const auto [first, rest] = fitted(s, edge - from - kGap, shorter);
+    o_.print(first, x, 0, std::nullopt, 300, edge);
+    if (!rest.empty()) rests_.push_back({rest, x, edge, 300, o_.ut_fova});
+  }
+  // The rests of the broken heads, on the line under the row.
+  void finish() {
+    const int font = o_.ut_fova;
+    for (std::size_t i = 0; i < rests_.size(); ++i) {
+      const Rest& r = rests_[i];
+      o_.print(r.text, r.x, i == 0 ? std::nullopt : std::optional<double>(0), r.font, r.align,
+               r.align == 300 ? std::optional<double>(r.edge) : std::nullopt);
+    }
+    if (!rests_.empty()) o_.setfont(font);
+    rests_.clear();
+  }
+
+ private:
+  static constexpr double kGap = 10;
+  struct Rest {
+    std::string text;
+    double x, edge;
+    int align, font;
+  };
+  std::pair<std::string, std::string> fitted(const std::string& s, double room, const std::string& shorter) {
+    if (o_.grahossz(s) <= room) return {s, {}};
+    for (std::size_t at = s.size(); at-- > 1;) {
+      if (s[at] != ' ' && s[at] != '/') continue;
+      const std::string first = platform::TRIM(s.substr(0, s[at] == '/' ? at + 1 : at));
+      if (o_.grahossz(first) <= room) return {first, platform::ALLTRIM(s.substr(at + 1))};
+    }
+    return {shorter.empty() ? s : shorter, {}};
+  }
+  kerno::MyPreview& o_;
+  std::vector<Rest> rests_;
+};
+
 void columnHeads(PrintState& st) {
   kerno::MyPreview& o = st.pops;
   const InvoiceFonts& f = st.f;
@@ -335,7 +389,8 @@ void columnHeads(PrintState& st) {
     o.print("Mennyiségi", 370, std::nullopt, f.Ftet);
     o.eprint("Nettó", 760, 0);
     o.eprint("Nettó", 900, 0);
-    o.print(stat, 1, std::nullopt, f.Ftetc);
+    HeadRow row(o);
+    row.left(stat, 1, 150, true, f.Ftetc);
     o.print("Áru/szolg.", 150, 0, f.Fbianko);
     o.print("egység", 370, 0, f.Ftet);
     o.eprint("Menny.", 570, 0);
@@ -346,6 +401,7 @@ void columnHeads(PrintState& st) {
       right("Áfa összeg", 1320, 1550);
       right("Bruttó érték", 1550, 1800);
     }
+    row.finish();
     captionRow(st, {{"KSZ06", 150},
                     {"KSZ08", 570},
                     {"KSZ09", 900, 300, 1150},
@@ -372,17 +428,20 @@ void columnHeads(PrintState& st) {
                     {"KSZ07", 2200, 0, {}, false, true},
                     {"KSZ10", 2500, 0, {}, false, true}});
   } else if (inGroup(l, "SY")) {
-    o.print(stat, 1, std::nullopt, f.Ftetc);
+    // Each head's column starts where the head on its left ends.
+    HeadRow row(o);
+    row.left(stat, 1, 200, true, f.Ftetc);
     o.eprint("Áru/szolgáltatás", 200, 0);
     right("ÁFA%", 730, 930);
-    right("M.egys", 930, 1040);
-    right("Mennyiség", 1040, 1170);
-    right("Egységár", 1170, 1350);
-    right("Nettó érték", 1330, 1510);
+    row.right("M.egys", 930, 930, 1040);
+    row.right("Mennyiség", 1040, 1040, 1170, "Menny.");
+    row.right("Egységár", 1170, 1170, 1350);
+    row.right("Nettó érték", 1350, 1330, 1510);
     if (vat) {
-      right("Áfa összeg", 1480, 1645);
-      right("Bruttó érték", 1660, 1790);
+      row.right("Áfa összeg", 1510, 1480, 1645);
+      row.right("Bruttó érték", 1645, 1660, 1790);
     }
+    row.finish();
     captionRow(st, {{"KSZ06", 200},
                     {"KSZ07", 730, 300, 930, true},
                     {"KSZ08", 950, 300, 1170},

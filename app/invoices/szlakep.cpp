@@ -378,7 +378,6 @@ void SZLAKEP::nyomtat2() {
   std::unique_ptr<Lists> lists;
   int copies = 2, stated = 0;
   bool asked = false;
-  const bank::IssueRun run;
   for (double tolig = elotol; tolig <= eloig; ++tolig) {
     doboz.halad(tolig - elotol);
     int n = 0;

@@ -295,6 +295,12 @@ const std::string& WorkArea::path() const {
   return dbf_ ? dbf_->path() : none;
 }
 
+std::pair<std::uint64_t, std::uint64_t> WorkArea::fileIdentity() const {
+  struct stat st{};
+  if (!dbf_ || ::fstat(dbf_->fd(), &st) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // ------------------------------------------------------------------------ open / close
 
 bool WorkArea::raiseOpenError(ErrorObject e) {

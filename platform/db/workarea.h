@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <exception>
 #include <cstring>
 #include <functional>
@@ -151,6 +152,9 @@ class WorkArea {
   bool used() const { return dbf_ != nullptr; }
   const std::string& alias() const { return alias_; }
   const std::string& path() const;  // the DBF path ("" when unused)
+  // The device and inode of the DBF file held open (0 when unused): tells another file put
+  // under the same name (a restore, a pack's swap) from the one seen before.
+  std::pair<std::uint64_t, std::uint64_t> fileIdentity() const;
   bool shared() const { return shared_; }
   bool readOnly() const { return readOnly_; }
   // Changes on every open and close (for cached field lookups).

@@ -1059,6 +1059,121 @@ TEST_F(Bank, AGiroReturnOfManyItemsReadsThePersonsOnceAndNamesThemAsTheSeekDoes)
   EXPECT_LT(reads, seekReads + kPersons / 10) << "the persons read in long runs, not one by one";
 }
 
+// A clerk's action that looks at one person's direct debits (the desk's payment, the storno,
+// the person's credit paying what is owed) reads that person's records, not the whole debit
+// record book, which grows with every debit of every person; and it finds what it found by
+// reading the whole: the records as they stand, those appended since (by another
+// workstation too), and those of a book put back from another file.
+TEST_F(Bank, AClerksActionReadsOnlyItsPersonsDebitRecordsAndFindsWhatTheWholeBookHolds) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kBook = 3000;
+  const auto record = [](const std::string& person, const char* state, double amount, double own, double pays,
+                         const std::string& file = {}) {
+    return Row{{"TAZON", Value(person)}, {"TFORMA", Value("O")},     {"TOSSZ", Value(amount)},
+               {"TSZLASZ", Value(own)},  {"TEPER", Value("2026")},   {"TFSZLA", Value(pays)},
+               {"TFEPER", Value(pays == 0 ? "" : "2026")}, {"TALLAP", Value(state)}, {"TFILE", Value(file)},
+               {"TFDAT", Value(file.empty() ? Date() : kFile)}};
+  };
+  const auto others = [&] {
+    std::vector<Row> book;
+    for (int i = 1; i <= kBook; ++i) book.push_back(record(platform::STRZERO(10000 + i, 5), "B", 500, 5000 + i, 5000 + i));
+    return book;
+  };
+  std::filesystem::copy_file(d.data() + "terhtet.dbf", d.base() + "terhtet.empty");
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.person("00001", "Kovács Ödön", "A1", {{"SKOD", Value("S0001")}});
+    d.invoiceHead(6, "2026", "00001", "S0001", "2", 800, 3, {{"EFOSSZ", Value(800)}});
+    d.invoiceHead(8, "2026", "00001", "S0001", "2", 12500, 2);
+    d.invoiceHead(9, "2026", "00001", "S0001", "1", 1000, 2);
+    d.add("terhtet", others());
+    d.add("terhtet", {record("00001", "A", 12500, 8, 8, "U1.061"), record("00001", "K", 800, 6, 6)});
+    d.add("befizet", {{{"BPART", Value("00001")}, {"BSZLASZ", Value(6)}, {"BEPER", Value("2026")},
+                       {"BTIPUS", Value("1")}, {"BOSSZ", Value(800)}, {"BDATUM", Value(kRun)},
+                       {"NEV", Value("Kovács Ödön")}}});
+  }
+  const auto counted = [](const auto& action) {
+    const std::uint64_t before = db::recordsRead();
+    auto answer = action();
+    db::DBCLOSEALL();
+    return std::pair{answer, db::recordsRead() - before};
+  };
+  const auto atDesk = [] { return paymentWhileAtBankQuestion({8, "2026"}, 200); };
+  const auto storno = [] {
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBSETORDER(5);
+    db::DBSEEK(Value("2026" + platform::STR(8, 10)));
+    return stornoDebitText();
+  };
+  const auto creditPays = [] {
+    for (const char* t : {"szlafej", "befizet", "atorzs"}) kerno::NYIT(Value(0), t);
+    dorvanw::journal::JournalUnit unit;
+    unit.begin("befizet", "Kovács Ödön (00001)");
+    auto lines = creditsPayOwed(unit, "00001");
+    unit.done();
+    return lines;
+  };
+  // (The first look of the program's run lists the book once.)
+  (void)counted(atDesk);
+  const auto [asked, askedReads] = counted(atDesk);
+  EXPECT_NE(asked.find("a banknál van: 12500 Ft a(z) U1.061 állományban (2026.05.15)"), std::string::npos) << asked;
+  EXPECT_LT(askedReads, kBook / 20u) << "records read by the desk's question";
+  const auto [told, toldReads] = counted(storno);
+  EXPECT_NE(told.find("már a banknál van: a banknak átadott U1.061 állomány (2026.05.15)"), std::string::npos) << told;
+  EXPECT_LT(toldReads, kBook / 20u) << "records read by the storno's question";
+
+  // Appended since the last look, by another workstation: found.
+  d.add("terhtet", {record("00001", "A", 300, 8, 8, "U2.061")});
+  const auto [again, againReads] = counted(atDesk);
+  EXPECT_NE(again.find("12500 Ft a(z) U1.061 állományban (2026.05.15), 300 Ft a(z) U2.061"), std::string::npos)
+      << again;
+  EXPECT_LT(againReads, kBook / 20u);
+
+  const auto [paid, paidReads] = counted(creditPays);
+  EXPECT_EQ(paid, (std::vector<std::string>{"a 9/2026 számla tartozására: 800 Ft"}));
+  EXPECT_LT(paidReads, kBook / 20u) << "records read by the credit's paying";
+  const auto book = d.rows("terhtet");
+  ASSERT_EQ(book.size(), kBook + 3u);
+  EXPECT_EQ(book[kBook + 1].at("TFSZLA").numOr(0), 9) << "the credit pays the invoice it paid";
+
+  // The book put back from another file (a restore), holding the person's records where the
+  // list had them and one more before them: that one is found too.
+  namespace fs = std::filesystem;
+  const std::string file = d.data() + "terhtet.dbf";
+  fs::rename(file, d.base() + "terhtet.old");
+  fs::copy_file(d.base() + "terhtet.empty", file);
+  {
+    apptest::DataDir::Bulk bulk(d);
+    std::vector<Row> put = others();
+    put.front() = record("00001", "A", 700, 8, 8, "U3.061");
+    put.push_back(record("00001", "A", 12500, 8, 8, "U1.061"));
+    put.push_back(record("00001", "B", 800, 6, 9));
+    put.push_back(record("00001", "A", 300, 8, 8, "U2.061"));
+    d.add("terhtet", put);
+  }
+  const std::string replaced = counted(atDesk).first;
+  EXPECT_NE(replaced.find("a banknál van: 700 Ft a(z) U3.061 állományban (2026.05.15), 12500 Ft a(z) U1.061"),
+            std::string::npos)
+      << replaced;
+
+  // The storno's writes: the debits at the bank are set free to pay the replacement.
+  const auto stornoWrites = [] {
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBSETORDER(5);
+    db::DBSEEK(Value("2026" + platform::STR(8, 10)));
+    dorvanw::journal::JournalUnit unit;
+    unit.begin("sztorno", "Kovács Ödön (00001)");
+    stornoDebitWrites(unit, {8, "2026"});
+    unit.done();
+    return 0;
+  };
+  EXPECT_LT(counted(stornoWrites).second, kBook / 20u) << "records read by the storno's writes";
+  int free = 0;
+  for (const Row& r : d.rows("terhtet"))
+    free += r.at("TALLAP").textOr() == "A" && r.at("TFSZLA").numOr(0) == 0 && r.at("TSZLASZ").numOr(0) == 8;
+  EXPECT_EQ(free, 3);
+}
+
 // The take-over writes a return's rows as bytes it builds itself, field place by field
 // place: they must be the very bytes the field puts of each item (as written here, and as
 // the take-over once made them) leave in the table, whatever the return holds in a field's

@@ -554,6 +554,47 @@ TEST_F(InvoicePrinting, LayoutsPlaceTheirColumns) {
   }
 }
 
+// The column heads of every layout stand apart: no two heads drawn on one line overlap, each
+// head fitting its own column (in two lines where its words do not fit in one), and every
+// word of them is printed.
+TEST_F(InvoicePrinting, TheColumnHeadsOfEveryLayoutDoNotOverlap) {
+  head();
+  threeRates();
+  for (const char letter : std::string("LMNOPQRSTUVWXY")) {
+    const std::string layout(1, letter);
+    SCOPED_TRACE("layout " + layout);
+    Run r;
+    r.layout = layout;
+    const Printed p = print(r);
+    // The heads lie between the remark's line and the first item's.
+    const auto yOf = [&p](const std::string& text) {
+      for (const Printed::Drawn& t : p.drawn)
+        if (t.text == text) return t.y;
+      ADD_FAILURE() << text << " not drawn";
+      return 0.0;
+    };
+    const double top = yOf("Márciusi étkezés"), bottom = yOf("Ebéd felnőtt");
+    std::vector<const Printed::Drawn*> heads;
+    std::string words;
+    for (const Printed::Drawn& t : p.drawn)
+      if ((t.y - top) * (t.y - bottom) < 0) {
+        heads.push_back(&t);
+        words += " " + t.text;
+      }
+    for (const char* word : {"Menny", "Nettó", "érték", "összeg", "Bruttó", "%"})
+      EXPECT_NE(words.find(word), std::string::npos) << word << " in" << words;
+    for (std::size_t i = 0; i < heads.size(); ++i)
+      for (std::size_t j = i + 1; j < heads.size(); ++j) {
+        const Printed::Drawn &a = *heads[i], &b = *heads[j];
+        if (std::abs(a.y - b.y) < 1) {
+          EXPECT_TRUE(a.end <= b.x || b.end <= a.x)
+              << "\"" << a.text << "\" (" << a.x << " to " << a.end << ") over \"" << b.text << "\" (" << b.x
+              << " to " << b.end << ")";
+        }
+      }
+  }
+}
+
 TEST_F(InvoicePrinting, ALongItemNameWrapsWithinItsOwnColumnInEveryLayout) {
   head();
   // Two meals of one month as the charging run names them, a short item between them.

@@ -1,0 +1,116 @@
+// The clerk's actions that look at one person's direct debits, over a large kitchen's debit
+// record book: a year of invoices' debits in the book (DORVAN_CLERK_BOOK records, 100,000 by
+// default, twelve of each person, one in twelve of them a collected credit standing on a
+// cancelled invoice), and for DORVAN_CLERK_ACTIONS persons (100 by default) an issued
+// direct-debit invoice whose debit is at the bank. Each of three actions is done once for
+// every one of those persons, as a clerk does it: the desk's question before a payment of the
+// invoice, the storno's question about its debit, and the person's credit paying what the
+// person owes (as the posting of a return does it for a person holding one). The first look
+// of the run is timed apart; each action's wall-clock and processor time and the records read
+// from the files are counted.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "app/bank/debitstate.h"
+#include "app/journal/journalunit.h"
+#include "appdata.h"
+#include "benchutil.h"
+#include "debitbook.h"
+#include "platform/core/memvar.h"
+#include "platform/core/settings.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/db/readcount.h"
+#include "platform/gui/harness.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+
+namespace {
+
+namespace db = platform::db;
+using bench::Clock;
+using bench::seconds;
+using platform::Value;
+
+using bench::personCode;
+const int kBook = bench::envSetting("DORVAN_CLERK_BOOK", 100000);
+const int kActions = bench::envSetting("DORVAN_CLERK_ACTIONS", 100);
+
+void fill(apptest::DataDir& d, const std::string& year) {
+  platform::setPub("ctargyev", Value(year));
+  platform::setPub("pub_bank", Value("OTP"));
+  apptest::DataDir::Bulk bulk(d);
+  for (int p = 1; p <= bench::bookPersons(kBook); ++p) d.person(personCode(p), "Személy " + personCode(p), "001");
+  std::vector<apptest::Row> book = bench::debitBook(kBook, year);
+  for (int n = 1; n <= kActions; ++n) {
+    const double number = kBook + n;
+    book.push_back({{"TAZON", Value(personCode(n))}, {"TFORMA", Value("O")}, {"TOSSZ", Value(600.0)},
+                    {"TSZLASZ", Value(number)}, {"TEPER", Value(year)}, {"TFSZLA", Value(number)},
+                    {"TFEPER", Value(year)}, {"TALLAP", Value("A")}, {"TFILE", Value("U1234567.061")},
+                    {"TFDAT", Value(platform::DATE())}});
+    d.invoiceHead(number, year, personCode(n), personCode(n), "2", 1000, 2);
+  }
+  d.add("terhtet", book);
+}
+
+void BM_ClerkActions(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  const std::string year = platform::DTOS(platform::DATE()).substr(0, 4);
+  int answered = 0;
+  for (auto _ : state) {
+    apptest::DataDir d;
+    fill(d, year);
+    db::DBCLOSEALL();
+    const auto timed = [&](const char* name, const std::function<bool(int)>& action, int times) {
+      const std::uint64_t r0 = db::recordsRead();
+      const double c0 = bench::cpuSeconds();
+      const auto t0 = Clock::now();
+      for (int n = 1; n <= times; ++n) answered += action(n) ? 1 : 0;
+      const double wall = seconds(t0, Clock::now()), cpu = bench::cpuSeconds() - c0;
+      const auto read = static_cast<double>(db::recordsRead() - r0);
+      state.counters[std::string(name) + "_s"] = wall;
+      state.counters[std::string(name) + "_cpu_s"] = cpu;
+      state.counters[std::string(name) + "_read"] = read;
+      std::fprintf(stderr, "%-7s %4d over a book of %d records: %.3f s (processor %.3f s), %.0f records read\n", name,
+                   times, kBook, wall, cpu, read);
+    };
+    const auto desk = [&](int n) {
+      const bool asked = !dorvanw::bank::paymentWhileAtBankQuestion({kBook + n + 0.0, year}, 100).empty();
+      db::DBCLOSEALL();
+      return asked;
+    };
+    timed("first", desk, 1);
+    timed("desk", desk, kActions);
+    timed("storno", [&](int n) {
+      kerno::NYIT(Value(0), "szlafej");
+      db::DBSETORDER(5);
+      db::DBSEEK(Value(year + platform::STR(kBook + n, 10)));
+      const bool asked = !dorvanw::bank::stornoDebitText().empty();
+      db::DBCLOSEALL();
+      return asked;
+    }, kActions);
+    timed("credit", [&](int n) {
+      for (const char* t : {"szlafej", "befizet", "atorzs"}) kerno::NYIT(Value(0), t);
+      dorvanw::journal::JournalUnit unit;
+      unit.begin("befizet", personCode(n));
+      const bool paid = !dorvanw::bank::creditsPayOwed(unit, personCode(n)).empty();
+      unit.done();
+      db::DBCLOSEALL();
+      return paid;
+    }, kActions);
+  }
+  platform::settings().set(platform::set::Deleted, hidden);
+  state.counters["book"] = kBook;
+  state.counters["answered"] = answered;
+}
+BENCHMARK(BM_ClerkActions)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
