@@ -3,13 +3,14 @@
 // they are not dropped when another descriptor of the same file in this process closes,
 // and two descriptors of one process exclude each other as two processes do.
 //
-// No lock is left to the kernel's waiting call alone: a workstation that stops while it
-// holds one (a hung machine, a stalled share) must not freeze the others in a call nobody
-// can interrupt. A wait first waits in the kernel for a short back-off, cut by a timer of
-// its own thread at the back-off's end (on a local file system; on a share, or where the
-// kernel's wait cannot be had, it tries again with yields and short sleeps instead); once
-// it has gone on past that, it goes on in rounds through the wait hook the upper layers
-// install: it keeps the window alive, tells the user and lets them give up.
+// Every lock is taken by trying, never by the kernel's waiting call: a workstation that
+// stops while it holds one (a hung machine, a stalled share) must not freeze the others
+// in a call nobody can interrupt. A wait tries again after a short back-off, and once it
+// has gone on for a moment, in rounds through the wait hook the upper layers install: it
+// keeps the window alive, tells the user and lets them give up.
+// (A kernel wait cut by a timer would keep that rule too, but it hands a lock over the moment
+// it is let go, so that the short holds of processes on one machine change hands at every
+// turn: slower and no cheaper, as measured in docs/design.md.)
 
 #include <cstdint>
 #include <functional>
@@ -53,23 +54,6 @@ LockWaitHook setLockWaitHook(LockWaitHook hook);
 // service on the share, a descriptor that may not take it): waiting would never end.
 bool ofdLockPolled(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive, LockKind kind,
                    const std::string& file);
-
-// How the waits of the calling thread went, since it began (tests and benches count them).
-struct LockWaitCounts {
-  long kernelWaits = 0;        // back-offs waited in the kernel
-  long wokenHolding = 0;       // of them, woken with the lock (the holder let go)
-  long periodsEnded = 0;       // of them, cut by the timer at the back-off's end
-  long kernelWaitsFailed = 0;  // of them, refused by the kernel: polled instead
-  long polledBackOffs = 0;     // back-offs polled (no kernel wait here, or it failed)
-};
-LockWaitCounts lockWaitCounts();
-
-// Tests' injected answer of the kernel's waiting call: when set and it answers an errno,
-// the call fails with it instead of waiting. Always null in the program.
-extern int (*kernelLockWaitFault)();
-// The back-off's length in microseconds (a tenth of a second); tests that must see the
-// kernel's wait wake lengthen it. Returns the previous one.
-long setLockWaitBackOff(long micros);
 
 // Whether a failed try found another holder (EAGAIN, EACCES) rather than an error.
 bool lockBusy(int err);
