@@ -8,6 +8,9 @@
 // in a call nobody can interrupt. A wait tries again after a short back-off, and once it
 // has gone on for a moment, in rounds through the wait hook the upper layers install: it
 // keeps the window alive, tells the user and lets them give up.
+// (A kernel wait cut by a timer would keep that rule too, but it hands a lock over the moment
+// it is let go, so that the short holds of processes on one machine change hands at every
+// turn: slower and no cheaper, as measured in docs/design.md.)
 
 #include <cstdint>
 #include <functional>
