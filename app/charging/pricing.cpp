@@ -167,7 +167,7 @@ void ChargeRun::prePass() {
   openLines_.clear();
   db::WorkArea& inka = *inka_.area;
   for (shell::seekKey(Value("K" + wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
-    const bool open = INDI6() == "K";
+    const bool open = lineOpen(inka);
     const Date day = fields::day<"DATUM">(inka);
     // The line the skip test asks about: the first of the person's in this order.
     if (first) firstOpen_ = open && day <= veg;
@@ -282,7 +282,7 @@ void ChargeRun::dayLines() {
     db::WorkArea& inka = *inka_.area;
     DayLine l;
     for (shell::seekKey(Value(wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
-      if (INDI6() == " ") continue;
+      if (!lineOpen(inka)) continue;
       const Date day = fields::day<"DATUM">(inka);
       if (day > veg) continue;
       readLine(inka, day, l);

@@ -40,20 +40,21 @@ std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, 
 
 }  // namespace
 
-std::string INDI6() {
+bool lineOpen(const platform::db::WorkArea& a) {
   // Index keys of the day lines read the record's bytes without this (lineStateOf); the
   // fields are found once per opened table.
-  const auto& a = platform::db::Workspace::current().currentArea();
-  if (!a.used()) return "K";
+  if (!a.used()) return true;
   struct Fields {
     std::uint64_t stamp = 0;
     int utalt = 0, zarva = 0, tadag = 0, stadag = 0;
   };
   static Fields f;
   if (f.stamp != a.stamp()) f = {a.stamp(), a.fieldPos("UTALT"), a.fieldPos("ZARVA"), a.fieldPos("TADAG"), a.fieldPos("STADAG")};
-  return lineState(a.fieldBytes(f.utalt), a.fieldBytes(f.zarva), a.fieldBytes(f.tadag), a.fieldBytes(f.stadag),
-                   [&] { return a.fieldGet(f.tadag).numOr() == a.fieldGet(f.stadag).numOr(); });
+  return *lineState(a.fieldBytes(f.utalt), a.fieldBytes(f.zarva), a.fieldBytes(f.tadag), a.fieldBytes(f.stadag),
+                    [&] { return a.fieldGet(f.tadag).numOr() == a.fieldGet(f.stadag).numOr(); }) == 'K';
 }
+
+std::string INDI6() { return lineOpen(platform::db::Workspace::current().currentArea()) ? "K" : " "; }
 
 void registerKeyFunctions() {
   platform::registerFunction("INDI6", 0, 0, 'C', true, [](const platform::Args&) { return Value(INDI6()); });

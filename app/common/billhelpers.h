@@ -4,11 +4,17 @@
 
 #include <string>
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace dorvanw {
 
 // INDI6(): for the current billing line, " " when it is finished (UTALT empty, ZARVA
 // "*", TADAG equal to STADAG), "K" otherwise (something still to charge).
 std::string INDI6();
+// The same of the current record of a, without the text: true for "K".
+bool lineOpen(const platform::db::WorkArea& a);
 
 // Registers the functions the installed index keys use (INDI6), and with them the shared
 // helpers that menu call texts, enabling expressions and grid blocks call by name
