@@ -418,8 +418,13 @@ int MAIN() {
   // empty database there, and its single-copy lock would not see the first copy.
   if (!platform::sys::enterWorkingDirectory()) {
     const int err = errno;
-    kerno::HIBAUZ("A program munkamappája nem érhető el: " + platform::sys::workingDirectory() + " (" +
-                  platform::sys::failureCauseOfErrno(err) + ")");
+    kerno::FileFailure f = kerno::fileFailure(
+        "A program munkamappája nem érhető el", platform::sys::workingDirectory(), platform::osCodeFromErrno(err),
+        "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot",
+        kerno::FileFailure::Open);
+    if (f.osCode == platform::os::FileNotFound || f.osCode == platform::os::PathNotFound)
+      f.todo = "tegye vissza a program mappáját a helyére (vagy telepítse újra a programot), majd";
+    kerno::HIBAUZ(kerno::failureForUser(f));
     return 1;
   }
   int code = 0;

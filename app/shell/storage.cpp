@@ -28,6 +28,7 @@
 #include "platform/sys/filesystem.h"
 #include "platform/sys/zip.h"
 #include "platform/sys/oscause.h"
+#include "proclib/syssvc/error_sys.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
@@ -281,8 +282,11 @@ void refuseSecondWorkstation(const std::string& dataDir) {
     }
     if (seen && held) removeMarkIf(mark, was.st_dev, was.st_ino, *held);
   }
-  throw StartupError(why + "\r\rA(z) " + mark + " jelzőfájl nem írható (" +
-                     platform::sys::failureCauseOfErrno(errno) + "), ezért a program nem indul el. " + todo);
+  const int err = errno;
+  throw StartupError(why + "\r\r" +
+                     kerno::failureForUser(kerno::fileFailure(
+                         "Az egyetlen munkahely jelzőfájlja nem írható", mark, platform::osCodeFromErrno(err),
+                         "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
 }
 
 void releaseSecondWorkstationMark() {

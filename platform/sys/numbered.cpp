@@ -13,6 +13,7 @@ namespace platform::sys {
 
 std::optional<int> claimNumberedFile(std::string_view dir, std::string_view prefix, int digits,
                                      std::string_view ext, int first, int last, std::string* created) {
+  setFError(0);
   for (int n = first; n <= last; ++n) {
     char num[16];
     std::snprintf(num, sizeof num, "%0*d", digits, n);
