@@ -403,7 +403,7 @@ void PRINTCHAR::PrintDoc() {
   if (toPdf_) {
     printPdf();
   } else if (!Preview && hadFile) {
-    constexpr const char* kNotPrinted = "A lista nem került nyomtatásra; az adatokon nem változott semmi.";
+    constexpr const char* kNotPrinted = "A lista nem került nyomtatásra, az adatokon nem változott semmi.";
     // The plain box breaks its lines at CR.
     const auto linesBox = [](std::string text) {
       std::replace(text.begin(), text.end(), ';', '\r');

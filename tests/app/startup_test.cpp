@@ -891,6 +891,28 @@ TEST_F(Startup, AShareWhoseLocksReachNoOtherMachineIsToldAndTakesOneWorkstation)
     EXPECT_NE(std::string(e.what()).find("a(z) konyha2 gép dolgozik vele"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(shell::mainWindow());
+  // A mark the disk would not take: the mark, the cause, that the program did not start,
+  // and what to do; no mark is left behind.
+  std::filesystem::remove(mark);
+  for (const testfault::WriteOp op : {testfault::WriteOp::Write, testfault::WriteOp::Sync}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    testfault::WriteFault fault({1, ENOSPC, false, op, shell::kOneWorkstationMark});
+    try {
+      shell::refuseSecondWorkstation(t.path() + "adat/");
+      ADD_FAILURE() << "started without its mark";
+    } catch (const shell::StartupError& e) {
+      const std::string told = e.what();
+      EXPECT_NE(told.find("Az egyetlen munkahely jelzőfájlja nem írható: " + mark + ": betelt a lemez"),
+                std::string::npos)
+          << told;
+      EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: szabadítson fel helyet "
+                          "a lemezen, majd indítsa újra a programot."),
+                std::string::npos)
+          << told;
+      EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mark));
+  }
 }
 
 // The user who gives up at every question (Mégse, Nem): on a disk that stays full "Újra"
