@@ -422,8 +422,11 @@ int MAIN() {
         "A program munkamappája nem érhető el", platform::sys::workingDirectory(), platform::osCodeFromErrno(err),
         "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot",
         kerno::FileFailure::Open);
-    if (f.osCode == platform::os::FileNotFound || f.osCode == platform::os::PathNotFound)
-      f.todo = "tegye vissza a program mappáját a helyére (vagy telepítse újra a programot), majd";
+    // The folder is made when it is missing: what stands in its way is a file in a folder's
+    // place above it, or a disk that does not answer.
+    if (!platform::sys::isRefused(f.osCode) && !platform::sys::isDiskFull(f.osCode))
+      f.todo = "gondoskodjon róla, hogy a mappa létrehozható legyen (a helyén és fölötte mappa álljon, ne fájl, és "
+               "a lemez elérhető legyen), majd";
     kerno::HIBAUZ(kerno::failureForUser(f));
     return 1;
   }

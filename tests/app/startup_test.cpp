@@ -967,6 +967,31 @@ TEST_F(Startup, AFailedWriteOfTheStartEndsThroughTheErrorHandler) {
   EXPECT_NE(all.find("betelt a lemez"), std::string::npos) << all;
 }
 
+// A program folder that cannot be made or entered (a file stands where a folder above it
+// should be) is told with the folder, the cause, that nothing started, and what to do.
+TEST_F(Startup, AProgramFolderThatCannotBeEnteredIsToldForTheClerk) {
+  const char* home = std::getenv("DORVANW_HOME");
+  const std::string homeWas = home ? home : "";
+  dorvanw::shell::ScopeExit back([&] {
+    if (home) ::setenv("DORVANW_HOME", homeWas.c_str(), 1);
+    else ::unsetenv("DORVANW_HOME");
+  });
+  { std::ofstream(t.path() + "nemmappa") << "x"; }
+  const std::string folder = t.path() + "nemmappa/dorvanw/";
+  ::setenv("DORVANW_HOME", folder.c_str(), 1);
+  const std::size_t shown = boxes->shown.size();
+  EXPECT_NE(shell::MAIN(), 0);
+  ASSERT_EQ(boxes->shown.size(), shown + 1);
+  const std::string told = boxes->shown.back().text;
+  EXPECT_EQ(told.rfind("A program munkamappája nem érhető el: " + folder + ": ", 0), 0u) << told;
+  EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: gondoskodjon róla, hogy a "
+                      "mappa létrehozható legyen"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("indítsa újra a programot."), std::string::npos) << told;
+  EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+}
+
 TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {
   t.mkdir("adat");
   db::DbfFile::create(data() + "paramet.dbf", {{"V35", 'L', 1, 0}, {"VALTOZAT", 'C', 5, 0}, {"v21", 'L', 1, 0}});
