@@ -296,7 +296,8 @@ void addRegisterRow(journal::JournalUnit& unit, const std::string& name, platfor
 
 // A return refused by its reading, its file named: a file that is no return of the format
 // at all is told so by the bank's own words.
-std::string refusedAs(const std::string& error, const std::string& file) {
+std::string refusedAs(const std::string& error, const std::string& file, const ReturnBytes& bytes) {
+  if (!bytes.readFailure().empty()) return error;  // told whole
   for (const char* fixed : {kNoStart, kNoEnd, kNotOtpReturn, kNotGiroReturn})
     if (error == fixed) return error;
   return returnRefusedText(error, file);
@@ -355,14 +356,18 @@ std::string undoneAsChanged(journal::JournalUnit& unit, const std::function<void
 // that read otherwise the second time (writes answers false) has its unit undone at once,
 // the tables closed by closeTables. A write that fails (a full disk, say) gives the unit up
 // and undoes it at once, every table closed. Else the message the user reads.
-std::string inOneUnit(int returns, const std::function<bool(journal::JournalUnit&)>& writes,
+std::string inOneUnit(int returns, const ReturnBytes& bytes, const std::function<bool(journal::JournalUnit&)>& writes,
                       const std::function<void()>& closeTables) {
   journal::JournalUnit unit;
   try {
     beginUnit(unit);
     const bool same = writes(unit);
     writeItems(returns);
-    if (!same) return undoneAsChanged(unit, closeTables);
+    if (!same) {
+      const std::string changed = undoneAsChanged(unit, closeTables);
+      // A second reading that failed undid the unit all the same; it is told as the failed read.
+      return bytes.readFailure().empty() ? changed : bytes.readFailure();
+    }
     unit.event("A", kTakeOverEvent);
     unit.done();
     // The closing line on the disk before the user reads "done": a gathering unit's own
@@ -411,7 +416,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   if (!bytes) return error;  // told whole
   const auto r = readOtpReturn(*bytes, &error);
   const std::string name = platform::UPPER(listedName);
-  if (!r) return refusedAs(error, name);
+  if (!r) return refusedAs(error, name, *bytes);
   if (const std::string waiting = openEmptyReturnTable("otp_vit"); !waiting.empty()) {
     db::DBCLOSEAREA();
     return waiting;
@@ -451,7 +456,7 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   }
   // The register row, the items and the event in one unit: all of them, or after a break
   // none once the unit is undone.
-  const std::string failed = inOneUnit(returns, [&](journal::JournalUnit& unit) {
+  const std::string failed = inOneUnit(returns, *bytes, [&](journal::JournalUnit& unit) {
     db::DBSELECTAREA(register_);
     addRegisterRow(unit, name, listedDate, r->fingerprint, name);
     db::DBSELECTAREA(returns);
@@ -489,7 +494,7 @@ std::string takeOverGiro(const std::string& path) {
   if (!bytes) return error;  // told whole
   const auto r = readGiroReturn(*bytes, &error);
   const std::string fileName = platform::UPPER(std::filesystem::path(path).filename().string());
-  if (!r) return refusedAs(error, fileName);
+  if (!r) return refusedAs(error, fileName, *bytes);
   kerno::NYIT(Value(0), "igenylo");
   const int groups = db::SELECT();
   kerno::NYIT(Value(0), "atorzs");
@@ -531,7 +536,7 @@ std::string takeOverGiro(const std::string& path) {
     return declined ? kTotalDeclined : !before.empty() ? before : stranger;
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
-  const std::string failed = inOneUnit(returns, [&](journal::JournalUnit& unit) {
+  const std::string failed = inOneUnit(returns, *bytes, [&](journal::JournalUnit& unit) {
     addRegisterRow(unit, utf8(r->key), platform::DATE(), r->fingerprint, fileName);
     db::DBCLOSEAREA();
     // Each meal group's site, looked up once: a return of a million items names a few dozen.

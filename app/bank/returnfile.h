@@ -84,12 +84,17 @@ class ReturnBytes {
   // Up to n bytes from offset into to: how many were read, 0 at the end, -1 when the file
   // cannot be read.
   long read(std::uint64_t offset, char* to, std::size_t n) const;
+  // A read of the file that failed, as the clerk reads it (the file, the cause, nothing taken
+  // over, what to do); "" while every read went well. A failed read is never a damaged return.
+  std::string readFailure() const;
 
  private:
   ReturnBytes() = default;
   std::string_view bytes_;
   std::shared_ptr<const int> fd_;
   std::uint64_t size_ = 0;  // of the file, when it was opened
+  std::string path_;        // the file as it was offered
+  mutable int readErr_ = 0;  // the first failed read's errno
 };
 
 // An OTP return: the header's date, the number of items (records of 178 CP852 bytes) and

@@ -497,6 +497,20 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
 
 }  // namespace
 
+namespace {
+
+// A return that cannot be opened or read: the file and the cause, nothing taken over.
+std::string unreadableReturn(const std::string& path, int err, kerno::FileFailure::Kind kind) {
+  kerno::FileFailure f =
+      kerno::fileFailure("A visszaállomány nem olvasható", path, platform::osCodeFromErrno(err),
+                         "A visszaigazolás nem került átvételre; az adatokon nem változott semmi.",
+                         "vegye át újra a bank által küldött fájlt", kind);
+  if (platform::sys::isNotRegular(f.osCode)) f.todo = "válassza a bank által küldött fájlt, és";
+  return kerno::failureForUser(f);
+}
+
+}  // namespace
+
 std::optional<ReturnBytes> ReturnBytes::ofFile(const std::string& path, std::string* why) {
   const std::string file = platform::path::resolve(path);
   int fd = -1;
@@ -515,17 +529,11 @@ std::optional<ReturnBytes> ReturnBytes::ofFile(const std::string& path, std::str
   if (err != 0) {
     // A file that cannot be opened is told as such (never as a file that is no return, nor
     // an empty one), by the one describer.
-    if (why) {
-      kerno::FileFailure f = kerno::fileFailure(
-          "A visszaállomány nem olvasható", path, platform::osCodeFromErrno(err),
-          "A visszaigazolás nem került átvételre; az adatokon nem változott semmi.",
-          "vegye át újra a bank által küldött fájlt", kerno::FileFailure::Open);
-      if (platform::sys::isNotRegular(f.osCode)) f.todo = "válassza a bank által küldött fájlt, és";
-      *why = kerno::failureForUser(f);
-    }
+    if (why) *why = unreadableReturn(path, err, kerno::FileFailure::Open);
     return std::nullopt;
   }
   ReturnBytes bytes;
+  bytes.path_ = path;
   bytes.size_ = static_cast<std::uint64_t>(st.st_size);
   bytes.fd_ = std::shared_ptr<const int>(new int(fd), [](const int* f) {
     ::close(*f);
@@ -544,10 +552,16 @@ long ReturnBytes::read(std::uint64_t offset, char* to, std::size_t n) const {
   // Not past the size it had when it was offered: a file that grows meanwhile is not read on.
   if (offset >= size_) return 0;
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
-  for (;;) {
-    const ssize_t k = ::pread(*fd_, to, n, static_cast<off_t>(offset));
-    if (k >= 0 || errno != EINTR) return static_cast<long>(k);
+  std::size_t got = 0;
+  if (const int err = platform::sys::io::readAllAt(*fd_, to, n, static_cast<off_t>(offset), path_, got)) {
+    if (readErr_ == 0) readErr_ = err;
+    return -1;
   }
+  return static_cast<long>(got);
+}
+
+std::string ReturnBytes::readFailure() const {
+  return readErr_ == 0 ? std::string() : unreadableReturn(path_, readErr_, kerno::FileFailure::Read);
 }
 
 std::string returnField(const std::string& record, size_t from, size_t width) { return record.substr(from - 1, width); }
@@ -593,10 +607,17 @@ std::string returnTotalDiffers(double stated, double read) {
          shownNumber(read) + "! Mégis átveszi?";
 }
 
-std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error) { return readOtp(bytes, error, {}); }
+// A read that failed is told as such, whatever the reader made of the bytes it had.
+std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error) {
+  auto r = readOtp(bytes, error, {});
+  if (!r && error && !bytes.readFailure().empty()) *error = bytes.readFailure();
+  return r;
+}
 
 std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* error) {
-  return readGiro(bytes, error, {});
+  auto r = readGiro(bytes, error, {});
+  if (!r && error && !bytes.readFailure().empty()) *error = bytes.readFailure();
+  return r;
 }
 
 bool readOtpItems(const ReturnBytes& bytes, const OtpReturn& checked, const ReturnItem& item) {

@@ -418,8 +418,16 @@ int MAIN() {
   // empty database there, and its single-copy lock would not see the first copy.
   if (!platform::sys::enterWorkingDirectory()) {
     const int err = errno;
-    kerno::HIBAUZ("A program munkamappája nem érhető el: " + platform::sys::workingDirectory() + " (" +
-                  platform::sys::failureCauseOfErrno(err) + ")");
+    kerno::FileFailure f = kerno::fileFailure(
+        "A program munkamappája nem érhető el", platform::sys::workingDirectory(), platform::osCodeFromErrno(err),
+        "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot",
+        kerno::FileFailure::Open);
+    // The folder is made when it is missing: what stands in its way is a file in a folder's
+    // place above it, or a disk that does not answer.
+    if (!platform::sys::isRefused(f.osCode) && !platform::sys::isDiskFull(f.osCode))
+      f.todo = "gondoskodjon róla, hogy a mappa létrehozható legyen (a helyén és fölötte mappa álljon, ne fájl, és "
+               "a lemez elérhető legyen), majd";
+    kerno::HIBAUZ(kerno::failureForUser(f));
     return 1;
   }
   int code = 0;

@@ -28,6 +28,7 @@
 #include "platform/sys/filesystem.h"
 #include "platform/sys/zip.h"
 #include "platform/sys/oscause.h"
+#include "proclib/syssvc/error_sys.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
@@ -209,11 +210,12 @@ LonelyMark& lonelyMark() {
   return m;
 }
 // Removes the mark's name while it still holds the file given (a regular file, no link, its
-// inode and its text: a freed inode is soon given to a new file).
-void removeMarkIf(const std::string& path, dev_t dev, ino_t ino, const std::string& line) {
+// inode and its text: a freed inode is soon given to a new file). anyText: the mark this start
+// has just failed to write, whose file never went away, so its inode is still its own.
+void removeMarkIf(const std::string& path, dev_t dev, ino_t ino, const std::string& line, bool anyText = false) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) return;
-  const std::optional<std::string> now = platform::sys::readFile(path);
+  const std::optional<std::string> now = anyText ? std::optional<std::string>(line) : platform::sys::readFile(path);
   if (now && *now == line) (void)platform::sys::io::removeSynced(path);
 }
 std::string hostName() {
@@ -242,16 +244,18 @@ void refuseSecondWorkstation(const std::string& dataDir) {
     if (err == 0) {
       // On the disk before the start goes on: a mark a power cut takes back lets a second
       // workstation in.
+      // Its inode is known before anything is written: a mark whose write fails goes again,
+      // or the next start would take its empty file for another workstation's.
       const std::string line = me + "\n";
       struct stat st {};
-      err = platform::sys::io::writeAll(fd, line.data(), line.size(), mark);
+      if (::fstat(fd, &st) != 0) err = errno;
+      if (err == 0) err = platform::sys::io::writeAll(fd, line.data(), line.size(), mark);
       if (err == 0) err = platform::sys::io::syncFile(fd, mark);
-      if (err == 0 && ::fstat(fd, &st) != 0) err = errno;
       const int closed = platform::sys::io::closeChecked(fd, mark);
       if (err == 0) err = closed;
       if (err == 0) err = platform::sys::io::syncFolder(platform::sys::io::folderOf(mark));
       if (err != 0) {
-        if (st.st_ino != 0) removeMarkIf(mark, st.st_dev, st.st_ino, line);
+        if (st.st_ino != 0) removeMarkIf(mark, st.st_dev, st.st_ino, line, true);
         errno = err;
         break;
       }
@@ -281,8 +285,11 @@ void refuseSecondWorkstation(const std::string& dataDir) {
     }
     if (seen && held) removeMarkIf(mark, was.st_dev, was.st_ino, *held);
   }
-  throw StartupError(why + "\r\rA(z) " + mark + " jelzőfájl nem írható (" +
-                     platform::sys::failureCauseOfErrno(errno) + "), ezért a program nem indul el. " + todo);
+  const int err = errno;
+  throw StartupError(why + "\r\r" +
+                     kerno::failureForUser(kerno::fileFailure(
+                         "Az egyetlen munkahely jelzőfájlja nem írható", mark, platform::osCodeFromErrno(err),
+                         "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
 }
 
 void releaseSecondWorkstationMark() {

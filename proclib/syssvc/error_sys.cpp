@@ -81,16 +81,21 @@ int iconOf(int severity) {
   return severity == 1 ? mb::IconWarning : mb::IconInformation;
 }
 
+// The way back to a damaged table: the last good backup's copy of it.
+std::string fromBackup() {
+  const auto ment = platform::memvarGet("pub_mentut");
+  const std::string folder = ment ? platform::ALLTRIM(ment->textOr()) : std::string();
+  return "tegye vissza a táblát a legutóbbi jó mentésből" +
+         (folder.empty() ? std::string() : " (a mentések mappája: " + folder + ")") +
+         ": a mentés ZIP-fájljából másolja a táblát és az indexeit (.ntx) az adatmappába, vagy töltse vissza "
+         "az egész mentést a Visszatöltés menüponttal";
+}
+
 // The way out of a table the engine will not open: no reindex mends a header that
 // contradicts its file, a backup does.
 std::string damagedTableRemedy() {
-  const auto ment = platform::memvarGet("pub_mentut");
-  const std::string folder = ment ? platform::ALLTRIM(ment->textOr()) : std::string();
   return "A program ezt a táblát nem nyitja meg, hogy ne rontsa tovább; az újraindexelés ezt nem javítja.;"
-         "Teendő: tegye vissza a táblát a legutóbbi jó mentésből" +
-         (folder.empty() ? std::string() : " (a mentések mappája: " + folder + ")") +
-         ": a mentés ZIP-fájljából másolja a táblát és az indexeit (.ntx) az adatmappába, vagy töltse vissza "
-         "az egész mentést a Visszatöltés menüponttal; ami a mentés óta került bele, azt rögzítse újra.";
+         "Teendő: " + fromBackup() + "; ami a mentés óta került bele, azt rögzítse újra.";
 }
 
 // The program's word on the task a failure broke off, else the sentence given.
@@ -166,6 +171,12 @@ bool failureOfAFile(const ErrorObject& e) {
 
 std::string userCause(const ErrorObject& e) { return failureForUser(e); }
 
+FileFailure::Kind kindOf(const ErrorObject& e) {
+  return e.genCode == platform::db::dbgen::Read   ? FileFailure::Read
+         : e.genCode == platform::gen::OpenError ? FileFailure::Open
+                                                 : FileFailure::Write;
+}
+
 }  // namespace
 
 std::string causeForUser(const ErrorObject& e) {
@@ -213,8 +224,11 @@ std::string describedFailure(const FileFailure& f) {
   const bool missing = f.kind == FileFailure::Open && f.osCode == platform::os::FileNotFound;
   // A read the disk refused says nothing of the file: once the disk (or the share) answers
   // again the same work reads it, with no backup to put back.
+  const bool heldElsewhere =
+      f.osCode == platform::os::SharingViolation || f.osCode == platform::os::LockViolation;
   const std::string remedy =
       !f.todo.empty() ? f.todo
+      : heldElsewhere ? "Amint a másik munkahely befejezi a munkát a fájllal (vagy bezárja),"
       : f.kind == FileFailure::Read && f.osCode == 0
           ? "A fájl épségének ellenőrzése (vagy a legutóbbi mentés visszatöltése) után"
       : f.kind == FileFailure::Read && !platform::sys::isDiskFull(f.osCode) && !platform::sys::isRefused(f.osCode) &&
@@ -243,6 +257,26 @@ FileFailure fileFailure(std::string step, std::string file, int osCode, std::str
   return f;
 }
 
+std::optional<FileFailure> fileFailureOf(const ErrorObject& e) {
+  const std::string cause = causeForUser(e);
+  if (cause.empty()) return std::nullopt;
+  FileFailure f;
+  f.file = e.fileName;
+  f.osCode = e.osCode;
+  f.kind = kindOf(e);
+  const bool damage = platform::db::isDamagedTable(e) || e.genCode == platform::db::dbgen::Corruption ||
+                      damagedIndex(e) || !platform::db::missingMemoOf(e).empty();
+  // A system cause is worded by the describer itself (a full disk names its folder).
+  if (damage || e.osCode == 0) f.cause = cause;
+  if (!damage) return f;
+  if (extensionOf(e) == ".ntx") {
+    f.todo = "építse újra az indexeket az Adatbázis / Újraindexelés menüponttal, majd";
+  } else {
+    f.todo = fromBackup() + " (az újraindexelés ezt nem javítja), majd";
+  }
+  return f;
+}
+
 // A file below a work folder held by its descriptor is named as the clerk knows it.
 std::string failureForUser(const ErrorObject& e) { return platform::sys::shownNames(failureText(e)); }
 
@@ -261,9 +295,7 @@ std::string failureText(const ErrorObject& e) {
   f.file = e.fileName;
   f.osCode = e.osCode;
   f.cause = e.osCode != 0 ? std::string() : causeWithoutCode(e);
-  f.kind = e.genCode == platform::db::dbgen::Read   ? FileFailure::Read
-           : e.genCode == platform::gen::OpenError ? FileFailure::Open
-                                                   : FileFailure::Write;
+  f.kind = kindOf(e);
   // Whether the work stands: the program's word on the task broken off, else what holds of
   // the failed operation itself (a failed write or sync of a table, memo or index is undone,
   // never reaching the file later).

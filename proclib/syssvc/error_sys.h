@@ -12,6 +12,7 @@
 // shows "Túl nagy érték: <field>".
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -60,6 +61,10 @@ std::string failureForUser(const FileFailure& f);
 // A failure of a step on a file with its system cause, the work and how to go on once mended.
 FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
                         FileFailure::Kind kind = FileFailure::Write);
+// The engine's failure of a file as a task tells it with its own work and way on: the file,
+// the cause in Hungarian, and for a damaged file the mending it needs first (a rebuild of
+// the indexes, or the table back from a backup); nullopt for any other error.
+std::optional<FileFailure> fileFailureOf(const platform::ErrorObject& e);
 
 // A failure of a file thrown by a step whose caller tells it in its own words (what failed,
 // whether the work stands, how to go on): what() is the describer's text of the step alone.

@@ -1,5 +1,6 @@
 #include "proclib/table/nyit.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/holders.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/neterr.h"
 #include "proclib/table/otherwait.h"
@@ -53,10 +56,22 @@ void closeAllSelectFirst(bool tableOpen = false) {
   db::DBSELECTAREA(1);
 }
 
-// The message of a failed open, or under a QuietOpen what it keeps of it.
-void failedOpen(const std::string& text) {
-  if (t_quiet) *t_quiet = text;
-  else HIBAUZ(text);
+thread_local std::optional<FileFailure>* t_quietFailure = nullptr;
+
+// The message of a failed open, or under a QuietOpen what it keeps of it: the file and the
+// cause, which its caller tells in its own words.
+void failedOpen(const std::string& text, const FileFailure& failure) {
+  if (!t_quiet) {
+    HIBAUZ(text);
+    return;
+  }
+  *t_quiet = failure.cause.empty() ? text : failure.file + ": " + failure.cause;
+  *t_quietFailure = failure;
+}
+
+// A file that is not there, as an open fails at it.
+FileFailure missingFile(const std::string& file) {
+  return fileFailure({}, file, platform::os::FileNotFound, {}, {}, FileFailure::Open);
 }
 
 thread_local std::string t_work;
@@ -73,9 +88,21 @@ std::string holdersSubject(const std::string& path, bool shared) {
          (holders.size() == 1 ? " is nyitva tartja" : " is nyitva tartják");
 }
 
+// What stopped an open that no wait mends: the file, the cause, and that the table stays as
+// it is.
+FileFailure openFailure(const platform::ErrorObject& e, const std::string& path) {
+  FileFailure f = fileFailureOf(e).value_or(FileFailure{});
+  if (f.file.empty()) f.file = path + ".DBF";
+  f.kind = FileFailure::Open;
+  if (f.cause.empty()) f.cause = platform::sys::failureCause(f.osCode);
+  if (f.cause.empty()) f.cause = "a táblakezelő nem nyitotta meg (a részletek a hibanaplóban)";
+  f.work = "A tábla nem nyílt meg, az adatain nem változott semmi.";
+  return f;
+}
+
 // Opens path in the selected area, retried every 0.2 s without limit while another
-// workstation holds the file. Returns "" when open, else what stopped it.
-std::string openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
+// workstation holds the file. Returns nullopt when open, else what stopped it.
+std::optional<FileFailure> openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
   std::optional<detail::OtherWorkstationWait> wait;
   std::optional<detail::BusyAsNetErr> quiet;
   // One try; true when open. Busy: it ends with NETERR() set.
@@ -88,7 +115,7 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
   detail::AreaAttempt attempt(open, [] { return !db::NETERR(); });
   for (;;) {
     const bool ok = attempt();
-    if (ok) return {};
+    if (ok) return std::nullopt;
     if (db::NETERR()) {
       // The pause lets the other workstation finish; after a successful open nobody waits
       // for this one (shared opens do not exclude each other), so none follows it.
@@ -107,7 +134,7 @@ std::string openWaiting(const std::string& path, bool shared, bool readOnly, con
     }
     // Not busy, yet not open: a damaged file or another fault the error handler let pass.
     // Retrying would never end, so the caller reports it.
-    if (quiet->lastError()) return quiet->lastError()->description;
+    if (quiet->lastError()) return openFailure(*quiet->lastError(), path);
     vexa2::waitHundredths(20);
   }
 }
@@ -118,7 +145,7 @@ bool attachIndexes(const std::string& indexList);
 
 // A listed index file that is not there (or not a plain name): nothing of the table stays open.
 bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
-  failedOpen(indexPath + " index fájl nincs meg!");
+  failedOpen(indexPath + " index fájl nincs meg!", missingFile(indexPath + ".ntx"));
   closeAllSelectFirst(tableOpen);
   return false;
 }
@@ -138,15 +165,15 @@ void openCatalogue(const std::string& cat) {
   if (!indexUsable(cat + ".ntx")) {
     // Building replaces a file: only under an exclusive open, and only when nobody built
     // it while this workstation waited for the table.
-    if (std::string err = openWaiting(cat, false, false, "ntx"); !err.empty()) {
-      HIBAUZ(cat + ".dbf: " + err);
+    if (const auto failed = openWaiting(cat, false, false, "ntx")) {
+      HIBAUZ(failureForUser(*failed));
       missingTable(detail::upperNamePart(cat));
     }
     if (!indexUsable(cat + ".ntx")) INDEXGEN("dbf+ntx", cat + ".ntx");
     db::DBCLOSEAREA();
   }
-  if (std::string err = openWaiting(cat, true, true, "ntx"); !err.empty()) {
-    HIBAUZ(cat + ".dbf: " + err);
+  if (const auto failed = openWaiting(cat, true, true, "ntx")) {
+    HIBAUZ(failureForUser(*failed));
     missingTable(detail::upperNamePart(cat));
   }
   db::ORDLISTCLEAR();
@@ -240,6 +267,7 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
     releaseCatalogue();
     if (t_quiet) {
       *t_quiet = tablePath + " adatállomány nem található!";
+      *t_quietFailure = missingFile(tablePath + ".DBF");
       db::DBSELECTAREA(callerArea);
       return std::nullopt;
     }
@@ -354,12 +382,12 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
   platform::path::KeptListings listings;
   const std::string path = detail::upperNamePart(file);
   if (!platform::sys::FILE(path + ".DBF")) {
-    failedOpen(path + ".DBF fájl nincs meg!");
+    failedOpen(path + ".DBF fájl nincs meg!", missingFile(path + ".DBF"));
     closeAllSelectFirst();
     return false;
   }
-  if (std::string err = openWaiting(path, !exclusive, readOnly, alias.value_or(std::string())); !err.empty()) {
-    failedOpen(path + ".DBF fájl nem nyitható! (" + err + ")");
+  if (const auto failed = openWaiting(path, !exclusive, readOnly, alias.value_or(std::string()))) {
+    failedOpen(path + ".DBF fájl nem nyitható!;" + failureForUser(*failed), *failed);
     closeAllSelectFirst();
     return false;
   }
@@ -370,9 +398,15 @@ WaitingWork::WaitingWork(std::string work) : previous_(std::exchange(t_work, std
 WaitingWork::~WaitingWork() { t_work = std::move(previous_); }
 std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a feladat") : t_work; }
 
-QuietOpen::QuietOpen() : outer_(t_quiet) { t_quiet = &why_; }
+QuietOpen::QuietOpen() : outer_(t_quiet), outerFailure_(t_quietFailure) {
+  t_quiet = &why_;
+  t_quietFailure = &failure_;
+}
 
-QuietOpen::~QuietOpen() { t_quiet = outer_; }
+QuietOpen::~QuietOpen() {
+  t_quiet = outer_;
+  t_quietFailure = outerFailure_;
+}
 
 CatalogueKept::CatalogueKept() { ++t_keeping.depth; }
 

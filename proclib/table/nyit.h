@@ -12,6 +12,7 @@
 
 #include "platform/core/value.h"
 #include "platform/sys/path.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace kerno {
 
@@ -74,10 +75,15 @@ class QuietOpen {
   QuietOpen(const QuietOpen&) = delete;
   QuietOpen& operator=(const QuietOpen&) = delete;
   const std::string& why() const { return why_; }
+  // What stopped the last open, for a caller that tells it in its own words: the file and
+  // the cause (nullopt while no open failed).
+  const std::optional<FileFailure>& failure() const { return failure_; }
 
  private:
   std::string why_;
+  std::optional<FileFailure> failure_;
   std::string* outer_;
+  std::optional<FileFailure>* outerFailure_;
 };
 
 // For a task that opens many tables in a row: while one lives, the index catalogue the

@@ -82,7 +82,11 @@ bool VANMEZO(const std::string& table, const std::string& field) {
         db::DBSELECTAREA(remembered);
         return false;
       }
-      HIBAUZ(table + " nem nyitható!");
+      HIBAUZ(table + " nem nyitható!;" +
+             failureForUser(fileFailure({}, table, platform::os::SharingViolation,
+                                        "A program erre a táblára vár, az adatokon nem változott semmi.",
+                                        "nyomja meg a Rendben gombot: a program újra megpróbálja megnyitni",
+                                        FileFailure::Open)));
     }
   } else {
     db::DBSELECTAREA(std::string_view(table));

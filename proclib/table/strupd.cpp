@@ -93,9 +93,17 @@ long transferRecords(int from, int to) {
   for (long r = 1; r <= last; ++r) {
     src->goTo(r);
     if (src->deleted()) continue;
-    if (!dst->append(false)) throw std::runtime_error("append refused");
+    if (!dst->append(false)) {
+      FileFailure f;
+      f.file = dst->path();
+      f.cause = "a munkatábla nem fogadott el új rekordot";
+      throw FileFailedError(f);
+    }
     for (const auto& [t, s] : pairs)
-      if (!dst->fieldPut(t, src->fieldGet(s))) throw std::runtime_error(dst->fieldName(t) + ": value does not fit");
+      if (!dst->fieldPut(t, src->fieldGet(s)))
+        throw std::runtime_error("A(z) " + dst->fieldName(t) + " mező: a(z) " + std::to_string(r) +
+                                 ". rekord értéke nem fér el az új szerkezetben.;Teendő: adjon a mezőnek elég "
+                                 "szélességet (vagy javítsa a rekord értékét), majd végezze el újra a módosítást.");
     dst->flush();
   }
   dst->commit();
@@ -143,6 +151,25 @@ FileFailure newTableFailure(const std::string& file, int err) {
   return fileFailure({}, file, platform::osCodeFromErrno(err), {}, {});
 }
 
+// No work table could be claimed in the folder: its refusal (FERROR()), or every name taken.
+[[noreturn]] void noWorkTable(const std::string& folder) {
+  FileFailure f = fileFailure({}, folder, platform::sys::FERROR(), {}, {});
+  if (f.osCode == 0) f.cause = "a munkamappában nincs már szabad munkatábla-név (mind foglalt)";
+  throw FileFailedError(f);
+}
+
+// What stopped the change, for the clerk: a failure of a file by the one describer, with
+// the old table standing (as the line before it says); any other text as it stands.
+std::string changeFailure(const std::exception& e) {
+  std::optional<FileFailure> f;
+  if (const auto* told = dynamic_cast<const FileFailedError*>(&e)) f = told->failure();
+  else if (const auto* re = dynamic_cast<const platform::RuntimeError*>(&e)) f = fileFailureOf(re->error());
+  if (!f) return platform::sys::failureText(e);
+  f->work = "A tábla a régi szerkezetével, változatlanul megmaradt.";
+  f->again = "végezze el újra a módosítást";
+  return failureForUser(*f);
+}
+
 // The new tables' names reach the disk (their files did before they took them): none when
 // done, else the folder and the cause.
 std::optional<FileFailure> syncNewTables() {
@@ -167,20 +194,20 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
     platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
     if (work->ut().empty()) throw std::runtime_error(work->hiba());
     const std::string wrk = detail::reserveNumbered(work->ut(), "wrk", 5, 1, 99998);
-    if (wrk.empty()) throw std::runtime_error("no free work table name in " + work->ut());
+    if (wrk.empty()) noWorkTable(work->ut());
     db::DBCREATE(wrk, wanted);
     db::DBCLOSEALL();
     // Index files of an earlier table of the name hold keys of records that are gone.
     for (const auto& index : indexes)
       if (const int err = platform::sys::io::removeFile(index))
-        throw std::runtime_error(index + ": " + platform::sys::failureCauseOfErrno(err));
+        throw FileFailedError(newTableFailure(index, err));
     return putNewTable(db::existingPath(wrk, ".dbf"), hasMemo ? db::existingPath(wrk, ".dbt") : std::string(),
                        targetDbf, targetDbt, folder);
   } catch (const ProgramEnd&) {
     throw;
   } catch (const std::exception& e) {
     closeAllAfterFailure();
-    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan!;" + platform::sys::failureText(e));
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan!;" + changeFailure(e));
     return false;
   }
 }
@@ -564,11 +591,15 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
     if (csere.mappa().empty()) throw std::runtime_error(csere.mappaHiba());
     const std::string work = detail::reserveNumbered(csere.mappa(), "wrk", 5, 1, 99998);
-    if (work.empty()) throw std::runtime_error("no free work table name in " + csere.mappa());
+    if (work.empty()) noWorkTable(csere.mappa());
     db::DBCREATE(work, wanted);
     const std::string workDbf = db::existingPath(work, ".dbf");
     const std::string workDbt = hasMemo ? db::existingPath(work, ".dbt") : std::string();
-    if (!openNew(work, kNewAlias, false, false)) throw std::runtime_error(work + " cannot be opened");
+    if (!openNew(work, kNewAlias, false, false)) {
+      FileFailure f = fileFailure({}, workDbf, 0, {}, {}, FileFailure::Open);
+      f.cause = "a most elkészült munkatábla nem nyitható meg";
+      throw FileFailedError(f);
+    }
     const int fresh = db::SELECT();
     if (exists) {
       long copied = transferRecords(guard, fresh);
@@ -596,7 +627,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
     throw;
   } catch (const std::exception& e) {
     closeAllAfterFailure();
-    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan!;" + platform::sys::failureText(e));
+    HIBAUZ(path + ": a struktúra módosítása nem sikerült, a régi állomány változatlan!;" + changeFailure(e));
     return finish(false);
   }
   // The catalogue's own index is built anew on its new table.

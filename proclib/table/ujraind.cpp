@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "classlib/appsvc/app.h"
@@ -361,6 +363,22 @@ bool INDFORM::indul() {
     enable();
     return false;
   };
+  // A table the run cannot open ends it, told with the file, the cause and what stands.
+  std::optional<FileFailure> openFailed;
+  auto quietly = [&](const std::function<bool()>& open) {
+    QuietOpen quiet;
+    const bool ok = open();
+    openFailed = quiet.failure();
+    return ok;
+  };
+  auto cannotOpen = [&](const std::string& table, const std::string& work) {
+    FileFailure f = openFailed.value_or(fileFailure({}, table + ".DBF", 0, {}, {}, FileFailure::Open));
+    if (f.cause.empty() && f.osCode == 0) f.cause = "a fájl nem nyitható meg";
+    f.work = (count > 1 ? "Az előtte sorra került táblák indexei elkészültek. " : "") + work;
+    f.again = "indítsa újra az újraindexelést";
+    return earlyEnd(table + " nem nyitható!;" + failureForUser(f));
+  };
+  const std::string notBegun = "Ez a tábla és a sorban utána következők kimaradtak, az adataik nem változtak.";
 
   for (Value row : tmb.items()) {
     if (cell(row, 5).textOr() != "*") continue;
@@ -371,7 +389,7 @@ bool INDFORM::indul() {
 
     // The catalogue's rows of the table, read before it is opened: the catalogue's own
     // table is given up by the window for its turn.
-    if (!openCatalogue()) return earlyEnd(table + " nem nyitható!");
+    if (!quietly(openCatalogue)) return cannotOpen(table, notBegun);
     db::DBSELECTAREA(std::string_view("ntx"));
     if (!db::DBSEEK(Value(platform::PADR(name, 8)))) return earlyEnd("Nincs ilyen dbf!  ( " + name + " )");
     std::vector<std::pair<std::string, std::string>> orders;  // index file, key
@@ -397,8 +415,9 @@ bool INDFORM::indul() {
       db::DBSELECTAREA(0);
       return INXNYIT(table, "", true, name) ? db::SELECT() : 0;
     };
-    int area = open();
-    if (area == 0) return earlyEnd(table + " nem nyitható!");
+    int area = 0;
+    quietly([&] { return (area = open()) != 0; });
+    if (area == 0) return cannotOpen(table, notBegun);
     // The size is weighed against the count only now that the table is held alone: the
     // list's count was read earlier, and a record another workstation appended since (or
     // was appending then) is no damage. Whole records past the count are told as such,
@@ -440,8 +459,10 @@ bool INDFORM::indul() {
             db::DBCLOSEAREA();
           }
           if (!why.empty()) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table + ".;" + why, std::nullopt, self);
-          area = open();
-          if (area == 0) return earlyEnd(table + " nem nyitható!");
+          quietly([&] { return (area = open()) != 0; });
+          if (area == 0)
+            return cannotOpen(table, "A tábla tömörítése elkészült, az indexei nem épültek újra; a sorban utána "
+                                     "következő táblák kimaradtak, az adataik nem változtak.");
         }
       }
 

@@ -10,6 +10,7 @@
 
 #include "classlib/appsvc/printfile.h"
 #include "classlib/sysutil/inifile.h"
+#include "platform/core/errorsys.h"
 #include "platform/print/font.h"
 #include "platform/print/pres.h"
 #include "platform/print/printer.h"
@@ -17,6 +18,7 @@
 #include "platform/sys/ini.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/sysboxes.h"
 #include "proclib/textlist/pubtext.h"
 
@@ -212,16 +214,21 @@ void PRINTCHAR::write(std::string_view bytes) {
   if (file_ < 0 || bytes.empty()) return;
   pending_.append(bytes);
   if (pending_.size() < (64u << 10)) return;
-  if (platform::sys::io::writeAll(file_, pending_.data(), pending_.size(), FileName) != 0) writeFailed_ = true;
+  failedWrite(platform::sys::io::writeAll(file_, pending_.data(), pending_.size(), FileName));
   pending_.clear();
+}
+
+void PRINTCHAR::failedWrite(int err) {
+  if (err == 0) return;
+  if (!writeFailed_) writeErr_ = err;
+  writeFailed_ = true;
 }
 
 void PRINTCHAR::closeFile() {
   if (file_ < 0) return;
-  if (!pending_.empty() && platform::sys::io::writeAll(file_, pending_.data(), pending_.size(), FileName) != 0)
-    writeFailed_ = true;
+  if (!pending_.empty()) failedWrite(platform::sys::io::writeAll(file_, pending_.data(), pending_.size(), FileName));
   pending_.clear();
-  if (platform::sys::io::closeChecked(file_, FileName) != 0) writeFailed_ = true;
+  failedWrite(platform::sys::io::closeChecked(file_, FileName));
   file_ = -1;
 }
 
@@ -396,12 +403,27 @@ void PRINTCHAR::PrintDoc() {
   if (toPdf_) {
     printPdf();
   } else if (!Preview && hadFile) {
+    constexpr const char* kNotPrinted = "A lista nem került nyomtatásra, az adatokon nem változott semmi.";
+    // The plain box breaks its lines at CR.
+    const auto linesBox = [](std::string text) {
+      std::replace(text.begin(), text.end(), ';', '\r');
+      plainBox(text);
+    };
     if (writeFailed_) {
-      plainBox("A nyomtatási fájl írása nem sikerült, a lista nem került nyomtatásra!");
+      linesBox("A nyomtatási fájl írása nem sikerült, a lista nem került nyomtatásra!;" +
+               failureForUser(fileFailure({}, FileName, platform::osCodeFromErrno(writeErr_), kNotPrinted,
+                                          "nyomtassa ki újra a listát")));
     } else if (pr::spoolerActive(LPTPort)) {
       std::string error;
-      if (!bytes || !pr::spoolerSend(LPTPort, *bytes, szulo ? szulo->Title : std::string(), &SpoolFile, &error))
-        plainBox(error.empty() ? std::string("A nyomtatási fájl nem olvasható!") : error);
+      if (!bytes) {
+        linesBox("A nyomtatási fájl nem olvasható!;" +
+                 failureForUser(fileFailure({}, FileName, platform::sys::FERROR(), kNotPrinted,
+                                            "nyomtassa ki újra a listát", FileFailure::Read)));
+      } else if (!pr::spoolerSend(LPTPort, *bytes, szulo ? szulo->Title : std::string(), &SpoolFile, &error)) {
+        linesBox((error.empty() ? std::string("A nyomtatás nem sikerült") : error) + ".;" + kNotPrinted +
+                 ";Teendő: ellenőrizze a nyomtatót (be van-e kapcsolva, fogad-e feladatot), majd nyomtassa ki újra a "
+                 "listát.");
+      }
     } else {
       plainBox("Nincs aktív spooler!");
     }

@@ -131,6 +131,7 @@ class PRINTCHAR : public TextPrinter {
 
   void write(std::string_view bytes);
   void closeFile();
+  void failedWrite(int err);  // a write or close that failed (err its errno; 0: none)
   void endLine();
   void printPdf();
 
@@ -142,6 +143,7 @@ class PRINTCHAR : public TextPrinter {
   int file_ = -1;          // the print file, written through the checked layer
   std::string pending_;    // bytes not yet written to it
   bool writeFailed_ = false;
+  int writeErr_ = 0;  // the first failed write's errno
 };
 
 }  // namespace kerno

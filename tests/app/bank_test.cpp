@@ -38,6 +38,8 @@
 #include "openwindow.h"
 #include "otherws.h"
 #include "writefault.h"
+#include "readfault.h"
+#include "toldwords.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
@@ -610,6 +612,47 @@ TEST_F(Bank, TheBankDataFormAppendsItsRecordOnceAndWritesTheFourFields) {
 }
 
 // ---------------------------------------------------------------- bank returns
+
+// A return the disk will not read (a failed read at the check, or at the second reading
+// inside the take-over's unit) is told as a failed read naming the file, never as a file
+// that is no return or a damaged one, and nothing of it is taken over.
+TEST_F(Bank, AReturnTheDiskWillNotReadIsToldAsAFailedReadWithNothingTakenOver) {
+  const std::string otp = platform::cp852::encodeLossy(
+      otpReturnHeader("20260520") + "\r\n" +
+      otpReturnItem(1, 12500, "PAYERID0000000000001AB12", "111111112222222233333333", "Kovács Ödön", '1', "00") +
+      "\r\n" + otpReturnTrailer(1, 12500) + "\r\n");
+  const std::string giro = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n" +
+                           giroReturnLine(1, 500, "00", "20260519", "00001") + "\r\n03000001000000000000500\r\n";
+  const std::string file = d.base() + "olvhiba.txt";
+  using dorvanw::journal::JournalUnit;
+  for (const bool inTheUnit : {false, true}) {
+    for (const bool isOtp : {true, false}) {
+      SCOPED_TRACE(std::string(isOtp ? "OTP" : "giro") + (inTheUnit ? ", at the second reading" : ", at the check"));
+      platform::setPub("pub_bank", Value(isOtp ? "OTP " : "GIRO"));
+      ASSERT_TRUE(platform::sys::writeFile(file, isOtp ? otp : giro));
+      std::optional<testfault::ReadFault> fault;
+      if (inTheUnit) JournalUnit::onWrite() = [&] { if (!fault) fault.emplace("olvhiba.txt"); };
+      else fault.emplace("olvhiba.txt");
+      const std::string told = isOtp ? takeOverOtp(file, "olvhiba.txt", Date::fromYmd(2026, 5, 21)) : takeOverGiro(file);
+      JournalUnit::onWrite() = nullptr;
+      EXPECT_GT(testfault::ReadFault::seen(), 0);
+      fault.reset();
+      EXPECT_EQ(told.rfind("A visszaállomány nem olvasható: " + file + ": ", 0), 0u) << told;
+      EXPECT_NE(told.find("A visszaigazolás nem került átvételre; az adatokon nem változott semmi.;Teendő: "),
+                std::string::npos)
+          << told;
+      EXPECT_EQ(told.find("Ez nem"), std::string::npos) << told;
+      EXPECT_EQ(told.find("Hibás"), std::string::npos) << told;
+      EXPECT_EQ(told.find("Kérjen a banktól"), std::string::npos) << told;
+      EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+      EXPECT_TRUE(d.rows(isOtp ? "otp_vit" : "gir_vit").empty());
+      EXPECT_TRUE(d.rows("vnyilv").empty());
+    }
+  }
+  // Read whole once the disk answers, the same file is taken over.
+  platform::setPub("pub_bank", Value("GIRO"));
+  EXPECT_EQ(takeOverGiro(file), "");
+}
 
 TEST_F(Bank, AnOtpReturnIsTakenOverOnceFromBetweenItsMarksWithItsFirstRowCarryingTheFile) {
   const std::string payer = "PAYERID0000000000001AB12";

@@ -891,6 +891,28 @@ TEST_F(Startup, AShareWhoseLocksReachNoOtherMachineIsToldAndTakesOneWorkstation)
     EXPECT_NE(std::string(e.what()).find("a(z) konyha2 gép dolgozik vele"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(shell::mainWindow());
+  // A mark the disk would not take: the mark, the cause, that the program did not start,
+  // and what to do; no mark is left behind.
+  std::filesystem::remove(mark);
+  for (const testfault::WriteOp op : {testfault::WriteOp::Write, testfault::WriteOp::Sync}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    testfault::WriteFault fault({1, ENOSPC, false, op, shell::kOneWorkstationMark});
+    try {
+      shell::refuseSecondWorkstation(t.path() + "adat/");
+      ADD_FAILURE() << "started without its mark";
+    } catch (const shell::StartupError& e) {
+      const std::string told = e.what();
+      EXPECT_NE(told.find("Az egyetlen munkahely jelzőfájlja nem írható: " + mark + ": betelt a lemez"),
+                std::string::npos)
+          << told;
+      EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: szabadítson fel helyet "
+                          "a lemezen, majd indítsa újra a programot."),
+                std::string::npos)
+          << told;
+      EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mark));
+  }
 }
 
 // The user who gives up at every question (Mégse, Nem): on a disk that stays full "Újra"
@@ -943,6 +965,31 @@ TEST_F(Startup, AFailedWriteOfTheStartEndsThroughTheErrorHandler) {
   for (std::size_t i = shown; i < boxes->shown.size(); ++i) all += boxes->shown[i].text + "\n";
   EXPECT_NE(all.find("esemeny"), std::string::npos) << all;
   EXPECT_NE(all.find("betelt a lemez"), std::string::npos) << all;
+}
+
+// A program folder that cannot be made or entered (a file stands where a folder above it
+// should be) is told with the folder, the cause, that nothing started, and what to do.
+TEST_F(Startup, AProgramFolderThatCannotBeEnteredIsToldForTheClerk) {
+  const char* home = std::getenv("DORVANW_HOME");
+  const std::string homeWas = home ? home : "";
+  dorvanw::shell::ScopeExit back([&] {
+    if (home) ::setenv("DORVANW_HOME", homeWas.c_str(), 1);
+    else ::unsetenv("DORVANW_HOME");
+  });
+  { std::ofstream(t.path() + "nemmappa") << "x"; }
+  const std::string folder = t.path() + "nemmappa/dorvanw/";
+  ::setenv("DORVANW_HOME", folder.c_str(), 1);
+  const std::size_t shown = boxes->shown.size();
+  EXPECT_NE(shell::MAIN(), 0);
+  ASSERT_EQ(boxes->shown.size(), shown + 1);
+  const std::string told = boxes->shown.back().text;
+  EXPECT_EQ(told.rfind("A program munkamappája nem érhető el: " + folder + ": ", 0), 0u) << told;
+  EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: gondoskodjon róla, hogy a "
+                      "mappa létrehozható legyen"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("indítsa újra a programot."), std::string::npos) << told;
+  EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
 }
 
 TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {

@@ -250,14 +250,16 @@ TEST_F(ErrorHandling, AnIndexEmptiedOrAMemoRemovedWhileTheProgramRunsIsToldInHun
   laterRead.fileName = dir.path() + "atorzs1.ntx";
   laterRead.description = laterRead.fileName + ": damaged index: cannot read the header";
   laterRead.canRetry = true;
+  // The engine's English line stays in the log: the clerk reads the cause in Hungarian whole.
+  const std::string emptied =
+      "Sérült index: " + dir.path() + "atorzs1.ntx (üres, vagy rövidebb a fejlécénél: közben kiürült vagy megcsonkult).\r";
   const std::vector<Case> cases{
       {"the index at its open", handled([&] {
          db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, false);
          db::ORDLISTADD(dir.path() + "atorzs1.ntx");
        }),
-       "Sérült index: " + dir.path() + "atorzs1.ntx (üres", "Adatbázis / Újraindexelés"},
-      {"the index at a read", handled([&] { kerno::STANDARDEH(laterRead); }),
-       "Sérült index: " + dir.path() + "atorzs1.ntx (üres", "Adatbázis / Újraindexelés"},
+       emptied, "Adatbázis / Újraindexelés"},
+      {"the index at a read", handled([&] { kerno::STANDARDEH(laterRead); }), emptied, "Adatbázis / Újraindexelés"},
       {"the memo", handled([&] { db::DBUSEAREA(true, std::nullopt, dir.path() + "fixmem", "F", true, false); }),
        "Hiányzik a memófájl: " + dir.path() + "fixmem.dbt (a(z) " + dir.path() + "fixmem.dbf tábla megvan",
        "tegye vissza a táblát a legutóbbi jó mentésből"},
@@ -272,9 +274,18 @@ TEST_F(ErrorHandling, AnIndexEmptiedOrAMemoRemovedWhileTheProgramRunsIsToldInHun
     const std::string& text = scripted->shown[0].text;
     EXPECT_EQ(text.rfind(c.told, 0), 0u) << text;
     EXPECT_NE(text.find(c.wayOut), std::string::npos) << text;
-    for (const char* never : {"Error", "Description", "cannot", "not found", "betelt"})
+    for (const char* never : {"Error", "Description", "cannot", "not found", "betelt", "damaged", "header"})
       EXPECT_EQ(text.find(never), std::string::npos) << never << ": " << text;
+    EXPECT_NE(text.find("\rTeendő: "), std::string::npos) << text;
   }
+  // A task that tells the same failure in its own words gets the Hungarian cause and the
+  // mending it needs (the indexes rebuilt), never the engine's line.
+  const auto f = kerno::fileFailureOf(laterRead);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->cause, "sérült index (üres, vagy rövidebb a fejlécénél)");
+  EXPECT_EQ(f->file, dir.path() + "atorzs1.ntx");
+  EXPECT_NE(f->todo.find("Adatbázis / Újraindexelés"), std::string::npos) << f->todo;
+  EXPECT_EQ(kerno::failureForUser(*f).find("cannot"), std::string::npos);
 }
 
 TEST_F(ErrorHandling, NumberTooWideForItsField) {

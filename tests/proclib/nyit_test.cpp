@@ -262,8 +262,14 @@ TEST_F(NyitTest, DamagedTableIsReportedNotRetried) {
   ASSERT_EQ(answers->shown.size(), 1u);
   EXPECT_EQ(answers->shown[0].routine, "HIBAUZ");
   const std::string& text = answers->shown[0].text;
-  EXPECT_EQ(text.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható! (", 0), 0u) << text;
+  // The table's own line first, then the describer's: the file, the cause in Hungarian, that
+  // nothing changed, and the way back to a sound table; no line of the engine's.
+  EXPECT_EQ(text.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható!;", 0), 0u) << text;
   EXPECT_NE(text.find("sérült tábla: a fejléce szerint 40 rekordja van, de a fájlban csak 3 fér el"), std::string::npos) << text;
+  EXPECT_NE(text.find(";A tábla nem nyílt meg, az adatain nem változott semmi.;"), std::string::npos) << text;
+  EXPECT_NE(text.find(";Teendő: tegye vissza a táblát a legutóbbi jó mentésből"), std::string::npos) << text;
+  for (const char* never : {"Error", "error", "cannot", "damaged", "record count"})
+    EXPECT_EQ(text.find(never), std::string::npos) << never << ": " << text;
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   EXPECT_EQ(db::SELECT(), 1);
   // Wanted alone for a moment (an undo's cut), then shared: the shared open reports it.
@@ -273,7 +279,8 @@ TEST_F(NyitTest, DamagedTableIsReportedNotRetried) {
   EXPECT_TRUE(answers->shown.empty());
   EXPECT_FALSE(NYIT(0, "atorzs"));
   ASSERT_EQ(answers->shown.size(), 1u);
-  EXPECT_EQ(answers->shown[0].text.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható! (", 0), 0u);
+  EXPECT_EQ(answers->shown[0].text.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható!;", 0), 0u);
+  EXPECT_NE(answers->shown[0].text.find(";Teendő: "), std::string::npos);
   EXPECT_TRUE(waits.empty());
 }
 

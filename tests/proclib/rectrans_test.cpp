@@ -1,5 +1,9 @@
 // Record transfer and lookups.
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "kernotest.h"
 #include "platform/core/errorsys.h"
 #include "proclib/table/indexgen.h"
@@ -89,6 +93,44 @@ TEST_F(RecTransTest, VanmezoByAliasOrPath) {
   platform::ErrorScope handler([](platform::ErrorObject& e) -> platform::Value { throw platform::RuntimeError(e); });
   EXPECT_THROW(kerno::VANMEZO(dir / "nincs", "x"), platform::RuntimeError);
   EXPECT_TRUE(boxes->shown.empty());
+}
+
+// A table another workstation holds alone: each box names it with its cause, that nothing
+// changed and what to do, in Hungarian; once it is let go, the test goes on.
+TEST_F(RecTransTest, VanmezoOnATableHeldElsewhereSaysWhyAndWhatToDo) {
+  std::atomic<bool> opened{false}, release{false};
+  std::thread other([&] {
+    db::DBUSEAREA(true, std::nullopt, dir / "afa", "HOLD", false, false);
+    opened = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    db::DBCLOSEALL();
+  });
+  while (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  struct LetGo : kerno::MessageBoxPresenter {
+    std::vector<std::string> shown;
+    std::function<void()> onShow;
+    int show(const kerno::MessageBoxRequest& b) override {
+      shown.push_back(b.text);
+      onShow();
+      return 1;
+    }
+  };
+  auto box = std::make_shared<LetGo>();
+  box->onShow = [&] {
+    release = true;
+    if (other.joinable()) other.join();
+  };
+  kerno::setMessageBoxPresenter(box);
+  EXPECT_TRUE(kerno::VANMEZO(dir / "afa", "kulcs"));
+  if (other.joinable()) {
+    release = true;
+    other.join();
+  }
+  ASSERT_EQ(box->shown.size(), 1u);
+  const std::string& told = box->shown[0];
+  EXPECT_EQ(told.rfind(dir / "afa" + " nem nyitható!;" + dir / "afa" + ": a fájlt egy másik program vagy munkahely használja.;", 0), 0u) << told;
+  EXPECT_NE(told.find("az adatokon nem változott semmi.;Teendő: amint a másik munkahely befejezi"), std::string::npos) << told;
+  for (const char* never : {"error", "Error", "cannot", "failed"}) EXPECT_EQ(told.find(never), std::string::npos) << told;
 }
 
 TEST_F(RecTransTest, GenvanAndGenseekRestorePosition) {

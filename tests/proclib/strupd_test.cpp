@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "app/toldwords.h"
 #include "kernotest.h"
 #include "swappedfolder.h"
 #include "writefault.h"
@@ -23,6 +24,13 @@
 namespace {
 
 namespace db = platform::db;
+
+// The box of a change that failed, as the clerk reads it: a cause and what to do, and no
+// line of the engine's or the system's own.
+void expectToldWhole(const std::string& told) {
+  EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+}
 using kerno::STRUPD;
 using platform::Value;
 using platform::sys::WriteOp;
@@ -262,11 +270,14 @@ TEST_F(StrupdTest, FailedReplacementRestoresTheOldFiles) {
       EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "etelt a lemez: nincs elég szabad hely a(z) " : "hiba a lemezen"),
                 std::string::npos)
           << boxes->shown[0].text;
+      expectToldWhole(boxes->shown[0].text);
     }
   }
   // A value that no longer fits stops the rebuild before any file is touched.
   reset();
+  boxes->shown.clear();
   EXPECT_FALSE(STRUPD(dir / "atorzs", {{"NEV", 'C', 10, 0}, {"KOD", 'N', 2, 0}}, window.get()));
+  for (const auto& b : boxes->shown) EXPECT_EQ(apptest::englishIn(b.text), "") << b.text;
   EXPECT_EQ(rows().size(), 2u);
   EXPECT_EQ(dir.read("atorzs.dbf"), dbf);
   EXPECT_FALSE(leftovers());
@@ -532,6 +543,7 @@ TEST_F(StrupdTest, ANewTableWhoseWriteFailsIsNotThereAndTheNextTryMakesIt) {
       ASSERT_EQ(boxes->shown.size(), 1u);
       EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "etelt a lemez" : "hiba a lemezen"), std::string::npos)
           << boxes->shown[0].text;
+      expectToldWhole(boxes->shown[0].text);
       if (!folderSync) EXPECT_TRUE(STRUPD(dir / "uj", wanted, window.get()));
       ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "uj", "UJ", true, true));
       EXPECT_EQ(db::FCOUNT(), 2);

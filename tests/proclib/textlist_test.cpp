@@ -297,6 +297,33 @@ TEST_F(TextList, CopiesWithoutSpoolerAreCountedAndReported) {
   EXPECT_EQ(spooler, 3);
 }
 
+// A print file the disk would not take whole is told with the file, the cause, that nothing
+// was printed, and what to do.
+TEST_F(TextList, APrintFileTheDiskWouldNotTakeIsToldWithItsCauseAndWhatToDo) {
+  DOCUMENT d;
+  d.addline("x");
+  boxes->shown.clear();
+  {
+    testfault::WriteFault fault({1, ENOSPC, false, testfault::WriteOp::Write, platform::sys::scratchDirectory()});
+    d.print(false, "", 1, kerno::kAllPages, 1);
+    EXPECT_EQ(testfault::WriteFault::failed(), 1);
+  }
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string& told = boxes->shown[0].text;
+  EXPECT_EQ(told.rfind("A nyomtatási fájl írása nem sikerült, a lista nem került nyomtatásra!\r" +
+                           platform::sys::scratchDirectory(),
+                       0),
+            0u)
+      << told;
+  EXPECT_NE(told.find("betelt a lemez: nincs elég szabad hely a(z) " + platform::sys::scratchDirectory()),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("\rA lista nem került nyomtatásra, az adatokon nem változott semmi.\rTeendő: szabadítson fel "
+                      "helyet a lemezen, majd nyomtassa ki újra a listát."),
+            std::string::npos)
+      << told;
+}
+
 TEST(TextListCodes, CodeValuesAndConversionLists) {
   struct Code {
     std::string value, def, want;

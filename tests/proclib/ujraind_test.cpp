@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <sys/stat.h>
 // The reindex window: its table list read from the table files, the marking buttons, and
 // runs that rebuild, pack and compact.
@@ -448,7 +449,19 @@ TEST_F(Reindex, UnpackedWithoutTheBoxAndMissingTableEndsEarly) {
   EXPECT_EQ(records(dir / "atorzs"), 4) << "nothing is packed without the box";
   EXPECT_TRUE(dir.exists("jegyzet1.ntx"));
   ASSERT_FALSE(texts().empty());
-  EXPECT_EQ(texts().back(), dir.path() + "URES nem nyitható!");
+  // One box: the run's own line, then the file the open missed, what stands and what to do.
+  const std::string told = texts().back();
+  EXPECT_EQ(told.rfind(dir.path() + "URES nem nyitható!;" + dir.path() + "URES.DBF: a fájl nem található.;", 0), 0u)
+      << told;
+  EXPECT_NE(told.find("Az előtte sorra került táblák indexei elkészültek. Ez a tábla és a sorban utána következők "
+                      "kimaradtak, az adataik nem változtak.;Teendő: "),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("indítsa újra az újraindexelést."), std::string::npos) << told;
+  const std::vector<std::string> all = texts();
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const std::string& t) { return t.find("URES") != std::string::npos; }),
+            1);
   EXPECT_EQ(mark(3), "*") << "an early end keeps the marks";
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "nothing stays open";
   // A further run opens the catalogue again.

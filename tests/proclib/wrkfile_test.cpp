@@ -6,6 +6,7 @@
 
 #include "guiapp.h"
 #include "kernotest.h"
+#include "writefault.h"
 #include "platform/sys/files.h"
 #include "proclib/table/wrkfile.h"
 
@@ -67,6 +68,43 @@ TEST_F(WrkfileTest, FailuresShowTheirBoxAndGiveEmpty) {
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].text, "Nem tudom létrehozni a szükséges munkafile-t! (2)\r" + dir.path() + "bad0000");
   EXPECT_FALSE(dir.exists("bad0000.dbf"));
+}
+
+// A work file the disk would not take: the box's own line, then the file, the cause, that
+// nothing was made and what to do.
+TEST_F(WrkfileTest, AWorkFileTheDiskWouldNotTakeIsToldWithItsCause) {
+  using testfault::WriteFault;
+  const std::vector<db::FieldSpec> structure{{"A", 'C', 5, 0}};
+  struct Case {
+    const char* name;
+    WriteFault::Plan plan;
+    std::string first, cause;
+  };
+  const Case cases[] = {
+      {"the name refused", {1, EACCES, false, testfault::WriteOp::Create, "munka0000"},
+       "Nem tudom létrehozni a szükséges munkafile-t! (1)\rmunka9999\r" + dir.path() + ": ",
+       "nincs jogosultság"},
+      {"the table on a full disk", {1, ENOSPC, false, testfault::WriteOp::Write, "munka0000"},
+       "Nem tudom létrehozni a szükséges munkafile-t! (2)\r" + dir.path() + "munka0000\r" + dir.path() +
+           "munka0000.dbf: ",
+       "betelt a lemez"},
+  };
+  platform::ErrorScope handler([](platform::ErrorObject& e) -> platform::Value { throw platform::RuntimeError(e); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes->shown.clear();
+    {
+      WriteFault fault(c.plan);
+      EXPECT_EQ(WRKFIGEN("munka", structure, dir.path()), "");
+    }
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    const std::string& told = boxes->shown[0].text;
+    EXPECT_EQ(told.rfind(c.first, 0), 0u) << told;
+    EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+    EXPECT_NE(told.find(";A munkafájl nem készült el, az adatokon nem változott semmi.;Teendő: "), std::string::npos)
+        << told;
+    EXPECT_FALSE(dir.exists("munka0000.dbf"));
+  }
 }
 
 TEST_F(WrkfileTest, WaitRunsTheProgressItem) {
