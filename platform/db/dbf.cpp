@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -35,6 +36,36 @@
 namespace platform::db {
 
 void (*dbfWriteHook)() = nullptr;
+
+// The stretches of records a caller alone with the file read (readRecordsHeld), by their
+// first record, as the file holds them while this open's stamp is theirs.
+struct DbfFile::Held {
+  struct Stretch {
+    std::uint32_t count = 0;
+    std::string bytes;
+  };
+  // A few MiB: a person's day lines lie one in each day's part of the table, so the walk
+  // comes back to a month's worth of stretches, not to the whole table.
+  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+  std::map<std::uint32_t, Stretch> stretches;
+  std::deque<std::uint32_t> order;  // their first records, the oldest first
+  std::size_t bytes = 0;
+  std::uint32_t longest = 0;
+  std::uint64_t stamp = 0;
+  void clear() {
+    stretches.clear();
+    order.clear();
+    bytes = 0;
+    longest = 0;
+  }
+  // The stretches holding any of the records from..to (inclusive), each with f.
+  template <class F>
+  void eachOver(std::uint32_t from, std::uint32_t to, F&& f) {
+    auto it = stretches.lower_bound(from >= longest ? from - longest + 1 : 0);
+    for (; it != stretches.end() && it->first <= to; ++it)
+      if (it->first + it->second.count > from) f(it->first, it->second);
+  }
+};
 
 namespace {
 
@@ -1008,18 +1039,88 @@ std::uint32_t DbfFile::readCount() const {
 
 class DbfFile::Writing {
  public:
-  explicit Writing(DbfFile& f) : f_(f) {
+  explicit Writing(DbfFile& f) : f_(f), failing_(std::uncaught_exceptions()) {
     beforeWrite();
     f_.syncDue_.written();
   }
   // After the write, made or failed (a failed one may have changed part of it).
-  ~Writing() { f_.writes_->fetch_add(1, std::memory_order_acq_rel); }
+  ~Writing() {
+    const std::uint64_t was = f_.writes_->fetch_add(1, std::memory_order_acq_rel);
+    // The kept stretches took this write (heldWrote) and stay good, unless another open
+    // wrote the file since they were read, or this write failed part way.
+    if (Held* h = f_.held_.get()) {
+      if (was != h->stamp || std::uncaught_exceptions() > failing_) h->clear();
+      h->stamp = was + 1;
+    }
+  }
   Writing(const Writing&) = delete;
   Writing& operator=(const Writing&) = delete;
 
  private:
   DbfFile& f_;
+  int failing_;
 };
+
+void DbfFile::heldWrote(std::uint32_t n, std::uint32_t count, const char* const* bufs, const char* run) const {
+  if (!held_ || held_->stretches.empty() || count == 0) return;
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  held_->eachOver(n, n + count - 1, [&](std::uint32_t first, Held::Stretch& s) {
+    const std::uint32_t from = std::max(n, first), to = std::min(n + count, first + s.count);
+    for (std::uint32_t r = from; r < to; ++r)
+      std::memcpy(s.bytes.data() + std::size_t(r - first) * len,
+                  bufs ? bufs[r - n] : run + std::size_t(r - n) * len, len);
+  });
+}
+
+void DbfFile::dropHeld() const {
+  if (held_) held_->clear();
+}
+
+void DbfFile::dropHeldFrom(std::uint32_t n) const {
+  // The end byte lies where record n begins: a stretch that holds it (records past the
+  // count, read before a cut) is no longer the file.
+  if (!held_ || held_->stretches.empty()) return;
+  bool over = false;
+  held_->eachOver(n, n, [&](std::uint32_t, Held::Stretch&) { over = true; });
+  if (over) held_->clear();
+}
+
+std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const {
+  if (first == 0 || n == 0) return 0;
+  if (!held_) held_ = std::make_unique<Held>();
+  Held& h = *held_;
+  if (const std::uint64_t now = writeStamp(); now != h.stamp) {
+    h.clear();
+    h.stamp = now;
+  }
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  if (auto it = h.stretches.upper_bound(first); it != h.stretches.begin()) {
+    --it;
+    if (const std::uint32_t at = first - it->first; at < it->second.count) {
+      const std::uint32_t k = std::min(n, it->second.count - at);
+      std::memcpy(buf, it->second.bytes.data() + std::size_t(at) * len, std::size_t(k) * len);
+      return k;
+    }
+  }
+  const std::uint32_t got = readRecords(first, n, buf);
+  const std::size_t size = std::size_t(got) * len;
+  if (got == 0 || size > Held::kMostBytes / 16) return got;
+  while (h.bytes + size > Held::kMostBytes && !h.order.empty()) {
+    if (auto old = h.stretches.find(h.order.front()); old != h.stretches.end()) {
+      h.bytes -= old->second.bytes.size();
+      h.stretches.erase(old);
+    }
+    h.order.pop_front();
+  }
+  auto [it, fresh] = h.stretches.try_emplace(first);
+  if (fresh) h.order.push_back(first);
+  else h.bytes -= it->second.bytes.size();
+  it->second.count = got;
+  it->second.bytes.assign(buf, size);
+  h.bytes += size;
+  h.longest = std::max(h.longest, got);
+  return got;
+}
 
 void DbfFile::writeCount(std::uint32_t count) {
   Writing writing(*this);
@@ -1065,6 +1166,7 @@ void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   Writing writing(*this);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
+  heldWrote(n, 1, nullptr, buf);
 }
 
 void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
@@ -1078,6 +1180,7 @@ void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* c
     const std::uint32_t k = std::min(kPieces, count - done);
     for (std::uint32_t i = 0; i < k; ++i) iov[i] = {const_cast<char*>(bufs[done + i]), len};
     pwritevAll(fd_, iov, static_cast<int>(k), off, path_);
+    heldWrote(n + done, k, bufs + done, nullptr);
     done += k;
     off += static_cast<off_t>(k * len);
   }
@@ -1092,10 +1195,13 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
   char end = 0x1A;
   iovec iov[2] = {{const_cast<char*>(buf), len}, {&end, 1}};
   pwritevAll(fd_, iov, 2, off, path_);
+  heldWrote(n, count, nullptr, buf);
+  dropHeldFrom(n + count);
 }
 
 void DbfFile::writeEnd(std::uint32_t count) {
   const char eof = 0x1A;
+  dropHeldFrom(count + 1);
   Writing writing(*this);
   pwriteAll(fd_, &eof, 1, static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_, path_);
 }
@@ -1103,6 +1209,7 @@ void DbfFile::writeEnd(std::uint32_t count) {
 void DbfFile::truncateTo(std::uint32_t count) {
   off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
   char eof = 0x1A;
+  dropHeld();
   Writing writing(*this);
   pwriteAll(fd_, &eof, 1, end, path_);
   beforeWrite();

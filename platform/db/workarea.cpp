@@ -777,6 +777,7 @@ bool WorkArea::outOfStep(Order& o) {
 long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount()) : 0; }
 
 void WorkArea::dropCaches() {
+  if (dbf_) dbf_->dropHeld();
   privCountValid_ = false;
   aheadCount_ = 0;
   lastLoaded_ = 0;
@@ -997,7 +998,10 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
   // The window only grows: the bytes past its records are never read, and keeping them
   // spares every read the clearing of a fresh stretch.
   if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
-  const std::uint32_t got = dbf_->readRecords(recno, n, ahead_.data() + at);
+  // A jump's neighbourhood, alone with the file: the file layer keeps it for a later jump
+  // back to it, after this window has moved on.
+  const std::uint32_t got = keep == 0 && privateMode() ? dbf_->readRecordsHeld(recno, n, ahead_.data() + at)
+                                                       : dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
   else dbf_->readRecord(recno, buf_.data());
