@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -40,30 +39,51 @@ void (*dbfWriteHook)() = nullptr;
 // The stretches of records a caller alone with the file read (readRecordsHeld), by their
 // first record, as the file holds them while this open's stamp is theirs.
 struct DbfFile::Held {
+  // A stretch: its first record, how many, and where its bytes lie in the room.
   struct Stretch {
-    std::uint32_t count = 0;
-    std::string bytes;
+    std::uint32_t first = 0, count = 0;
+    std::size_t at = 0;
   };
   // A few MiB: a person's day lines lie one in each day's part of the table, so the walk
-  // comes back to a month's worth of stretches, not to the whole table.
+  // comes back to a month's worth of stretches, not to the whole table. The room is filled
+  // from its start; once full, every stretch goes and it fills again.
   static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
-  std::map<std::uint32_t, Stretch> stretches;
-  std::deque<std::uint32_t> order;  // their first records, the oldest first
-  std::size_t bytes = 0;
+  std::vector<Stretch> stretches;  // by their first record
+  std::unique_ptr<char[]> room;
+  std::size_t roomSize = 0, used = 0;
   std::uint32_t longest = 0;
   std::uint64_t stamp = 0;
   void clear() {
     stretches.clear();
-    order.clear();
-    bytes = 0;
+    used = 0;
     longest = 0;
+  }
+  // The first stretch that begins after record n.
+  std::vector<Stretch>::iterator after(std::uint32_t n) {
+    return std::upper_bound(stretches.begin(), stretches.end(), n,
+                            [](std::uint32_t r, const Stretch& s) { return r < s.first; });
+  }
+  // Room for size more bytes (null when a stretch that large is not kept).
+  char* take(std::size_t size) {
+    if (size > kMostBytes / 16) return nullptr;
+    if (used + size > kMostBytes) clear();
+    if (used + size > roomSize) {
+      // Grown as a lock's stretches need it, the stretches kept so far going with the old room.
+      const std::size_t grown = std::min(kMostBytes, std::max({roomSize * 4, used + size, std::size_t{64} << 10}));
+      room = std::make_unique_for_overwrite<char[]>(grown);
+      roomSize = grown;
+      clear();
+    }
+    char* p = room.get() + used;
+    used += size;
+    return p;
   }
   // The stretches holding any of the records from..to (inclusive), each with f.
   template <class F>
   void eachOver(std::uint32_t from, std::uint32_t to, F&& f) {
-    auto it = stretches.lower_bound(from >= longest ? from - longest + 1 : 0);
+    auto it = after(from >= longest ? from - longest : 0);
     for (; it != stretches.end() && it->first <= to; ++it)
-      if (it->first + it->second.count > from) f(it->first, it->second);
+      if (it->first + it->count > from) f(*it, room.get() + it->at);
   }
 };
 
@@ -1064,11 +1084,10 @@ class DbfFile::Writing {
 void DbfFile::heldWrote(std::uint32_t n, std::uint32_t count, const char* const* bufs, const char* run) const {
   if (!held_ || held_->stretches.empty() || count == 0) return;
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  held_->eachOver(n, n + count - 1, [&](std::uint32_t first, Held::Stretch& s) {
-    const std::uint32_t from = std::max(n, first), to = std::min(n + count, first + s.count);
+  held_->eachOver(n, n + count - 1, [&](const Held::Stretch& s, char* bytes) {
+    const std::uint32_t from = std::max(n, s.first), to = std::min(n + count, s.first + s.count);
     for (std::uint32_t r = from; r < to; ++r)
-      std::memcpy(s.bytes.data() + std::size_t(r - first) * len,
-                  bufs ? bufs[r - n] : run + std::size_t(r - n) * len, len);
+      std::memcpy(bytes + std::size_t(r - s.first) * len, bufs ? bufs[r - n] : run + std::size_t(r - n) * len, len);
   });
 }
 
@@ -1081,7 +1100,7 @@ void DbfFile::dropHeldFrom(std::uint32_t n) const {
   // count, read before a cut) is no longer the file.
   if (!held_ || held_->stretches.empty()) return;
   bool over = false;
-  held_->eachOver(n, n, [&](std::uint32_t, Held::Stretch&) { over = true; });
+  held_->eachOver(n, n, [&](const Held::Stretch&, char*) { over = true; });
   if (over) held_->clear();
 }
 
@@ -1094,30 +1113,28 @@ std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, cha
     h.stamp = now;
   }
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  if (auto it = h.stretches.upper_bound(first); it != h.stretches.begin()) {
-    --it;
-    if (const std::uint32_t at = first - it->first; at < it->second.count) {
-      const std::uint32_t k = std::min(n, it->second.count - at);
-      std::memcpy(buf, it->second.bytes.data() + std::size_t(at) * len, std::size_t(k) * len);
+  auto it = h.after(first);
+  if (it != h.stretches.begin()) {
+    const Held::Stretch& s = *std::prev(it);
+    if (const std::uint32_t at = first - s.first; at < s.count) {
+      // A few of them: a jump back beside a stretch mostly wants one record or a few.
+      const std::uint32_t few = std::max<std::uint32_t>(16, static_cast<std::uint32_t>(1024 / len));
+      const std::uint32_t k = std::min({n, few, s.count - at});
+      std::memcpy(buf, h.room.get() + s.at + std::size_t(at) * len, std::size_t(k) * len);
       return k;
     }
   }
   const std::uint32_t got = readRecords(first, n, buf);
   const std::size_t size = std::size_t(got) * len;
-  if (got == 0 || size > Held::kMostBytes / 16) return got;
-  while (h.bytes + size > Held::kMostBytes && !h.order.empty()) {
-    if (auto old = h.stretches.find(h.order.front()); old != h.stretches.end()) {
-      h.bytes -= old->second.bytes.size();
-      h.stretches.erase(old);
-    }
-    h.order.pop_front();
-  }
-  auto [it, fresh] = h.stretches.try_emplace(first);
-  if (fresh) h.order.push_back(first);
-  else h.bytes -= it->second.bytes.size();
-  it->second.count = got;
-  it->second.bytes.assign(buf, size);
-  h.bytes += size;
+  if (got == 0) return got;
+  const std::size_t before = h.stretches.size();
+  char* p = h.take(size);
+  if (!p) return got;
+  std::memcpy(p, buf, size);
+  if (h.stretches.size() != before) it = h.after(first);  // the room filled up and emptied
+  const Held::Stretch made{first, got, static_cast<std::size_t>(p - h.room.get())};
+  if (it != h.stretches.begin() && std::prev(it)->first == first) *std::prev(it) = made;
+  else h.stretches.insert(it, made);
   h.longest = std::max(h.longest, got);
   return got;
 }

@@ -2383,6 +2383,9 @@ void WorkArea::unlock() {
     locks_.clear();  // record locks lie inside the file lock's byte range
     return;
   }
+  // Other processes may write again: what the file layer kept of it goes before the kept
+  // changes are written.
+  if (shared_) dbf_->dropHeld();
   // A table open exclusively that kept its changes back writes them at the first unlock
   // after the keep ended, as a shared one under its file lock does.
   if (!shared_ && !keepFile_ && !held_.empty()) spillAppends();
