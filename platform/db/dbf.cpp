@@ -50,7 +50,7 @@ struct DbfFile::Held {
   static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
   std::vector<Stretch> stretches;  // by their first record
   std::unique_ptr<char[]> room;
-  std::size_t roomSize = 0, used = 0;
+  std::size_t used = 0;
   std::uint32_t longest = 0;
   std::uint64_t stamp = 0;
   void clear() {
@@ -67,12 +67,10 @@ struct DbfFile::Held {
   char* take(std::size_t size) {
     if (size > kMostBytes / 16) return nullptr;
     if (used + size > kMostBytes) clear();
-    if (used + size > roomSize) {
-      // Grown as a lock's stretches need it, the stretches kept so far going with the old room.
-      const std::size_t grown = std::min(kMostBytes, std::max({roomSize * 4, used + size, std::size_t{64} << 10}));
-      room = std::make_unique_for_overwrite<char[]>(grown);
-      roomSize = grown;
-      clear();
+    if (!room) {
+      // Taken whole at once and never cleared: only the pages the stretches fill are ever
+      // given memory.
+      room = std::make_unique_for_overwrite<char[]>(kMostBytes);
     }
     char* p = room.get() + used;
     used += size;
@@ -1117,9 +1115,9 @@ std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, cha
   if (it != h.stretches.begin()) {
     const Held::Stretch& s = *std::prev(it);
     if (const std::uint32_t at = first - s.first; at < s.count) {
-      // A few of them: a jump back beside a stretch mostly wants one record or a few.
-      const std::uint32_t few = std::max<std::uint32_t>(16, static_cast<std::uint32_t>(1024 / len));
-      const std::uint32_t k = std::min({n, few, s.count - at});
+      // As many as asked: the caller's steps on past the first then find them in its window
+      // (a forward step beyond the window reads the file).
+      const std::uint32_t k = std::min(n, s.count - at);
       std::memcpy(buf, h.room.get() + s.at + std::size_t(at) * len, std::size_t(k) * len);
       return k;
     }
