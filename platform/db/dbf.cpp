@@ -41,28 +41,30 @@ void (*dbfWriteHook)() = nullptr;
 struct DbfFile::Held {
   // A stretch: its first record, how many, and where its bytes lie in the room.
   struct Stretch {
-    std::uint32_t first = 0, count = 0;
+    std::uint32_t count = 0;
     std::size_t at = 0;
   };
   // A few MiB: a person's day lines lie one in each day's part of the table, so the walk
   // comes back to a month's worth of stretches, not to the whole table. The room is filled
   // from its start; once full, every stretch goes and it fills again.
   static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
-  std::vector<Stretch> stretches;  // by their first record
+  std::map<std::uint32_t, Stretch> stretches;  // by their first record
   std::unique_ptr<char[]> room;
   std::size_t used = 0;
   std::uint32_t longest = 0;
   std::uint64_t stamp = 0;
+  // Stretches found and read in this hold. A walk that mostly finds none (random jumps over
+  // a table far larger than the room) reads straight from the file for the rest of the hold:
+  // keeping would only copy every stretch once more.
+  std::uint32_t found = 0, missed = 0;
+  bool passing = false;
   void clear() {
     stretches.clear();
     used = 0;
     longest = 0;
   }
   // The first stretch that begins after record n.
-  std::vector<Stretch>::iterator after(std::uint32_t n) {
-    return std::upper_bound(stretches.begin(), stretches.end(), n,
-                            [](std::uint32_t r, const Stretch& s) { return r < s.first; });
-  }
+  std::map<std::uint32_t, Stretch>::iterator after(std::uint32_t n) { return stretches.upper_bound(n); }
   // Room for size more bytes (null when a stretch that large is not kept).
   char* take(std::size_t size) {
     if (size > kMostBytes / 16) return nullptr;
@@ -81,7 +83,7 @@ struct DbfFile::Held {
   void eachOver(std::uint32_t from, std::uint32_t to, F&& f) {
     auto it = after(from >= longest ? from - longest : 0);
     for (; it != stretches.end() && it->first <= to; ++it)
-      if (it->first + it->count > from) f(*it, room.get() + it->at);
+      if (it->first + it->second.count > from) f(it->first, it->second, room.get() + it->second.at);
   }
 };
 
@@ -1082,15 +1084,18 @@ class DbfFile::Writing {
 void DbfFile::heldWrote(std::uint32_t n, std::uint32_t count, const char* const* bufs, const char* run) const {
   if (!held_ || held_->stretches.empty() || count == 0) return;
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  held_->eachOver(n, n + count - 1, [&](const Held::Stretch& s, char* bytes) {
-    const std::uint32_t from = std::max(n, s.first), to = std::min(n + count, s.first + s.count);
+  held_->eachOver(n, n + count - 1, [&](std::uint32_t first, const Held::Stretch& s, char* bytes) {
+    const std::uint32_t from = std::max(n, first), to = std::min(n + count, first + s.count);
     for (std::uint32_t r = from; r < to; ++r)
-      std::memcpy(bytes + std::size_t(r - s.first) * len, bufs ? bufs[r - n] : run + std::size_t(r - n) * len, len);
+      std::memcpy(bytes + std::size_t(r - first) * len, bufs ? bufs[r - n] : run + std::size_t(r - n) * len, len);
   });
 }
 
 void DbfFile::dropHeld() const {
-  if (held_) held_->clear();
+  if (!held_) return;
+  held_->clear();
+  held_->found = held_->missed = 0;
+  held_->passing = false;
 }
 
 void DbfFile::dropHeldFrom(std::uint32_t n) const {
@@ -1098,7 +1103,7 @@ void DbfFile::dropHeldFrom(std::uint32_t n) const {
   // count, read before a cut) is no longer the file.
   if (!held_ || held_->stretches.empty()) return;
   bool over = false;
-  held_->eachOver(n, n, [&](const Held::Stretch&, char*) { over = true; });
+  held_->eachOver(n, n, [&](std::uint32_t, const Held::Stretch&, char*) { over = true; });
   if (over) held_->clear();
 }
 
@@ -1106,6 +1111,7 @@ std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, cha
   if (first == 0 || n == 0) return 0;
   if (!held_) held_ = std::make_unique<Held>();
   Held& h = *held_;
+  if (h.passing) return readRecords(first, n, buf);
   if (const std::uint64_t now = writeStamp(); now != h.stamp) {
     h.clear();
     h.stamp = now;
@@ -1113,26 +1119,28 @@ std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, cha
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   auto it = h.after(first);
   if (it != h.stretches.begin()) {
-    const Held::Stretch& s = *std::prev(it);
-    if (const std::uint32_t at = first - s.first; at < s.count) {
+    const auto& [from, s] = *std::prev(it);
+    if (const std::uint32_t at = first - from; at < s.count) {
       // As many as asked: the caller's steps on past the first then find them in its window
       // (a forward step beyond the window reads the file).
       const std::uint32_t k = std::min(n, s.count - at);
       std::memcpy(buf, h.room.get() + s.at + std::size_t(at) * len, std::size_t(k) * len);
+      ++h.found;
       return k;
     }
   }
   const std::uint32_t got = readRecords(first, n, buf);
   const std::size_t size = std::size_t(got) * len;
   if (got == 0) return got;
-  const std::size_t before = h.stretches.size();
+  if (++h.missed >= 1024 && h.found < h.missed) {
+    h.passing = true;
+    h.clear();
+    return got;
+  }
   char* p = h.take(size);
   if (!p) return got;
   std::memcpy(p, buf, size);
-  if (h.stretches.size() != before) it = h.after(first);  // the room filled up and emptied
-  const Held::Stretch made{first, got, static_cast<std::size_t>(p - h.room.get())};
-  if (it != h.stretches.begin() && std::prev(it)->first == first) *std::prev(it) = made;
-  else h.stretches.insert(it, made);
+  h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
   h.longest = std::max(h.longest, got);
   return got;
 }
