@@ -269,6 +269,7 @@ std::string brokenUnitText() {
 std::string* JournalUnit::startLine(std::string_view kind) {
   if (fd_ < 0 || !open_) return nullptr;
   if (waiting_.has) putWaitingOut();
+  if (addingDue_.has) putAddingOut();
   // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
   // own writes its table at once after each line.
   std::string& out = gather_ ? pending_ : direct_;
@@ -288,6 +289,11 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
   // A waiting before-image goes out ahead of every line but its own record's sums, whose
   // undo is the same whichever comes first.
   if (waiting_.has && !(kind == kSum && t.stamp == waiting_.stamp && recno == waiting_.recno)) putWaitingOut();
+  if (addingDue_.has) {
+    // The appended record's own line, its bytes on it, stands for the intention as well.
+    if ((kind == kAppendHash || kind == kAppend) && t.stamp == addingDue_.stamp) addingDue_.has = false;
+    else putAddingOut();
+  }
   if (appends_.count > 0) putAppendsOut();
   std::string& out = gather_ ? pending_ : direct_;
   if (!gather_) out.clear();
@@ -341,6 +347,7 @@ void JournalUnit::writeLines() {
   // later sync lets the task's tables go as if the lines were out.
   if (lost_) journalFailed("write", EIO);
   if (waiting_.has) putWaitingOut();
+  if (addingDue_.has) putAddingOut();
   if (appends_.count > 0) putAppendsOut();
   if (fd_ < 0 || pending_.empty()) return;
   try {
@@ -428,6 +435,7 @@ void JournalUnit::abandon() {
   }
   pending_.clear();
   waiting_ = {};
+  addingDue_ = {};
   appends_.count = 0;
   lost_ = false;
   if (fd_ >= 0) ::close(fd_);
@@ -614,8 +622,26 @@ void JournalUnit::after(bool deleting) {
   endRecordLine(hashed ? hashTo(p, image, t.stretches) : escapeTo(p, image));
 }
 
+void JournalUnit::putAddingOut() {
+  addingDue_.has = false;
+  for (auto& names : tables_)
+    if (names.stamp == addingDue_.stamp) {
+      if (char* p = startRecordLine(kAdding, names, addingDue_.count, 0)) endRecordLine(p);
+      return;
+    }
+}
+
 void JournalUnit::adding(bool now) {
   step("adding");
+  if (const auto* area = usedSelected(); area && !now && gather_) {
+    // Kept back with the unit's other lines, which reach the file before the record does:
+    // the record's own line (appended(), store()) usually follows at once.
+    if (addingDue_.has) putAddingOut();
+    TableNames& t = namesOf(*area);
+    if (fd_ < 0 || !open_) return;
+    addingDue_ = {true, t.stamp, static_cast<long>(area->lastRec())};
+    return;
+  }
   if (const auto* area = usedSelected()) {
     // The table's count before the append.
     if (char* p = startRecordLine(kAdding, namesOf(*area), area->lastRec(), 0)) endRecordLine(p);

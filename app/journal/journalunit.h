@@ -288,6 +288,17 @@ class JournalUnit {
   };
   Waiting waiting_;
   void putWaitingOut();
+  // appendRecord's ADDING line (the table's count before the append) of a record whose own
+  // line follows with its bytes at store(): that line says all of it and the ADDING line
+  // goes unwritten. Any other line before it, or the lines' write, puts it out first, so
+  // that the record never reaches the file with nothing of it in the journal.
+  struct AddingDue {
+    bool has = false;
+    std::uint64_t stamp = 0;
+    long count = 0;
+  };
+  AddingDue addingDue_;
+  void putAddingOut();
   // A gathering unit's run of record batches appended to a table open alone: they go to
   // its file past its count (appendPastCount), and one APPENDS line (where they begin, how
   // many, the hash of all their bytes) stands for them. The line goes out with the lines'

@@ -36,6 +36,57 @@ namespace platform::db {
 
 void (*dbfWriteHook)() = nullptr;
 
+// The stretches of records a caller alone with the file read (readRecordsHeld), by their
+// first record, as the file holds them while this open's stamp is theirs.
+struct DbfFile::Held {
+  // A stretch: its first record, how many, and where its bytes lie in the room.
+  struct Stretch {
+    std::uint32_t count = 0;
+    std::size_t at = 0;
+  };
+  // A few MiB: a person's day lines lie one in each day's part of the table, so the walk
+  // comes back to a month's worth of stretches, not to the whole table. The room is filled
+  // from its start; once full, every stretch goes and it fills again.
+  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+  std::map<std::uint32_t, Stretch> stretches;  // by their first record
+  std::unique_ptr<char[]> room;
+  std::size_t used = 0;
+  std::uint32_t longest = 0;
+  std::uint64_t stamp = 0;
+  // Stretches found and read in this hold. A walk that mostly finds none (random jumps over
+  // a table far larger than the room) reads straight from the file for the rest of the hold:
+  // keeping would only copy every stretch once more.
+  std::uint32_t found = 0, missed = 0;
+  bool passing = false;
+  void clear() {
+    stretches.clear();
+    used = 0;
+    longest = 0;
+  }
+  // The first stretch that begins after record n.
+  std::map<std::uint32_t, Stretch>::iterator after(std::uint32_t n) { return stretches.upper_bound(n); }
+  // Room for size more bytes (null when a stretch that large is not kept).
+  char* take(std::size_t size) {
+    if (size > kMostBytes / 16) return nullptr;
+    if (used + size > kMostBytes) clear();
+    if (!room) {
+      // Taken whole at once and never cleared: only the pages the stretches fill are ever
+      // given memory.
+      room = std::make_unique_for_overwrite<char[]>(kMostBytes);
+    }
+    char* p = room.get() + used;
+    used += size;
+    return p;
+  }
+  // The stretches holding any of the records from..to (inclusive), each with f.
+  template <class F>
+  void eachOver(std::uint32_t from, std::uint32_t to, F&& f) {
+    auto it = after(from >= longest ? from - longest : 0);
+    for (; it != stretches.end() && it->first <= to; ++it)
+      if (it->first + it->second.count > from) f(it->first, it->second, room.get() + it->second.at);
+  }
+};
+
 namespace {
 
 void beforeWrite() {
@@ -1008,18 +1059,91 @@ std::uint32_t DbfFile::readCount() const {
 
 class DbfFile::Writing {
  public:
-  explicit Writing(DbfFile& f) : f_(f) {
+  explicit Writing(DbfFile& f) : f_(f), failing_(std::uncaught_exceptions()) {
     beforeWrite();
     f_.syncDue_.written();
   }
   // After the write, made or failed (a failed one may have changed part of it).
-  ~Writing() { f_.writes_->fetch_add(1, std::memory_order_acq_rel); }
+  ~Writing() {
+    const std::uint64_t was = f_.writes_->fetch_add(1, std::memory_order_acq_rel);
+    // The kept stretches took this write (heldWrote) and stay good, unless another open
+    // wrote the file since they were read, or this write failed part way.
+    if (Held* h = f_.held_.get()) {
+      if (was != h->stamp || std::uncaught_exceptions() > failing_) h->clear();
+      h->stamp = was + 1;
+    }
+  }
   Writing(const Writing&) = delete;
   Writing& operator=(const Writing&) = delete;
 
  private:
   DbfFile& f_;
+  int failing_;
 };
+
+void DbfFile::heldWrote(std::uint32_t n, std::uint32_t count, const char* const* bufs, const char* run) const {
+  if (!held_ || held_->stretches.empty() || count == 0) return;
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  held_->eachOver(n, n + count - 1, [&](std::uint32_t first, const Held::Stretch& s, char* bytes) {
+    const std::uint32_t from = std::max(n, first), to = std::min(n + count, first + s.count);
+    for (std::uint32_t r = from; r < to; ++r)
+      std::memcpy(bytes + std::size_t(r - first) * len, bufs ? bufs[r - n] : run + std::size_t(r - n) * len, len);
+  });
+}
+
+void DbfFile::dropHeld() const {
+  if (!held_) return;
+  held_->clear();
+  held_->found = held_->missed = 0;
+  held_->passing = false;
+}
+
+void DbfFile::dropHeldFrom(std::uint32_t n) const {
+  // The end byte lies where record n begins: a stretch that holds it (records past the
+  // count, read before a cut) is no longer the file.
+  if (!held_ || held_->stretches.empty()) return;
+  bool over = false;
+  held_->eachOver(n, n, [&](std::uint32_t, const Held::Stretch&, char*) { over = true; });
+  if (over) held_->clear();
+}
+
+std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const {
+  if (first == 0 || n == 0) return 0;
+  if (!held_) held_ = std::make_unique<Held>();
+  Held& h = *held_;
+  if (h.passing) return readRecords(first, n, buf);
+  if (const std::uint64_t now = writeStamp(); now != h.stamp) {
+    h.clear();
+    h.stamp = now;
+  }
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  auto it = h.after(first);
+  if (it != h.stretches.begin()) {
+    const auto& [from, s] = *std::prev(it);
+    if (const std::uint32_t at = first - from; at < s.count) {
+      // As many as asked: the caller's steps on past the first then find them in its window
+      // (a forward step beyond the window reads the file).
+      const std::uint32_t k = std::min(n, s.count - at);
+      std::memcpy(buf, h.room.get() + s.at + std::size_t(at) * len, std::size_t(k) * len);
+      ++h.found;
+      return k;
+    }
+  }
+  const std::uint32_t got = readRecords(first, n, buf);
+  const std::size_t size = std::size_t(got) * len;
+  if (got == 0) return got;
+  if (++h.missed >= 1024 && h.found < h.missed) {
+    h.passing = true;
+    h.clear();
+    return got;
+  }
+  char* p = h.take(size);
+  if (!p) return got;
+  std::memcpy(p, buf, size);
+  h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
+  h.longest = std::max(h.longest, got);
+  return got;
+}
 
 void DbfFile::writeCount(std::uint32_t count) {
   Writing writing(*this);
@@ -1065,6 +1189,7 @@ void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   Writing writing(*this);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
   pwriteAll(fd_, buf, static_cast<std::size_t>(recordLen_), off, path_);
+  heldWrote(n, 1, nullptr, buf);
 }
 
 void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
@@ -1078,6 +1203,7 @@ void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* c
     const std::uint32_t k = std::min(kPieces, count - done);
     for (std::uint32_t i = 0; i < k; ++i) iov[i] = {const_cast<char*>(bufs[done + i]), len};
     pwritevAll(fd_, iov, static_cast<int>(k), off, path_);
+    heldWrote(n + done, k, bufs + done, nullptr);
     done += k;
     off += static_cast<off_t>(k * len);
   }
@@ -1092,10 +1218,13 @@ void DbfFile::writeRecordsAndEnd(std::uint32_t n, std::uint32_t count, const cha
   char end = 0x1A;
   iovec iov[2] = {{const_cast<char*>(buf), len}, {&end, 1}};
   pwritevAll(fd_, iov, 2, off, path_);
+  heldWrote(n, count, nullptr, buf);
+  dropHeldFrom(n + count);
 }
 
 void DbfFile::writeEnd(std::uint32_t count) {
   const char eof = 0x1A;
+  dropHeldFrom(count + 1);
   Writing writing(*this);
   pwriteAll(fd_, &eof, 1, static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_, path_);
 }
@@ -1103,6 +1232,7 @@ void DbfFile::writeEnd(std::uint32_t count) {
 void DbfFile::truncateTo(std::uint32_t count) {
   off_t end = static_cast<off_t>(headerLen_) + static_cast<off_t>(count) * recordLen_;
   char eof = 0x1A;
+  dropHeld();
   Writing writing(*this);
   pwriteAll(fd_, &eof, 1, end, path_);
   beforeWrite();

@@ -148,6 +148,16 @@ class DbfFile {
   // Reads up to n records from record first into buf; returns how many were read whole
   // (fewer only where the file ends). Throws RuntimeError naming the file when a read fails.
   std::uint32_t readRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // As readRecords, for a caller that has the file to itself (an exclusive open, or the file
+  // lock held): the stretches read stay in memory (a few MiB of them, the oldest going
+  // first) until dropHeld(), so that a walk coming back to a stretch it read before (a
+  // person's day lines, one in each day's part of the table, then the next person's beside
+  // them) does not read it again. A stretch kept answers from where it holds the first record
+  // to its own end: fewer than n come back also where a kept stretch ends. Writes of this open
+  // go into the stretches; a write by another open of the file (writeStamp) drops them.
+  std::uint32_t readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // Forgets the stretches readRecordsHeld kept: another process may write the file again.
+  void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);
   // Writes `count` consecutive records from record n, each from its own buffer, in one write.
   void writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs);
@@ -217,6 +227,14 @@ class DbfFile {
   // One write's bookkeeping (dbf.cpp): the sync it makes due, and the stamp once it is made.
   class Writing;
   std::shared_ptr<std::atomic<std::uint64_t>> writes_;
+  // The stretches readRecordsHeld keeps (dbf.cpp); null until the first.
+  struct Held;
+  mutable std::unique_ptr<Held> held_;
+  // A write of this open made (bytes from record n on, of count records): the kept
+  // stretches take it. Called after the write got through.
+  void heldWrote(std::uint32_t n, std::uint32_t count, const char* const* bufs, const char* run) const;
+  // Drops the kept stretches when one holds record n (an end byte written where it begins).
+  void dropHeldFrom(std::uint32_t n) const;
 };
 
 // The DBT name beside a DBF path (base name + ".dbt", found case-insensitively).

@@ -783,6 +783,7 @@ bool WorkArea::outOfStep(Order& o) {
 long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount()) : 0; }
 
 void WorkArea::dropCaches() {
+  if (dbf_) dbf_->dropHeld();
   privCountValid_ = false;
   aheadCount_ = 0;
   lastLoaded_ = 0;
@@ -1003,7 +1004,10 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
   // The window only grows: the bytes past its records are never read, and keeping them
   // spares every read the clearing of a fresh stretch.
   if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
-  const std::uint32_t got = dbf_->readRecords(recno, n, ahead_.data() + at);
+  // A jump's neighbourhood, alone with the file: the file layer keeps it for a later jump
+  // back to it, after this window has moved on.
+  const std::uint32_t got = keep == 0 && privateMode() ? dbf_->readRecordsHeld(recno, n, ahead_.data() + at)
+                                                       : dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
   else dbf_->readRecord(recno, buf_.data());
@@ -2385,6 +2389,9 @@ void WorkArea::unlock() {
     locks_.clear();  // record locks lie inside the file lock's byte range
     return;
   }
+  // Other processes may write again: what the file layer kept of it goes before the kept
+  // changes are written.
+  if (shared_) dbf_->dropHeld();
   // A table open exclusively that kept its changes back writes them at the first unlock
   // after the keep ended, as a shared one under its file lock does.
   if (!shared_ && !keepFile_ && !held_.empty()) spillAppends();

@@ -1013,6 +1013,44 @@ TEST_F(Charging, AGatheringUnitsLinesReachTheFileBeforeTheRecordsTheyCover) {
   db::DBCLOSEALL();
 }
 
+// A gathering unit's append under a kept file lock journals the record once, by its own line
+// with its bytes, when that line follows at once; where the lines go out before it (the
+// record's fill broken off, say), the intention goes out ahead of them, so that the record
+// never reaches the table with nothing of it in the journal.
+TEST_F(Charging, AnAppendWhoseOwnLineFollowsAtOnceWritesNoIntentionLineOfItsOwn) {
+  const std::string journal = platform::memvarGet("pub_ut")->text() + "terheles.jnl";
+  const auto count = [&](const std::string& kind) {
+    std::ifstream in(journal, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = all.rfind(kind + "\t", 0) == 0 ? 1 : 0;
+    for (auto at = all.find("\n" + kind + "\t"); at != std::string::npos; at = all.find("\n" + kind + "\t", at + 1)) ++n;
+    return n;
+  };
+  JournalUnit unit;
+  unit.gather();
+  unit.begin("befiz");
+  kerno::NYIT(Value(0), "atorzs", false, std::string("GATHER"));
+  auto& area = db::Workspace::current().currentArea();
+  ASSERT_TRUE(db::FLOCK());
+  area.keepFileLock(true);
+  for (const char* code : {"00081", "00082"}) {
+    unit.adding(false);
+    ASSERT_TRUE(db::DBAPPEND());
+    db::fieldPutByName("KOD", Value(code));
+    if (std::string(code) == "00082") unit.flush();  // the lines go out before the record's own
+    area.flush();
+    unit.appended(true);
+  }
+  unit.flush();
+  EXPECT_EQ(count("APPENDH"), 2);
+  EXPECT_EQ(count("ADDING"), 1) << "only the append whose own line came after the lines went out";
+  area.keepFileLock(false);
+  db::DBUNLOCK();
+  unit.done();
+  unit.close();
+  db::DBCLOSEALL();
+}
+
 // A person's listing written straight onto its journal line is the line its list of fields
 // makes, byte for byte, whatever its texts hold.
 TEST(ChargingJournal, AListingWrittenStraightIsTheLineOfItsFields) {

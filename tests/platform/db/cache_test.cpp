@@ -179,6 +179,70 @@ TEST_F(Caching, VisitsUnderTheFileLockReadANeighbourhoodOnce) {
   EXPECT_EQ(visit({11, 12}), std::make_pair(std::uint64_t{2}, 1100.0 + 12));
 }
 
+// Under the file lock (and alone with the file) the neighbourhood of a record visited alone
+// stays when the visits jump on, as the charging run jumps from a person's line in one day's
+// part of the table to their line in the next: the next person's lines, beside them, are read
+// from the file once a day's part, not once a line. What the area writes meanwhile (a commit
+// under the lock, an exclusive open's appends) is what it reads back, and after the unlock
+// every visit reads the file again.
+TEST_F(Caching, JumpsBackToNeighbourhoodsReadUnderTheFileLockReadNothingAgain) {
+  const int days = 10, part = 2000, persons = 100;
+  numberedTwice(dir, days * part);
+  auto visitAll = [&](double& sum) {
+    const std::uint64_t before = recordReadCalls();
+    sum = 0;
+    for (int p = 1; p <= persons; ++p)
+      for (int d = 0; d < days; ++d) {
+        DBGOTO(d * part + p);
+        sum += FIELDGET(1).num();
+      }
+    return recordReadCalls() - before;
+  };
+  double want = 0;
+  for (int p = 1; p <= persons; ++p)
+    for (int d = 0; d < days; ++d) want += d * part + p;
+  double sum = 0;
+  ASSERT_TRUE(FLOCK());
+  EXPECT_EQ(visitAll(sum), static_cast<std::uint64_t>(days)) << "one read a day's part";
+  EXPECT_EQ(sum, want);
+  // The first half's lines changed and committed under the lock: read back as written, still
+  // from memory.
+  for (int p = 1; p <= persons / 2; ++p)
+    for (int d = 0; d < days; ++d) {
+      DBGOTO(d * part + p);
+      FIELDPUT(1, Value(-(d * part + p)));
+    }
+  DBCOMMIT();
+  double half = 0;
+  for (int p = 1; p <= persons / 2; ++p)
+    for (int d = 0; d < days; ++d) half += d * part + p;
+  EXPECT_LE(visitAll(sum), static_cast<std::uint64_t>(days));
+  EXPECT_EQ(sum, want - 2 * half);
+  DBUNLOCK();
+  EXPECT_EQ(visitAll(sum), static_cast<std::uint64_t>(days * persons)) << "shared again: a read a visit";
+  EXPECT_EQ(sum, want - 2 * half);
+  DBCLOSEALL();
+  // Alone with the file: the records it appends and changes are read back as they are.
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "x", false, false));
+  for (int d = 0; d < days; ++d) {
+    DBGOTO(d * part + 1);
+    FIELDPUT(1, Value(7));
+  }
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(900000 + i));
+  }
+  DBCOMMIT();
+  EXPECT_LE(visitAll(sum), static_cast<std::uint64_t>(days));
+  double firsts = 0;  // each part's first record, changed from its negative to 7
+  for (int d = 0; d < days; ++d) firsts += d * part + 1;
+  EXPECT_EQ(sum, want - 2 * half + firsts + days * 7);
+  for (int i = 0; i < 3; ++i) {
+    DBGOTO(days * part + 1 + i);
+    EXPECT_EQ(FIELDGET(1).num(), 900000 + i);
+  }
+}
+
 // Under the file lock a long forward walk reads ever larger stretches; a walk of a few
 // records after a jump elsewhere (the next person's lines, found by a seek) starts small
 // again instead of reading the grown stretch past its few records every time.
