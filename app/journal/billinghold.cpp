@@ -9,6 +9,8 @@
 
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
+#include "proclib/syssvc/error_sys.h"
+#include "platform/core/errorsys.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
 
@@ -81,12 +83,16 @@ void BillingHold::release() {
 std::string BillingHold::contents() const { return fd_ < 0 ? std::string() : readAll(fd_); }
 
 std::string journalFault(const std::string& file) {
+  // A journal the system would not give back is no faulty one: its failure goes to the caller.
+  auto unreadable = [&file](int err, kerno::FileFailure::Kind kind) {
+    throw kerno::FileFailedError(kerno::fileFailure({}, file, platform::osCodeFromErrno(err), {}, {}, kind));
+  };
   const int fd = platform::sys::io::openFd(file, O_RDONLY);
-  if (fd < 0) return "a napló nem olvasható";
+  if (fd < 0) unreadable(errno, kerno::FileFailure::Open);
   std::string all;
   const int err = platform::sys::io::readWhole(fd, all, file);
   ::close(fd);
-  if (err != 0) return "a napló nem olvasható";
+  if (err != 0) unreadable(err, kerno::FileFailure::Read);
   if (all.find('\0') != std::string::npos) return "a napló nem szöveg";
   std::size_t line = 0;
   std::string fault;

@@ -28,7 +28,8 @@ class BillingHold {
 
 // What is wrong with a journal file that is to be put in place of the journal ("" when
 // nothing): every whole line must be one the billing tasks write, naming tables by plain
-// names, and the file text without NUL bytes.
+// names, and the file text without NUL bytes. A journal that cannot be opened or read is
+// no answer: kerno::FileFailedError with the file and the cause.
 std::string journalFault(const std::string& file);
 
 }  // namespace dorvanw::journal

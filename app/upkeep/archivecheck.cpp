@@ -1,6 +1,8 @@
 #include "app/upkeep/archivecheck.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +21,9 @@
 #include "proclib/table/strupd.h"
 #include "platform/db/dbf.h"
 #include "platform/core/error.h"
+#include "platform/core/errorsys.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 
@@ -36,9 +40,18 @@ std::string lower(const std::string& s) { return platform::LOWER(platform::ALLTR
 // error handler's describer (its own lines are English and name the staging folder), else
 // what the check was about.
 std::string why(const std::exception& e, const char* otherwise) {
-  if (const auto* r = dynamic_cast<const platform::RuntimeError*>(&e))
+  if (const auto* r = dynamic_cast<const platform::RuntimeError*>(&e)) {
+    // A file the system would not give back says nothing of what it holds: the read (or
+    // open) with its cause goes to the caller, who tells it as the failure it is.
+    if (auto failed = kerno::fileFailureOf(r->error()); failed && failed->todo.empty() && failed->osCode != 0)
+      throw kerno::FileFailedError(*failed);
     if (std::string cause = kerno::causeForUser(r->error()); !cause.empty()) return cause;
+  }
   return otherwise;
+}
+
+[[noreturn]] void unreadable(const std::string& file, int err, kerno::FileFailure::Kind kind) {
+  throw kerno::FileFailedError(kerno::fileFailure({}, file, platform::osCodeFromErrno(err), {}, {}, kind));
 }
 
 struct KatalogusSor {
@@ -300,7 +313,7 @@ std::vector<std::string> AdatIsmeret::tablaIndexei(const std::string& table) con
 std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& table, std::uint32_t* records) const {
   // A link would take the bytes of a file elsewhere, whatever it is.
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0) return "a fájl nem olvasható";
+  if (::lstat(file.c_str(), &st) != 0) unreadable(file, errno, kerno::FileFailure::Open);
   if (!S_ISREG(st.st_mode)) return "nem közönséges fájl (például szimbolikus link)";
   std::unique_ptr<db::DbfFile> f;
   try {
@@ -343,19 +356,40 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
   return {};
 }
 
+void vegigOlvashato(const std::string& file) {
+  const int fd = platform::sys::io::openFd(file, O_RDONLY);
+  if (fd < 0) unreadable(file, errno, kerno::FileFailure::Open);
+  std::vector<char> buf(std::size_t(1) << 16);
+  for (off_t at = 0;;) {
+    std::size_t got = 0;
+    if (const int err = platform::sys::io::readAllAt(fd, buf.data(), buf.size(), at, file, got)) {
+      ::close(fd);
+      unreadable(file, err, kerno::FileFailure::Read);
+    }
+    if (got < buf.size()) break;
+    at += static_cast<off_t>(got);
+  }
+  ::close(fd);
+}
+
 std::string memoHiba(const std::string& tableFile) {
   try {
     const auto f = db::DbfFile::open(tableFile);
     if (f->memo()) {
       // The memo file's next free block lies within it, or just at its end.
-      std::ifstream in(f->memo()->path(), std::ios::binary | std::ios::ate);
-      const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
+      const std::string& memo = f->memo()->path();
+      const int fd = platform::sys::io::openFd(memo, O_RDONLY);
+      if (fd < 0) unreadable(memo, errno, kerno::FileFailure::Open);
+      struct stat st {};
       unsigned char head[4] = {};
-      in.seekg(0);
-      in.read(reinterpret_cast<char*>(head), 4);
+      std::size_t got = 0;
+      int err = ::fstat(fd, &st) != 0 ? errno : platform::sys::io::readAllAt(fd, head, 4, 0, memo, got);
+      ::close(fd);
+      if (err != 0) unreadable(memo, err, kerno::FileFailure::Read);
+      const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
       const std::uint32_t next = head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
       const std::uint64_t endBlock = (size + db::kDbtBlock - 1) / db::kDbtBlock;
-      if (!in) return "a memo fájl fejléce nem olvasható";
+      if (got < 4) return "a memo fájl fejléce hiányos";
       if (next > endBlock)
         return "a memo fájl következő szabad blokkja (" + std::to_string(next) + ") a fájl végén (" +
                std::to_string(endBlock) + ". blokk) túl van";

@@ -93,7 +93,9 @@ class AdatIsmeret {
   std::vector<std::string> tablaIndexei(const std::string& table) const;
 
   // "" when the file is a sound table of that name (its memo file beside it); else why
-  // not. records: its record count. Its memo texts are memoHiba's to read.
+  // not. records: its record count. Its memo texts are memoHiba's to read. A file the system
+  // will not open or read is neither sound nor damaged: kerno::FileFailedError (the file, the
+  // cause), as from memoHiba and indexHiba.
   std::string tablaHiba(const std::string& file, const std::string& table, std::uint32_t* records = nullptr) const;
 
  private:
@@ -103,6 +105,11 @@ class AdatIsmeret {
   std::vector<std::string> catalogueTables_;
 };
 
+// Reads the file to its end through the checked reads: a file the system will not give
+// back whole throws kerno::FileFailedError (the file, the cause). The engine's own reads of
+// a memo or an index keep no cause of a failed read, which the checks after this one would
+// take for damage.
+void vegigOlvashato(const std::string& file);
 // "" when every memo text of the table file reads from its memo file and the memo file's
 // next free block lies within it; else why not.
 std::string memoHiba(const std::string& tableFile);

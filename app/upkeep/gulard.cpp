@@ -190,8 +190,19 @@ std::string gulardAtvetel(const std::string& folder) {
       const int cause = sys::FERROR();
       return atvetelHiba("Nem másolható", from, cause, sys::isDiskFull(cause) ? sys::failedWriteCause(ut, cause) : "");
     }
-    if (const std::string fault = ismeret.tablaHiba(work, platform::LOWER(t)); !fault.empty())
-      return nemVeheto(path::fileName(from), fault);
+    std::string fault;
+    try {
+      fault = ismeret.tablaHiba(work, platform::LOWER(t));
+    } catch (const kerno::FileFailedError& e) {
+      // A copy the disk will not give back says nothing of GULARD's file.
+      kerno::FileFailure f = e.failure();
+      f.step = "Az átvett tábla másolata nem olvasható vissza";
+      f.file = path::fileName(from);
+      f.work = kAtvetelNemTortent;
+      f.again = "indítsa újra az átvételt";
+      return kerno::failureForUser(f);
+    }
+    if (!fault.empty()) return nemVeheto(path::fileName(from), fault);
     csere.hozzaad(path::forCreate(ut + t + std::string(".DBF")), work);
   }
   // Their indexes belong to the old contents.

@@ -485,42 +485,66 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
       return finish(Toltes::Sikertelen);
     }
   }
+  // A staged file the disk would not give back says nothing of the archive: told as the
+  // failed read it is, under the entry's name (never the work folder's), the data as they were.
+  auto unreadStaged = [&](const Item& checked, kerno::FileFailure f) {
+    const std::string read = path::fileName(f.file);
+    f.file = checked.name;
+    for (const auto& it : items)
+      if (!it.staged.empty() && path::equalsNoCase(path::fileName(it.staged), read)) f.file = it.name;
+    f.step = "A mentés kibontott fájlja nem olvasható vissza";
+    f.work = kAdatokMaradtak;
+    f.again = kToltesUjra;
+    r.szoveg = kerno::failureForUser(f);
+    return finish(Toltes::Sikertelen);
+  };
   // Nothing takes a table's place that is not one: tables first, for the record counts
   // their indexes are checked against.
   std::map<std::string, std::uint32_t> records;
-  for (const auto& it : items) {
-    if (it.fajta != FajlFajta::Tabla) continue;
-    std::uint32_t count = 0;
-    if (const std::string fault = ismeret.tablaHiba(it.staged, platform::LOWER(path::stem(it.name)), &count);
-        !fault.empty()) {
-      refuse(it.name, fault);
-      return finish(Toltes::Hibas);
+  const Item* checking = nullptr;
+  try {
+    for (const auto& it : items) {
+      checking = &it;
+      if (!it.staged.empty()) vegigOlvashato(it.staged);
     }
-    records[platform::LOWER(path::stem(it.name))] = count;
-  }
-  // Each index is built on the key the catalogue of the restored data gives it: the
-  // archive's own when it brings one.
-  const Item* catalogue = tableItem(ismeret.katalogus());
-  const auto keys = ismeret.indexKulcsok(catalogue ? catalogue->staged : std::string());
-  auto keyOf = [&keys](const std::string& stem) {
-    const auto k = keys.find(platform::LOWER(stem));
-    return k == keys.end() ? std::string() : k->second;
-  };
-  for (const auto& it : items) {
-    std::string fault;
-    if (it.fajta == FajlFajta::Memo)
-      fault = memoHiba(tableItem(platform::LOWER(path::stem(it.name)))->staged);
-    else if (it.fajta == FajlFajta::Index)
-      fault = indexHiba(it.staged, records[ismeret.indexTablaja(path::stem(it.name))],
-                        keyOf(path::stem(it.name)));
-    else if (it.fajta == FajlFajta::Naplo)
-      fault = journal::journalFault(it.staged);
-    else if (it.fajta == FajlFajta::Masolat)
-      fault = ismeret.tablaHiba(it.staged, platform::LOWER(path::stem(it.name)));
-    if (!fault.empty()) {
-      refuse(it.name, fault);
-      return finish(Toltes::Hibas);
+    for (const auto& it : items) {
+      checking = &it;
+      if (it.fajta != FajlFajta::Tabla) continue;
+      std::uint32_t count = 0;
+      if (const std::string fault = ismeret.tablaHiba(it.staged, platform::LOWER(path::stem(it.name)), &count);
+          !fault.empty()) {
+        refuse(it.name, fault);
+        return finish(Toltes::Hibas);
+      }
+      records[platform::LOWER(path::stem(it.name))] = count;
     }
+    // Each index is built on the key the catalogue of the restored data gives it: the
+    // archive's own when it brings one.
+    const Item* catalogue = tableItem(ismeret.katalogus());
+    const auto keys = ismeret.indexKulcsok(catalogue ? catalogue->staged : std::string());
+    auto keyOf = [&keys](const std::string& stem) {
+      const auto k = keys.find(platform::LOWER(stem));
+      return k == keys.end() ? std::string() : k->second;
+    };
+    for (const auto& it : items) {
+      checking = &it;
+      std::string fault;
+      if (it.fajta == FajlFajta::Memo)
+        fault = memoHiba(tableItem(platform::LOWER(path::stem(it.name)))->staged);
+      else if (it.fajta == FajlFajta::Index)
+        fault = indexHiba(it.staged, records[ismeret.indexTablaja(path::stem(it.name))],
+                          keyOf(path::stem(it.name)));
+      else if (it.fajta == FajlFajta::Naplo)
+        fault = journal::journalFault(it.staged);
+      else if (it.fajta == FajlFajta::Masolat)
+        fault = ismeret.tablaHiba(it.staged, platform::LOWER(path::stem(it.name)));
+      if (!fault.empty()) {
+        refuse(it.name, fault);
+        return finish(Toltes::Hibas);
+      }
+    }
+  } catch (const kerno::FileFailedError& e) {
+    return unreadStaged(*checking, e.failure());
   }
 
   // An index may hold entries that do not match its table's records, and no check short of

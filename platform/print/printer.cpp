@@ -356,13 +356,24 @@ bool spoolerActive(int n) {
   return platform::sys::findProgram("lp") && queueAccepts(name);
 }
 
+namespace {
+// A file of the job that could not be written, with the cause the write left.
+bool jobFileFailed(const std::string& file, std::string* error, std::string msg, FailedJobFile* failedFile) {
+  const int cause = platform::sys::FERROR();
+  if (error) *error = std::move(msg);
+  if (failedFile) *failedFile = {file, cause};
+  return false;
+}
+}  // namespace
+
 bool spoolerSend(int n, std::string_view bytes, std::string_view jobName, std::string* written,
-                 std::string* error) {
+                 std::string* error, FailedJobFile* failedFile) {
   auto fail = [&](std::string msg) {
     if (error) *error = std::move(msg);
     return false;
   };
   if (written) written->clear();
+  if (failedFile) *failedFile = {};
   const std::string name = queueOf(n);
   if (name.empty()) return fail("Nincs ilyen sorszámú nyomtató: " + std::to_string(n));
   const std::string job = jobName.empty() ? std::string("dokumentum") : std::string(jobName);
@@ -371,18 +382,19 @@ bool spoolerSend(int n, std::string_view bytes, std::string_view jobName, std::s
     const std::string file = newOutputName(job, ".prn", &err);
     if (file.empty()) return fail(err);
     // Written through a temporary name: the file is complete or absent.
-    if (!platform::sys::writeFile(file, bytes, platform::sys::Naming::Outside)) return fail("A fájl nem írható: " + file);
+    if (!platform::sys::writeFile(file, bytes, platform::sys::Naming::Outside))
+      return jobFileFailed(file, error, "A fájl nem írható: " + file, failedFile);
     if (written) *written = file;
     return true;
   }
   std::string lp;
   if (!platform::sys::findProgram("lp", &lp)) return fail("A nyomtatásvezérlő (lp) nincs telepítve");
   if (!queueAccepts(name)) return fail("A nyomtató nem fogad feladatot: \"" + name + "\"");
-  return sendRawWith(lp, name, bytes, job, error);
+  return sendRawWith(lp, name, bytes, job, error, failedFile);
 }
 
 bool sendRawWith(const std::string& lp, const std::string& queue, std::string_view bytes,
-                 const std::string& jobName, std::string* error) {
+                 const std::string& jobName, std::string* error, FailedJobFile* failedFile) {
   auto fail = [&](std::string msg) {
     if (error) *error = std::move(msg);
     return false;
@@ -390,8 +402,9 @@ bool sendRawWith(const std::string& lp, const std::string& queue, std::string_vi
   const std::string tmp = platform::sys::GETTEMPFILENAME("raw");
   if (tmp.empty()) return fail("A nyomtatási feladat ideiglenes fájlja nem hozható létre");
   if (!platform::sys::writeFile(tmp, bytes)) {
+    jobFileFailed(tmp, error, "A nyomtatási feladat nem írható", failedFile);
     (void)platform::sys::io::removeFile(tmp);
-    return fail("A nyomtatási feladat nem írható");
+    return false;
   }
   // An argument list, never a shell: queue and job names are passed as they are.
   const int rc = platform::sys::runProgram(lp, {"-d", queue, "-o", "raw", "-t", jobName, "--", tmp}, true);

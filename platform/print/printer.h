@@ -136,15 +136,22 @@ int spoolerCount();
 std::string spoolerName(int n);
 // The queue exists and accepts jobs and "lp" is there; the PDF printer always is.
 bool spoolerActive(int n);
+// A raw job's file the system would not write: the file and the system's cause (a
+// platform::os code), for the caller to word with what stands and what to do.
+struct FailedJobFile {
+  std::string file;
+  int osCode = 0;
+};
 // Sends the bytes unchanged as one job. For the PDF printer the file written is reported
 // in *written. false (nothing left behind) when the job could not be handed over; the
-// reason in *error.
+// reason in *error, and where a file of the job could not be written, that file and its
+// cause in *failedFile (left empty otherwise).
 bool spoolerSend(int n, std::string_view bytes, std::string_view jobName = "",
-                 std::string* written = nullptr, std::string* error = nullptr);
+                 std::string* written = nullptr, std::string* error = nullptr, FailedJobFile* failedFile = nullptr);
 
 // The raw job through a given spooler program ("lp" or a stand-in with its arguments):
 // the bytes go into a temporary file that is removed afterwards, whatever happens.
 bool sendRawWith(const std::string& lp, const std::string& queue, std::string_view bytes,
-                 const std::string& jobName, std::string* error = nullptr);
+                 const std::string& jobName, std::string* error = nullptr, FailedJobFile* failedFile = nullptr);
 
 }  // namespace platform::print

@@ -232,7 +232,15 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   std::string text = std::string(kFejlec) + "\t" + kind + "\n";
   for (const auto& l : lepesek) {
     for (const std::string* p : {&l.celNev, &l.ujRel, &l.regiRel})
-      if (p->find_first_of("\t\n") != std::string::npos) return "A fájlnév nem írható a csere listájába: " + *p;
+      if (p->find_first_of("\t\n") != std::string::npos) {
+        // The list keeps one move a line, its names apart by tabs: such a name cannot be kept.
+        std::string shown = (p == &l.celNev ? base : folder) + *p;
+        std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+        kerno::FileFailure f = failureOf("A fájl neve nem vehető fel a csere listájába", shown, 0);
+        f.cause = "a neve tabulátort vagy sortörést tartalmaz, amit a csere listája nem tud tárolni";
+        f.todo = "nevezze át a fájlt tabulátor és sortörés nélküli névre, majd";
+        return kerno::failureForUser(f);
+      }
     text += "L\t" + l.celNev + "\t" + l.ujRel + "\t" + l.regiRel + "\t" + (l.voltRegi ? "1" : "0") + "\t" +
             std::to_string(l.meret) + "\t" + l.kivonat + "\n";
   }

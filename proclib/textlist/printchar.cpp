@@ -415,14 +415,21 @@ void PRINTCHAR::PrintDoc() {
                                           "nyomtassa ki újra a listát")));
     } else if (pr::spoolerActive(LPTPort)) {
       std::string error;
+      pr::FailedJobFile failed;
       if (!bytes) {
         linesBox("A nyomtatási fájl nem olvasható!;" +
                  failureForUser(fileFailure({}, FileName, platform::sys::FERROR(), kNotPrinted,
                                             "nyomtassa ki újra a listát", FileFailure::Read)));
-      } else if (!pr::spoolerSend(LPTPort, *bytes, szulo ? szulo->Title : std::string(), &SpoolFile, &error)) {
-        linesBox((error.empty() ? std::string("A nyomtatás nem sikerült") : error) + ".;" + kNotPrinted +
-                 ";Teendő: ellenőrizze a nyomtatót (be van-e kapcsolva, fogad-e feladatot), majd nyomtassa ki újra a "
-                 "listát.");
+      } else if (!pr::spoolerSend(LPTPort, *bytes, szulo ? szulo->Title : std::string(), &SpoolFile, &error,
+                                  &failed)) {
+        if (!failed.file.empty())
+          linesBox("A nyomtatási feladat nem írható, a lista nem került nyomtatásra!;" +
+                   failureForUser(
+                       fileFailure({}, failed.file, failed.osCode, kNotPrinted, "nyomtassa ki újra a listát")));
+        else
+          linesBox((error.empty() ? std::string("A nyomtatás nem sikerült") : error) + ".;" + kNotPrinted +
+                   ";Teendő: ellenőrizze a nyomtatót (be van-e kapcsolva, fogad-e feladatot), majd nyomtassa ki "
+                   "újra a listát.");
       }
     } else {
       plainBox("Nincs aktív spooler!");

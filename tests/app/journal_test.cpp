@@ -29,11 +29,13 @@
 #include "app/journal/undonenotes.h"
 #include "appdata.h"
 #include "killedtask.h"
+#include "platform/core/errorsys.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
 #include "platform/text/numbers.h"
 #include "platform/sys/oscause.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/otherwait.h"
 #include "proclib/table/reclock.h"
@@ -105,6 +107,18 @@ TEST(JournalRead, AJournalThatCannotBeReadIsToldAndNeverTakenForAnEmptyOne) {
     db::DBCLOSEALL();
     EXPECT_EQ(contents(path).substr(0, before.size()), before) << "the journal stays as it was";
     EXPECT_EQ(counter(d), 777);
+  }
+  // The check of a journal to be put in place answers nothing of a journal it could not read.
+  {
+    testfault::ReadFault fault("terheles.jnl");
+    try {
+      (void)journal::journalFault(path);
+      ADD_FAILURE() << "a journal that could not be read was judged";
+    } catch (const kerno::FileFailedError& e) {
+      EXPECT_EQ(e.failure().file, path);
+      EXPECT_EQ(e.failure().osCode, platform::osCodeFromErrno(EIO));
+      EXPECT_EQ(e.failure().kind, kerno::FileFailure::Read);
+    }
   }
   // Read in short pieces, as the system may hand a read over, the journal is read whole:
   // the unit is undone, its number given back.

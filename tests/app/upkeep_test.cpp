@@ -41,6 +41,7 @@
 #include "app/shell/storage.h"
 #include "appdata.h"
 #include "pinnedday.h"
+#include "readfault.h"
 #include "slice.h"
 #include "toldwords.h"
 #include "killedtask.h"
@@ -540,6 +541,43 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   }
+}
+
+// A staged file the disk will not give back at a check (a table, a memo file, an index, the
+// journal) says nothing of the archive: told as the failed read of that entry, with the data
+// as they were and a try again once the disk answers, never as a damaged backup.
+TEST_F(Upkeep, AFailedReadOfAnExtractedFileIsToldAsAReadNotAsADamagedBackup) {
+  d.reminderTexts("Nyitó bekezdés", "Záró bekezdés", "Aláíró", "vezető");  // szov's memos
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [name, bytes] : restorable()) entries.emplace_back(name, bytes);
+  entries.emplace_back("terheles.jnl", "");
+  craftArchive(ment() + "olvasas.zip", entries);
+  changeTheData();
+  const auto before = d.files();
+  for (const char* entry : {"szlafej.dbf", "szov.dbt", "atorzs1.ntx", "terheles.jnl"}) {
+    SCOPED_TRACE(entry);
+    setFiles(d.data(), before);
+    upkeep::ToltesEredmeny t;
+    {
+      testfault::ReadFault fault(std::string("/") + entry);
+      t = upkeep::visszatolt(ment() + "olvasas.zip");
+      EXPECT_GT(testfault::ReadFault::seen(), 0);
+    }
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
+    const std::string told = upkeep::toltesHibaja(t);
+    EXPECT_NE(told.find(std::string(": ") + entry + ": " + platform::sys::failureCauseOfErrno(EIO) + ".;" + kDataStand +
+                        ";Teendő: "),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("indítsa újra a visszatöltést."), std::string::npos) << told;
+    for (const char* damage : {"Hibás mentés", "másik", ".visszatoltes"})
+      EXPECT_EQ(told.find(damage), std::string::npos) << told;
+    expectToldForTheClerk(told);
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+  const auto t = upkeep::visszatolt(ment() + "olvasas.zip");
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << upkeep::toltesHibaja(t);
 }
 
 // A table of an older version (fields added since missing, a field narrower) comes back
@@ -1550,6 +1588,30 @@ TEST_F(Upkeep, TakeOverInstallsOnlyTheCopyItChecked) {
   ::close(watch);
   EXPECT_TRUE(result.empty() || result.find("Nem vehető át") != std::string::npos) << result;
   EXPECT_FALSE(readAll(d.data() + "telep.dbf") == bad) << "the file that changed went in unchecked";
+  EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
+// The copy of a take-over's table that the disk will not give back for its check is told as
+// that failed read, not as a file of GULARD's that is no table of the program.
+TEST_F(Upkeep, ATakeOverWhoseCopyCannotBeReadBackSaysSoNotThatTheFileIsWrong) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  const auto before = d.files();
+  std::string result;
+  {
+    testfault::ReadFault fault(".atvetel-");
+    result = upkeep::gulardAtvetel(in);
+  }
+  EXPECT_NE(result.find("Az átvett tábla másolata nem olvasható vissza: menu.dbf: " +
+                        platform::sys::failureCauseOfErrno(EIO) +
+                        ".;Az átvétel nem történt meg: a menük, étkezőcsoportok és telephelyek a régiek maradtak.;"
+                        "Teendő: "),
+            std::string::npos)
+      << result;
+  EXPECT_EQ(result.find("Nem vehető át"), std::string::npos) << result;
+  expectToldForTheClerk(result);
+  EXPECT_TRUE(d.files() == before);
   EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
 }
 

@@ -421,3 +421,27 @@ TEST_F(ReplacementTold, AFailedStepSaysTheFileTheCauseWhetherTheFilesStandAndWha
     for (const char* name : {"cikk1.ntx", "cikk2.ntx"}) std::filesystem::remove(dir / name);
   }
 }
+
+// A new file's name the replacement's list cannot keep (a tab or a line break in it, which
+// the list's lines use) is told by the one describer: the file, why, that every old file
+// stands, and what to do; nothing moves.
+TEST_F(ReplacementTold, ANameTheListCannotKeepIsToldWithTheFilesStandingAndWhatToDo) {
+  dir.write("cikk1.ntx", "old index");
+  std::string error;
+  {
+    kerno::CsereEgyseg csere("pack", dir.path());
+    ASSERT_FALSE(csere.mappa().empty()) << csere.mappaHiba();
+    const std::string work = csere.mappa() + "uj\t1.ntx";
+    std::ofstream(work) << "new index";
+    csere.hozzaad(dir / "cikk1.ntx", work);
+    error = csere.vegrehajt();
+  }
+  EXPECT_NE(error.find("A fájl neve nem vehető fel a csere listájába: "), std::string::npos) << error;
+  EXPECT_NE(error.find(".;A csere nem történt meg: minden régi fájl a helyén maradt"), std::string::npos) << error;
+  EXPECT_NE(error.find(";Teendő: nevezze át a fájlt"), std::string::npos) << error;
+  EXPECT_EQ(error.find_first_of("\t\n"), std::string::npos) << error;
+  EXPECT_EQ(error.find("/proc/self/fd"), std::string::npos) << error;
+  EXPECT_EQ(readAll(dir / "cikk1.ntx"), "old index");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(".pack-", 0) == 0) std::filesystem::remove_all(e.path());
+}

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "platform/print/pres.h"
 #include "platform/print/printer.h"
+#include "platform/core/errorsys.h"
+#include "platform/sys/files.h"
 #include "platform/sys/testdir.h"
 #include "platform/text/cp852.h"
 #include "qtapp.h"
+#include "writefault.h"
 
 using namespace platform::print;
 
@@ -287,6 +291,45 @@ TEST_F(PrinterTest, UnwritableFolderFails) {
   std::string err;
   EXPECT_FALSE(spoolerSend(pdfPrinterNumber(), "abc", "x", nullptr, &err));
   EXPECT_FALSE(err.empty());
+}
+
+// A job file the disk would not take (the PDF printer's ".prn", a queue's temporary file)
+// comes back with the file and the system's cause for the caller to word; nothing is left.
+TEST_F(PrinterTest, AJobFileTheDiskWouldNotTakeGivesItsFileAndCause) {
+  dir_.write("lp", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(dir_ / "lp", std::filesystem::perms::owner_all);
+  struct Case {
+    const char* what;
+    std::function<bool(std::string*, FailedJobFile*)> send;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"the PDF printer's file",
+       [](std::string* err, FailedJobFile* failed) {
+         return spoolerSend(pdfPrinterNumber(), "abc", "Lista", nullptr, err, failed);
+       },
+       folder_},
+      {"a queue's temporary file",
+       [this](std::string* err, FailedJobFile* failed) {
+         return sendRawWith(dir_ / "lp", "Laser", "abc", "Lista", err, failed);
+       },
+       platform::sys::scratchDirectory()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err;
+    FailedJobFile failed;
+    {
+      testfault::WriteFault full({1, ENOSPC, false, testfault::WriteOp::Write, c.file});
+      EXPECT_FALSE(c.send(&err, &failed));
+      EXPECT_EQ(testfault::WriteFault::failed(), 1);
+    }
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(failed.file.rfind(c.file, 0), 0u) << failed.file;
+    EXPECT_EQ(failed.osCode, platform::osCodeFromErrno(ENOSPC));
+    EXPECT_FALSE(std::filesystem::exists(failed.file)) << failed.file;
+  }
+  EXPECT_TRUE(filesIn(folder_).empty());
 }
 
 // The queue gets the file through lp's argument list; a stand-in lp records what it got.
