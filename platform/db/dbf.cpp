@@ -404,18 +404,28 @@ struct MemoScan {
   std::uint64_t length = 0;  // bytes before the end mark (or read before stopping)
   bool ended = false;        // the end mark was found
   bool tooLong = false;      // no end mark within the longest memo: damage
+  int readErr = 0;           // a read the disk refused (its errno): the memo is not known
+  bool cameShort = false;    // the file gave fewer bytes than its size holds there
+  bool unread() const { return readErr != 0 || cameShort; }
 };
 
 // Reads a memo from off up to its 0x1A end mark, the end of the file, or the longest memo
-// length, whichever comes first; keeps the bytes in out when given.
-MemoScan scanMemo(int fd, std::uint64_t off, std::uint64_t size, std::string* out) {
+// length, whichever comes first; keeps the bytes in out when given. A read that fails, or
+// comes short of bytes the file's size says are there, stops the scan as unread: what was
+// read so far is not the memo, and must never be taken for a shorter one.
+MemoScan scanMemo(int fd, std::uint64_t off, std::uint64_t size, const std::string& path, std::string* out) {
   MemoScan m;
   const std::uint64_t stop = std::min<std::uint64_t>(size, off + kDbtMaxMemo + 1);
   // Most memos end in their first block; a longer one is read in larger steps.
   std::vector<char> buf(kDbtBlock);
   while (off < stop) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), stop - off));
-    if (!preadAll(fd, buf.data(), n, static_cast<off_t>(off))) return m;
+    std::size_t got = 0;
+    if ((m.readErr = sys::io::readAllAt(fd, buf.data(), n, static_cast<off_t>(off), path, got)) != 0 ||
+        (m.cameShort = got < n)) {
+      if (out) out->clear();
+      return m;
+    }
     const void* end = std::memchr(buf.data(), 0x1A, n);
     std::size_t used = end ? static_cast<std::size_t>(static_cast<const char*>(end) - buf.data()) : n;
     if (out) out->append(buf.data(), used);
@@ -445,7 +455,16 @@ std::string DbtFile::read(std::uint32_t block) {
          path_);
   }
   std::string out;
-  if (scanMemo(fd_, off, size, &out).tooLong)
+  const MemoScan m = scanMemo(fd_, off, size, path_, &out);
+  if (m.readErr != 0)
+    fail(dbgen::Read, "cannot read memo block " + std::to_string(block) + ": " + std::strerror(m.readErr), path_,
+         osCodeOf(m.readErr));
+  if (m.cameShort)
+    fail(dbgen::Read,
+         "cannot read memo block " + std::to_string(block) + ": the file gave fewer bytes than its size (" +
+             std::to_string(size) + ") holds",
+         path_);
+  if (m.tooLong)
     fail(dbgen::Corruption,
          "memo block " + std::to_string(block) + " has no end mark within " + std::to_string(kDbtMaxMemo) +
              " bytes (damaged memo)",
@@ -463,10 +482,11 @@ std::uint32_t DbtFile::write(std::string_view bytes, std::uint32_t oldBlock) {
   syncDue_.written();
   std::uint64_t size = sizeOf(fd_);
   if (oldBlock > 0 && std::uint64_t(oldBlock) * kDbtBlock < size) {
-    // Length of the old memo: up to its end mark. A damaged one (no end mark) is left
-    // where it is.
+    // Length of the old memo: up to its end mark. A damaged one (no end mark), or one that
+    // could not be read, is left where it is: the new memo goes at the end, where it
+    // overwrites nothing whatever the old one's length.
     std::uint64_t off = std::uint64_t(oldBlock) * kDbtBlock;
-    MemoScan old = scanMemo(fd_, off, size, nullptr);
+    MemoScan old = scanMemo(fd_, off, size, path_, nullptr);
     std::uint64_t oldBlocks = (old.length + 2 + kDbtBlock - 1) / kDbtBlock;
     if (old.ended && need <= oldBlocks) {
       std::size_t used = bytes.size() + 2;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "../../readfault.h"
@@ -345,6 +346,66 @@ TEST_F(Faults, FailedSyncIsAFailedWrite) {
       EXPECT_NE(e.error().description.find("Input/output error"), std::string::npos);
     }
     EXPECT_THROW(DBCLOSEALL(), RuntimeError) << "the close syncs nothing again to call it done";
+  }
+}
+
+// A memo read the disk refuses raises the read error naming the memo file with its cause:
+// the memo is never given as a shorter (or empty) one, which a form saving the record would
+// write back in place of the text, and nothing is written. The fault hits the memo's first
+// read, and the second of a memo longer than the first read brings.
+TEST_F(Faults, FailedMemoReadIsAReadErrorNeverAShorterMemo) {
+  ASSERT_TRUE(DBCREATE(dir / "notes", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"TEXT", 'M', 10, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "notes", "notes", false));
+  const std::string shortText = "rövid megjegyzés";
+  std::string longText;
+  for (int i = 0; longText.size() < 3000; ++i) longText += "sor " + std::to_string(i) + " ";
+  for (const std::string* t : std::vector<const std::string*>{&shortText, &longText}) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(static_cast<int>(RECNO())));
+    FIELDPUT(2, Value(*t));
+  }
+  DBCLOSEALL();
+  const auto bytesOf = [&](const char* name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string dbt = bytesOf("notes.dbt"), dbf = bytesOf("notes.dbf");
+
+  // Fails the memo file's read number failAt (counted from 1), every later one too.
+  static int reads = 0, failAt = 0;
+  struct Case {
+    const char* what;
+    int record;
+    int failAt;
+  };
+  for (const Case& c : {Case{"short memo", 1, 1}, Case{"long memo, first read", 2, 1},
+                        Case{"long memo, second read", 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "notes", "notes", true));
+    DBGOTO(c.record);
+    reads = 0;
+    failAt = c.failAt;
+    platform::sys::readFaultHook = [](const std::string& path) {
+      if (path.find("notes.dbt") == std::string::npos || ++reads < failAt) return platform::sys::InjectedFault{};
+      return platform::sys::InjectedFault{FaultAnswer::Error, EIO};
+    };
+    std::optional<Value> got;
+    try {
+      got = FIELDGET(2);
+      ADD_FAILURE() << "the memo read as " << got->text().size() << " bytes";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, dbgen::Read) << e.error().description;
+      EXPECT_NE(e.error().osCode, 0);
+      EXPECT_EQ(e.error().fileName, dir / "notes.dbt");
+      EXPECT_NE(e.error().description.find("Input/output error"), std::string::npos) << e.error().description;
+    }
+    platform::sys::readFaultHook = nullptr;
+    EXPECT_GE(reads, c.failAt);
+    // Read again once the disk answers: the whole memo.
+    EXPECT_EQ(FIELDGET(2).text(), c.record == 1 ? shortText : longText);
+    DBCLOSEALL();
+    EXPECT_EQ(bytesOf("notes.dbt"), dbt);
+    EXPECT_EQ(bytesOf("notes.dbf"), dbf);
   }
 }
 
