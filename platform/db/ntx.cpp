@@ -172,21 +172,14 @@ std::string hexOffset(std::uint64_t off) {
   return buf;
 }
 
-bool readFull(int fd, void* buf, std::size_t n, std::uint64_t off) {
-  auto* p = static_cast<std::uint8_t*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (r == 0) {
-      errno = 0;
-      return false;
-    }
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    off += static_cast<std::uint64_t>(r);
+// Reads n bytes at off whole, through the checked read layer: false with errno set when the
+// disk refused the read, with errno 0 when the file ended first (a truncated file).
+bool readFull(int fd, void* buf, std::size_t n, std::uint64_t off, const std::string& path) {
+  std::size_t got = 0;
+  if (sys::io::readAllAt(fd, buf, n, static_cast<off_t>(off), path, got) != 0) return false;
+  if (got < n) {
+    errno = 0;
+    return false;
   }
   return true;
 }
@@ -378,7 +371,7 @@ class NtxImpl final : public NtxFile {
   // scan = false: the file was just written from a checked image; only the root is read.
   void load(const char* op, bool scan = true) {
     std::uint8_t h[kPage];
-    if (!readFull(fd_, h, kPage, 0)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
+    if (!readOrTell(h, kPage, 0, "the header", op)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
     parseHeader(h, op);
     if (scan) scanPageCounts(op);
     else getPage(root_, true);
@@ -758,7 +751,7 @@ class NtxImpl final : public NtxFile {
     lockOrFail(path_, fd_, id_, false, "read");
     lockedMidRead_ = true;
     std::uint8_t h[kPage];
-    if (!readFull(fd_, h, kPage, 0) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
+    if (!readFull(fd_, h, kPage, 0, path_) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
       throw CacheMiss{};
   }
 
@@ -770,12 +763,21 @@ class NtxImpl final : public NtxFile {
     if (!shared_ || private_ || holdDepth_ > 0 || needReload_ || slots_.empty()) return false;
     if (holdRegistry().conflicts(id_, false)) return false;
     std::uint8_t h[kPage];
-    if (!readFull(fd_, h, kPage, 0)) return false;
+    if (!readFull(fd_, h, kPage, 0, path_)) return false;
     return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
   }
 
   [[noreturn]] void damaged(const std::string& what, const char* op = "read") const {
     fail(path_, kGenCorruption, 0, "damaged index: " + what, op);
+  }
+
+  // Reads n bytes at off whole: false when the file ends first (a truncated index, damage
+  // the caller names); a read the disk refuses raises the read error with its cause, never
+  // taken for damage (the index is sound, the disk did not answer).
+  bool readOrTell(void* buf, std::size_t n, std::uint64_t off, const std::string& what, const char* op) const {
+    if (readFull(fd_, buf, n, off, path_)) return true;
+    if (const int err = errno) fail(path_, kGenRead, osCodeOf(err), "cannot read " + what + ": " + std::strerror(err), op);
+    return false;
   }
 
   // ---- header ---------------------------------------------------------------------------
@@ -845,7 +847,7 @@ class NtxImpl final : public NtxFile {
     int rootSlot = -1;  // the root as the scan read it
     for (std::uint32_t p = 1; p < numPages_; p += kChunkPages) {
       std::uint32_t n = std::min(kChunkPages, numPages_ - p);
-      if (!readFull(fd_, buf.data(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage))
+      if (!readOrTell(buf.data(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
         fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
       if (root_ >= p && root_ - p < n && slotOf_[root_] < 0) {
         rootSlot = allocSlot();
@@ -872,7 +874,7 @@ class NtxImpl final : public NtxFile {
   // Re-reads the header; when another writer changed the file, forgets every cached page.
   void refresh(const char* op) {
     std::uint8_t h[kPage];
-    if (!readFull(fd_, h, kPage, 0)) fail(path_, kGenRead, osCodeOf(errno), "damaged index: cannot read the header", op);
+    if (!readOrTell(h, kPage, 0, "the header", op)) fail(path_, kGenRead, 0, "damaged index: cannot read the header", op);
     if (!needReload_ && headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0) return;
     discardPages();
     parseHeader(h, op);
@@ -1229,7 +1231,8 @@ class NtxImpl final : public NtxFile {
       for (std::size_t k = 0; k < n; ++k) unmapSlot(run[k]);
       // The page itself as before: its own read and check report what is wrong with it.
       Slot& s = slots_[run[0]];
-      if (!readFull(fd_, s.data, kPage, static_cast<std::uint64_t>(page) * kPage))
+      if (!readOrTell(s.data, kPage, static_cast<std::uint64_t>(page) * kPage,
+                      "page " + hexOffset(static_cast<std::uint64_t>(page) * kPage), "read"))
         damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
       checkPage(s.data, page);
       mapSlot(run[0], page);
@@ -1258,7 +1261,7 @@ class NtxImpl final : public NtxFile {
   // of whole pages read (0 on a failure before the first page was complete).
   std::size_t readRun(const int* run, std::size_t n) {
     g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
-    if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage) ? 1 : 0;
+    if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage, path_) ? 1 : 0;
     iovec iov[kReadRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
     const ssize_t r = ::preadv(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage);
@@ -2291,7 +2294,7 @@ std::unique_ptr<NtxFile> writeIndexFile(const std::string& path, const NtxHeader
   {
     std::uint8_t h[kPage];
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size >= kPage && readFull(fd, h, kPage, 0)) counter = headerCounter(h) + 1;
+    if (::fstat(fd, &st) == 0 && st.st_size >= kPage && readFull(fd, h, kPage, 0, path)) counter = headerCounter(h) + 1;
   }
   std::uint32_t pages = 0, rootPage = 0;
   bool written;
@@ -2614,7 +2617,7 @@ struct NtxBuilder::Impl {
     }
     void fill(Cursor& c) {
       const std::size_t m = std::min(per_, c.left);
-      if (!readFull(b_.runFd, c.buf.data(), m * es_, c.next)) b_.failRuns("cannot read the temporary sort file");
+      if (!readFull(b_.runFd, c.buf.data(), m * es_, c.next, b_.runPath)) b_.failRuns("cannot read the temporary sort file");
       c.next += m * es_;
       c.left -= m;
       c.have = m;
@@ -2662,7 +2665,7 @@ struct NtxBuilder::Impl {
       return writeIndexFile(path, info, s, n, [&]() -> const std::uint8_t* {
         if (at == have) {
           have = std::min(kBufEntries, left);
-          if (!readFull(runFd, buf.data(), have * es, next)) failRuns("cannot read the temporary sort file");
+          if (!readFull(runFd, buf.data(), have * es, next, runPath)) failRuns("cannot read the temporary sort file");
           next += have * es;
           left -= have;
           at = 0;

@@ -409,6 +409,40 @@ TEST_F(Faults, FailedMemoReadIsAReadErrorNeverAShorterMemo) {
   }
 }
 
+// An index read the disk refuses raises the read error naming the index with its cause, at
+// the open (the header and the pages it checks) and at a seek (a page not cached yet): never
+// told as a damaged index, which the index is not.
+TEST_F(Faults, FailedIndexReadIsAReadErrorNotDamage) {
+  makeTable(dir);
+  struct Case {
+    const char* what;
+    bool openUnderFault;
+  };
+  for (const Case& c : {Case{"open", true}, Case{"seek", false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "pay", "pay", true));
+    std::optional<testfault::ReadFault> fault;
+    if (c.openUnderFault) fault.emplace("paycode.ntx");
+    bool told = false;
+    try {
+      ORDLISTADD(dir / "paycode", {}, fieldBlock("CODE"));
+      if (!fault) fault.emplace("paycode.ntx");
+      DBSEEK(Value("C150"));
+    } catch (const RuntimeError& e) {
+      told = true;
+      EXPECT_EQ(e.error().genCode, dbgen::Read) << e.error().description;
+      EXPECT_NE(e.error().osCode, 0);
+      EXPECT_EQ(e.error().fileName, dir / "paycode.ntx");
+      EXPECT_NE(e.error().description.find("Input/output error"), std::string::npos) << e.error().description;
+      EXPECT_EQ(e.error().description.find("damaged"), std::string::npos) << e.error().description;
+    }
+    EXPECT_TRUE(told);
+    EXPECT_GT(testfault::ReadFault::seen(), 0);
+    fault.reset();
+    DBCLOSEALL();
+  }
+}
+
 // A change reported as failed is undone: not on file after the close, whichever write of
 // the table (or, for a shared change, of an index) failed, in every way a change reaches
 // the files.
