@@ -218,6 +218,48 @@ TEST_F(ErrorHandling, AHeaderReadTheDiskRefusesIsToldAsAReadErrorNotAsDamage) {
   db::DBCLOSEALL();
 }
 
+// A memo or an index read the disk refuses is told the same way: the file, the cause and a
+// retry once the disk answers; never a damaged index or memo file, nor a backup to put back.
+TEST_F(ErrorHandling, AMemoOrIndexReadTheDiskRefusesIsToldAsAReadErrorNotAsDamage) {
+  makeTable(dir.path() + "fixmem", {{"NEV", 'C', 10, 0}, {"SZOV", 'M', 10, 0}},
+            {{Value("Kiss"), Value("levél a konyhának")}});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "fixmem", "F", true, false));
+  ASSERT_TRUE(db::DBCREATEINDEX(dir.path() + "fixmem1.ntx", "NEV"));
+  db::DBCLOSEALL();
+  struct Case {
+    const char* file;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"fixmem.dbt", [] { db::FIELDGET(2); }},
+      {"fixmem1.ntx", [&] { db::ORDLISTADD(dir.path() + "fixmem1.ntx"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "fixmem", "F", true, true));
+    std::string told;
+    {
+      testfault::ReadFault refused(c.file);
+      // A field's read raises the engine's error to its caller, a table command goes
+      // through the handler: either way the clerk reads the one describer's words.
+      try {
+        c.read();
+      } catch (const platform::RuntimeError& e) {
+        told = kerno::failureForUser(e.error());
+      } catch (const std::exception& e) {
+        told = e.what();
+      }
+      EXPECT_GT(testfault::ReadFault::seen(), 0);
+    }
+    db::DBCLOSEALL();
+    ASSERT_NE(told, "") << "the read fails";
+    EXPECT_NE(told.find(std::string(c.file) + ": írási vagy olvasási hiba"), std::string::npos) << told;
+    for (const char* never : {"érült", "mentés", "Visszatöltés", "cannot", "damaged"})
+      EXPECT_EQ(told.find(never), std::string::npos) << told;
+    EXPECT_NE(told.find("ismét válaszol"), std::string::npos) << told;
+  }
+}
+
 // Files taken away while the program runs, as the handler meets them: an index emptied
 // (its header gone, at its open or at a later read) is a damaged index named as such with
 // the reindex as the way out; a memo file removed is a missing memo named by its own name,
