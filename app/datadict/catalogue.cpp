@@ -19,11 +19,11 @@ bool isNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'
 void checkName(const std::string& source, int line, const std::string& what,
                const std::string& name) {
   if (name.size() > kMaxNameLen)
-    throw DataTextError(source, line, what + " \"" + name + "\" is longer than 8 characters");
+    throw DataTextError(source, line, "a(z) \"" + name + "\" " + what + " 8 karakternél hosszabb");
   for (char c : name) {
     if (!isNameChar(c))
       throw DataTextError(source, line,
-                          what + " \"" + name + "\" may hold only A-Z, 0-9 and \"_\"");
+                          "a(z) \"" + name + "\" " + what + " csak A-Z, 0-9 és \"_\" karakterekből állhat");
   }
 }
 
@@ -44,9 +44,11 @@ std::string upperTrimmed(std::string_view s) {
 }  // namespace
 
 DataTextError::DataTextError(const std::string& source, int line, const std::string& what)
-    : std::runtime_error(line > 0 ? source + " line " + std::to_string(line) + ": " + what
+    : std::runtime_error(line > 0 ? source + ", " + std::to_string(line) + ". sor: " + what
                                   : source + ": " + what),
-      line_(line) {}
+      line_(line),
+      source_(source),
+      reason_(what) {}
 
 std::vector<CatalogueRow> parseCatalogue(std::string_view text, const std::string& source) {
   std::vector<CatalogueRow> rows;
@@ -62,7 +64,7 @@ std::vector<CatalogueRow> parseCatalogue(std::string_view text, const std::strin
     const std::size_t bar2 =
         bar1 == std::string_view::npos ? std::string_view::npos : tl.text.find('|', bar1 + 1);
     if (bar2 == std::string_view::npos)
-      throw DataTextError(source, tl.number, "expected TABLE|INDEX|KEY");
+      throw DataTextError(source, tl.number, "a sor nem TÁBLA|INDEX|KULCS alakú (két \"|\" jel kell benne)");
 
     CatalogueRow row;
     row.table = std::string(trimBlanks(tl.text.substr(0, bar1)));
@@ -70,23 +72,23 @@ std::vector<CatalogueRow> parseCatalogue(std::string_view text, const std::strin
     row.key = std::string(trimBlanks(tl.text.substr(bar2 + 1)));
     row.line = tl.number;
 
-    if (row.table.empty()) throw DataTextError(source, tl.number, "the table name is empty");
-    checkName(source, tl.number, "table name", row.table);
-    checkName(source, tl.number, "index name", row.index);
+    if (row.table.empty()) throw DataTextError(source, tl.number, "hiányzik a tábla neve");
+    checkName(source, tl.number, "táblanév", row.table);
+    checkName(source, tl.number, "indexnév", row.index);
     if (row.key.size() > kMaxKeyLen)
-      throw DataTextError(source, tl.number, "the key is longer than 250 characters");
+      throw DataTextError(source, tl.number, "a kulcs 250 karakternél hosszabb");
     if (row.index.empty() != row.key.empty())
       throw DataTextError(source, tl.number,
-                          row.index.empty() ? "a key without an index name"
-                                            : "index " + row.index + " has no key");
+                          row.index.empty() ? "kulcs áll a sorban indexnév nélkül"
+                                            : "a(z) " + row.index + " indexnek nincs kulcsa");
 
     const auto [it, fresh] = seen.emplace(std::make_pair(row.table, row.index), tl.number);
     if (!fresh)
       throw DataTextError(source, tl.number,
-                          row.table + "|" + row.index + " is given already on line " +
-                              std::to_string(it->second));
+                          "a(z) " + row.table + "|" + row.index + " már szerepel a(z) " +
+                              std::to_string(it->second) + ". sorban");
     if (!row.index.empty() && ++indexCount[row.table] > kMaxIndexesPerTable)
-      throw DataTextError(source, tl.number, row.table + " has more than 15 index files");
+      throw DataTextError(source, tl.number, "a(z) " + row.table + " táblának 15-nél több indexfájlja lenne");
 
     rows.push_back(std::move(row));
   }

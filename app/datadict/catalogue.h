@@ -18,14 +18,19 @@ struct CatalogueRow {
   int line = 0;       // line of the text it came from
 };
 
-// Bad installation text: what() names the source and the line.
+// Bad installation text: what() names the source and the line ("ntx.txt, 3. sor: ...") and
+// says in Hungarian what is wrong on it; reason() is that alone.
 class DataTextError : public std::runtime_error {
  public:
   DataTextError(const std::string& source, int line, const std::string& what);
   int line() const { return line_; }
+  const std::string& source() const { return source_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   int line_;
+  std::string source_;
+  std::string reason_;
 };
 
 inline constexpr std::size_t kMaxNameLen = 8;

@@ -138,6 +138,16 @@ std::vector<std::string> createInstallTables(const std::string& installDir) {
   return created;
 }
 
+void checkInstallTexts(const std::string& installDir) {
+  readCatalogue(installDir + "ntx.txt");
+  const auto missing = [](const char* dirSetting, const std::string& name) {
+    return !platform::sys::FILE(platform::pub<std::string>(dirSetting) + name + ".dbf");
+  };
+  if (missing("pub_menuut", lower(platform::pub<std::string>("pub_menu")))) readTableText(installDir + "menufile.txt");
+  if (missing("pub_ut", kCodeTable)) readTableText(installDir + "kodtar.txt");
+  if (missing("pub_ut", "gir_hibk")) readTableText(installDir + "gir_hibk.txt");
+}
+
 bool createGiroRejectTable(const std::string& installDir) {
   const char* const table = "GIR_HIBK";
   std::vector<CatalogueRow> wanted;

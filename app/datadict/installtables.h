@@ -16,6 +16,12 @@ namespace dorvanw::datadict {
 // RuntimeError when a file cannot be written.
 std::vector<std::string> createInstallTables(const std::string& installDir);
 
+// Reads every text of installDir that this start makes a table from (ntx.txt always, the
+// giro reject codes' text too, the menu and code tables' texts when those tables are
+// missing), so that a bad one stops the start before any table is made. Throws
+// DataTextError for the first bad text.
+void checkInstallTexts(const std::string& installDir);
+
 // The giro bank's reject codes (gir_hibk, the layout of otphibk) come with the installation,
 // not with the data dictionary: creates the empty table in pub_ut from installDir's
 // gir_hibk.txt when it is missing, and adds its rows of installDir's ntx.txt to an index

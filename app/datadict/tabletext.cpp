@@ -36,20 +36,20 @@ std::size_t charCount(std::string_view s) {
 }
 
 FieldDef parseField(const std::vector<std::string_view>& p, const std::string& source, int line) {
-  if (p.size() != 5) throw DataTextError(source, line, "expected FIELD|NAME|TYPE|LEN|DEC");
+  if (p.size() != 5) throw DataTextError(source, line, "a mezősor nem FIELD|név|típus|hossz|tizedes alakú");
   FieldDef f;
   f.name = std::string(p[1]);
   if (f.name.empty() || f.name.size() > 10)
-    throw DataTextError(source, line, "a field name has 1 to 10 characters");
+    throw DataTextError(source, line, "a mezőnév 1-10 karakter hosszú lehet");
   for (char c : f.name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-      throw DataTextError(source, line, "field name \"" + f.name + "\" may hold only A-Z, 0-9, _");
+      throw DataTextError(source, line, "a(z) \"" + f.name + "\" mezőnév csak A-Z, 0-9 és \"_\" karakterekből állhat");
   }
   if (p[2].size() != 1 || std::string_view("CNDLM").find(p[2][0]) == std::string_view::npos)
-    throw DataTextError(source, line, "field type must be C, N, D, L or M");
+    throw DataTextError(source, line, "a mező típusa csak C, N, D, L vagy M lehet");
   f.type = p[2][0];
   if (!toInt(p[3], f.len) || !toInt(p[4], f.dec))
-    throw DataTextError(source, line, "length and decimals must be whole numbers");
+    throw DataTextError(source, line, "a hossz és a tizedesek száma csak egész szám lehet");
   bool ok = true;
   switch (f.type) {
     case 'C': ok = f.len >= 1 && f.len <= 254 && f.dec == 0; break;
@@ -58,16 +58,16 @@ FieldDef parseField(const std::vector<std::string_view>& p, const std::string& s
     case 'L': ok = f.len == 1 && f.dec == 0; break;
     case 'M': ok = f.len == 10 && f.dec == 0; break;
   }
-  if (!ok) throw DataTextError(source, line, "impossible width for field " + f.name);
+  if (!ok) throw DataTextError(source, line, "a(z) " + f.name + " mező hossza vagy tizedesei a típusához nem illenek");
   return f;
 }
 
 void checkValue(const FieldDef& f, std::string_view v, const std::string& source, int line) {
-  const std::string where = "value of " + f.name;
+  const std::string where = "a(z) " + f.name + " mező értéke";
   switch (f.type) {
     case 'C':
       if (charCount(v) > static_cast<std::size_t>(f.len))
-        throw DataTextError(source, line, where + " is longer than " + std::to_string(f.len));
+        throw DataTextError(source, line, where + " " + std::to_string(f.len) + " karakternél hosszabb");
       break;
     case 'N': {
       if (v.empty()) break;
@@ -84,17 +84,17 @@ void checkValue(const FieldDef& f, std::string_view v, const std::string& source
       const int width = static_cast<int>((v.front() == '-' ? 1 : 0) + std::max<std::size_t>(whole.size(), 1)) +
                         (f.dec > 0 ? 1 + f.dec : 0);
       ok = ok && width <= f.len;
-      if (!ok) throw DataTextError(source, line, where + " is not a number that fits the field");
+      if (!ok) throw DataTextError(source, line, where + " nem a mezőbe férő szám");
       break;
     }
     case 'L':
       if (!(v.empty() || v == "T" || v == "F"))
-        throw DataTextError(source, line, where + " must be T, F or empty");
+        throw DataTextError(source, line, where + " csak T, F vagy üres lehet");
       break;
     case 'D': {
       bool ok = v.empty() || v.size() == 8;
       for (char c : v) ok = ok && c >= '0' && c <= '9';
-      if (!ok) throw DataTextError(source, line, where + " must be yyyymmdd or empty");
+      if (!ok) throw DataTextError(source, line, where + " csak ééééhhnn alakú dátum vagy üres lehet");
       break;
     }
     default:
@@ -114,17 +114,17 @@ TableText parseTableText(std::string_view text, const std::string& source) {
     const auto parts = splitBars(tl.text);
     if (parts[0] == "FIELD") {
       if (!t.rows.empty())
-        throw DataTextError(source, tl.number, "FIELD lines must come before the rows");
+        throw DataTextError(source, tl.number, "FIELD sor áll egy ROW sor után (a mezők a sorok előtt állnak)");
       FieldDef f = parseField(parts, source, tl.number);
       if (!names.insert(f.name).second)
-        throw DataTextError(source, tl.number, "field " + f.name + " is given twice");
+        throw DataTextError(source, tl.number, "a(z) " + f.name + " mező már szerepel egy korábbi sorban");
       t.fields.push_back(std::move(f));
     } else if (parts[0] == "ROW") {
-      if (t.fields.empty()) throw DataTextError(source, tl.number, "a row before any FIELD line");
+      if (t.fields.empty()) throw DataTextError(source, tl.number, "ROW sor áll az első FIELD sor előtt");
       if (parts.size() != t.fields.size() + 1)
         throw DataTextError(source, tl.number,
-                            "expected " + std::to_string(t.fields.size()) + " values, found " +
-                                std::to_string(parts.size() - 1));
+                            std::to_string(t.fields.size()) + " érték helyett " + std::to_string(parts.size() - 1) +
+                                " áll a sorban");
       std::vector<std::string> row;
       for (std::size_t i = 0; i < t.fields.size(); ++i) {
         checkValue(t.fields[i], parts[i + 1], source, tl.number);
@@ -132,10 +132,10 @@ TableText parseTableText(std::string_view text, const std::string& source) {
       }
       t.rows.push_back(std::move(row));
     } else {
-      throw DataTextError(source, tl.number, "a line begins with FIELD or ROW");
+      throw DataTextError(source, tl.number, "a sor nem FIELD vagy ROW szóval kezdődik");
     }
   }
-  if (t.fields.empty()) throw DataTextError(source, 0, "no FIELD lines");
+  if (t.fields.empty()) throw DataTextError(source, 0, "nincs benne egyetlen FIELD sor sem");
   return t;
 }
 

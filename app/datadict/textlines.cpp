@@ -30,19 +30,19 @@ std::string_view trimBlanks(std::string_view s) {
 void checkCharacters(const std::string& source, int line, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t') throw DataTextError(source, line, "control character in the line");
-    if (c == 0x7F) throw DataTextError(source, line, "control character in the line");
+    if (c < 0x20 && c != '\t') throw DataTextError(source, line, "vezérlőkarakter áll a sorban");
+    if (c == 0x7F) throw DataTextError(source, line, "vezérlőkarakter áll a sorban");
     int extra = 0;
     if (c < 0x80) extra = 0;
     else if (c >= 0xC2 && c <= 0xDF) extra = 1;
     else if (c >= 0xE0 && c <= 0xEF) extra = 2;
     else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-    else throw DataTextError(source, line, "the line is not valid UTF-8");
+    else throw DataTextError(source, line, "a sor nem érvényes UTF-8 szöveg");
     if (i + extra >= text.size() && extra > 0)
-      throw DataTextError(source, line, "the line is not valid UTF-8");
+      throw DataTextError(source, line, "a sor nem érvényes UTF-8 szöveg");
     for (int k = 1; k <= extra; ++k) {
       const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) throw DataTextError(source, line, "the line is not valid UTF-8");
+      if ((cc & 0xC0) != 0x80) throw DataTextError(source, line, "a sor nem érvényes UTF-8 szöveg");
     }
     i += 1 + extra;
   }
@@ -50,10 +50,10 @@ void checkCharacters(const std::string& source, int line, std::string_view text)
 
 std::string readTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataTextError(path, 0, "cannot be read");
+  if (!in) throw DataTextError(path, 0, "a fájl nem nyitható meg vagy nem olvasható");
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) throw DataTextError(path, 0, "cannot be read");
+  if (in.bad()) throw DataTextError(path, 0, "a fájl nem nyitható meg vagy nem olvasható");
   return ss.str();
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/common/billhelpers.h"
 #include "app/common/installdata.h"
+#include "app/datadict/catalogue.h"
 #include "app/datadict/installrows.h"
 #include "app/datadict/dbfell.h"
 #include "app/datadict/installtables.h"
@@ -137,9 +138,41 @@ void applyDirectorySettings(const DataDirectories& dirs, const std::string& base
   registerKeyFunctions();
 }
 
+namespace {
+
+// A text of the installation that is not as it was delivered stops the start: the file, the
+// line and what is wrong on it, and that the installation's file is what to mend.
+[[noreturn]] void refuseInstallText(const datadict::DataTextError& e) {
+  kerno::FileFailure f;
+  f.step = "A program telepítési adatfájlja hibás";
+  f.file = e.source();
+  f.cause = (e.line() > 0 ? std::to_string(e.line()) + ". sor: " : std::string()) + e.reason();
+  f.kind = kerno::FileFailure::Read;
+  f.work = "A program nem indult el, az adatokon nem változott semmi.";
+  f.todo = "tegye vissza a fájlt a program telepítőkészletéből (vagy kérje a program telepítőjét, hogy javítsa), majd";
+  f.again = "indítsa újra a programot";
+  throw StartupError(kerno::failureForUser(f));
+}
+
+StorageSummary checkTablesFromTexts();
+
+}  // namespace
+
 StorageSummary checkTables() {
+  try {
+    return checkTablesFromTexts();
+  } catch (const datadict::DataTextError& e) {
+    refuseInstallText(e);
+  }
+}
+
+namespace {
+
+StorageSummary checkTablesFromTexts() {
   StorageSummary summary;
   refuseSecondInstallTable();
+  // Every text a table is made from is read whole before the first table is made.
+  datadict::checkInstallTexts(installDataDirectory());
   // The names of every table this start makes new reach the disk at the end of the making,
   // each folder once (each table's files did before it took its name).
   kerno::NewTablesTogether newTables;
@@ -169,6 +202,8 @@ StorageSummary checkTables() {
   newDatabaseMade(platform::pub<std::string>("pub_ut"));
   return summary;
 }
+
+}  // namespace
 
 void finishBrokenReplacements(const DataDirectories& dirs) {
   const upkeep::Rendrakas r = upkeep::felbeszakadtMunkak({dirs.dbf, dirs.ntx, dirs.menufile, dirs.lista});

@@ -11,6 +11,7 @@
 #include "app/datadict/catalogue.h"
 #include "app/datadict/dictionary.h"
 #include "app/datadict/tabletext.h"
+#include "toldwords.h"
 
 using namespace dorvanw::datadict;
 
@@ -107,21 +108,21 @@ TEST(CatalogueText, ErrorsNameTheLine) {
   std::string sixteen;
   for (int i = 1; i <= 16; ++i) sixteen += "T|I" + std::to_string(i) + "|K\n";
   const Case cases[] = {
-      {"# c\nATORZS|ATORZS1\n", 2, "TABLE|INDEX|KEY"},
-      {"ATORZS\n", 1, "TABLE|INDEX|KEY"},
-      {"|X|KOD\n", 1, "table name is empty"},
+      {"# c\nATORZS|ATORZS1\n", 2, "TÁBLA|INDEX|KULCS"},
+      {"ATORZS\n", 1, "TÁBLA|INDEX|KULCS"},
+      {"|X|KOD\n", 1, "hiányzik a tábla neve"},
       {"atorzs|ATORZS1|KOD\n", 1, "A-Z"},
       {"ATORZS|atorzs1|KOD\n", 1, "A-Z"},
-      {"ATORZSXYZ|A1|KOD\n", 1, "longer than 8"},
-      {"ATORZS|ATORZS123|KOD\n", 1, "longer than 8"},
+      {"ATORZSXYZ|A1|KOD\n", 1, "8 karakternél hosszabb"},
+      {"ATORZS|ATORZS123|KOD\n", 1, "8 karakternél hosszabb"},
       {"ATORZS|A.B|KOD\n", 1, "A-Z"},
-      {"ATORZS|ATORZS1|\n", 1, "has no key"},
-      {"ATORZS||KOD\n", 1, "key without an index"},
+      {"ATORZS|ATORZS1|\n", 1, "indexnek nincs kulcsa"},
+      {"ATORZS||KOD\n", 1, "indexnév nélkül"},
       {"ATORZS|ATORZS1|" + std::string(251, 'K') + "\n", 1, "250"},
-      {"A|A1|K\n\nA|A1|L\n", 3, "line 1"},
-      {"A||\nA||\n", 2, "given already"},
-      {sixteen, 16, "more than 15"},
-      {"A|A1|K\x01\n", 1, "control character"},
+      {"A|A1|K\n\nA|A1|L\n", 3, "a(z) A|A1 már szerepel a(z) 1. sorban"},
+      {"A||\nA||\n", 2, "már szerepel a(z) 1. sorban"},
+      {sixteen, 16, "15-nél több indexfájlja"},
+      {"A|A1|K\x01\n", 1, "vezérlőkarakter"},
       {"A|A1|K\xC3\n", 1, "UTF-8"},
   };
   for (const auto& c : cases) {
@@ -131,7 +132,8 @@ TEST(CatalogueText, ErrorsNameTheLine) {
     } catch (const DataTextError& e) {
       EXPECT_EQ(e.line(), c.line) << e.what();
       const std::string what = e.what();
-      EXPECT_NE(what.find("cat.txt line " + std::to_string(c.line)), std::string::npos) << what;
+      EXPECT_NE(what.find("cat.txt, " + std::to_string(c.line) + ". sor: "), std::string::npos) << what;
+      EXPECT_EQ(apptest::notForTheClerkIn(what), "") << what;
       EXPECT_NE(what.find(c.says), std::string::npos) << what;
     }
   }
@@ -390,6 +392,10 @@ TEST(MenuTableText, RowsAreCheckedAgainstTheFields) {
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const DataTextError& e) {
       EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_EQ(e.source(), "m.txt");
+      if (c.line > 0)
+        EXPECT_EQ(std::string(e.what()).rfind("m.txt, " + std::to_string(c.line) + ". sor: ", 0), 0u) << e.what();
+      EXPECT_EQ(apptest::notForTheClerkIn(e.what()), "") << e.what();
     }
   }
 }

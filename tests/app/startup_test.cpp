@@ -992,6 +992,69 @@ TEST_F(Startup, AProgramFolderThatCannotBeEnteredIsToldForTheClerk) {
   EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
 }
 
+// A text of the installation edited out of shape (the index catalogue, the menu table) stops
+// the start before any table is made from it, told in Hungarian: the file, its line and
+// what is wrong on it, that the program did not start, and what to do.
+TEST_F(Startup, ABrokenInstallationTextIsToldWithItsLineAndNothingIsMade) {
+  const std::string cwd = std::filesystem::current_path().string();
+  const char* was = std::getenv("DORVANW_DATA");
+  const std::string wasValue = was ? was : "";
+  const char* home = std::getenv("DORVANW_HOME");
+  const std::string homeWas = home ? home : "";
+  dorvanw::shell::ScopeExit back([&] {
+    std::filesystem::current_path(cwd);
+    if (was) ::setenv("DORVANW_DATA", wasValue.c_str(), 1);
+    else ::unsetenv("DORVANW_DATA");
+    if (home) ::setenv("DORVANW_HOME", homeWas.c_str(), 1);
+    else ::unsetenv("DORVANW_HOME");
+  });
+  // The first line that is no comment takes the broken one's place.
+  const struct {
+    const char* file;
+    const char* broken;
+    const char* says;
+  } cases[] = {
+      {"menufile.txt", "ROW|1", "ROW sor áll az első FIELD sor előtt"},
+      {"ntx.txt", "ATORZS|ATORZS1", "a sor nem TÁBLA|INDEX|KULCS alakú"},
+  };
+  const std::string install = dorvanw::installDataDirectory();
+  for (const auto& c : cases) {
+    const std::string copy = t.path() + "telepites_" + c.file + "/";
+    std::filesystem::copy(install, copy, std::filesystem::copy_options::recursive);
+    std::ifstream in(copy + c.file);
+    std::string text, line;
+    int brokenLine = 0;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const bool first = brokenLine == 0 && !line.empty() && line[0] != '#';
+      if (first) brokenLine = n;
+      text += (first ? std::string(c.broken) : line) + "\n";
+    }
+    in.close();
+    ASSERT_GT(brokenLine, 0) << c.file;
+    std::ofstream(copy + c.file, std::ios::trunc) << text;
+    ::setenv("DORVANW_DATA", copy.c_str(), 1);
+    // Each a first start in a folder of its own.
+    const std::string program = t.path() + "program_" + c.file + "/";
+    ::setenv("DORVANW_HOME", program.c_str(), 1);
+    const std::size_t shown = boxes->shown.size();
+    EXPECT_NE(shell::MAIN(), 0) << c.file;
+    ASSERT_EQ(boxes->shown.size(), shown + 1) << c.file;
+    const std::string told = boxes->shown.back().text;
+    EXPECT_EQ(told.rfind("A program telepítési adatfájlja hibás: " + copy + c.file + ": " +
+                             std::to_string(brokenLine) + ". sor: " + c.says,
+                         0),
+              0u)
+        << told;
+    EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: tegye vissza a fájlt"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("indítsa újra a programot."), std::string::npos) << told;
+    EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+    for (const char* table : {"ntx.dbf", "menufile.dbf", "kodtar.dbf", "atorzs.dbf"})
+      EXPECT_FALSE(std::filesystem::exists(program + "adat/" + table)) << c.file << ": " << table;
+  }
+}
+
 TEST_F(Startup, NewerDataAreRefusedNamingTheLowestNewerVersion) {
   t.mkdir("adat");
   db::DbfFile::create(data() + "paramet.dbf", {{"V35", 'L', 1, 0}, {"VALTOZAT", 'C', 5, 0}, {"v21", 'L', 1, 0}});
