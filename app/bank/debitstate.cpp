@@ -1142,6 +1142,9 @@ struct BookByPerson {
   long seen = 0;
   std::string lastKey;  // the person of the last record seen
   std::unordered_map<std::string, std::vector<long>> ids;
+  // Records seen with no person yet: another workstation's append, counted before its
+  // fields are written. Looked at again at every look until they name their person.
+  std::vector<long> unnamed;
 };
 thread_local BookByPerson t_byPerson;
 
@@ -1158,11 +1161,25 @@ void catchUp(BookByPerson& b) {
     db::DBGOTO(b.seen);
     same = db::RECNO() == b.seen && personKey(text("TAZON")) == b.lastKey;
   }
-  if (!same) b = {area.path(), file, 0, 0, {}, {}};
+  if (!same) b = {area.path(), file, 0, 0, {}, {}, {}};
   b.opened = area.stamp();
+  const std::string none = personKey({});
+  // In record order within each person's list, as the whole book is read.
+  const auto list = [&b](const std::string& key, long id) {
+    std::vector<long>& ids = b.ids[key];
+    ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
+  };
+  std::erase_if(b.unnamed, [&](long id) {
+    db::DBGOTO(id);
+    const std::string key = personKey(text("TAZON"));
+    if (key == none) return false;
+    list(key, id);
+    return true;
+  });
   for (db::DBGOTO(b.seen + 1); !db::DBEOF(); db::DBSKIP()) {
     b.lastKey = personKey(text("TAZON"));
-    b.ids[b.lastKey].push_back(db::RECNO());
+    if (b.lastKey == none) b.unnamed.push_back(db::RECNO());
+    else b.ids[b.lastKey].push_back(db::RECNO());
   }
   b.seen = db::LASTREC();
 }

@@ -1217,6 +1217,45 @@ TEST_F(Bank, AClerksActionReadsOnlyItsPersonsDebitRecordsAndFindsWhatTheWholeBoo
   EXPECT_EQ(free, 3);
 }
 
+// Another workstation's append is counted before its fields are written: a look between the
+// two sees a record of nobody. Once it names its person, that person's actions find it, though
+// later records (another person's) were listed meanwhile.
+TEST_F(Bank, ADebitRecordSeenBeforeItsFieldsWereWrittenIsFoundOnceItNamesItsPerson) {
+  platform::setPub("ctargyev", Value("2026"));
+  const auto record = [](const std::string& person, double amount, const std::string& file) {
+    return Row{{"TAZON", Value(person)}, {"TFORMA", Value("O")},   {"TOSSZ", Value(amount)},
+               {"TSZLASZ", Value(8)},    {"TEPER", Value("2026")}, {"TFSZLA", Value(8)},
+               {"TFEPER", Value("2026")}, {"TALLAP", Value("A")},  {"TFILE", Value(file)},
+               {"TFDAT", Value(kFile)}};
+  };
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.person("00001", "Kovács Ödön", "A1", {{"SKOD", Value("S0001")}});
+    d.invoiceHead(8, "2026", "00001", "S0001", "2", 12500, 2);
+    d.add("terhtet", {record("00002", 400, "U9.061"), record("00001", 12500, "U1.061")});
+  }
+  const auto atDesk = [] {
+    std::string asked = paymentWhileAtBankQuestion({8, "2026"}, 200);
+    db::DBCLOSEALL();
+    return asked;
+  };
+  EXPECT_NE(atDesk().find("12500 Ft a(z) U1.061"), std::string::npos);
+  d.add("terhtet", {{{"TFORMA", Value("O")}}});  // counted, its person not written yet
+  d.add("terhtet", {record("00002", 500, "U8.061")});
+  EXPECT_EQ(atDesk().find("300 Ft"), std::string::npos);
+  {
+    kerno::NYIT(Value(0), "terhtet");
+    db::DBGOTO(3);
+    ASSERT_TRUE(db::DBRLOCK(3));
+    for (const auto& [field, value] : record("00001", 300, "U2.061")) db::fieldPutByName(field, value);
+    db::DBCOMMIT();
+    db::DBCLOSEALL();
+  }
+  const std::string asked = atDesk();
+  EXPECT_NE(asked.find("12500 Ft a(z) U1.061 állományban (2026.05.15), 300 Ft a(z) U2.061"), std::string::npos)
+      << asked;
+}
+
 // The take-over writes a return's rows as bytes it builds itself, field place by field
 // place: they must be the very bytes the field puts of each item (as written here, and as
 // the take-over once made them) leave in the table, whatever the return holds in a field's
