@@ -371,13 +371,21 @@ namespace {
 
 // Two records' bytes alike over a field or two: a few words compared in place, where the
 // library's compare would cost more in its call.
+// A tail shorter than a word is compared as words that overlap, not byte by byte.
+template <class W>
+inline bool sameWord(const char* a, const char* b) {
+  W x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
 inline bool sameBytes(const char* a, const char* b, std::size_t n) {
-  for (; n >= 8; n -= 8, a += 8, b += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
+  if (n >= 8) {
+    for (; n > 8; n -= 8, a += 8, b += 8)
+      if (!sameWord<std::uint64_t>(a, b)) return false;
+    return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
   }
+  if (n >= 4) return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
   for (; n > 0; --n, ++a, ++b)
     if (*a != *b) return false;
   return true;

@@ -401,6 +401,21 @@ class NtxImpl final : public NtxFile {
     op.done();
   }
 
+  void move(std::string_view from, std::string_view to, std::uint32_t recno) override {
+    Op op(*this, true, "move");
+    const std::uint8_t* a = changeKey(from);
+    const std::uint8_t* b = reinterpret_cast<const std::uint8_t*>(to.data());
+    if (to.size() != movedKey_.size()) {
+      const std::size_t n = std::min(to.size(), movedKey_.size());
+      std::memcpy(movedKey_.data(), to.data(), n);
+      std::memset(movedKey_.data() + n, ' ', movedKey_.size() - n);
+      b = reinterpret_cast<const std::uint8_t*>(movedKey_.data());
+    }
+    removeImpl(a, recno);
+    if (!(info_.unique && existsKey(b))) insertImpl(b, recno);
+    op.done();
+  }
+
   void clear() override {
     Op op(*this, true, "clear");
     discardPages();
@@ -830,6 +845,7 @@ class NtxImpl final : public NtxFile {
     std::memcpy(header_, h, kPage);
     if (reshaped) {
       keyBuf_.assign(static_cast<std::size_t>(ks), ' ');
+      movedKey_.assign(static_cast<std::size_t>(ks), ' ');
       bestKey_.assign(static_cast<std::size_t>(ks), ' ');
       carry_.assign(static_cast<std::size_t>(shape_.entrySize), 0);
       scratch_.assign(static_cast<std::size_t>(2 * (maxIt + 2)) * static_cast<std::size_t>(shape_.entrySize), 0);
@@ -2181,6 +2197,7 @@ class NtxImpl final : public NtxFile {
   int walkLevel_ = 0;
 
   std::string keyBuf_;
+  std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
   std::string bestKey_;
   std::vector<std::uint8_t> carry_;
   std::vector<std::uint8_t> scratch_;

@@ -114,6 +114,9 @@ class NtxFile {
   // The key as bytes in the caller's buffer: no string per change.
   virtual void insert(std::string_view key, std::uint32_t recno) = 0;
   virtual void remove(std::string_view key, std::uint32_t recno) = 0;
+  // A record's key changing from `from` to `to`: remove(from, recno), then insert(to,
+  // recno), as one change (one lock and write-back in a shared open outside a hold).
+  virtual void move(std::string_view from, std::string_view to, std::uint32_t recno) = 0;
   void insert(const NtxEntry& e) { insert(e.key, e.recno); }
   void remove(const NtxEntry& e) { remove(e.key, e.recno); }
   // Removes every entry (an empty index: header plus one page with count 0).

@@ -518,35 +518,10 @@ Value WorkArea::fieldGet(int pos) const {
 
 Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
 
-std::string_view WorkArea::fieldBytes(int pos) const {
-  if (pos < 1 || !dbf_) return {};
-  const std::vector<FieldInfo>& fields = dbf_->fields();
-  if (static_cast<std::size_t>(pos) > fields.size() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
-    return {};
-  // Every field lies within the record's length.
-  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-  return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
-}
-
 std::string_view WorkArea::fieldsBytes() const {
   if (!dbf_ || dbf_->fields().empty() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
   const FieldInfo& last = dbf_->fields().back();
   return std::string_view(buf_).substr(1, static_cast<std::size_t>(last.offset + last.len - 1));
-}
-
-bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
-  if (pos < 1 || !dbf_ || pos > fieldCount()) return false;
-  const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(pos - 1)];
-  if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
-    return false;
-  // The checks of writeRefused, its errors only where one applies (a record's fields are
-  // written one after the other, each asking).
-  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
-  if (eof_) return false;
-  if (!dirty_) beginChange();
-  // The bytes may be another field of this very record (never an overlapping one).
-  std::memmove(buf_.data() + f.offset, bytes.data(), bytes.size());
-  return true;
 }
 
 bool WorkArea::writeRefused() {
@@ -1240,14 +1215,18 @@ void WorkArea::flushChange(bool& onFile) {
       const bool holdIt = shared_ && !fileLock_;
       if (holdIt) o.file->hold(true);
       try {
-        if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);
-        if (nk) {
-          bool insert = true;
-          if (o.info().unique) {
-            auto e = o.file->seek(nk.bytes);
-            if (e && e->key == nk.bytes && e->recno != recno_) insert = false;
+        if (o.oldKey && nk && !o.info().unique) {
+          o.file->move(o.oldKey.bytes, nk.bytes, recno_);
+        } else {
+          if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);
+          if (nk) {
+            bool insert = true;
+            if (o.info().unique) {
+              auto e = o.file->seek(nk.bytes);
+              if (e && e->key == nk.bytes && e->recno != recno_) insert = false;
+            }
+            if (insert) o.file->insert(nk.bytes, recno_);
           }
-          if (insert) o.file->insert(nk.bytes, recno_);
         }
       } catch (...) {
         if (holdIt) {

@@ -728,4 +728,33 @@ class WorkArea {
   Value cargo_;
 };
 
+// The two in the header: a run reads and writes a record's fields by them, hundreds of
+// thousands of times, each a few compares around a copy.
+inline std::string_view WorkArea::fieldBytes(int pos) const {
+  if (pos < 1 || !dbf_) return {};
+  const std::vector<FieldInfo>& fields = dbf_->fields();
+  if (static_cast<std::size_t>(pos) > fields.size() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return {};
+  // Every field lies within the record's length.
+  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+  return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
+}
+
+inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
+  if (pos < 1 || !dbf_) return false;
+  const std::vector<FieldInfo>& fields = dbf_->fields();
+  if (static_cast<std::size_t>(pos) > fields.size()) return false;
+  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+  if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return false;
+  // The checks of writeRefused, its errors only where one applies (a record's fields are
+  // written one after the other, each asking).
+  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
+  if (eof_) return false;
+  if (!dirty_) beginChange();
+  // The bytes may be another field of this very record (never an overlapping one).
+  std::memmove(buf_.data() + f.offset, bytes.data(), bytes.size());
+  return true;
+}
+
 }  // namespace platform::db

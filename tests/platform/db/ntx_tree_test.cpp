@@ -484,6 +484,25 @@ TEST(NtxTree, InsertOfPresentAndRemoveOfMissingDoNothing) {
   EXPECT_FALSE(f->prev({"A", 1}));
 }
 
+// A record's key changing in one go: the old entry goes and the new one comes as the
+// removal and the insertion would have it, short keys padded both (each in its own room),
+// a missing old key or a present new one as those calls take them.
+TEST(NtxTree, AMoveIsTheRemovalFollowedByTheInsertion) {
+  TempDir dir;
+  auto f = NtxFile::create(dir.file("m.ntx"), infoOf(4), {{"A", 1}, {"B", 2}, {"C", 3}});
+  f->move("A", "D", 1);       // both short
+  f->move("B   ", "BB", 2);   // the new one short
+  f->move("X", "E", 3);       // the old one missing: the new one comes all the same
+  f->move("C", "E", 3);       // the new one present already
+  expectSame(*f, {{"BB  ", 2}, {"D   ", 1}, {"E   ", 3}});
+  NtxHeaderInfo info = infoOf(3);
+  info.unique = true;
+  auto u = NtxFile::create(dir.file("mu.ntx"), info, {{"A", 1}, {"B", 2}});
+  u->move("A", "B", 1);  // the new key taken: the old entry goes, none comes
+  u->move("B", "C", 2);
+  expectSame(*u, {{"C  ", 2}});
+}
+
 TEST(NtxTree, UniqueKeepsOneEntryPerKey) {
   TempDir dir;
   NtxHeaderInfo info = infoOf(3);
