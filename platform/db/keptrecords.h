@@ -56,15 +56,20 @@ class KeptRecords {
 
   // Keeps rec as record n (every record of one length); replace = false keeps what n holds
   // already, if anything.
+  // One walk of the cells finds n or the free cell it goes to.
   void put(std::uint32_t n, std::string_view rec, bool replace) {
-    if (const std::size_t at = slotOf(n); at != kNone) {
-      if (replace) std::memcpy(bytes_.data() + at * len_, rec.data(), len_);
-      return;
+    if ((recnos_.size() + 1) * 2 > table_.size()) grow();
+    const std::size_t mask = table_.size() - 1;
+    std::size_t h = hash(n) & mask;
+    for (; table_[h].recno != 0; h = (h + 1) & mask) {
+      if (table_[h].recno == n) {
+        if (replace) std::memcpy(bytes_.data() + std::size_t{table_[h].slot} * len_, rec.data(), len_);
+        return;
+      }
     }
     if (recnos_.empty()) len_ = rec.size();
-    if ((recnos_.size() + 1) * 2 > table_.size()) grow();
     if (!recnos_.empty() && n < recnos_.back()) sorted_ = false;
-    place(n, static_cast<std::uint32_t>(recnos_.size()));
+    table_[h] = {n, static_cast<std::uint32_t>(recnos_.size())};
     recnos_.push_back(n);
     bytes_.append(rec.data(), len_);
   }

@@ -371,6 +371,35 @@ namespace {
 
 // Two records' bytes alike over a field or two: a few words compared in place, where the
 // library's compare would cost more in its call.
+// A key term's few bytes copied as words that overlap, where the library's copy would cost
+// more in its call than in its work.
+inline void copyShort(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  std::uint64_t x, y;
+  std::uint32_t u, v;
+  if (n >= 8) {
+    std::memcpy(&x, from, 8);
+    std::memcpy(&y, from + n - 8, 8);
+    std::memcpy(to, &x, 8);
+    std::memcpy(to + n - 8, &y, 8);
+  } else if (n >= 4) {
+    std::memcpy(&u, from, 4);
+    std::memcpy(&v, from + n - 4, 4);
+    std::memcpy(to, &u, 4);
+    std::memcpy(to + n - 4, &v, 4);
+  } else if (n >= 2) {
+    const char a = from[0], b = from[1], c = from[n - 1];
+    to[0] = a;
+    to[1] = b;
+    to[n - 1] = c;
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
 // A tail shorter than a word is compared as words that overlap, not byte by byte.
 template <class W>
 inline bool sameWord(const char* a, const char* b) {
@@ -450,7 +479,7 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
     const std::string_view text = term.fn(dbf, rec, term.fields.data());
     if (!utf8::isAscii(text)) return false;
     n = std::min(text.size(), room);
-    std::memcpy(out, text.data(), n);
+    copyShort(out, text.data(), n);
     return true;
   }
   if (!term.usable) return false;
@@ -460,7 +489,7 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
     case Kind::Text: {
       n = std::min(len, room);
       if (identity_) {
-        std::memcpy(out, p, n);
+        copyShort(out, p, n);
       } else {
         const ByteMap& map = byteMap();
         for (std::size_t i = 0; i < n; ++i) out[i] = map.to[static_cast<unsigned char>(p[i])];
@@ -470,13 +499,13 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
     case Kind::Dtos:
       if (!plainDate(p)) return false;
       n = std::min<std::size_t>(8, room);
-      std::memcpy(out, p, n);
+      copyShort(out, p, n);
       return true;
     case Kind::Dtoc: {
       if (!plainDate(p)) return false;
       char text[10];
       n = std::min(DTOCofDigits(p, text), room);
-      std::memcpy(out, text, n);
+      copyShort(out, text, n);
       return true;
     }
     case Kind::Str:
@@ -533,7 +562,7 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
     std::size_t m = n;
     if (same && (atB >= atA || n < size - atA)) {
       m = std::min(n, size - atB);
-      std::memcpy(outB + atB, outA + atA, m);
+      copyShort(outB + atB, outA + atA, m);
     } else if (!writeTerm(term, dbf, b, keySize, keyDecimals, outB + atB, size - atB, m)) {
       return false;
     }
