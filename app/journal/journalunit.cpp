@@ -519,6 +519,7 @@ void JournalUnit::before() {
     // Kept back until the lines are out: after() journals what the change made of it.
     if (waiting_.has) putWaitingOut();
     waiting_.has = true;
+    waiting_.table = last_;  // t's place, as namesOf left it
     waiting_.stamp = area->stamp();
     waiting_.recno = area->recNo();
     waiting_.deleted = area->deleted();
@@ -555,8 +556,10 @@ void JournalUnit::before() {
 void JournalUnit::putWaitingOut() {
   waiting_.has = false;
   TableNames* t = nullptr;
-  for (auto& names : tables_)
-    if (names.stamp == waiting_.stamp) t = &names;
+  if (waiting_.table < tables_.size() && tables_[waiting_.table].stamp == waiting_.stamp) t = &tables_[waiting_.table];
+  else
+    for (auto& names : tables_)
+      if (names.stamp == waiting_.stamp) t = &names;
   if (!t) return;
   const std::string& image = waiting_.image;
   if (char* p = startRecordLine(kRaw, *t, waiting_.recno, 3 + 2 * image.size())) {

@@ -331,6 +331,7 @@ class JournalUnit {
   // the RAW line it would have been.
   struct Waiting {
     bool has = false;
+    std::size_t table = 0;  // where its table stood in tables_
     std::uint64_t stamp = 0;
     long recno = 0;
     bool deleted = false;

@@ -163,14 +163,10 @@ char* decimalTo(char* out, std::int64_t n) {
     *out++ = '-';
     u = 0 - u;
   }
-  int digits = 1;
-  std::uint64_t v = u;
-  for (; v >= 10000; v /= 10000) digits += 4;
-  if (v >= 100) {
-    digits += 2;
-    v /= 100;
-  }
-  if (v >= 10) ++digits;
+  int digits = 6;
+  if (u < 100000) digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5;
+  else
+    for (std::uint64_t v = u / 1000000; v > 0; v /= 10) ++digits;
   char* const end = out + digits;
   char* q = end;
   while (u >= 100) {
