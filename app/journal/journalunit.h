@@ -45,6 +45,7 @@ class LineBuffer {
   // The lines now end at end (within the room made).
   void endAt(const char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
   void append(std::string_view s) {
+    if (s.empty()) return;
     char* p = room(s.size());
     std::memcpy(p, s.data(), s.size());
     len_ += s.size();
