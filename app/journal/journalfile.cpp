@@ -229,7 +229,7 @@ constexpr std::size_t kWriteBackStep = 256 * 1024;
 // whole at the end whatever other processes append meanwhile. A write that fails (a full
 // disk, an I/O error) stops the caller before the change the text covers.
 // path: the journal's, known to the caller (a unit asks the data directory once).
-void writeText(int fd, const std::string& text, const std::string& path, Landed* landed) {
+void writeText(int fd, std::string_view text, const std::string& path, Landed* landed) {
   std::size_t done = 0;
   const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;

@@ -111,7 +111,7 @@ struct Landed {
 };
 // Writes text at the journal's end (path: the journal's, known to the caller); landed, when
 // given, learns where it went, also when the write fails.
-void writeText(int fd, const std::string& text, const std::string& path, Landed* landed = nullptr);
+void writeText(int fd, std::string_view text, const std::string& path, Landed* landed = nullptr);
 off_t fileSize(int fd);
 // The journal's lines so far reach the disk: called before the table writes they cover.
 // letGo: their pages then go from memory on a thread of their own.

@@ -73,10 +73,22 @@ std::string exactNumber(double v) {
 
 // ---------------------------------------------------------------- one unit
 
-std::function<void()>& JournalUnit::onWrite() {
-  static std::function<void()> hook;
-  return hook;
+inline JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
+  if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) {
+    tables_[last_].changedIn = id_;
+    return tables_[last_];
+  }
+  return findNames(area);
 }
+
+namespace {
+
+// onWrite's hook, looked at by every step of every unit.
+std::function<void()> writeHook;
+
+}  // namespace
+
+std::function<void()>& JournalUnit::onWrite() { return writeHook; }
 
 const std::string& JournalUnit::writeKind() { return currentKind(); }
 
@@ -157,9 +169,9 @@ JournalUnit::~JournalUnit() {
 
 void JournalUnit::step(const char* kind) {
   // Only a hook asks which step it is called at.
-  if (!onWrite()) return;
+  if (!writeHook) return;
   currentKind() = kind;
-  onWrite()();
+  writeHook();
 }
 
 namespace {
@@ -272,10 +284,10 @@ std::string* JournalUnit::startLine(std::string_view kind) {
   if (addingDue_.has) putAddingOut();
   // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
   // own writes its table at once after each line.
-  std::string& out = gather_ ? pending_ : direct_;
-  if (!gather_) out.clear();
-  (out.append(kLineHead).append(kind) += '\t').append(idText_);
-  return &out;
+  if (!gather_) direct_.clear();
+  text_.clear();
+  (text_.append(kLineHead).append(kind) += '\t').append(idText_);
+  return &text_;
 }
 
 std::span<const char* const> recordLineKinds() {
@@ -295,42 +307,42 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
     else putAddingOut();
   }
   if (appends_.count > 0) putAppendsOut();
-  std::string& out = gather_ ? pending_ : direct_;
+  LineBuffer& out = lines();
   if (!gather_) out.clear();
   if (t.headsOf != id_) {
     const auto kKinds = recordLineKinds();
     for (int k = 0; k < kRecordLines; ++k) {
       std::string& head = t.heads[k];
       head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
+      std::memset(t.shortHeads[k], 0, TableNames::kShortHead);
+      if (head.size() <= TableNames::kShortHead) std::memcpy(t.shortHeads[k], head.data(), head.size());
     }
     t.headsOf = id_;
   }
-  // Lines for every record the run changes: put together in room made once for the whole
-  // line (its end included).
-  char digits[24];
-  const std::string_view number = numberText(digits, recno);
+  // Lines for every record the run changes: put together in the room after the lines (the
+  // line's end included, and the whole words a short head is copied by).
   const std::string& head = t.heads[kind];
-  const std::size_t at = out.size(), size = head.size() + number.size() + room;
-  const std::size_t whole = at + size + kLineTail.size();
-  if (out.capacity() < whole) out.reserve(std::max(2 * out.capacity(), whole));
-  out.resize(at + size);
-  char* p = out.data() + at;
-  std::memcpy(p, head.data(), head.size());
-  std::memcpy(p + head.size(), number.data(), number.size());
-  return p + head.size() + number.size();
+  constexpr std::size_t kDigits = 20;
+  char* p = out.room(std::max(head.size(), TableNames::kShortHead) + kDigits + room + kLineTail.size());
+  if (head.size() <= TableNames::kShortHead) std::memcpy(p, t.shortHeads[kind], TableNames::kShortHead);
+  else std::memcpy(p, head.data(), head.size());
+  return decimalTo(p + head.size(), recno);
 }
 
-void JournalUnit::endRecordLine(const char* end) {
-  std::string& out = gather_ ? pending_ : direct_;
-  out.resize(static_cast<std::size_t>(end - out.data()));
-  endLine();
+void JournalUnit::endRecordLine(char* end) {
+  std::memcpy(end, kLineTail.data(), kLineTail.size());
+  lines().endAt(end + kLineTail.size());
+  if (!gather_) writeDirect();
 }
 
 void JournalUnit::endLine() {
-  std::string& out = gather_ ? pending_ : direct_;
-  out.append(kLineTail);
-  if (gather_) return;
-  writeText(fd_, out, path_, &landed_);
+  text_.append(kLineTail);
+  lines().append(text_);
+  if (!gather_) writeDirect();
+}
+
+void JournalUnit::writeDirect() {
+  writeText(fd_, direct_.view(), path_, &landed_);
   unsynced_ = true;
   flush();
 }
@@ -351,7 +363,7 @@ void JournalUnit::writeLines() {
   if (appends_.count > 0) putAppendsOut();
   if (fd_ < 0 || pending_.empty()) return;
   try {
-    writeText(fd_, pending_, path_, &landed_);
+    writeText(fd_, pending_.view(), path_, &landed_);
   } catch (...) {
     lost_ = true;
     throw;
@@ -448,13 +460,9 @@ void JournalUnit::abandon() {
   imageDue_ = false;
 }
 
-JournalUnit::TableNames& JournalUnit::namesOf(const db::WorkArea& area) {
+JournalUnit::TableNames& JournalUnit::findNames(const db::WorkArea& area) {
   // A task takes the before-image of every record it changes, in a few tables in turn:
   // the table's name and its field names are escaped once per opened table.
-  if (last_ < tables_.size() && tables_[last_].stamp == area.stamp()) {
-    tables_[last_].changedIn = id_;
-    return tables_[last_];
-  }
   for (last_ = 0; last_ < tables_.size(); ++last_)
     if (tables_[last_].stamp == area.stamp()) {
       tables_[last_].changedIn = id_;
@@ -511,10 +519,14 @@ void JournalUnit::before() {
     // Kept back until the lines are out: after() journals what the change made of it.
     if (waiting_.has) putWaitingOut();
     waiting_.has = true;
+    waiting_.table = last_;  // t's place, as namesOf left it
     waiting_.stamp = area->stamp();
     waiting_.recno = area->recNo();
     waiting_.deleted = area->deleted();
-    waiting_.image.assign(area->fieldsBytes());
+    // The buffer of the last record's image, its size kept: the day lines are all alike.
+    const std::string_view image = area->fieldsBytes();
+    if (waiting_.image.size() == image.size()) std::memcpy(waiting_.image.data(), image.data(), image.size());
+    else waiting_.image.assign(image);
     return;
   }
   if (t.rawImage) {
@@ -544,8 +556,10 @@ void JournalUnit::before() {
 void JournalUnit::putWaitingOut() {
   waiting_.has = false;
   TableNames* t = nullptr;
-  for (auto& names : tables_)
-    if (names.stamp == waiting_.stamp) t = &names;
+  if (waiting_.table < tables_.size() && tables_[waiting_.table].stamp == waiting_.stamp) t = &tables_[waiting_.table];
+  else
+    for (auto& names : tables_)
+      if (names.stamp == waiting_.stamp) t = &names;
   if (!t) return;
   const std::string& image = waiting_.image;
   if (char* p = startRecordLine(kRaw, *t, waiting_.recno, 3 + 2 * image.size())) {
@@ -668,7 +682,7 @@ void JournalUnit::appended(bool withImage) {
       if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
         if (withImage) {
           *p++ = '\t';
-          p = hashed ? hashTo(p, image, {{0, image.size()}}) : escapeTo(p, image);
+          p = hashed ? hashTo(p, image) : escapeTo(p, image);
         }
         endRecordLine(p);
       }
@@ -836,24 +850,51 @@ void JournalUnit::note(const std::string& kind, const std::vector<std::string>& 
 }
 
 void JournalUnit::note(const std::string& kind, const std::function<void(NoteFields&)>& fill) {
-  std::string* out = startLine(kind);
-  if (!out) return;
-  *out += '\t';
-  NoteFields fields(*out);
-  fill(fields);
-  if (fields.empty()) out->pop_back();  // nothing to note: the line ends at its head
-  endLine();
+  if (fd_ < 0 || !open_) return;
+  if (waiting_.has) putWaitingOut();
+  if (addingDue_.has) putAddingOut();
+  // Written straight among the lines (a person's list line of the run, some hundred bytes).
+  LineBuffer& out = lines();
+  if (!gather_) out.clear();
+  const std::size_t at = out.size();
+  out.append(kLineHead);
+  out.append(kind);
+  out.append("\t");
+  out.append(idText_);
+  out.append("\t");
+  NoteFields fields(out);
+  try {
+    fill(fields);
+  } catch (...) {
+    // Nothing of a line begun and not ended stays among the lines.
+    out.drop(out.size() - at);
+    throw;
+  }
+  if (fields.empty()) out.drop(1);  // nothing to note: the line ends at its head
+  out.append(kLineTail);
+  if (!gather_) writeDirect();
 }
 
 // A field begins with a tab once the line holds any field text (an empty first field
 // leaves none for the next to follow, as the lines were always written).
 void NoteFields::text(std::string_view s) {
+  if (lines_) {
+    char* p = lines_->room(1 + 2 * s.size());
+    if (lines_->size() > from_) *p++ = '\t';
+    return lines_->endAt(escapeTo(p, s));
+  }
   if (!line_) return void(list_->emplace_back(s));
   if (line_->size() > from_) *line_ += '\t';
   escapeInto(*line_, s);
 }
 
 void NoteFields::plain(std::string_view s) {
+  if (lines_) {
+    char* p = lines_->room(1 + s.size());
+    if (lines_->size() > from_) *p++ = '\t';
+    std::memcpy(p, s.data(), s.size());
+    return lines_->endAt(p + s.size());
+  }
   if (!line_) return void(list_->emplace_back(s));
   if (line_->size() > from_) *line_ += '\t';
   line_->append(s);
@@ -865,6 +906,11 @@ void NoteFields::number(double v) {
 }
 
 void NoteFields::whole(std::int64_t v) {
+  if (lines_) {
+    char* p = lines_->room(1 + 21);
+    if (lines_->size() > from_) *p++ = '\t';
+    return lines_->endAt(decimalTo(p, v));
+  }
   char digits[24];
   plain(numberText(digits, v));
 }

@@ -8,8 +8,11 @@
 // meanwhile. A process that dies leaves its unit open and unlocked: every billing task
 // first undoes such units (undo.h).
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,11 +32,50 @@ namespace dorvanw::journal {
 // A number as text that reads back to the same double.
 std::string exactNumber(double v);
 
+// Lines put together in place: their bytes so far, with room after them that is never
+// cleared (the buffer keeps the size it reached), so that a line written into it costs
+// no clearing of its room nor a resize at its end.
+class LineBuffer {
+ public:
+  // Room for n more bytes at the end of the lines.
+  char* room(std::size_t n) {
+    if (size_ - len_ < n) grow(n);
+    return buf_.get() + len_;
+  }
+  // The lines now end at end (within the room made).
+  void endAt(const char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
+  void append(std::string_view s) {
+    if (s.empty()) return;
+    char* p = room(s.size());
+    std::memcpy(p, s.data(), s.size());
+    len_ += s.size();
+  }
+  std::string_view view() const { return {buf_.get(), len_}; }
+  std::size_t size() const { return len_; }
+  bool empty() const { return len_ == 0; }
+  void clear() { len_ = 0; }
+  // The last n bytes go.
+  void drop(std::size_t n) { len_ -= n; }
+
+ private:
+  void grow(std::size_t n) {
+    const std::size_t size = std::max(2 * size_, len_ + n + 256);
+    std::unique_ptr<char[]> bigger(new char[size]);
+    if (len_ > 0) std::memcpy(bigger.get(), buf_.get(), len_);
+    buf_ = std::move(bigger);
+    size_ = size;
+  }
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_ = 0;
+  std::size_t len_ = 0;
+};
+
 // The fields of a line a task notes in its unit, as the caller hands them over: written
 // straight onto the line (escaped, tab between), or each kept as it is (the line as read
 // back). A field known to hold no tab, line feed or backslash goes in without a look.
 class NoteFields {
  public:
+  explicit NoteFields(LineBuffer& lines) : lines_(&lines), from_(lines.size()) {}
   explicit NoteFields(std::string& line) : line_(&line), from_(line.size()) {}
   explicit NoteFields(std::vector<std::string>& list) : list_(&list) {}
   void text(std::string_view s);
@@ -41,9 +83,10 @@ class NoteFields {
   void number(double v);
   void whole(std::int64_t v);
   // Nothing was written onto the line.
-  bool empty() const { return line_ ? line_->size() == from_ : list_->empty(); }
+  bool empty() const { return lines_ ? lines_->size() == from_ : line_ ? line_->size() == from_ : list_->empty(); }
 
  private:
+  LineBuffer* lines_ = nullptr;
   std::string* line_ = nullptr;
   std::vector<std::string>* list_ = nullptr;
   std::size_t from_ = 0;
@@ -229,6 +272,7 @@ class JournalUnit {
   static const std::string& writeKind();
 
  private:
+  LineBuffer& lines() { return gather_ ? pending_ : direct_; }
   void add(const std::string& kind, const std::string& rest);
   // A line of the kind begun where it goes out from (its kind and the unit's number), for
   // the caller to append its fields to and end with endLine; nullptr when no unit is open.
@@ -242,10 +286,14 @@ class JournalUnit {
   // for the caller to write the rest of the line into, up to the end it hands to
   // endRecordLine.
   char* startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room);
-  void endRecordLine(const char* end);
+  void endRecordLine(char* end);
   void endLine();
+  // A unit of its own's line goes to the file at once, and to the disk.
+  void writeDirect();
   // A line of a unit of its own, written at once.
-  std::string direct_;
+  LineBuffer direct_;
+  // The text of a line begun by startLine, until endLine puts it with the others.
+  std::string text_;
   std::string idText_;  // id_ as text
   std::string where_;   // the workstation, as the unit's line names it
   // The escaped table and field names of a table as it is open, and how its records are
@@ -261,12 +309,15 @@ class JournalUnit {
     // a tab after each), made once per unit.
     long headsOf = -1;
     std::string heads[kRecordLines];
+    // The same heads where they are short, with room after them: copied as whole words.
+    static constexpr std::size_t kShortHead = 48;
+    alignas(16) char shortHeads[kRecordLines][kShortHead];
     // The unit that last journalled a change of the table.
     long changedIn = -1;
   };
-  TableNames& namesOf(const platform::db::WorkArea& area);
-  // Whether the area's records are journalled as bytes (no memo field).
-  bool bytesOf(const platform::db::WorkArea& area) { return namesOf(area).rawImage; }
+  // Mostly the table of the last line; findNames looks for any other (or adds it).
+  inline TableNames& namesOf(const platform::db::WorkArea& area);
+  TableNames& findNames(const platform::db::WorkArea& area);
   // The escaped name of the selected area's table.
   std::string selectedTable();
   void step(const char* kind);
@@ -281,6 +332,7 @@ class JournalUnit {
   // the RAW line it would have been.
   struct Waiting {
     bool has = false;
+    std::size_t table = 0;  // where its table stood in tables_
     std::uint64_t stamp = 0;
     long recno = 0;
     bool deleted = false;
@@ -332,7 +384,7 @@ class JournalUnit {
   // table write they cover (flush), before the counter moves and before the unit's line
   // is let go. Should that write fail, the record changes they cover that are kept back in
   // this process are dropped (abandon), never written.
-  std::string pending_;
+  LineBuffer pending_;
   bool lost_ = false;  // a write of the gathered lines failed: the unit writes nothing more
   std::string path_;  // the journal's, as it was opened
   long id_ = -1;

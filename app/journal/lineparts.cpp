@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -32,24 +33,30 @@ Stretches apartFromSums(const db::WorkArea& area) {
   return out;
 }
 
-// A hash (FNV-1a, in hex) of the stretches of a record's field bytes, written as sixteen
-// digits at out; returns their end.
-char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
-  std::uint64_t h = 14695981039346656037ULL;
+namespace {
+
+constexpr std::uint64_t kFnvStart = 14695981039346656037ULL;
+
+// FNV-1a of the bytes from..end, going on from h.
+inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t from, std::size_t end) {
   constexpr std::uint64_t prime = 1099511628211ULL;
-  for (const auto& [at, len] : stretches) {
-    const std::size_t end = std::min(at + len, bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t i = at;
-    // Four bytes a round: the same hash, with a quarter of the loop's own steps.
-    for (; i + 4 <= end; i += 4) {
-      h = (h ^ p[i]) * prime;
-      h = (h ^ p[i + 1]) * prime;
-      h = (h ^ p[i + 2]) * prime;
-      h = (h ^ p[i + 3]) * prime;
-    }
-    for (; i < end; ++i) h = (h ^ p[i]) * prime;
+  std::size_t i = from;
+  // Eight bytes a round: the same hash, with an eighth of the loop's own steps.
+  for (; i + 8 <= end; i += 8) {
+    h = (h ^ p[i]) * prime;
+    h = (h ^ p[i + 1]) * prime;
+    h = (h ^ p[i + 2]) * prime;
+    h = (h ^ p[i + 3]) * prime;
+    h = (h ^ p[i + 4]) * prime;
+    h = (h ^ p[i + 5]) * prime;
+    h = (h ^ p[i + 6]) * prime;
+    h = (h ^ p[i + 7]) * prime;
   }
+  for (; i < end; ++i) h = (h ^ p[i]) * prime;
+  return h;
+}
+
+char* hexTo(char* out, std::uint64_t h) {
   // Lower-case hex digits, two a step, written out by hand: a formatted print of them took
   // more than the hash itself.
   static constexpr char kPairs[] =
@@ -63,6 +70,21 @@ char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
       "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff";
   for (int i = 14; i >= 0; i -= 2, h >>= 8) std::memcpy(out + i, kPairs + 2 * (h & 0xff), 2);
   return out + 16;
+}
+
+}  // namespace
+
+// A hash (FNV-1a, in hex) of the stretches of a record's field bytes, written as sixteen
+// digits at out; returns their end.
+char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
+  std::uint64_t h = kFnvStart;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (const auto& [at, len] : stretches) h = fnv(h, p, at, std::min(at + len, bytes.size()));
+  return hexTo(out, h);
+}
+
+char* hashTo(char* out, std::string_view bytes) {
+  return hexTo(out, fnv(kFnvStart, reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size()));
 }
 
 namespace {
@@ -129,14 +151,55 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
   return text;
 }
 
+char* decimalTo(char* out, std::int64_t n) {
+  // Two digits a step from a table, written from the last: a record's number goes on
+  // every line about it.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::uint64_t u = static_cast<std::uint64_t>(n);
+  if (n < 0) {
+    *out++ = '-';
+    u = 0 - u;
+  }
+  int digits = 6;
+  if (u < 100000) digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5;
+  else
+    for (std::uint64_t v = u / 1000000; v > 0; v /= 10) ++digits;
+  char* const end = out + digits;
+  char* q = end;
+  while (u >= 100) {
+    const std::uint64_t rest = u / 100;
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (u - 100 * rest), 2);
+    u = rest;
+  }
+  if (u >= 10) std::memcpy(q - 2, kPairs + 2 * u, 2);
+  else q[-1] = static_cast<char>('0' + u);
+  return end;
+}
+
 // n in decimal digits, written into digits.
 std::string_view numberText(char (&digits)[24], std::int64_t n) {
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  return std::string_view(digits, static_cast<std::size_t>(end - digits));
+  return std::string_view(digits, static_cast<std::size_t>(decimalTo(digits, n) - digits));
 }
 
 // The shortest text that reads back as the very same number, written into buf.
 std::string_view exactNumberText(char (&buf)[40], double v) {
+  // A whole number of forints or a count, as most are, by its digits: below 2^53 its
+  // shortest text is its digits without the zeros at their end, written plain unless
+  // the exponent form is shorter (a tie goes plain), as the general print writes it.
+  if (v > -1e15 && v < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v && (v != 0 || !std::signbit(v))) {
+    std::int64_t n = static_cast<std::int64_t>(v);
+    std::size_t len = static_cast<std::size_t>(decimalTo(buf, n) - buf);
+    const std::size_t digits = len - (n < 0 ? 1 : 0);
+    std::size_t zeros = 0;
+    while (zeros + 1 < digits && buf[len - 1 - zeros] == '0') ++zeros;
+    const std::size_t significant = digits - zeros;
+    const std::size_t exponentForm = significant + (significant > 1 ? 1 : 0) + 4;  // d.ddde+XX
+    if (digits <= exponentForm) return std::string_view(buf, len);
+  }
   return std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 

@@ -32,6 +32,8 @@ Stretches apartFromSums(const platform::db::WorkArea& area);
 // A hash (FNV-1a, in hex) of the stretches of a record's field bytes, written as sixteen
 // digits at out; returns their end.
 char* hashTo(char* out, std::string_view bytes, const Stretches& stretches);
+// The same of all the bytes.
+char* hashTo(char* out, std::string_view bytes);
 std::string hashOf(std::string_view bytes, const Stretches& stretches);
 // A hash of records appended at once (their whole bytes, one after the other), in sixteen
 // hex digits, as an APPENDS line holds it; written at out, returning their end.
@@ -51,6 +53,8 @@ class AppendedHash {
   std::size_t tailLen_ = 0;
 };
 
+// n in decimal digits, written at out (at most twenty of them and a sign); returns their end.
+char* decimalTo(char* out, std::int64_t n);
 // n in decimal digits, written into digits.
 std::string_view numberText(char (&digits)[24], std::int64_t n);
 // The shortest text that reads back as the very same number, written into buf.

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -25,6 +28,7 @@
 #include "app/journal/billinghold.h"
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
+#include "app/journal/lineparts.h"
 #include "app/journal/undo.h"
 #include "app/journal/undonenotes.h"
 #include "appdata.h"
@@ -314,6 +318,28 @@ TEST(JournalLines, ALineCutShortNeverSwallowsTheNextLineOfAnotherUnit) {
   db::DBCLOSEALL();
   EXPECT_EQ(counter(d), 100);
   EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u);
+}
+
+// The numbers on the lines are written by hand, and must read as the general print wrote
+// them (the undo of a journal left by an older build compares them as text): whole numbers
+// plain or in the exponent form, whichever is shorter, fractions, signs, a negative zero.
+TEST(JournalLines, NumbersOnTheLinesAreTheTextsTheGeneralPrintGives) {
+  std::vector<double> values{0.0, -0.0, 0.5, -0.25, 1e-7, 123.456, 1e15, -1e15, 999999999999999.0, 1e16, 1e21, 1e300,
+                             9007199254740993.0, std::nan(""), INFINITY};
+  for (double scale = 1; scale < 1e16; scale *= 10)
+    for (const double d : {1.0, 2.0, 7.0, 12.0, 99.0, 105.0, 1234.0, 120000.0, 123456789.0})
+      for (const double sign : {1.0, -1.0}) values.push_back(sign * d * scale);
+  for (int n = -2000; n <= 120000; n += 7) values.push_back(n);
+  for (const double v : values) {
+    char expected[64], got[40];
+    const std::string_view want(expected, static_cast<std::size_t>(std::to_chars(expected, expected + sizeof expected, v).ptr - expected));
+    EXPECT_EQ(journal::exactNumberText(got, v), want) << v;
+  }
+  for (const std::int64_t n : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{10}, std::int64_t{99},
+                               std::int64_t{100}, std::int64_t{123456}, std::int64_t{-9999999}, INT64_MAX, INT64_MIN}) {
+    char digits[24];
+    EXPECT_EQ(journal::numberText(digits, n), std::to_string(n));
+  }
 }
 
 // A journal written before lines had their end mark (a restored backup's, say) is read as
