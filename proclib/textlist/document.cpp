@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
@@ -14,7 +13,6 @@
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
-#include "platform/text/utf8.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/csikbox.h"
 #include "proclib/msgbox/msgbox.h"
@@ -77,6 +75,8 @@ int openWorkTable(const std::string& prefix, const std::vector<db::FieldSpec>& f
   bool made = false;
   try {
     made = db::DBCREATE(path, fields) && (db::DBSELECTAREA(0), db::DBUSEAREA(false, std::nullopt, path, {}, false));
+    // Erased at its close, unread by anyone else: nothing of it waits for the disk.
+    if (made) db::Workspace::current().currentArea().forgoSync();
   } catch (const platform::RuntimeError&) {
     made = false;
   }
@@ -199,14 +199,8 @@ void DOCUMENT::AppendLine(std::string_view text, char type) {
   // An ASCII type is its own byte.
   rec[kTypeAt] = type;
   if (static_cast<unsigned char>(type) >= 0x80) platform::cp852::encodeLossyInto(std::string_view(&type, 1), rec + kTypeAt, 1);
-  std::size_t length;
-  if (platform::utf8::isAscii(text)) {
-    std::memcpy(rec + kLineAt, text.data(), std::min(text.size(), kLine));
-    length = text.size();
-  } else {
-    platform::cp852::encodeLossyInto(text, rec + kLineAt, kLine);
-    length = platform::LEN(text);
-  }
+  std::size_t length = 0;
+  platform::cp852::encodeLossyInto(text, rec + kLineAt, kLine, length);
   // The length as a write of the number writes it: right-aligned, blanks before.
   length = std::min<std::size_t>(length, 999);
   if (length >= 100) rec[kLengthAt] = static_cast<char>('0' + length / 100);
