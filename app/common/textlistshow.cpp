@@ -16,7 +16,11 @@ TextListPresenter& presenter() {
 
 }  // namespace
 
-void showTextList(kerno::DOCUMENT& doc) { presenter()(doc); }
+void showTextList(kerno::DOCUMENT& doc) {
+  // A presenter may read the work table directly.
+  doc.storeLines();
+  presenter()(doc);
+}
 
 TextListPresenter setTextListPresenter(TextListPresenter p) {
   if (!p) p = printDialog;

@@ -92,13 +92,20 @@ std::string encodeLossy(std::string_view utf8) {
   return out;
 }
 
-std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap) {
+namespace {
+
+// encodeLossyInto; with Count, *chars gets the length in characters.
+template <bool Count>
+std::size_t encodeLossyPart(std::string_view utf8, char* out, std::size_t cap, std::size_t* chars) {
   // Most texts written to fields are ASCII as far as the field takes them: one copy.
   if (const std::size_t m = std::min(utf8.size(), cap); utf8::isAscii(utf8.substr(0, m))) {
     std::memcpy(out, utf8.data(), m);
+    if constexpr (Count) *chars = m == utf8.size() ? m : m + utf8::length(utf8.substr(m));
     return m;
   }
   std::size_t i = 0, n = 0;
+  // Whether every character so far was taken as its lead byte says, as the count takes it.
+  bool asCounted = true;
   while (i < utf8.size() && n < cap) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
@@ -106,10 +113,23 @@ std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap) {
       ++i;
       continue;
     }
+    const std::size_t at = i;
     const int b = code(utf8::next(utf8, i));
+    if constexpr (Count) asCounted = asCounted && i - at == utf8::seqLen(c);
     out[n++] = static_cast<char>(b < 0 ? '?' : b);
   }
+  if constexpr (Count) *chars = asCounted ? n + utf8::length(utf8.substr(i)) : utf8::length(utf8);
   return n;
+}
+
+}  // namespace
+
+std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap) {
+  return encodeLossyPart<false>(utf8, out, cap, nullptr);
+}
+
+std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap, std::size_t& chars) {
+  return encodeLossyPart<true>(utf8, out, cap, &chars);
 }
 
 std::optional<std::string> encode(std::string_view utf8) {

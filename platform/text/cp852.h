@@ -16,6 +16,9 @@ std::string encodeLossy(std::string_view utf8);
 // The same into out: the bytes of the first characters, at most cap of them (a field's
 // room); returns how many were written.
 std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap);
+// The same, and the text's whole length in characters as utf8::length counts them (past
+// cap too): a piece stored with its length, for one pass over its bytes instead of two.
+std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap, std::size_t& chars);
 // UTF-8 -> CP852 bytes, or nullopt when a character has no CP852 byte.
 std::optional<std::string> encode(std::string_view utf8);
 // The CP852 byte of one code point, or -1 when it has none.

@@ -75,6 +75,8 @@ int openWorkTable(const std::string& prefix, const std::vector<db::FieldSpec>& f
   bool made = false;
   try {
     made = db::DBCREATE(path, fields) && (db::DBSELECTAREA(0), db::DBUSEAREA(false, std::nullopt, path, {}, false));
+    // Erased at its close, unread by anyone else: nothing of it waits for the disk.
+    if (made) db::Workspace::current().currentArea().forgoSync();
   } catch (const platform::RuntimeError&) {
     made = false;
   }
@@ -168,33 +170,59 @@ DOCUMENT::~DOCUMENT() {
 }
 
 void DOCUMENT::Destroy() {
+  pending_.clear();
   AreaGuard area;
   closeAndErase(DocWorkArea, DocTempFile);
   closeAndErase(PreWorkArea, PrevTempFile);
 }
 
+namespace {
+// The work table's record: the deletion flag, TYPE (1), LINE (254), LENGTH (3).
+constexpr std::size_t kLine = 254;
+constexpr std::size_t kTypeAt = 1, kLineAt = 2, kLengthAt = kLineAt + kLine, kRecord = kLengthAt + 3;
+// What is gathered before it goes to the table: about as much as an exclusive table keeps
+// back of its appends before it writes them, so that the file sees no more writes.
+constexpr std::size_t kPendingBytes = 256 * 1024 / kRecord * kRecord;
+}  // namespace
+
 void DOCUMENT::AppendLine(std::string_view text, char type) {
   // The work table is this document's alone (opened exclusively): the append has no lock to
   // wait for, and the area is written directly, without selecting it.
   db::WorkArea* area = DocWorkArea != 0 ? db::Workspace::current().area(DocWorkArea) : nullptr;
-  if (!area || !area->append()) return;
+  if (!area) return;
   // The fields as the record holds them: the type and the piece in the code page of the
   // table, cut and padded as a write by value does it, and the piece's full length in
   // characters (three digits; a longer piece is cut to the line's width anyway).
-  constexpr std::size_t kLine = 254;
+  const std::size_t at = pending_.size();
+  pending_.resize(at + kRecord, ' ');
+  char* rec = pending_.data() + at;
   // An ASCII type is its own byte.
-  char typeByte = type;
-  if (static_cast<unsigned char>(type) >= 0x80) platform::cp852::encodeLossyInto(std::string_view(&type, 1), &typeByte, 1);
-  area->fieldPutBytes(1, std::string_view(&typeByte, 1));
-  pieceBytes_.assign(kLine, ' ');
-  platform::cp852::encodeLossyInto(text, pieceBytes_.data(), kLine);
-  area->fieldPutBytes(2, pieceBytes_);
+  rec[kTypeAt] = type;
+  if (static_cast<unsigned char>(type) >= 0x80) platform::cp852::encodeLossyInto(std::string_view(&type, 1), rec + kTypeAt, 1);
+  std::size_t length = 0;
+  platform::cp852::encodeLossyInto(text, rec + kLineAt, kLine, length);
   // The length as a write of the number writes it: right-aligned, blanks before.
-  const std::size_t length = std::min<std::size_t>(platform::LEN(text), 999);
-  const char digits[3] = {length >= 100 ? static_cast<char>('0' + length / 100) : ' ',
-                          length >= 10 ? static_cast<char>('0' + length / 10 % 10) : ' ',
-                          static_cast<char>('0' + length % 10)};
-  area->fieldPutBytes(3, std::string_view(digits, 3));
+  length = std::min<std::size_t>(length, 999);
+  if (length >= 100) rec[kLengthAt] = static_cast<char>('0' + length / 100);
+  if (length >= 10) rec[kLengthAt + 1] = static_cast<char>('0' + length / 10 % 10);
+  rec[kLengthAt + 2] = static_cast<char>('0' + length % 10);
+  if (pending_.size() >= kPendingBytes) storeLines();
+}
+
+void DOCUMENT::storeLines() const {
+  if (pending_.empty()) return;
+  db::WorkArea* area = DocWorkArea != 0 ? db::Workspace::current().area(DocWorkArea) : nullptr;
+  if (!area || static_cast<std::size_t>(area->recordLen()) != kRecord) {
+    pending_.clear();
+    return;
+  }
+  // Taken whether or not the table could take them (the area raised its error then): a
+  // failed write is not repeated with every further line.
+  struct Clear {
+    std::string& s;
+    ~Clear() { s.clear(); }
+  } clear{pending_};
+  area->appendRecords(pending_);
 }
 
 void DOCUMENT::addline(std::string_view line) {
@@ -219,6 +247,7 @@ void DOCUMENT::NewPage() { AppendLine("<FF>", 'C'); }
 std::vector<TextPiece> DOCUMENT::pieces() const {
   std::vector<TextPiece> out;
   if (DocWorkArea == 0) return out;
+  storeLines();
   AreaGuard area;
   db::DBSELECTAREA(DocWorkArea);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
@@ -308,6 +337,7 @@ void DOCUMENT::print(bool graph, const std::string& printer, int first, int last
                      const std::shared_ptr<platform::gui::Window>& focus) {
   PLATFORM_FRAME("DOCUMENT:print");
   if (DocWorkArea == 0) return;
+  storeLines();
   std::vector<std::string> block;
   bool inHeader = false;
   bool inBlock = false;

@@ -141,6 +141,11 @@ class DOCUMENT {
 
   // Stores one piece: 'T' text or 'C' tag (also used when a saved list is read back).
   void AppendLine(std::string_view text, char type);
+  // The pieces are gathered as whole records and reach the work table together, a few
+  // MiB at a time: a record appended one by one costs more than making its bytes. Every
+  // operation of the document that reads or replaces the work table stores them first; so
+  // does whoever reads DocWorkArea from outside (the list's presenter is called after it).
+  void storeLines() const;
 
   // The pieces of the work table in order (tests and the saved-list store read them).
   std::vector<TextPiece> pieces() const;
@@ -160,6 +165,7 @@ class DOCUMENT {
   bool nyomtatva = false;
   std::string FileName;
   bool voltment = false;
+  // The work table holds the lines up to the last storeLines.
   int DocWorkArea = 0;
   int PreWorkArea = 0;
   std::unique_ptr<TextPrinter> Printer;
@@ -188,8 +194,9 @@ class DOCUMENT {
 
   std::string DocTempFile;
   std::string PrevTempFile;
-  // The bytes of the piece AppendLine writes, kept for the next one.
-  std::string pieceBytes_;
+  // The records AppendLine made that the work table does not hold yet, one after the
+  // other as the table holds them (the deletion flag first).
+  mutable std::string pending_;
 };
 
 // The name of the user who saves a list; "" unless saved lists record their owner

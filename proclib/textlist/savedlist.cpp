@@ -186,6 +186,8 @@ bool DOCUMENT::Open(const std::string& path) {
     if (f) std::fclose(f);
     return false;
   }
+  // The lines added so far go first, so that the zap leaves none of them behind.
+  storeLines();
   {
     const int prev = db::SELECT();
     db::DBSELECTAREA(DocWorkArea);
@@ -210,6 +212,7 @@ bool DOCUMENT::Open(const std::string& path) {
     buf.erase(0, start);
   }
   std::fclose(f);
+  storeLines();
   const int prev = db::SELECT();
   db::DBSELECTAREA(DocWorkArea);
   const bool any = db::LASTREC() > 0;

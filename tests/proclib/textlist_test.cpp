@@ -302,6 +302,8 @@ TEST_F(TextList, CopiesWithoutSpoolerAreCountedAndReported) {
 TEST_F(TextList, APrintFileTheDiskWouldNotTakeIsToldWithItsCauseAndWhatToDo) {
   DOCUMENT d;
   d.addline("x");
+  // The line in the work table before the fault: the write refused is the print file's.
+  d.storeLines();
   boxes->shown.clear();
   {
     testfault::WriteFault fault({1, ENOSPC, false, testfault::WriteOp::Write, platform::sys::scratchDirectory()});
@@ -706,6 +708,32 @@ TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
   platform::db::DBCLOSEAREA();
   platform::db::DBSELECTAREA(prev);
   EXPECT_TRUE(catalogue().empty());
+}
+
+TEST_F(SavedList, LinesAddedReachTheWorkTableInOrderAndAnOpenReplacesThemAll) {
+  {
+    std::ofstream f(dir.path() + "l6.lst", std::ios::binary);
+    f << "Tegy\nC<LF>\n";
+  }
+  DOCUMENT d;
+  // Far more lines than are gathered before they go to the table at once.
+  constexpr int kLines = 3000;
+  for (int i = 0; i < kLines; ++i) d.addline("sor " + std::to_string(i) + (i % 2 ? " árvíztűrő" : ""));
+  d.storeLines();
+  {
+    const int prev = platform::db::SELECT();
+    platform::db::DBSELECTAREA(d.DocWorkArea);
+    EXPECT_EQ(platform::db::LASTREC(), 2 * kLines);
+    platform::db::DBSELECTAREA(prev);
+  }
+  const auto pieces = d.pieces();
+  ASSERT_EQ(pieces.size(), std::size_t{2 * kLines});
+  for (int i = 0; i < kLines; i += 499)
+    EXPECT_EQ(pieces[2 * i], (TextPiece{'T', "sor " + std::to_string(i) + (i % 2 ? " árvíztűrő" : "")})) << i;
+  // A line not yet in the table goes with the lines the open replaces.
+  d.addline("nem marad");
+  ASSERT_TRUE(d.Open(dir.path() + "l6.lst"));
+  EXPECT_EQ(d.pieces(), (std::vector<TextPiece>{{'T', "egy"}, {'C', "<LF>"}}));
 }
 
 TEST_F(SavedList, DamagedOrMissingFilesReadWhatTheyHold) {

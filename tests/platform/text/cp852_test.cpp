@@ -74,6 +74,22 @@ TEST(Cp852, IntoARoomTakesTheFirstCharactersThatFit) {
   }
 }
 
+TEST(Cp852, IntoARoomWithTheCountGivesTheSameBytesAndTheWholeLengthAsCounted) {
+  // Texts shorter and longer than the room, ASCII and accented, and broken sequences (a lead
+  // byte without its continuation, at the end or before a letter, a lone continuation byte).
+  const std::string cases[] = {"",         "Árvíz",      "Árvíztűrő tükörfúrógép", "abcdefghijő", "ab\xC3",
+                               "\xC3" "A",  "x\x80y",     "tűrő\xE2\x82",           "a日b",        "abcdefghijklm"};
+  for (const std::string& in : cases)
+    for (const std::size_t cap : {std::size_t{0}, std::size_t{3}, std::size_t{10}, std::size_t{40}}) {
+      char plain[48], counted[48];
+      const std::size_t n = cp852::encodeLossyInto(in, plain, cap);
+      std::size_t chars = 12345;
+      ASSERT_EQ(cp852::encodeLossyInto(in, counted, cap, chars), n) << in << " in " << cap;
+      EXPECT_EQ(std::string(counted, n), std::string(plain, n)) << in << " in " << cap;
+      EXPECT_EQ(chars, platform::utf8::length(in)) << in << " in " << cap;
+    }
+}
+
 TEST(Cp1252, Decode) {
   EXPECT_EQ(cp1252::decode("L\xF6sche Datei"), "Lösche Datei");
   EXPECT_EQ(cp1252::decode("\xC4\xDCWQqg&g~g"), "ÄÜWQqg&g~g");
