@@ -1,6 +1,7 @@
 // The person's day lines: the estimate that decides whether the person is charged, the
 // addressee, the invoice number, and the loop that tallies, prices and finalises the lines.
 #include <algorithm>
+#include <vector>
 
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
@@ -201,11 +202,38 @@ void ChargeRun::letLinesGo() {
 
 bool ChargeRun::taken() const { return firstOpen_ || van_roro; }
 
+void ChargeRun::readAddressees(db::WorkArea& partner) {
+  addresseesRead_ = true;
+  // The fields the invoice takes, as the table reads them: character fields, decoded alone.
+  std::vector<int> at;
+  for (const fields::Slot& s : {fields::slot<"SEKUL">(partner), fields::slot<"SESZOV">(partner),
+                                fields::slot<"IRSZ">(partner), fields::slot<"VAROS">(partner),
+                                fields::slot<"CIM">(partner)}) {
+    if (s.at == 0 || s.type != 'C') return;
+    at.push_back(s.at);
+  }
+  // A seek reads the index's header and the addressee's record from the shared file; the
+  // register read once costs about what an eighth as many seeks cost.
+  if (atorzs_.area->lastRec() * 8 < partner.lastRec()) return;
+  addressees_ = partner.copyOrder(at);
+}
+
 bool ChargeRun::addresseeOf(const std::string& skod) {
   db::DBSELECTAREA("PARTNER");
-  if (!shell::seekKey(Value(skod))) {
+  if (!addresseesRead_) readAddressees(db::Workspace::current().currentArea());
+  const long at = addressees_ ? addressees_->find(Value(skod)) : -1;
+  if (addressees_ ? at < 0 : !shell::seekKey(Value(skod))) {
     for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
     return false;
+  }
+  if (addressees_) {
+    const auto text = [&](std::size_t n) { return platform::cp852::decode(addressees_->field(at, n)); };
+    xpkul = text(0);
+    xnev = text(1);
+    xirsz = text(2);
+    xvaros = platform::ALLTRIM(text(3));
+    xcim = platform::ALLTRIM(text(4));
+    return true;
   }
   xpkul = field<"SEKUL">();
   xnev = field<"SESZOV">();
