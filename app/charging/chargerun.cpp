@@ -224,6 +224,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   readConstants();
   addressees_.reset();
   addresseesRead_ = false;
+  addresseeRow_ = -1;
   db::DBSELECTAREA("CNEV");
   xmegj1 = field<"MEGJ1">();
   xmegj2 = field<"MEGJ2">();

@@ -221,18 +221,13 @@ void ChargeRun::readAddressees(db::WorkArea& partner) {
 bool ChargeRun::addresseeOf(const std::string& skod) {
   db::DBSELECTAREA("PARTNER");
   if (!addresseesRead_) readAddressees(db::Workspace::current().currentArea());
-  const long at = addressees_ ? addressees_->find(Value(skod)) : -1;
-  if (addressees_ ? at < 0 : !shell::seekKey(Value(skod))) {
-    for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
+  addresseeRow_ = addressees_ ? addressees_->find(Value(skod)) : -1;
+  if (addressees_ ? addresseeRow_ < 0 : !shell::seekKey(Value(skod))) {
+    noAddressee();
     return false;
   }
   if (addressees_) {
-    const auto text = [&](std::size_t n) { return platform::cp852::decode(addressees_->field(at, n)); };
-    xpkul = text(0);
-    xnev = text(1);
-    xirsz = text(2);
-    xvaros = platform::ALLTRIM(text(3));
-    xcim = platform::ALLTRIM(text(4));
+    xpkul = platform::cp852::decode(addressees_->field(addresseeRow_, 0));
     return true;
   }
   xpkul = field<"SEKUL">();
@@ -241,6 +236,21 @@ bool ChargeRun::addresseeOf(const std::string& skod) {
   xvaros = platform::ALLTRIM(field<"VAROS">());
   xcim = platform::ALLTRIM(field<"CIM">());
   return true;
+}
+
+void ChargeRun::noAddressee() {
+  for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
+  addresseeRow_ = -1;
+}
+
+void ChargeRun::addresseeDetails() {
+  if (addresseeRow_ < 0) return;
+  const auto text = [&](std::size_t n) { return platform::cp852::decode(addressees_->field(addresseeRow_, n)); };
+  xnev = text(1);
+  xirsz = text(2);
+  xvaros = platform::ALLTRIM(text(3));
+  xcim = platform::ALLTRIM(text(4));
+  addresseeRow_ = -1;
 }
 
 void ChargeRun::findAddressee() {

@@ -737,6 +737,9 @@ TEST_F(Charging, GiroItemsAndRejectedGiroDebitsByFate) {
   EXPECT_EQ(items[1].at("TSOR").text(), "000002");
   EXPECT_EQ(items[1].at("TFT").text(), "0000000800");
   EXPECT_EQ(str(items[1], "TAZON"), "00002");
+  EXPECT_EQ(items[1].at("TCIM").text() + "|" + items[1].at("TKOTNEV").text(),
+            platform::PADR("1234  Pécs Fő utca 1.", 35) + "|" + platform::PADR("Kiss Anna", 35))
+      << "the re-sent item names its own person's addressee";
   EXPECT_TRUE(d.rows("elutgiro").empty());
   EXPECT_EQ(num(d.rows("atorzs")[1], "PASZKI"), 500) << "a bank payer without an account is still invoiced";
 }
