@@ -9,6 +9,7 @@
 #include "app/common/counters.h"
 #include "app/common/prices.h"
 #include "app/shell/lookups.h"
+#include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -212,6 +213,10 @@ void ChargeRun::readAddressees(db::WorkArea& partner) {
     if (s.at == 0 || s.type != 'C') return;
     at.push_back(s.at);
   }
+  // Read as a seek of a code finds it: in an ascending order of a text key (a register
+  // without one is sought, and finds nobody, as before).
+  const std::string& key = partner.controllingKey();
+  if (key.empty() || partner.orderDescending() || platform::typeOf(key) != "C") return;
   // A seek reads the index's header and the addressee's record from the shared file; the
   // register read once costs about what an eighth as many seeks cost.
   if (atorzs_.area->lastRec() * 8 < partner.lastRec()) return;
