@@ -222,6 +222,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   if (journal_ && resume) journal_->undoOpenUnit();
   openTables();
   readConstants();
+  addressees_.reset();
+  addresseesRead_ = false;
+  addresseeRow_ = -1;
   db::DBSELECTAREA("CNEV");
   xmegj1 = field<"MEGJ1">();
   xmegj2 = field<"MEGJ2">();

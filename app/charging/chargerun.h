@@ -231,7 +231,19 @@ struct ChargeRun {
   bool taken() const;
   void findAddressee();
   // The addressee of szamla by its code into xpkul .. xcim; all a blank and false when missing.
+  // Read from the register read once, the name and address (xnev .. xcim), which only a
+  // giro item takes, are decoded when asked (addresseeDetails).
   bool addresseeOf(const std::string& skod);
+  void addresseeDetails();
+  void noAddressee();  // all a blank
+  long addresseeRow_ = -1;  // the entry of the register read once whose details wait
+  // The register of addressees as the run found it at its first addressee: read once
+  // (readAddressees) where seeking each person's would read more, else nullopt, and each
+  // is sought. The run writes no addressee; what another workstation writes after that
+  // read reaches the next run, as a write after the run's end does.
+  std::optional<platform::db::OrderCopy> addressees_;
+  bool addresseesRead_ = false;
+  void readAddressees(platform::db::WorkArea& partner);
   void takeNumber();
   void dayLines();
   // Classes one open day line into the per-menu tallies (ordinary, supplement,

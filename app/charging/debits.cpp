@@ -114,9 +114,11 @@ void ChargeRun::writeDebitItem() {
   if (otp)
     otpItem(*this, id, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field<"NEV">(),
             platform::SUBSTR(payer, 21, 4));
-  else
+  else {
+    addresseeDetails();
     giroItem(*this, id, zeros(wbrutto, 10), account, field<"KOD">(), field<"NEV">(), xirsz + xvaros + " " + xcim,
              xnev, payer);
+  }
 }
 
 long ChargeRun::resentRecord(const std::string& person, double amount, const std::string& name) {
@@ -216,8 +218,8 @@ bool ChargeRun::resendRejected(double amount) {
   db::DBSELECTAREA("ATORZS");
   const bool found = shell::seekKey(Value(person)) && platform::ALLTRIM(field<"KOD">()) == person;
   const std::string skod = field<"SKOD">();
-  if (!found || !addresseeOf(skod))
-    for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
+  if (!found || !addresseeOf(skod)) noAddressee();
+  else addresseeDetails();
   // Without its person there is no account to send it to: it is left for cash.
   if (!again || !found) return false;
   db::DBSELECTAREA("ELUTASIT");

@@ -1,6 +1,7 @@
 // The person's day lines: the estimate that decides whether the person is charged, the
 // addressee, the invoice number, and the loop that tallies, prices and finalises the lines.
 #include <algorithm>
+#include <vector>
 
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
@@ -8,6 +9,7 @@
 #include "app/common/counters.h"
 #include "app/common/prices.h"
 #include "app/shell/lookups.h"
+#include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -201,11 +203,37 @@ void ChargeRun::letLinesGo() {
 
 bool ChargeRun::taken() const { return firstOpen_ || van_roro; }
 
+void ChargeRun::readAddressees(db::WorkArea& partner) {
+  addresseesRead_ = true;
+  // The fields the invoice takes, as the table reads them: character fields, decoded alone.
+  std::vector<int> at;
+  for (const fields::Slot& s : {fields::slot<"SEKUL">(partner), fields::slot<"SESZOV">(partner),
+                                fields::slot<"IRSZ">(partner), fields::slot<"VAROS">(partner),
+                                fields::slot<"CIM">(partner)}) {
+    if (s.at == 0 || s.type != 'C') return;
+    at.push_back(s.at);
+  }
+  // Read as a seek of a code finds it: in an ascending order of a text key (a register
+  // without one is sought, and finds nobody, as before).
+  const std::string& key = partner.controllingKey();
+  if (key.empty() || partner.orderDescending() || platform::typeOf(key) != "C") return;
+  // A seek reads the index's header and the addressee's record from the shared file; the
+  // register read once costs about what an eighth as many seeks cost.
+  if (atorzs_.area->lastRec() * 8 < partner.lastRec()) return;
+  addressees_ = partner.copyOrder(at);
+}
+
 bool ChargeRun::addresseeOf(const std::string& skod) {
   db::DBSELECTAREA("PARTNER");
-  if (!shell::seekKey(Value(skod))) {
-    for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
+  if (!addresseesRead_) readAddressees(db::Workspace::current().currentArea());
+  addresseeRow_ = addressees_ ? addressees_->find(Value(skod)) : -1;
+  if (addressees_ ? addresseeRow_ < 0 : !shell::seekKey(Value(skod))) {
+    noAddressee();
     return false;
+  }
+  if (addressees_) {
+    xpkul = platform::cp852::decode(addressees_->field(addresseeRow_, 0));
+    return true;
   }
   xpkul = field<"SEKUL">();
   xnev = field<"SESZOV">();
@@ -213,6 +241,21 @@ bool ChargeRun::addresseeOf(const std::string& skod) {
   xvaros = platform::ALLTRIM(field<"VAROS">());
   xcim = platform::ALLTRIM(field<"CIM">());
   return true;
+}
+
+void ChargeRun::noAddressee() {
+  for (auto* s : {&xpkul, &xnev, &xirsz, &xvaros, &xcim}) s->assign(1, ' ');
+  addresseeRow_ = -1;
+}
+
+void ChargeRun::addresseeDetails() {
+  if (addresseeRow_ < 0) return;
+  const auto text = [&](std::size_t n) { return platform::cp852::decode(addressees_->field(addresseeRow_, n)); };
+  xnev = text(1);
+  xirsz = text(2);
+  xvaros = platform::ALLTRIM(text(3));
+  xcim = platform::ALLTRIM(text(4));
+  addresseeRow_ = -1;
 }
 
 void ChargeRun::findAddressee() {

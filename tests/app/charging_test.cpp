@@ -737,8 +737,35 @@ TEST_F(Charging, GiroItemsAndRejectedGiroDebitsByFate) {
   EXPECT_EQ(items[1].at("TSOR").text(), "000002");
   EXPECT_EQ(items[1].at("TFT").text(), "0000000800");
   EXPECT_EQ(str(items[1], "TAZON"), "00002");
+  EXPECT_EQ(items[1].at("TCIM").text() + "|" + items[1].at("TKOTNEV").text(),
+            platform::PADR("1234  Pécs Fő utca 1.", 35) + "|" + platform::PADR("Kiss Anna", 35))
+      << "the re-sent item names its own person's addressee";
   EXPECT_TRUE(d.rows("elutgiro").empty());
   EXPECT_EQ(num(d.rows("atorzs")[1], "PASZKI"), 500) << "a bank payer without an account is still invoiced";
+}
+
+// A run of a few persons among many addressees seeks each person's addressee instead of
+// reading them all: it names the same addressee, and leaves out a person whose is missing.
+TEST_F(Charging, AFewPersonsAmongManyAddresseesAreGivenTheirAddresseesOneByOne) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  {
+    apptest::DataDir::Bulk bulk(d);
+    for (int i = 1; i <= 40; ++i) d.addressee(platform::STRZERO(i, 4) + "P", "Más " + std::to_string(i), "1000  ", "Győr", "Út 1.");
+  }
+  d.addressee("S0003", "Kovács Ödön", "7600  ", "Pécs", "Rét utca 3.");
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("2")}, {"SKOD", Value("S0003")}, {"INKASZ", Value("ACC1")}, {"INKAKOD", Value("PAY1")}});
+  d.person("00002", "Nagy Béla", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S9999")}});
+  line("00001", 4, 500);
+  line("00002", 4, 500);
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 1u) << "the person without an addressee is left out";
+  EXPECT_EQ(str(heads[0], "EPART"), "S0003");
+  const auto items = d.rows("gir_tet");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].at("TCIM").text() + "|" + items[0].at("TKOTNEV").text(),
+            platform::PADR("7600  Pécs Rét utca 3.", 35) + "|" + platform::PADR("Kovács Ödön", 35));
 }
 
 TEST_F(Charging, NothingChargeableIsReportedAndTheParameterRecordStillMovesOn) {
