@@ -239,8 +239,9 @@ struct ChargeRun {
   long addresseeRow_ = -1;  // the entry of the register read once whose details wait
   // The register of addressees as the run found it at its first addressee: read once
   // (readAddressees) where seeking each person's would read more, else nullopt, and each
-  // is sought. The run writes no addressee; what another workstation writes after that
-  // read reaches the next run, as a write after the run's end does.
+  // is sought. The run writes no addressee; a change another workstation writes to one
+  // after that read reaches the next run, as a write after the run's end does, and one it
+  // adds is sought in the file when a person names it.
   std::optional<platform::db::OrderCopy> addressees_;
   bool addresseesRead_ = false;
   void readAddressees(platform::db::WorkArea& partner);

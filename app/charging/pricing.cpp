@@ -227,13 +227,15 @@ bool ChargeRun::addresseeOf(const std::string& skod) {
   db::DBSELECTAREA("PARTNER");
   if (!addresseesRead_) readAddressees(db::Workspace::current().currentArea());
   addresseeRow_ = addressees_ ? addressees_->find(Value(skod)) : -1;
-  if (addressees_ ? addresseeRow_ < 0 : !shell::seekKey(Value(skod))) {
-    noAddressee();
-    return false;
-  }
-  if (addressees_) {
+  if (addresseeRow_ >= 0) {
     xpkul = platform::cp852::decode(addressees_->field(addresseeRow_, 0));
     return true;
+  }
+  // Not in the register as the run read it: one another workstation added since is in the
+  // file, as a seek at the person would have found it.
+  if (!shell::seekKey(Value(skod))) {
+    noAddressee();
+    return false;
   }
   xpkul = field<"SEKUL">();
   xnev = field<"SESZOV">();

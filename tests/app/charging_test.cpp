@@ -768,6 +768,25 @@ TEST_F(Charging, AFewPersonsAmongManyAddresseesAreGivenTheirAddresseesOneByOne) 
             platform::PADR("7600  Pécs Rét utca 3.", 35) + "|" + platform::PADR("Kovács Ödön", 35));
 }
 
+// An addressee another workstation adds while the run goes is found for the persons after
+// it, as the register stood when the run reached them: the run reads the register once at
+// its start, and an addressee not in what it read is sought in the file.
+TEST_F(Charging, AnAddresseeAddedWhileTheRunGoesIsFoundForTheLaterPersons) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  d.person("00002", "Nagy Béla", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0077")}});
+  line("00001", 4, 500);
+  line("00002", 4, 500);
+  int read = 0;
+  ChargeRun::onPersonRead() = [&] {
+    if (++read == 2) d.addressee("S0077", "Új Címzett", "7600  ", "Pécs", "Új utca 7.");
+  };
+  dorvanw::shell::ScopeExit noHook([] { ChargeRun::onPersonRead() = nullptr; });
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 2u) << "the second person's addressee came after the run read the register";
+  EXPECT_EQ(str(heads[1], "EPART"), "S0077");
+}
+
 TEST_F(Charging, NothingChargeableIsReportedAndTheParameterRecordStillMovesOn) {
   d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
   line("00001", 4, 500, "1", " ", "*", 500);  // settled already
