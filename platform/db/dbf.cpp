@@ -47,7 +47,7 @@ struct DbfFile::Held {
   // A few MiB: a person's day lines lie one in each day's part of the table, so the walk
   // comes back to a month's worth of stretches, not to the whole table. The room is filled
   // from its start; once full, every stretch goes and it fills again.
-  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
   std::map<std::uint32_t, Stretch> stretches;  // by their first record
   std::unique_ptr<char[]> room;
   std::size_t used = 0;
@@ -1127,42 +1127,50 @@ void DbfFile::dropHeldFrom(std::uint32_t n) const {
   if (over) held_->clear();
 }
 
-std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const {
+std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, std::uint32_t block,
+                                       char* buf) const {
   if (first == 0 || n == 0) return 0;
   if (!held_) held_ = std::make_unique<Held>();
   Held& h = *held_;
-  if (h.passing) return readRecords(first, n, buf);
+  if (h.passing || block == 0) return readRecords(first, n, buf);
   if (const std::uint64_t now = writeStamp(); now != h.stamp) {
     h.clear();
     h.stamp = now;
   }
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  auto it = h.after(first);
-  if (it != h.stretches.begin()) {
-    const auto& [from, s] = *std::prev(it);
-    if (const std::uint32_t at = first - from; at < s.count) {
-      // As many as asked: the caller's steps on past the first then find them in its window
-      // (a forward step beyond the window reads the file).
-      const std::uint32_t k = std::min(n, s.count - at);
-      std::memcpy(buf, h.room.get() + s.at + std::size_t(at) * len, std::size_t(k) * len);
-      ++h.found;
-      return k;
-    }
+  // Each stretch is one of the file's blocks of `block` records (the first from record 1):
+  // a jump to a record just before a stretch kept reads its own block, never the kept
+  // records again.
+  const std::uint32_t from = (first - 1) / block * block + 1;
+  const std::uint32_t at = first - from;
+  if (auto it = h.stretches.find(from); it != h.stretches.end() && at < it->second.count) {
+    // As many as asked: the caller's steps on past the first then find them in its window
+    // (a forward step beyond the window reads the file).
+    const std::uint32_t k = std::min(n, it->second.count - at);
+    std::memcpy(buf, h.room.get() + it->second.at + std::size_t(at) * len, std::size_t(k) * len);
+    ++h.found;
+    return k;
   }
-  const std::uint32_t got = readRecords(first, n, buf);
-  const std::size_t size = std::size_t(got) * len;
-  if (got == 0) return got;
-  if (++h.missed >= 1024 && h.found < h.missed) {
+  ++h.missed;
+  if (h.used + std::size_t(block) * len > Held::kMostBytes && h.found < h.missed) {
     h.passing = true;
     h.clear();
-    return got;
+    return readRecords(first, n, buf);
   }
-  char* p = h.take(size);
-  if (!p) return got;
-  std::memcpy(p, buf, size);
-  h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
+  char* p = h.take(std::size_t(block) * len);
+  if (!p) return readRecords(first, n, buf);
+  const std::size_t start = static_cast<std::size_t>(p - h.room.get());
+  // Never past what the caller may read (n stops at the table's count).
+  const std::uint32_t got = readRecords(from, std::min(block, at + n), p);
+  if (got <= at) {
+    h.used = start;  // nothing of what was asked: the file ends before it
+    return 0;
+  }
+  h.stretches.insert_or_assign(from, Held::Stretch{got, start});
   h.longest = std::max(h.longest, got);
-  return got;
+  const std::uint32_t k = std::min(n, got - at);
+  std::memcpy(buf, p + std::size_t(at) * len, std::size_t(k) * len);
+  return k;
 }
 
 void DbfFile::writeCount(std::uint32_t count) {

@@ -1006,7 +1006,7 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
   if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
   // A jump's neighbourhood, alone with the file: the file layer keeps it for a later jump
   // back to it, after this window has moved on.
-  const std::uint32_t got = keep == 0 && privateMode() ? dbf_->readRecordsHeld(recno, n, ahead_.data() + at)
+  const std::uint32_t got = keep == 0 && privateMode() ? dbf_->readRecordsHeld(recno, n, neighboursOf(len), ahead_.data() + at)
                                                        : dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
