@@ -1127,49 +1127,62 @@ void DbfFile::dropHeldFrom(std::uint32_t n) const {
   if (over) held_->clear();
 }
 
-std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, std::uint32_t block,
-                                       char* buf) const {
+std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const {
   if (first == 0 || n == 0) return 0;
   if (!held_) held_ = std::make_unique<Held>();
   Held& h = *held_;
-  if (h.passing || block == 0) return readRecords(first, n, buf);
+  if (h.passing) return readRecords(first, n, buf);
   if (const std::uint64_t now = writeStamp(); now != h.stamp) {
     h.clear();
     h.stamp = now;
   }
-  const std::size_t len = static_cast<std::size_t>(recordLen_);
-  // Each stretch is one of the file's blocks of `block` records (the first from record 1):
-  // a jump to a record just before a stretch kept reads its own block, never the kept
-  // records again.
-  const std::uint32_t from = (first - 1) / block * block + 1;
-  const std::uint32_t at = first - from;
-  if (auto it = h.stretches.find(from); it != h.stretches.end() && at < it->second.count) {
-    // As many as asked: the caller's steps on past the first then find them in its window
-    // (a forward step beyond the window reads the file).
-    const std::uint32_t k = std::min(n, it->second.count - at);
-    std::memcpy(buf, h.room.get() + it->second.at + std::size_t(at) * len, std::size_t(k) * len);
+  if (const std::uint32_t k = keptRecords(first, n, buf)) {
     ++h.found;
     return k;
   }
   ++h.missed;
-  if (h.used + std::size_t(block) * len > Held::kMostBytes && h.found < h.missed) {
+  // Read up to the next stretch kept, never into it: a jump that lands just before records
+  // read earlier (the next persons' lines, visited in another order than the table's) reads
+  // only what is new, and each record once in the hold.
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  auto next = h.after(first);
+  const std::uint32_t ask =
+      next != h.stretches.end() && next->first - first < n ? next->first - first : n;
+  const std::size_t size = std::size_t(ask) * len;
+  if (h.used + size > Held::kMostBytes && h.found < h.missed) {
+    // The room filled with stretches mostly found nothing (random jumps over a table far
+    // larger than it): keeping would only copy every stretch once more.
     h.passing = true;
     h.clear();
     return readRecords(first, n, buf);
   }
-  char* p = h.take(std::size_t(block) * len);
-  if (!p) return readRecords(first, n, buf);
-  const std::size_t start = static_cast<std::size_t>(p - h.room.get());
-  // Never past what the caller may read (n stops at the table's count).
-  const std::uint32_t got = readRecords(from, std::min(block, at + n), p);
-  if (got <= at) {
-    h.used = start;  // nothing of what was asked: the file ends before it
-    return 0;
+  const std::uint32_t got = readRecords(first, ask, buf);
+  if (got == 0) return got;
+  if (char* p = h.take(std::size_t(got) * len)) {
+    std::memcpy(p, buf, std::size_t(got) * len);
+    h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
+    h.longest = std::max(h.longest, got);
   }
-  h.stretches.insert_or_assign(from, Held::Stretch{got, start});
-  h.longest = std::max(h.longest, got);
-  const std::uint32_t k = std::min(n, got - at);
-  std::memcpy(buf, p + std::size_t(at) * len, std::size_t(k) * len);
+  return got < ask ? got : got + keptRecords(first + got, n - got, buf + std::size_t(got) * len);
+}
+
+std::uint32_t DbfFile::keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
+  if (!held_ || held_->passing || held_->stretches.empty() || first == 0) return 0;
+  Held& h = *held_;
+  if (writeStamp() != h.stamp) return 0;
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  // On through the stretches that follow one another from first (a stretch read up to a
+  // kept one answers on through it).
+  std::uint32_t k = 0;
+  auto it = h.after(first);
+  if (it == h.stretches.begin()) return 0;
+  --it;
+  while (k < n && it != h.stretches.end() && first + k >= it->first && first + k - it->first < it->second.count) {
+    const std::uint32_t at = first + k - it->first, m = std::min(n - k, it->second.count - at);
+    std::memcpy(buf + std::size_t(k) * len, h.room.get() + it->second.at + std::size_t(at) * len, std::size_t(m) * len);
+    k += m;
+    ++it;
+  }
   return k;
 }
 

@@ -152,13 +152,15 @@ class DbfFile {
   // lock held): the stretches read stay in memory (a few MiB of them, the oldest going
   // first) until dropHeld(), so that a walk coming back to a stretch it read before (a
   // person's day lines, one in each day's part of the table, then the next person's beside
-  // them) does not read it again. The stretches are the file's blocks of `block` records
-  // (records 1..block, then the next block...), each read whole once, so that jumps that
-  // land a few records apart read no byte twice (a block is read only up to first + n - 1,
-  // the end of what the caller may see). What comes back runs from first to the end
-  // of its block: fewer than n also where the block ends. Writes of this open go into the
-  // stretches; a write by another open of the file (writeStamp) drops them.
-  std::uint32_t readRecordsHeld(std::uint32_t first, std::uint32_t n, std::uint32_t block, char* buf) const;
+  // them) does not read it again. A record missed is read with those after it up to the
+  // next stretch kept, never into it, so that no record is read twice in the hold. What comes
+  // back runs on through the kept stretches that follow one another from first: fewer than n
+  // where they end. Writes of this open go into the stretches; a write by another open of the
+  // file (writeStamp) drops them.
+  std::uint32_t readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // As readRecordsHeld, from the stretches kept alone (0 where none holds first): a walk's
+  // step on from a jump's window reads nothing the hold has kept.
+  std::uint32_t keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
   // Forgets the stretches readRecordsHeld kept: another process may write the file again.
   void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);

@@ -171,10 +171,7 @@ TEST_F(Caching, VisitsUnderTheFileLockReadANeighbourhoodOnce) {
   };
   EXPECT_EQ(visit({10, 12, 10, 11}).first, 4u) << "shared, without the lock: one read a visit";
   ASSERT_TRUE(FLOCK());
-  // (The lock's own read of the record it stands on may already have brought them.)
-  const auto locked = visit({10, 12, 10, 11, 25, 300});
-  EXPECT_LE(locked.first, 1u);
-  EXPECT_EQ(locked.second, 10.0 + 12 + 10 + 11 + 25 + 300);
+  EXPECT_EQ(visit({10, 12, 10, 11, 25, 300}), std::make_pair(std::uint64_t{1}, 10.0 + 12 + 10 + 11 + 25 + 300));
   DBGOTO(11);
   FIELDPUT(1, Value(1100));
   EXPECT_EQ(visit({12, 11, 1000}), std::make_pair(std::uint64_t{1}, 12.0 + 1100 + 1000));
@@ -206,9 +203,7 @@ TEST_F(Caching, JumpsBackToNeighbourhoodsReadUnderTheFileLockReadNothingAgain) {
     for (int d = 0; d < days; ++d) want += d * part + p;
   double sum = 0;
   ASSERT_TRUE(FLOCK());
-  // A day's part of these lines lies in one of the file's blocks of 585 records, or across
-  // two of them.
-  EXPECT_LE(visitAll(sum), static_cast<std::uint64_t>(2 * days)) << "a read a day's part's block";
+  EXPECT_EQ(visitAll(sum), static_cast<std::uint64_t>(days)) << "one read a day's part";
   EXPECT_EQ(sum, want);
   // The first half's lines changed and committed under the lock: read back as written, still
   // from memory.
@@ -248,11 +243,11 @@ TEST_F(Caching, JumpsBackToNeighbourhoodsReadUnderTheFileLockReadNothingAgain) {
   }
 }
 
-// Under the file lock the neighbourhoods kept are the file's fixed blocks: jumps that land
-// before a neighbourhood read earlier (a walk going back, or the next persons' lines in an
-// order other than the table's) find the block read once, and never read its records again.
+// Under the file lock a jump that lands just before a neighbourhood read earlier (a walk
+// going back, or the next persons' lines visited in an order other than the table's) reads
+// only the records up to it, and answers on through it: no record is read twice in the hold.
 TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThanOnce) {
-  numberedTwice(dir, 1200);  // 585 of these short records make a block
+  numberedTwice(dir, 1200);  // a neighbourhood: 585 of these short records
   ASSERT_TRUE(FLOCK());
   const std::uint64_t calls = recordReadCalls(), records = recordsRead();
   double sum = 0;
@@ -261,8 +256,15 @@ TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThan
     sum += FIELDGET(1).num();
   }
   EXPECT_EQ(sum, 500.0 + 400 + 300 + 200 + 100 + 1 + 550 + 585 + 586);
-  EXPECT_EQ(recordReadCalls() - calls, 2u) << "records 1..585, then 586..1170";
-  EXPECT_EQ(recordsRead() - records, 1170u);
+  EXPECT_EQ(recordReadCalls() - calls, 6u) << "500..1084, then 400..499, ..., 1..99";
+  EXPECT_EQ(recordsRead() - records, 1084u) << "each of records 1..1084 once";
+  // A jump's window runs on through the neighbourhood after it: a walk on from record 90
+  // finds its records without a read.
+  const std::uint64_t before = recordReadCalls();
+  DBGOTO(90);
+  for (int i = 0; i < 20; ++i) DBSKIP();
+  EXPECT_EQ(FIELDGET(1).num(), 110);
+  EXPECT_EQ(recordReadCalls() - before, 0u);
   DBUNLOCK();
 }
 
