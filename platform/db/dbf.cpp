@@ -47,7 +47,7 @@ struct DbfFile::Held {
   // A few MiB: a person's day lines lie one in each day's part of the table, so the walk
   // comes back to a month's worth of stretches, not to the whole table. The room is filled
   // from its start; once full, every stretch goes and it fills again.
-  static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
   std::map<std::uint32_t, Stretch> stretches;  // by their first record
   std::unique_ptr<char[]> room;
   std::size_t used = 0;
@@ -1136,33 +1136,54 @@ std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, cha
     h.clear();
     h.stamp = now;
   }
-  const std::size_t len = static_cast<std::size_t>(recordLen_);
-  auto it = h.after(first);
-  if (it != h.stretches.begin()) {
-    const auto& [from, s] = *std::prev(it);
-    if (const std::uint32_t at = first - from; at < s.count) {
-      // As many as asked: the caller's steps on past the first then find them in its window
-      // (a forward step beyond the window reads the file).
-      const std::uint32_t k = std::min(n, s.count - at);
-      std::memcpy(buf, h.room.get() + s.at + std::size_t(at) * len, std::size_t(k) * len);
-      ++h.found;
-      return k;
-    }
+  if (const std::uint32_t k = keptRecords(first, n, buf)) {
+    ++h.found;
+    return k;
   }
-  const std::uint32_t got = readRecords(first, n, buf);
-  const std::size_t size = std::size_t(got) * len;
-  if (got == 0) return got;
-  if (++h.missed >= 1024 && h.found < h.missed) {
+  ++h.missed;
+  // Read up to the next stretch kept, never into it: a jump that lands just before records
+  // read earlier (the next persons' lines, visited in another order than the table's) reads
+  // only what is new, and each record once in the hold.
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  auto next = h.after(first);
+  const std::uint32_t ask =
+      next != h.stretches.end() && next->first - first < n ? next->first - first : n;
+  const std::size_t size = std::size_t(ask) * len;
+  if (h.used + size > Held::kMostBytes && h.found < h.missed) {
+    // The room filled with stretches mostly found nothing (random jumps over a table far
+    // larger than it): keeping would only copy every stretch once more.
     h.passing = true;
     h.clear();
-    return got;
+    return readRecords(first, n, buf);
   }
-  char* p = h.take(size);
-  if (!p) return got;
-  std::memcpy(p, buf, size);
-  h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
-  h.longest = std::max(h.longest, got);
-  return got;
+  const std::uint32_t got = readRecords(first, ask, buf);
+  if (got == 0) return got;
+  if (char* p = h.take(std::size_t(got) * len)) {
+    std::memcpy(p, buf, std::size_t(got) * len);
+    h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
+    h.longest = std::max(h.longest, got);
+  }
+  return got < ask ? got : got + keptRecords(first + got, n - got, buf + std::size_t(got) * len);
+}
+
+std::uint32_t DbfFile::keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
+  if (!held_ || held_->passing || held_->stretches.empty() || first == 0) return 0;
+  Held& h = *held_;
+  if (writeStamp() != h.stamp) return 0;
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  // On through the stretches that follow one another from first (a stretch read up to a
+  // kept one answers on through it).
+  std::uint32_t k = 0;
+  auto it = h.after(first);
+  if (it == h.stretches.begin()) return 0;
+  --it;
+  while (k < n && it != h.stretches.end() && first + k >= it->first && first + k - it->first < it->second.count) {
+    const std::uint32_t at = first + k - it->first, m = std::min(n - k, it->second.count - at);
+    std::memcpy(buf + std::size_t(k) * len, h.room.get() + it->second.at + std::size_t(at) * len, std::size_t(m) * len);
+    k += m;
+    ++it;
+  }
+  return k;
 }
 
 void DbfFile::writeCount(std::uint32_t count) {

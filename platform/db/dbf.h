@@ -152,10 +152,15 @@ class DbfFile {
   // lock held): the stretches read stay in memory (a few MiB of them, the oldest going
   // first) until dropHeld(), so that a walk coming back to a stretch it read before (a
   // person's day lines, one in each day's part of the table, then the next person's beside
-  // them) does not read it again. A stretch kept answers from where it holds the first record
-  // to its own end: fewer than n come back also where a kept stretch ends. Writes of this open
-  // go into the stretches; a write by another open of the file (writeStamp) drops them.
+  // them) does not read it again. A record missed is read with those after it up to the
+  // next stretch kept, never into it, so that no record is read twice in the hold. What comes
+  // back runs on through the kept stretches that follow one another from first: fewer than n
+  // where they end. Writes of this open go into the stretches; a write by another open of the
+  // file (writeStamp) drops them.
   std::uint32_t readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // As readRecordsHeld, from the stretches kept alone (0 where none holds first): a walk's
+  // step on from a jump's window reads nothing the hold has kept.
+  std::uint32_t keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
   // Forgets the stretches readRecordsHeld kept: another process may write the file again.
   void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);

@@ -981,8 +981,10 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
   if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
   // A jump's neighbourhood, alone with the file: the file layer keeps it for a later jump
   // back to it, after this window has moved on.
-  const std::uint32_t got = keep == 0 && privateMode() ? dbf_->readRecordsHeld(recno, n, ahead_.data() + at)
-                                                       : dbf_->readRecords(recno, n, ahead_.data() + at);
+  std::uint32_t got = 0;
+  if (!privateMode()) got = dbf_->readRecords(recno, n, ahead_.data() + at);
+  else if (keep == 0) got = dbf_->readRecordsHeld(recno, n, ahead_.data() + at);
+  else if ((got = dbf_->keptRecords(recno, n, ahead_.data() + at)) == 0) got = dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
   else dbf_->readRecord(recno, buf_.data());

@@ -243,6 +243,31 @@ TEST_F(Caching, JumpsBackToNeighbourhoodsReadUnderTheFileLockReadNothingAgain) {
   }
 }
 
+// Under the file lock a jump that lands just before a neighbourhood read earlier (a walk
+// going back, or the next persons' lines visited in an order other than the table's) reads
+// only the records up to it, and answers on through it: no record is read twice in the hold.
+TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThanOnce) {
+  numberedTwice(dir, 1200);  // a neighbourhood: 585 of these short records
+  ASSERT_TRUE(FLOCK());
+  const std::uint64_t calls = recordReadCalls(), records = recordsRead();
+  double sum = 0;
+  for (long r : {500, 400, 300, 200, 100, 1, 550, 585, 586}) {
+    DBGOTO(r);
+    sum += FIELDGET(1).num();
+  }
+  EXPECT_EQ(sum, 500.0 + 400 + 300 + 200 + 100 + 1 + 550 + 585 + 586);
+  EXPECT_EQ(recordReadCalls() - calls, 6u) << "500..1084, then 400..499, ..., 1..99";
+  EXPECT_EQ(recordsRead() - records, 1084u) << "each of records 1..1084 once";
+  // A jump's window runs on through the neighbourhood after it: a walk on from record 90
+  // finds its records without a read.
+  const std::uint64_t before = recordReadCalls();
+  DBGOTO(90);
+  for (int i = 0; i < 20; ++i) DBSKIP();
+  EXPECT_EQ(FIELDGET(1).num(), 110);
+  EXPECT_EQ(recordReadCalls() - before, 0u);
+  DBUNLOCK();
+}
+
 // Under the file lock a long forward walk reads ever larger stretches; a walk of a few
 // records after a jump elsewhere (the next person's lines, found by a seek) starts small
 // again instead of reading the grown stretch past its few records every time.
