@@ -122,16 +122,6 @@ bool preadAll(int fd, void* buf, std::size_t n, off_t off) {
   return true;
 }
 
-// Up to n bytes at off: fewer where the file ends (a regular file's read comes short only
-// there) or a read fails.
-std::size_t preadUpTo(int fd, void* buf, std::size_t n, off_t off) {
-  for (;;) {
-    const ssize_t r = ::pread(fd, buf, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    return r < 0 ? 0 : static_cast<std::size_t>(r);
-  }
-}
-
 [[noreturn]] void writeFailed(int err, const std::string& path, const char* what = "write failed: ") {
   fail(dbgen::Write, what + std::string(std::strerror(err)), path, osCodeOf(err));
 }

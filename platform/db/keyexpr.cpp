@@ -504,7 +504,7 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
     case Kind::Dtoc: {
       if (!plainDate(p)) return false;
       char text[10];
-      n = std::min(DTOCofDigits(p, text), room);
+      n = std::min({DTOCofDigits(p, text), sizeof text, room});
       copyShort(out, text, n);
       return true;
     }
