@@ -883,9 +883,7 @@ void NoteFields::text(std::string_view s) {
     if (lines_->size() > from_) *p++ = '\t';
     return lines_->endAt(escapeTo(p, s));
   }
-  if (!line_) return void(list_->emplace_back(s));
-  if (line_->size() > from_) *line_ += '\t';
-  escapeInto(*line_, s);
+  list_->emplace_back(s);
 }
 
 void NoteFields::plain(std::string_view s) {
@@ -895,9 +893,7 @@ void NoteFields::plain(std::string_view s) {
     std::memcpy(p, s.data(), s.size());
     return lines_->endAt(p + s.size());
   }
-  if (!line_) return void(list_->emplace_back(s));
-  if (line_->size() > from_) *line_ += '\t';
-  line_->append(s);
+  list_->emplace_back(s);
 }
 
 void NoteFields::number(double v) {

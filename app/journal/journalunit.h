@@ -71,23 +71,21 @@ class LineBuffer {
 };
 
 // The fields of a line a task notes in its unit, as the caller hands them over: written
-// straight onto the line (escaped, tab between), or each kept as it is (the line as read
-// back). A field known to hold no tab, line feed or backslash goes in without a look.
+// straight among the unit's lines (escaped, tab between), or each kept as it is (the line
+// as read back). A field known to hold no tab, line feed or backslash goes in without a look.
 class NoteFields {
  public:
   explicit NoteFields(LineBuffer& lines) : lines_(&lines), from_(lines.size()) {}
-  explicit NoteFields(std::string& line) : line_(&line), from_(line.size()) {}
   explicit NoteFields(std::vector<std::string>& list) : list_(&list) {}
   void text(std::string_view s);
   void plain(std::string_view s);
   void number(double v);
   void whole(std::int64_t v);
   // Nothing was written onto the line.
-  bool empty() const { return lines_ ? lines_->size() == from_ : line_ ? line_->size() == from_ : list_->empty(); }
+  bool empty() const { return lines_ ? lines_->size() == from_ : list_->empty(); }
 
  private:
   LineBuffer* lines_ = nullptr;
-  std::string* line_ = nullptr;
   std::vector<std::string>* list_ = nullptr;
   std::size_t from_ = 0;
 };

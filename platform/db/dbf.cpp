@@ -44,7 +44,7 @@ struct DbfFile::Held {
     std::uint32_t count = 0;
     std::size_t at = 0;
   };
-  // A few MiB: a person's day lines lie one in each day's part of the table, so the walk
+  // 16 MiB: a person's day lines lie one in each day's part of the table, so the walk
   // comes back to a month's worth of stretches, not to the whole table. The room is filled
   // from its start; once full, every stretch goes and it fills again.
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;

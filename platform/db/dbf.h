@@ -149,10 +149,10 @@ class DbfFile {
   // (fewer only where the file ends). Throws RuntimeError naming the file when a read fails.
   std::uint32_t readRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
   // As readRecords, for a caller that has the file to itself (an exclusive open, or the file
-  // lock held): the stretches read stay in memory (a few MiB of them, the oldest going
-  // first) until dropHeld(), so that a walk coming back to a stretch it read before (a
-  // person's day lines, one in each day's part of the table, then the next person's beside
-  // them) does not read it again. A record missed is read with those after it up to the
+  // lock held): the stretches read stay in memory (up to 16 MiB of them, all let go at
+  // once when the room is full) until dropHeld(), so that a walk coming back to a stretch
+  // it read before (a person's day lines, one in each day's part of the table, then the
+  // next person's beside them) does not read it again. A record missed is read with those after it up to the
   // next stretch kept, never into it, so that no record is read twice in the hold. What comes
   // back runs on through the kept stretches that follow one another from first: fewer than n
   // where they end. Writes of this open go into the stretches; a write by another open of the

@@ -369,8 +369,6 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
 
 namespace {
 
-// Two records' bytes alike over a field or two: a few words compared in place, where the
-// library's compare would cost more in its call.
 // A key term's few bytes copied as words that overlap, where the library's copy would cost
 // more in its call than in its work.
 inline void copyShort(char* to, const char* from, std::size_t n) {
@@ -400,7 +398,6 @@ inline void copyShort(char* to, const char* from, std::size_t n) {
   }
 }
 
-// A tail shorter than a word is compared as words that overlap, not byte by byte.
 template <class W>
 inline bool sameWord(const char* a, const char* b) {
   W x, y;
@@ -408,6 +405,10 @@ inline bool sameWord(const char* a, const char* b) {
   std::memcpy(&y, b, sizeof y);
   return x == y;
 }
+
+// Two records' bytes alike over a field or two: a few words compared in place, where the
+// library's compare would cost more in its call; a tail shorter than a word is compared as
+// words that overlap, not byte by byte.
 inline bool sameBytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8) {
     for (; n > 8; n -= 8, a += 8, b += 8)

@@ -404,13 +404,8 @@ class NtxImpl final : public NtxFile {
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override {
     Op op(*this, true, "move");
     const std::uint8_t* a = changeKey(from);
-    const std::uint8_t* b = reinterpret_cast<const std::uint8_t*>(to.data());
-    if (to.size() != movedKey_.size()) {
-      const std::size_t n = std::min(to.size(), movedKey_.size());
-      std::memcpy(movedKey_.data(), to.data(), n);
-      std::memset(movedKey_.data() + n, ' ', movedKey_.size() - n);
-      b = reinterpret_cast<const std::uint8_t*>(movedKey_.data());
-    }
+    const std::uint8_t* b = to.size() == movedKey_.size() ? reinterpret_cast<const std::uint8_t*>(to.data())
+                                                          : padInto(movedKey_, to);
     removeImpl(a, recno);
     if (!(info_.unique && existsKey(b))) insertImpl(b, recno);
     op.done();
@@ -1417,11 +1412,13 @@ class NtxImpl final : public NtxFile {
     if (k.size() == keyBuf_.size()) return reinterpret_cast<const std::uint8_t*>(k.data());
     return normKey(k);
   }
-  const std::uint8_t* normKey(std::string_view k) {
-    std::size_t n = std::min(k.size(), keyBuf_.size());
-    std::memcpy(keyBuf_.data(), k.data(), n);
-    std::memset(keyBuf_.data() + n, ' ', keyBuf_.size() - n);
-    return reinterpret_cast<const std::uint8_t*>(keyBuf_.data());
+  const std::uint8_t* normKey(std::string_view k) { return padInto(keyBuf_, k); }
+  // k cut or padded with blanks to the key's size, in buf (a key's size already).
+  static const std::uint8_t* padInto(std::string& buf, std::string_view k) {
+    std::size_t n = std::min(k.size(), buf.size());
+    std::memcpy(buf.data(), k.data(), n);
+    std::memset(buf.data() + n, ' ', buf.size() - n);
+    return reinterpret_cast<const std::uint8_t*>(buf.data());
   }
 
   NtxEntry entryOf(const std::uint8_t* it) const {

@@ -170,7 +170,7 @@ DOCUMENT::~DOCUMENT() {
 }
 
 void DOCUMENT::Destroy() {
-  pending_.clear();
+  dropLines();
   AreaGuard area;
   closeAndErase(DocWorkArea, DocTempFile);
   closeAndErase(PreWorkArea, PrevTempFile);

@@ -141,11 +141,13 @@ class DOCUMENT {
 
   // Stores one piece: 'T' text or 'C' tag (also used when a saved list is read back).
   void AppendLine(std::string_view text, char type);
-  // The pieces are gathered as whole records and reach the work table together, a few
+  // The pieces are gathered as whole records and reach the work table together, a quarter
   // MiB at a time: a record appended one by one costs more than making its bytes. Every
   // operation of the document that reads or replaces the work table stores them first; so
   // does whoever reads DocWorkArea from outside (the list's presenter is called after it).
   void storeLines() const;
+  // Forgets the pieces not stored yet (the work table is about to be emptied).
+  void dropLines() { pending_.clear(); }
 
   // The pieces of the work table in order (tests and the saved-list store read them).
   std::vector<TextPiece> pieces() const;

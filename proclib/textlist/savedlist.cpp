@@ -186,8 +186,8 @@ bool DOCUMENT::Open(const std::string& path) {
     if (f) std::fclose(f);
     return false;
   }
-  // The lines added so far go first, so that the zap leaves none of them behind.
-  storeLines();
+  // The zap replaces every line: those not stored yet go with it.
+  dropLines();
   {
     const int prev = db::SELECT();
     db::DBSELECTAREA(DocWorkArea);

@@ -1157,10 +1157,11 @@ TEST(ChargingJournal, TextOnALineIsEscapedWhereverItsSpecialBytesStand) {
         texts.push_back(t);
       }
     for (const std::string& t : texts) {
-      std::string line = "HEAD";
+      dorvanw::journal::LineBuffer line;
+      line.append("HEAD");
       NoteFields out(line);
       out.text(t);
-      EXPECT_EQ(line, "HEAD" + escaped(t)) << "[" << escaped(t) << "]";
+      EXPECT_EQ(line.view(), "HEAD" + escaped(t)) << "[" << escaped(t) << "]";
     }
   }
 }
