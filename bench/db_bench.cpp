@@ -51,7 +51,9 @@ std::string scratch() {
 
 std::string code(int i) {
   char b[16];
-  std::snprintf(b, sizeof b, "K%09d", (i * 7919) % 1000003);
+  // Past row 271,000 the product wraps, as it always has (the benchmark's keys stay what
+  // they were); done unsigned, where the wrap is defined.
+  std::snprintf(b, sizeof b, "K%09d", static_cast<int>(static_cast<unsigned>(i) * 7919U) % 1000003);
   return b;
 }
 double amount(int i) { return (i % 1000) * 1.25; }
