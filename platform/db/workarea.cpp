@@ -377,7 +377,6 @@ void WorkArea::closeDiscarding() {
   // nothing the user keeps).
   dirty_ = appended_ = false;
   held_.clear();
-  heldWas_.clear();
   pend_.clear();
   pendCount_ = pastCount_ = 0;
   written_ = false;
@@ -782,8 +781,8 @@ void WorkArea::spillAppends() {
 void WorkArea::dropKept() {
   // Records changed under the file lock: back to what they held at the lock, once that is
   // announced (a write of them cut short is then told from another's later one).
-  const bool writeBack = !heldWas_.empty() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
-  for (const auto& [n, rec] : heldWas_) {
+  const bool writeBack = held_.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
+  held_.eachWas([&](std::uint32_t n, std::string_view rec) {
     if (writeBack) {
       try {
         dbf_->writeRecord(n, rec.data());
@@ -792,9 +791,8 @@ void WorkArea::dropKept() {
       }
     }
     if (n == recno_ && !dirty_ && !eof_) buf_ = rec;
-  }
+  });
   held_.clear();
-  heldWas_.clear();
   if (pendCount_ > 0 || pastCount_ > 0) {
     // Appended records never counted are no records of the table; only the end byte goes
     // back where the count says the table ends.
@@ -858,7 +856,8 @@ void WorkArea::spillKept() {
     run.push_back(rec.data());
   });
   writeRun();
-  held_.clear();
+  // What they held before stays until the appends are out too: a failure there puts the
+  // records written just now back (dropKept).
   if (pendCount_ == 0) {
     if (pastCount_ > 0) {
       // Written before: only their count now.
@@ -867,7 +866,7 @@ void WorkArea::spillKept() {
       markAppended(*this);
       pastCount_ = 0;
     }
-    heldWas_.clear();
+    held_.clear();
     return;
   }
   {
@@ -880,7 +879,7 @@ void WorkArea::spillKept() {
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
     markAppended(*this);
   }
-  heldWas_.clear();
+  held_.clear();
   pend_.clear();
   pendCount_ = pastCount_ = 0;
 }
@@ -1160,8 +1159,7 @@ void WorkArea::flushChange(bool& onFile) {
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
     // after the journal lines that cover them (spillKept).
-    heldWas_.put(recno_, before_, false);
-    held_.put(recno_, buf_, true);
+    held_.putChange(recno_, before_, buf_);
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
@@ -2791,7 +2789,6 @@ void WorkArea::zap() {
   pend_.clear();
   pendCount_ = pastCount_ = 0;
   held_.clear();
-  heldWas_.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
   // its end, never a count of records the file no longer holds.
