@@ -173,6 +173,12 @@ thread_local std::uint64_t lastMarkedAt = 0;
 
 void markDropped() { marksDropped.fetch_add(1, std::memory_order_release); }
 
+// A key's room made size bytes long; mostly it is already (the key of the last change), and
+// the library's resize is a call.
+inline void sizeKey(std::string& key, int size) {
+  if (key.size() != static_cast<std::size_t>(size)) key.resize(static_cast<std::size_t>(size));
+}
+
 // Before a write of a change. A table without orders has no index to disagree with; a
 // scratch table goes after use.
 void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
@@ -1057,7 +1063,7 @@ bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, ch
 void WorkArea::keyInto(Order& o, std::string& out) {
   const int size = o.info().keySize, dec = o.info().keyDecimals;
   if (size > 0 && o.fastKey && o.fastKey->writable()) {
-    out.resize(static_cast<std::size_t>(size));
+    sizeKey(out, size);
     if (writeKeyStraight(o, size, dec, out.data())) return;
   }
   out = keyFor(o, size, dec);
@@ -1182,14 +1188,14 @@ void WorkArea::flushChange(bool& onFile) {
       // one go, what the change left alone written once.
       const int size = o.info().keySize;
       if (size > 0 && before_.size() == buf_.size() && o.fastKey->writable() && compiledKeyReadsRecord(o)) {
-        o.oldKey.bytes.resize(static_cast<std::size_t>(size));
-        o.newKey.bytes.resize(static_cast<std::size_t>(size));
+        sizeKey(o.oldKey.bytes, size);
+        sizeKey(o.newKey.bytes, size);
         newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, o.info().keyDecimals,
                                                     o.oldKey.bytes.data(), o.newKey.bytes.data());
       }
       bool straight = newWritten;
       if (!straight && size > 0 && before_.size() == buf_.size() && o.fastKey->writable()) {
-        o.oldKey.bytes.resize(static_cast<std::size_t>(size));
+        sizeKey(o.oldKey.bytes, size);
         straight = writeKeyStraight(o, size, o.info().keyDecimals, o.oldKey.bytes.data(), before_.data());
       }
       if (!straight) {
