@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ class KeptRecords {
     if (i == kNone) {
       add(n, rec, rec, false);
     } else if (replace) {
-      std::memcpy(bytes_.data() + i * len_, rec.data(), len_);
+      std::memcpy(recordAt(i), rec.data(), len_);
     }
   }
 
@@ -74,9 +75,9 @@ class KeptRecords {
       add(n, now, was, true);
       return;
     }
-    std::memcpy(bytes_.data() + i * len_, now.data(), len_);
+    std::memcpy(recordAt(i), now.data(), len_);
     if (!hasWas_[i]) {
-      std::memcpy(was_.data() + i * len_, was.data(), len_);
+      std::memcpy(wasAt(i), was.data(), len_);
       hasWas_[i] = 1;
       ++wasCount_;
     }
@@ -89,13 +90,11 @@ class KeptRecords {
   void eachWas(F f) const {
     if (wasCount_ == 0) return;
     for (std::size_t i = 0; i < recnos_.size(); ++i)
-      if (hasWas_[i]) f(recnos_[i], std::string_view(was_.data() + i * len_, len_));
+      if (hasWas_[i]) f(recnos_[i], std::string_view(wasAt(i), len_));
   }
 
   void clear() {
     recnos_.clear();
-    bytes_.clear();
-    was_.clear();
     hasWas_.clear();
     wasCount_ = 0;
     sorted_ = true;
@@ -164,7 +163,13 @@ class KeptRecords {
     std::size_t h = hash(n) & mask;
     for (; table_[h].recno != 0; h = (h + 1) & mask)
       if (table_[h].recno == n) return table_[h].slot;
-    if (recnos_.empty()) len_ = len;
+    if (recnos_.empty() && len != len_) {
+      // Another length (a first entry): rooms of the new one.
+      len_ = len;
+      chunks_.clear();
+      perChunk_ = 0;
+      while ((len_ << (perChunk_ + 1)) <= kChunkBytes) ++perChunk_;
+    }
     free_ = h;
     return kNone;
   }
@@ -173,14 +178,23 @@ class KeptRecords {
     if (!recnos_.empty() && n < recnos_.back()) sorted_ = false;
     table_[free_] = {n, static_cast<std::uint32_t>(recnos_.size())};
     recnos_.push_back(n);
-    bytes_.append(rec.data(), len_);
-    // Every entry has its room there, so that entry i's image stands at i * len_.
-    was_.append(was.data(), len_);
+    const std::size_t i = recnos_.size() - 1;
+    if ((i >> perChunk_) == chunks_.size()) chunks_.emplace_back(len_ << perChunk_);
+    std::memcpy(recordAt(i), rec.data(), len_);
+    std::memcpy(wasAt(i), was.data(), len_);  // every entry has its room for one
     hasWas_.push_back(withWas ? 1 : 0);
     wasCount_ += withWas ? 1 : 0;
   }
 
-  Entry entryAt(std::size_t i) const { return {recnos_[i], std::string_view(bytes_.data() + i * len_, len_)}; }
+  Entry entryAt(std::size_t i) const { return {recnos_[i], std::string_view(recordAt(i), len_)}; }
+  // Entry i's record and its image from before, in the chunk of its number: a chunk holds
+  // 2^perChunk_ entries of each, so that growing never copies what is kept.
+  char* recordAt(std::size_t i) const {
+    return chunks_[i >> perChunk_].records.get() + (i & ((std::size_t{1} << perChunk_) - 1)) * len_;
+  }
+  char* wasAt(std::size_t i) const {
+    return chunks_[i >> perChunk_].was.get() + (i & ((std::size_t{1} << perChunk_) - 1)) * len_;
+  }
   // Eight neighbouring record numbers share one run of eight cells (a cache line), the runs
   // spread over the table: a person's day lines, kept and read back one after the other,
   // then touch a few lines of memory instead of one apiece, which in a batch's table of
@@ -211,9 +225,17 @@ class KeptRecords {
   }
 
   std::vector<std::uint32_t> recnos_;  // entry i's record number
-  std::string bytes_;                  // entry i's record at i * len_
-  std::string was_;                    // and its image from before its first change
-  std::vector<std::uint8_t> hasWas_;   // 1: was_ holds entry i's image from before
+  // The entries' bytes, in chunks of about kChunkBytes (pages get memory as they fill); kept
+  // through a clear for the next hold, as a string keeps its room.
+  static constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+  struct Chunk {
+    explicit Chunk(std::size_t bytes) : records(new char[bytes]), was(new char[bytes]) {}
+    std::unique_ptr<char[]> records;  // entry records
+    std::unique_ptr<char[]> was;      // and their images from before their first change
+  };
+  std::vector<Chunk> chunks_;
+  unsigned perChunk_ = 0;              // log2 of the entries a chunk holds
+  std::vector<std::uint8_t> hasWas_;   // 1: entry i has its image from before
   std::size_t wasCount_ = 0;
   std::size_t free_ = 0;               // the free cell cellFor found last
   std::size_t len_ = 0;
