@@ -1089,7 +1089,9 @@ bool WorkArea::evalFor(Order& o) {
 void WorkArea::beginChange() {
   if (dirty_) return;
   if (!appended_) {
-    before_.assign(buf_);
+    // (Of the same length but for the first change: the bytes copied, no library call.)
+    if (before_.size() == buf_.size()) std::memcpy(before_.data(), buf_.data(), buf_.size());
+    else before_.assign(buf_);
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
       // The controlling order too: its key is worked out again at the flush only when the
@@ -2516,7 +2518,8 @@ bool WorkArea::append(bool releaseLocks) {
     written_ = true;
     addLock(n);
     if (countValid_) moveCount_ = n;
-    buf_.assign(len, ' ');
+    if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
+    else buf_.assign(len, ' ');
     appendedBefore();
     recno_ = n;
     phantomLater_ = false;
