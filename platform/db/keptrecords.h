@@ -1,9 +1,9 @@
 #pragma once
-// The records a table area keeps back under the file lock (or their images from before the
-// lock): one record of the table's length per record number, all of them in one block of
-// bytes, found through an open-addressing table of record numbers. A charging run keeps
-// every day line of the month here until the unlock, so that one change costs no allocation
-// and no walk of a tree.
+// The records a table area keeps back under the file lock, with their images from before the
+// lock: one record of the table's length per record number, all of them in one block of
+// bytes (the images before in another, at the same places), found through an open-addressing
+// table of record numbers. A charging run keeps every day line of the month here until the
+// unlock, so that one change costs no allocation and no walk of a tree.
 //
 // Read like a std::map<std::uint32_t, std::string> of them: find/end, begin/end over entries
 // {first = record number, second = the bytes}, in the order they came (eachByRecno: in
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,27 +57,46 @@ class KeptRecords {
 
   // Keeps rec as record n (every record of one length); replace = false keeps what n holds
   // already, if anything.
-  // One walk of the cells finds n or the free cell it goes to.
   void put(std::uint32_t n, std::string_view rec, bool replace) {
-    if ((recnos_.size() + 1) * 2 > table_.size()) grow();
-    const std::size_t mask = table_.size() - 1;
-    std::size_t h = hash(n) & mask;
-    for (; table_[h].recno != 0; h = (h + 1) & mask) {
-      if (table_[h].recno == n) {
-        if (replace) std::memcpy(bytes_.data() + std::size_t{table_[h].slot} * len_, rec.data(), len_);
-        return;
-      }
+    const std::size_t i = cellFor(n, rec.size());
+    if (i == kNone) {
+      add(n, rec, rec, false);
+    } else if (replace) {
+      std::memcpy(recordAt(i), rec.data(), len_);
     }
-    if (recnos_.empty()) len_ = rec.size();
-    if (!recnos_.empty() && n < recnos_.back()) sorted_ = false;
-    table_[h] = {n, static_cast<std::uint32_t>(recnos_.size())};
-    recnos_.push_back(n);
-    bytes_.append(rec.data(), len_);
+  }
+
+  // A change of record n: now is kept as the record, and was as what it held before the
+  // first change (kept from the first change on; eachWas walks them). One walk of the cells
+  // for both images.
+  void putChange(std::uint32_t n, std::string_view was, std::string_view now) {
+    const std::size_t i = cellFor(n, now.size());
+    if (i == kNone) {
+      add(n, now, was, true);
+      return;
+    }
+    std::memcpy(recordAt(i), now.data(), len_);
+    if (!hasWas_[i]) {
+      std::memcpy(wasAt(i), was.data(), len_);
+      hasWas_[i] = 1;
+      ++wasCount_;
+    }
+  }
+
+  // Records some change kept its image from before for (putChange).
+  bool hasWas() const { return wasCount_ > 0; }
+  // Calls f(record number, image before the first change) for those, in the order they came.
+  template <class F>
+  void eachWas(F f) const {
+    if (wasCount_ == 0) return;
+    for (std::size_t i = 0; i < recnos_.size(); ++i)
+      if (hasWas_[i]) f(recnos_[i], std::string_view(wasAt(i), len_));
   }
 
   void clear() {
     recnos_.clear();
-    bytes_.clear();
+    hasWas_.clear();
+    wasCount_ = 0;
     sorted_ = true;
     // A large table from a large lock goes, rather than be wiped at every small one.
     if (table_.size() > 4096) table_ = {};
@@ -135,7 +155,46 @@ class KeptRecords {
     std::uint32_t slot = 0;
   };
 
-  Entry entryAt(std::size_t i) const { return {recnos_[i], std::string_view(bytes_.data() + i * len_, len_)}; }
+  // The entry of n, or kNone with table_[free_] the free cell it goes to (room for it made).
+  // One walk of the cells finds either.
+  std::size_t cellFor(std::uint32_t n, std::size_t len) {
+    if ((recnos_.size() + 1) * 2 > table_.size()) grow();
+    const std::size_t mask = table_.size() - 1;
+    std::size_t h = hash(n) & mask;
+    for (; table_[h].recno != 0; h = (h + 1) & mask)
+      if (table_[h].recno == n) return table_[h].slot;
+    if (recnos_.empty() && len != len_) {
+      // Another length (a first entry): rooms of the new one.
+      len_ = len;
+      chunks_.clear();
+      perChunk_ = 0;
+      while ((len_ << (perChunk_ + 1)) <= kChunkBytes) ++perChunk_;
+    }
+    free_ = h;
+    return kNone;
+  }
+  // A new entry n in the free cell cellFor found.
+  void add(std::uint32_t n, std::string_view rec, std::string_view was, bool withWas) {
+    if (!recnos_.empty() && n < recnos_.back()) sorted_ = false;
+    table_[free_] = {n, static_cast<std::uint32_t>(recnos_.size())};
+    recnos_.push_back(n);
+    const std::size_t i = recnos_.size() - 1;
+    if ((i >> perChunk_) == chunks_.size()) chunks_.emplace_back(len_ << perChunk_);
+    std::memcpy(recordAt(i), rec.data(), len_);
+    std::memcpy(wasAt(i), was.data(), len_);  // every entry has its room for one
+    hasWas_.push_back(withWas ? 1 : 0);
+    wasCount_ += withWas ? 1 : 0;
+  }
+
+  Entry entryAt(std::size_t i) const { return {recnos_[i], std::string_view(recordAt(i), len_)}; }
+  // Entry i's record and its image from before, in the chunk of its number: a chunk holds
+  // 2^perChunk_ entries of each, so that growing never copies what is kept.
+  char* recordAt(std::size_t i) const {
+    return chunks_[i >> perChunk_].records.get() + (i & ((std::size_t{1} << perChunk_) - 1)) * len_;
+  }
+  char* wasAt(std::size_t i) const {
+    return chunks_[i >> perChunk_].was.get() + (i & ((std::size_t{1} << perChunk_) - 1)) * len_;
+  }
   // Eight neighbouring record numbers share one run of eight cells (a cache line), the runs
   // spread over the table: a person's day lines, kept and read back one after the other,
   // then touch a few lines of memory instead of one apiece, which in a batch's table of
@@ -166,7 +225,19 @@ class KeptRecords {
   }
 
   std::vector<std::uint32_t> recnos_;  // entry i's record number
-  std::string bytes_;                  // entry i's record at i * len_
+  // The entries' bytes, in chunks of about kChunkBytes (pages get memory as they fill); kept
+  // through a clear for the next hold, as a string keeps its room.
+  static constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+  struct Chunk {
+    explicit Chunk(std::size_t bytes) : records(new char[bytes]), was(new char[bytes]) {}
+    std::unique_ptr<char[]> records;  // entry records
+    std::unique_ptr<char[]> was;      // and their images from before their first change
+  };
+  std::vector<Chunk> chunks_;
+  unsigned perChunk_ = 0;              // log2 of the entries a chunk holds
+  std::vector<std::uint8_t> hasWas_;   // 1: entry i has its image from before
+  std::size_t wasCount_ = 0;
+  std::size_t free_ = 0;               // the free cell cellFor found last
   std::size_t len_ = 0;
   std::vector<Cell> table_;  // a power of two of cells, at most half used
   bool sorted_ = true;  // the entries came in rising record numbers

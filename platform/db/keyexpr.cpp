@@ -424,14 +424,17 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n) {
 // A date field's bytes as they are the date's key: blank, or a valid date in years where
 // the key's calendar and the date's agree. False for anything else.
 bool plainDate(const char* p) {
-  if (p[0] == ' ') return std::all_of(p + 1, p + 8, [](char c) { return c == ' '; });
-  int v = 0;
-  for (int k = 0; k < 8; ++k) {
-    if (p[k] < '0' || p[k] > '9') return false;
-    v = v * 10 + (p[k] - '0');
-  }
-  const int y = v / 10000, m = v / 100 % 100, d = v % 100;
-  return y >= 1600 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  constexpr std::uint64_t kEach = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  if (p[0] == ' ') return x == kEach * ' ';
+  // The eight bytes as one word: a byte below '0' borrows through its high bit, one above
+  // '9' carries into it (a byte with the high bit set is neither).
+  if (((x - kEach * '0') & ~x & kHigh) != 0 || ((x + kEach * (127 - '9')) | x) & kHigh) return false;
+  const auto digit = [p](int k) { return p[k] - '0'; };
+  const int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  const int m = digit(4) * 10 + digit(5), d = digit(6) * 10 + digit(7);
+  return y >= 1600 && m >= 1 && m <= 12 && d >= 1 && (d <= 28 || d <= daysInMonth(y, m));
 }
 
 // A number field's key written from its bytes: blanks, then digits, with the decimal point

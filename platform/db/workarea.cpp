@@ -173,6 +173,12 @@ thread_local std::uint64_t lastMarkedAt = 0;
 
 void markDropped() { marksDropped.fetch_add(1, std::memory_order_release); }
 
+// A key's room made size bytes long; mostly it is already (the key of the last change), and
+// the library's resize is a call.
+inline void sizeKey(std::string& key, int size) {
+  if (key.size() != static_cast<std::size_t>(size)) key.resize(static_cast<std::size_t>(size));
+}
+
 // Before a write of a change. A table without orders has no index to disagree with; a
 // scratch table goes after use.
 void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
@@ -377,7 +383,6 @@ void WorkArea::closeDiscarding() {
   // nothing the user keeps).
   dirty_ = appended_ = false;
   held_.clear();
-  heldWas_.clear();
   pend_.clear();
   pendCount_ = pastCount_ = 0;
   written_ = false;
@@ -782,8 +787,8 @@ void WorkArea::spillAppends() {
 void WorkArea::dropKept() {
   // Records changed under the file lock: back to what they held at the lock, once that is
   // announced (a write of them cut short is then told from another's later one).
-  const bool writeBack = !heldWas_.empty() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
-  for (const auto& [n, rec] : heldWas_) {
+  const bool writeBack = held_.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
+  held_.eachWas([&](std::uint32_t n, std::string_view rec) {
     if (writeBack) {
       try {
         dbf_->writeRecord(n, rec.data());
@@ -792,9 +797,8 @@ void WorkArea::dropKept() {
       }
     }
     if (n == recno_ && !dirty_ && !eof_) buf_ = rec;
-  }
+  });
   held_.clear();
-  heldWas_.clear();
   if (pendCount_ > 0 || pastCount_ > 0) {
     // Appended records never counted are no records of the table; only the end byte goes
     // back where the count says the table ends.
@@ -858,7 +862,8 @@ void WorkArea::spillKept() {
     run.push_back(rec.data());
   });
   writeRun();
-  held_.clear();
+  // What they held before stays until the appends are out too: a failure there puts the
+  // records written just now back (dropKept).
   if (pendCount_ == 0) {
     if (pastCount_ > 0) {
       // Written before: only their count now.
@@ -867,7 +872,7 @@ void WorkArea::spillKept() {
       markAppended(*this);
       pastCount_ = 0;
     }
-    heldWas_.clear();
+    held_.clear();
     return;
   }
   {
@@ -880,7 +885,7 @@ void WorkArea::spillKept() {
     dbf_->writeCount(pendFirst_ + pendCount_ - 1);
     markAppended(*this);
   }
-  heldWas_.clear();
+  held_.clear();
   pend_.clear();
   pendCount_ = pastCount_ = 0;
 }
@@ -1058,7 +1063,7 @@ bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, ch
 void WorkArea::keyInto(Order& o, std::string& out) {
   const int size = o.info().keySize, dec = o.info().keyDecimals;
   if (size > 0 && o.fastKey && o.fastKey->writable()) {
-    out.resize(static_cast<std::size_t>(size));
+    sizeKey(out, size);
     if (writeKeyStraight(o, size, dec, out.data())) return;
   }
   out = keyFor(o, size, dec);
@@ -1084,7 +1089,9 @@ bool WorkArea::evalFor(Order& o) {
 void WorkArea::beginChange() {
   if (dirty_) return;
   if (!appended_) {
-    before_.assign(buf_);
+    // (Of the same length but for the first change: the bytes copied, no library call.)
+    if (before_.size() == buf_.size()) std::memcpy(before_.data(), buf_.data(), buf_.size());
+    else before_.assign(buf_);
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
       // The controlling order too: its key is worked out again at the flush only when the
@@ -1160,8 +1167,7 @@ void WorkArea::flushChange(bool& onFile) {
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
     // after the journal lines that cover them (spillKept).
-    heldWas_.put(recno_, before_, false);
-    held_.put(recno_, buf_, true);
+    held_.putChange(recno_, before_, buf_);
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
@@ -1184,14 +1190,14 @@ void WorkArea::flushChange(bool& onFile) {
       // one go, what the change left alone written once.
       const int size = o.info().keySize;
       if (size > 0 && before_.size() == buf_.size() && o.fastKey->writable() && compiledKeyReadsRecord(o)) {
-        o.oldKey.bytes.resize(static_cast<std::size_t>(size));
-        o.newKey.bytes.resize(static_cast<std::size_t>(size));
+        sizeKey(o.oldKey.bytes, size);
+        sizeKey(o.newKey.bytes, size);
         newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, o.info().keyDecimals,
                                                     o.oldKey.bytes.data(), o.newKey.bytes.data());
       }
       bool straight = newWritten;
       if (!straight && size > 0 && before_.size() == buf_.size() && o.fastKey->writable()) {
-        o.oldKey.bytes.resize(static_cast<std::size_t>(size));
+        sizeKey(o.oldKey.bytes, size);
         straight = writeKeyStraight(o, size, o.info().keyDecimals, o.oldKey.bytes.data(), before_.data());
       }
       if (!straight) {
@@ -2512,7 +2518,8 @@ bool WorkArea::append(bool releaseLocks) {
     written_ = true;
     addLock(n);
     if (countValid_) moveCount_ = n;
-    buf_.assign(len, ' ');
+    if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
+    else buf_.assign(len, ' ');
     appendedBefore();
     recno_ = n;
     phantomLater_ = false;
@@ -2791,7 +2798,6 @@ void WorkArea::zap() {
   pend_.clear();
   pendCount_ = pastCount_ = 0;
   held_.clear();
-  heldWas_.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
   // its end, never a count of records the file no longer holds.

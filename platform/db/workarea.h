@@ -510,8 +510,7 @@ class WorkArea {
   void writeBackStarted();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
-  KeptRecords held_;  // records changed under the file lock
-  KeptRecords heldWas_;  // and what they held at the lock
+  KeptRecords held_;  // records changed under the file lock, and what they held at the lock
   mutable bool privCountValid_ = false;
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;

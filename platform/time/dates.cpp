@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -210,16 +211,20 @@ std::string DTOC(Date d) {
 std::size_t DTOCofDigits(const char* ymd, char* out) {
   const Format f = unpack(g_format.load(std::memory_order_relaxed));
   const bool century = centuryOn();
-  const bool blank = ymd[0] == ' ';
-  std::size_t len = 0;
+  // An index key's date text is made here for every changed record: each part copied whole.
+  const char* digits = ymd[0] == ' ' ? "        " : ymd;
+  char* at = out;
   for (int k = 0; k < 3; ++k) {
-    if (k > 0) out[len++] = f.sep;
-    const std::size_t width = f.order[k] == Year && century ? 4 : 2;
-    const char* from = f.order[k] == Year ? (century ? ymd : ymd + 2) : f.order[k] == Month ? ymd + 4 : ymd + 6;
-    for (std::size_t j = 0; j < width; ++j) out[len + j] = blank ? ' ' : from[j];
-    len += width;
+    if (k > 0) *at++ = f.sep;
+    if (f.order[k] == Year && century) {
+      std::memcpy(at, digits, 4);
+      at += 4;
+    } else {
+      std::memcpy(at, digits + (f.order[k] == Year ? 2 : f.order[k] == Month ? 4 : 6), 2);
+      at += 2;
+    }
   }
-  return len;
+  return static_cast<std::size_t>(at - out);
 }
 
 Date CTOD(std::string_view text) {

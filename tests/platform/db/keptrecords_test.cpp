@@ -96,3 +96,42 @@ TEST(KeptRecords, RisingRunsInAnyOrderAreWalkedInRecordNumberOrder) {
     EXPECT_EQ(walked, Walk(want.begin(), want.end()));
   }
 }
+
+// A changed record keeps the image from before its first change through later changes,
+// whether it was kept first as a change or as a plain record (an undone change puts back
+// what it held); a clear forgets both.
+TEST(KeptRecords, AChangeKeepsTheImageFromBeforeItsFirstChange) {
+  KeptRecords k;
+  std::map<std::uint32_t, std::string> wantWas, wantNow;
+  for (std::uint32_t n = 1; n <= 3000; ++n) {
+    const std::uint32_t r = n % 2 == 0 ? n : 6001 - n;  // rising and falling
+    if (n % 3 == 0) {
+      k.put(r, recordOf(r, 0), true);  // a plain record first: no image before yet
+    } else {
+      k.putChange(r, recordOf(r, 0), recordOf(r, 1));
+      wantWas[r] = recordOf(r, 0);
+    }
+    wantNow[r] = n % 3 == 0 ? recordOf(r, 0) : recordOf(r, 1);
+  }
+  EXPECT_TRUE(k.hasWas());
+  for (std::uint32_t n = 1; n <= 3000; n += 2) {
+    const std::uint32_t r = n % 2 == 0 ? n : 6001 - n;
+    k.putChange(r, recordOf(r, 2), recordOf(r, 3));
+    wantWas.emplace(r, recordOf(r, 2));  // only where no change came first
+    wantNow[r] = recordOf(r, 3);
+  }
+  expectSame(k, wantNow);
+  std::map<std::uint32_t, std::string> was;
+  std::vector<std::uint32_t> order;
+  k.eachWas([&](std::uint32_t n, std::string_view rec) {
+    was.emplace(n, std::string(rec));
+    order.push_back(n);
+  });
+  EXPECT_EQ(was, wantWas);
+  EXPECT_EQ(order.size(), wantWas.size());
+  k.clear();
+  EXPECT_FALSE(k.hasWas());
+  k.eachWas([&](std::uint32_t, std::string_view) { ADD_FAILURE() << "an image after the clear"; });
+  k.put(7, recordOf(7, 0), true);
+  EXPECT_FALSE(k.hasWas());
+}
