@@ -5,6 +5,7 @@
 #include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
 #include "app/shell/lookups.h"
+#include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -131,15 +132,25 @@ long ChargeRun::resentRecord(const std::string& person, double amount, const std
   item.payer = name;
   const int back = db::SELECT();
   // The refused row names its record; one copied before the rows did is known by its
-  // person, format and amount.
+  // person, format and amount. Only that record, or the person's records, are read: a run
+  // sending many refused debits again would otherwise read the whole book for each.
   const long named = static_cast<long>(db::fieldGetByName("TERHKOD").numOr(0));
   std::optional<bank::DebitItem> old;
-  for (const bank::DebitItem& r : bank::debitItems())
-    if (r.state == bank::debit::Refused &&
-        (named != 0 ? r.id == named
-                    : r.otp == otp && r.amount == amount && platform::ALLTRIM(r.person) == platform::ALLTRIM(person) &&
-                          (!old || r.fileDate < old->fileDate)))
-      old = r;
+  if (named != 0) {
+    // As a walk of the book meets it: a record removed is not there while removed ones are hidden.
+    old = bank::debitItem(named);
+    if (old && (old->state != bank::debit::Refused || (platform::settings().deleted() && db::DELETED())))
+      old.reset();
+    db::DBSELECTAREA(back);
+  } else {
+    const std::string who = platform::ALLTRIM(person);
+    // A payer no person has is sought among the records of no person, which the book's list
+    // by person does not keep.
+    for (const bank::DebitItem& r : who.empty() ? bank::debitItems() : bank::debitItemsOf(person))
+      if (r.state == bank::debit::Refused && r.otp == otp && r.amount == amount && platform::ALLTRIM(r.person) == who &&
+          (!old || r.fileDate < old->fileDate))
+        old = r;
+  }
   if (old) {
     item.own = old->own;
     item.pays = old->pays;
