@@ -59,12 +59,13 @@ void ChargeRun::closePerson() {
     // Only the two running sums change: the journal keeps their change, which an undo takes
     // back without touching what another workstation changed in the record meanwhile.
     kerno::REC_LOCK();
-    const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
+    db::WorkArea& a = *fields::selected();
+    const Cents before = fields::amount<"PASZKI">(a);
     const double after = money(roundForint(before + wbrutto));
     jSum("PASZKI", after - money(before));
     jSum("PADBKI", 1);
-    db::fieldPutByName("PASZKI", Value(after));
-    db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
+    fields::putNumber<"PASZKI">(a, after);
+    fields::putNumber<"PADBKI">(a, fields::num<"PADBKI">(a) + 1);
     // A sum's undo takes the change back unless the field still has its old value: kept
     // back in a batch (the batch holds the table, so nobody else changes the field), it
     // reaches the file with the batch, after the batch's lines.
@@ -113,12 +114,12 @@ void ChargeRun::writeDebitItem() {
   db::DBSELECTAREA("ATORZS");
   ++wot2;
   if (otp)
-    otpItem(*this, id, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field<"NEV">(),
+    otpItem(*this, id, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, item.payer,
             platform::SUBSTR(payer, 21, 4));
   else {
     addresseeDetails();
-    giroItem(*this, id, zeros(wbrutto, 10), account, field<"KOD">(), field<"NEV">(), xirsz + xvaros + " " + xcim,
-             xnev, payer);
+    giroItem(*this, id, zeros(wbrutto, 10), account, item.person, item.payer, xirsz + xvaros + " " + xcim, xnev,
+             payer);
   }
 }
 
