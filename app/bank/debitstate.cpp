@@ -488,19 +488,19 @@ std::optional<DebitItem> debitItem(long id) {
 }
 
 void fillDebitRecord(const DebitItem& i) {
-  db::fieldPutByName("TAZON", Value(personKey(i.person)));
-  db::fieldPutByName("TFORMA", Value(i.otp ? "O" : "G"));
-  db::fieldPutByName("TOSSZ", Value(i.amount));
-  db::fieldPutByName("TSZLASZ", Value(i.own.number));
-  db::fieldPutByName("TEPER", Value(i.own.year));
-  db::fieldPutByName("TFSZLA", Value(i.pays.number));
-  db::fieldPutByName("TFEPER", Value(i.pays.year));
-  db::fieldPutByName("TALLAP", Value(std::string(1, i.state)));
-  db::fieldPutByName("TFILE", Value(i.file));
-  db::fieldPutByName("TFDAT", Value(i.fileDate));
-  db::fieldPutByName("TFSOR", Value(static_cast<double>(i.serial)));
-  db::fieldPutByName("TUJKOD", Value(static_cast<double>(i.next)));
-  db::fieldPutByName("TNEV", Value(platform::LEFT(i.payer, 40)));
+  db::fieldPutFixed("TAZON", Value(personKey(i.person)));
+  db::fieldPutFixed("TFORMA", Value(i.otp ? "O" : "G"));
+  db::fieldPutFixed("TOSSZ", Value(i.amount));
+  db::fieldPutFixed("TSZLASZ", Value(i.own.number));
+  db::fieldPutFixed("TEPER", Value(i.own.year));
+  db::fieldPutFixed("TFSZLA", Value(i.pays.number));
+  db::fieldPutFixed("TFEPER", Value(i.pays.year));
+  db::fieldPutFixed("TALLAP", Value(std::string(1, i.state)));
+  db::fieldPutFixed("TFILE", Value(i.file));
+  db::fieldPutFixed("TFDAT", Value(i.fileDate));
+  db::fieldPutFixed("TFSOR", Value(static_cast<double>(i.serial)));
+  db::fieldPutFixed("TUJKOD", Value(static_cast<double>(i.next)));
+  db::fieldPutFixed("TNEV", Value(platform::LEFT(i.payer, 40)));
 }
 
 void saveDebitItem(journal::JournalUnit& unit, const DebitItem& item) {
@@ -1049,7 +1049,7 @@ void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& fil
 
 void fillOtpItemRow(long id, const std::string& amount, const std::string& payer, const std::string& account,
                     const std::string& name, const std::string& tail) {
-  const auto put = [](const char* field, const std::string& v) { db::fieldPutByName(field, Value(v)); };
+  const auto put = [](const char* field, const std::string& v) { db::fieldPutFixed(field, Value(v)); };
   put("OT1", "88000");
   put("OT2", platform::STRZERO(id, 7));
   put("OT3", amount);
@@ -1067,7 +1067,7 @@ void fillOtpItemRow(long id, const std::string& amount, const std::string& payer
 void fillGiroItemRow(long id, const std::string& amount, const std::string& account, const std::string& code,
                      const std::string& name, const std::string& address, const std::string& addressee,
                      const std::string& payer) {
-  const auto put = [](const char* field, const std::string& v) { db::fieldPutByName(field, Value(v)); };
+  const auto put = [](const char* field, const std::string& v) { db::fieldPutFixed(field, Value(v)); };
   put("TTIP", "02");
   put("TSOR", platform::STRZERO(id, 6));
   put("TNAP", platform::DTOS(platform::DATE()));

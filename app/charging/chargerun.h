@@ -422,7 +422,7 @@ struct ChargeRun {
   void mealItems();
   void careItems();
   void corrections();
-  void writeItem(const std::string& article, const std::string& name, double vatOrder, const std::string& vat,
+  void writeItem(const std::string& article, std::string name, double vatOrder, const std::string& vat,
                  const std::string& unit, double quantity, double net, Cents gross);
   void discountItem(const std::string& code, Cents gross, int row = 0, const std::string& suffix = {});
   // The invoice's items are gathered by writeItem and appended together by writeItems.

@@ -5,6 +5,7 @@
 #include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
 #include "app/shell/lookups.h"
+#include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -58,12 +59,13 @@ void ChargeRun::closePerson() {
     // Only the two running sums change: the journal keeps their change, which an undo takes
     // back without touching what another workstation changed in the record meanwhile.
     kerno::REC_LOCK();
-    const Cents before = cents(db::fieldGetByName("PASZKI").numOr(0));
+    db::WorkArea& a = *fields::selected();
+    const Cents before = fields::amount<"PASZKI">(a);
     const double after = money(roundForint(before + wbrutto));
     jSum("PASZKI", after - money(before));
     jSum("PADBKI", 1);
-    db::fieldPutByName("PASZKI", Value(after));
-    db::fieldPutByName("PADBKI", Value(db::fieldGetByName("PADBKI").numOr(0) + 1));
+    fields::putNumber<"PASZKI">(a, after);
+    fields::putNumber<"PADBKI">(a, fields::num<"PADBKI">(a) + 1);
     // A sum's undo takes the change back unless the field still has its old value: kept
     // back in a batch (the batch holds the table, so nobody else changes the field), it
     // reaches the file with the batch, after the batch's lines.
@@ -112,12 +114,12 @@ void ChargeRun::writeDebitItem() {
   db::DBSELECTAREA("ATORZS");
   ++wot2;
   if (otp)
-    otpItem(*this, id, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, field<"NEV">(),
+    otpItem(*this, id, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, item.payer,
             platform::SUBSTR(payer, 21, 4));
   else {
     addresseeDetails();
-    giroItem(*this, id, zeros(wbrutto, 10), account, field<"KOD">(), field<"NEV">(), xirsz + xvaros + " " + xcim,
-             xnev, payer);
+    giroItem(*this, id, zeros(wbrutto, 10), account, item.person, item.payer, xirsz + xvaros + " " + xcim, xnev,
+             payer);
   }
 }
 
@@ -131,15 +133,25 @@ long ChargeRun::resentRecord(const std::string& person, double amount, const std
   item.payer = name;
   const int back = db::SELECT();
   // The refused row names its record; one copied before the rows did is known by its
-  // person, format and amount.
+  // person, format and amount. Only that record, or the person's records, are read: a run
+  // sending many refused debits again would otherwise read the whole book for each.
   const long named = static_cast<long>(db::fieldGetByName("TERHKOD").numOr(0));
   std::optional<bank::DebitItem> old;
-  for (const bank::DebitItem& r : bank::debitItems())
-    if (r.state == bank::debit::Refused &&
-        (named != 0 ? r.id == named
-                    : r.otp == otp && r.amount == amount && platform::ALLTRIM(r.person) == platform::ALLTRIM(person) &&
-                          (!old || r.fileDate < old->fileDate)))
-      old = r;
+  if (named != 0) {
+    // As a walk of the book meets it: a record removed is not there while removed ones are hidden.
+    old = bank::debitItem(named);
+    if (old && (old->state != bank::debit::Refused || (platform::settings().deleted() && db::DELETED())))
+      old.reset();
+    db::DBSELECTAREA(back);
+  } else {
+    const std::string who = platform::ALLTRIM(person);
+    // A payer no person has is sought among the records of no person, which the book's list
+    // by person does not keep.
+    for (const bank::DebitItem& r : who.empty() ? bank::debitItems() : bank::debitItemsOf(person))
+      if (r.state == bank::debit::Refused && r.otp == otp && r.amount == amount && platform::ALLTRIM(r.person) == who &&
+          (!old || r.fileDate < old->fileDate))
+        old = r;
+  }
   if (old) {
     item.own = old->own;
     item.pays = old->pays;

@@ -169,39 +169,97 @@ class Coded {
   int at_ = 0;
   std::size_t len_ = 0;
 };
+// The codings of a short character field's last texts: most such fields take a text they
+// took before (the year, an article's code, unit and VAT mark on each of its items).
+struct CodedTexts {
+  static constexpr std::size_t kSlots = 4, kLen = 16;
+  struct Entry {
+    std::size_t len = kLen + 1;  // none
+    char text[kLen]{};
+    char coded[kLen]{};
+  };
+  std::uint64_t stamp = 0;
+  std::size_t next = 0;
+  Entry entries[kSlots];
+  // The field's bytes for the text (a field of s.len <= kLen, a text of at most kLen bytes).
+  const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
+    if (stamp != areaStamp) {
+      for (Entry& e : entries) e.len = kLen + 1;
+      stamp = areaStamp;
+    }
+    for (const Entry& e : entries)
+      if (e.len == text.size() && std::memcmp(e.text, text.data(), text.size()) == 0) return e.coded;
+    Entry& e = entries[next];
+    next = (next + 1) % kSlots;
+    const std::size_t n = platform::cp852::encodeLossyInto(text, e.coded, s.len);
+    std::fill(e.coded + n, e.coded + s.len, ' ');
+    std::memcpy(e.text, text.data(), text.size());
+    e.len = text.size();
+    return e.coded;
+  }
+};
 // Writes a text into a character field of the selected area a, coded, cut and padded as
-// a write by value does it.
+// a write by value does it; a short field's texts are coded once (CodedTexts).
 template <Name N>
 void putText(platform::db::WorkArea& a, std::string_view text) {
+  const Slot& s = slot<N>(a);
+  if (s.type == 'C' && s.len <= CodedTexts::kLen && text.size() <= CodedTexts::kLen) {
+    thread_local CodedTexts texts;
+    a.fieldPutBytes(s.at, std::string_view(texts.coded(a.stamp(), text, s), s.len));
+    return;
+  }
   Coded<N>(a, text).put(a);
 }
 
 // Writes a number into a number field of the selected area a, printed as a write by value
 // prints it (STR at the field's width and decimals); a number the field cannot hold, or a
 // field of another type, goes the way of a write by value, which raises its error.
-// The field's last number is kept with its text: a field mostly takes the same number again
-// (an invoice's number on each of its items).
+// The field's numbers printed lately are kept with their texts, a few by the number's bits:
+// a field mostly takes a number it took before (an invoice's number on each of its items,
+// the row numbers, quantities and prices that recur from person to person).
+struct PrintedNumbers {
+  static constexpr std::size_t kSlots = 16;
+  struct Entry {
+    std::uint64_t bits = 0;
+    bool known = false;
+    char text[32]{};
+  };
+  std::uint64_t stamp = 0;
+  Entry entries[kSlots];
+  // The text of v at the field's width and decimals (one field, one stamp), nullptr where
+  // v does not fit the field.
+  const char* text(std::uint64_t areaStamp, double v, const Slot& s) {
+    if (stamp != areaStamp) {
+      for (Entry& e : entries) e.known = false;
+      stamp = areaStamp;
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Entry& e = entries[(bits * 0x9E3779B97F4A7C15ull) >> 60];
+    if (e.known && e.bits == bits) return e.text;
+    e.known = false;
+    if (!platform::strInto(e.text, v, static_cast<int>(s.len), s.dec)) return nullptr;
+    e.bits = bits;
+    e.known = true;
+    return e.text;
+  }
+};
 template <Name N>
 void putNumber(platform::db::WorkArea& a, double v) {
   const Slot& s = slot<N>(a);
-  thread_local std::uint64_t stamp = 0;
-  thread_local double last = 0;
-  thread_local char printed[32];
-  if (s.type == 'N' && s.len > 0 && s.len <= sizeof printed) {
-    if (stamp != a.stamp() || std::memcmp(&last, &v, sizeof v) != 0) {
-      stamp = 0;
-      if (!platform::strInto(printed, v, static_cast<int>(s.len), s.dec)) return put<N>(a, platform::Value(v));
-      last = v;
-      stamp = a.stamp();
-    }
-    a.fieldPutBytes(s.at, std::string_view(printed, s.len));
+  if (s.type == 'N' && s.len > 0 && s.len <= sizeof PrintedNumbers::Entry::text) {
+    thread_local PrintedNumbers printed;
+    const char* text = printed.text(a.stamp(), v, s);
+    if (!text) return put<N>(a, platform::Value(v));
+    a.fieldPutBytes(s.at, std::string_view(text, s.len));
     return;
   }
   put<N>(a, platform::Value(v));
 }
 
 // Writes a date into a date field of the selected area a as a write by value does (DTOS, an
-// empty date as blanks).
+// empty date as blanks). The field's last date is kept with its bytes: the run's invoices
+// carry the same dates.
 template <Name N>
 void putDate(platform::db::WorkArea& a, platform::Date d) {
   const Slot& s = slot<N>(a);
@@ -209,11 +267,19 @@ void putDate(platform::db::WorkArea& a, platform::Date d) {
     put<N>(a, platform::Value(d));
     return;
   }
-  char written[8];
-  std::fill(written, written + 8, ' ');
-  if (!d.isEmpty()) {
-    const std::string text = platform::DTOS(d);
-    std::copy_n(text.data(), std::min<std::size_t>(text.size(), 8), written);
+  thread_local bool known = false;
+  thread_local std::uint64_t stamp = 0;
+  thread_local platform::Date last;
+  thread_local char written[8];
+  if (!known || stamp != a.stamp() || !(d == last)) {
+    std::fill(written, written + 8, ' ');
+    if (!d.isEmpty()) {
+      const std::string text = platform::DTOS(d);
+      std::copy_n(text.data(), std::min<std::size_t>(text.size(), 8), written);
+    }
+    last = d;
+    stamp = a.stamp();
+    known = true;
   }
   a.fieldPutBytes(s.at, std::string_view(written, 8));
 }
@@ -249,7 +315,7 @@ template <class T>
 struct LastReading {
   bool known = false;
   std::size_t len = 0;
-  char bytes[32];
+  char bytes[32]{};
   T value{};
   bool holds(std::string_view b) const { return known && b.size() == len && std::memcmp(b.data(), bytes, len) == 0; }
   void keep(std::string_view b, const T& v) {

@@ -24,8 +24,19 @@ using namespace fields;
 namespace {
 
 
+// The edition's code as five characters, padded again only when the edition changes (each
+// invoice asks several times).
+const std::string& editionCode(const std::string& edition) {
+  thread_local std::string of, code = platform::PADR(of, 5);
+  if (edition != of) {
+    of = edition;
+    code = platform::PADR(edition, 5);
+  }
+  return code;
+}
+
 bool oneOf(const std::string& edition, std::initializer_list<const char*> list) {
-  const std::string e = platform::PADR(edition, 5);
+  const std::string& e = editionCode(edition);
   return std::any_of(list.begin(), list.end(), [&](const char* x) { return e == x; });
 }
 
@@ -59,7 +70,9 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   wciknev = a.name;
   wcikksz_ = a.code;
   wcmbjel_ = a.unit;
-  wafajel = platform::LEFT(a.vat + " ", 1);
+  // The VAT mark's first character, a blank for none.
+  if (!a.vat.empty() && static_cast<unsigned char>(a.vat[0]) < 0x80) wafajel.assign(1, a.vat[0]);
+  else wafajel = platform::LEFT(a.vat + " ", 1);
   const Vat& v = vat(wafajel);
   wafa = v.percent;
   wafasor = v.order;
@@ -72,11 +85,11 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
     const bool anotherMenu = std::any_of(rezso.begin(), rezso.end(), [&](const BreakdownRow& o) {
       return !o.resettle && o.month == r.month && o.menu != r.menu;
     });
-    const bool named = platform::PADR(valtozat, 5) == "QUELM" || anotherMenu;
+    const bool named = editionCode(valtozat) == "QUELM" || anotherMenu;
     static const std::string unnamed;
     return mealItemSuffix(shell::HONAPNEV(r.month % 100), named ? menuName(r.menu) : unnamed, wnev, named);
   }
-  if (platform::PADR(valtozat, 5) != "RORO ") return {};
+  if (editionCode(valtozat) != "RORO ") return {};
   // The latest fee-type (0002) or committee (0011) change in force in the row's month.
   const bool feeType = code == "0002";
   const std::string kind = feeType ? "ETKEZES" : "ETKEBIZ";
@@ -101,9 +114,9 @@ void ChargeRun::SZ_TETEL_IR(const std::string& suffix, double quantity, double n
   writeItem(wcikksz_, wciknev + suffix, wafasor, wafajel, wcmbjel_, quantity, net, gross);
 }
 
-void ChargeRun::writeItem(const std::string& article, const std::string& name, double vatOrder,
-                          const std::string& vat, const std::string& unit, double quantity, double net, Cents gross) {
-  items_.push_back({article, name, vatOrder, vat, unit, quantity, net, gross, wtetsor});
+void ChargeRun::writeItem(const std::string& article, std::string name, double vatOrder, const std::string& vat,
+                          const std::string& unit, double quantity, double net, Cents gross) {
+  items_.push_back({article, std::move(name), vatOrder, vat, unit, quantity, net, gross, wtetsor});
 }
 
 void ChargeRun::writeItems() {
@@ -375,7 +388,7 @@ void ChargeRun::mealItems() {
     sima.push_back({wbrutto, 1, wtdat, 'N'});
   }
   if (szlaw && wbrutto == 0) return;
-  const bool ostra = platform::PADR(valtozat, 5) == "OSTRA";
+  const bool ostra = editionCode(valtozat) == "OSTRA";
   for (std::size_t i = 0; i < sima.size(); ++i) {
     const Plain& p = sima[i];
     std::string suffix = "- ";

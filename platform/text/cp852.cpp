@@ -74,15 +74,36 @@ char32_t toUnicode(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : c
 std::string decode(std::string_view bytes) {
   // Most field bytes are ASCII, which reads the same in both: one copy.
   if (utf8::isAscii(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
-  for (unsigned char c : bytes) {
-    if (c < 0x80)
-      out += static_cast<char>(c);
-    else
-      utf8::append(out, kHigh[c - 0x80]);
+  // Every code point of the table takes two or three bytes: a field's text is made in a
+  // buffer on the stack, a longer one in the string's own room.
+  constexpr std::size_t kRoom = 256;
+  char room[3 * kRoom];
+  std::string big;
+  char* p = room;
+  if (bytes.size() > kRoom) {
+    big.resize(3 * bytes.size());
+    p = big.data();
   }
-  return out;
+  char* const begin = p;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    const char32_t cp = kHigh[c - 0x80];
+    if (cp < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  if (begin != room) {
+    big.resize(static_cast<std::size_t>(p - begin));
+    return big;
+  }
+  return std::string(room, static_cast<std::size_t>(p - room));
 }
 
 std::string encodeLossy(std::string_view utf8) {
@@ -111,6 +132,15 @@ std::size_t encodeLossyPart(std::string_view utf8, char* out, std::size_t cap, s
     if (c < 0x80) {
       out[n++] = static_cast<char>(c);
       ++i;
+      continue;
+    }
+    // A two-byte sequence (every accented letter of the code page) decoded here, as next
+    // decodes it; the rest by next.
+    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      const char32_t cp = static_cast<char32_t>((c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      const int b = cp < 0x80 ? static_cast<int>(cp) : kReverse.byte[cp];
+      out[n++] = static_cast<char>(b == 0 && cp != 0 ? '?' : b);
+      i += 2;
       continue;
     }
     const std::size_t at = i;

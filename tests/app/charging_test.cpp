@@ -39,6 +39,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ntx.h"
+#include "platform/db/readcount.h"
 #include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -707,6 +708,66 @@ TEST_F(Charging, RejectedOtpDebitsAreResentAfterTheRunsOwnItemsOrLeftForCash) {
            "<B+>" + std::string(34, ' ') + " Fizetendő: " + platform::STR(900, 10) + "<B-> ................",
        })
     EXPECT_TRUE(lists.has(line)) << line;
+}
+
+// Many refused debits sent again in one run over a large debit record book: each finds its
+// refused record (the one its row names, or the oldest refused of its person, format and
+// amount) without the book being read once for every row.
+TEST_F(Charging, ManyRefusedDebitsSentAgainReadTheDebitRecordBookOnceAndEachTakesItsOwnRecord) {
+  constexpr int kBook = 3000, kRows = 12;
+  const auto person = [](int i) { return platform::STRZERO(i, 5); };
+  long refused[kRows + 1] = {};
+  {
+    apptest::DataDir::Bulk bulk(d);
+    std::vector<Row> book;
+    for (int i = 1; i <= kBook; ++i)
+      book.push_back({{"TAZON", Value(platform::STRZERO(20000 + i, 5))}, {"TFORMA", Value("O")},
+                      {"TOSSZ", Value(700)}, {"TSZLASZ", Value(9000 + i)}, {"TEPER", Value("2024")},
+                      {"TALLAP", Value("E")}});
+    const auto record = [&](int i, const char* format, const char* state, int invoice, platform::Date filed) {
+      book.push_back({{"TAZON", Value(person(i))}, {"TFORMA", Value(format)}, {"TOSSZ", Value(700 + i)},
+                      {"TSZLASZ", Value(invoice)}, {"TEPER", Value("2024")}, {"TALLAP", Value(state)},
+                      {"TFDAT", Value(filed)}});
+      return static_cast<long>(book.size());
+    };
+    for (int i = 1; i <= kRows; ++i) {
+      // Beside each refused record: one sent again already, one of the other format, and a
+      // later refusal of the same amount that an unnamed row does not take.
+      record(i, "O", "U", 100 + i, ymd(2024, 1, 5));
+      record(i, "G", "E", 200 + i, ymd(2024, 1, 5));
+      refused[i] = record(i, "O", "E", 300 + i, ymd(2024, 1, 10));
+      record(i, "O", "E", 400 + i, ymd(2024, 2, 10));
+      d.person(person(i), "Fizető " + std::to_string(i), "001",
+               {{"FKOD", Value("2")}, {"SKOD", Value("S0001")}, {"INKASZ", Value("ACC" + std::to_string(i))},
+                {"INKAKOD", Value("PAY" + std::to_string(i))}});
+    }
+    d.add("terhtet", book);
+    std::vector<Row> rows;
+    for (int i = 1; i <= kRows; ++i)
+      rows.push_back({{"OT3", Value(700 + i)}, {"OT6", Value("PAY" + std::to_string(i))},
+                      {"OT7", Value("ACC" + std::to_string(i))}, {"OT8", Value("Fizető " + std::to_string(i))},
+                      {"OT11", Value(0)}, {"TERHKOD", Value(i % 2 == 0 ? static_cast<double>(refused[i]) : 0.0)}});
+    d.add("elutasit", rows);
+  }
+  line("00001", 4, 500);
+  const std::uint64_t before = db::recordsRead();
+  run();
+  const std::uint64_t read = db::recordsRead() - before;
+  const auto book = d.rows("terhtet");
+  ASSERT_EQ(book.size(), kBook + 4u * kRows + 1 + kRows) << "the run's own record and one for each row";
+  for (int i = 1; i <= kRows; ++i) {
+    const Row& old = book[static_cast<std::size_t>(refused[i] - 1)];
+    EXPECT_EQ(str(old, "TALLAP"), "U") << i;
+    const auto next = static_cast<std::size_t>(num(old, "TUJKOD"));
+    ASSERT_GT(next, static_cast<std::size_t>(kBook + 4 * kRows)) << i;
+    ASSERT_LE(next, book.size()) << i;
+    EXPECT_EQ(str(book[next - 1], "TAZON"), person(i));
+    EXPECT_EQ(num(book[next - 1], "TSZLASZ"), 300 + i) << "it pays what the refused record paid";
+    EXPECT_EQ(str(book[static_cast<std::size_t>(refused[i])], "TALLAP"), "E") << "the later refusal stays";
+  }
+  EXPECT_EQ(d.rows("otp_tet").size(), kRows + 1u);
+  // Each row reading the book would read it twelve times.
+  EXPECT_LT(read, 2u * kBook) << "records read by the run";
 }
 
 TEST_F(Charging, GiroItemsAndRejectedGiroDebitsByFate) {

@@ -23,6 +23,32 @@ TEST(Cp852, EveryByteRoundTrips) {
   }
 }
 
+// A text longer than a field decodes as its bytes one by one do, and every two-byte
+// sequence (a lead byte and its continuation, overlong ones too) codes as its code point.
+TEST(Cp852, LongTextsAndEveryTwoByteSequenceCodeAsTheirCharacters) {
+  std::string all, each;
+  for (int k = 0; k < 700; ++k) {
+    const char b = static_cast<char>((k * 37) % 256);
+    all += b;
+    each += cp852::decode(std::string(1, b));
+  }
+  EXPECT_EQ(cp852::decode(all), each);
+  EXPECT_EQ(cp852::encodeLossy(each), all);
+  for (unsigned lead = 0xC0; lead <= 0xDF; ++lead)
+    for (unsigned cont = 0x80; cont <= 0xBF; ++cont) {
+      const std::string seq{static_cast<char>(lead), static_cast<char>(cont)};
+      const char32_t cp = (lead & 0x1F) << 6 | (cont & 0x3F);
+      const int b = cp852::code(cp);
+      const std::string want(1, b < 0 ? '?' : static_cast<char>(b));
+      EXPECT_EQ(cp852::encodeLossy("x" + seq), "x" + want) << lead << " " << cont;
+      std::size_t chars = 0;
+      char out[4];
+      ASSERT_EQ(cp852::encodeLossyInto(seq + "y", out, 4, chars), 2u);
+      EXPECT_EQ(std::string(out, 2), want + "y");
+      EXPECT_EQ(chars, 2u);
+    }
+}
+
 TEST(Cp852, KnownBytes) {
   struct Case {
     int byte;
