@@ -8,11 +8,13 @@
 // not drift; they are rounded half away from zero to forints only where the run rounds.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/charging/runjournal.h"
@@ -204,6 +206,11 @@ struct ChargeRun {
   // The menu's name as the per-menu tallies list it (its first 20 characters).
   const std::string& listedMenuName(const std::string& menu);
   double rate(const std::string& menu, const std::string& feeType, platform::Date day);
+  // Every rate of a menu and fee type, newest first (kept for the run), and the one of them
+  // valid on a day (0 without one).
+  using RateRows = std::vector<std::pair<platform::Date, double>>;
+  const RateRows& rateRows(const std::string& menu, const std::string& feeType);
+  static double rateOn(const RateRows& rows, platform::Date day);
   struct Article {
     std::string name, vat, code, unit;  // CISZOV1 trimmed, CAFASZ, CIKKSZ, CMBJEL
   };
@@ -251,6 +258,14 @@ struct ChargeRun {
   // cancellation) and counts its delivered meal.
   void tally(const std::string& menu, const std::string& name, platform::Date day, const std::string& utalt,
              Cents tadag, Cents d);
+  // What the tallies ask of a line's UTALT text, asked once per text.
+  struct Utalt {
+    bool blank = false, m = false, v = false, p = false;
+    bool spaceCommaOrP = false;  // UTALT $ " ,P"
+    static Utalt of(const std::string& utalt);
+  };
+  // tally for the row poz of the per-menu tallies.
+  void tallyAt(std::size_t poz, const Utalt& u, platform::Date day, Cents tadag, Cents d);
   void assembleInvoice();
   void closePerson();
   // After the walk.
@@ -313,11 +328,11 @@ struct ChargeRun {
   // The last rates asked, in front of rates_: a person's lines ask the same few again and again.
   struct RateSeen {
     std::string menu, feeType;
-    const std::vector<std::pair<platform::Date, double>>* rows = nullptr;
+    const RateRows* rows = nullptr;
   };
   std::array<RateSeen, 4> ratesSeen_{};
   std::size_t rateNext_ = 0;
-  std::map<std::string, std::vector<std::pair<platform::Date, double>>> rates_;
+  std::map<std::string, RateRows> rates_;
   std::map<std::string, Article> articles_;
   // The completion and due dates of an invoice made today with a payment mode, by the day
   // and the mode: every invoice of the run with that mode gets the same.
@@ -341,23 +356,54 @@ struct ChargeRun {
   void openTables();
   void walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume);
   void stopAfterFailedWrite(const journal::FailedWrite& failed);
+  // What the run makes of a day line's menu, fee type, amounts and state (MENU_K, TMOD,
+  // TADAG, STADAG, UTALT, ZARVA): a person's lines repeat a few of them, so each is read
+  // from the record's bytes once per person, and what pricing looks up for it (the menu's
+  // listed name, its rates, its tally row) once where it is first priced.
+  struct LineKind {
+    std::string key;  // the record's bytes it was read from
+    bool reusable = false;
+    std::string menu, feeType, utalt;
+    Cents tadag = 0, stadag = 0;
+    bool open = false;  // lineOpen
+    bool zarvaBlank = false;
+    Utalt u;
+    bool dropIfClosed = false;  // UTALT "L" with nothing charged
+    // Looked up where first priced, for the person's walk.
+    const std::string* listed = nullptr;
+    const RateRows* fullRates = nullptr;
+    const RateRows* feeTypeRates = nullptr;
+    std::size_t poz = 0;  // its row in the per-menu tallies, with tallied
+    bool tallied = false;
+    // The ordinary breakdown row it last went to, and the month that row is of.
+    std::size_t rezsoRow = 0;
+    bool inRezso = false;
+    platform::Date monthFrom, monthTo;
+  };
+  std::vector<LineKind> kinds_;
+  std::size_t kindCount_ = 0, lastKind_ = 0;
+  // Where the bytes of the fields of a line kind lie in inka's records, found once per
+  // opened table: from, length (0 length: not found, each line is its own kind).
+  std::uint64_t kindStamp_ = 0;
+  std::size_t kindFrom_ = 0, kindLen_ = 0;
+  // The person's line kinds start afresh (prePass); their walk's rows do (dayLines).
+  void forgetLineKinds();
+  void newWalkOfLineKinds();
+  // The kind of inka's current record.
+  std::size_t kindOf(const platform::db::WorkArea& inka);
   // One open day line as the run reads it: the estimate and the pricing read the same lines,
   // and a line read once serves both.
   struct DayLine {
     long recno = 0;
     platform::Date day;
-    std::string menu, feeType, utalt;
-    Cents tadag = 0, stadag = 0;
+    std::size_t kind = 0;
   };
-  // The current record of the day lines (inka), dated on, as a DayLine.
-  static void readLine(const platform::db::WorkArea& inka, platform::Date on, DayLine& l);
   void priceLine(const DayLine& l);
   // Finalises the open day lines the walk of dayLines gathered.
   void finaliseLines();
   struct OpenLine {
     long recno = 0;
-    std::string utalt;
-    Cents tadag = 0;
+    bool dropIfClosed = false;  // LineKind::dropIfClosed
     platform::Date day;
   };
   std::vector<OpenLine> finalise_;

@@ -62,29 +62,30 @@ const std::string& ChargeRun::menuName(const std::string& menu) { return menuNam
 const std::string& ChargeRun::listedMenuName(const std::string& menu) { return menuNames(menu).listed; }
 
 double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date day) {
-  const std::vector<std::pair<Date, double>>* rows = nullptr;
+  return rateOn(rateRows(menu, feeType), day);
+}
+
+const ChargeRun::RateRows& ChargeRun::rateRows(const std::string& menu, const std::string& feeType) {
   for (const RateSeen& s : ratesSeen_)
-    if (s.rows && s.menu == menu && s.feeType == feeType) {
-      rows = s.rows;
-      break;
-    }
-  if (!rows) {
-    const std::string key = menu + feeType;
-    auto it = rates_.find(key);
-    if (it == rates_.end()) {
-      // Every rate of the menu and fee type, newest first, as the rate lookup walks them.
-      std::vector<std::pair<Date, double>> found;
-      const shell::SelectedAreaGuard back;
-      shell::MYSELECT("teritft", false, std::nullopt, true);
-      for (shell::seekKey(Value(key)); !db::DBEOF() && field<"MKOD">() + field<"ARTIPUS">() == key; db::DBSKIP(1))
-        found.emplace_back(date<"DDAT">(), num<"FT">());
-      it = rates_.emplace(key, std::move(found)).first;
-    }
-    rows = &it->second;
-    RateSeen& s = ratesSeen_[rateNext_++ % ratesSeen_.size()];
-    s = {menu, feeType, rows};
+    if (s.rows && s.menu == menu && s.feeType == feeType) return *s.rows;
+  const std::string key = menu + feeType;
+  auto it = rates_.find(key);
+  if (it == rates_.end()) {
+    // Every rate of the menu and fee type, newest first, as the rate lookup walks them.
+    RateRows found;
+    const shell::SelectedAreaGuard back;
+    shell::MYSELECT("teritft", false, std::nullopt, true);
+    for (shell::seekKey(Value(key)); !db::DBEOF() && field<"MKOD">() + field<"ARTIPUS">() == key; db::DBSKIP(1))
+      found.emplace_back(date<"DDAT">(), num<"FT">());
+    it = rates_.emplace(key, std::move(found)).first;
   }
-  for (const auto& [from, fee] : *rows)
+  RateSeen& s = ratesSeen_[rateNext_++ % ratesSeen_.size()];
+  s = {menu, feeType, &it->second};
+  return it->second;
+}
+
+double ChargeRun::rateOn(const RateRows& rows, Date day) {
+  for (const auto& [from, fee] : rows)
     if (from <= day) return fee;
   return 0;
 }
