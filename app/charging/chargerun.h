@@ -211,6 +211,13 @@ struct ChargeRun {
   using RateRows = std::vector<std::pair<platform::Date, double>>;
   const RateRows& rateRows(const std::string& menu, const std::string& feeType);
   static double rateOn(const RateRows& rows, platform::Date day);
+  // rateOn's answer for a day, in hundredths, with the days it holds for.
+  struct RateSpan {
+    platform::Date from = platform::Date::fromJulian(1), to;  // at first no day
+    Cents fee = 0;
+    bool holds(platform::Date day) const { return from <= day && day <= to; }
+  };
+  static RateSpan rateSpan(const RateRows& rows, platform::Date day);
   struct Article {
     std::string name, vat, code, unit;  // CISZOV1 trimmed, CAFASZ, CIKKSZ, CMBJEL
   };
@@ -342,6 +349,14 @@ struct ChargeRun {
   std::map<std::string, std::string> feeTypes_;
   std::string historyOf_;
   std::map<std::string, std::vector<HistoryRow>> history_;
+  // Every history row of historyOf_ in the register's order, each with its code and kind
+  // (KOD + TIPUS), read by one seek at the first kind asked: most persons have none.
+  struct PersonHistoryRow {
+    std::string codeAndKind;
+    HistoryRow row;
+  };
+  std::vector<PersonHistoryRow> personHistory_;
+  bool personHistoryRead_ = false;
   // The article of the next item: its code and unit.
   std::string wcikksz_, wcmbjel_;
   void begin() {
@@ -373,6 +388,7 @@ struct ChargeRun {
     const std::string* listed = nullptr;
     const RateRows* fullRates = nullptr;
     const RateRows* feeTypeRates = nullptr;
+    RateSpan fullRate, feeTypeRate;  // the last asked (empty spans before the first)
     std::size_t poz = 0;  // its row in the per-menu tallies, with tallied
     bool tallied = false;
     // The ordinary breakdown row it last went to, and the month that row is of.
@@ -381,6 +397,9 @@ struct ChargeRun {
     platform::Date monthFrom, monthTo;
   };
   std::vector<LineKind> kinds_;
+  // A person's voucher of the period's month is sought by the person's code and this text.
+  platform::Date voucherMonthOf_;
+  std::string voucherMonth_;
   std::size_t kindCount_ = 0, lastKind_ = 0;
   // Where the bytes of the fields of a line kind lie in inka's records, found once per
   // opened table: from, length (0 length: not found, each line is its own kind).

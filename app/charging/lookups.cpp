@@ -8,6 +8,8 @@
 // the run goes on; the run's invoices are then all made from the one reading taken when
 // the run first needed it, not some from the old and some from the new. A person's
 // delivery history is kept while that person is priced.
+#include <cstdint>
+
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
 #include "app/shell/lookups.h"
@@ -90,9 +92,25 @@ double ChargeRun::rateOn(const RateRows& rows, Date day) {
   return 0;
 }
 
+ChargeRun::RateSpan ChargeRun::rateSpan(const RateRows& rows, Date day) {
+  // The first row valid on the day answers every day from its own up to the day before
+  // the earliest of the rows ahead of it.
+  RateSpan s{Date::fromJulian(INT32_MIN), Date::fromJulian(INT32_MAX), 0};
+  for (const auto& [from, fee] : rows) {
+    if (from <= day) {
+      s.from = from;
+      s.fee = cents(fee);
+      return s;
+    }
+    if (from.julian() - 1 < s.to.julian()) s.to = Date::fromJulian(from.julian() - 1);
+  }
+  return s;
+}
+
 void ChargeRun::forgetPersonLookups(const std::string& person) {
   historyOf_ = person;
   history_.clear();
+  personHistoryRead_ = false;
   ebedOf_.reset();
 }
 
@@ -153,14 +171,24 @@ const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& 
   if (historyOf_ != person) forgetPersonLookups(person);
   auto it = history_.find(kind);
   if (it == history_.end()) {
+    if (!personHistoryRead_) {
+      // The register is in code, kind and valid-from order: the person's rows of every kind
+      // lie together, those of one kind in valid-from order among them.
+      personHistoryRead_ = true;
+      personHistory_.clear();
+      const shell::SelectedAreaGuard back;
+      shell::MYSELECT("archivt");
+      for (shell::seekKey(Value(person)); !db::DBEOF(); db::DBSKIP(1)) {
+        std::string codeAndKind = field<"KOD">() + field<"TIPUS">();
+        if (codeAndKind.compare(0, person.size(), person) != 0) break;
+        personHistory_.push_back({std::move(codeAndKind), {date<"ERV_TOL">(), field<"TMOD">()}});
+      }
+    }
     // The person's rows of a kind in valid-from order.
     std::vector<HistoryRow> rows;
-    const shell::SelectedAreaGuard back;
-    shell::MYSELECT("archivt");
     const std::string key = person + kind;
-    for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field<"KOD">() + field<"TIPUS">(), key.size()) == key;
-         db::DBSKIP(1))
-      rows.push_back({date<"ERV_TOL">(), field<"TMOD">()});
+    for (const PersonHistoryRow& r : personHistory_)
+      if (platform::LEFT(r.codeAndKind, key.size()) == key) rows.push_back(r.row);
     it = history_.emplace(kind, std::move(rows)).first;
   }
   return it->second;

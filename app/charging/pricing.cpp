@@ -1,6 +1,8 @@
 // The person's day lines: the estimate that decides whether the person is charged, the
 // addressee, the invoice number, and the loop that tallies, prices and finalises the lines.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/charging/chargerun.h"
@@ -31,6 +33,23 @@ template <Name K, class Body>
 void eachOfPerson(const std::string& key, const std::string& person, Body body) {
   db::WorkArea& a = *selected();
   for (shell::seekKey(Value(key)); !a.eof() && bytes<K>(a) == person; a.skip(1)) body();
+}
+
+// Two short runs of bytes alike (a line kind's few dozen, compared word by word).
+bool sameBytes(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  const char* a = x.data();
+  const char* b = y.data();
+  std::size_t n = x.size();
+  for (; n >= 8; n -= 8, a += 8, b += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; --n)
+    if (*a++ != *b++) return false;
+  return true;
 }
 
 // The row of a per-menu tally for a menu, appended to all three tallies at once.
@@ -151,9 +170,10 @@ std::size_t ChargeRun::kindOf(const db::WorkArea& inka) {
   const bool reusable = kindLen_ > 0 && all.size() >= kindFrom_ + kindLen_;
   const std::string_view key = reusable ? all.substr(kindFrom_, kindLen_) : std::string_view();
   if (reusable) {
-    if (lastKind_ < kindCount_ && kinds_[lastKind_].reusable && kinds_[lastKind_].key == key) return lastKind_;
+    const auto alike = [&](const LineKind& k) { return k.reusable && sameBytes(k.key, key); };
+    if (lastKind_ < kindCount_ && alike(kinds_[lastKind_])) return lastKind_;
     for (std::size_t i = 0; i < kindCount_; ++i)
-      if (kinds_[i].reusable && kinds_[i].key == key) return lastKind_ = i;
+      if (alike(kinds_[i])) return lastKind_ = i;
   }
   if (kindCount_ == kinds_.size()) kinds_.emplace_back();
   LineKind& k = kinds_[kindCount_];
@@ -170,6 +190,7 @@ std::size_t ChargeRun::kindOf(const db::WorkArea& inka) {
   k.dropIfClosed = k.utalt == "L" && k.tadag == 0;
   k.listed = nullptr;
   k.fullRates = k.feeTypeRates = nullptr;
+  k.fullRate = k.feeTypeRate = {};
   k.tallied = k.inRezso = false;
   return lastKind_ = kindCount_++;
 }
@@ -186,19 +207,24 @@ ChargeRun::Utalt ChargeRun::Utalt::of(const std::string& utalt) {
 
 void ChargeRun::prePass() {
   atorzs_.select();
-  wazon = field<"KOD">();
-  wazonBytes_.assign(bytes<"KOD">(*atorzs_.area));
+  const db::WorkArea& person = *atorzs_.area;
+  wazon = text<"KOD">(person);
+  wazonBytes_.assign(bytes<"KOD">(person));
   forgetPersonLookups(wazon);
-  wfm = field<"FKOD">();
+  wfm = text<"FKOD">(person);
   wfkod = paymentClass(wfm);
-  wnev = platform::TRIM(field<"NEV">());
+  wnev = platform::TRIM(text<"NEV">(person));
   mft = 0;
   qqadag = 0;
   const bool care = get<"GONDOZAS">().logicalOr(false);
-  const std::string deliveryCode = field<"KISZALL">();
+  const std::string deliveryCode = text<"KISZALL">(person);
+  if (voucherMonthOf_ != kezd || voucherMonth_.empty()) {
+    voucherMonth_ = platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2);
+    voucherMonthOf_ = kezd;
+  }
 
   db::DBSELECTAREA("UTALVANY");
-  if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
+  if (shell::seekKey(Value(wazon + voucherMonth_)) &&
       blank(field<"ZARVA">()) && num<"UTALVANY">() > 0)
     mft -= amount<"UTALVANY">();
 
@@ -515,8 +541,10 @@ void ChargeRun::priceLine(const DayLine& l) {
       k.fullRates = &rateRows(menu, tkod);
       k.feeTypeRates = &rateRows(menu, k.feeType);
     }
-    const Cents alap = cents(rateOn(*k.fullRates, day));
-    const Cents terit = cents(rateOn(*k.feeTypeRates, day));
+    if (!k.fullRate.holds(day)) k.fullRate = rateSpan(*k.fullRates, day);
+    if (!k.feeTypeRate.holds(day)) k.feeTypeRate = rateSpan(*k.feeTypeRates, day);
+    const Cents alap = k.fullRate.fee;
+    const Cents terit = k.feeTypeRate.fee;
     // A person without saved lines (one seek told) has none to resettle here.
     if (anySaved_) mentInk_.select();
     const bool resettle =

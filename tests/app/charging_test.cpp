@@ -2342,6 +2342,19 @@ TEST_F(Charging, TwoMenusOfOneMonthNameTheirMenuOnTheInvoice) {
   EXPECT_EQ(items(), "101/0001 1 787.00 1000|101/0001 1 315.00 400|102/0001 1 787.00 1000|");
 }
 
+// Lines alike in every field the price reads, on days of two months and on both sides of a
+// price change, each go to the breakdown row of their own month and full price.
+TEST_F(Charging, LinesAlikeAcrossMonthsAndAPriceChangeAreBrokenDownByMonthAndFullPrice) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.rate("0001", "1", 600, ymd(2024, 3, 15));
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 20, 500, "1", " ", " ", 0, 2);  // never invoiced, before the period
+  for (int day : {4, 14, 15, 20}) line("00001", day, 500);
+  line("00001", 27, 500, "1", " ", " ", 0, 2);
+  run();
+  EXPECT_EQ(items(), "101/0001 1 787.00 1000|101/0001 1 787.00 1000|101/0001 1 945.00 1200|101/0011 0 -157.00 -200|");
+}
+
 // Without discounts shown the editions with meal kinds name supplements and cancellations
 // by month, "OSTRA" with its own words.
 TEST_F(Charging, TheMealKindsAreNamedByEdition) {
