@@ -174,6 +174,13 @@ struct ChargeRun {
   SameDelivery ebedSame_;
   // ecima and ecimb hold ebedSame_'s labels as they were last set from it (or with it).
   bool ebedLabelsSet_ = false;
+  // The delivery prices of a person whose history dates some, by the rows in force on the
+  // day (their places in the kinds' rows, -1 for none): a price holds while they do.
+  struct DatedDelivery {
+    long code = -1, step = -1;  // EBEDSZA, EBEDBIZ
+    SameDelivery same;
+  };
+  std::vector<DatedDelivery> ebedDated_;
   std::vector<ListRow> egyebtmb;  // the person's other charges for the list
   int wtetsor = 0;
   Cents wbrutto = 0;

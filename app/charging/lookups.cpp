@@ -111,6 +111,7 @@ void ChargeRun::forgetPersonLookups(const std::string& person) {
   historyOf_ = person;
   history_.clear();
   personHistoryRead_ = false;
+  ebedDated_.clear();
   ebedOf_.reset();
 }
 

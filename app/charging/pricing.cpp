@@ -60,17 +60,21 @@ std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& 
   return r.tmb.size() - 1;
 }
 
-// The latest of a person's fee-setting history rows valid on the day: its TMOD and its
-// valid-from text, or nullopt and "a kezdetektől".
+// The place of the latest of a person's fee-setting history rows valid on the day, -1 for
+// none.
+long inForce(const std::vector<ChargeRun::HistoryRow>& rows, Date day) {
+  long at = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (day >= rows[i].from) at = static_cast<long>(i);
+  return at;
+}
+
+// That row's TMOD and its valid-from text, or nullopt and "a kezdetektől".
 std::pair<std::optional<std::string>, std::string> historyOn(const std::vector<ChargeRun::HistoryRow>& rows, Date day) {
-  std::optional<std::string> value;
-  std::string from = "a kezdetektől";
-  for (const auto& r : rows)
-    if (day >= r.from) {
-      value = r.value;
-      from = platform::DTOC(r.from);
-    }
-  return {value, from};
+  const long at = inForce(rows, day);
+  if (at < 0) return {std::nullopt, "a kezdetektől"};
+  const ChargeRun::HistoryRow& r = rows[static_cast<std::size_t>(at)];
+  return {r.value, platform::DTOC(r.from)};
 }
 
 }  // namespace
@@ -88,7 +92,20 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
     }
     return ebedSame_.price;
   }
-  const bool dated = !history(person, "EBEDSZA").empty() || !history(person, "EBEDBIZ").empty();
+  const auto& codes = history(person, "EBEDSZA");
+  const auto& steps = history(person, "EBEDBIZ");
+  const bool dated = !codes.empty() || !steps.empty();
+  // With dated rows the price is the same on every day the same rows are in force: it is
+  // worked out on the first of them and used for the rest, labels alike.
+  const long code = dated ? inForce(codes, day) : -1, step = dated ? inForce(steps, day) : -1;
+  if (dated && historyOf_ == person)
+    for (const DatedDelivery& e : ebedDated_)
+      if (e.code == code && e.step == step) {
+        ecima = e.same.labelA;
+        ebedLabelsSet_ = false;
+        if (e.same.labelB) ecimb = *e.same.labelB;
+        return e.same.price;
+      }
   std::optional<std::string> labelB;
   const DeliveryPrice p = deliveryPriceOn(person, day, labelB);
   if (labelB) ecimb = *labelB;
@@ -96,6 +113,8 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
     ebedOf_ = person;
     ebedSame_ = {p, ecima, labelB};
     ebedLabelsSet_ = true;
+  } else if (historyOf_ == person) {
+    ebedDated_.push_back({code, step, {p, ecima, labelB}});
   }
   return p;
 }

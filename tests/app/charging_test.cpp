@@ -2407,6 +2407,30 @@ TEST_F(Charging, DeliveryDiscountStepsByPersonAndByDatedHistory) {
                                                          "0012 -200 Ebédszállítás biz.kedv.- 100% kedv. 2024.03.05-tól"}));
 }
 
+// A person whose delivery and committee step both change within the month: each day's
+// delivery is priced by the rows in force that day, and the items are named by those in
+// force at the last delivered meal.
+TEST_F(Charging, DeliveryPricedByTheHistoryRowsInForceOnEachDay) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.delivery("1", "Alap", 100);
+  d.delivery("2", "Kedvezményes", 80);
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value("2")}, {"BIZEBED", Value(3)}});
+  for (int day : {4, 5, 6, 7, 8}) line("00001", day, 500);
+  d.history("00001", "EBEDBIZ", "4", ymd(2024, 3, 5));
+  d.history("00001", "EBEDSZA", "1", ymd(2024, 3, 7));
+  d.history("00001", "EBEDBIZ", "3", ymd(2024, 3, 8));
+  run();
+  std::vector<std::string> delivery;  // "code amount name"
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TCIKKSZ") >= "0007")
+      delivery.push_back(str(r, "TCIKKSZ") + " " + n(num(r, "BELAD")) + " " + str(r, "TNEV1"));
+  // The delivery's own 80 to the 6th, the full 100 from the 7th; the step 50 % on the 4th,
+  // 75 % from the 5th, 50 % again on the 8th: 40 + 2 x 60 + 75 + 50.
+  EXPECT_EQ(delivery, (std::vector<std::string>{"0008 -60 Ebédszállítás kedvezménye- Alap 2024.03.07-tól",
+                                                "0012 -285 Ebédszállítás biz.kedv.- 50% kedv. 2024.03.08-tól"}));
+}
+
 // A fee lowered by a fee-only change ("M") is a cancellation without a delivered meal; a
 // fee raised by a change with delivery ("V") a supplement with one. With discounts shown
 // both count in the month's breakdown row with their sign.
