@@ -8,11 +8,13 @@
 // not drift; they are rounded half away from zero to forints only where the run rounds.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/charging/runjournal.h"
@@ -172,6 +174,13 @@ struct ChargeRun {
   SameDelivery ebedSame_;
   // ecima and ecimb hold ebedSame_'s labels as they were last set from it (or with it).
   bool ebedLabelsSet_ = false;
+  // The delivery prices of a person whose history dates some, by the rows in force on the
+  // day (their places in the kinds' rows, -1 for none): a price holds while they do.
+  struct DatedDelivery {
+    long code = -1, step = -1;  // EBEDSZA, EBEDBIZ
+    SameDelivery same;
+  };
+  std::vector<DatedDelivery> ebedDated_;
   std::vector<ListRow> egyebtmb;  // the person's other charges for the list
   int wtetsor = 0;
   Cents wbrutto = 0;
@@ -204,6 +213,18 @@ struct ChargeRun {
   // The menu's name as the per-menu tallies list it (its first 20 characters).
   const std::string& listedMenuName(const std::string& menu);
   double rate(const std::string& menu, const std::string& feeType, platform::Date day);
+  // Every rate of a menu and fee type, newest first (kept for the run), and the one of them
+  // valid on a day (0 without one).
+  using RateRows = std::vector<std::pair<platform::Date, double>>;
+  const RateRows& rateRows(const std::string& menu, const std::string& feeType);
+  static double rateOn(const RateRows& rows, platform::Date day);
+  // rateOn's answer for a day, in hundredths, with the days it holds for.
+  struct RateSpan {
+    platform::Date from = platform::Date::fromJulian(1), to;  // at first no day
+    Cents fee = 0;
+    bool holds(platform::Date day) const { return from <= day && day <= to; }
+  };
+  static RateSpan rateSpan(const RateRows& rows, platform::Date day);
   struct Article {
     std::string name, vat, code, unit;  // CISZOV1 trimmed, CAFASZ, CIKKSZ, CMBJEL
   };
@@ -251,6 +272,14 @@ struct ChargeRun {
   // cancellation) and counts its delivered meal.
   void tally(const std::string& menu, const std::string& name, platform::Date day, const std::string& utalt,
              Cents tadag, Cents d);
+  // What the tallies ask of a line's UTALT text, asked once per text.
+  struct Utalt {
+    bool blank = false, m = false, v = false, p = false;
+    bool spaceCommaOrP = false;  // UTALT $ " ,P"
+    static Utalt of(const std::string& utalt);
+  };
+  // tally for the row poz of the per-menu tallies.
+  void tallyAt(std::size_t poz, const Utalt& u, platform::Date day, Cents tadag, Cents d);
   void assembleInvoice();
   void closePerson();
   // After the walk.
@@ -313,11 +342,11 @@ struct ChargeRun {
   // The last rates asked, in front of rates_: a person's lines ask the same few again and again.
   struct RateSeen {
     std::string menu, feeType;
-    const std::vector<std::pair<platform::Date, double>>* rows = nullptr;
+    const RateRows* rows = nullptr;
   };
   std::array<RateSeen, 4> ratesSeen_{};
   std::size_t rateNext_ = 0;
-  std::map<std::string, std::vector<std::pair<platform::Date, double>>> rates_;
+  std::map<std::string, RateRows> rates_;
   std::map<std::string, Article> articles_;
   // The completion and due dates of an invoice made today with a payment mode, by the day
   // and the mode: every invoice of the run with that mode gets the same.
@@ -327,6 +356,14 @@ struct ChargeRun {
   std::map<std::string, std::string> feeTypes_;
   std::string historyOf_;
   std::map<std::string, std::vector<HistoryRow>> history_;
+  // Every history row of historyOf_ in the register's order, each with its code and kind
+  // (KOD + TIPUS), read by one seek at the first kind asked: most persons have none.
+  struct PersonHistoryRow {
+    std::string codeAndKind;
+    HistoryRow row;
+  };
+  std::vector<PersonHistoryRow> personHistory_;
+  bool personHistoryRead_ = false;
   // The article of the next item: its code and unit.
   std::string wcikksz_, wcmbjel_;
   void begin() {
@@ -341,23 +378,58 @@ struct ChargeRun {
   void openTables();
   void walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume);
   void stopAfterFailedWrite(const journal::FailedWrite& failed);
+  // What the run makes of a day line's menu, fee type, amounts and state (MENU_K, TMOD,
+  // TADAG, STADAG, UTALT, ZARVA): a person's lines repeat a few of them, so each is read
+  // from the record's bytes once per person, and what pricing looks up for it (the menu's
+  // listed name, its rates, its tally row) once where it is first priced.
+  struct LineKind {
+    std::string key;  // the record's bytes it was read from
+    bool reusable = false;
+    std::string menu, feeType, utalt;
+    Cents tadag = 0, stadag = 0;
+    bool open = false;  // lineOpen
+    bool zarvaBlank = false;
+    Utalt u;
+    bool dropIfClosed = false;  // UTALT "L" with nothing charged
+    // Looked up where first priced, for the person's walk.
+    const std::string* listed = nullptr;
+    const RateRows* fullRates = nullptr;
+    const RateRows* feeTypeRates = nullptr;
+    RateSpan fullRate, feeTypeRate;  // the last asked (empty spans before the first)
+    std::size_t poz = 0;  // its row in the per-menu tallies, with tallied
+    bool tallied = false;
+    // The ordinary breakdown row it last went to, and the month that row is of.
+    std::size_t rezsoRow = 0;
+    bool inRezso = false;
+    platform::Date monthFrom, monthTo;
+  };
+  std::vector<LineKind> kinds_;
+  // A person's voucher of the period's month is sought by the person's code and this text.
+  platform::Date voucherMonthOf_;
+  std::string voucherMonth_;
+  std::size_t kindCount_ = 0, lastKind_ = 0;
+  // Where the bytes of the fields of a line kind lie in inka's records, found once per
+  // opened table: from, length (0 length: not found, each line is its own kind).
+  std::uint64_t kindStamp_ = 0;
+  std::size_t kindFrom_ = 0, kindLen_ = 0;
+  // The person's line kinds start afresh (prePass); their walk's rows do (dayLines).
+  void forgetLineKinds();
+  void newWalkOfLineKinds();
+  // The kind of inka's current record.
+  std::size_t kindOf(const platform::db::WorkArea& inka);
   // One open day line as the run reads it: the estimate and the pricing read the same lines,
   // and a line read once serves both.
   struct DayLine {
     long recno = 0;
     platform::Date day;
-    std::string menu, feeType, utalt;
-    Cents tadag = 0, stadag = 0;
+    std::size_t kind = 0;
   };
-  // The current record of the day lines (inka), dated on, as a DayLine.
-  static void readLine(const platform::db::WorkArea& inka, platform::Date on, DayLine& l);
   void priceLine(const DayLine& l);
   // Finalises the open day lines the walk of dayLines gathered.
   void finaliseLines();
   struct OpenLine {
     long recno = 0;
-    std::string utalt;
-    Cents tadag = 0;
+    bool dropIfClosed = false;  // LineKind::dropIfClosed
     platform::Date day;
   };
   std::vector<OpenLine> finalise_;

@@ -137,12 +137,30 @@ std::string text(const platform::db::WorkArea& a) {
   const Slot& s = slot<N>(a);
   return s.type == 'C' ? platform::cp852::decode(a.fieldBytes(s.at)) : field<N>(a);
 }
+// The dates last read from their eight bytes, by those bytes: a run reads the same few
+// dates of a month in every person's lines.
+inline platform::Date dateOfBytes(std::string_view b) {
+  const auto read = [](std::string_view t) {
+    return t.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(t);
+  };
+  if (b.size() != 8) return read(b);
+  struct Seen {
+    std::uint64_t bytes = 0;
+    bool known = false;
+    platform::Date date;
+  };
+  thread_local Seen seen[64];
+  std::uint64_t x = 0;
+  std::memcpy(&x, b.data(), 8);
+  Seen& s = seen[(x * 0x9E3779B97F4A7C15ull) >> 58];
+  if (!s.known || s.bytes != x) s = {x, true, read(b)};
+  return s.date;
+}
 template <Name N>
 platform::Date day(const platform::db::WorkArea& a) {
   const Slot& s = slot<N>(a);
   if (s.type != 'D') return date<N>(a);
-  const std::string_view b = a.fieldBytes(s.at);
-  return b.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(b);
+  return dateOfBytes(a.fieldBytes(s.at));
 }
 // A text coded for a character field of a's table as a write by value codes, cuts and pads
 // it: coded once, it can be written into many of its records (put, on the selected area of

@@ -8,6 +8,8 @@
 // the run goes on; the run's invoices are then all made from the one reading taken when
 // the run first needed it, not some from the old and some from the new. A person's
 // delivery history is kept while that person is priced.
+#include <cstdint>
+
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
 #include "app/shell/lookups.h"
@@ -62,36 +64,54 @@ const std::string& ChargeRun::menuName(const std::string& menu) { return menuNam
 const std::string& ChargeRun::listedMenuName(const std::string& menu) { return menuNames(menu).listed; }
 
 double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date day) {
-  const std::vector<std::pair<Date, double>>* rows = nullptr;
+  return rateOn(rateRows(menu, feeType), day);
+}
+
+const ChargeRun::RateRows& ChargeRun::rateRows(const std::string& menu, const std::string& feeType) {
   for (const RateSeen& s : ratesSeen_)
-    if (s.rows && s.menu == menu && s.feeType == feeType) {
-      rows = s.rows;
-      break;
-    }
-  if (!rows) {
-    const std::string key = menu + feeType;
-    auto it = rates_.find(key);
-    if (it == rates_.end()) {
-      // Every rate of the menu and fee type, newest first, as the rate lookup walks them.
-      std::vector<std::pair<Date, double>> found;
-      const shell::SelectedAreaGuard back;
-      shell::MYSELECT("teritft", false, std::nullopt, true);
-      for (shell::seekKey(Value(key)); !db::DBEOF() && field<"MKOD">() + field<"ARTIPUS">() == key; db::DBSKIP(1))
-        found.emplace_back(date<"DDAT">(), num<"FT">());
-      it = rates_.emplace(key, std::move(found)).first;
-    }
-    rows = &it->second;
-    RateSeen& s = ratesSeen_[rateNext_++ % ratesSeen_.size()];
-    s = {menu, feeType, rows};
+    if (s.rows && s.menu == menu && s.feeType == feeType) return *s.rows;
+  const std::string key = menu + feeType;
+  auto it = rates_.find(key);
+  if (it == rates_.end()) {
+    // Every rate of the menu and fee type, newest first, as the rate lookup walks them.
+    RateRows found;
+    const shell::SelectedAreaGuard back;
+    shell::MYSELECT("teritft", false, std::nullopt, true);
+    for (shell::seekKey(Value(key)); !db::DBEOF() && field<"MKOD">() + field<"ARTIPUS">() == key; db::DBSKIP(1))
+      found.emplace_back(date<"DDAT">(), num<"FT">());
+    it = rates_.emplace(key, std::move(found)).first;
   }
-  for (const auto& [from, fee] : *rows)
+  RateSeen& s = ratesSeen_[rateNext_++ % ratesSeen_.size()];
+  s = {menu, feeType, &it->second};
+  return it->second;
+}
+
+double ChargeRun::rateOn(const RateRows& rows, Date day) {
+  for (const auto& [from, fee] : rows)
     if (from <= day) return fee;
   return 0;
+}
+
+ChargeRun::RateSpan ChargeRun::rateSpan(const RateRows& rows, Date day) {
+  // The first row valid on the day answers every day from its own up to the day before
+  // the earliest of the rows ahead of it.
+  RateSpan s{Date::fromJulian(INT32_MIN), Date::fromJulian(INT32_MAX), 0};
+  for (const auto& [from, fee] : rows) {
+    if (from <= day) {
+      s.from = from;
+      s.fee = cents(fee);
+      return s;
+    }
+    if (from.julian() - 1 < s.to.julian()) s.to = Date::fromJulian(from.julian() - 1);
+  }
+  return s;
 }
 
 void ChargeRun::forgetPersonLookups(const std::string& person) {
   historyOf_ = person;
   history_.clear();
+  personHistoryRead_ = false;
+  ebedDated_.clear();
   ebedOf_.reset();
 }
 
@@ -152,14 +172,24 @@ const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& 
   if (historyOf_ != person) forgetPersonLookups(person);
   auto it = history_.find(kind);
   if (it == history_.end()) {
+    if (!personHistoryRead_) {
+      // The register is in code, kind and valid-from order: the person's rows of every kind
+      // lie together, those of one kind in valid-from order among them.
+      personHistoryRead_ = true;
+      personHistory_.clear();
+      const shell::SelectedAreaGuard back;
+      shell::MYSELECT("archivt");
+      for (shell::seekKey(Value(person)); !db::DBEOF(); db::DBSKIP(1)) {
+        std::string codeAndKind = field<"KOD">() + field<"TIPUS">();
+        if (codeAndKind.compare(0, person.size(), person) != 0) break;
+        personHistory_.push_back({std::move(codeAndKind), {date<"ERV_TOL">(), field<"TMOD">()}});
+      }
+    }
     // The person's rows of a kind in valid-from order.
     std::vector<HistoryRow> rows;
-    const shell::SelectedAreaGuard back;
-    shell::MYSELECT("archivt");
     const std::string key = person + kind;
-    for (shell::seekKey(Value(key)); !db::DBEOF() && platform::LEFT(field<"KOD">() + field<"TIPUS">(), key.size()) == key;
-         db::DBSKIP(1))
-      rows.push_back({date<"ERV_TOL">(), field<"TMOD">()});
+    for (const PersonHistoryRow& r : personHistory_)
+      if (platform::LEFT(r.codeAndKind, key.size()) == key) rows.push_back(r.row);
     it = history_.emplace(kind, std::move(rows)).first;
   }
   return it->second;

@@ -1,6 +1,8 @@
 // The person's day lines: the estimate that decides whether the person is charged, the
 // addressee, the invoice number, and the loop that tallies, prices and finalises the lines.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/charging/chargerun.h"
@@ -33,6 +35,23 @@ void eachOfPerson(const std::string& key, const std::string& person, Body body) 
   for (shell::seekKey(Value(key)); !a.eof() && bytes<K>(a) == person; a.skip(1)) body();
 }
 
+// Two short runs of bytes alike (a line kind's few dozen, compared word by word).
+bool sameBytes(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  const char* a = x.data();
+  const char* b = y.data();
+  std::size_t n = x.size();
+  for (; n >= 8; n -= 8, a += 8, b += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; --n)
+    if (*a++ != *b++) return false;
+  return true;
+}
+
 // The row of a per-menu tally for a menu, appended to all three tallies at once.
 std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& name) {
   for (std::size_t i = 0; i < r.tmb.size(); ++i)
@@ -41,17 +60,21 @@ std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& 
   return r.tmb.size() - 1;
 }
 
-// The latest of a person's fee-setting history rows valid on the day: its TMOD and its
-// valid-from text, or nullopt and "a kezdetektől".
+// The place of the latest of a person's fee-setting history rows valid on the day, -1 for
+// none.
+long inForce(const std::vector<ChargeRun::HistoryRow>& rows, Date day) {
+  long at = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (day >= rows[i].from) at = static_cast<long>(i);
+  return at;
+}
+
+// That row's TMOD and its valid-from text, or nullopt and "a kezdetektől".
 std::pair<std::optional<std::string>, std::string> historyOn(const std::vector<ChargeRun::HistoryRow>& rows, Date day) {
-  std::optional<std::string> value;
-  std::string from = "a kezdetektől";
-  for (const auto& r : rows)
-    if (day >= r.from) {
-      value = r.value;
-      from = platform::DTOC(r.from);
-    }
-  return {value, from};
+  const long at = inForce(rows, day);
+  if (at < 0) return {std::nullopt, "a kezdetektől"};
+  const ChargeRun::HistoryRow& r = rows[static_cast<std::size_t>(at)];
+  return {r.value, platform::DTOC(r.from)};
 }
 
 }  // namespace
@@ -69,7 +92,20 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
     }
     return ebedSame_.price;
   }
-  const bool dated = !history(person, "EBEDSZA").empty() || !history(person, "EBEDBIZ").empty();
+  const auto& codes = history(person, "EBEDSZA");
+  const auto& steps = history(person, "EBEDBIZ");
+  const bool dated = !codes.empty() || !steps.empty();
+  // With dated rows the price is the same on every day the same rows are in force: it is
+  // worked out on the first of them and used for the rest, labels alike.
+  const long code = dated ? inForce(codes, day) : -1, step = dated ? inForce(steps, day) : -1;
+  if (dated && historyOf_ == person)
+    for (const DatedDelivery& e : ebedDated_)
+      if (e.code == code && e.step == step) {
+        ecima = e.same.labelA;
+        ebedLabelsSet_ = false;
+        if (e.same.labelB) ecimb = *e.same.labelB;
+        return e.same.price;
+      }
   std::optional<std::string> labelB;
   const DeliveryPrice p = deliveryPriceOn(person, day, labelB);
   if (labelB) ecimb = *labelB;
@@ -77,6 +113,8 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
     ebedOf_ = person;
     ebedSame_ = {p, ecima, labelB};
     ebedLabelsSet_ = true;
+  } else if (historyOf_ == person) {
+    ebedDated_.push_back({code, step, {p, ecima, labelB}});
   }
   return p;
 }
@@ -116,31 +154,96 @@ DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, st
 
 void ChargeRun::Area::select() const { db::DBSELECTAREA(number); }
 
-void ChargeRun::readLine(const db::WorkArea& inka, Date on, DayLine& l) {
-  l.recno = inka.recNo();
-  l.day = on;
-  l.menu = text<"MENU_K">(inka);
-  l.feeType = text<"TMOD">(inka);
-  l.utalt = text<"UTALT">(inka);
-  l.tadag = amount<"TADAG">(inka);
-  l.stadag = amount<"STADAG">(inka);
+void ChargeRun::forgetLineKinds() { kindCount_ = lastKind_ = 0; }
+
+void ChargeRun::newWalkOfLineKinds() {
+  for (std::size_t i = 0; i < kindCount_; ++i) {
+    kinds_[i].tallied = false;
+    kinds_[i].inRezso = false;
+  }
+}
+
+std::size_t ChargeRun::kindOf(const db::WorkArea& inka) {
+  if (inka.stamp() != kindStamp_) {
+    // The stretch of the record that holds the kind's fields (with any field between).
+    kindStamp_ = inka.stamp();
+    kindCount_ = lastKind_ = 0;
+    std::size_t from = SIZE_MAX, to = 0;
+    const auto span = [&](const fields::Slot& f) {
+      if (f.at == 0) return;
+      const std::size_t at = inka.fieldOffset(f.at);
+      from = std::min(from, at);
+      to = std::max(to, at + f.len);
+    };
+    span(slot<"MENU_K">(inka));
+    span(slot<"TMOD">(inka));
+    span(slot<"TADAG">(inka));
+    span(slot<"STADAG">(inka));
+    span(slot<"UTALT">(inka));
+    span(slot<"ZARVA">(inka));
+    // The fields' bytes begin after the record's deletion flag.
+    kindFrom_ = from == SIZE_MAX ? 0 : from - 1;
+    kindLen_ = from == SIZE_MAX ? 0 : to - from;
+  }
+  const std::string_view all = inka.fieldsBytes();
+  const bool reusable = kindLen_ > 0 && all.size() >= kindFrom_ + kindLen_;
+  const std::string_view key = reusable ? all.substr(kindFrom_, kindLen_) : std::string_view();
+  if (reusable) {
+    const auto alike = [&](const LineKind& k) { return k.reusable && sameBytes(k.key, key); };
+    if (lastKind_ < kindCount_ && alike(kinds_[lastKind_])) return lastKind_;
+    for (std::size_t i = 0; i < kindCount_; ++i)
+      if (alike(kinds_[i])) return lastKind_ = i;
+  }
+  if (kindCount_ == kinds_.size()) kinds_.emplace_back();
+  LineKind& k = kinds_[kindCount_];
+  k.key.assign(key);
+  k.reusable = reusable;
+  k.menu = text<"MENU_K">(inka);
+  k.feeType = text<"TMOD">(inka);
+  k.utalt = text<"UTALT">(inka);
+  k.tadag = amount<"TADAG">(inka);
+  k.stadag = amount<"STADAG">(inka);
+  k.open = lineOpen(inka);
+  k.zarvaBlank = blank(bytes<"ZARVA">(inka));
+  k.u = Utalt::of(k.utalt);
+  k.dropIfClosed = k.utalt == "L" && k.tadag == 0;
+  k.listed = nullptr;
+  k.fullRates = k.feeTypeRates = nullptr;
+  k.fullRate = k.feeTypeRate = {};
+  k.tallied = k.inRezso = false;
+  return lastKind_ = kindCount_++;
+}
+
+ChargeRun::Utalt ChargeRun::Utalt::of(const std::string& utalt) {
+  Utalt u;
+  u.blank = fields::blank(utalt);
+  u.m = utalt == "M";
+  u.v = utalt == "V";
+  u.p = utalt == "P";
+  u.spaceCommaOrP = platform::contains(utalt, " ,P");
+  return u;
 }
 
 void ChargeRun::prePass() {
   atorzs_.select();
-  wazon = field<"KOD">();
-  wazonBytes_.assign(bytes<"KOD">(*atorzs_.area));
+  const db::WorkArea& person = *atorzs_.area;
+  wazon = text<"KOD">(person);
+  wazonBytes_.assign(bytes<"KOD">(person));
   forgetPersonLookups(wazon);
-  wfm = field<"FKOD">();
+  wfm = text<"FKOD">(person);
   wfkod = paymentClass(wfm);
-  wnev = platform::TRIM(field<"NEV">());
+  wnev = platform::TRIM(text<"NEV">(person));
   mft = 0;
   qqadag = 0;
   const bool care = get<"GONDOZAS">().logicalOr(false);
-  const std::string deliveryCode = field<"KISZALL">();
+  const std::string deliveryCode = text<"KISZALL">(person);
+  if (voucherMonthOf_ != kezd || voucherMonth_.empty()) {
+    voucherMonth_ = platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2);
+    voucherMonthOf_ = kezd;
+  }
 
   db::DBSELECTAREA("UTALVANY");
-  if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
+  if (shell::seekKey(Value(wazon + voucherMonth_)) &&
       blank(field<"ZARVA">()) && num<"UTALVANY">() > 0)
     mft -= amount<"UTALVANY">();
 
@@ -168,17 +271,18 @@ void ChargeRun::prePass() {
   firstOpen_ = false;
   openLines_.clear();
   db::WorkArea& inka = *inka_.area;
+  forgetLineKinds();
   for (shell::seekKey(Value("K" + wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
-    const bool open = lineOpen(inka);
+    const std::size_t kind = kindOf(inka);
+    const LineKind& k = kinds_[kind];
     const Date day = fields::day<"DATUM">(inka);
     // The line the skip test asks about: the first of the person's in this order.
-    if (first) firstOpen_ = open && day <= veg;
+    if (first) firstOpen_ = k.open && day <= veg;
     first = false;
-    if (!open || day > veg) continue;
-    DayLine& l = openLines_.emplace_back();
-    readLine(inka, day, l);
-    mft += l.tadag - l.stadag;
-    if (day >= kezd && blank(l.utalt) && blank(bytes<"ZARVA">(inka)) && day != counted) {
+    if (!k.open || day > veg) continue;
+    openLines_.push_back({inka.recNo(), day, kind});
+    mft += k.tadag - k.stadag;
+    if (day >= kezd && k.u.blank && k.zarvaBlank && day != counted) {
       ++qqadag;
       counted = day;
     }
@@ -296,6 +400,7 @@ void ChargeRun::dayLines() {
   qeb_db = 0;
   qeb_alap = qeb_aft = qeb_ft = 0;
   finalise_.clear();
+  newWalkOfLineKinds();
   // Most persons have no saved line and no changed-line copy: one seek each tells, and
   // spares a seek per day line.
   anySaved_ = false;
@@ -325,13 +430,12 @@ void ChargeRun::dayLines() {
     }
   } else {
     db::WorkArea& inka = *inka_.area;
-    DayLine l;
     for (shell::seekKey(Value(wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
-      if (!lineOpen(inka)) continue;
+      const std::size_t kind = kindOf(inka);
+      if (!kinds_[kind].open) continue;
       const Date day = fields::day<"DATUM">(inka);
       if (day > veg) continue;
-      readLine(inka, day, l);
-      priceLine(l);
+      priceLine({inka.recNo(), day, kind});
     }
   }
   finaliseLines();
@@ -353,7 +457,7 @@ void ChargeRun::finaliseLines() {
   const Coded<"ZARVA"> closed(inka, "*");
   const Coded<"OKSZLA"> invoice(inka, marked);
   auto finalise = [&](const OpenLine& l, bool held) {
-    if (l.utalt == "L" && l.tadag == 0 && bytes<"ZARVA">(inka) == "*") {
+    if (l.dropIfClosed && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
       if (!held) jFlush();
       db::DBDELETE();
@@ -400,9 +504,12 @@ void ChargeRun::finaliseLines() {
 
 void ChargeRun::tally(const std::string& menu, const std::string& name, Date day, const std::string& utalt,
                       Cents tadag, Cents d) {
-  const std::size_t poz = menuIndex(*this, menu, name);
+  tallyAt(menuIndex(*this, menu, name), Utalt::of(utalt), day, tadag, d);
+}
+
+void ChargeRun::tallyAt(std::size_t poz, const Utalt& u, Date day, Cents tadag, Cents d) {
   auto deliveryStep = [&](int sign) {
-    if (utalt == "M") return;
+    if (u.m) return;
     qeb_db += sign;
     const DeliveryPrice p = EBED_AR(wazon, day);
     qeb_alap += sign * p.full;
@@ -421,18 +528,18 @@ void ChargeRun::tally(const std::string& menu, const std::string& name, Date day
     ltmb[poz].last = day;
     deliveryStep(-1);
   };
-  const bool upward = (utalt == "V" || utalt == "M") && d >= 0;
+  const bool upward = (u.v || u.m) && d >= 0;
   if (day < kezd) {
     if (std::find(earlierDays.begin(), earlierDays.end(), day) == earlierDays.end()) {
       earlierDays.insert(std::upper_bound(earlierDays.begin(), earlierDays.end(), day), day);
     }
-    if (platform::contains(utalt, " ,P") || upward) supplement();
+    if (u.spaceCommaOrP || upward) supplement();
     else cancellation();
-  } else if (blank(utalt)) {
+  } else if (u.blank) {
     tmb[poz].count += 1;
     tmb[poz].amount += tadag;
     deliveryStep(1);
-  } else if (utalt == "P" || upward) {
+  } else if (u.p || upward) {
     supplement();
   } else {
     cancellation();
@@ -440,39 +547,39 @@ void ChargeRun::tally(const std::string& menu, const std::string& name, Date day
 }
 
 void ChargeRun::priceLine(const DayLine& l) {
+  LineKind& k = kinds_[l.kind];
   const Date day = l.day;
-  const std::string& menu = l.menu;
-  const std::string& feeType = l.feeType;
-  const std::string& utalt = l.utalt;
-  const Cents tadag = l.tadag;
-  const Cents d = tadag - l.stadag;
-  const std::string& name = listedMenuName(menu);
+  const std::string& menu = k.menu;
+  const Cents tadag = k.tadag;
+  const Cents d = tadag - k.stadag;
+  if (!k.listed) k.listed = &listedMenuName(menu);
 
   if (kedvkell) {
     // The full price and the price at the line's fee type, without a personal discount.
-    const Cents alap = cents(rate(menu, tkod, day));
-    const Cents terit = cents(rate(menu, feeType, day));
-    BreakdownRow key;
+    if (!k.fullRates) {
+      k.fullRates = &rateRows(menu, tkod);
+      k.feeTypeRates = &rateRows(menu, k.feeType);
+    }
+    if (!k.fullRate.holds(day)) k.fullRate = rateSpan(*k.fullRates, day);
+    if (!k.feeTypeRate.holds(day)) k.feeTypeRate = rateSpan(*k.feeTypeRates, day);
+    const Cents alap = k.fullRate.fee;
+    const Cents terit = k.feeTypeRate.fee;
     // A person without saved lines (one seek told) has none to resettle here.
     if (anySaved_) mentInk_.select();
-    key.resettle = anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field<"LEKEZELT">());
-    if (key.resettle) {
+    const bool resettle =
+        anySaved_ && shell::seekKey(Value(wazon + platform::DTOC(day))) && blank(field<"LEKEZELT">());
+    if (resettle) {
+      BreakdownRow key;
+      key.resettle = true;
       key.menu = field<"MENU_K">();
       key.invoice = field<"SZLASZ">();
-    } else {
-      key.menu = menu;
-      key.full = alap;
-      key.month = day.year() * 100 + day.month();
-    }
-    auto it = std::find_if(rezso.begin(), rezso.end(), [&](const BreakdownRow& b) {
-      return b.resettle == key.resettle && b.menu == key.menu &&
-             (key.resettle ? b.invoice == key.invoice : b.full == key.full && b.month == key.month);
-    });
-    if (it == rezso.end()) {
-      rezso.push_back(key);
-      it = rezso.end() - 1;
-    }
-    if (key.resettle) {
+      auto it = std::find_if(rezso.begin(), rezso.end(), [&](const BreakdownRow& b) {
+        return b.resettle && b.menu == key.menu && b.invoice == key.invoice;
+      });
+      if (it == rezso.end()) {
+        rezso.push_back(key);
+        it = rezso.end() - 1;
+      }
       it->full += amount<"ALAPFT">();
       it->feeTypeSum += amount<"ALAPFT">() + amount<"KEDV">();
       it->charged += amount<"TADAG">();
@@ -492,15 +599,43 @@ void ChargeRun::priceLine(const DayLine& l) {
       it->todayKedv += kedv;
       it->todayKedv2 += -(alap + kedv - tadag);
     } else {
-      it->charged += d;
-      it->feeTypeSum += d >= 0 ? terit : -terit;
-      const bool up = platform::contains(utalt, " ,P") || ((utalt == "V" || utalt == "M") && d >= 0);
-      it->count += up ? 1 : -1;
+      // The ordinary row of the menu, full price and month: mostly the one the kind's last
+      // line went to (rows are only added while a person is priced).
+      if (!(k.inRezso && day >= k.monthFrom && day <= k.monthTo && rezso[k.rezsoRow].full == alap)) {
+        const int month = day.year() * 100 + day.month();
+        auto it = std::find_if(rezso.begin(), rezso.end(), [&](const BreakdownRow& b) {
+          return !b.resettle && b.menu == menu && b.full == alap && b.month == month;
+        });
+        if (it == rezso.end()) {
+          BreakdownRow key;
+          key.menu = menu;
+          key.full = alap;
+          key.month = month;
+          rezso.push_back(key);
+          it = rezso.end() - 1;
+        }
+        k.rezsoRow = static_cast<std::size_t>(it - rezso.begin());
+        k.inRezso = !day.isEmpty();
+        if (k.inRezso) {
+          const int y = day.year(), m = day.month();
+          k.monthFrom = Date::fromYmd(y, m, 1);
+          k.monthTo = Date::fromJulian((m == 12 ? Date::fromYmd(y + 1, 1, 1) : Date::fromYmd(y, m + 1, 1)).julian() - 1);
+        }
+      }
+      BreakdownRow& row = rezso[k.rezsoRow];
+      row.charged += d;
+      row.feeTypeSum += d >= 0 ? terit : -terit;
+      const bool up = k.u.spaceCommaOrP || ((k.u.v || k.u.m) && d >= 0);
+      row.count += up ? 1 : -1;
     }
     if (anySaved_) inka_.select();
   }
 
-  tally(menu, name, day, utalt, tadag, d);
+  if (!k.tallied) {
+    k.poz = menuIndex(*this, menu, *k.listed);
+    k.tallied = true;
+  }
+  tallyAt(k.poz, k.u, day, tadag, d);
 
   if (!vege_plusz) return;
   if (anyCopy_) {
@@ -516,7 +651,7 @@ void ChargeRun::priceLine(const DayLine& l) {
     }
     inka_.select();
   }
-  finalise_.push_back({l.recno, utalt, tadag, day});
+  finalise_.push_back({l.recno, k.dropIfClosed, day});
   if (walkHeld_) jBefore();
 }
 

@@ -2403,6 +2403,19 @@ TEST_F(Charging, TwoMenusOfOneMonthNameTheirMenuOnTheInvoice) {
   EXPECT_EQ(items(), "101/0001 1 787.00 1000|101/0001 1 315.00 400|102/0001 1 787.00 1000|");
 }
 
+// Lines alike in every field the price reads, on days of two months and on both sides of a
+// price change, each go to the breakdown row of their own month and full price.
+TEST_F(Charging, LinesAlikeAcrossMonthsAndAPriceChangeAreBrokenDownByMonthAndFullPrice) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.rate("0001", "1", 600, ymd(2024, 3, 15));
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00001", 20, 500, "1", " ", " ", 0, 2);  // never invoiced, before the period
+  for (int day : {4, 14, 15, 20}) line("00001", day, 500);
+  line("00001", 27, 500, "1", " ", " ", 0, 2);
+  run();
+  EXPECT_EQ(items(), "101/0001 1 787.00 1000|101/0001 1 787.00 1000|101/0001 1 945.00 1200|101/0011 0 -157.00 -200|");
+}
+
 // Without discounts shown the editions with meal kinds name supplements and cancellations
 // by month, "OSTRA" with its own words.
 TEST_F(Charging, TheMealKindsAreNamedByEdition) {
@@ -2453,6 +2466,30 @@ TEST_F(Charging, DeliveryDiscountStepsByPersonAndByDatedHistory) {
   // 40 on the 4th, nothing from the 5th.
   EXPECT_EQ(discounts["102"], (std::vector<std::string>{"0008 -60 Ebédszállítás kedvezménye- Kedvezményes a kezdetektől",
                                                          "0012 -200 Ebédszállítás biz.kedv.- 100% kedv. 2024.03.05-tól"}));
+}
+
+// A person whose delivery and committee step both change within the month: each day's
+// delivery is priced by the rows in force that day, and the items are named by those in
+// force at the last delivered meal.
+TEST_F(Charging, DeliveryPricedByTheHistoryRowsInForceOnEachDay) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.delivery("1", "Alap", 100);
+  d.delivery("2", "Kedvezményes", 80);
+  d.person("00001", "Kiss Anna", "001",
+           {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value("2")}, {"BIZEBED", Value(3)}});
+  for (int day : {4, 5, 6, 7, 8}) line("00001", day, 500);
+  d.history("00001", "EBEDBIZ", "4", ymd(2024, 3, 5));
+  d.history("00001", "EBEDSZA", "1", ymd(2024, 3, 7));
+  d.history("00001", "EBEDBIZ", "3", ymd(2024, 3, 8));
+  run();
+  std::vector<std::string> delivery;  // "code amount name"
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TCIKKSZ") >= "0007")
+      delivery.push_back(str(r, "TCIKKSZ") + " " + n(num(r, "BELAD")) + " " + str(r, "TNEV1"));
+  // The delivery's own 80 to the 6th, the full 100 from the 7th; the step 50 % on the 4th,
+  // 75 % from the 5th, 50 % again on the 8th: 40 + 2 x 60 + 75 + 50.
+  EXPECT_EQ(delivery, (std::vector<std::string>{"0008 -60 Ebédszállítás kedvezménye- Alap 2024.03.07-tól",
+                                                "0012 -285 Ebédszállítás biz.kedv.- 50% kedv. 2024.03.08-tól"}));
 }
 
 // A fee lowered by a fee-only change ("M") is a cancellation without a delivered meal; a
