@@ -445,7 +445,8 @@ TEST_F(Faults, FailedIndexReadIsAReadErrorNotDamage) {
 
 // A change reported as failed is undone: not on file after the close, whichever write of
 // the table (or, for a shared change, of an index) failed, in every way a change reaches
-// the files.
+// the files; under the file lock also where the changed records went out and the appended
+// ones after them failed.
 TEST_F(Faults, FailedChangeNeverReachesTheFileLater) {
   makeTable(dir);
   const std::vector<long> before = ids(dir);
@@ -454,25 +455,31 @@ TEST_F(Faults, FailedChangeNeverReachesTheFileLater) {
     bool shared;
     std::function<void()> change;
     std::vector<const char*> failing = {"pay.dbf"};
+    int at = 1;  // the failing write of the file
   };
   auto replace = [](long recno, long id) {
     DBGOTO(recno);
     ASSERT_TRUE(RLOCK());
     FIELDPUT(1, Value(id));
   };
+  // Records 7 and `second` changed under the file lock and a record appended.
+  auto fileLockRun = [&](long second) {
+    return [&replace, second] {
+      ASSERT_TRUE(FLOCK());
+      replace(7, 907);
+      replace(second, 900 + second);
+      ASSERT_TRUE(DBAPPEND(false));
+      FIELDPUT(1, Value(921));
+      DBUNLOCK();
+    };
+  };
   const std::vector<Case> cases = {
       {"shared change", true, [&] { replace(5, 905); DBUNLOCK(); }, {"pay.dbf", "payid.ntx"}},
       {"shared append", true, [] { ASSERT_TRUE(DBAPPEND()); FIELDPUT(1, Value(921)); DBUNLOCK(); },
        {"pay.dbf", "payid.ntx"}},
-      {"file lock run", true,
-       [&] {
-         ASSERT_TRUE(FLOCK());
-         replace(7, 907);
-         replace(9, 909);
-         ASSERT_TRUE(DBAPPEND(false));
-         FIELDPUT(1, Value(921));
-         DBUNLOCK();
-       }},
+      {"file lock run", true, fileLockRun(9)},
+      // (its changed records out in one write, the appended one in the next)
+      {"file lock run, its appended record", true, fileLockRun(8), {"pay.dbf"}, 2},
       {"exclusive change", false, [&] { replace(9, 909); DBCOMMIT(); }},
       {"exclusive append", false, [] { ASSERT_TRUE(DBAPPEND()); FIELDPUT(1, Value(921)); DBCOMMIT(); }},
   };
@@ -484,7 +491,7 @@ TEST_F(Faults, FailedChangeNeverReachesTheFileLater) {
       ASSERT_TRUE(openTable(here, c.shared));
       bool threw = false;
       {
-        WriteFault fault({1, EIO, false, WriteOp::Write, file});
+        WriteFault fault({c.at, EIO, false, WriteOp::Write, file});
         try {
           c.change();
         } catch (const RuntimeError&) {
@@ -499,7 +506,7 @@ TEST_F(Faults, FailedChangeNeverReachesTheFileLater) {
       ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "chk", true, true));
       for (DBGOTOP(); !DBEOF(); DBSKIP(1)) visible.insert(static_cast<long>(FIELDGET(1).numOr(-1)));
       DBCLOSEAREA();
-      for (long id : {905L, 907L, 909L, 921L}) EXPECT_EQ(visible.count(id), 0u) << id;
+      for (long id : {905L, 907L, 908L, 909L, 921L}) EXPECT_EQ(visible.count(id), 0u) << id;
       now.resize(std::min(now.size(), before.size()));
       if (std::string(file) == "pay.dbf") {
         EXPECT_EQ(now, before);
