@@ -1227,13 +1227,23 @@ void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* c
   Writing writing(*this);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
-  // Bounded by the system's limit of pieces per write.
+  // Bounded by the system's limit of pieces per write. Records that lie one after another
+  // in memory too (kept in record order) go as one piece: the kernel's cost is by piece.
   constexpr std::uint32_t kPieces = 512;
   iovec iov[kPieces];
   for (std::uint32_t done = 0; done < count;) {
-    const std::uint32_t k = std::min(kPieces, count - done);
-    for (std::uint32_t i = 0; i < k; ++i) iov[i] = {const_cast<char*>(bufs[done + i]), len};
-    pwritevAll(fd_, iov, static_cast<int>(k), off, path_);
+    std::uint32_t k = 0;
+    int pieces = 0;
+    for (; done + k < count; ++k) {
+      char* at = const_cast<char*>(bufs[done + k]);
+      if (pieces > 0 && static_cast<char*>(iov[pieces - 1].iov_base) + iov[pieces - 1].iov_len == at) {
+        iov[pieces - 1].iov_len += len;
+      } else {
+        if (pieces == static_cast<int>(kPieces)) break;
+        iov[pieces++] = {at, len};
+      }
+    }
+    pwritevAll(fd_, iov, pieces, off, path_);
     heldWrote(n + done, k, bufs + done, nullptr);
     done += k;
     off += static_cast<off_t>(k * len);
