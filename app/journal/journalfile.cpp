@@ -149,6 +149,13 @@ char* escapeTo(char* out, std::string_view s) {
       out += 16;
       p += 16;
     }
+    if (p == end) return out;
+    if (end - s.data() >= 16 && end - p < 16 && !anyToEscape16(end - 16)) {
+      // The last sixteen bytes hold nothing to escape: they go in whole, over the ones
+      // just written, which they hold unchanged in the same places.
+      std::memcpy(out - (p - (end - 16)), end - 16, 16);
+      return out + (end - p);
+    }
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);

@@ -1223,21 +1223,61 @@ void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   heldWrote(n, 1, nullptr, buf);
 }
 
-void DbfFile::writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs) {
+void DbfFile::writeRecordSet(const std::uint32_t* n, const char* const* bufs, std::size_t count) {
+  if (count == 0) return;
   Writing writing(*this);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n - 1) * recordLen_;
-  // Bounded by the system's limit of pieces per write.
-  constexpr std::uint32_t kPieces = 512;
+  // Bounded by the system's limit of pieces per write. Records that lie one after another
+  // in memory too (kept in record order) go as one piece: the kernel's cost is by piece.
+  constexpr int kPieces = 512;
+  // The most bytes between two runs that are written again to join them (a few persons'
+  // month of day lines, say, that the batch left alone): copied by the kernel for less
+  // than a write of their own costs.
+  constexpr std::size_t kMostBetween = 8192;
   iovec iov[kPieces];
-  for (std::uint32_t done = 0; done < count;) {
-    const std::uint32_t k = std::min(kPieces, count - done);
-    for (std::uint32_t i = 0; i < k; ++i) iov[i] = {const_cast<char*>(bufs[done + i]), len};
-    pwritevAll(fd_, iov, static_cast<int>(k), off, path_);
-    heldWrote(n + done, k, bufs + done, nullptr);
-    done += k;
-    off += static_cast<off_t>(k * len);
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t from = i;
+    int pieces = 0;
+    for (;;) {
+      char* at = const_cast<char*>(bufs[i]);
+      if (pieces > 0 && static_cast<char*>(iov[pieces - 1].iov_base) + iov[pieces - 1].iov_len == at)
+        iov[pieces - 1].iov_len += len;
+      else
+        iov[pieces++] = {at, len};
+      if (++i == count || pieces == kPieces) break;
+      if (n[i] == n[i - 1] + 1) continue;
+      const std::uint32_t between = n[i] - n[i - 1] - 1;
+      if (std::size_t(between) * len > kMostBetween || !keptPieces(n[i - 1] + 1, between, iov, pieces, kPieces - 1)) break;
+    }
+    const off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n[from] - 1) * recordLen_;
+    pwritevAll(fd_, iov, pieces, off, path_);
   }
+  // The kept stretches served the joins: they go rather than take every record written (a
+  // batch writes at its unlock, which lets them go anyway).
+  if (held_) held_->clear();
+}
+
+bool DbfFile::keptPieces(std::uint32_t first, std::uint32_t count, iovec* iov, int& pieces, int most) const {
+  if (!held_ || held_->passing || held_->stretches.empty() || first == 0 || writeStamp() != held_->stamp) return false;
+  Held& h = *held_;
+  const std::size_t len = static_cast<std::size_t>(recordLen_);
+  auto it = h.after(first);
+  if (it == h.stretches.begin()) return false;
+  --it;
+  int added = 0;
+  std::uint32_t k = 0;
+  // On through the stretches that follow one another from first, as keptRecords reads them.
+  while (k < count && it != h.stretches.end() && first + k >= it->first && first + k - it->first < it->second.count) {
+    if (pieces + added >= most) return false;
+    const std::uint32_t at = first + k - it->first, m = std::min(count - k, it->second.count - at);
+    iov[pieces + added] = {h.room.get() + it->second.at + std::size_t(at) * len, std::size_t(m) * len};
+    ++added;
+    k += m;
+    ++it;
+  }
+  if (k < count) return false;
+  pieces += added;
+  return true;
 }
 
 void DbfFile::writeRecordAndEnd(std::uint32_t n, const char* buf) { writeRecordsAndEnd(n, 1, buf); }

@@ -164,8 +164,14 @@ class DbfFile {
   // Forgets the stretches readRecordsHeld kept: another process may write the file again.
   void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);
-  // Writes `count` consecutive records from record n, each from its own buffer, in one write.
-  void writeRecordRun(std::uint32_t n, std::uint32_t count, const char* const* bufs);
+  // Writes the count records n[0] < n[1] < ..., record n[i] from bufs[i]: neighbouring ones
+  // in one write. Runs a few records apart go in one write too, through the records between
+  // them, where this open keeps those as the file holds them (readRecordsHeld): written
+  // again unchanged, they cost the kernel less than a write of their own for every run.
+  // The kept stretches go after it (a batch writes what it kept at its unlock, which lets
+  // them go anyway): taking every record written into them would cost more than the reads
+  // a later jump back may make.
+  void writeRecordSet(const std::uint32_t* n, const char* const* bufs, std::size_t count);
   // Writes record n followed by the end byte (appending).
   void writeRecordAndEnd(std::uint32_t n, const char* buf);
   // Writes `count` consecutive records from record n followed by the end byte, in one write.
@@ -238,6 +244,10 @@ class DbfFile {
   // A write of this open made (bytes from record n on, of count records): the kept
   // stretches take it. Called after the write got through.
   void heldWrote(std::uint32_t n, std::uint32_t count, const char* const* bufs, const char* run) const;
+  // Records first..first+count-1 as the kept stretches hold them, added to iov as pieces
+  // (pieces counts them; at most `most` in all): false, and nothing added, unless every one
+  // of them is kept.
+  bool keptPieces(std::uint32_t first, std::uint32_t count, iovec* iov, int& pieces, int most) const;
   // Drops the kept stretches when one holds record n (an end byte written where it begins).
   void dropHeldFrom(std::uint32_t n) const;
 };

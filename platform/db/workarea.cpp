@@ -847,21 +847,17 @@ void WorkArea::spillKept() {
   if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0 || pastCount_ > 0)) beforeOwnWriteHook(*this);
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
-  // Runs of neighbouring records (a person's day lines, say) go out in one write each.
-  std::vector<const char*> run;
-  std::uint32_t runFirst = 0;
-  auto writeRun = [&] {
-    if (!run.empty()) dbf_->writeRecordRun(runFirst, static_cast<std::uint32_t>(run.size()), run.data());
-    run.clear();
-  };
+  // Runs of neighbouring records (a person's day lines, say) go out in one write each, or
+  // a few runs in one where the file layer keeps the records between them.
+  std::vector<std::uint32_t> recnos;
+  std::vector<const char*> recs;
+  recnos.reserve(held_.size());
+  recs.reserve(held_.size());
   held_.eachByRecno([&](std::uint32_t n, std::string_view rec) {
-    if (run.empty() || n != runFirst + run.size()) {
-      writeRun();
-      runFirst = n;
-    }
-    run.push_back(rec.data());
+    recnos.push_back(n);
+    recs.push_back(rec.data());
   });
-  writeRun();
+  dbf_->writeRecordSet(recnos.data(), recs.data(), recs.size());
   // What they held before stays until the appends are out too: a failure there puts the
   // records written just now back (dropKept).
   if (pendCount_ == 0) {
@@ -2376,9 +2372,6 @@ void WorkArea::unlock() {
     locks_.clear();  // record locks lie inside the file lock's byte range
     return;
   }
-  // Other processes may write again: what the file layer kept of it goes before the kept
-  // changes are written.
-  if (shared_) dbf_->dropHeld();
   // A table open exclusively that kept its changes back writes them at the first unlock
   // after the keep ended, as a shared one under its file lock does.
   if (!shared_ && !keepFile_ && !held_.empty()) spillAppends();
@@ -2390,6 +2383,9 @@ void WorkArea::unlock() {
     for (auto& o : orders_) o->file->setPrivate(false);
     markSettled(*this);
   }
+  // Other processes may write again: what the file layer kept of it goes before the lock
+  // does (the kept changes have gone out, joined through it where they lay a few apart).
+  if (shared_) dbf_->dropHeld();
   if (shared_ && (fileLock_ || !locks_.empty()))
     ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
   locks_.clear();

@@ -342,6 +342,40 @@ TEST(JournalLines, NumbersOnTheLinesAreTheTextsTheGeneralPrintGives) {
   }
 }
 
+// A field's bytes go on the line escaped whole, whatever their length and wherever a tab, a
+// line feed or a backslash stands among them (the words copied whole, and the last sixteen
+// bytes laid over the ones before them, must neither drop nor move one).
+TEST(JournalLines, EveryByteToEscapeIsEscapedWhereverItStands) {
+  const auto byHand = [](std::string_view s) {
+    std::string out;
+    for (const char c : s) out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : std::string(1, c);
+    return out;
+  };
+  for (std::size_t len = 0; len <= 70; ++len) {
+    std::string plain;
+    for (std::size_t i = 0; i < len; ++i) plain += static_cast<char>('A' + i % 26);
+    std::vector<std::string> cases{plain};
+    for (std::size_t at = 0; at < len; ++at)
+      for (const char c : {'\t', '\n', '\\'}) {
+        std::string one = plain;
+        one[at] = c;
+        cases.push_back(one);
+        if (at + 9 < len) {
+          one[at + 9] = '\\';
+          cases.push_back(one);
+        }
+      }
+    for (const std::string& s : cases) {
+      std::string out(2 * s.size() + 16, '#');
+      char* end = journal::escapeTo(out.data(), s);
+      EXPECT_EQ(std::string_view(out.data(), static_cast<std::size_t>(end - out.data())), byHand(s)) << len;
+      if (!s.empty()) {
+        EXPECT_EQ(journal::split(byHand(s)), std::vector<std::string>{s});
+      }
+    }
+  }
+}
+
 // A journal written before lines had their end mark (a restored backup's, say) is read as
 // it was, also once the undo has appended its own lines to it; a last line cut short in it
 // stays no line after another is appended.

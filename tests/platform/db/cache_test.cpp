@@ -6,6 +6,7 @@
 
 #include "dbtest.h"
 #include "otherprocess.h"
+#include "../../writefault.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +267,35 @@ TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThan
   EXPECT_EQ(FIELDGET(1).num(), 110);
   EXPECT_EQ(recordReadCalls() - before, 0u);
   DBUNLOCK();
+}
+
+// Under the file lock the records a batch changed a few records apart reach the file in one
+// write, through the records between them as the file holds them (read in the hold and kept);
+// a run with records between that the hold never read has a write of its own. Every record
+// reads back as the batch left it.
+TEST_F(Caching, ChangesAFewRecordsApartGoOutInOneWriteThroughTheRecordsBetween) {
+  numberedTwice(dir, 1200);  // a neighbourhood: 585 of these short records
+  ASSERT_TRUE(FLOCK());
+  const std::vector<long> changed{10, 11, 40, 100, 200, 1000};
+  for (const long r : changed) {
+    DBGOTO(r);
+    FIELDPUT(1, Value(-r));
+  }
+  // One more change of record 40 after its first: the kept stretch holds neither.
+  DBGOTO(40);
+  FIELDPUT(1, Value(-4040));
+  testfault::WriteFault count({.at = 1000000, .op = testfault::WriteOp::Write, .pathPart = "t.dbf"});
+  DBUNLOCK();
+  // 10..200 in one write (the records between them written again as they are, from the
+  // neighbourhood read at the jump to 10), 1000 alone: 595..999 were never read.
+  EXPECT_EQ(count.seen(), 2);
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "c", true));
+  for (long r = 1; r <= 1200; ++r) {
+    DBGOTO(r);
+    const double want = r == 40 ? -4040 : std::find(changed.begin(), changed.end(), r) != changed.end() ? -r : r;
+    ASSERT_EQ(FIELDGET(1).num(), want) << r;
+  }
 }
 
 // Under the file lock a long forward walk reads ever larger stretches; a walk of a few
