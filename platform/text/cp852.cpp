@@ -86,18 +86,8 @@ std::string decode(std::string_view bytes) {
   }
   char* const begin = p;
   for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      *p++ = static_cast<char>(c);
-      continue;
-    }
-    const char32_t cp = kHigh[c - 0x80];
-    if (cp < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (cp >> 6));
-    } else {
-      *p++ = static_cast<char>(0xE0 | (cp >> 12));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    if (c < 0x80) *p++ = static_cast<char>(c);
+    else p = utf8::put(p, kHigh[c - 0x80]);
   }
   if (begin != room) {
     big.resize(static_cast<std::size_t>(p - begin));

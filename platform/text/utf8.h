@@ -79,6 +79,25 @@ inline std::string_view sub(std::string_view s, std::size_t ci, std::size_t n = 
 
 // Decodes the code point at byte offset i and advances i; U+FFFD for a broken sequence.
 char32_t next(std::string_view s, std::size_t& i);
+// Writes code point cp as UTF-8 at out (room for four bytes); past its last byte.
+inline char* put(char* out, char32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
 // Appends code point cp as UTF-8.
 void append(std::string& out, char32_t cp);
 // A whole text as code points and back (for editing by character position).
