@@ -41,6 +41,24 @@ constexpr std::uint64_t kFnvStart = 14695981039346656037ULL;
 inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t from, std::size_t end) {
   constexpr std::uint64_t prime = 1099511628211ULL;
   std::size_t i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Eight bytes a round, each byte taken into the hash's low byte straight from memory: a
+  // byte only ever changes those eight bits, so the xor needs neither a load of its own
+  // nor a widening, and a byte costs two instructions where it cost three (a day line's
+  // after-image and every appended record are hashed).
+  for (; i + 8 <= end; i += 8)
+    asm("xorb (%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+        "xorb 1(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+        "xorb 2(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+        "xorb 3(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+        "xorb 4(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+        "xorb 5(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+        "xorb 6(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+        "xorb 7(%[q]), %b[h]\n\timulq %[k], %[h]"
+        : [h] "+r"(h)
+        : [q] "r"(p + i), [k] "r"(prime), "m"(*reinterpret_cast<const unsigned char(*)[8]>(p + i))
+        : "cc");
+#else
   // Eight bytes a round: the same hash, with an eighth of the loop's own steps.
   for (; i + 8 <= end; i += 8) {
     h = (h ^ p[i]) * prime;
@@ -52,6 +70,7 @@ inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t fr
     h = (h ^ p[i + 6]) * prime;
     h = (h ^ p[i + 7]) * prime;
   }
+#endif
   for (; i < end; ++i) h = (h ^ p[i]) * prime;
   return h;
 }

@@ -378,6 +378,33 @@ TEST(JournalLines, EveryByteToEscapeIsEscapedWhereverItStands) {
 
 // A journal written before lines had their end mark (a restored backup's, say) is read as
 // it was, also once the undo has appended its own lines to it; a last line cut short in it
+
+// A record's hash on the lines is FNV-1a of its bytes, as every journal written before holds
+// it: whatever the length, wherever the stretches lie, and whatever the bytes (high ones
+// included), so that a journal of an earlier build undoes under this one and the other way round.
+TEST(JournalLines, ARecordsHashIsFnv1aOfItsBytesWhereverItsStretchesLie) {
+  const auto byHand = [](std::string_view s, const journal::Stretches& stretches) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const auto& [at, len] : stretches)
+      for (std::size_t i = at; i < at + len && i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 1099511628211ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(hex);
+  };
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xff);
+  for (std::size_t len = 0; len <= 70; ++len) {
+    const std::string_view s = std::string_view(bytes).substr(len % 5, len);
+    char out[16];
+    EXPECT_EQ(std::string_view(out, static_cast<std::size_t>(journal::hashTo(out, s) - out)), byHand(s, {{0, len}})) << len;
+    for (std::size_t cut = 0; cut <= len; cut += 3) {
+      const journal::Stretches two{{0, cut}, {std::min(cut + 2, len), len}};
+      EXPECT_EQ(journal::hashOf(s, two), byHand(s, two)) << len << " " << cut;
+    }
+  }
+  EXPECT_EQ(journal::hashOf(bytes, {{0, bytes.size()}}), byHand(bytes, {{0, bytes.size()}}));
+  EXPECT_EQ(journal::hashOf("", {}), "cbf29ce484222325");
+}
 // stays no line after another is appended.
 TEST(JournalLines, AJournalWrittenBeforeLinesHadTheirEndMarkStillReads) {
   const std::string first = "UNIT\tbefizet\t20240301 10:00\tELSO\nBEFORE\t0\tparamet\t1\t0\tCUTSZLA\tN100\n";
