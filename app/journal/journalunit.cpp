@@ -47,10 +47,16 @@ std::string workstation() {
 
 namespace {
 
+// The selected area's open table (nullptr when none), as SELECT() and the workspace give it.
+inline db::WorkArea* selectedArea() {
+  db::Workspace& ws = db::Workspace::current();
+  return ws.area(ws.selected());
+}
+
 // The lower-case table name of the selected area's file (named again only for another
 // opened table: the run asks for every record it appends).
 std::string tableOfArea() {
-  const auto* area = db::Workspace::current().area(db::SELECT());
+  const auto* area = selectedArea();
   if (!area) return db::ALIAS();
   static std::uint64_t stamp = 0;
   static std::string name;
@@ -332,6 +338,25 @@ std::span<const char* const> recordLineKinds() {
 
 char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
   if (fd_ < 0 || !open_) return nullptr;
+  // The lines due ahead of this one, and the heads of a unit's first line about the table,
+  // apart: most lines need neither.
+  if (waiting_.has || addingDue_.has || appends_.count > 0) [[unlikely]]
+    putDueOut(kind, t, recno);
+  if (t.headsOf != id_) [[unlikely]]
+    makeHeads(t);
+  LineBuffer& out = lines();
+  if (!gather_) out.clear();
+  // Lines for every record the run changes: put together in the room after the lines (the
+  // line's end included, and the whole words a short head is copied by).
+  const std::string& head = t.heads[kind];
+  constexpr std::size_t kDigits = 20;
+  char* p = out.room(std::max(head.size(), TableNames::kShortHead) + kDigits + room + kLineTail.size());
+  if (head.size() <= TableNames::kShortHead) std::memcpy(p, t.shortHeads[kind], TableNames::kShortHead);
+  else std::memcpy(p, head.data(), head.size());
+  return decimalTo(p + head.size(), recno);
+}
+
+void JournalUnit::putDueOut(RecordLine kind, const TableNames& t, long recno) {
   // A waiting before-image goes out ahead of every line but its own record's sums, whose
   // undo is the same whichever comes first.
   if (waiting_.has && !(kind == kSum && t.stamp == waiting_.stamp && recno == waiting_.recno)) putWaitingOut();
@@ -341,26 +366,17 @@ char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, s
     else putAddingOut();
   }
   if (appends_.count > 0) putAppendsOut();
-  LineBuffer& out = lines();
-  if (!gather_) out.clear();
-  if (t.headsOf != id_) {
-    const auto kKinds = recordLineKinds();
-    for (int k = 0; k < kRecordLines; ++k) {
-      std::string& head = t.heads[k];
-      head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
-      std::memset(t.shortHeads[k], 0, TableNames::kShortHead);
-      if (head.size() <= TableNames::kShortHead) std::memcpy(t.shortHeads[k], head.data(), head.size());
-    }
-    t.headsOf = id_;
+}
+
+void JournalUnit::makeHeads(TableNames& t) {
+  const auto kKinds = recordLineKinds();
+  for (int k = 0; k < kRecordLines; ++k) {
+    std::string& head = t.heads[k];
+    head.assign(kLineHead).append(kKinds[k]).append(1, '\t').append(idText_).append(1, '\t').append(t.table).append(1, '\t');
+    std::memset(t.shortHeads[k], 0, TableNames::kShortHead);
+    if (head.size() <= TableNames::kShortHead) std::memcpy(t.shortHeads[k], head.data(), head.size());
   }
-  // Lines for every record the run changes: put together in the room after the lines (the
-  // line's end included, and the whole words a short head is copied by).
-  const std::string& head = t.heads[kind];
-  constexpr std::size_t kDigits = 20;
-  char* p = out.room(std::max(head.size(), TableNames::kShortHead) + kDigits + room + kLineTail.size());
-  if (head.size() <= TableNames::kShortHead) std::memcpy(p, t.shortHeads[kind], TableNames::kShortHead);
-  else std::memcpy(p, head.data(), head.size());
-  return decimalTo(p + head.size(), recno);
+  t.headsOf = id_;
 }
 
 void JournalUnit::endRecordLine(char* end) {
@@ -533,20 +549,20 @@ namespace {
 
 // The selected work area when a table is open in it.
 const db::WorkArea* usedSelected() {
-  const auto* area = db::Workspace::current().area(db::SELECT());
+  const auto* area = selectedArea();
   return area && area->used() ? area : nullptr;
 }
 
 }  // namespace
 
 std::string JournalUnit::selectedTable() {
-  const auto* area = db::Workspace::current().area(db::SELECT());
+  const auto* area = selectedArea();
   return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
 }
 
 void JournalUnit::before() {
   step("before");
-  auto* area = db::Workspace::current().area(db::SELECT());
+  auto* area = selectedArea();
   if (!area) return;
   TableNames& t = namesOf(*area);
   if (t.rawImage && gather_ && !images_ && writtenAfterLines(area, true)) {
@@ -606,7 +622,7 @@ void JournalUnit::putWaitingOut() {
 
 void JournalUnit::after(bool deleting) {
   step("after");
-  auto* area = db::Workspace::current().area(db::SELECT());
+  auto* area = selectedArea();
   if (!area) return;
   TableNames& t = namesOf(*area);
   if (!t.rawImage) return;
@@ -744,7 +760,7 @@ void JournalUnit::appended(bool withImage) {
 }
 
 void JournalUnit::appendRecord() {
-  const auto* area = db::Workspace::current().area(db::SELECT());
+  const auto* area = selectedArea();
   imageDue_ = gather_ && area && area->used() && (!area->shared() || area->fileLockKept());
   // Any other append reaches the file at once, and the record's number with it: the
   // journal has both lines before the caller fills the record and writes it.
@@ -756,7 +772,7 @@ void JournalUnit::appendRecord() {
 }
 
 void JournalUnit::store() {
-  auto* area = db::Workspace::current().area(db::SELECT());
+  auto* area = selectedArea();
   if (imageDue_) {
     imageDue_ = false;
     appended(true);
@@ -768,7 +784,7 @@ void JournalUnit::store() {
 }
 
 void JournalUnit::appendRecords(std::string& records) {
-  auto* area = db::Workspace::current().area(db::SELECT());
+  auto* area = selectedArea();
   if (!area || !area->used() || records.empty()) return;
   const auto len = static_cast<std::size_t>(area->recordLen());
   const long n = static_cast<long>(records.size() / len);
@@ -835,7 +851,7 @@ void saveInUnit(const std::string& task, const std::function<void()>& write, con
 
 void JournalUnit::changeLocked(const std::function<void()>& write) {
   before();
-  if (!writtenAfterLines(db::Workspace::current().area(db::SELECT()), gather_)) flush();
+  if (!writtenAfterLines(selectedArea(), gather_)) flush();
   write();
   // The record as changed, before the commit writes it (a deletion is written at once, and
   // its image after it only tells the undo what it already assumes).

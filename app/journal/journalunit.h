@@ -283,6 +283,8 @@ class JournalUnit {
   // for the caller to write the rest of the line into, up to the end it hands to
   // endRecordLine.
   char* startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room);
+  [[gnu::noinline]] void putDueOut(RecordLine kind, const TableNames& t, long recno);
+  [[gnu::noinline]] void makeHeads(TableNames& t);
   void endRecordLine(char* end);
   void endLine();
   // A unit of its own's line goes to the file at once, and to the disk.
