@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -126,6 +130,13 @@ bool anyToEscape(std::uint64_t w) {
 
 // Whether one of the sixteen bytes at p is a tab, a line feed or a backslash.
 bool anyToEscape16(const char* p) {
+#if defined(__SSE2__)
+  // One mask of the sixteen compares, tested at once.
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  return _mm_movemask_epi8(hit) != 0;
+#else
   using Bytes = unsigned char __attribute__((vector_size(16)));
   Bytes v;
   std::memcpy(&v, p, 16);
@@ -133,6 +144,7 @@ bool anyToEscape16(const char* p) {
   std::uint64_t w[2];
   std::memcpy(w, &hit, 16);
   return (w[0] | w[1]) != 0;
+#endif
 }
 
 }  // namespace

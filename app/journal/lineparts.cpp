@@ -6,6 +6,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "platform/db/workarea.h"
@@ -46,7 +50,7 @@ inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t fr
   // byte only ever changes those eight bits, so the xor needs neither a load of its own
   // nor a widening, and a byte costs two instructions where it cost three (a day line's
   // after-image and every appended record are hashed).
-  for (; i + 8 <= end; i += 8)
+  for (const unsigned char* q = p + i; i + 8 <= end; i += 8, q += 8)
     asm("xorb (%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
         "xorb 1(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
         "xorb 2(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
@@ -56,7 +60,7 @@ inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t fr
         "xorb 6(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
         "xorb 7(%[q]), %b[h]\n\timulq %[k], %[h]"
         : [h] "+r"(h)
-        : [q] "r"(p + i), [k] "r"(prime), "m"(*reinterpret_cast<const unsigned char(*)[8]>(p + i))
+        : [q] "r"(q), [k] "r"(prime), "m"(*reinterpret_cast<const unsigned char(*)[8]>(q))
         : "cc");
 #else
   // Eight bytes a round: the same hash, with an eighth of the loop's own steps.
@@ -76,6 +80,16 @@ inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t fr
 }
 
 char* hexTo(char* out, std::uint64_t h) {
+#if defined(__SSE2__)
+  // The sixteen digits at once: each byte's two halves side by side, the most significant
+  // first, then '0' added to each and 'a' - '0' - 10 more to those above nine.
+  const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(h)));
+  const __m128i low = _mm_set1_epi8(0x0f);
+  const __m128i halves =
+      _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), _mm_and_si128(bytes, low));
+  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(halves, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_add_epi8(halves, _mm_set1_epi8('0')), letters));
+#else
   // Lower-case hex digits, two a step, written out by hand: a formatted print of them took
   // more than the hash itself.
   static constexpr char kPairs[] =
@@ -88,6 +102,7 @@ char* hexTo(char* out, std::uint64_t h) {
       "c0c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6d7d8d9dadbdcdddedf"
       "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff";
   for (int i = 14; i >= 0; i -= 2, h >>= 8) std::memcpy(out + i, kPairs + 2 * (h & 0xff), 2);
+#endif
   return out + 16;
 }
 
@@ -148,8 +163,7 @@ char* AppendedHash::to(char* out) const {
   std::uint64_t h = size_;
   for (const std::uint64_t l : lane_) h = ((h ^ l) * kMul) ^ (h >> 31);
   for (std::size_t i = 0; i < tailLen_; ++i) h = ((h ^ static_cast<unsigned char>(tail_[i])) * 1099511628211ULL);
-  for (int i = 15; i >= 0; --i, h >>= 4) out[i] = "0123456789abcdef"[h & 15];
-  return out + 16;
+  return hexTo(out, h);
 }
 
 char* appendedHashTo(char* out, std::string_view records) {

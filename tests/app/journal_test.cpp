@@ -404,6 +404,15 @@ TEST(JournalLines, ARecordsHashIsFnv1aOfItsBytesWhereverItsStretchesLie) {
   }
   EXPECT_EQ(journal::hashOf(bytes, {{0, bytes.size()}}), byHand(bytes, {{0, bytes.size()}}));
   EXPECT_EQ(journal::hashOf("", {}), "cbf29ce484222325");
+  // The hash of records appended at once, as earlier builds wrote it on their APPENDS lines,
+  // whole and given a part at a time.
+  EXPECT_EQ(journal::appendedHash(bytes), "d43dfd01a63cdba4");
+  EXPECT_EQ(journal::appendedHash(bytes.substr(0, 45)), "685112a03200556d");
+  EXPECT_EQ(journal::appendedHash(""), "bbb18b5b579dcb49");
+  journal::AppendedHash parts;
+  for (std::size_t at = 0; at < bytes.size(); at += 7) parts.add(std::string_view(bytes).substr(at, 7));
+  char whole[16];
+  EXPECT_EQ(std::string_view(whole, static_cast<std::size_t>(parts.to(whole) - whole)), "d43dfd01a63cdba4");
 }
 // stays no line after another is appended.
 TEST(JournalLines, AJournalWrittenBeforeLinesHadTheirEndMarkStillReads) {
