@@ -208,8 +208,12 @@ JournalUnit::~JournalUnit() {
 }
 
 void JournalUnit::step(const char* kind) {
-  // Only a hook asks which step it is called at.
-  if (!writeHook) return;
+  // Only a hook asks which step it is called at: the look is inline, the call not.
+  if (writeHook) [[unlikely]]
+    hooked(kind);
+}
+
+void JournalUnit::hooked(const char* kind) {
   currentKind() = kind;
   writeHook();
 }

@@ -319,7 +319,8 @@ class JournalUnit {
   TableNames& findNames(const platform::db::WorkArea& area);
   // The escaped name of the selected area's table.
   std::string selectedTable();
-  void step(const char* kind);
+  inline void step(const char* kind);
+  [[gnu::noinline]] static void hooked(const char* kind);
   // The files the unit changed reach the disk (done()).
   void syncChanged();
   // The folder of a name the unit makes, synced before its end.

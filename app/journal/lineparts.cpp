@@ -41,24 +41,30 @@ namespace {
 
 constexpr std::uint64_t kFnvStart = 14695981039346656037ULL;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The byte at q + at taken into the hash h's low byte, then h multiplied by the prime.
+#define DORVAN_FNV_BYTE(at) "xorb " at "(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
+#define DORVAN_FNV_LOW DORVAN_FNV_BYTE("") DORVAN_FNV_BYTE("1") DORVAN_FNV_BYTE("2") DORVAN_FNV_BYTE("3") DORVAN_FNV_BYTE("4") DORVAN_FNV_BYTE("5") DORVAN_FNV_BYTE("6") DORVAN_FNV_BYTE("7")
+#define DORVAN_FNV_HIGH DORVAN_FNV_BYTE("8") DORVAN_FNV_BYTE("9") DORVAN_FNV_BYTE("10") DORVAN_FNV_BYTE("11") DORVAN_FNV_BYTE("12") DORVAN_FNV_BYTE("13") DORVAN_FNV_BYTE("14") DORVAN_FNV_BYTE("15")
+#endif
+
 // FNV-1a of the bytes from..end, going on from h.
 inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t from, std::size_t end) {
   constexpr std::uint64_t prime = 1099511628211ULL;
   std::size_t i = from;
 #if defined(__x86_64__) && defined(__GNUC__)
-  // Eight bytes a round, each byte taken into the hash's low byte straight from memory: a
-  // byte only ever changes those eight bits, so the xor needs neither a load of its own
-  // nor a widening, and a byte costs two instructions where it cost three (a day line's
-  // after-image and every appended record are hashed).
-  for (const unsigned char* q = p + i; i + 8 <= end; i += 8, q += 8)
-    asm("xorb (%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
-        "xorb 1(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
-        "xorb 2(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
-        "xorb 3(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
-        "xorb 4(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
-        "xorb 5(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
-        "xorb 6(%[q]), %b[h]\n\timulq %[k], %[h]\n\t"
-        "xorb 7(%[q]), %b[h]\n\timulq %[k], %[h]"
+  // Sixteen bytes a round, then eight, each byte taken into the hash's low byte straight
+  // from memory: a byte only ever changes those eight bits, so the xor needs neither a load
+  // of its own nor a widening, and a byte costs two instructions where it cost three (a
+  // day line's after-image and every appended record are hashed).
+  const unsigned char* q = p + i;
+  for (; i + 16 <= end; i += 16, q += 16)
+    asm(DORVAN_FNV_LOW DORVAN_FNV_HIGH
+        : [h] "+r"(h)
+        : [q] "r"(q), [k] "r"(prime), "m"(*reinterpret_cast<const unsigned char(*)[16]>(q))
+        : "cc");
+  for (; i + 8 <= end; i += 8, q += 8)
+    asm(DORVAN_FNV_LOW
         : [h] "+r"(h)
         : [q] "r"(q), [k] "r"(prime), "m"(*reinterpret_cast<const unsigned char(*)[8]>(q))
         : "cc");
@@ -78,6 +84,12 @@ inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t fr
   for (; i < end; ++i) h = (h ^ p[i]) * prime;
   return h;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#undef DORVAN_FNV_BYTE
+#undef DORVAN_FNV_LOW
+#undef DORVAN_FNV_HIGH
+#endif
 
 char* hexTo(char* out, std::uint64_t h) {
 #if defined(__SSE2__)
