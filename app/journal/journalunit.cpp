@@ -870,8 +870,7 @@ void JournalUnit::sum(const std::string& field, double delta) {
     char by[40], was[40];
     const std::string_view change = exactNumberText(by, delta);
     const std::string_view value = exactNumberText(was, db::fieldGetByName(field).numOr(0));
-    std::string name;
-    escapeInto(name, platform::UPPER(field));
+    const std::string& name = sumFieldName(field);
     char* p = startRecordLine(kSum, namesOf(*area), area->recNo(), 3 + name.size() + change.size() + value.size());
     if (!p) return;
     for (const std::string_view part : {std::string_view(name), change, value}) {
@@ -883,6 +882,16 @@ void JournalUnit::sum(const std::string& field, double delta) {
   }
   add("SUM", selectedTable() + "\t" + std::to_string(db::RECNO()) + "\t" + escape(platform::UPPER(field)) + "\t" +
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
+}
+
+const std::string& JournalUnit::sumFieldName(const std::string& field) {
+  // A task changes the same few running sums again and again (a person's totals).
+  for (const auto& [given, name] : sumNames_)
+    if (given == field) return name;
+  if (sumNames_.size() >= 8) sumNames_.clear();
+  auto& [given, name] = sumNames_.emplace_back(field, std::string());
+  escapeInto(name, platform::UPPER(field));
+  return name;
 }
 
 double JournalUnit::takeNumber(bool sync, bool keptBack) {

@@ -321,6 +321,10 @@ class JournalUnit {
   std::string selectedTable();
   inline void step(const char* kind);
   [[gnu::noinline]] static void hooked(const char* kind);
+  // A sum field's name as its lines write it (upper case, escaped), kept for the fields named
+  // before: a field as given, and its name on the line.
+  const std::string& sumFieldName(const std::string& field);
+  std::vector<std::pair<std::string, std::string>> sumNames_;
   // The files the unit changed reach the disk (done()).
   void syncChanged();
   // The folder of a name the unit makes, synced before its end.
