@@ -552,6 +552,17 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
   const std::size_t size = static_cast<std::size_t>(keySize);
   std::size_t atA = 0, atB = 0;
   for (const Term& term : terms_) {
+    if (term.kind == Kind::Text && identity_ && term.usable) {
+      // A text field's bytes are its key's: copied for each key straight from its record,
+      // which costs what comparing them first would.
+      const std::size_t len = static_cast<std::size_t>(term.width);
+      const std::size_t n = std::min(len, size - atA), m = std::min(len, size - atB);
+      copyShort(outA + atA, a + term.offset, n);
+      copyShort(outB + atB, b + term.offset, m);
+      atA += n;
+      atB += m;
+      continue;
+    }
     std::size_t n = 0;
     if (!writeTerm(term, dbf, a, keySize, keyDecimals, outA + atA, size - atA, n)) return false;
     // A term reads only its fields: the same bytes there, the same text.
