@@ -267,10 +267,6 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
   key->fieldsOnly_ = std::none_of(key->terms_.begin(), key->terms_.end(), [](const Term& t) { return t.kind == Kind::Eval; });
   key->identity_ = byteMap().identity;
   for (Term& term : key->terms_) {
-    for (const int f : term.fields) {
-      const FieldInfo& fi = dbf.fields()[static_cast<std::size_t>(f)];
-      term.spans.push_back({static_cast<std::uint32_t>(fi.offset), static_cast<std::uint32_t>(fi.len)});
-    }
     if (term.field < 0) continue;
     const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(term.field)];
     term.offset = static_cast<int>(f.offset);
@@ -552,16 +548,24 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
   const std::size_t size = static_cast<std::size_t>(keySize);
   std::size_t atA = 0, atB = 0;
   for (const Term& term : terms_) {
+    if (term.kind == Kind::Text && identity_ && term.usable) {
+      // A text field's bytes are its key's: copied for each key straight from its record,
+      // which costs what comparing them first would.
+      const std::size_t len = static_cast<std::size_t>(term.width);
+      const std::size_t n = std::min(len, size - atA), m = std::min(len, size - atB);
+      copyShort(outA + atA, a + term.offset, n);
+      copyShort(outB + atB, b + term.offset, m);
+      atA += n;
+      atB += m;
+      continue;
+    }
     std::size_t n = 0;
     if (!writeTerm(term, dbf, a, keySize, keyDecimals, outA + atA, size - atA, n)) return false;
-    // A term reads only its fields: the same bytes there, the same text.
-    bool same;
-    if (term.kind == Kind::Record) {
-      same = std::all_of(term.spans.begin(), term.spans.end(),
-                         [&](const Range& r) { return sameBytes(a + r.offset, b + r.offset, r.len); });
-    } else {
-      same = sameBytes(a + term.offset, b + term.offset, static_cast<std::size_t>(term.width));
-    }
+    // A term reads only its fields: the same bytes there, the same text. (A record key
+    // function is called again without that compare: a change that reaches its key has
+    // mostly changed the function's fields too, and comparing them costs about the call.)
+    const bool same = term.kind != Kind::Record &&
+                      sameBytes(a + term.offset, b + term.offset, static_cast<std::size_t>(term.width));
     // (Copied unless the record as it is has more room left for a text cut short in a.)
     std::size_t m = n;
     if (same && (atB >= atA || n < size - atA)) {

@@ -89,7 +89,6 @@ class FastKey {
     int len = 0;
     int dec = 0;
     std::vector<int> fields;   // Record: the fields the function reads
-    std::vector<Range> spans;  // Record: their bytes
     RecordKeyFn fn = nullptr;  // Record
     platform::Value block;
     // The field's place and shape, taken once at make (writeFields runs for every key).

@@ -726,6 +726,19 @@ class NtxImpl final : public NtxFile {
 
   template <class F>
   auto readOp(const char* name, F&& read) -> decltype(read()) {
+    if (holdDepth_ > 0 || !shared_ || private_) {
+      // No lock to take (a hold, a file of this process alone, private mode): what Op does
+      // for a read there, without its call: the walk of a run steps here at every record.
+      ++opStamp_;
+      struct Restore {
+        bool& changing;
+        const bool was;
+        ~Restore() { changing = was; }
+      } restore{changing_, changing_};
+      changing_ = false;
+      if (needReload_) refresh(name);
+      return read();
+    }
     if (headerUnchanged()) {
       ++opStamp_;
       unlockedRead_ = true;
@@ -1546,7 +1559,7 @@ class NtxImpl final : public NtxFile {
     }
     if (!have) return false;
     // A walk must move strictly: a broken order would otherwise loop for ever.
-    int c = std::memcmp(bestKey_.data(), key, bestKey_.size());
+    int c = keyBytesCmp(reinterpret_cast<const std::uint8_t*>(bestKey_.data()), key, bestKey_.size());
     if (c == 0) c = bestRec < recno ? -1 : (bestRec > recno ? 1 : 0);
     if (forward ? c <= 0 : c >= 0) damaged("keys out of order");
     return true;

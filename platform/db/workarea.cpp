@@ -168,8 +168,13 @@ std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
 // Counts the marks cleared or let go: while it stays, a mark this thread set last is still
 // set, and the next change of the same area (every day line of a run, say) needs no look.
 std::atomic<std::uint64_t> marksDropped{0};
-thread_local const WorkArea* lastMarked = nullptr;
-thread_local std::uint64_t lastMarkedAt = 0;
+// The area this thread marked last, and the drop count then: one thread-local, so that the
+// check before every change finds both in one lookup.
+struct LastMarked {
+  const WorkArea* area = nullptr;
+  std::uint64_t at = 0;
+};
+thread_local LastMarked lastMarked;
 
 void markDropped() { marksDropped.fetch_add(1, std::memory_order_release); }
 
@@ -183,12 +188,13 @@ inline void sizeKey(std::string& key, int size) {
 // scratch table goes after use.
 void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
   if (!anyOrder || scratch) return;
-  if (lastMarked == &a && lastMarkedAt == marksDropped.load(std::memory_order_acquire)) return;
+  LastMarked& last = lastMarked;
+  if (last.area == &a && last.at == marksDropped.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(marksMutex);
   const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
   areaMarks()[&a].mark.set(a.path());
-  lastMarked = &a;
-  lastMarkedAt = at;
+  last.area = &a;
+  last.at = at;
 }
 
 // Before the area's records go past the table's count (under the append lock, or on a table
@@ -697,10 +703,6 @@ std::uint32_t WorkArea::currentCount() const {
   return c;
 }
 
-bool WorkArea::hasRecord(std::uint32_t recno) const {
-  return recno >= 1 && (recno <= knownCount_ || recno <= count());
-}
-
 // Every writer puts a record and the table's count on file before it publishes the
 // record's keys (an append writes the count at once; under the file lock the count goes out
 // before the indexes), so a fresh count that still lies below an entry's record number
@@ -1104,8 +1106,7 @@ void WorkArea::beginChange() {
   dirty_ = true;
 }
 
-void WorkArea::flush() {
-  if (!dbf_ || !dirty_) return;
+void WorkArea::flushDirty() {
   if (eof_) {
     dirty_ = false;
     return;

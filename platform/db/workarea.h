@@ -359,8 +359,11 @@ class WorkArea {
   // with nothing changed, on a shared table or where another record stands there (the
   // header's damage, which only the user decides about).
   bool cutPastCount(const std::function<bool(std::string_view)>& ours);
-  // Writes the buffered record (and its keys) if it changed.
-  void flush();
+  // Writes the buffered record (and its keys) if it changed. (Inline: every move asks, and
+  // mostly nothing changed.)
+  void flush() {
+    if (dbf_ && dirty_) flushDirty();
+  }
 
   // ---- relations
   void setRelation(int childArea, const Value& keyBlock, const std::string& keyText, bool additive);
@@ -460,7 +463,7 @@ class WorkArea {
   // Record recno exists. A shared table never shrinks while it is open (PACK and ZAP need
   // an exclusive open), so a record at or below a count seen before exists without another
   // read of the header; only a number above it reads the count again.
-  bool hasRecord(std::uint32_t recno) const;
+  bool hasRecord(std::uint32_t recno) const { return recno >= 1 && (recno <= knownCount_ || recno <= count()); }
   // Record recno is there for a walk's next step: by the count on a table alone with this
   // area (which a failed write of kept appends may take back), as hasRecord says on a shared
   // one, so that a shared walk reads the header only past the highest count seen.
@@ -566,6 +569,8 @@ class WorkArea {
   void checkWritable() const;
   // The record an append made, as its undo leaves it.
   void appendedBefore();
+  // flush of a changed record: undone where it fails.
+  void flushDirty();
   // The record's write and its keys (flush); onFile: the record's write was begun.
   void flushChange(bool& onFile);
   // After a flush that failed: the record back as it was before the change.
