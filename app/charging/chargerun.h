@@ -477,6 +477,9 @@ struct ChargeRun {
   std::vector<const platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
+  // The estimate found none of the person's corrections while the batch held the tables:
+  // nobody else can add one before the invoice, which then need not look again.
+  bool noCorrectionsHeld_ = false;
   // The person's open lines due by the period's end, in walk order (prePass).
   std::vector<DayLine> openLines_;
   // The run's tables by their work areas, found once the tables are open: the run moves

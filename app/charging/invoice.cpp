@@ -447,6 +447,8 @@ void ChargeRun::careItems() {
 void ChargeRun::corrections() {
   std::vector<long> done;
   db::DBSELECTAREA("KORREK");
+  // The estimate's seek left the table where this one would (see noCorrectionsHeld_).
+  if (noCorrectionsHeld_ && batchHeld_) return;
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field<"AZON">() == wazon; db::DBSKIP(1)) {
     done.push_back(db::RECNO());
     const Cents ft = amount<"FT">();

@@ -259,7 +259,12 @@ void ChargeRun::prePass() {
   }
 
   db::DBSELECTAREA("KORREK");
-  eachOfPerson<"AZON">(wazon, wazonBytes_, [&] { mft += amount<"FT">(); });
+  bool anyCorrection = false;
+  eachOfPerson<"AZON">(wazon, wazonBytes_, [&] {
+    mft += amount<"FT">();
+    anyCorrection = true;
+  });
+  noCorrectionsHeld_ = !anyCorrection && batchOpen_ && batchHeld_;
 
   inka_.select();
   db::DBSETORDER(2);

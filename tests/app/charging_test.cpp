@@ -1085,6 +1085,34 @@ TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
   EXPECT_EQ(d.rows("paramet")[0].at("CUTSZLA").numOr(0), 140);
 }
 
+// A person's corrections are on her invoice whether the run reached her at a batch's start
+// or inside it, where it holds the tables; one another workstation adds after the run read
+// the first person and before her invoice is on that invoice too.
+TEST_F(Charging, CorrectionsAreInvoicedInsideABatchAndWhenAddedAfterTheFirstPersonWasRead) {
+  for (const char* code : {"00001", "00002", "00003"}) {
+    d.person(code, std::string("Személy ") + code, "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    line(code, 4, 500);
+  }
+  const auto correction = [](const char* person, double ft) {
+    return Row{{"AZON", Value(person)}, {"FT", Value(ft)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+               {"CIKKN", Value("Korrekció")}};
+  };
+  d.add("korrek", {correction("00003", 100)});
+  int read = 0;
+  ChargeRun::onPersonRead() = [&] {
+    if (++read == 1) d.add("korrek", {correction("00001", 200)});
+  };
+  dorvanw::shell::ScopeExit noHook([] { ChargeRun::onPersonRead() = nullptr; });
+  chargeWithJournal();
+  std::vector<std::string> got;
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TNEV1").rfind("Korrekció", 0) == 0) got.push_back(n(num(r, "TSZLASZ")) + " " + n(num(r, "BELAD")));
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 3u);
+  EXPECT_EQ(got, (std::vector<std::string>{n(num(heads[0], "ESZLASZ")) + " 200", n(num(heads[2], "ESZLASZ")) + " 100"}));
+  EXPECT_TRUE(d.rows("korrek").empty()) << "each correction went with the invoice that settled it";
+}
+
 // Whatever path a change takes to the table (here a plain commit and an append of a shared
 // table, not the unit's own store), the lines a gathering unit keeps back are in the journal
 // file before the record they cover is in the table's, so that a kill finds them to undo it.
