@@ -480,6 +480,9 @@ struct ChargeRun {
   // The estimate found none of the person's corrections while the batch held the tables:
   // nobody else can add one before the invoice, which then need not look again.
   bool noCorrectionsHeld_ = false;
+  // Likewise the record of the person's voucher the estimate found (0 for none) while the
+  // batch held the tables; -1 where the invoice seeks it again.
+  long voucherHeld_ = -1;
   // The person's open lines due by the period's end, in walk order (prePass).
   std::vector<DayLine> openLines_;
   // The run's tables by their work areas, found once the tables are open: the run moves

@@ -243,9 +243,9 @@ void ChargeRun::prePass() {
   }
 
   db::DBSELECTAREA("UTALVANY");
-  if (shell::seekKey(Value(wazon + voucherMonth_)) &&
-      blank(field<"ZARVA">()) && num<"UTALVANY">() > 0)
-    mft -= amount<"UTALVANY">();
+  const bool voucher = shell::seekKey(Value(wazon + voucherMonth_));
+  if (voucher && blank(field<"ZARVA">()) && num<"UTALVANY">() > 0) mft -= amount<"UTALVANY">();
+  voucherHeld_ = batchOpen_ && batchHeld_ ? (voucher ? db::RECNO() : 0) : -1;
 
   van_roro = false;
   if (care) {

@@ -1085,10 +1085,10 @@ TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
   EXPECT_EQ(d.rows("paramet")[0].at("CUTSZLA").numOr(0), 140);
 }
 
-// A person's corrections are on her invoice whether the run reached her at a batch's start
-// or inside it, where it holds the tables; one another workstation adds after the run read
-// the first person and before her invoice is on that invoice too.
-TEST_F(Charging, CorrectionsAreInvoicedInsideABatchAndWhenAddedAfterTheFirstPersonWasRead) {
+// A person's corrections and voucher are on her invoice whether the run reached her at a
+// batch's start or inside it, where it holds the tables; those another workstation adds
+// after the run read the first person and before her invoice are on that invoice too.
+TEST_F(Charging, CorrectionsAndVouchersAreInvoicedInsideABatchAndWhenAddedAfterTheFirstPersonWasRead) {
   for (const char* code : {"00001", "00002", "00003"}) {
     d.person(code, std::string("Személy ") + code, "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
     line(code, 4, 500);
@@ -1098,19 +1098,26 @@ TEST_F(Charging, CorrectionsAreInvoicedInsideABatchAndWhenAddedAfterTheFirstPers
                {"CIKKN", Value("Korrekció")}};
   };
   d.add("korrek", {correction("00003", 100)});
+  d.voucher("00003", "202403", 300);
   int read = 0;
   ChargeRun::onPersonRead() = [&] {
-    if (++read == 1) d.add("korrek", {correction("00001", 200)});
+    if (++read > 1) return;
+    d.add("korrek", {correction("00001", 200)});
+    d.voucher("00001", "202403", 250);
   };
   dorvanw::shell::ScopeExit noHook([] { ChargeRun::onPersonRead() = nullptr; });
   chargeWithJournal();
-  std::vector<std::string> got;
-  for (const auto& r : d.rows("szlatet"))
-    if (str(r, "TNEV1").rfind("Korrekció", 0) == 0) got.push_back(n(num(r, "TSZLASZ")) + " " + n(num(r, "BELAD")));
   const auto heads = d.rows("szlafej");
   ASSERT_EQ(heads.size(), 3u);
-  EXPECT_EQ(got, (std::vector<std::string>{n(num(heads[0], "ESZLASZ")) + " 200", n(num(heads[2], "ESZLASZ")) + " 100"}));
+  const std::string first = n(num(heads[0], "ESZLASZ")), third = n(num(heads[2], "ESZLASZ"));
+  std::vector<std::string> got;
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TNEV1").rfind("Korrekció", 0) == 0 || str(r, "TCIKKSZ") == "0004")
+      got.push_back(n(num(r, "TSZLASZ")) + " " + n(num(r, "BELAD")));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{first + " -250", first + " 200", third + " -300", third + " 100"}));
   EXPECT_TRUE(d.rows("korrek").empty()) << "each correction went with the invoice that settled it";
+  for (const auto& v : d.rows("utalvany")) EXPECT_EQ(str(v, "ZARVA"), "*") << str(v, "AZON");
 }
 
 // Whatever path a change takes to the table (here a plain commit and an append of a shared
