@@ -32,14 +32,19 @@ inline platform::db::WorkArea* selected() {
 }
 
 template <Name N>
-int position(const platform::db::WorkArea& a) {
-  thread_local std::uint64_t stamp = 0;
-  thread_local int at = 0;
-  if (a.stamp() != stamp) {
+struct Position {
+  static inline thread_local std::uint64_t stamp = 0;
+  static inline thread_local int at = 0;
+  [[gnu::noinline]] static int lookUp(const platform::db::WorkArea& a) {
     at = a.fieldPos(N.text);
     stamp = a.stamp();
+    return at;
   }
-  return at;
+};
+// Asked at every field read and write: the check is inline, the look-up apart.
+template <Name N>
+[[gnu::always_inline]] inline int position(const platform::db::WorkArea& a) {
+  return a.stamp() == Position<N>::stamp ? Position<N>::at : Position<N>::lookUp(a);
 }
 
 template <Name N>
@@ -114,10 +119,10 @@ struct Slot {
   int dec = 0;
 };
 template <Name N>
-const Slot& slot(const platform::db::WorkArea& a) {
-  thread_local std::uint64_t stamp = 0;
-  thread_local Slot s;
-  if (a.stamp() != stamp) {
+struct SlotOf {
+  static inline thread_local std::uint64_t stamp = 0;
+  static inline thread_local Slot s;
+  [[gnu::noinline]] static const Slot& lookUp(const platform::db::WorkArea& a) {
     s = {};
     s.at = a.fieldPos(N.text);
     if (s.at > 0) {
@@ -127,8 +132,12 @@ const Slot& slot(const platform::db::WorkArea& a) {
       s.dec = shape.dec;
     }
     stamp = a.stamp();
+    return s;
   }
-  return s;
+};
+template <Name N>
+[[gnu::always_inline]] inline const Slot& slot(const platform::db::WorkArea& a) {
+  return a.stamp() == SlotOf<N>::stamp ? SlotOf<N>::s : SlotOf<N>::lookUp(a);
 }
 // A character field's text and a date field's date straight from the record's bytes, as
 // the table reads them (any other field type as a read by value gives it).

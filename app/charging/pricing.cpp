@@ -410,7 +410,7 @@ void ChargeRun::dayLines() {
   // spares a seek per day line.
   anySaved_ = false;
   if (kedvkell) {
-    shell::MYSELECT("ment_ink");
+    mentInk_.select();
     anySaved_ = shell::seekKey(Value(wazon));
   }
   storno_.select();
