@@ -429,8 +429,9 @@ void ChargeRun::dayLines() {
     // ones the estimate met, in this order too (the open-state order is this one after
     // its flag): the walk goes to them without passing the person's settled lines.
     // What the estimate read of them holds: they were held since.
+    db::WorkArea& inka = *inka_.area;
     for (const DayLine& l : openLines_) {
-      db::DBGOTO(l.recno);
+      inka.goTo(l.recno);
       priceLine(l);
     }
   } else {
@@ -486,11 +487,11 @@ void ChargeRun::finaliseLines() {
   if (walkHeld_ || db::FLOCK()) {
     if (!walkHeld_)
       for (const auto& l : finalise_) {
-        db::DBGOTO(l.recno);
+        inka.goTo(l.recno);
         jBefore();
       }
     for (const auto& l : finalise_) {
-      db::DBGOTO(l.recno);
+      inka.goTo(l.recno);
       finalise(l, true);
     }
     // Held, the lines reach the file at the unlock: their images go out just before.
