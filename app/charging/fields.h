@@ -225,13 +225,51 @@ struct CodedTexts {
     return e.coded;
   }
 };
+// The same for a longer field (an item's name): its texts are many, and are kept by their
+// length and first and last bytes, where texts of one length mostly differ.
+struct CodedLongTexts {
+  static constexpr std::size_t kSlots = 32, kLen = 80;
+  struct Entry {
+    std::size_t len = kLen + 1;  // none
+    char text[kLen];
+    char coded[kLen];
+  };
+  std::uint64_t stamp = 0;
+  Entry entries[kSlots];
+  // The field's bytes for the text (a field of s.len <= kLen, a text of 8 to kLen bytes).
+  const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
+    if (stamp != areaStamp) {
+      for (Entry& e : entries) e.len = kLen + 1;
+      stamp = areaStamp;
+    }
+    std::uint64_t head, tail;
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    const std::uint64_t h = (text.size() ^ head ^ tail * 0x9E3779B97F4A7C15ull) * 0x9E3779B97F4A7C15ull;
+    Entry& e = entries[h >> 59];
+    if (e.len == text.size() && std::memcmp(e.text, text.data(), text.size()) == 0) return e.coded;
+    e.len = kLen + 1;
+    const std::size_t n = platform::cp852::encodeLossyInto(text, e.coded, s.len);
+    std::fill(e.coded + n, e.coded + s.len, ' ');
+    std::memcpy(e.text, text.data(), text.size());
+    e.len = text.size();
+    return e.coded;
+  }
+};
+static_assert(CodedLongTexts::kSlots == 32);  // the slot is the hash's top five bits
 // Writes a text into a character field of the selected area a, coded, cut and padded as
-// a write by value does it; a short field's texts are coded once (CodedTexts).
+// a write by value does it; the codings of a field's recent texts are kept (CodedTexts,
+// CodedLongTexts).
 template <Name N>
 void putText(platform::db::WorkArea& a, std::string_view text) {
   const Slot& s = slot<N>(a);
   if (s.type == 'C' && s.len <= CodedTexts::kLen && text.size() <= CodedTexts::kLen) {
     thread_local CodedTexts texts;
+    a.fieldPutBytes(s.at, std::string_view(texts.coded(a.stamp(), text, s), s.len));
+    return;
+  }
+  if (s.type == 'C' && s.len <= CodedLongTexts::kLen && text.size() >= 8 && text.size() <= CodedLongTexts::kLen) {
+    thread_local CodedLongTexts texts;
     a.fieldPutBytes(s.at, std::string_view(texts.coded(a.stamp(), text, s), s.len));
     return;
   }

@@ -2741,6 +2741,22 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
               byValue)
         << v;
   }
+  // An item's name: texts alike at both ends, met again after others, cut to the field, of
+  // the lengths about those whose codings are kept.
+  const int name = t.fieldPos("TNEV1");
+  std::vector<std::string> names;
+  for (const char* middle : {"ő", "ű", "é", "xx"}) names.push_back(std::string("Étkezési díj ") + middle + " (Kiss Anna)");
+  for (std::size_t n : {7u, 8u, 9u, 70u, 71u, 79u, 80u, 81u, 120u}) names.push_back("Ő" + std::string(n - 2, 'e'));
+  names.push_back(std::string(75, 'a') + "éé");
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& v : names) {
+      db::DBGOTO(1);
+      fields::put<"TNEV1">(t, Value(v));
+      const std::string byValue(t.fieldBytes(name));
+      db::DBGOTO(2);
+      fields::putText<"TNEV1">(t, v);
+      EXPECT_EQ(std::string(t.fieldBytes(name)), byValue) << v;
+    }
   for (const platform::Date v : {platform::Date(), ymd(2024, 3, 9), ymd(1999, 12, 31)}) {
     db::DBGOTO(1);
     fields::put<"TSZALLD">(t, Value(v));
