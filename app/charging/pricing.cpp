@@ -163,29 +163,39 @@ void ChargeRun::newWalkOfLineKinds() {
   }
 }
 
-std::size_t ChargeRun::kindOf(const db::WorkArea& inka) {
-  if (inka.stamp() != kindStamp_) {
-    // The stretch of the record that holds the kind's fields (with any field between).
-    kindStamp_ = inka.stamp();
-    kindCount_ = lastKind_ = 0;
-    std::size_t from = SIZE_MAX, to = 0;
-    const auto span = [&](const fields::Slot& f) {
-      if (f.at == 0) return;
-      const std::size_t at = inka.fieldOffset(f.at);
-      from = std::min(from, at);
-      to = std::max(to, at + f.len);
-    };
-    span(slot<"MENU_K">(inka));
-    span(slot<"TMOD">(inka));
-    span(slot<"TADAG">(inka));
-    span(slot<"STADAG">(inka));
-    span(slot<"UTALT">(inka));
-    span(slot<"ZARVA">(inka));
-    // The fields' bytes begin after the record's deletion flag.
-    kindFrom_ = from == SIZE_MAX ? 0 : from - 1;
-    kindLen_ = from == SIZE_MAX ? 0 : to - from;
+void ChargeRun::lineShape(const db::WorkArea& inka) {
+  // The stretch of the record that holds the kind's fields (with any field between).
+  kindStamp_ = inka.stamp();
+  kindCount_ = lastKind_ = 0;
+  std::size_t from = SIZE_MAX, to = 0;
+  const auto span = [&](const fields::Slot& f) {
+    if (f.at == 0) return;
+    const std::size_t at = inka.fieldOffset(f.at);
+    from = std::min(from, at);
+    to = std::max(to, at + f.len);
+  };
+  span(slot<"MENU_K">(inka));
+  span(slot<"TMOD">(inka));
+  span(slot<"TADAG">(inka));
+  span(slot<"STADAG">(inka));
+  span(slot<"UTALT">(inka));
+  span(slot<"ZARVA">(inka));
+  // The fields' bytes begin after the record's deletion flag.
+  kindFrom_ = from == SIZE_MAX ? 0 : from - 1;
+  kindLen_ = from == SIZE_MAX ? 0 : to - from;
+  const fields::Slot& code = slot<"IG_KOD">(inka);
+  const fields::Slot& day = slot<"DATUM">(inka);
+  lineBytes_ = 0;
+  if (code.at > 0 && day.at > 0 && day.type == 'D' && day.len == 8) {
+    codeFrom_ = inka.fieldOffset(code.at) - 1;
+    codeLen_ = code.len;
+    dayFrom_ = inka.fieldOffset(day.at) - 1;
+    lineBytes_ = std::max(codeFrom_ + codeLen_, dayFrom_ + 8);
   }
-  const std::string_view all = inka.fieldsBytes();
+}
+
+std::size_t ChargeRun::kindOf(const db::WorkArea& inka, std::string_view all) {
+  if (inka.stamp() != kindStamp_) lineShape(inka);
   const bool reusable = kindLen_ > 0 && all.size() >= kindFrom_ + kindLen_;
   const std::string_view key = reusable ? all.substr(kindFrom_, kindLen_) : std::string_view();
   if (reusable) {
@@ -277,10 +287,15 @@ void ChargeRun::prePass() {
   openLines_.clear();
   db::WorkArea& inka = *inka_.area;
   forgetLineKinds();
-  for (shell::seekKey(Value("K" + wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
-    const std::size_t kind = kindOf(inka);
+  for (shell::seekKey(Value("K" + wazon)); !inka.eof(); inka.skip(1)) {
+    // The line's code, kind and day from one look at its bytes (see lineShape).
+    if (inka.stamp() != kindStamp_) lineShape(inka);
+    const std::string_view all = inka.fieldsBytes();
+    const bool whole = lineBytes_ > 0 && all.size() >= lineBytes_;
+    if ((whole ? all.substr(codeFrom_, codeLen_) : bytes<"IG_KOD">(inka)) != wazonBytes_) break;
+    const std::size_t kind = kindOf(inka, all);
     const LineKind& k = kinds_[kind];
-    const Date day = fields::day<"DATUM">(inka);
+    const Date day = whole ? fields::dateOfBytes(all.substr(dayFrom_, 8)) : fields::day<"DATUM">(inka);
     // The line the skip test asks about: the first of the person's in this order.
     if (first) firstOpen_ = k.open && day <= veg;
     first = false;
