@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/charging/fields.h"
 #include "app/common/printparams.h"
 #include "app/common/textlistshow.h"
 #include "platform/core/memvar.h"
@@ -31,6 +32,16 @@ std::string pubVer() {
 // The fields of a listing as text: numbers exactly, dates as DTOS, flags as T/F.
 double numOf(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 std::string flag(bool b) { return b ? "T" : "F"; }
+
+// STR(v, Width, Dec) appended to a line. The numbers printed lately at that width are kept
+// by the number's bits: the item lines mostly show the figures of the persons before.
+template <std::size_t Width, int Dec>
+std::string& appendNumber(std::string& line, double v) {
+  static constexpr fields::Slot shape{0, 'N', Width, Dec};
+  thread_local fields::PrintedNumbers printed;
+  if (const char* text = printed.text(1, v, shape)) return line.append(text, Width);
+  return line.append(platform::STR(v, static_cast<int>(Width), Dec));
+}
 
 // Reads a listing's fields in order; a short or malformed line reads as failed.
 class FieldReader {
@@ -225,9 +236,10 @@ void ChargeList::itemLine(bool care, std::string_view text, double quantity, Cen
   const std::size_t width = dated ? 20 : care ? 43 : 44;
   line.resize(column + platform::utf8::sub(std::string_view(line).substr(column), 0, width).size());
   if (dated) line.append(suffix).append(15, ' ');
-  line.append(care ? platform::STR(quantity, 6, 2) : platform::STR(quantity, 5))
-      .append(platform::STR(unit, 10, 2))
-      .append(platform::STR(amount, 10));
+  if (care) appendNumber<6, 2>(line, quantity);
+  else appendNumber<5, 0>(line, quantity);
+  appendNumber<10, 2>(line, unit);
+  appendNumber<10, 0>(line, amount);
   if (dated) line.append("  (").append(platform::DTOC(day)).append(")");
 }
 
@@ -323,8 +335,7 @@ void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<Me
 
 void ChargeList::closeBlock(bool charged) {
   const auto total = [this]() -> std::string& {
-    return embersor_.add().append(35, ' ').append(" Összesen:   - - - - - - -").append(
-        platform::STR(money(wvege), 10));
+    return appendNumber<10, 0>(embersor_.add().append(35, ' ').append(" Összesen:   - - - - - - -"), money(wvege));
   };
   if (obi_) {
     if (!charged) {

@@ -412,11 +412,16 @@ struct ChargeRun {
   // opened table: from, length (0 length: not found, each line is its own kind).
   std::uint64_t kindStamp_ = 0;
   std::size_t kindFrom_ = 0, kindLen_ = 0;
+  // Found with them: where a line's person code and its day (a date field) lie, and how
+  // many bytes a record's fields must hold for both (0: each is read by its field).
+  std::size_t codeFrom_ = 0, codeLen_ = 0, dayFrom_ = 0, lineBytes_ = 0;
+  void lineShape(const platform::db::WorkArea& inka);
   // The person's line kinds start afresh (prePass); their walk's rows do (dayLines).
   void forgetLineKinds();
   void newWalkOfLineKinds();
-  // The kind of inka's current record.
-  std::size_t kindOf(const platform::db::WorkArea& inka);
+  // The kind of inka's current record; all: its fieldsBytes().
+  std::size_t kindOf(const platform::db::WorkArea& inka) { return kindOf(inka, inka.fieldsBytes()); }
+  std::size_t kindOf(const platform::db::WorkArea& inka, std::string_view all);
   // One open day line as the run reads it: the estimate and the pricing read the same lines,
   // and a line read once serves both.
   struct DayLine {
@@ -477,6 +482,12 @@ struct ChargeRun {
   std::vector<const platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
+  // The estimate found none of the person's corrections while the batch held the tables:
+  // nobody else can add one before the invoice, which then need not look again.
+  bool noCorrectionsHeld_ = false;
+  // Likewise the record of the person's voucher the estimate found (0 for none) while the
+  // batch held the tables; -1 where the invoice seeks it again.
+  long voucherHeld_ = -1;
   // The person's open lines due by the period's end, in walk order (prePass).
   std::vector<DayLine> openLines_;
   // The run's tables by their work areas, found once the tables are open: the run moves

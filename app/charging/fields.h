@@ -32,14 +32,19 @@ inline platform::db::WorkArea* selected() {
 }
 
 template <Name N>
-int position(const platform::db::WorkArea& a) {
-  thread_local std::uint64_t stamp = 0;
-  thread_local int at = 0;
-  if (a.stamp() != stamp) {
+struct Position {
+  static inline thread_local std::uint64_t stamp = 0;
+  static inline thread_local int at = 0;
+  [[gnu::noinline]] static int lookUp(const platform::db::WorkArea& a) {
     at = a.fieldPos(N.text);
     stamp = a.stamp();
+    return at;
   }
-  return at;
+};
+// Asked at every field read and write: the check is inline, the look-up apart.
+template <Name N>
+[[gnu::always_inline]] inline int position(const platform::db::WorkArea& a) {
+  return a.stamp() == Position<N>::stamp ? Position<N>::at : Position<N>::lookUp(a);
 }
 
 template <Name N>
@@ -114,10 +119,10 @@ struct Slot {
   int dec = 0;
 };
 template <Name N>
-const Slot& slot(const platform::db::WorkArea& a) {
-  thread_local std::uint64_t stamp = 0;
-  thread_local Slot s;
-  if (a.stamp() != stamp) {
+struct SlotOf {
+  static inline thread_local std::uint64_t stamp = 0;
+  static inline thread_local Slot s;
+  [[gnu::noinline]] static const Slot& lookUp(const platform::db::WorkArea& a) {
     s = {};
     s.at = a.fieldPos(N.text);
     if (s.at > 0) {
@@ -127,8 +132,12 @@ const Slot& slot(const platform::db::WorkArea& a) {
       s.dec = shape.dec;
     }
     stamp = a.stamp();
+    return s;
   }
-  return s;
+};
+template <Name N>
+[[gnu::always_inline]] inline const Slot& slot(const platform::db::WorkArea& a) {
+  return a.stamp() == SlotOf<N>::stamp ? SlotOf<N>::s : SlotOf<N>::lookUp(a);
 }
 // A character field's text and a date field's date straight from the record's bytes, as
 // the table reads them (any other field type as a read by value gives it).
@@ -187,42 +196,76 @@ class Coded {
   int at_ = 0;
   std::size_t len_ = 0;
 };
-// The codings of a short character field's last texts: most such fields take a text they
-// took before (the year, an article's code, unit and VAT mark on each of its items).
-struct CodedTexts {
-  static constexpr std::size_t kSlots = 4, kLen = 16;
+// A field's recent texts with their codings (the field's bytes, coded, cut and padded as
+// a write by value does it), forgotten when the area's stamp changes.
+template <std::size_t Slots, std::size_t Len>
+struct KeptCodings {
+  static constexpr std::size_t kSlots = Slots, kLen = Len;
   struct Entry {
     std::size_t len = kLen + 1;  // none
     char text[kLen]{};
     char coded[kLen]{};
+    bool holds(std::string_view t) const { return len == t.size() && std::memcmp(text, t.data(), t.size()) == 0; }
+    // Codes t for the field s (s.len <= kLen, t of at most kLen bytes).
+    const char* code(std::string_view t, const Slot& s) {
+      len = kLen + 1;
+      const std::size_t n = platform::cp852::encodeLossyInto(t, coded, s.len);
+      std::fill(coded + n, coded + s.len, ' ');
+      std::memcpy(text, t.data(), t.size());
+      len = t.size();
+      return coded;
+    }
   };
   std::uint64_t stamp = 0;
-  std::size_t next = 0;
   Entry entries[kSlots];
-  // The field's bytes for the text (a field of s.len <= kLen, a text of at most kLen bytes).
-  const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
-    if (stamp != areaStamp) {
-      for (Entry& e : entries) e.len = kLen + 1;
-      stamp = areaStamp;
-    }
-    for (const Entry& e : entries)
-      if (e.len == text.size() && std::memcmp(e.text, text.data(), text.size()) == 0) return e.coded;
-    Entry& e = entries[next];
-    next = (next + 1) % kSlots;
-    const std::size_t n = platform::cp852::encodeLossyInto(text, e.coded, s.len);
-    std::fill(e.coded + n, e.coded + s.len, ' ');
-    std::memcpy(e.text, text.data(), text.size());
-    e.len = text.size();
-    return e.coded;
+  void keepFor(std::uint64_t areaStamp) {
+    if (stamp == areaStamp) return;
+    for (Entry& e : entries) e.len = kLen + 1;
+    stamp = areaStamp;
   }
 };
+// The codings of a short character field's last texts: most such fields take a text they
+// took before (the year, an article's code, unit and VAT mark on each of its items).
+struct CodedTexts : KeptCodings<4, 16> {
+  std::size_t next = 0;
+  // The field's bytes for the text (a field of s.len <= kLen, a text of at most kLen bytes).
+  const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
+    keepFor(areaStamp);
+    for (const Entry& e : entries)
+      if (e.holds(text)) return e.coded;
+    Entry& e = entries[next];
+    next = (next + 1) % kSlots;
+    return e.code(text, s);
+  }
+};
+// The same for a longer field (an item's name): its texts are many, and are kept by their
+// length and first and last bytes, where texts of one length mostly differ.
+struct CodedLongTexts : KeptCodings<32, 80> {
+  // The field's bytes for the text (a field of s.len <= kLen, a text of 8 to kLen bytes).
+  const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
+    keepFor(areaStamp);
+    std::uint64_t head, tail;
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    const std::uint64_t h = (text.size() ^ head ^ tail * 0x9E3779B97F4A7C15ull) * 0x9E3779B97F4A7C15ull;
+    Entry& e = entries[h >> 59];  // the top five bits for the 32 slots
+    return e.holds(text) ? e.coded : e.code(text, s);
+  }
+};
+static_assert(CodedLongTexts::kSlots == 32);
 // Writes a text into a character field of the selected area a, coded, cut and padded as
-// a write by value does it; a short field's texts are coded once (CodedTexts).
+// a write by value does it; the codings of a field's recent texts are kept (CodedTexts,
+// CodedLongTexts).
 template <Name N>
 void putText(platform::db::WorkArea& a, std::string_view text) {
   const Slot& s = slot<N>(a);
   if (s.type == 'C' && s.len <= CodedTexts::kLen && text.size() <= CodedTexts::kLen) {
     thread_local CodedTexts texts;
+    a.fieldPutBytes(s.at, std::string_view(texts.coded(a.stamp(), text, s), s.len));
+    return;
+  }
+  if (s.type == 'C' && s.len <= CodedLongTexts::kLen && text.size() >= 8 && text.size() <= CodedLongTexts::kLen) {
+    thread_local CodedLongTexts texts;
     a.fieldPutBytes(s.at, std::string_view(texts.coded(a.stamp(), text, s), s.len));
     return;
   }

@@ -220,8 +220,15 @@ void ChargeRun::assembleInvoice() {
 
   // Meal voucher of the month of the period's start.
   db::DBSELECTAREA("UTALVANY");
-  if (shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2))) &&
-      blank(field<"ZARVA">()) && num<"UTALVANY">() > 0) {
+  bool voucher = false;
+  if (voucherHeld_ >= 0 && batchHeld_) {
+    // The estimate's seek found it or left the table where this one would (see voucherHeld_).
+    voucher = voucherHeld_ > 0;
+    if (voucher) db::DBGOTO(voucherHeld_);
+  } else {
+    voucher = shell::seekKey(Value(wazon + platform::STR(kezd.year(), 4) + platform::STRZERO(kezd.month(), 2)));
+  }
+  if (voucher && blank(field<"ZARVA">()) && num<"UTALVANY">() > 0) {
     const Cents wut = -amount<"UTALVANY">();
     egyebtmb.push_back({" ", "  Étkezési utalvány", 1, wut, Date()});
   }
@@ -447,6 +454,8 @@ void ChargeRun::careItems() {
 void ChargeRun::corrections() {
   std::vector<long> done;
   db::DBSELECTAREA("KORREK");
+  // The estimate's seek left the table where this one would (see noCorrectionsHeld_).
+  if (noCorrectionsHeld_ && batchHeld_) return;
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field<"AZON">() == wazon; db::DBSKIP(1)) {
     done.push_back(db::RECNO());
     const Cents ft = amount<"FT">();

@@ -163,29 +163,39 @@ void ChargeRun::newWalkOfLineKinds() {
   }
 }
 
-std::size_t ChargeRun::kindOf(const db::WorkArea& inka) {
-  if (inka.stamp() != kindStamp_) {
-    // The stretch of the record that holds the kind's fields (with any field between).
-    kindStamp_ = inka.stamp();
-    kindCount_ = lastKind_ = 0;
-    std::size_t from = SIZE_MAX, to = 0;
-    const auto span = [&](const fields::Slot& f) {
-      if (f.at == 0) return;
-      const std::size_t at = inka.fieldOffset(f.at);
-      from = std::min(from, at);
-      to = std::max(to, at + f.len);
-    };
-    span(slot<"MENU_K">(inka));
-    span(slot<"TMOD">(inka));
-    span(slot<"TADAG">(inka));
-    span(slot<"STADAG">(inka));
-    span(slot<"UTALT">(inka));
-    span(slot<"ZARVA">(inka));
-    // The fields' bytes begin after the record's deletion flag.
-    kindFrom_ = from == SIZE_MAX ? 0 : from - 1;
-    kindLen_ = from == SIZE_MAX ? 0 : to - from;
+void ChargeRun::lineShape(const db::WorkArea& inka) {
+  // The stretch of the record that holds the kind's fields (with any field between).
+  kindStamp_ = inka.stamp();
+  kindCount_ = lastKind_ = 0;
+  std::size_t from = SIZE_MAX, to = 0;
+  const auto span = [&](const fields::Slot& f) {
+    if (f.at == 0) return;
+    const std::size_t at = inka.fieldOffset(f.at);
+    from = std::min(from, at);
+    to = std::max(to, at + f.len);
+  };
+  span(slot<"MENU_K">(inka));
+  span(slot<"TMOD">(inka));
+  span(slot<"TADAG">(inka));
+  span(slot<"STADAG">(inka));
+  span(slot<"UTALT">(inka));
+  span(slot<"ZARVA">(inka));
+  // The fields' bytes begin after the record's deletion flag.
+  kindFrom_ = from == SIZE_MAX ? 0 : from - 1;
+  kindLen_ = from == SIZE_MAX ? 0 : to - from;
+  const fields::Slot& code = slot<"IG_KOD">(inka);
+  const fields::Slot& day = slot<"DATUM">(inka);
+  lineBytes_ = 0;
+  if (code.at > 0 && day.at > 0 && day.type == 'D' && day.len == 8) {
+    codeFrom_ = inka.fieldOffset(code.at) - 1;
+    codeLen_ = code.len;
+    dayFrom_ = inka.fieldOffset(day.at) - 1;
+    lineBytes_ = std::max(codeFrom_ + codeLen_, dayFrom_ + 8);
   }
-  const std::string_view all = inka.fieldsBytes();
+}
+
+std::size_t ChargeRun::kindOf(const db::WorkArea& inka, std::string_view all) {
+  if (inka.stamp() != kindStamp_) lineShape(inka);
   const bool reusable = kindLen_ > 0 && all.size() >= kindFrom_ + kindLen_;
   const std::string_view key = reusable ? all.substr(kindFrom_, kindLen_) : std::string_view();
   if (reusable) {
@@ -243,9 +253,9 @@ void ChargeRun::prePass() {
   }
 
   db::DBSELECTAREA("UTALVANY");
-  if (shell::seekKey(Value(wazon + voucherMonth_)) &&
-      blank(field<"ZARVA">()) && num<"UTALVANY">() > 0)
-    mft -= amount<"UTALVANY">();
+  const bool voucher = shell::seekKey(Value(wazon + voucherMonth_));
+  if (voucher && blank(field<"ZARVA">()) && num<"UTALVANY">() > 0) mft -= amount<"UTALVANY">();
+  voucherHeld_ = batchOpen_ && batchHeld_ ? (voucher ? db::RECNO() : 0) : -1;
 
   van_roro = false;
   if (care) {
@@ -259,7 +269,12 @@ void ChargeRun::prePass() {
   }
 
   db::DBSELECTAREA("KORREK");
-  eachOfPerson<"AZON">(wazon, wazonBytes_, [&] { mft += amount<"FT">(); });
+  bool anyCorrection = false;
+  eachOfPerson<"AZON">(wazon, wazonBytes_, [&] {
+    mft += amount<"FT">();
+    anyCorrection = true;
+  });
+  noCorrectionsHeld_ = !anyCorrection && batchOpen_ && batchHeld_;
 
   inka_.select();
   db::DBSETORDER(2);
@@ -272,10 +287,15 @@ void ChargeRun::prePass() {
   openLines_.clear();
   db::WorkArea& inka = *inka_.area;
   forgetLineKinds();
-  for (shell::seekKey(Value("K" + wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
-    const std::size_t kind = kindOf(inka);
+  for (shell::seekKey(Value("K" + wazon)); !inka.eof(); inka.skip(1)) {
+    // The line's code, kind and day from one look at its bytes (see lineShape).
+    if (inka.stamp() != kindStamp_) lineShape(inka);
+    const std::string_view all = inka.fieldsBytes();
+    const bool whole = lineBytes_ > 0 && all.size() >= lineBytes_;
+    if ((whole ? all.substr(codeFrom_, codeLen_) : bytes<"IG_KOD">(inka)) != wazonBytes_) break;
+    const std::size_t kind = kindOf(inka, all);
     const LineKind& k = kinds_[kind];
-    const Date day = fields::day<"DATUM">(inka);
+    const Date day = whole ? fields::dateOfBytes(all.substr(dayFrom_, 8)) : fields::day<"DATUM">(inka);
     // The line the skip test asks about: the first of the person's in this order.
     if (first) firstOpen_ = k.open && day <= veg;
     first = false;
@@ -405,7 +425,7 @@ void ChargeRun::dayLines() {
   // spares a seek per day line.
   anySaved_ = false;
   if (kedvkell) {
-    shell::MYSELECT("ment_ink");
+    mentInk_.select();
     anySaved_ = shell::seekKey(Value(wazon));
   }
   storno_.select();
@@ -424,8 +444,9 @@ void ChargeRun::dayLines() {
     // ones the estimate met, in this order too (the open-state order is this one after
     // its flag): the walk goes to them without passing the person's settled lines.
     // What the estimate read of them holds: they were held since.
+    db::WorkArea& inka = *inka_.area;
     for (const DayLine& l : openLines_) {
-      db::DBGOTO(l.recno);
+      inka.goTo(l.recno);
       priceLine(l);
     }
   } else {
@@ -481,11 +502,11 @@ void ChargeRun::finaliseLines() {
   if (walkHeld_ || db::FLOCK()) {
     if (!walkHeld_)
       for (const auto& l : finalise_) {
-        db::DBGOTO(l.recno);
+        inka.goTo(l.recno);
         jBefore();
       }
     for (const auto& l : finalise_) {
-      db::DBGOTO(l.recno);
+      inka.goTo(l.recno);
       finalise(l, true);
     }
     // Held, the lines reach the file at the unlock: their images go out just before.

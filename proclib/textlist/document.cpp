@@ -1,7 +1,9 @@
 #include "proclib/textlist/document.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
@@ -133,6 +135,64 @@ void eachPiece(std::string_view line, F&& fn) {
 
 }  // namespace
 
+namespace {
+// The work table's record: the deletion flag, TYPE (1), LINE (254), LENGTH (3).
+constexpr std::size_t kLine = 254;
+constexpr std::size_t kTypeAt = 1, kLineAt = 2, kLengthAt = kLineAt + kLine, kRecord = kLengthAt + 3;
+// What is gathered before it goes to the table: about as much as an exclusive table keeps
+// back of its appends before it writes them, so that the file sees no more writes.
+constexpr std::size_t kPendingBytes = 256 * 1024 / kRecord * kRecord;
+}  // namespace
+
+namespace detail {
+// The codings of the pieces coded lately, by their text: a list repeats most of its pieces
+// (an item's name and figures recur from person to person, every line ends in the same
+// tag), and a piece with accented letters costs several times a copy to code. The coding
+// is the code page's alone, so what was coded once holds for every document.
+class CodedPieces {
+ public:
+  static constexpr std::size_t kSlots = 64, kLen = 120;
+  static_assert(kLen <= kLine);
+  // Codes text into out (room for kLine bytes) as encodeLossyInto does, with chars its
+  // length in characters; returns the bytes written.
+  std::size_t code(std::string_view text, char* out, std::size_t& chars) {
+    if (text.size() > kLen) return platform::cp852::encodeLossyInto(text, out, kLine, chars);
+    Entry& e = entries_[slotOf(text)];
+    if (e.len != text.size() || std::memcmp(e.text, text.data(), text.size()) != 0) {
+      e.len = kLen + 1;  // none while it is coded
+      e.coded = platform::cp852::encodeLossyInto(text, e.bytes, kLen, e.chars);
+      std::memcpy(e.text, text.data(), text.size());
+      e.len = text.size();
+    }
+    std::memcpy(out, e.bytes, e.coded);
+    chars = e.chars;
+    return e.coded;
+  }
+
+ private:
+  struct Entry {
+    std::size_t len = kLen + 1;  // none
+    std::size_t coded = 0, chars = 0;
+    char text[kLen];
+    char bytes[kLen];  // a piece's coding is never longer than its text
+  };
+  // Pieces of one length mostly differ in their last bytes (the figures), a few in their first.
+  static std::size_t slotOf(std::string_view t) {
+    std::uint64_t x = t.size();
+    if (t.size() >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, t.data(), 8);
+      std::memcpy(&tail, t.data() + t.size() - 8, 8);
+      x ^= tail * 0x9E3779B97F4A7C15ull ^ head;
+    } else {
+      for (const char c : t) x = x << 8 | static_cast<unsigned char>(c);
+    }
+    return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ull) >> 58);
+  }
+  Entry entries_[kSlots];
+};
+}  // namespace detail
+
 std::vector<TextPiece> splitTags(std::string_view line) {
   std::vector<TextPiece> out;
   eachPiece(line, [&](std::string_view text, char type) { out.push_back({type, std::string(text)}); });
@@ -176,14 +236,6 @@ void DOCUMENT::Destroy() {
   closeAndErase(PreWorkArea, PrevTempFile);
 }
 
-namespace {
-// The work table's record: the deletion flag, TYPE (1), LINE (254), LENGTH (3).
-constexpr std::size_t kLine = 254;
-constexpr std::size_t kTypeAt = 1, kLineAt = 2, kLengthAt = kLineAt + kLine, kRecord = kLengthAt + 3;
-// What is gathered before it goes to the table: about as much as an exclusive table keeps
-// back of its appends before it writes them, so that the file sees no more writes.
-constexpr std::size_t kPendingBytes = 256 * 1024 / kRecord * kRecord;
-}  // namespace
 
 void DOCUMENT::AppendLine(std::string_view text, char type) {
   // The work table is this document's alone (opened exclusively): the append has no lock to
@@ -200,7 +252,8 @@ void DOCUMENT::AppendLine(std::string_view text, char type) {
   rec[kTypeAt] = type;
   if (static_cast<unsigned char>(type) >= 0x80) platform::cp852::encodeLossyInto(std::string_view(&type, 1), rec + kTypeAt, 1);
   std::size_t length = 0;
-  platform::cp852::encodeLossyInto(text, rec + kLineAt, kLine, length);
+  if (!coded_) coded_ = std::make_unique<detail::CodedPieces>();
+  coded_->code(text, rec + kLineAt, length);
   // The length as a write of the number writes it: right-aligned, blanks before.
   length = std::min<std::size_t>(length, 999);
   if (length >= 100) rec[kLengthAt] = static_cast<char>('0' + length / 100);

@@ -37,6 +37,9 @@ class kvSpinButton;
 namespace kerno {
 
 class DOCUMENT;
+namespace detail {
+class CodedPieces;
+}
 
 // The printer driver the document lays a list out through. One driver serves one copy:
 // made by the document, fed every piece and page break, ended with PrintDoc and released
@@ -199,6 +202,8 @@ class DOCUMENT {
   // The records AppendLine made that the work table does not hold yet, one after the
   // other as the table holds them (the deletion flag first).
   mutable std::string pending_;
+  // The codings of the pieces added lately (AppendLine).
+  std::unique_ptr<detail::CodedPieces> coded_;
 };
 
 // The name of the user who saves a list; "" unless saved lists record their owner

@@ -1085,6 +1085,41 @@ TEST_F(Charging, TheJournalLinesOfABatchGoToTheFileTogether) {
   EXPECT_EQ(d.rows("paramet")[0].at("CUTSZLA").numOr(0), 140);
 }
 
+// A person's corrections and voucher are on her invoice whether the run reached her at a
+// batch's start or inside it, where it holds the tables; those another workstation adds
+// after the run read the first person and before her invoice are on that invoice too.
+TEST_F(Charging, CorrectionsAndVouchersAreInvoicedInsideABatchAndWhenAddedAfterTheFirstPersonWasRead) {
+  for (const char* code : {"00001", "00002", "00003"}) {
+    d.person(code, std::string("Személy ") + code, "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    line(code, 4, 500);
+  }
+  const auto correction = [](const char* person, double ft) {
+    return Row{{"AZON", Value(person)}, {"FT", Value(ft)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+               {"CIKKN", Value("Korrekció")}};
+  };
+  d.add("korrek", {correction("00003", 100)});
+  d.voucher("00003", "202403", 300);
+  int read = 0;
+  ChargeRun::onPersonRead() = [&] {
+    if (++read > 1) return;
+    d.add("korrek", {correction("00001", 200)});
+    d.voucher("00001", "202403", 250);
+  };
+  dorvanw::shell::ScopeExit noHook([] { ChargeRun::onPersonRead() = nullptr; });
+  chargeWithJournal();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 3u);
+  const std::string first = n(num(heads[0], "ESZLASZ")), third = n(num(heads[2], "ESZLASZ"));
+  std::vector<std::string> got;
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TNEV1").rfind("Korrekció", 0) == 0 || str(r, "TCIKKSZ") == "0004")
+      got.push_back(n(num(r, "TSZLASZ")) + " " + n(num(r, "BELAD")));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{first + " -250", first + " 200", third + " -300", third + " 100"}));
+  EXPECT_TRUE(d.rows("korrek").empty()) << "each correction went with the invoice that settled it";
+  for (const auto& v : d.rows("utalvany")) EXPECT_EQ(str(v, "ZARVA"), "*") << str(v, "AZON");
+}
+
 // Whatever path a change takes to the table (here a plain commit and an append of a shared
 // table, not the unit's own store), the lines a gathering unit keeps back are in the journal
 // file before the record they cover is in the table's, so that a kill finds them to undo it.
@@ -2706,6 +2741,22 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
               byValue)
         << v;
   }
+  // An item's name: texts alike at both ends, met again after others, cut to the field, of
+  // the lengths about those whose codings are kept.
+  const int name = t.fieldPos("TNEV1");
+  std::vector<std::string> names;
+  for (const char* middle : {"ő", "ű", "é", "xx"}) names.push_back(std::string("Étkezési díj ") + middle + " (Kiss Anna)");
+  for (std::size_t n : {7u, 8u, 9u, 70u, 71u, 79u, 80u, 81u, 120u}) names.push_back("Ő" + std::string(n - 2, 'e'));
+  names.push_back(std::string(75, 'a') + "éé");
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& v : names) {
+      db::DBGOTO(1);
+      fields::put<"TNEV1">(t, Value(v));
+      const std::string byValue(t.fieldBytes(name));
+      db::DBGOTO(2);
+      fields::putText<"TNEV1">(t, v);
+      EXPECT_EQ(std::string(t.fieldBytes(name)), byValue) << v;
+    }
   for (const platform::Date v : {platform::Date(), ymd(2024, 3, 9), ymd(1999, 12, 31)}) {
     db::DBGOTO(1);
     fields::put<"TSZALLD">(t, Value(v));

@@ -18,6 +18,7 @@
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
+#include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/textlist/document.h"
@@ -734,6 +735,29 @@ TEST_F(SavedList, LinesAddedReachTheWorkTableInOrderAndAnOpenReplacesThemAll) {
   d.addline("nem marad");
   ASSERT_TRUE(d.Open(dir.path() + "l6.lst"));
   EXPECT_EQ(d.pieces(), (std::vector<TextPiece>{{'T', "egy"}, {'C', "<LF>"}}));
+}
+
+TEST_F(SavedList, PiecesAlikeAtTheirEndsAndRepeatedAreEachStoredAsTheirOwnText) {
+  // The pieces' codings are kept by their text: pieces of one length and the same first and
+  // last bytes, a text met again after others, pieces of every length about the longest
+  // kept and a character the code page lacks.
+  std::vector<std::string> texts;
+  for (const char* middle : {"ő", "ű", "é", "á"})
+    texts.push_back(std::string("  Menü 0001  ") + middle + "  16    600.00      9600");
+  texts.push_back("Ár");
+  texts.push_back("Ár ");
+  texts.push_back("név €");
+  for (std::size_t n : {118u, 119u, 120u, 121u, 300u}) texts.push_back("é" + std::string(n - 2, 'x'));
+  DOCUMENT d;
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& t : texts) d.addline(t);
+  const auto pieces = d.pieces();
+  ASSERT_EQ(pieces.size(), 3 * 2 * texts.size());
+  for (std::size_t i = 0; i < pieces.size(); i += 2) {
+    const std::string& t = texts[i / 2 % texts.size()];
+    const std::string coded = platform::cp852::encodeLossy(t);
+    EXPECT_EQ(pieces[i], (TextPiece{'T', platform::cp852::decode(coded.substr(0, 254))})) << i;
+  }
 }
 
 TEST_F(SavedList, DamagedOrMissingFilesReadWhatTheyHold) {
