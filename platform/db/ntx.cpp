@@ -406,8 +406,12 @@ class NtxImpl final : public NtxFile {
     const std::uint8_t* a = changeKey(from);
     const std::uint8_t* b = to.size() == movedKey_.size() ? reinterpret_cast<const std::uint8_t*>(to.data())
                                                           : padInto(movedKey_, to);
-    removeImpl(a, recno);
-    if (!(info_.unique && existsKey(b))) insertImpl(b, recno);
+    if (info_.unique) {
+      removeImpl(a, recno);
+      if (!existsKey(b)) insertImpl(b, recno);
+    } else {
+      moveImpl(a, b, recno);
+    }
     op.done();
   }
 
@@ -1688,6 +1692,16 @@ class NtxImpl final : public NtxFile {
     }
     return true;
   }
+  // The key lies after the key that comes before the finger's leaf in the tree: the
+  // separator of the nearest page above it that has one to the left of the way down (none:
+  // the leaf is the first of the tree).
+  bool aboveLeftBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
+    for (int k = f.depth - 1; k >= 0; --k) {
+      const std::uint8_t* d = getPage(f.path[k].page, true);
+      if (f.path[k].idx > 0) return cmpKey(item(d, f.path[k].idx - 1), key, recno) < 0;
+    }
+    return true;
+  }
   // The finger's way down to slot j of its leaf into path; the leaf's level.
   int follow(const Finger& f, int j, PathStep* path) const {
     std::copy(f.path, f.path + f.depth, path);
@@ -1901,10 +1915,67 @@ class NtxImpl final : public NtxFile {
     for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
   }
 
+  // A record's key from a to b (an index that allows equal keys): removeImpl(a), then
+  // insertImpl(b), with the same pages, bytes and fingers after it. Where a lies in the leaf
+  // of the last removal and that leaf keeps its least count without it, the removal
+  // refills no page; where b then belongs in the same leaf, the insertion finds room there
+  // too, and the two come down to the leaf's slot table turning between the two places,
+  // the new key written over the old in the item the removal frees and the insertion takes.
+  // The run settling a person's day lines moves each line's key that way in the index by
+  // person and state, its keys beside one another.
+  void moveImpl(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t recno) {
+    std::uint8_t* d = fingerLeaf(removed_);
+    const int depth = removed_.depth;
+    int i = d ? removed_.path[depth].idx : -1;  // a removal in a run takes the slot of the one before
+    if (d && (i >= cnt(d) || cmpKey(item(d, i), a, recno) != 0)) {
+      i = boundNear(d, a, recno, i);
+      if (i >= cnt(d) || cmpKey(item(d, i), a, recno) != 0) d = nullptr;
+    }
+    if (!d || !leafKeepsLeast(d, depth)) {
+      removeImpl(a, recno);
+      insertImpl(b, recno);
+      return;
+    }
+    removed_.path[depth].idx = i;
+    const int n = cnt(d);
+    // q: b's slot once a is out (-1: not in this leaf).
+    int q = -1;
+    const Finger& in = inserted_;
+    if ((i == 0 || cmpKey(item(d, i - 1), b, recno) < 0) && (i == n - 1 || cmpKey(item(d, i + 1), b, recno) > 0)) {
+      q = i;
+    } else {
+      int p = -1;
+      // A run of insertions lands after the one before; elsewhere only a key between the
+      // leaf's first and last is searched for.
+      if (in.shape == shapeGen_ && in.depth == depth && in.path[depth].page == removed_.path[depth].page)
+        p = boundNear(d, b, recno, in.path[depth].idx + 1);
+      else if (cmpKey(item(d, 0), b, recno) < 0 && cmpKey(item(d, n - 1), b, recno) > 0)
+        p = bound(d, b, recno, false);
+      if (p >= 0 && (p == n || cmpKey(item(d, p), b, recno) != 0)) q = p > i ? p - 1 : p;
+    }
+    // At either end of the leaf the key may belong to the neighbour.
+    if (q == 0 && depth > 0 && !aboveLeftBound(removed_, b, recno)) q = -1;
+    if (q == n - 1 && depth > 0 && !belowRightBound(removed_, b, recno)) q = -1;
+    if (q < 0) {
+      removeFromFingerLeaf(i);
+      insertImpl(b, recno);
+      return;
+    }
+    std::uint8_t* offs = d + 2;
+    const std::uint16_t slot = rd16(offs + 2 * i);
+    if (q < i) std::memmove(offs + 2 * (q + 1), offs + 2 * q, static_cast<std::size_t>(2 * (i - q)));
+    else if (q > i) std::memmove(offs + 2 * i, offs + 2 * (i + 1), static_cast<std::size_t>(2 * (q - i)));
+    wr16(offs + 2 * q, slot);
+    std::memcpy(d + slot + 8, b, static_cast<std::size_t>(shape_.keySize));
+    markDirtyPage(removed_.path[depth].page);
+    remember(inserted_, removed_.path, depth);
+    inserted_.path[depth].idx = q;
+  }
+
   void insertImpl(const std::uint8_t* key, std::uint32_t recno) {
     PathStep path[kMaxDepth + 2];
     int depth = 0;
-    const std::uint8_t* leaf = fingerLeaf(inserted_);
+    std::uint8_t* leaf = fingerLeaf(inserted_);
     const int lj = leaf ? boundNear(leaf, key, recno, inserted_.path[inserted_.depth].idx + 1) : 0;
     bool inRow = true;  // in the leaf of the last insertion: keys arriving in a row
     if (lj > 0 && (lj < cnt(leaf) || belowRightBound(inserted_, key, recno))) {
@@ -1912,8 +1983,17 @@ class NtxImpl final : public NtxFile {
       // tree above it: its place is there.
       // (past the last key the slot holds no key, whatever its bytes)
       if (lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) return;  // present already
+      inserted_.path[inserted_.depth].idx = lj;
+      if (cnt(leaf) < shape_.maxItems) {
+        // Room in the leaf: nothing climbs, and the way down stays as the finger holds it.
+        wr32(carry_.data(), recno);
+        std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(shape_.keySize));
+        insertItem(leaf, lj, carry_.data(), 0);
+        markDirtyPage(inserted_.path[inserted_.depth].page);
+        for (int i = 0; i <= inserted_.depth; ++i) countsAdd(inserted_.path[i].page, 1);
+        return;
+      }
       depth = follow(inserted_, lj, path);
-      inserted_.path[depth].idx = lj;
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {
@@ -2010,16 +2090,28 @@ class NtxImpl final : public NtxFile {
       if (path[i].page) countsAdd(path[i].page, 1);
   }
 
+  // A leaf that one removal leaves above the least count (or the root): no page to refill.
+  bool leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || cnt(d) > shape_.minKeys; }
+  // The removal of slot j of the finger's leaf, which keeps its least count: the tree keeps
+  // its shape and the way down.
+  void removeFromFingerLeaf(int j) {
+    const int depth = removed_.depth;
+    removeItem(getPage(removed_.path[depth].page, true), j);
+    markDirtyPage(removed_.path[depth].page);
+    for (int i = 0; i <= depth; ++i) countsAdd(removed_.path[i].page, -1);
+  }
+
   void removeImpl(const std::uint8_t* key, std::uint32_t recno) {
     PathStep path[2 * kMaxDepth + 4];
     int depth = 0;
     int found = -1;
-    const std::uint8_t* leaf = fingerLeaf(removed_);
+    std::uint8_t* leaf = fingerLeaf(removed_);
     const int lj = leaf ? boundNear(leaf, key, recno, removed_.path[removed_.depth].idx) : 0;
     if (leaf && lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) {
       // In the leaf of the last removal.
+      removed_.path[removed_.depth].idx = lj;
+      if (leafKeepsLeast(leaf, removed_.depth)) return removeFromFingerLeaf(lj);
       depth = found = follow(removed_, lj, path);
-      removed_.path[depth].idx = lj;
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {
