@@ -1796,6 +1796,50 @@ class NtxImpl final : public NtxFile {
     wr16(d, static_cast<std::uint32_t>(n + 1));
   }
 
+  // m entries (entry(0) first) after the last key of a leaf with room for them: the page
+  // as m insertItem calls at its end leave it (the new items take the free slots in order,
+  // the first of them the child left of the page's last item, which then leads nowhere).
+  template <class Entry>
+  void appendItems(std::uint8_t* d, int m, Entry entry) {
+    if (m <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    const std::uint16_t last = rd16(offs + 2 * n);
+    const std::uint32_t child = rd32(d + last);
+    const auto size = static_cast<std::size_t>(shape_.entrySize);
+    for (int i = 0; i < m; ++i) {
+      const std::uint16_t slot = rd16(offs + 2 * (n + 1 + i));
+      wr16(offs + 2 * (n + i), slot);
+      wr32(d + slot, i == 0 ? child : 0);
+      std::memcpy(d + slot + 4, entry(i), size);
+    }
+    wr16(offs + 2 * (n + m), last);
+    wr32(d + last, 0);
+    wr16(d, static_cast<std::uint32_t>(n + m));
+  }
+  // m entries (entry(0) first) before the first key of a leaf with room for them: the page
+  // as m insertItem calls at slot 0 of entry(m - 1) .. entry(0) leave it (entry(p) in the
+  // free slot that call takes, the first of them with the child left of the page's first
+  // item, which then leads nowhere).
+  template <class Entry>
+  void prependItems(std::uint8_t* d, int m, Entry entry) {
+    if (m <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint16_t slots[kPage / 4];
+    for (int p = 0; p < m; ++p) slots[p] = rd16(offs + 2 * (n + m - p));
+    const std::uint32_t child = rd32(item(d, 0));
+    std::memmove(offs + 2 * m, offs, static_cast<std::size_t>(2 * (n + 1)));
+    wr32(d + rd16(offs + 2 * m), 0);
+    const auto size = static_cast<std::size_t>(shape_.entrySize);
+    for (int p = 0; p < m; ++p) {
+      wr16(offs + 2 * p, slots[p]);
+      wr32(d + slots[p], p == 0 ? child : 0);
+      std::memcpy(d + slots[p] + 4, entry(p), size);
+    }
+    wr16(d, static_cast<std::uint32_t>(n + m));
+  }
+
   // A full leaf with no room for the carried entry gives entries to a neighbour (same parent)
   // that has room, through the separator between them, instead of splitting. Keys arriving
   // in a row (appended records, records moving one after the other from one state to
@@ -1830,8 +1874,7 @@ class NtxImpl final : public NtxFile {
     // The separator goes down to the end of the neighbour, followed by the leaf's first
     // m - 1 keys; its key m - 1 goes up. All of them stand before the carried entry.
     std::uint8_t* sep = item(pd, ci - 1) + 4;
-    insertItem(dl, nl, sep, 0);
-    for (int i = 0; i < m - 1; ++i) insertItem(dl, nl + 1 + i, item(d, i) + 4, 0);
+    appendItems(dl, m, [&](int i) { return i == 0 ? sep : item(d, i - 1) + 4; });
     std::memcpy(sep, item(d, m - 1) + 4, static_cast<std::size_t>(shape_.entrySize));
     removeFront(d, m);
     insertItem(d, j - m, carry_.data(), 0);
@@ -1860,8 +1903,7 @@ class NtxImpl final : public NtxFile {
     const int t = n + 1 - m;
     auto entry = [&](int i) { return i < j ? item(d, i) + 4 : i == j ? carry_.data() : item(d, i - 1) + 4; };
     std::uint8_t* sep = item(pd, ci) + 4;
-    insertItem(dr, 0, sep, 0);
-    for (int i = n; i > t; --i) insertItem(dr, 0, entry(i), 0);
+    prependItems(dr, m, [&](int p) { return p == m - 1 ? sep : entry(t + 1 + p); });
     std::memcpy(sep, entry(t), static_cast<std::size_t>(shape_.entrySize));
     // A leaf's slots past its count hold no key and lead to no child: dropping its last
     // keys is setting the count.
