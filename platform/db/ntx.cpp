@@ -1796,26 +1796,43 @@ class NtxImpl final : public NtxFile {
     wr16(d, static_cast<std::uint32_t>(n + 1));
   }
 
-  // m entries (entry(0) first) after the last key of a leaf with room for them: the page
-  // as m insertItem calls at its end leave it (the new items take the free slots in order,
-  // the first of them the child left of the page's last item, which then leads nowhere).
-  template <class Entry>
-  void appendItems(std::uint8_t* d, int m, Entry entry) {
+  // m entries (entry(0) first) after the last key of a page with room for them, entry(i)
+  // with the child right(i) after it (a merge, a share, a leaf passing keys to the left): the page as m insertItem calls at its end leave it
+  // (the new items take the free slots in order, the first of them the child left of the
+  // page's last item).
+  template <class Entry, class Right>
+  void appendItems(std::uint8_t* d, int m, Entry entry, Right right) {
     if (m <= 0) return;
     const int n = cnt(d);
     std::uint8_t* offs = d + 2;
     const std::uint16_t last = rd16(offs + 2 * n);
-    const std::uint32_t child = rd32(d + last);
+    std::uint32_t child = rd32(d + last);
     const auto size = static_cast<std::size_t>(shape_.entrySize);
     for (int i = 0; i < m; ++i) {
       const std::uint16_t slot = rd16(offs + 2 * (n + 1 + i));
       wr16(offs + 2 * (n + i), slot);
-      wr32(d + slot, i == 0 ? child : 0);
+      wr32(d + slot, child);
       std::memcpy(d + slot + 4, entry(i), size);
+      child = right(i);
     }
     wr16(offs + 2 * (n + m), last);
-    wr32(d + last, 0);
+    wr32(d + last, child);
     wr16(d, static_cast<std::uint32_t>(n + m));
+  }
+  // Removes the first k keys of a page, each with the child left of it: the page as k
+  // removeItem calls at slot 0 leave it (the freed items zeroed, last freed first free).
+  void removeFirstItems(std::uint8_t* d, int k) {
+    if (k <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint8_t gone[2 * kPage / 4];
+    std::memcpy(gone, offs, static_cast<std::size_t>(2 * k));
+    std::memmove(offs, offs + 2 * k, static_cast<std::size_t>(2 * (n + 1 - k)));
+    for (int p = 0; p < k; ++p) {
+      std::memcpy(offs + 2 * (n - p), gone + 2 * p, 2);
+      std::memset(d + rd16(gone + 2 * p), 0, static_cast<std::size_t>(shape_.itemSize));
+    }
+    wr16(d, static_cast<std::uint32_t>(n - k));
   }
   // m entries (entry(0) first) before the first key of a leaf with room for them: the page
   // as m insertItem calls at slot 0 of entry(m - 1) .. entry(0) leave it (entry(p) in the
@@ -1874,7 +1891,7 @@ class NtxImpl final : public NtxFile {
     // The separator goes down to the end of the neighbour, followed by the leaf's first
     // m - 1 keys; its key m - 1 goes up. All of them stand before the carried entry.
     std::uint8_t* sep = item(pd, ci - 1) + 4;
-    appendItems(dl, m, [&](int i) { return i == 0 ? sep : item(d, i - 1) + 4; });
+    appendItems(dl, m, [&](int i) { return i == 0 ? sep : item(d, i - 1) + 4; }, [](int) { return 0U; });
     std::memcpy(sep, item(d, m - 1) + 4, static_cast<std::size_t>(shape_.entrySize));
     removeFront(d, m);
     insertItem(d, j - m, carry_.data(), 0);
@@ -2222,8 +2239,7 @@ class NtxImpl final : public NtxFile {
       // of them, where building both pages again would copy all.
       if (total <= shape_.maxItems) {
         // Merge right into left; the separator comes down.
-        insertItem(dl, nl, item(pd, s) + 4, rd32(item(dr, 0)));
-        for (int j = 0; j < nr; ++j) insertItem(dl, nl + 1 + j, item(dr, j) + 4, rd32(item(dr, j + 1)));
+        appendItems(dl, nr + 1, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; }, [&](int i) { return rd32(item(dr, i)); });
         wr32(item(pd, s + 1), left * kPage);
         removeItem(pd, s);
         markDirtyPage(left);
@@ -2239,9 +2255,9 @@ class NtxImpl final : public NtxFile {
         // The separator and the first right keys go to the end of left; the next right key
         // goes up.
         const int k = l - nl;
-        for (int i = 0; i < k; ++i) insertItem(dl, nl + i, i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4, rd32(item(dr, i)));
+        appendItems(dl, k, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; }, [&](int i) { return rd32(item(dr, i)); });
         std::memcpy(item(pd, s) + 4, item(dr, k - 1) + 4, size);
-        for (int i = 0; i < k; ++i) removeItem(dr, 0);
+        removeFirstItems(dr, k);
       } else if (nl > l) {
         // The separator and the last left keys go to the front of right, each with the child
         // left of it; left key l goes up, and left ends with its child.
