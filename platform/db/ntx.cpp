@@ -1763,17 +1763,6 @@ class NtxImpl final : public NtxFile {
     headerDirty_ = true;
   }
 
-  // Copies the page's entries (recno + key) to scratch positions [at, at + n) and its
-  // children to scratchKids_[at .. at + n].
-  void gather(const std::uint8_t* d, int at) {
-    const int n = cnt(d);
-    for (int j = 0; j < n; ++j) {
-      std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at + j) * shape_.entrySize;
-      std::memcpy(dst, item(d, j) + 4, static_cast<std::size_t>(shape_.entrySize));
-      scratchPtr_[at + j] = dst;
-    }
-    for (int j = 0; j <= n; ++j) scratchKids_[at + j] = rd32(item(d, j));
-  }
   void setScratch(int at, const std::uint8_t* entry) {
     std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * shape_.entrySize;
     std::memcpy(dst, entry, static_cast<std::size_t>(shape_.entrySize));
@@ -2091,25 +2080,24 @@ class NtxImpl final : public NtxFile {
         }
         if (passRight(path, k, inRow)) break;
       }
-      // Split: n + 1 keys, the middle one climbs.
-      gather(d, 0);
-      // open a gap at j for the carried entry and at j + 1 for its right child
-      for (int i = n; i > j; --i) {
-        std::memcpy(scratch_.data() + static_cast<std::size_t>(i) * shape_.entrySize,
-                    scratch_.data() + static_cast<std::size_t>(i - 1) * shape_.entrySize,
-                    static_cast<std::size_t>(shape_.entrySize));
-        scratchPtr_[i] = scratch_.data() + static_cast<std::size_t>(i) * shape_.entrySize;
-      }
-      for (int i = n + 1; i > j + 1; --i) scratchKids_[i] = scratchKids_[i - 1];
-      setScratch(j, carry_.data());
-      scratchKids_[j + 1] = right * kPage;
+      // Split: n + 1 keys (the carried one in slot j, its right child after it), the middle
+      // one climbs. The new page takes the upper half from where the entries lie; the lower
+      // half and the middle key are copied aside first, since the page is built again over
+      // its own items.
       const int total = n + 1;
       const int l = shape_.maxItems / 2;
       std::uint32_t q = newPage();
       std::uint8_t* dq = getPage(q, true);
       d = getPage(page, true);
-      buildPage(d, shape_, scratchPtr_.data(), l, scratchKids_.data());
+      auto entryAt = [&](int e) -> const std::uint8_t* {
+        return e < j ? item(d, e) + 4 : e == j ? carry_.data() : item(d, e - 1) + 4;
+      };
+      for (int e = 0; e <= total; ++e)
+        scratchKids_[e] = e <= j ? rd32(item(d, e)) : e == j + 1 ? right * kPage : rd32(item(d, e - 1));
+      for (int e = l + 1; e < total; ++e) scratchPtr_[e] = entryAt(e);
       buildPage(dq, shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
+      for (int e = 0; e <= l; ++e) setScratch(e, entryAt(e));
+      buildPage(d, shape_, scratchPtr_.data(), l, scratchKids_.data());
       std::memcpy(carry_.data(), scratchPtr_[l], static_cast<std::size_t>(shape_.entrySize));
       right = q;
       if (k == depth) leafRight = q;
