@@ -406,8 +406,12 @@ class NtxImpl final : public NtxFile {
     const std::uint8_t* a = changeKey(from);
     const std::uint8_t* b = to.size() == movedKey_.size() ? reinterpret_cast<const std::uint8_t*>(to.data())
                                                           : padInto(movedKey_, to);
-    removeImpl(a, recno);
-    if (!(info_.unique && existsKey(b))) insertImpl(b, recno);
+    if (info_.unique) {
+      removeImpl(a, recno);
+      if (!existsKey(b)) insertImpl(b, recno);
+    } else {
+      moveImpl(a, b, recno);
+    }
     op.done();
   }
 
@@ -1701,6 +1705,16 @@ class NtxImpl final : public NtxFile {
     }
     return true;
   }
+  // The key lies after the key that comes before the finger's leaf in the tree: the
+  // separator of the nearest page above it that has one to the left of the way down (none:
+  // the leaf is the first of the tree).
+  bool aboveLeftBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
+    for (int k = f.depth - 1; k >= 0; --k) {
+      const std::uint8_t* d = getPage(f.path[k].page, true);
+      if (f.path[k].idx > 0) return cmpKey(item(d, f.path[k].idx - 1), key, recno) < 0;
+    }
+    return true;
+  }
   // The finger's way down to slot j of its leaf into path; the leaf's level.
   int follow(const Finger& f, int j, PathStep* path) const {
     std::copy(f.path, f.path + f.depth, path);
@@ -1762,17 +1776,6 @@ class NtxImpl final : public NtxFile {
     headerDirty_ = true;
   }
 
-  // Copies the page's entries (recno + key) to scratch positions [at, at + n) and its
-  // children to scratchKids_[at .. at + n].
-  void gather(const std::uint8_t* d, int at) {
-    const int n = cnt(d);
-    for (int j = 0; j < n; ++j) {
-      std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at + j) * shape_.entrySize;
-      std::memcpy(dst, item(d, j) + 4, static_cast<std::size_t>(shape_.entrySize));
-      scratchPtr_[at + j] = dst;
-    }
-    for (int j = 0; j <= n; ++j) scratchKids_[at + j] = rd32(item(d, j));
-  }
   void setScratch(int at, const std::uint8_t* entry) {
     std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * shape_.entrySize;
     std::memcpy(dst, entry, static_cast<std::size_t>(shape_.entrySize));
@@ -1793,6 +1796,67 @@ class NtxImpl final : public NtxFile {
     std::memcpy(it + 4, entry, static_cast<std::size_t>(shape_.entrySize));
     wr32(after, right);
     wr16(d, static_cast<std::uint32_t>(n + 1));
+  }
+
+  // m entries (entry(0) first) after the last key of a page with room for them, entry(i)
+  // with the child right(i) after it (a merge, a share, a leaf passing keys to the left): the page as m insertItem calls at its end leave it
+  // (the new items take the free slots in order, the first of them the child left of the
+  // page's last item).
+  template <class Entry, class Right>
+  void appendItems(std::uint8_t* d, int m, Entry entry, Right right) {
+    if (m <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    const std::uint16_t last = rd16(offs + 2 * n);
+    std::uint32_t child = rd32(d + last);
+    const auto size = static_cast<std::size_t>(shape_.entrySize);
+    for (int i = 0; i < m; ++i) {
+      const std::uint16_t slot = rd16(offs + 2 * (n + 1 + i));
+      wr16(offs + 2 * (n + i), slot);
+      wr32(d + slot, child);
+      std::memcpy(d + slot + 4, entry(i), size);
+      child = right(i);
+    }
+    wr16(offs + 2 * (n + m), last);
+    wr32(d + last, child);
+    wr16(d, static_cast<std::uint32_t>(n + m));
+  }
+  // Removes the first k keys of a page, each with the child left of it: the page as k
+  // removeItem calls at slot 0 leave it (the freed items zeroed, last freed first free).
+  void removeFirstItems(std::uint8_t* d, int k) {
+    if (k <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint8_t gone[2 * kPage / 4];
+    std::memcpy(gone, offs, static_cast<std::size_t>(2 * k));
+    std::memmove(offs, offs + 2 * k, static_cast<std::size_t>(2 * (n + 1 - k)));
+    for (int p = 0; p < k; ++p) {
+      std::memcpy(offs + 2 * (n - p), gone + 2 * p, 2);
+      std::memset(d + rd16(gone + 2 * p), 0, static_cast<std::size_t>(shape_.itemSize));
+    }
+    wr16(d, static_cast<std::uint32_t>(n - k));
+  }
+  // m entries (entry(0) first) before the first key of a leaf with room for them: the page
+  // as m insertItem calls at slot 0 of entry(m - 1) .. entry(0) leave it (entry(p) in the
+  // free slot that call takes, the first of them with the child left of the page's first
+  // item, which then leads nowhere).
+  template <class Entry>
+  void prependItems(std::uint8_t* d, int m, Entry entry) {
+    if (m <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint16_t slots[kPage / 4];
+    for (int p = 0; p < m; ++p) slots[p] = rd16(offs + 2 * (n + m - p));
+    const std::uint32_t child = rd32(item(d, 0));
+    std::memmove(offs + 2 * m, offs, static_cast<std::size_t>(2 * (n + 1)));
+    wr32(d + rd16(offs + 2 * m), 0);
+    const auto size = static_cast<std::size_t>(shape_.entrySize);
+    for (int p = 0; p < m; ++p) {
+      wr16(offs + 2 * p, slots[p]);
+      wr32(d + slots[p], p == 0 ? child : 0);
+      std::memcpy(d + slots[p] + 4, entry(p), size);
+    }
+    wr16(d, static_cast<std::uint32_t>(n + m));
   }
 
   // A full leaf with no room for the carried entry gives entries to a neighbour (same parent)
@@ -1829,8 +1893,7 @@ class NtxImpl final : public NtxFile {
     // The separator goes down to the end of the neighbour, followed by the leaf's first
     // m - 1 keys; its key m - 1 goes up. All of them stand before the carried entry.
     std::uint8_t* sep = item(pd, ci - 1) + 4;
-    insertItem(dl, nl, sep, 0);
-    for (int i = 0; i < m - 1; ++i) insertItem(dl, nl + 1 + i, item(d, i) + 4, 0);
+    appendItems(dl, m, [&](int i) { return i == 0 ? sep : item(d, i - 1) + 4; }, [](int) { return 0U; });
     std::memcpy(sep, item(d, m - 1) + 4, static_cast<std::size_t>(shape_.entrySize));
     removeFront(d, m);
     insertItem(d, j - m, carry_.data(), 0);
@@ -1859,8 +1922,7 @@ class NtxImpl final : public NtxFile {
     const int t = n + 1 - m;
     auto entry = [&](int i) { return i < j ? item(d, i) + 4 : i == j ? carry_.data() : item(d, i - 1) + 4; };
     std::uint8_t* sep = item(pd, ci) + 4;
-    insertItem(dr, 0, sep, 0);
-    for (int i = n; i > t; --i) insertItem(dr, 0, entry(i), 0);
+    prependItems(dr, m, [&](int p) { return p == m - 1 ? sep : entry(t + 1 + p); });
     std::memcpy(sep, entry(t), static_cast<std::size_t>(shape_.entrySize));
     // A leaf's slots past its count hold no key and lead to no child: dropping its last
     // keys is setting the count.
@@ -1914,10 +1976,67 @@ class NtxImpl final : public NtxFile {
     for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
   }
 
+  // A record's key from a to b (an index that allows equal keys): removeImpl(a), then
+  // insertImpl(b), with the same pages, bytes and fingers after it. Where a lies in the leaf
+  // of the last removal and that leaf keeps its least count without it, the removal
+  // refills no page; where b then belongs in the same leaf, the insertion finds room there
+  // too, and the two come down to the leaf's slot table turning between the two places,
+  // the new key written over the old in the item the removal frees and the insertion takes.
+  // The run settling a person's day lines moves each line's key that way in the index by
+  // person and state, its keys beside one another.
+  void moveImpl(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t recno) {
+    std::uint8_t* d = fingerLeaf(removed_);
+    const int depth = removed_.depth;
+    int i = d ? removed_.path[depth].idx : -1;  // a removal in a run takes the slot of the one before
+    if (d && (i >= cnt(d) || cmpKey(item(d, i), a, recno) != 0)) {
+      i = boundNear(d, a, recno, i);
+      if (i >= cnt(d) || cmpKey(item(d, i), a, recno) != 0) d = nullptr;
+    }
+    if (!d || !leafKeepsLeast(d, depth)) {
+      removeImpl(a, recno);
+      insertImpl(b, recno);
+      return;
+    }
+    removed_.path[depth].idx = i;
+    const int n = cnt(d);
+    // q: b's slot once a is out (-1: not in this leaf).
+    int q = -1;
+    const Finger& in = inserted_;
+    if ((i == 0 || cmpKey(item(d, i - 1), b, recno) < 0) && (i == n - 1 || cmpKey(item(d, i + 1), b, recno) > 0)) {
+      q = i;
+    } else {
+      int p = -1;
+      // A run of insertions lands after the one before; elsewhere only a key between the
+      // leaf's first and last is searched for.
+      if (in.shape == shapeGen_ && in.depth == depth && in.path[depth].page == removed_.path[depth].page)
+        p = boundNear(d, b, recno, in.path[depth].idx + 1);
+      else if (cmpKey(item(d, 0), b, recno) < 0 && cmpKey(item(d, n - 1), b, recno) > 0)
+        p = bound(d, b, recno, false);
+      if (p >= 0 && (p == n || cmpKey(item(d, p), b, recno) != 0)) q = p > i ? p - 1 : p;
+    }
+    // At either end of the leaf the key may belong to the neighbour.
+    if (q == 0 && depth > 0 && !aboveLeftBound(removed_, b, recno)) q = -1;
+    if (q == n - 1 && depth > 0 && !belowRightBound(removed_, b, recno)) q = -1;
+    if (q < 0) {
+      removeFromFingerLeaf(i);
+      insertImpl(b, recno);
+      return;
+    }
+    std::uint8_t* offs = d + 2;
+    const std::uint16_t slot = rd16(offs + 2 * i);
+    if (q < i) std::memmove(offs + 2 * (q + 1), offs + 2 * q, static_cast<std::size_t>(2 * (i - q)));
+    else if (q > i) std::memmove(offs + 2 * i, offs + 2 * (i + 1), static_cast<std::size_t>(2 * (q - i)));
+    wr16(offs + 2 * q, slot);
+    std::memcpy(d + slot + 8, b, static_cast<std::size_t>(shape_.keySize));
+    markDirtyPage(removed_.path[depth].page);
+    remember(inserted_, removed_.path, depth);
+    inserted_.path[depth].idx = q;
+  }
+
   void insertImpl(const std::uint8_t* key, std::uint32_t recno) {
     PathStep path[kMaxDepth + 2];
     int depth = 0;
-    const std::uint8_t* leaf = fingerLeaf(inserted_);
+    std::uint8_t* leaf = fingerLeaf(inserted_);
     const int lj = leaf ? boundNear(leaf, key, recno, inserted_.path[inserted_.depth].idx + 1) : 0;
     bool inRow = true;  // in the leaf of the last insertion: keys arriving in a row
     if (lj > 0 && (lj < cnt(leaf) || belowRightBound(inserted_, key, recno))) {
@@ -1925,8 +2044,17 @@ class NtxImpl final : public NtxFile {
       // tree above it: its place is there.
       // (past the last key the slot holds no key, whatever its bytes)
       if (lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) return;  // present already
+      inserted_.path[inserted_.depth].idx = lj;
+      if (cnt(leaf) < shape_.maxItems) {
+        // Room in the leaf: nothing climbs, and the way down stays as the finger holds it.
+        wr32(carry_.data(), recno);
+        std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(shape_.keySize));
+        insertItem(leaf, lj, carry_.data(), 0);
+        markDirtyPage(inserted_.path[inserted_.depth].page);
+        for (int i = 0; i <= inserted_.depth; ++i) countsAdd(inserted_.path[i].page, 1);
+        return;
+      }
       depth = follow(inserted_, lj, path);
-      inserted_.path[depth].idx = lj;
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {
@@ -1965,25 +2093,24 @@ class NtxImpl final : public NtxFile {
         }
         if (passRight(path, k, inRow)) break;
       }
-      // Split: n + 1 keys, the middle one climbs.
-      gather(d, 0);
-      // open a gap at j for the carried entry and at j + 1 for its right child
-      for (int i = n; i > j; --i) {
-        std::memcpy(scratch_.data() + static_cast<std::size_t>(i) * shape_.entrySize,
-                    scratch_.data() + static_cast<std::size_t>(i - 1) * shape_.entrySize,
-                    static_cast<std::size_t>(shape_.entrySize));
-        scratchPtr_[i] = scratch_.data() + static_cast<std::size_t>(i) * shape_.entrySize;
-      }
-      for (int i = n + 1; i > j + 1; --i) scratchKids_[i] = scratchKids_[i - 1];
-      setScratch(j, carry_.data());
-      scratchKids_[j + 1] = right * kPage;
+      // Split: n + 1 keys (the carried one in slot j, its right child after it), the middle
+      // one climbs. The new page takes the upper half from where the entries lie; the lower
+      // half and the middle key are copied aside first, since the page is built again over
+      // its own items.
       const int total = n + 1;
       const int l = shape_.maxItems / 2;
       std::uint32_t q = newPage();
       std::uint8_t* dq = getPage(q, true);
       d = getPage(page, true);
-      buildPage(d, shape_, scratchPtr_.data(), l, scratchKids_.data());
+      auto entryAt = [&](int e) -> const std::uint8_t* {
+        return e < j ? item(d, e) + 4 : e == j ? carry_.data() : item(d, e - 1) + 4;
+      };
+      for (int e = 0; e <= total; ++e)
+        scratchKids_[e] = e <= j ? rd32(item(d, e)) : e == j + 1 ? right * kPage : rd32(item(d, e - 1));
+      for (int e = l + 1; e < total; ++e) scratchPtr_[e] = entryAt(e);
       buildPage(dq, shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
+      for (int e = 0; e <= l; ++e) setScratch(e, entryAt(e));
+      buildPage(d, shape_, scratchPtr_.data(), l, scratchKids_.data());
       std::memcpy(carry_.data(), scratchPtr_[l], static_cast<std::size_t>(shape_.entrySize));
       right = q;
       if (k == depth) leafRight = q;
@@ -2023,16 +2150,28 @@ class NtxImpl final : public NtxFile {
       if (path[i].page) countsAdd(path[i].page, 1);
   }
 
+  // A leaf that one removal leaves above the least count (or the root): no page to refill.
+  bool leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || cnt(d) > shape_.minKeys; }
+  // The removal of slot j of the finger's leaf, which keeps its least count: the tree keeps
+  // its shape and the way down.
+  void removeFromFingerLeaf(int j) {
+    const int depth = removed_.depth;
+    removeItem(getPage(removed_.path[depth].page, true), j);
+    markDirtyPage(removed_.path[depth].page);
+    for (int i = 0; i <= depth; ++i) countsAdd(removed_.path[i].page, -1);
+  }
+
   void removeImpl(const std::uint8_t* key, std::uint32_t recno) {
     PathStep path[2 * kMaxDepth + 4];
     int depth = 0;
     int found = -1;
-    const std::uint8_t* leaf = fingerLeaf(removed_);
+    std::uint8_t* leaf = fingerLeaf(removed_);
     const int lj = leaf ? boundNear(leaf, key, recno, removed_.path[removed_.depth].idx) : 0;
     if (leaf && lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) {
       // In the leaf of the last removal.
+      removed_.path[removed_.depth].idx = lj;
+      if (leafKeepsLeast(leaf, removed_.depth)) return removeFromFingerLeaf(lj);
       depth = found = follow(removed_, lj, path);
-      removed_.path[depth].idx = lj;
     } else {
       std::uint32_t p = root_;
       for (;; ++depth) {
@@ -2101,8 +2240,7 @@ class NtxImpl final : public NtxFile {
       // of them, where building both pages again would copy all.
       if (total <= shape_.maxItems) {
         // Merge right into left; the separator comes down.
-        insertItem(dl, nl, item(pd, s) + 4, rd32(item(dr, 0)));
-        for (int j = 0; j < nr; ++j) insertItem(dl, nl + 1 + j, item(dr, j) + 4, rd32(item(dr, j + 1)));
+        appendItems(dl, nr + 1, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; }, [&](int i) { return rd32(item(dr, i)); });
         wr32(item(pd, s + 1), left * kPage);
         removeItem(pd, s);
         markDirtyPage(left);
@@ -2118,9 +2256,9 @@ class NtxImpl final : public NtxFile {
         // The separator and the first right keys go to the end of left; the next right key
         // goes up.
         const int k = l - nl;
-        for (int i = 0; i < k; ++i) insertItem(dl, nl + i, i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4, rd32(item(dr, i)));
+        appendItems(dl, k, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; }, [&](int i) { return rd32(item(dr, i)); });
         std::memcpy(item(pd, s) + 4, item(dr, k - 1) + 4, size);
-        for (int i = 0; i < k; ++i) removeItem(dr, 0);
+        removeFirstItems(dr, k);
       } else if (nl > l) {
         // The separator and the last left keys go to the front of right, each with the child
         // left of it; left key l goes up, and left ends with its child.

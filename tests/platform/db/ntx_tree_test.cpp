@@ -503,6 +503,76 @@ TEST(NtxTree, AMoveIsTheRemovalFollowedByTheInsertion) {
   expectSame(*u, {{"C  ", 2}});
 }
 
+// Moves in runs and alone: to a place beside the old key, further on or back in its leaf,
+// past either end of it (where the key may belong to the neighbour), across the tree, and
+// from a leaf at its least count. The file comes out byte for byte as removals and
+// insertions leave it, and holds the keys in order.
+TEST(NtxTree, MovesLeaveTheFileAsTheRemovalAndTheInsertionDo) {
+  for (int keySize : {4, 12}) {
+    SCOPED_TRACE("key size " + std::to_string(keySize));
+    TempDir dir;
+    const std::string moved = dir.file("moved.ntx"), steps = dir.file("steps.ntx");
+    // A line's key: open ("K") or not, the person, its state, the line.
+    auto key = [&](std::uint32_t person, char state, std::uint32_t line) {
+      char buf[32];
+      if (keySize < 8) std::snprintf(buf, sizeof buf, "%c%c%c%c", state == 'K' ? 'K' : ' ', 'A' + person, state, '0' + line);
+      else std::snprintf(buf, sizeof buf, "%c%04u%c%02u", state == 'K' ? 'K' : ' ', person, state, line);
+      std::string k(buf);
+      k.resize(static_cast<std::size_t>(keySize), ' ');
+      return k;
+    };
+    std::vector<NtxEntry> start;
+    Model model;
+    const std::uint32_t persons = keySize > 8 ? 300 : 26, lines = 31;
+    for (std::uint32_t p = 0; p < persons; ++p)
+      for (std::uint32_t l = 0; l < lines; ++l) {
+        start.push_back({key(p, 'K', l), p * lines + l + 1});
+        model.emplace(key(p, 'K', l), p * lines + l + 1);
+      }
+    auto a = NtxFile::create(moved, infoOf(keySize), start, true);
+    auto b = NtxFile::create(steps, infoOf(keySize), start, true);
+    auto move = [&](const std::string& from, const std::string& to, std::uint32_t rec) {
+      a->move(from, to, rec);
+      b->remove({from, rec});
+      b->insert({to, rec});
+      model.erase({from, rec});
+      model.emplace(to, rec);
+    };
+    std::mt19937 rng(5);
+    // Persons settled in an order of their own, each person's lines one after the other:
+    // from open to settled across the tree, then on to charged further on among the
+    // person's keys, now and then back again line by line from the last.
+    for (std::uint32_t i = 0; i < persons; ++i) {
+      const std::uint32_t p = (i * 7) % persons;
+      for (std::uint32_t l = 0; l < lines; ++l) move(key(p, 'K', l), key(p, ' ', l), p * lines + l + 1);
+      for (std::uint32_t l = 0; l < lines; ++l) move(key(p, ' ', l), key(p, '*', l), p * lines + l + 1);
+      if (rng() % 3 == 0)
+        for (std::uint32_t l = lines; l-- > 0;) move(key(p, '*', l), key(p, '!', l), p * lines + l + 1);
+      for (int k = 0; k < 4; ++k) {
+        // Alone: to the first or the last place of the tree, beside another entry.
+        const auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+        const auto [from, rec] = *it;
+        const std::string to = k == 0 ? std::string(static_cast<std::size_t>(keySize), ' ')
+                               : k == 1 ? std::string(static_cast<std::size_t>(keySize), 'Z')
+                                        : std::next(model.begin(), static_cast<long>(rng() % model.size()))->first;
+        move(from, to, rec);
+      }
+    }
+    a->flush(false);
+    b->flush(false);
+    // (the header's update counter aside: a move is one change of the file, not two)
+    auto bytesOf = [](const std::string& path) {
+      auto bytes = readFile(path);
+      if (bytes.size() >= 1024) bytes[2] = bytes[3] = bytes[1022] = bytes[1023] = 0;
+      return bytes;
+    };
+    EXPECT_TRUE(bytesOf(moved) == bytesOf(steps));
+    const std::vector<std::pair<std::string, std::uint32_t>> want(model.begin(), model.end());
+    EXPECT_EQ(rawWalk(moved).entries, want);
+    expectSame(*a, model);
+  }
+}
+
 TEST(NtxTree, UniqueKeepsOneEntryPerKey) {
   TempDir dir;
   NtxHeaderInfo info = infoOf(3);
