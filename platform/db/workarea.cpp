@@ -889,6 +889,9 @@ void WorkArea::spillKept() {
 }
 
 void WorkArea::checkpoint() {
+  // An index whose write of its gathered changes fails has them no longer, while the table
+  // keeps its records: the mark stays for the index check, whatever the area does next.
+  MarkGuard guard{*this};
   spillAppends();
   if (shared_ && fileLock_)
     for (auto& o : orders_) o->file->flush(false);
@@ -2368,6 +2371,7 @@ void WorkArea::keepFileLock(bool keep) {
 
 void WorkArea::unlock() {
   if (!dbf_) return;
+  MarkGuard guard{*this};  // the indexes' publishing below, as at a checkpoint
   flush();
   if (fileLockKept()) {
     locks_.clear();  // record locks lie inside the file lock's byte range

@@ -515,6 +515,69 @@ TEST_F(Faults, FailedChangeNeverReachesTheFileLater) {
   }
 }
 
+// An index that cannot write the changes it gathered under the file lock, at the unlock that
+// publishes them or at a checkpoint of many appends, has them no longer (the index's cached
+// pages go with the failure), while the table holds its records: whatever the program does
+// with the table after that (an unlock again, more changes, a commit, the close), a table
+// whose indexes disagree with it keeps its mark for the index check of the next open.
+TEST_F(Faults, AnIndexFailingToWriteItsGatheredChangesKeepsTheMarkThroughLaterWork) {
+  makeTable(dir);
+  struct Case {
+    const char* name;
+    std::function<void()> after;  // what the program does next, nothing failing
+  };
+  auto change = [](long recno, long id) {
+    DBGOTO(recno);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(1, Value(id));
+  };
+  const std::vector<Case> cases = {
+      {"unlocked again", [] { DBUNLOCK(); }},
+      {"changed and unlocked again", [&] { DBUNLOCK(); change(12, 912); DBUNLOCK(); }},
+      {"committed", [] { DBCOMMIT(); }},
+      {"closed", [] {}},
+  };
+  for (const bool atCheckpoint : {false, true})
+    for (const char* file : {"payid.ntx", "paycode.ntx"})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(file) + (atCheckpoint ? " failing at a checkpoint" : " failing at the unlock") +
+                     ", then " + c.name);
+        dbtest::TempDir here;
+        copyDir(dir, here);
+        ASSERT_TRUE(openTable(here, true));
+        ASSERT_TRUE(FLOCK());
+        change(7, 907);
+        change(9, 909);
+        ASSERT_TRUE(DBAPPEND(false));
+        FIELDPUT(1, Value(921));
+        FIELDPUT(2, Value("C921"));
+        bool threw = false;
+        {
+          WriteFault fault({1, EIO, false, WriteOp::Write, file});
+          try {
+            // (more appended records than the area keeps back before it writes them out)
+            for (int i = 0; atCheckpoint && i < 30000 && !WriteFault::failed(); ++i) {
+              ASSERT_TRUE(DBAPPEND(false));
+              FIELDPUT(1, Value(1000 + i));
+              FIELDPUT(2, Value("D" + std::to_string(1000 + i)));
+            }
+            DBUNLOCK();
+          } catch (const RuntimeError&) {
+            threw = true;
+          }
+          ASSERT_EQ(WriteFault::failed(), 1);
+        }
+        ASSERT_TRUE(threw);
+        try {
+          c.after();
+        } catch (const RuntimeError&) {
+        }
+        DBCLOSEALL();
+        const int wrong = wrongEntries(here, "payid.ntx", 1, 5) + wrongEntries(here, "paycode.ntx", 2, 8);
+        EXPECT_TRUE(wrong == 0 || inFlightLeft(here / "pay.dbf")) << wrong << " index entries disagree, no mark left";
+      }
+}
+
 // The old bytes a failed change puts back over what it wrote (a shared change whose record
 // reached the file and whose key did not; records kept back under the file lock, the run of
 // them cut short by the failure) are announced first (beforeOldImagesHook, where the journal
