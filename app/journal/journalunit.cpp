@@ -1,7 +1,6 @@
 #include "app/journal/journalunit.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,37 +77,6 @@ std::string& currentKind() {
 std::string exactNumber(double v) {
   char buf[40];
   return std::string(exactNumberText(buf, v));
-}
-
-LineBuffer::~LineBuffer() {
-  if (mapped_) ::munmap(buf_, size_);
-  else std::free(buf_);
-}
-
-void LineBuffer::grow(std::size_t n) {
-  // A run gathers megabytes of lines between two writes. Past a few hundred kilobytes the
-  // buffer is pages of its own, which the kernel moves as a whole when it doubles: no copy
-  // of the lines so far, as a heap block's growth would make each time.
-  constexpr std::size_t kMapFrom = std::size_t{256} << 10, kPage = 4096;
-  std::size_t size = std::max(2 * size_, len_ + n + 256);
-  if (size < kMapFrom) {
-    char* bigger = static_cast<char*>(std::realloc(buf_, size));
-    if (!bigger) throw std::bad_alloc();
-    buf_ = bigger;
-    size_ = size;
-    return;
-  }
-  size = (size + kPage - 1) / kPage * kPage;
-  void* bigger = mapped_ ? ::mremap(buf_, size_, size, MREMAP_MAYMOVE)
-                         : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (bigger == MAP_FAILED) throw std::bad_alloc();
-  if (!mapped_) {
-    if (len_ > 0) std::memcpy(bigger, buf_, len_);
-    std::free(buf_);
-    mapped_ = true;
-  }
-  buf_ = static_cast<char*>(bigger);
-  size_ = size;
 }
 
 // ---------------------------------------------------------------- one unit

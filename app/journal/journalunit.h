@@ -37,24 +37,20 @@ std::string exactNumber(double v);
 // no clearing of its room nor a resize at its end.
 class LineBuffer {
  public:
-  LineBuffer() = default;
-  ~LineBuffer();
-  LineBuffer(const LineBuffer&) = delete;
-  LineBuffer& operator=(const LineBuffer&) = delete;
   // Room for n more bytes at the end of the lines.
   char* room(std::size_t n) {
     if (size_ - len_ < n) grow(n);
-    return buf_ + len_;
+    return buf_.get() + len_;
   }
   // The lines now end at end (within the room made).
-  void endAt(const char* end) { len_ = static_cast<std::size_t>(end - buf_); }
+  void endAt(const char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
   void append(std::string_view s) {
     if (s.empty()) return;
     char* p = room(s.size());
     std::memcpy(p, s.data(), s.size());
     len_ += s.size();
   }
-  std::string_view view() const { return {buf_, len_}; }
+  std::string_view view() const { return {buf_.get(), len_}; }
   std::size_t size() const { return len_; }
   bool empty() const { return len_ == 0; }
   void clear() { len_ = 0; }
@@ -62,11 +58,16 @@ class LineBuffer {
   void drop(std::size_t n) { len_ -= n; }
 
  private:
-  void grow(std::size_t n);
-  char* buf_ = nullptr;
+  void grow(std::size_t n) {
+    const std::size_t size = std::max(2 * size_, len_ + n + 256);
+    std::unique_ptr<char[]> bigger(new char[size]);
+    if (len_ > 0) std::memcpy(bigger.get(), buf_.get(), len_);
+    buf_ = std::move(bigger);
+    size_ = size;
+  }
+  std::unique_ptr<char[]> buf_;
   std::size_t size_ = 0;
   std::size_t len_ = 0;
-  bool mapped_ = false;  // buf_ is pages of its own (mmap), moved by mremap as it grows
 };
 
 // The fields of a line a task notes in its unit, as the caller hands them over: written
