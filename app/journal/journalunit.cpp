@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <new>
 
 #include "app/common/counters.h"
 #include "app/journal/journalfile.h"

@@ -1799,9 +1799,9 @@ class NtxImpl final : public NtxFile {
   }
 
   // m entries (entry(0) first) after the last key of a page with room for them, entry(i)
-  // with the child right(i) after it (a merge, a share, a leaf passing keys to the left): the page as m insertItem calls at its end leave it
-  // (the new items take the free slots in order, the first of them the child left of the
-  // page's last item).
+  // with the child right(i) after it (a merge, a share, a leaf passing keys to the left):
+  // the page as m insertItem calls at its end leave it (the new items take the free slots
+  // in order, the first of them the child left of the page's last item).
   template <class Entry, class Right>
   void appendItems(std::uint8_t* d, int m, Entry entry, Right right) {
     if (m <= 0) return;
@@ -2240,7 +2240,9 @@ class NtxImpl final : public NtxFile {
       // of them, where building both pages again would copy all.
       if (total <= shape_.maxItems) {
         // Merge right into left; the separator comes down.
-        appendItems(dl, nr + 1, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; }, [&](int i) { return rd32(item(dr, i)); });
+        appendItems(
+            dl, nr + 1, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; },
+            [&](int i) { return rd32(item(dr, i)); });
         wr32(item(pd, s + 1), left * kPage);
         removeItem(pd, s);
         markDirtyPage(left);
@@ -2256,7 +2258,9 @@ class NtxImpl final : public NtxFile {
         // The separator and the first right keys go to the end of left; the next right key
         // goes up.
         const int k = l - nl;
-        appendItems(dl, k, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; }, [&](int i) { return rd32(item(dr, i)); });
+        appendItems(
+            dl, k, [&](int i) { return i == 0 ? item(pd, s) + 4 : item(dr, i - 1) + 4; },
+            [&](int i) { return rd32(item(dr, i)); });
         std::memcpy(item(pd, s) + 4, item(dr, k - 1) + 4, size);
         removeFirstItems(dr, k);
       } else if (nl > l) {
