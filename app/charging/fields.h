@@ -148,22 +148,36 @@ std::string text(const platform::db::WorkArea& a) {
 }
 // The dates last read from their eight bytes, by those bytes: a run reads the same few
 // dates of a month in every person's lines.
-inline platform::Date dateOfBytes(std::string_view b) {
-  const auto read = [](std::string_view t) {
+struct SeenDate {
+  std::uint64_t bytes = 0;
+  bool known = false;
+  platform::Date date;
+};
+struct SeenDates {
+  using Seen = SeenDate;
+  static inline thread_local Seen seen[64];
+  // By the day of the month ("YYYYMMDD": its last two digits) and the month's parity: the
+  // days of a month, and of the month before, each have a slot of their own.
+  static Seen& of(std::uint64_t x) {
+    const std::uint64_t day = (x >> 48 & 0x0F) * 10 + (x >> 56 & 0x0F);
+    return seen[(day + (x >> 40 & 1) * 32) & 63];
+  }
+  [[gnu::noinline]] static platform::Date read(std::string_view t) {
     return t.find_first_not_of(' ') == std::string_view::npos ? platform::Date() : platform::STOD(t);
-  };
-  if (b.size() != 8) return read(b);
-  struct Seen {
-    std::uint64_t bytes = 0;
-    bool known = false;
-    platform::Date date;
-  };
-  thread_local Seen seen[64];
+  }
+  [[gnu::noinline]] static platform::Date readAndKeep(std::uint64_t x, std::string_view b) {
+    Seen& s = of(x);
+    s = {x, true, read(b)};
+    return s.date;
+  }
+};
+// Asked for every day line: the kept date's check is inline, the reading apart.
+[[gnu::always_inline]] inline platform::Date dateOfBytes(std::string_view b) {
+  if (b.size() != 8) return SeenDates::read(b);
   std::uint64_t x = 0;
   std::memcpy(&x, b.data(), 8);
-  Seen& s = seen[(x * 0x9E3779B97F4A7C15ull) >> 58];
-  if (!s.known || s.bytes != x) s = {x, true, read(b)};
-  return s.date;
+  const SeenDates::Seen& s = SeenDates::of(x);
+  return s.known && s.bytes == x ? s.date : SeenDates::readAndKeep(x, b);
 }
 template <Name N>
 platform::Date day(const platform::db::WorkArea& a) {
@@ -403,10 +417,10 @@ void copyNumber(platform::db::WorkArea& a) {
       written.keep(b, f.dec);
       form = true;
     }
+    // The two fields never overlap, and the change leaves the record's buffer where it is:
+    // the bytes go across straight from it.
     if (b.size() == f.len && form) {
-      char copy[32];
-      std::copy_n(b.data(), b.size(), copy);
-      a.fieldPutBytes(t.at, std::string_view(copy, b.size()));
+      a.fieldPutBytes(t.at, b);
       return;
     }
   }

@@ -82,8 +82,9 @@ std::pair<std::optional<std::string>, std::string> historyOn(const std::vector<C
 DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
   // Without a dated row in the person's history the price is the same on every day: it is
   // worked out at the person's first delivered meal and used for the rest. It is kept only
-  // for such a person, and only while their history is kept.
-  if (ebedOf_ && *ebedOf_ == person && historyOf_ == person) {
+  // for such a person, and only while their history is kept (ebedOf_, set only with the
+  // history of the person it names and forgotten with it, names historyOf_ where set).
+  if (ebedOf_ && historyOf_ == person) {
     // Their labels are set once, not again for every meal.
     if (!ebedLabelsSet_) {
       ecima = ebedSame_.labelA;
@@ -200,8 +201,8 @@ std::size_t ChargeRun::kindOf(const db::WorkArea& inka, std::string_view all) {
   const std::string_view key = reusable ? all.substr(kindFrom_, kindLen_) : std::string_view();
   if (reusable) {
     const auto alike = [&](const LineKind& k) { return k.reusable && sameBytes(k.key, key); };
-    if (lastKind_ < kindCount_ && alike(kinds_[lastKind_])) return lastKind_;
-    for (std::size_t i = 0; i < kindCount_; ++i)
+    // From the last line's kind on: a person's lines mostly take their few kinds in turn.
+    for (std::size_t n = 0, i = lastKind_; n < kindCount_; ++n, i = i + 1 < kindCount_ ? i + 1 : 0)
       if (alike(kinds_[i])) return lastKind_ = i;
   }
   if (kindCount_ == kinds_.size()) kinds_.emplace_back();

@@ -2676,6 +2676,16 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     EXPECT_EQ(fields::text<"UTALT">(a), fields::field<"UTALT">(a));
     EXPECT_EQ(fields::day<"DATUM">(a), fields::date<"DATUM">(a));
   }
+  // Dates read from their bytes are kept by them: the same day of other months and years,
+  // and an empty date, each read as itself, also when read again after the others.
+  const platform::Date days[] = {ymd(2024, 3, 9), ymd(2024, 4, 9), ymd(2023, 3, 9), ymd(2024, 5, 9), platform::Date(),
+                                 ymd(2024, 3, 31), ymd(2024, 2, 29), ymd(1999, 12, 9), ymd(2024, 3, 10)};
+  for (int round = 0; round < 2; ++round)
+    for (const platform::Date& day : days) {
+      db::DBGOTO(1);
+      fields::put<"DATUM">(a, Value(day));
+      EXPECT_EQ(fields::day<"DATUM">(a), day) << platform::DTOS(day) << " round " << round;
+    }
   const std::string texts[] = {"*", " ", "", "0000001234/2024", "0000001234/2024 and more than fits", "Ő"};
   for (const std::string& t : texts) {
     db::DBGOTO(1);
