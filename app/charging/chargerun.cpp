@@ -150,6 +150,9 @@ void ChargeRun::openTables() {
   find(atorzs_, "ATORZS");
   find(storno_, "STORNO");
   find(mentInk_, "MENT_INK");
+  find(korrek_, "KORREK");
+  find(terhtet_, "TERHTET");
+  find(archivt_, "ARCHIVT");
 }
 
 void ChargeRun::readConstants() {

@@ -347,11 +347,39 @@ struct ChargeRun {
   std::array<RateSeen, 4> ratesSeen_{};
   std::size_t rateNext_ = 0;
   std::map<std::string, RateRows> rates_;
+  // A looked-up map's entries last asked for, by their keys in the map (which keeps both
+  // where they are while they live; these maps only grow): an invoice's items ask for a
+  // handful of articles and VAT marks in turn.
+  template <class T>
+  struct LastAsked {
+    std::array<const std::pair<const std::string, T>*, 8> kept{};
+    std::size_t next = 0;
+    LastAsked() = default;
+    // A copy of the run has maps of its own: it asks them afresh.
+    LastAsked(const LastAsked&) {}
+    LastAsked& operator=(const LastAsked&) {
+      kept = {};
+      next = 0;
+      return *this;
+    }
+    const T* find(const std::string& key) const {
+      for (const auto* e : kept)
+        if (e && e->first == key) return &e->second;
+      return nullptr;
+    }
+    const T& keep(const std::pair<const std::string, T>& e) {
+      kept[next] = &e;
+      next = (next + 1) % kept.size();
+      return e.second;
+    }
+  };
   std::map<std::string, Article> articles_;
+  LastAsked<Article> articlesAsked_;
   // The completion and due dates of an invoice made today with a payment mode, by the day
   // and the mode: every invoice of the run with that mode gets the same.
   std::map<std::string, std::pair<platform::Date, platform::Date>> invoiceDates_;
   std::map<std::string, Vat> vats_;
+  LastAsked<Vat> vatsAsked_;
   std::map<std::string, Delivery> deliveries_;
   std::map<std::string, std::string> feeTypes_;
   std::string historyOf_;
@@ -496,8 +524,11 @@ struct ChargeRun {
     int number = 0;
     platform::db::WorkArea* area = nullptr;
     void select() const;
+    // The same where the run found the area at its start; by the alias where it opened
+    // no tables (the trial list's tallies ask for the delivery price with the run's code).
+    void select(std::string_view alias) const;
   };
-  Area inka_, atorzs_, storno_, mentInk_;
+  Area inka_, atorzs_, storno_, mentInk_, korrek_, terhtet_, archivt_;
   // The raw bytes of the current person's code (atorzs KOD), to compare with the code
   // fields of their lines.
   std::string wazonBytes_;

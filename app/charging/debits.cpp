@@ -54,7 +54,7 @@ void giroItem(ChargeRun& run, long id, const std::string& amount, const std::str
 }  // namespace
 
 void ChargeRun::closePerson() {
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select("ATORZS");
   if (vege_plusz && !platform::TRIM(xpkul).empty()) {
     // Only the two running sums change: the journal keeps their change, which an undo takes
     // back without touching what another workstation changed in the record meanwhile.
@@ -74,7 +74,7 @@ void ChargeRun::closePerson() {
   }
   db::DBSELECTAREA("INKA");
   db::DBSETORDER(2);
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select("ATORZS");
   if (wfkod == "X" && !platform::TRIM(field<"INKASZ">()).empty() && wbrutto > 0) writeDebitItem();
   wtetsor = 0;
   wbrutto = 0;
@@ -82,7 +82,7 @@ void ChargeRun::closePerson() {
 
 long ChargeRun::debitRecord(const bank::DebitItem& item) {
   const int back = db::SELECT();
-  db::DBSELECTAREA("TERHTET");
+  terhtet_.select("TERHTET");
   // Held by a batch, the record reaches the file with the batch, as the header does.
   const bool gather = batchHeld_;
   jAdding(!gather);
@@ -111,7 +111,7 @@ void ChargeRun::writeDebitItem() {
   item.own = item.pays = {wsorsz, ctargyev};
   item.payer = field<"NEV">();
   const long id = debitRecord(item);
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select("ATORZS");
   ++wot2;
   if (otp)
     otpItem(*this, id, zeros(wbrutto, 14), platform::LEFT(payer, 20), account, item.payer,

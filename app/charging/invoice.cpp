@@ -185,7 +185,7 @@ void ChargeRun::assembleInvoice() {
   wciknev.clear();
   wafajel.clear();
   wafa = wafasor = 0;
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select("ATORZS");
   const bool transport = get<"SKISZALL">().logicalOr(false);
   const bool care = get<"GONDOZAS">().logicalOr(false);
   const bool fourEditions = oneOf(valtozat, {"BELLO", "OSTRA", "RORO ", "QUELM"});
@@ -453,7 +453,7 @@ void ChargeRun::careItems() {
 
 void ChargeRun::corrections() {
   std::vector<long> done;
-  db::DBSELECTAREA("KORREK");
+  korrek_.select("KORREK");
   // The estimate's seek left the table where this one would (see noCorrectionsHeld_).
   if (noCorrectionsHeld_ && batchHeld_) return;
   for (shell::seekKey(Value(wazon)); !db::DBEOF() && field<"AZON">() == wazon; db::DBSKIP(1)) {
@@ -470,12 +470,12 @@ void ChargeRun::corrections() {
     const Vat& rate = this->vat(vat);
     ++wtetsor;
     writeItem(article, name, rate.order, vat, unit, 0, platform::ROUND(money(ft) / (1 + rate.percent / 100), 2), ft);
-    db::DBSELECTAREA("KORREK");
+    korrek_.select("KORREK");
   }
   // A correction goes with the invoice that settled it; those of persons not invoiced
   // now wait for a later run.
   if (!vege_plusz) return;
-  db::DBSELECTAREA("KORREK");
+  korrek_.select("KORREK");
   for (long rec : done) {
     db::DBGOTO(rec);
     kerno::REC_LOCK();

@@ -116,6 +116,7 @@ void ChargeRun::forgetPersonLookups(const std::string& person) {
 }
 
 const ChargeRun::Article& ChargeRun::article(const std::string& code) {
+  if (const Article* asked = articlesAsked_.find(code)) return *asked;
   auto it = articles_.find(code);
   if (it == articles_.end()) {
     Article a;
@@ -128,10 +129,11 @@ const ChargeRun::Article& ChargeRun::article(const std::string& code) {
     }
     it = articles_.emplace(code, std::move(a)).first;
   }
-  return it->second;
+  return articlesAsked_.keep(*it);
 }
 
 const ChargeRun::Vat& ChargeRun::vat(const std::string& code) {
+  if (const Vat* asked = vatsAsked_.find(code)) return *asked;
   auto it = vats_.find(code);
   if (it == vats_.end()) {
     Vat v;
@@ -142,7 +144,7 @@ const ChargeRun::Vat& ChargeRun::vat(const std::string& code) {
     }
     it = vats_.emplace(code, v).first;
   }
-  return it->second;
+  return vatsAsked_.keep(*it);
 }
 
 const ChargeRun::Delivery& ChargeRun::delivery(const std::string& code) {
@@ -178,7 +180,8 @@ const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& 
       personHistoryRead_ = true;
       personHistory_.clear();
       const shell::SelectedAreaGuard back;
-      shell::MYSELECT("archivt");
+      if (archivt_.number > 0) archivt_.select();
+      else shell::MYSELECT("archivt");
       for (shell::seekKey(Value(person)); !db::DBEOF(); db::DBSKIP(1)) {
         std::string codeAndKind = field<"KOD">() + field<"TIPUS">();
         if (codeAndKind.compare(0, person.size(), person) != 0) break;

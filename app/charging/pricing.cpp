@@ -122,7 +122,7 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
 
 DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, std::optional<std::string>& labelB) {
   const int area = db::SELECT();
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select("ATORZS");
   std::string code = field<"KISZALL">();
   int step = static_cast<int>(num<"BIZEBED">());
   DeliveryPrice p;
@@ -154,6 +154,10 @@ DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, st
 }
 
 void ChargeRun::Area::select() const { db::DBSELECTAREA(number); }
+void ChargeRun::Area::select(std::string_view alias) const {
+  if (number > 0) db::DBSELECTAREA(number);
+  else db::DBSELECTAREA(alias);
+}
 
 void ChargeRun::forgetLineKinds() { kindCount_ = lastKind_ = 0; }
 
@@ -269,7 +273,7 @@ void ChargeRun::prePass() {
     van_roro = sum > 0;
   }
 
-  db::DBSELECTAREA("KORREK");
+  korrek_.select("KORREK");
   bool anyCorrection = false;
   eachOfPerson<"AZON">(wazon, wazonBytes_, [&] {
     mft += amount<"FT">();
@@ -386,14 +390,14 @@ void ChargeRun::addresseeDetails() {
 }
 
 void ChargeRun::findAddressee() {
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select("ATORZS");
   const std::string code = get<"SKOD">().textOr();
   xskoda.clear();
   if (!addresseeOf(code)) {
     xskoda = " ** számla cimzett hiány, kimarad **";
     vege_plusz = false;
   }
-  db::DBSELECTAREA("ATORZS");
+  atorzs_.select("ATORZS");
 }
 
 void ChargeRun::takeNumber() {
