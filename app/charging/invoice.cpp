@@ -20,6 +20,7 @@ namespace db = platform::db;
 using platform::Date;
 using platform::Value;
 using namespace fields;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -35,9 +36,9 @@ const std::string& editionCode(const std::string& edition) {
   return code;
 }
 
-bool oneOf(const std::string& edition, std::initializer_list<const char*> list) {
-  const std::string& e = editionCode(edition);
-  return std::any_of(list.begin(), list.end(), [&](const char* x) { return e == x; });
+bool oneOf(const std::string& edition, std::initializer_list<std::string_view> list) {
+  const std::string_view e = editionCode(edition);
+  return std::any_of(list.begin(), list.end(), [&](std::string_view x) { return e == x; });
 }
 
 // "-től" or "-tól" after a date, by its last digit.
@@ -77,19 +78,19 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   wafa = v.percent;
   wafasor = v.order;
   if (row <= 0 || static_cast<std::size_t>(row) > rezso.size()) return {};
-  if (code != "0001" && code != "0002" && code != "0011") return {};
+  if (code != "0001"sv && code != "0002"sv && code != "0011"sv) return {};
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
   if (r.resettle) return "- korrekció (" + r.invoice + ")";
-  if (code == "0001") {
+  if (code == "0001"sv) {
     // Two menus of one month (lunch and a snack) would make two items of the same text.
     const bool anotherMenu = std::any_of(rezso.begin(), rezso.end(), [&](const BreakdownRow& o) {
       return !o.resettle && o.month == r.month && o.menu != r.menu;
     });
-    const bool named = editionCode(valtozat) == "QUELM" || anotherMenu;
+    const bool named = editionCode(valtozat) == "QUELM"sv || anotherMenu;
     static const std::string unnamed;
     return mealItemSuffix(shell::HONAPNEV(r.month % 100), named ? menuName(r.menu) : unnamed, wnev, named);
   }
-  if (editionCode(valtozat) != "RORO ") return {};
+  if (editionCode(valtozat) != "RORO "sv) return {};
   // The latest fee-type (0002) or committee (0011) change in force in the row's month.
   const bool feeType = code == "0002";
   const std::string kind = feeType ? "ETKEZES" : "ETKEBIZ";
@@ -281,7 +282,7 @@ void ChargeRun::assembleInvoice() {
   if (care && vege_plusz) careItems();
   corrections();
 
-  if (wfm == "3" && f_csekk > 0) {
+  if (wfm == "3"sv && f_csekk > 0) {
     if (wbrutto == 0) {
       efm = "2";
     } else {
@@ -319,8 +320,8 @@ void ChargeRun::assembleInvoice() {
     putText<"EFM">(h, efm);
     putDate<"ETDAT">(h, wtdat);
     putDate<"ESZDAT">(h, wszdat);
-    putDate<"EFIHAT">(h, wfkod == " " ? wszdat : wfdat);
-    putDate<"EUTDAT">(h, wfkod == "C" ? Date() : wudat);
+    putDate<"EFIHAT">(h, wfkod == " "sv ? wszdat : wfdat);
+    putDate<"EUTDAT">(h, wfkod == "C"sv ? Date() : wudat);
     putNumber<"EJEL">(h, 1);
     putNumber<"STJEL">(h, 1);
     putText<"ESZOVEG1">(h, xmegj1);
