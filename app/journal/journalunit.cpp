@@ -354,7 +354,7 @@ void JournalUnit::makeHeads(TableNames& t) {
   t.headsOf = id_;
 }
 
-inline void JournalUnit::endRecordLine(char* end) {
+[[gnu::always_inline]] inline void JournalUnit::endRecordLine(char* end) {
   std::memcpy(end, kLineTail.data(), kLineTail.size());
   lines().endAt(end + kLineTail.size());
   if (!gather_) writeDirect();

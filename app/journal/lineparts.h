@@ -64,7 +64,7 @@ inline constexpr char kDecimalPairs[] =
 
 // The leading one or two digits of lead (below 100), then pairs more digits from y: a
 // fraction in its low 32 bits whose each hundredfold gives the next two digits above them.
-inline char* leadAndPairs(char* out, std::uint64_t lead, std::uint64_t y, int pairs) {
+[[gnu::always_inline]] inline char* leadAndPairs(char* out, std::uint64_t lead, std::uint64_t y, int pairs) {
   if (lead < 10) *out++ = static_cast<char>('0' + lead);
   else {
     std::memcpy(out, kDecimalPairs + 2 * lead, 2);
@@ -84,7 +84,7 @@ char* largeDecimalTo(char* out, std::uint64_t u);
 }  // namespace detail
 
 // n in decimal digits, written at out (at most twenty of them and a sign); returns their end.
-inline char* decimalTo(char* out, std::int64_t n) {
+[[gnu::always_inline]] inline char* decimalTo(char* out, std::int64_t n) {
   // A record's number goes on every line about it. Below 10^8 the digits come from the
   // front by multiplications alone: the number times 2^32 over a power of a hundred
   // (rounded up, and exact in every digit for every number of its range) holds its leading

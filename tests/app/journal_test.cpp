@@ -442,6 +442,20 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
       EXPECT_EQ(e.indexFaults("inka", false), "");
     }
   }
+  // Killed with lines written ahead (before a later one, or about the flush's): the next
+  // start's undo leaves the table as it was, none of the kept changes having reached it.
+  for (const int at : {writesAhead / 2, writesAhead + 1}) {
+    SCOPED_TRACE("killed before write " + std::to_string(at));
+    apptest::DataDir d;
+    fill(d);
+    const std::string before = tadag(d);
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), at, [&] { run(d, 1, nullptr); }, "terheles.jnl"),
+              apptest::kKilledBeforeWrite);
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(tadag(d), before);
+    EXPECT_EQ(d.indexFaults("inka", false), "");
+  }
 }
 
 // The numbers on the lines are written by hand, and must read as the general print wrote
