@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 
@@ -92,9 +93,13 @@ namespace {
 // onWrite's hook, looked at by every step of every unit.
 std::function<void()> writeHook;
 
+std::size_t aheadStepBytes = 256 * 1024;
+
 }  // namespace
 
 std::function<void()>& JournalUnit::onWrite() { return writeHook; }
+
+std::size_t& JournalUnit::aheadStep() { return aheadStepBytes; }
 
 const std::string& JournalUnit::writeKind() { return currentKind(); }
 
@@ -306,7 +311,7 @@ std::span<const char* const> recordLineKinds() {
   return kKinds;
 }
 
-char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
+[[gnu::always_inline]] inline char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
   if (fd_ < 0 || !open_) return nullptr;
   // The lines due ahead of this one, and the heads of a unit's first line about the table,
   // apart: most lines need neither.
@@ -349,7 +354,7 @@ void JournalUnit::makeHeads(TableNames& t) {
   t.headsOf = id_;
 }
 
-void JournalUnit::endRecordLine(char* end) {
+[[gnu::always_inline]] inline void JournalUnit::endRecordLine(char* end) {
   std::memcpy(end, kLineTail.data(), kLineTail.size());
   lines().endAt(end + kLineTail.size());
   if (!gather_) writeDirect();
@@ -376,11 +381,16 @@ void JournalUnit::add(const std::string& kind, const std::string& rest) {
 
 void JournalUnit::writeLines() {
   // After a failed write the changes the lost lines cover must never reach a table: no
-  // later sync lets the task's tables go as if the lines were out.
-  if (lost_) journalFailed("write", EIO);
+  // later sync lets the task's tables go as if the lines were out. A write ahead that
+  // failed is raised here, where the lines were due, as that write's failure.
+  if (lost_) {
+    if (lostWhy_) std::rethrow_exception(lostWhy_);
+    journalFailed("write", EIO);
+  }
   if (waiting_.has) putWaitingOut();
   if (addingDue_.has) putAddingOut();
   if (appends_.count > 0) putAppendsOut();
+  ahead_ = false;
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, &landed_);
@@ -389,6 +399,23 @@ void JournalUnit::writeLines() {
     throw;
   }
   pending_.clear();
+  unsynced_ = true;
+}
+
+void JournalUnit::writeAhead() {
+  // The lines so far, whole, go to the file without a sync (the lines still due stay: they
+  // follow in the file as they would have in one write). The file gets the same bytes in
+  // the same order as from one write at the flush, while the lines are still in the
+  // processor's cache, and their room is used again.
+  if (pending_.empty()) return;
+  try {
+    writeText(fd_, pending_.view(), path_, nullptr);
+  } catch (const platform::RuntimeError&) {
+    lost_ = true;
+    lostWhy_ = std::current_exception();
+  }
+  pending_.clear();
+  ahead_ = true;
   unsynced_ = true;
 }
 
@@ -455,7 +482,7 @@ void JournalUnit::abandon() {
   // Changes whose lines never reached the file are dropped where this process keeps them
   // back (the areas of the tables the unit journalled), so that the close that follows
   // writes none of them; the lines that did reach it undo what reached the tables.
-  if (lost_ || !pending_.empty()) {
+  if (lost_ || ahead_ || !pending_.empty()) {
     for (int n : db::Workspace::current().usedAreas()) {
       db::WorkArea& area = db::Workspace::current().areaAt(n);
       for (const auto& t : tables_)
@@ -466,6 +493,8 @@ void JournalUnit::abandon() {
     }
   }
   pending_.clear();
+  ahead_ = false;
+  lostWhy_ = nullptr;
   waiting_ = {};
   addingDue_ = {};
   appends_.count = 0;
@@ -532,6 +561,8 @@ std::string JournalUnit::selectedTable() {
 
 void JournalUnit::before() {
   step("before");
+  if (pending_.size() >= aheadStepBytes && !lost_ && fd_ >= 0) [[unlikely]]
+    writeAhead();
   auto* area = selectedArea();
   if (!area) return;
   TableNames& t = namesOf(*area);

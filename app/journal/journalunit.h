@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -263,6 +264,11 @@ class JournalUnit {
   // The same with the fields written by fill, without a list of them in between.
   void note(const std::string& kind, const std::function<void(NoteFields&)>& fill);
 
+  // How many bytes a gathering unit's lines grow to before they go to the file ahead of the
+  // flush that must put them on the disk (256 KiB: they are written while still in the
+  // processor's cache, and their room is used again). Tests make it small.
+  static std::size_t& aheadStep();
+
   // Called at each journalled step of a unit before it goes on; tests stop a task there.
   static std::function<void()>& onWrite();
   // The kind of the step onWrite is called at: "before", "adding", "appended", "appends"
@@ -372,6 +378,11 @@ class JournalUnit {
   void putAppendsOut();
   // A gathering unit's lines kept so far go to the file in one write.
   void writeLines();
+  // A gathering unit's lines that have grown past aheadStep() go to the file at its next
+  // record change, unsynced: what the disk must hold before a table write is still synced
+  // by the flush before it. A failure of that write is kept (lostWhy_) and raised by the
+  // flush, as if that write had failed.
+  [[gnu::noinline]] void writeAhead();
   // The lines written so far reach the disk; when the sync fails, the closing lines it
   // covered are withdrawn (withdrawDone) and the failure is raised.
   void syncLines();
@@ -391,6 +402,10 @@ class JournalUnit {
   // this process are dropped (abandon), never written.
   LineBuffer pending_;
   bool lost_ = false;  // a write of the gathered lines failed: the unit writes nothing more
+  std::exception_ptr lostWhy_;  // that failure, where a write ahead met it
+  // Lines gathered since the last write of them went ahead to the file (writeAhead): they
+  // count as not yet out, as if they still waited among the others.
+  bool ahead_ = false;
   std::string path_;  // the journal's, as it was opened
   long id_ = -1;
   bool gather_ = false;

@@ -196,34 +196,26 @@ std::string hashOf(std::string_view bytes, const Stretches& stretches) {
   return text;
 }
 
-char* decimalTo(char* out, std::int64_t n) {
-  // Two digits a step from a table, written from the last: a record's number goes on
-  // every line about it.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  std::uint64_t u = static_cast<std::uint64_t>(n);
-  if (n < 0) {
-    *out++ = '-';
-    u = 0 - u;
-  }
-  int digits = 6;
-  if (u < 100000) digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5;
-  else
-    for (std::uint64_t v = u / 1000000; v > 0; v /= 10) ++digits;
+namespace detail {
+
+char* largeDecimalTo(char* out, std::uint64_t u) {
+  // Two digits a step from the last.
+  int digits = 9;
+  for (std::uint64_t v = u / 1000000000; v > 0; v /= 10) ++digits;
   char* const end = out + digits;
   char* q = end;
   while (u >= 100) {
     const std::uint64_t rest = u / 100;
     q -= 2;
-    std::memcpy(q, kPairs + 2 * (u - 100 * rest), 2);
+    std::memcpy(q, kDecimalPairs + 2 * (u - 100 * rest), 2);
     u = rest;
   }
-  if (u >= 10) std::memcpy(q - 2, kPairs + 2 * u, 2);
+  if (u >= 10) std::memcpy(q - 2, kDecimalPairs + 2 * u, 2);
   else q[-1] = static_cast<char>('0' + u);
   return end;
 }
+
+}  // namespace detail
 
 // n in decimal digits, written into digits.
 std::string_view numberText(char (&digits)[24], std::int64_t n) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,8 +54,62 @@ class AppendedHash {
   std::size_t tailLen_ = 0;
 };
 
+namespace detail {
+
+// The two digits of 0 to 99.
+inline constexpr char kDecimalPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The leading one or two digits of lead (below 100), then pairs more digits from y: a
+// fraction in its low 32 bits whose each hundredfold gives the next two digits above them.
+[[gnu::always_inline]] inline char* leadAndPairs(char* out, std::uint64_t lead, std::uint64_t y, int pairs) {
+  if (lead < 10) *out++ = static_cast<char>('0' + lead);
+  else {
+    std::memcpy(out, kDecimalPairs + 2 * lead, 2);
+    out += 2;
+  }
+  for (int i = 0; i < pairs; ++i) {
+    y = (y & 0xffffffffU) * 100;
+    std::memcpy(out, kDecimalPairs + 2 * (y >> 32), 2);
+    out += 2;
+  }
+  return out;
+}
+
+// The digits of u from 10^8 up.
+char* largeDecimalTo(char* out, std::uint64_t u);
+
+}  // namespace detail
+
 // n in decimal digits, written at out (at most twenty of them and a sign); returns their end.
-char* decimalTo(char* out, std::int64_t n);
+[[gnu::always_inline]] inline char* decimalTo(char* out, std::int64_t n) {
+  // A record's number goes on every line about it. Below 10^8 the digits come from the
+  // front by multiplications alone: the number times 2^32 over a power of a hundred
+  // (rounded up, and exact in every digit for every number of its range) holds its leading
+  // digits in the high half and the rest as a fraction in the low one.
+  std::uint64_t u = static_cast<std::uint64_t>(n);
+  if (n < 0) {
+    *out++ = '-';
+    u = 0 - u;
+  }
+  if (u < 100) return detail::leadAndPairs(out, u, 0, 0);
+  if (u < 10000) {
+    const std::uint64_t y = u * 42949673U;  // 2^32 / 10^2
+    return detail::leadAndPairs(out, y >> 32, y, 1);
+  }
+  if (u < 1000000) {
+    const std::uint64_t y = u * 429497U;  // 2^32 / 10^4
+    return detail::leadAndPairs(out, y >> 32, y, 2);
+  }
+  if (u < 100000000) {
+    const std::uint64_t y = (u * 281474978U) >> 16;  // 2^48 / 10^6, then 2^32
+    return detail::leadAndPairs(out, y >> 32, y, 3);
+  }
+  return detail::largeDecimalTo(out, u);
+}
+
 // n in decimal digits, written into digits.
 std::string_view numberText(char (&digits)[24], std::int64_t n);
 // The shortest text that reads back as the very same number, written into buf.

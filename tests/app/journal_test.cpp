@@ -31,12 +31,14 @@
 #include "app/journal/lineparts.h"
 #include "app/journal/undo.h"
 #include "app/journal/undonenotes.h"
+#include "app/shell/scopeguard.h"
 #include "appdata.h"
 #include "killedtask.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/workspace.h"
 #include "platform/text/numbers.h"
 #include "platform/sys/oscause.h"
 #include "proclib/syssvc/error_sys.h"
@@ -320,6 +322,142 @@ TEST(JournalLines, ALineCutShortNeverSwallowsTheNextLineOfAnotherUnit) {
   EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u);
 }
 
+// A gathering unit's lines go to the file ahead of the flush once they have grown past a
+// step (unsynced: the flush before the table's write still syncs them). The file then holds
+// the very bytes one write at the flush gives, with the before-images that were still due
+// in their places; a failure of such a write stops nothing there but is the flush's: the
+// table gets none of the changes its lines cover, what is raised is that write's failure,
+// and the undo leaves the table as it was.
+TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlushs) {
+  const std::size_t step = journal::JournalUnit::aheadStep();
+  dorvanw::shell::ScopeExit back([&] { journal::JournalUnit::aheadStep() = step; });
+  const auto fill = [](apptest::DataDir& d) {
+    for (int i = 0; i < 60; ++i) d.billingLine("0000" + std::to_string(i % 7), apptest::ymd(2024, 3, 1 + i % 28));
+  };
+  const auto tadag = [](apptest::DataDir& d) {
+    std::string all;
+    for (const auto& row : d.rows("inka")) all += platform::STR(row.at("TADAG").numOr(-1), 4) + row.at("UTALT").text();
+    return all;
+  };
+  // The run's shape under a kept file lock: some records' images each followed by their
+  // change (a line of the fields it made), then a stretch of images taken first (each put
+  // out by the next) and their changes' hashes after them. The journal's lines as the
+  // unit leaves them, what its flush raised ("" when nothing; the data directory's path
+  // left out) and how many writes of the journal came before the flush.
+  struct Ran {
+    std::string lines, raised;
+    int ahead = 0;
+  };
+  const auto run = [](apptest::DataDir& d, std::size_t aheadStep, const testfault::WriteFault::Plan* plan) {
+    journal::JournalUnit::aheadStep() = aheadStep;
+    Ran ran;
+    journal::JournalUnit u;
+    u.gather();
+    u.begin("terheles");
+    kerno::NYIT(Value(0), "inka");
+    db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
+    EXPECT_TRUE(area.lockFile());
+    area.keepFileLock(true);
+    std::unique_ptr<testfault::WriteFault> fault;
+    if (plan) fault = std::make_unique<testfault::WriteFault>(*plan, d.data());
+    db::DBGOTOP();
+    for (int i = 0; i < 20; ++i, db::DBSKIP()) {
+      u.before();
+      db::fieldPutByName("TADAG", Value(i + 1));
+      u.after();
+      u.store();
+    }
+    std::vector<long> taken;
+    for (; !db::DBEOF(); db::DBSKIP()) {
+      u.before();
+      taken.push_back(db::RECNO());
+    }
+    for (const long r : taken) {
+      db::DBGOTO(r);
+      db::fieldPutByName("UTALT", Value("X"));
+      u.after();
+      u.store();
+    }
+    ran.ahead = testfault::WriteFault::seen();
+    try {
+      area.keepFileLock(false);
+      area.unlock();
+      u.done();
+      u.close();
+    } catch (const platform::RuntimeError& e) {
+      ran.raised = e.what();
+      for (std::size_t at; (at = ran.raised.find(d.base())) != std::string::npos;) ran.raised.erase(at, d.base().size());
+      u.abandon();
+    }
+    fault.reset();
+    db::DBCLOSEALL();
+    ran.lines = contents(journal::journalFile());
+    return ran;
+  };
+  const testfault::WriteFault::Plan counting{1 << 30, EIO, false, testfault::WriteOp::Write, "terheles.jnl"};
+  std::string oneWrite, changed;
+  {
+    apptest::DataDir d;
+    fill(d);
+    const std::string before = tadag(d);
+    const Ran ran = run(d, std::size_t{1} << 30, &counting);
+    EXPECT_EQ(ran.ahead, 0);
+    oneWrite = ran.lines;
+    changed = tadag(d);
+    ASSERT_NE(changed, before);
+  }
+  int writesAhead = 0;
+  {
+    apptest::DataDir d;
+    fill(d);
+    const Ran ran = run(d, 1, &counting);
+    writesAhead = ran.ahead;
+    EXPECT_EQ(ran.raised, "");
+    EXPECT_EQ(ran.lines, oneWrite) << "the same bytes in the same order";
+    EXPECT_EQ(tadag(d), changed);
+  }
+  ASSERT_GT(writesAhead, 50) << "a write ahead at every record's image";
+  for (const int err : {ENOSPC, EIO}) {
+    // The failure of the write at the flush, to be raised the same wherever the lines went.
+    apptest::DataDir d;
+    fill(d);
+    const std::string before = tadag(d);
+    const testfault::WriteFault::Plan flush{1, err, true, testfault::WriteOp::Write, "terheles.jnl"};
+    const std::string atTheFlush = run(d, std::size_t{1} << 30, &flush).raised;
+    ASSERT_NE(atTheFlush, "");
+    EXPECT_EQ(tadag(d), before);
+    for (const int at : {1, 2, 10, writesAhead}) {
+      SCOPED_TRACE("write " + std::to_string(at) + " failing with " + std::to_string(err));
+      apptest::DataDir e;
+      fill(e);
+      // That write alone failing, cut short: the later ones would get through.
+      const testfault::WriteFault::Plan plan{at, err, false, testfault::WriteOp::Write, "terheles.jnl",
+                                             testfault::FaultAnswer::Part};
+      EXPECT_EQ(run(e, 1, &plan).raised, atTheFlush);
+      EXPECT_EQ(tadag(e), before) << "no change whose lines failed reached the table";
+      EXPECT_TRUE(journal::undoBrokenUnits());
+      db::DBCLOSEALL();
+      EXPECT_EQ(tadag(e), before);
+      // The unlock that failed leaves its mark for the next open's index check.
+      EXPECT_EQ(e.indexFaults("inka", false), "");
+    }
+  }
+  // Killed with lines written ahead (before a later one, or about the flush's): the next
+  // start's undo leaves the table as it was, none of the kept changes having reached it.
+  for (const int at : {writesAhead / 2, writesAhead + 1}) {
+    SCOPED_TRACE("killed before write " + std::to_string(at));
+    apptest::DataDir d;
+    fill(d);
+    const std::string before = tadag(d);
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), at, [&] { run(d, 1, nullptr); }, "terheles.jnl"),
+              apptest::kKilledBeforeWrite);
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(tadag(d), before);
+    EXPECT_EQ(d.indexFaults("inka", false), "");
+  }
+}
+
 // The numbers on the lines are written by hand, and must read as the general print wrote
 // them (the undo of a journal left by an older build compares them as text): whole numbers
 // plain or in the exponent form, whichever is shorter, fractions, signs, a negative zero.
@@ -335,8 +473,15 @@ TEST(JournalLines, NumbersOnTheLinesAreTheTextsTheGeneralPrintGives) {
     const std::string_view want(expected, static_cast<std::size_t>(std::to_chars(expected, expected + sizeof expected, v).ptr - expected));
     EXPECT_EQ(journal::exactNumberText(got, v), want) << v;
   }
-  for (const std::int64_t n : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, std::int64_t{10}, std::int64_t{99},
-                               std::int64_t{100}, std::int64_t{123456}, std::int64_t{-9999999}, INT64_MAX, INT64_MIN}) {
+  // Whole numbers (a record's number on every line) at each count of digits and on both
+  // sides of every power of ten, and spread over the range below 10^8 whose digits are
+  // reckoned by multiplications.
+  std::vector<std::int64_t> wholes{0, 7, -7, 10, 99, 100, 123456, -9999999, INT64_MAX, INT64_MIN};
+  for (std::int64_t p = 1; p <= INT64_MAX / 10; p *= 10)
+    for (const std::int64_t d : {-2, -1, 0, 1, 2})
+      for (const std::int64_t m : {1, 2, 5, 9}) wholes.insert(wholes.end(), {m * p + d, -(m * p + d)});
+  for (std::int64_t n = 0; n < 100000000; n += 9973) wholes.insert(wholes.end(), {n, n + 99, n + 9999});
+  for (const std::int64_t n : wholes) {
     char digits[24];
     EXPECT_EQ(journal::numberText(digits, n), std::to_string(n));
   }
