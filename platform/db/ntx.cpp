@@ -72,6 +72,11 @@ constexpr std::size_t kPrivateMargin = 2 * kMaxDepth + 8;
 // Room private mode keeps for the changes its owner makes before it writes them when told
 // (privateFull): a record's removal and insertion, with some to spare.
 constexpr std::size_t kPrivateReserve = 4 * kPrivateMargin;
+// Moves private mode gathers at most before it puts them in (see NtxImpl::gather), and
+// those put in key by key before it no longer gathers unless four times as many went in
+// place.
+constexpr std::size_t kGatherMax = 256;
+constexpr std::size_t kGatherTrial = 64;
 // Changed pages private mode gathers at most (see ntxPrivatePages).
 std::size_t privatePages = kMaxCacheSlots;
 // A private stretch that a long task keeps across many changes gathers this many times as
@@ -347,7 +352,10 @@ class NtxImpl final : public NtxFile {
   void close(bool tell = true) override {
     if (fd_ < 0) return;
     std::exception_ptr first;
+    gatherFailed_ = nullptr;  // told when it happened; its changes are gone
+    gatherPending_ = gathered_ != 0;
     try {
+      putGathered();
       if (hasDirty()) {
         if (private_) publish("close");
         else writeBack();
@@ -402,6 +410,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override {
+    if (gather(from, to, recno)) return;
     Op op(*this, true, "move");
     const std::uint8_t* a = changeKey(from);
     const std::uint8_t* b = to.size() == movedKey_.size() ? reinterpret_cast<const std::uint8_t*>(to.data())
@@ -563,6 +572,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void flush(bool sync) override {
+    putGathered();
     if (hasDirty()) {
       if (private_ && holdDepth_ == 0) {
         publish("flush");
@@ -583,10 +593,12 @@ class NtxImpl final : public NtxFile {
     if (writable_) syncDue_.startWriteBack(fd_);
   }
 
+  // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return private_ && holdDepth_ == 0 && dirtyList_.size() + kPrivateReserve > privateRoom();
+    return private_ && holdDepth_ == 0 && dirtyList_.size() + gathered_ * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
-  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() : 0; }
+  // (a gathered move changes one page where it goes in place, as the most do)
+  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + gathered_ : 0; }
   void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
   std::size_t privateRoom() const override {
     return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
@@ -602,16 +614,23 @@ class NtxImpl final : public NtxFile {
       // nobody is writing this file now, so the header is read without its lock byte.
       refresh("lock");
       private_ = true;
+      singly_ = inPlace_ = 0;
       return;
     }
+    putGathered();
     if (hasDirty() && holdDepth_ == 0) publish("unlock");
     private_ = false;
     longPrivate_ = false;
   }
 
-  void discardChanges() override { dropCache(); }
+  void discardChanges() override {
+    dropCache();
+    gatherFailed_ = nullptr;
+    gatherPending_ = false;
+  }
 
   void hold(bool exclusive) override {
+    putGathered();
     if (holdDepth_ > 0) {
       if (exclusive && !holdWrite_)
         fail(path_, gen::ArgumentError, 0, "a read hold cannot be raised to a write hold", "hold");
@@ -681,11 +700,14 @@ class NtxImpl final : public NtxFile {
       if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
         if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
           fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
-        // Private mode: publish at a point between operations before the cache could have
-        // to write a changed page of a half-done one. Only an owner that let privateFull()
-        // pass gets here: its records may not be on file yet.
-        if (f_.private_ && write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > f_.privateRoom())
-          f_.publish(name);
+        // Private mode: the gathered moves go in first (only private mode gathers them), and
+        // the changes are published at a point between operations before the cache could
+        // have to write a changed page of a half-done one. Only an owner that let
+        // privateFull() pass gets here: its records may not be on file yet.
+        if (f_.private_) {
+          f_.putGathered();
+          if (write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
+        }
         if (f_.needReload_) f_.refresh(name);
         return;
       }
@@ -730,7 +752,12 @@ class NtxImpl final : public NtxFile {
 
   template <class F>
   auto readOp(const char* name, F&& read) -> decltype(read()) {
-    if (holdDepth_ > 0 || !shared_ || private_) {
+    bool noLock = holdDepth_ > 0 || !shared_;
+    if (!noLock && private_) {
+      putGathered();  // (only private mode gathers moves, outside a hold)
+      noLock = true;
+    }
+    if (noLock) {
       // No lock to take (a hold, a file of this process alone, private mode): what Op does
       // for a read there, without its call: the walk of a run steps here at every record.
       ++opStamp_;
@@ -964,6 +991,8 @@ class NtxImpl final : public NtxFile {
   // at the next operation.
   void dropCache() {
     discardPages();
+    gathered_ = 0;
+    gatherPending_ = gatherFailed_ != nullptr;
     needReload_ = true;
   }
 
@@ -1976,6 +2005,209 @@ class NtxImpl final : public NtxFile {
     for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
   }
 
+  // ---- moves gathered in private mode ---------------------------------------------------
+  //
+  // Records that change state one after the other (a charging run settling a person's day
+  // lines) move their keys from a row of neighbouring entries to a row of keys that take
+  // the very same places: the person's code with the blank state becomes the code with the
+  // settled one, before the next person's code. One by one, each key leaves the front of
+  // the row for its end, shifting the others or crossing into the next leaf; all at once,
+  // each new key is written over the old one where it lies, and no page changes its count.
+  // So in private mode (nothing else reads the file) the moves of an index that allows
+  // equal keys are gathered, in the order they came, and put in before anything else
+  // reads or changes the index: a row of them whose old keys stand one after the other in
+  // the tree, with no other entry between the first new key and the first old one or
+  // between the last old key and the last new one, is written over in place; any other is
+  // moved key by key, as it came. An index whose moves mostly go elsewhere stops gathering
+  // for the private stretch.
+  const std::uint8_t* gatheredOld(std::size_t i) const {
+    return gatheredKeys_.data() + 2 * i * static_cast<std::size_t>(shape_.keySize);
+  }
+  const std::uint8_t* gatheredNew(std::size_t i) const {
+    return gatheredOld(i) + static_cast<std::size_t>(shape_.keySize);
+  }
+  // Pages one move may change at most in a tree of this height: a refill on every level,
+  // a split on every level and a new root.
+  [[gnu::noinline]] std::size_t pagesPerMove() {
+    int h = 0;
+    for (std::uint32_t p = root_;; ++h) {
+      const std::uint8_t* d = enter(p, h, true);
+      if (cnt(d) == 0 || isLeaf(d)) break;
+      p = childPage(d, 0);
+    }
+    return static_cast<std::size_t>(5 * (h + 1) + 4);
+  }
+  bool gatherFull() const {
+    return gathered_ == kGatherMax || dirtyList_.size() + (gathered_ + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+  }
+  [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno) {
+    if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return false;
+    if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return false;
+    if (gathered_ == 0) {
+      ++opStamp_;
+      gatheredPagesEach_ = pagesPerMove();
+      if (gatheredKeys_.empty()) {
+        gatheredKeys_.resize(2 * kGatherMax * static_cast<std::size_t>(shape_.keySize));
+        gatheredRec_.resize(kGatherMax);
+        spots_.resize(kGatherMax);
+      }
+    } else if (gatherFull()) {
+      putGatheredNow(true);
+      if (gatherFull()) putGatheredNow(false);
+    }
+    const auto ks = static_cast<std::size_t>(shape_.keySize);
+    std::uint8_t* o = gatheredKeys_.data() + 2 * gathered_ * ks;
+    const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
+    std::memcpy(o, from.data(), nf);
+    if (nf < ks) std::memset(o + nf, ' ', ks - nf);
+    std::memcpy(o + ks, to.data(), nt);
+    if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
+    gatheredRec_[gathered_++] = recno;
+    gatherPending_ = true;
+    return true;
+  }
+  // Puts the gathered moves in. A failure part-way fails this and every later operation
+  // (the changes before it went with the cached pages) until the changes are discarded or
+  // the file is closed: the owner's records then name keys the index lacks.
+  // keepTail (gathering is full): a row at the end that cannot go in place yet, since the
+  // next moves may go on with it (a person's lines cut short), stays gathered.
+  void putGathered() {
+    if (gatherPending_) [[unlikely]]
+      putGatheredNow(false);
+  }
+  [[gnu::noinline]] void putGatheredNow(bool keepTail) {
+    if (gatherFailed_) std::rethrow_exception(gatherFailed_);
+    if (gathered_ == 0) return;
+    ++opStamp_;
+    const bool wasChanging = changing_;
+    changing_ = true;
+    std::size_t done = 0;
+    try {
+      done = putGatheredMoves(keepTail);
+    } catch (...) {
+      changing_ = wasChanging;
+      dropCache();
+      gatherFailed_ = std::current_exception();
+      gatherPending_ = true;
+      throw;
+    }
+    changing_ = wasChanging;
+    if (done < gathered_) {
+      std::memmove(gatheredKeys_.data(), gatheredOld(done), 2 * (gathered_ - done) * static_cast<std::size_t>(shape_.keySize));
+      std::copy(gatheredRec_.begin() + static_cast<std::ptrdiff_t>(done),
+                gatheredRec_.begin() + static_cast<std::ptrdiff_t>(gathered_), gatheredRec_.begin());
+    }
+    gathered_ -= done;
+    gatherPending_ = gathered_ != 0;
+  }
+  // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
+  struct Cursor {
+    PathStep path[kMaxDepth + 2];
+    int level = -1;
+  };
+  // Past a page's last key: the separator above it.
+  void settle(Cursor& c) {
+    while (c.level >= 0 && c.path[c.level].idx >= cnt(getPage(c.path[c.level].page, true))) --c.level;
+  }
+  // The first entry at or after (key, recno).
+  [[gnu::noinline]] void seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
+    std::uint32_t p = root_;
+    for (int depth = 0;; ++depth) {
+      const std::uint8_t* d = enter(p, depth, true);
+      const int j = bound(d, key, recno, false);
+      c.path[depth] = {p, j};
+      c.level = depth;
+      if (j < cnt(d) && cmpItem(item(d, j), key, recno) == 0) return;
+      if (cnt(d) == 0 || isLeaf(d)) break;
+      p = childPage(d, j);
+    }
+    settle(c);
+  }
+  // The entry after the cursor's (in a branch page: the first of the subtree right of it).
+  [[gnu::noinline]] void advance(Cursor& c, const std::uint8_t* d) {
+    int k = c.level;
+    if (isLeaf(d)) {
+      ++c.path[k].idx;
+      return settle(c);
+    }
+    std::uint32_t p = childPage(d, ++c.path[k].idx);
+    for (++k;; ++k) {
+      const std::uint8_t* e = enter(p, k, true);
+      c.path[k] = {p, 0};
+      if (isLeaf(e)) break;
+      p = childPage(e, 0);
+    }
+    c.level = k;
+  }
+  // The gathered moves in the order they came; answers how many went in (all but a tail
+  // kept, see putGathered).
+  [[gnu::noinline]] std::size_t putGatheredMoves(bool keepTail) {
+    const auto ks = static_cast<std::size_t>(shape_.keySize);
+    const std::size_t n = gathered_;
+    Cursor c;
+    for (std::size_t i = 0; i < n;) {
+      ++opStamp_;  // (the pages of one row stay cached while it is written)
+      const std::uint8_t* o = gatheredOld(i);
+      const std::uint8_t* b = gatheredNew(i);
+      // From the lower of the two keys: the old entry must come first.
+      seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, gatheredRec_[i]);
+      // The row: old keys standing one after the other, new keys ascending. (Its pages
+      // stay cached until it is written: where its entries lie stays good.)
+      std::size_t j = i;
+      const std::uint8_t* next = nullptr;  // the entry after the row's last (nullptr: none)
+      if (c.level >= 0) {
+        std::uint32_t page = c.path[c.level].page;
+        std::uint8_t* d = getPage(page, true);
+        std::uint8_t* e = item(d, c.path[c.level].idx);
+        while (cmpItem(e, gatheredOld(j), gatheredRec_[j]) == 0) {
+          spots_[j++ - i] = {e, page};
+          if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
+            ++c.path[c.level].idx;
+          } else {
+            advance(c, d);
+            if (c.level < 0) break;
+            d = getPage(page = c.path[c.level].page, true);
+          }
+          e = item(d, c.path[c.level].idx);
+          if (j == n || cmpKeys(gatheredNew(j - 1), gatheredRec_[j - 1], gatheredNew(j), gatheredRec_[j]) >= 0) {
+            next = e;
+            break;
+          }
+        }
+        if (j > i && c.level >= 0) next = e;
+      }
+      if (j > i && (!next || cmpItem(next, gatheredNew(j - 1), gatheredRec_[j - 1]) > 0)) {
+        std::uint32_t marked = 0;
+        for (std::size_t k = i; k < j; ++k) {
+          const Spot& s = spots_[k - i];
+          std::memcpy(s.item + 8, gatheredNew(k), ks);
+          if (s.page != marked) markDirtyPage(marked = s.page);
+        }
+        inPlace_ += j - i;
+        i = j;
+        continue;
+      }
+      if (keepTail && j == n && i > 0) return i;
+      // Not in place: the row's moves one by one, as they came.
+      for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
+        ++opStamp_;
+        if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
+        moveImpl(gatheredOld(i), gatheredNew(i), gatheredRec_[i]);
+        ++singly_;
+      }
+    }
+    return n;
+  }
+  // cmpKey for the gathered moves, by memcmp (the same order: bytes unsigned), so that
+  // the compares of the paths of every change and step stay inlined where they are
+  int cmpItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+    return cmpKeys(it + 8, rd32(it + 4), key, recno);
+  }
+  int cmpKeys(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb) const {
+    if (const int c = std::memcmp(a, b, static_cast<std::size_t>(shape_.keySize))) return c;
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+  }
+
   // A record's key from a to b (an index that allows equal keys): removeImpl(a), then
   // insertImpl(b), with the same pages, bytes and fingers after it. Where a lies in the leaf
   // of the last removal and that leaf keeps its least count without it, the removal
@@ -2306,6 +2538,7 @@ class NtxImpl final : public NtxFile {
   std::uint32_t numPages_ = 0;
   bool headerDirty_ = false;
   bool needReload_ = false;
+  bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
   bool changing_ = false;  // a change (insert, remove, clear) is running
   bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
   bool lockedMidRead_ = false;  // that read holds the read lock since
@@ -2340,6 +2573,18 @@ class NtxImpl final : public NtxFile {
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
   Finger inserted_, removed_;
+  // Moves gathered in private mode (see gather): each one's old and new key, its record.
+  std::vector<std::uint8_t> gatheredKeys_;
+  std::vector<std::uint32_t> gatheredRec_;
+  struct Spot {
+    std::uint8_t* item;
+    std::uint32_t page;
+  };
+  std::vector<Spot> spots_;  // where a row's old keys lie
+  std::size_t gathered_ = 0;
+  std::size_t gatheredPagesEach_ = 0;
+  std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key and in place
+  std::exception_ptr gatherFailed_;
 
   // Where the entry the last next/prev answered stands, good while shapeGen_ stays
   // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at

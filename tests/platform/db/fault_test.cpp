@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -576,6 +578,102 @@ TEST_F(Faults, AnIndexFailingToWriteItsGatheredChangesKeepsTheMarkThroughLaterWo
         const int wrong = wrongEntries(here, "payid.ntx", 1, 5) + wrongEntries(here, "paycode.ntx", 2, 8);
         EXPECT_TRUE(wrong == 0 || inFlightLeft(here / "pay.dbf")) << wrong << " index entries disagree, no mark left";
       }
+}
+
+// Under the file lock an index gathers a run of key moves and puts them in at its next
+// use. A damaged page met then (or a write failing at the unlock right after) fails that
+// use, and the index has none of its gathered changes any more, while the table holds the
+// records: whatever the program does next, the table keeps its mark for the next open's
+// index check.
+TEST_F(Faults, AnIndexFailingToPutInTheMovesItGatheredKeepsTheMark) {
+  ASSERT_TRUE(DBCREATE(dir / "pay", std::vector<FieldSpec>{{"ID", 'N', 5, 0}, {"CODE", 'C', 8, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "pay", "pay", false));
+  for (int i = 1; i <= 3000; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value("C" + std::to_string(1000 + i / 8)));  // eight records a code
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "paycode", "CODE", fieldBlock("CODE")));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "payid", "ID", fieldBlock("ID")));
+  DBCLOSEALL();
+  // The leaf holding the code's keys (the first page holding one that is not the root).
+  std::size_t leaf = 0;
+  {
+    std::ifstream in(dir / "paycode.ntx", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t root = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8 |
+                             static_cast<unsigned char>(bytes[6]) << 16;
+    for (std::size_t at = bytes.find("C1200   "); at != std::string::npos && !leaf; at = bytes.find("C1200   ", at + 1))
+      if (at / 1024 * 1024 != root) leaf = at / 1024 * 1024;
+  }
+  ASSERT_NE(leaf, 0u);
+  struct Case {
+    const char* name;
+    std::function<void()> after;  // what the program does next, nothing failing
+  };
+  const std::vector<Case> cases = {
+      {"unlocked", [] { DBUNLOCK(); }},
+      {"sought again and unlocked", [] { DBSEEK(Value("C1100")); DBUNLOCK(); }},
+      {"committed", [] { DBCOMMIT(); }},
+      {"closed", [] {}},
+  };
+  for (const bool failingWrite : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(failingWrite ? "a write failing" : "a damaged page") + ", then " + c.name);
+      dbtest::TempDir here;
+      copyDir(dir, here);
+      ASSERT_TRUE(openTable(here, true));
+      ASSERT_TRUE(FLOCK());
+      // A code's records settled one after the other: their keys take the places of the old.
+      for (long r = 1601; r <= 1607; ++r) {
+        DBGOTO(r);
+        FIELDPUT(2, Value("C1200*"));
+      }
+      DBGOTO(1608);  // the last change goes to the index
+      bool threw = false;
+      {
+        const std::string ntx = here / "paycode.ntx";
+        std::optional<WriteFault> fault;
+        std::string page;
+        try {
+          if (failingWrite) {
+            fault.emplace(WriteFault::Plan{1, EIO, false, WriteOp::Write, "paycode.ntx"});
+            DBUNLOCK();
+          } else {
+            // (the leaf's count on the disk made impossible until the failure is seen)
+            std::fstream f(ntx, std::ios::in | std::ios::out | std::ios::binary);
+            page.resize(1024);
+            f.seekg(static_cast<std::streamoff>(leaf));
+            f.read(page.data(), 1024);
+            f.seekp(static_cast<std::streamoff>(leaf));
+            f.write("\xff\x7f", 2);
+            f.close();
+            DBSEEK(Value("C1370"));
+          }
+        } catch (const RuntimeError&) {
+          threw = true;
+        }
+        if (failingWrite) {
+          EXPECT_EQ(WriteFault::failed(), 1);
+        } else {
+          std::fstream f(ntx, std::ios::in | std::ios::out | std::ios::binary);
+          f.seekp(static_cast<std::streamoff>(leaf));
+          f.write(page.data(), 1024);
+        }
+      }
+      EXPECT_TRUE(threw);
+      try {
+        c.after();
+      } catch (const RuntimeError&) {
+      }
+      try {
+        DBCLOSEALL();  // (telling the failure again)
+      } catch (const RuntimeError&) {
+      }
+      const int wrong = wrongEntries(here, "paycode.ntx", 2, 8);
+      EXPECT_EQ(wrong, 7);  // the settled records, named under their old keys
+      EXPECT_TRUE(inFlightLeft(here / "pay.dbf")) << wrong << " index entries disagree, no mark left";
+    }
 }
 
 // The old bytes a failed change puts back over what it wrote (a shared change whose record

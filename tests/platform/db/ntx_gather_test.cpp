@@ -1,0 +1,232 @@
+// Moves an index gathers under its owner's file lock (private mode) and puts in at its next
+// use: every read and change after them sees all of them, whichever way they went in (in
+// place, or key by key), and the tree stays whole.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ntx_support.h"
+#include "platform/db/ntx.h"
+
+using platform::db::NtxEntry;
+using platform::db::NtxFile;
+using platform::db::NtxHeaderInfo;
+using namespace ntxtest;
+
+namespace {
+
+using Model = std::set<std::pair<std::string, std::uint32_t>>;
+
+NtxHeaderInfo lineInfo() {
+  NtxHeaderInfo i;
+  i.keyText = "CODE+STATE";
+  i.keySize = 6;
+  return i;
+}
+
+// A person's code and a line's state (" " open, "*" settled, "!" charged).
+std::string key(std::uint32_t person, char state) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%05u%c", person, state);
+  return buf;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> walk(NtxFile& f) {
+  std::vector<std::pair<std::string, std::uint32_t>> out;
+  for (auto e = f.first(); e; e = f.next(*e)) out.emplace_back(e->key, e->recno);
+  return out;
+}
+
+// Persons with `lines` open lines each, their records one person after the other.
+struct Lines {
+  TempDir dir;
+  std::string path = dir.file("lines.ntx");
+  Model model;
+  std::uint32_t persons, lines;
+  Lines(std::uint32_t persons_, std::uint32_t lines_) : persons(persons_), lines(lines_) {
+    std::vector<NtxEntry> start;
+    for (std::uint32_t p = 0; p < persons; ++p)
+      for (std::uint32_t l = 0; l < lines; ++l) {
+        start.push_back({key(p, ' '), rec(p, l)});
+        model.emplace(key(p, ' '), rec(p, l));
+      }
+    NtxFile::create(path, lineInfo(), start);
+  }
+  std::uint32_t rec(std::uint32_t p, std::uint32_t l) const { return p * lines + l + 1; }
+  void move(NtxFile& f, const std::string& from, const std::string& to, std::uint32_t r) {
+    f.move(from, to, r);
+    model.erase({from, r});
+    model.emplace(to, r);
+  }
+  // A person's lines from one state to another, one after the other.
+  void settle(NtxFile& f, std::uint32_t p, char from, char to) {
+    for (std::uint32_t l = 0; l < lines; ++l) move(f, key(p, from), key(p, to), rec(p, l));
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> want() const { return {model.begin(), model.end()}; }
+};
+
+}  // namespace
+
+// After a run of gathered moves (persons settled in place, one whose lines go elsewhere, a
+// person cut short), each kind of use sees every one of them; the file holds them once the
+// changes are out, and discarding the changes leaves the file as it was.
+TEST(NtxGather, EveryUseAfterGatheredMovesSeesThemAll) {
+  struct Case {
+    const char* name;
+    std::function<void(NtxFile&, Lines&)> use;  // checks what it answers against the model
+  };
+  const std::vector<Case> cases = {
+      {"seek", [](NtxFile& f, Lines& t) { EXPECT_EQ(f.seek(key(7, '*'))->recno, t.rec(7, 0)); }},
+      {"seekLast", [](NtxFile& f, Lines& t) { EXPECT_EQ(f.seekLast(key(7, '*'))->recno, t.rec(7, 30)); }},
+      {"seekInto",
+       [](NtxFile& f, Lines& t) {
+         std::string found;
+         std::uint32_t r = 0;
+         ASSERT_TRUE(f.seekInto(key(8, ' '), false, found, r));
+         EXPECT_EQ(found, key(8, '*'));
+         EXPECT_EQ(r, t.rec(8, 0));
+       }},
+      {"step",
+       [](NtxFile& f, Lines& t) {
+         std::string k = key(7, ' ');
+         std::uint32_t r = 0;
+         ASSERT_TRUE(f.step(k, r, true));
+         EXPECT_EQ(k, key(7, '*'));
+         EXPECT_EQ(r, t.rec(7, 0));
+       }},
+      {"first and last",
+       [](NtxFile& f, Lines& t) {
+         EXPECT_EQ(*f.first(), (NtxEntry{t.model.begin()->first, t.model.begin()->second}));
+         EXPECT_EQ(*f.last(), (NtxEntry{t.model.rbegin()->first, t.model.rbegin()->second}));
+       }},
+      {"next and prev",
+       [](NtxFile& f, Lines& t) {
+         EXPECT_EQ(f.next({key(7, '*'), t.rec(7, 30)})->key, key(8, '*'));
+         EXPECT_EQ(f.prev({key(8, '*'), t.rec(8, 0)})->key, key(7, '*'));
+       }},
+      {"count and positions",
+       [](NtxFile& f, Lines& t) {
+         EXPECT_EQ(f.count(), t.model.size());
+         const auto at = f.position({key(8, '*'), t.rec(8, 0)});
+         EXPECT_EQ(f.atPosition(at)->recno, t.rec(8, 0));
+       }},
+      {"insert", [](NtxFile& f, Lines& t) { f.insert(key(7, '*'), 90000), t.model.emplace(key(7, '*'), 90000); }},
+      {"remove", [](NtxFile& f, Lines& t) { f.remove(key(8, '*'), t.rec(8, 3)), t.model.erase({key(8, '*'), t.rec(8, 3)}); }},
+      {"a move back", [](NtxFile& f, Lines& t) { t.move(f, key(7, '*'), key(7, ' '), t.rec(7, 4)); }},
+      {"hold", [](NtxFile& f, Lines&) { f.hold(false), f.release(); }},
+      {"flush", [](NtxFile& f, Lines&) { f.flush(true); }},
+      {"unlock", [](NtxFile& f, Lines&) { f.setPrivate(false); }},
+      {"close", [](NtxFile& f, Lines&) { f.close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines t(40, 31);
+    auto f = NtxFile::open(t.path);
+    f->setPrivate(true);
+    for (std::uint32_t p : {7u, 8u, 20u}) t.settle(*f, p, ' ', '*');
+    t.move(*f, key(30, ' '), key(2, '!'), t.rec(30, 0));  // elsewhere
+    t.move(*f, key(31, ' '), key(31, '*'), t.rec(31, 0));  // a person cut short
+    t.move(*f, key(31, ' '), key(31, '*'), t.rec(31, 1));
+    c.use(*f, t);
+    if (std::string(c.name) != "close") {
+      EXPECT_EQ(walk(*f), t.want());
+      f->setPrivate(false);
+      f->close();
+    }
+    EXPECT_EQ(rawWalk(t.path).entries, t.want());
+    EXPECT_EQ(NtxFile::verify(t.path, 90000), t.model.size());
+  }
+  // Discarded: nothing of them reaches the file.
+  Lines t(40, 31);
+  const auto before = t.want();
+  auto f = NtxFile::open(t.path);
+  f->setPrivate(true);
+  t.settle(*f, 7, ' ', '*');
+  f->discardChanges();
+  EXPECT_EQ(walk(*f), before);
+  f->setPrivate(false);
+  f->close();
+  EXPECT_EQ(rawWalk(t.path).entries, before);
+}
+
+// Random work in private mode against a model: persons settled in an order of their own
+// (in place), charged and opened again, moves elsewhere, equal keys of many records,
+// inserts, removals and reads between them; the tree checked at every unlock.
+TEST(NtxGather, RandomWorkKeepsTheKeysAndTheTree) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    Lines t(60 + seed * 40, 5 + seed * 8);
+    auto f = NtxFile::open(t.path);
+    std::uint32_t next = 100000;
+    for (int stretch = 0; stretch < 6; ++stretch) {
+      f->setPrivate(true);
+      for (int step = 0; step < 120; ++step) {
+        const std::uint32_t p = static_cast<std::uint32_t>(rng() % t.persons);
+        const char states[] = {' ', '*', '!'};
+        switch (rng() % 9) {
+          case 0:
+          case 1:
+          case 2: {
+            // A person's lines that share a state go on to another, one after the other.
+            const char from = states[rng() % 3], to = states[rng() % 3];
+            std::vector<std::uint32_t> recs;
+            for (auto it = t.model.lower_bound({key(p, from), 0}); it != t.model.end() && it->first == key(p, from); ++it)
+              recs.push_back(it->second);
+            const std::size_t upTo = rng() % 4 == 0 ? recs.size() / 2 : recs.size();
+            for (std::size_t i = 0; i < upTo; ++i) t.move(*f, key(p, from), key(p, to), recs[i]);
+            break;
+          }
+          case 3: {
+            // A record's key far off.
+            const auto it = std::next(t.model.begin(), static_cast<long>(rng() % t.model.size()));
+            const auto [k, r] = *it;
+            t.move(*f, k, key(static_cast<std::uint32_t>(rng() % t.persons), states[rng() % 3]), r);
+            break;
+          }
+          case 4: {
+            const std::string k = key(p, states[rng() % 3]);
+            f->insert(k, next);
+            t.model.emplace(k, next++);
+            break;
+          }
+          case 5: {
+            const auto it = std::next(t.model.begin(), static_cast<long>(rng() % t.model.size()));
+            const auto e = *it;
+            f->remove(e.first, e.second);
+            t.model.erase(e);
+            break;
+          }
+          case 6: {
+            const auto want = t.model.lower_bound({key(p, '*'), 0});
+            const auto got = f->seek(key(p, '*'));
+            ASSERT_EQ(got.has_value(), want != t.model.end());
+            if (got) EXPECT_EQ(std::make_pair(got->key, got->recno), *want);
+            break;
+          }
+          case 7: {
+            std::string k = key(p, ' ');
+            std::uint32_t r = 0;
+            const auto want = t.model.upper_bound({k, 0});
+            ASSERT_EQ(f->step(k, r, true), want != t.model.end());
+            if (want != t.model.end()) EXPECT_EQ(std::make_pair(k, r), *want);
+            break;
+          }
+          default:
+            EXPECT_EQ(f->count(), t.model.size());
+        }
+        if (HasFatalFailure()) return;
+      }
+      ASSERT_EQ(walk(*f), t.want());
+      f->setPrivate(false);
+      ASSERT_EQ(rawWalk(t.path).entries, t.want());
+    }
+    f->close();
+    EXPECT_EQ(NtxFile::verify(t.path, next + 1000), t.model.size());
+  }
+}
