@@ -897,17 +897,6 @@ void WorkArea::checkpoint() {
     for (auto& o : orders_) o->file->flush(false);
 }
 
-void WorkArea::moveBegins(bool walk) {
-  countValid_ = false;  // read when the move first needs it
-  hideDeleted_ = settings().deleted();
-  // Records read ahead by an earlier move may have been changed by another process since,
-  // unless none can write: only the next steps of a walk may use them, while they are fresh
-  // (load asks), and every other move reads the file.
-  if (!privateMode() && !walk) dropCaches();
-}
-
-void WorkArea::moveEnds() { countValid_ = false; }
-
 bool WorkArea::sharedAheadFresh() {
   // Outside a move (a lock's read of its record, say) never: only a walk's steps use them.
   if (moveDepth_ > 0 && dbf_->writeStamp() == aheadStamp_ && aheadNow() - aheadAt_ <= kSharedAheadMs) return true;
@@ -1029,11 +1018,9 @@ Value WorkArea::evalHere(const Value& block) {
   return block.eval();
 }
 
-bool WorkArea::visibleNow() {
-  if (eof_) return false;
-  bool hide = moveDepth_ > 0 ? hideDeleted_ : settings().deleted();
-  if (hide && buf_[0] == '*') return false;
-  if (filterBlock_.isNil()) return true;
+bool WorkArea::hidesDeletedNow() { return settings().deleted(); }
+
+bool WorkArea::filterAccepts() {
   // The compiled filter reads this area's record where the evaluator would read the
   // selected area of the calling thread's workspace: the same record while that workspace
   // is ours.
@@ -1180,6 +1167,9 @@ void WorkArea::flushChange(bool& onFile) {
   // Keep the read-ahead copy in step with what this area wrote.
   if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
     std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, buf_.data(), len);
+  // Whether compiled keys may read the record bytes (compiledKeyReadsRecord) is the same
+  // for every order: asked once, when a change first reaches a key.
+  int readsRecord = -1;
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     Order& o = *orders_[i];
     bool newWritten = false;
@@ -1188,17 +1178,22 @@ void WorkArea::flushChange(bool& onFile) {
       if (o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;  // the key stays
       // Straight from the record as it was and as it is where the key allows: both keys in
       // one go, what the change left alone written once.
-      const int size = o.info().keySize;
-      if (size > 0 && before_.size() == buf_.size() && o.fastKey->writable() && compiledKeyReadsRecord(o)) {
-        sizeKey(o.oldKey.bytes, size);
-        sizeKey(o.newKey.bytes, size);
-        newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, o.info().keyDecimals,
-                                                    o.oldKey.bytes.data(), o.newKey.bytes.data());
+      const NtxHeaderInfo& info = o.info();
+      const int size = info.keySize;
+      const bool writable = size > 0 && before_.size() == buf_.size() && o.fastKey->writable();
+      if (writable) {
+        if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
+        if (readsRecord) {
+          sizeKey(o.oldKey.bytes, size);
+          sizeKey(o.newKey.bytes, size);
+          newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals,
+                                                      o.oldKey.bytes.data(), o.newKey.bytes.data());
+        }
       }
       bool straight = newWritten;
-      if (!straight && size > 0 && before_.size() == buf_.size() && o.fastKey->writable()) {
+      if (!straight && writable) {
         sizeKey(o.oldKey.bytes, size);
-        straight = writeKeyStraight(o, size, o.info().keyDecimals, o.oldKey.bytes.data(), before_.data());
+        straight = writeKeyStraight(o, size, info.keyDecimals, o.oldKey.bytes.data(), before_.data());
       }
       if (!straight) {
         // The other ways read the record buffer: the record as it was goes there for the
@@ -1223,13 +1218,14 @@ void WorkArea::flushChange(bool& onFile) {
       const bool holdIt = shared_ && !fileLock_;
       if (holdIt) o.file->hold(true);
       try {
-        if (o.oldKey && nk && !o.info().unique) {
+        const bool unique = o.info().unique;
+        if (o.oldKey && nk && !unique) {
           o.file->move(o.oldKey.bytes, nk.bytes, recno_);
         } else {
           if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);
           if (nk) {
             bool insert = true;
-            if (o.info().unique) {
+            if (unique) {
               auto e = o.file->seek(nk.bytes);
               if (e && e->key == nk.bytes && e->recno != recno_) insert = false;
             }
@@ -1398,9 +1394,10 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
   for (;;) {
     if (const int side = scopeSide(*o, p.key); side != 0) {
       if (side == beyond) return false;
-    } else if (checkIndexedRecord(*o, p.recno)) {
+    } else if (hasRecord(p.recno) || checkIndexedRecord(*o, p.recno)) {
       load(p.recno);
-      if (entryMatches(*o, p.key)) {
+      // Alone with the table and no killed writer's mark met: every entry matches its record.
+      if ((privateMode() && trustKnown_ && trusted_) || entryMatches(*o, p.key)) {
         curKey_ = p.key;
         if (visibleNow()) return true;
       }

@@ -418,9 +418,16 @@ class WorkArea {
   // Evaluates a block with this area selected (restores the caller's area).
   Value evalHere(const Value& block);
   // A record is visible: not hidden by SET DELETED, the filter or the scope.
-  bool visibleNow();
+  // Inline, since a walk asks it of every record it passes.
+  bool visibleNow() {
+    if (eof_) return false;
+    if ((moveDepth_ > 0 ? hideDeleted_ : hidesDeletedNow()) && buf_[0] == '*') return false;
+    return filterBlock_.isNil() || filterAccepts();
+  }
 
  private:
+  static bool hidesDeletedNow();  // SET DELETED as it is now (a move takes it at its start)
+  bool filterAccepts();           // the filter's answer for the loaded record
   void goEnd(bool top);
   struct Order;
   struct Relation {
@@ -491,8 +498,16 @@ class WorkArea {
       if (--a.moveDepth_ == 0) a.moveEnds();
     }
   };
-  void moveBegins(bool walk);
-  void moveEnds();
+  // Inline too: a walk's every step is a move.
+  void moveBegins(bool walk) {
+    countValid_ = false;  // read when the move first needs it
+    hideDeleted_ = hidesDeletedNow();
+    // Records read ahead by an earlier move may have been changed by another process since,
+    // unless none can write: only the next steps of a walk may use them, while they are
+    // fresh (load asks), and every other move reads the file.
+    if (!privateMode() && !walk) dropCaches();
+  }
+  void moveEnds() { countValid_ = false; }
   // No other process can write while the table is open exclusively or this area holds the
   // file lock: then the record count, records read ahead and index pages may be kept across
   // moves, appended records are collected in memory and written with one header update, and
