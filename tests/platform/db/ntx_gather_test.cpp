@@ -230,3 +230,67 @@ TEST(NtxGather, RandomWorkKeepsTheKeysAndTheTree) {
     EXPECT_EQ(NtxFile::verify(t.path, next + 1000), t.model.size());
   }
 }
+
+// Rows of moves that go far off, as the open-state index of the day lines has them: each
+// person's lines leave a row of keys standing together (the open state) for a row of keys
+// that all fall between the same two entries elsewhere (the settled state, among persons
+// settled before), persons taken in an order of their own. The rows go out across one,
+// two or more leaves and the separators between them, and in as one, splitting a leaf into
+// as many pages as they need; keys of the size the day lines have (a page of 32).
+TEST(NtxGather, RowsMovedFarOffKeepTheKeysAndTheTree) {
+  struct Case {
+    std::uint32_t persons, lines, stride;
+  };
+  for (const Case c : {Case{300, 31, 20}, Case{200, 31, 1}, Case{120, 70, 7}, Case{90, 200, 3}, Case{400, 5, 11},
+                       Case{150, 17, 13}}) {
+    SCOPED_TRACE(std::to_string(c.persons) + " persons of " + std::to_string(c.lines) + " lines, stride " +
+                 std::to_string(c.stride));
+    TempDir dir;
+    const std::string path = dir.file("rows.ntx");
+    NtxHeaderInfo info;
+    info.keyText = "INDI6()+IG_KOD+DTOC(DATUM)+MENU_K";
+    info.keySize = 20;
+    auto lineKey = [](char state, std::uint32_t person, std::uint32_t line) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%c%05u%010u%04u", state, person, line, line % 2 + 1);
+      return std::string(buf);
+    };
+    Model model;
+    std::vector<NtxEntry> start;
+    for (std::uint32_t p = 0; p < c.persons; ++p)
+      for (std::uint32_t l = 0; l < c.lines; ++l) {
+        start.push_back({lineKey('K', p, l), p * c.lines + l + 1});
+        model.emplace(lineKey('K', p, l), p * c.lines + l + 1);
+      }
+    NtxFile::create(path, info, start);
+    const auto want = [&] { return std::vector<std::pair<std::string, std::uint32_t>>(model.begin(), model.end()); };
+    auto f = NtxFile::open(path);
+    f->setPrivate(true);
+    std::uint32_t done = 0;
+    for (std::uint32_t first = 0; first < c.stride; ++first)
+      for (std::uint32_t p = first; p < c.persons; p += c.stride) {
+        for (std::uint32_t l = 0; l < c.lines; ++l) {
+          const std::uint32_t r = p * c.lines + l + 1;
+          f->move(lineKey('K', p, l), lineKey(' ', p, l), r);
+          model.erase({lineKey('K', p, l), r});
+          model.emplace(lineKey(' ', p, l), r);
+        }
+        // The next person's lines are sought (which puts the row in); now and then the
+        // changes go out.
+        const auto at = f->seek(lineKey('K', p + 1, 0).substr(0, 6));
+        const auto there = model.lower_bound({lineKey('K', p + 1, 0).substr(0, 6) + std::string(14, ' '), 0});
+        ASSERT_EQ(at.has_value(), there != model.end());
+        if (at) ASSERT_EQ(std::make_pair(at->key, at->recno), *there);
+        if (++done % 37 == 0) {
+          ASSERT_EQ(walk(*f), want());
+          f->setPrivate(false);
+          ASSERT_EQ(rawWalk(path).entries, want());
+          f->setPrivate(true);
+        }
+      }
+    f->setPrivate(false);
+    f->close();
+    EXPECT_EQ(rawWalk(path).entries, want());
+    EXPECT_EQ(NtxFile::verify(path, c.persons * c.lines), model.size());
+  }
+}
