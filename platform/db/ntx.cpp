@@ -1753,7 +1753,7 @@ class NtxImpl final : public NtxFile {
     return f.depth;
   }
   // The finger's leaf, when it still stands where the finger says and holds keys.
-  std::uint8_t* fingerLeaf(Finger& f) {
+  [[gnu::noinline]] std::uint8_t* fingerLeaf(Finger& f) {
     if (f.shape != shapeGen_ && !stillOnWay(f)) return nullptr;
     std::uint8_t* d = getPage(f.path[f.depth].page, true);
     return cnt(d) > 0 && isLeaf(d) ? d : nullptr;
@@ -2321,8 +2321,8 @@ class NtxImpl final : public NtxFile {
     const int pnAfter = pn - (hi - lo) + pages - 1;
     if (pages == 1 && total < least && !(top == 0 && pnAfter == 0)) return false;
     if (top > 0 && pnAfter < 1) return false;
-    // What the pages keep, in order, and the branch page's entries after them.
-    room(static_cast<std::size_t>((hi - lo + 1) * (most + 1) + most + 1));
+    // What the pages keep, in order.
+    room(static_cast<std::size_t>((hi - lo + 1) * (most + 1)));
     int kept = 0, pos = 0, rowAt = -1;
     auto add = [&](const std::uint8_t* entry) {
       if (rowAt < 0 || pos < rowAt || pos >= rowAt + m) {
@@ -2352,31 +2352,16 @@ class NtxImpl final : public NtxFile {
       from += c;
       if (t + 1 < pages) seps[t] = rowPtr_[static_cast<std::size_t>(from++)];
     }
-    // The branch page again: its entries before lo, the new separators, its entries from hi.
-    std::uint32_t pkids[kPage / 4];
-    const std::uint8_t* pents[kPage / 4];
-    int pc = 0;
+    // The branch page: the new separators over the first old ones, the others out, each
+    // with the page right of it.
     pd = getPage(pp, true);
-    auto keepParent = [&](int k) {
-      std::uint8_t* b = rowBuf_.data() + static_cast<std::size_t>(kept + pc) * es;
-      std::memcpy(b, item(pd, k) + 4, es);
-      pents[pc++] = b;
-    };
-    int kc = 0;
-    for (int k = 0; k < lo; ++k) {
-      pkids[kc++] = rd32(item(pd, k));
-      keepParent(k);
+    for (int t = 0; t + 1 < pages; ++t) std::memcpy(item(pd, lo + t) + 4, seps[t], es);
+    for (int t = pages; t <= hi - lo; ++t) {
+      wr32(item(pd, lo + pages), kids[pages - 1] * kPage);
+      removeItem(pd, lo + pages - 1);
     }
-    for (int t = 0; t < pages; ++t) {
-      pkids[kc++] = kids[t] * kPage;
-      if (t + 1 < pages) pents[pc++] = seps[t];
-    }
-    for (int k = hi; k < pn; ++k) {
-      keepParent(k);
-      pkids[kc++] = rd32(item(pd, k + 1));
-    }
-    buildPage(pd, shape_, pents, pc, pkids);
     markDirtyPage(pp);
+    const int pc = cnt(pd);
     for (int t = pages; t <= hi - lo; ++t) freePage(kids[t]);
     if (top == 0 && pc == 0) {
       root_ = kids[0];
