@@ -98,9 +98,14 @@ class KeptRecords {
     hasWas_.clear();
     wasCount_ = 0;
     sorted_ = true;
-    // A large table from a large lock goes, rather than be wiped at every small one.
-    if (table_.size() > 4096) table_ = {};
-    else std::fill(table_.begin(), table_.end(), Cell{});
+    // A large table from a large lock goes, rather than be wiped at every small one; its
+    // size is kept for the next lock that grows as large (grow).
+    if (table_.size() > 4096) {
+      peak_ = table_.size();
+      table_ = {};
+    } else {
+      std::fill(table_.begin(), table_.end(), Cell{});
+    }
   }
 
   // Calls f(record number, bytes) for every entry in record number order (records written
@@ -219,7 +224,12 @@ class KeptRecords {
   void grow() {
     std::vector<Cell> old;
     old.swap(table_);
-    table_.assign(std::max<std::size_t>(64, old.size() * 2), Cell{});
+    // Doubling from a small table, as a lock mostly keeps a few records; one that comes to
+    // a part of the last large lock's (a charging run's next batch) takes that size at
+    // once, instead of placing every entry again at each doubling on the way.
+    std::size_t cells = std::max<std::size_t>(64, old.size() * 2);
+    if (peak_ > cells && (recnos_.size() + 1) * 64 >= peak_) cells = peak_;
+    table_.assign(cells, Cell{});
     for (const Cell& c : old)
       if (c.recno != 0) place(c.recno, c.slot);
   }
@@ -240,6 +250,7 @@ class KeptRecords {
   std::size_t free_ = 0;               // the free cell cellFor found last
   std::size_t len_ = 0;
   std::vector<Cell> table_;  // a power of two of cells, at most half used
+  std::size_t peak_ = 0;     // the cells of the last large table a clear let go (a power of two)
   bool sorted_ = true;  // the entries came in rising record numbers
   // eachByRecno's, kept for the next: the rising runs of entries (first record number,
   // entries [start, end)), or every entry's record number and place.

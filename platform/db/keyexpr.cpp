@@ -279,6 +279,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
     std::vector<Range> ranges;
     auto add = [&](int index) {
       const FieldInfo& f = dbf.fields()[static_cast<std::size_t>(index)];
+      key->fieldMask_ |= fieldBit(index);
       ranges.push_back({static_cast<std::uint32_t>(f.offset), static_cast<std::uint32_t>(f.len)});
     };
     for (const Term& term : key->terms_) {
@@ -392,29 +393,6 @@ inline void copyShort(char* to, const char* from, std::size_t n) {
   } else if (n == 1) {
     to[0] = from[0];
   }
-}
-
-template <class W>
-inline bool sameWord(const char* a, const char* b) {
-  W x, y;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  return x == y;
-}
-
-// Two records' bytes alike over a field or two: a few words compared in place, where the
-// library's compare would cost more in its call; a tail shorter than a word is compared as
-// words that overlap, not byte by byte.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    for (; n > 8; n -= 8, a += 8, b += 8)
-      if (!sameWord<std::uint64_t>(a, b)) return false;
-    return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
-  }
-  if (n >= 4) return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
-  for (; n > 0; --n, ++a, ++b)
-    if (*a != *b) return false;
-  return true;
 }
 
 // A date field's bytes as they are the date's key: blank, or a valid date in years where

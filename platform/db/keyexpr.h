@@ -10,6 +10,7 @@
 // key instead.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,29 @@ namespace platform::db {
 
 class DbfFile;
 class WorkArea;
+
+template <class W>
+inline bool sameWord(const char* a, const char* b) {
+  W x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
+// Two records' bytes alike over a field or two, or two keys alike: a few words compared in
+// place, where the library's compare would cost more in its call; a tail shorter than a
+// word is compared as words that overlap, not byte by byte.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (; n > 8; n -= 8, a += 8, b += 8)
+      if (!sameWord<std::uint64_t>(a, b)) return false;
+    return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
+  }
+  if (n >= 4) return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
+  for (; n > 0; --n, ++a, ++b)
+    if (*a != *b) return false;
+  return true;
+}
 
 // A key function read straight from the record bytes: fields holds the record's field
 // indexes (0-based) of the names it was registered with, in their order. The text it gives
@@ -66,6 +90,10 @@ class FastKey {
   // For a key of fields only: the two records hold the same bytes in every field it reads,
   // and so have the same key.
   bool sameFields(const DbfFile& dbf, const char* a, const char* b) const;
+  // For a key of fields only: the fields it reads, one bit a field (fieldBit).
+  std::uint64_t fieldMask() const { return fieldMask_; }
+  // A field's bit in fieldMask: the fields from the 64th on share the last bit.
+  static std::uint64_t fieldBit(int index) { return std::uint64_t{1} << (index < 63 ? index : 63); }
 
  private:
   enum class Kind {
@@ -108,6 +136,7 @@ class FastKey {
   bool fieldsOnly_ = false;
   bool writable_ = false;
   bool identity_ = true;  // text field bytes are their own key bytes
+  std::uint64_t fieldMask_ = 0;
 };
 
 }  // namespace platform::db

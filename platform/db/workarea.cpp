@@ -165,16 +165,10 @@ std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
   return *marks;
 }
 
-// Counts the marks cleared or let go: while it stays, a mark this thread set last is still
-// set, and the next change of the same area (every day line of a run, say) needs no look.
+// Counts the marks cleared or let go: while it stays, a mark an area set last is still set,
+// and the next change of the same area (every day line of a run, say) needs no look. Each
+// area keeps the count it set its mark at (plus one; 0: none yet), beside its own state.
 std::atomic<std::uint64_t> marksDropped{0};
-// The area this thread marked last, and the drop count then: one thread-local, so that the
-// check before every change finds both in one lookup.
-struct LastMarked {
-  const WorkArea* area = nullptr;
-  std::uint64_t at = 0;
-};
-thread_local LastMarked lastMarked;
 
 void markDropped() { marksDropped.fetch_add(1, std::memory_order_release); }
 
@@ -185,16 +179,17 @@ inline void sizeKey(std::string& key, int size) {
 }
 
 // Before a write of a change. A table without orders has no index to disagree with; a
-// scratch table goes after use.
-void markBusy(const WorkArea& a, bool anyOrder, bool scratch) {
-  if (!anyOrder || scratch) return;
-  LastMarked& last = lastMarked;
-  if (last.area == &a && last.at == marksDropped.load(std::memory_order_acquire)) return;
+// scratch table goes after use. markedAt: the area's own (see marksDropped).
+void markBusyNow(const WorkArea& a, std::uint64_t& markedAt) {
   std::lock_guard<std::mutex> lock(marksMutex);
   const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
   areaMarks()[&a].mark.set(a.path());
-  last.area = &a;
-  last.at = at;
+  markedAt = at + 1;
+}
+
+inline void markBusy(const WorkArea& a, bool anyOrder, bool scratch, std::uint64_t& markedAt) {
+  if (!anyOrder || scratch || markedAt == marksDropped.load(std::memory_order_acquire) + 1) return;
+  markBusyNow(a, markedAt);
 }
 
 // Before the area's records go past the table's count (under the append lock, or on a table
@@ -231,7 +226,8 @@ void markAppendCounted(const WorkArea& a) {
 }
 
 // The area took a lock: its next change looks whether the mark file still stands.
-void markRecheck(const WorkArea& a) {
+void markRecheck(const WorkArea& a, std::uint64_t& markedAt) {
+  markedAt = 0;
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end()) m->second.mark.recheck();
@@ -362,6 +358,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   readOnly_ = readOnly;
   alias_ = al;
   stamp_ = Workspace::nextStamp();
+  markedAt_ = 0;
   buf_ = dbf_->blankRecord();
   locks_.clear();
   fileLock_ = keepFile_ = false;
@@ -588,20 +585,24 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   // A record already changed takes the value in place: a field other than a memo is
   // written only once its value is known to fit, so a refused value leaves it as it was.
   if (dirty_ && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type != 'M' &&
-      dbf_->putField(buf_.data(), pos - 1, v).empty())
+      dbf_->putField(buf_.data(), pos - 1, v).empty()) {
+    touched_ |= FastKey::fieldBit(pos - 1);
     return true;
+  }
   // Otherwise into a spare record of the same length, which then changes places with the
   // buffer: no copy of the value, no new record per write. A value the field refuses
   // goes the long way, which raises the error.
   spare_.assign(buf_);
   if (dbf_->putField(spare_.data(), pos - 1, v).empty()) {
     beginChange();
+    touched_ |= FastKey::fieldBit(pos - 1);
     buf_.swap(spare_);
     return true;
   }
   auto rec = encodeInto(buf_, pos, v);
   if (!rec) return false;
   beginChange();
+  touched_ |= FastKey::fieldBit(pos - 1);
   buf_ = std::move(*rec);
   return true;
 }
@@ -1093,6 +1094,7 @@ void WorkArea::beginChange() {
       }
     }
   }
+  touched_ = 0;
   dirty_ = true;
 }
 
@@ -1143,7 +1145,7 @@ void WorkArea::undoChange(bool onFile) {
 }
 
 void WorkArea::flushChange(bool& onFile) {
-  markBusy(*this, !orders_.empty(), noSync_);
+  markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
@@ -1175,9 +1177,10 @@ void WorkArea::flushChange(bool& onFile) {
     bool newWritten = false;
     if (o.oldLater) {
       o.oldLater = false;
-      if (o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;  // the key stays
-      // Straight from the record as it was and as it is where the key allows: both keys in
-      // one go, what the change left alone written once.
+      // The key stays where the change wrote none of its fields. Where it did, both keys
+      // are written straight from the record as it was and as it is where the key allows, in
+      // one go, what the change left alone written once: alike, they change nothing.
+      if ((o.fastKey->fieldMask() & touched_) == 0) continue;
       const NtxHeaderInfo& info = o.info();
       const int size = info.keySize;
       const bool writable = size > 0 && before_.size() == buf_.size() && o.fastKey->writable();
@@ -1190,6 +1193,9 @@ void WorkArea::flushChange(bool& onFile) {
                                                       o.oldKey.bytes.data(), o.newKey.bytes.data());
         }
       }
+      // The other ways only where the bytes the key reads differ (fields written again
+      // with what they held leave the key as it is, and unread by them).
+      if (!newWritten && o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;
       bool straight = newWritten;
       if (!straight && writable) {
         sizeKey(o.oldKey.bytes, size);
@@ -1211,7 +1217,9 @@ void WorkArea::flushChange(bool& onFile) {
     Order::KeySlot& nk = o.newKey;
     nk.has = newWritten || evalFor(o);
     if (nk && !newWritten) keyInto(o, nk.bytes);
-    if (o.oldKey.has != nk.has || (nk && o.oldKey.bytes != nk.bytes)) {
+    const std::string& ok = o.oldKey.bytes;
+    if (o.oldKey.has != nk.has ||
+        (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
       // A shared index is changed under one write hold: one lock, one check of the update
       // counter and one write-back for the removal, the unique check and the insertion.
       // Under the file lock the index gathers its changes until the unlock instead.
@@ -2294,7 +2302,7 @@ bool WorkArea::lockRecord(long recno) {
   if (shared_ && !fileLock_) {
     checkWritable();
     if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return lockRefused(path());
-    markRecheck(*this);
+    markRecheck(*this, markedAt_);
     dropCaches();  // what the lock covers is read from the file from now on
   }
   addLock(r);
@@ -2327,7 +2335,7 @@ bool WorkArea::lockFile() {
     }
   }
   fileLock_ = true;
-  markRecheck(*this);
+  markRecheck(*this, markedAt_);
   trustKnown_ = false;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !dirty_) {
@@ -2504,7 +2512,7 @@ bool WorkArea::append(bool releaseLocks) {
     // stay until the owner lets the table go, as its changed records do (kKeptBackLong, at the
     // flush): a write of them before that would have to wait for the owner's journal.
     if (pend_.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
-    markBusy(*this, !orders_.empty(), noSync_);
+    markBusy(*this, !orders_.empty(), noSync_, markedAt_);
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
     // A blank record, in the room the buffers keep from one append to the next.
@@ -2657,7 +2665,7 @@ void WorkArea::pack() {
   // Every index of the table names records by number, the ones not open here too: the mark
   // stays until the orders are rebuilt, and for good when they are not open here or a pack
   // fails (the index check at the next start rebuilds them).
-  markBusy(*this, true, noSync_);
+  markBusy(*this, true, noSync_, markedAt_);
   {
     MarkGuard guard{*this};
     if (dbf_->firstDeleted() == 0) {
@@ -2792,7 +2800,7 @@ void WorkArea::zap() {
   }
   dirty_ = false;
   written_ = true;
-  markBusy(*this, !orders_.empty(), noSync_);
+  markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   pend_.clear();
   pendCount_ = pastCount_ = 0;
   held_.clear();
@@ -2821,7 +2829,7 @@ bool WorkArea::truncateFrom(long first) {
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
   written_ = true;
-  markBusy(*this, !orders_.empty(), noSync_);
+  markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   // The keys the records have in each order, looked up from the records themselves (none
   // to read without an order).
   for (std::uint32_t r = static_cast<std::uint32_t>(first); !orders_.empty() && r <= c; ++r) {

@@ -28,6 +28,7 @@
 #include "platform/core/error.h"
 #include "platform/db/dbf.h"
 #include "platform/db/keptrecords.h"
+#include "platform/db/keyexpr.h"
 
 namespace platform::db {
 
@@ -648,10 +649,11 @@ class WorkArea {
     std::string buf;
     std::uint32_t recno;
     bool eof, bof, dirty, appended;
+    std::uint64_t touched;
     KnownKey key;
     explicit KeepRecord(WorkArea& w)
         : a(w), buf(w.buf_), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), dirty(w.dirty_), appended(w.appended_),
-          key(w.curKey_) {}
+          touched(w.touched_), key(w.curKey_) {}
     KeepRecord(const KeepRecord&) = delete;
     KeepRecord& operator=(const KeepRecord&) = delete;
     ~KeepRecord() {
@@ -662,6 +664,7 @@ class WorkArea {
       a.bof_ = bof;
       a.dirty_ = dirty;
       a.appended_ = appended;
+      a.touched_ = touched;
       a.curKey_ = std::move(key);
     }
   };
@@ -717,6 +720,10 @@ class WorkArea {
   bool found_ = false;
   bool dirty_ = false;
   bool appended_ = false;
+  // The fields a change wrote (FastKey::fieldBit), from its first write on: a key of fields
+  // only that reads none of them stays as it was, with no look at the records.
+  std::uint64_t touched_ = 0;
+  std::uint64_t markedAt_ = 0;  // the in-flight mark's count when this area set it, plus one
   bool written_ = false;  // something was written since the open or the last commit
   KnownKey curKey_;  // key of the current record in the controlling order
 
@@ -771,6 +778,7 @@ inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
   if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
   if (eof_) return false;
   if (!dirty_) beginChange();
+  touched_ |= FastKey::fieldBit(pos - 1);
   // The bytes may be another field of this very record (never an overlapping one).
   std::memmove(buf_.data() + f.offset, bytes.data(), bytes.size());
   return true;

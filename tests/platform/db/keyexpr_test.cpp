@@ -338,6 +338,20 @@ std::vector<std::pair<std::string, std::uint32_t>> entriesOf(const std::string& 
   return entries;
 }
 
+// The index at path holds the evaluator's key of every record of the current area, and
+// nothing else.
+void expectEvaluatorsKeys(const std::string& path, const std::string& key, std::uint32_t records) {
+  SCOPED_TRACE(key);
+  const int keySize = static_cast<int>(ntxtest::u16(ntxtest::readFile(path), 14));
+  std::vector<std::pair<std::string, std::uint32_t>> want;
+  for (std::uint32_t r = 1; r <= records; ++r) {
+    DBGOTO(static_cast<long>(r));
+    want.emplace_back(evaluatorKey(key, keySize, 0), r);
+  }
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(entriesOf(path, records), want);
+}
+
 TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
   fill();
   // The first, controlling, is of fields only (a record function among them): its key is
@@ -382,19 +396,80 @@ TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
     EXPECT_EQ(met, shown);
     DBCOMMIT();
     const auto records = static_cast<std::uint32_t>(LASTREC());
-    for (int i = 0; i < kKeys; ++i) {
-      SCOPED_TRACE(keys[i]);
-      const std::string path = dir / ("k" + std::to_string(i) + ".ntx");
-      std::vector<std::pair<std::string, std::uint32_t>> want;
-      const auto header = ntxtest::readFile(path);
-      const int keySize = static_cast<int>(ntxtest::u16(header, 14));
-      for (std::uint32_t r = 1; r <= records; ++r) {
-        DBGOTO(static_cast<long>(r));
-        want.emplace_back(evaluatorKey(keys[i], keySize, 0), r);
-      }
-      std::sort(want.begin(), want.end());
-      EXPECT_EQ(entriesOf(path, records), want);
+    for (int i = 0; i < kKeys; ++i) expectEvaluatorsKeys(dir / ("k" + std::to_string(i) + ".ntx"), keys[i], records);
+    DBCLOSEALL();
+  }
+}
+
+// A change reaches a key of fields only when it writes one of the key's fields, whichever
+// way it writes it: a value into a record changed already or not yet, its bytes, a field
+// from the 64th on (those share one mark), a field written back with what it held, or a
+// field outside the key first and the key's after it. Every index holds the evaluator's
+// keys after each kind of change, exclusive and under the file lock.
+TEST_F(FastKeys, EveryWayOfWritingAKeysFieldMovesItsEntry) {
+  std::vector<FieldSpec> fields;
+  for (int i = 1; i <= 70; ++i) fields.push_back({"F" + std::string(i < 10 ? "0" : "") + std::to_string(i), 'C', 3, 0});
+  ASSERT_TRUE(DBCREATE(dir / "wide", fields));
+  const char* keys[] = {"F02", "F66", "F64+F01", "F02+F70"};
+  struct Write {
+    const char* field;
+    const char* text;  // nullptr: what the field held before the record's first write
+    bool bytes;        // by fieldPutBytes, else by value
+  };
+  struct Case {
+    const char* name;
+    std::vector<Write> writes;
+  };
+  const std::vector<Case> cases = {
+      {"a key's field by value", {{"F02", "b", false}}},
+      {"another field, then a key's by value", {{"F03", "x", false}, {"F02", "c", false}}},
+      {"a key's field by bytes", {{"F02", "d  ", true}}},
+      {"another field by bytes, then a key's by bytes", {{"F05", "y  ", true}, {"F01", "e  ", true}}},
+      {"another field by value, then a key's by bytes", {{"F04", "z", false}, {"F02", "f  ", true}}},
+      {"a key's field from the 64th on", {{"F66", "g", false}}},
+      {"a field sharing its mark, then a key's", {{"F65", "h", false}, {"F64", "i  ", true}}},
+      {"only a field sharing the mark", {{"F67", "j", false}}},
+      {"the last field, a key's", {{"F03", "k", false}, {"F70", "l", false}}},
+      {"a key's field written back", {{"F02", "m", false}, {"F02", nullptr, false}}},
+      {"a key's field written with what it holds", {{"F01", nullptr, true}, {"F06", "n", false}}},
+      {"fields outside every key", {{"F10", "o", false}, {"F20", "p  ", true}}},
+  };
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared under the file lock" : "exclusive");
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "wide", "wide", shared));
+    if (shared) {
+      ASSERT_TRUE(FLOCK());
     }
+    if (LASTREC() == 0) {
+      for (std::size_t r = 0; r < cases.size(); ++r) {
+        ASSERT_TRUE(DBAPPEND());
+        for (const FieldSpec& f : fields) fieldPutByName(f.name, Value("a"));
+      }
+    }
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+      ASSERT_TRUE(DBCREATEINDEX(dir / ("w" + std::to_string(i)), keys[i]));
+    ORDLISTCLEAR();
+    for (std::size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(ORDLISTADD(dir / ("w" + std::to_string(i))));
+    WorkArea& area = Workspace::current().currentArea();
+    for (std::size_t r = 0; r < cases.size(); ++r) {
+      DBGOTO(static_cast<long>(r + 1));
+      std::vector<std::string> held;
+      for (const Write& w : cases[r].writes) held.emplace_back(area.fieldBytes(area.fieldPos(w.field)));
+      for (std::size_t k = 0; k < cases[r].writes.size(); ++k) {
+        const Write& w = cases[r].writes[k];
+        const int pos = area.fieldPos(w.field);
+        // Each round writes other texts, so that the second moves entries too.
+        std::string text = w.text ? w.text + std::string(shared ? "s" : "") : "";
+        if (w.bytes) text.resize(3, ' ');
+        if (!w.text) text = held[k];
+        if (w.bytes) ASSERT_TRUE(area.fieldPutBytes(pos, text)) << cases[r].name;
+        else fieldPutByName(w.field, Value(text));
+      }
+    }
+    DBCOMMIT();
+    const auto records = static_cast<std::uint32_t>(LASTREC());
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+      expectEvaluatorsKeys(dir / ("w" + std::to_string(i) + ".ntx"), keys[i], records);
     DBCLOSEALL();
   }
 }
