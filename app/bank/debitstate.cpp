@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "app/bank/debitfile.h"
+#include "app/charging/fields.h"
 #include "app/charging/tablehold.h"
 #include "app/common/menuhint.h"
 #include "app/journal/journalunit.h"
@@ -488,6 +489,26 @@ std::optional<DebitItem> debitItem(long id) {
 }
 
 void fillDebitRecord(const DebitItem& i) {
+  // A charging run fills one for each of its debits: the fields by their slots in the book,
+  // each written as a write by value writes it. TSZLASZ and TEPER go by name: the run's
+  // invoice items write fields of those names by their slots in another table.
+  if (db::WorkArea* a = charging::fields::selected()) {
+    using namespace charging::fields;
+    putText<"TAZON">(*a, personKey(i.person));
+    putText<"TFORMA">(*a, i.otp ? "O" : "G");
+    putNumber<"TOSSZ">(*a, i.amount);
+    db::fieldPutFixed("TSZLASZ", Value(i.own.number));
+    db::fieldPutFixed("TEPER", Value(i.own.year));
+    putNumber<"TFSZLA">(*a, i.pays.number);
+    putText<"TFEPER">(*a, i.pays.year);
+    putText<"TALLAP">(*a, std::string_view(&i.state, 1));
+    putText<"TFILE">(*a, i.file);
+    putDate<"TFDAT">(*a, i.fileDate);
+    putNumber<"TFSOR">(*a, static_cast<double>(i.serial));
+    putNumber<"TUJKOD">(*a, static_cast<double>(i.next));
+    putText<"TNEV">(*a, platform::LEFT(i.payer, 40));
+    return;
+  }
   db::fieldPutFixed("TAZON", Value(personKey(i.person)));
   db::fieldPutFixed("TFORMA", Value(i.otp ? "O" : "G"));
   db::fieldPutFixed("TOSSZ", Value(i.amount));
@@ -1049,6 +1070,24 @@ void markHandedOver(bool otp, journal::JournalUnit& unit, const std::string& fil
 
 void fillOtpItemRow(long id, const std::string& amount, const std::string& payer, const std::string& account,
                     const std::string& name, const std::string& tail) {
+  // A charging run fills one for each of its debits: the fields by their slots in the
+  // table, each coded, cut and padded as a write by value does it.
+  if (db::WorkArea* a = charging::fields::selected()) {
+    using charging::fields::putText;
+    putText<"OT1">(*a, "88000");
+    putText<"OT2">(*a, platform::STRZERO(id, 7));
+    putText<"OT3">(*a, amount);
+    putText<"OT3A">(*a, "000");
+    putText<"OT4">(*a, "HUF");
+    putText<"OT5">(*a, "         ");
+    putText<"OT6">(*a, payer);
+    putText<"OT7">(*a, account);
+    putText<"OT8">(*a, name);
+    putText<"OT11">(*a, "0");
+    putText<"OT12">(*a, "00");
+    putText<"OT14">(*a, tail);
+    return;
+  }
   const auto put = [](const char* field, const std::string& v) { db::fieldPutFixed(field, Value(v)); };
   put("OT1", "88000");
   put("OT2", platform::STRZERO(id, 7));

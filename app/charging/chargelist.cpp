@@ -228,13 +228,21 @@ void ChargeList::itemLine(bool care, std::string_view text, double quantity, Cen
   // The name, without its trailing blanks, in its column: its first 20 characters before a
   // supplement's or cancellation's mark, else 43 or 44, padded with blanks.
   std::string& line = embersor_.add();
-  line.append(2, ' ');
+  line.append("  ", 2);
   std::string_view name = text;
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::size_t column = line.size();
-  line.append(name).append(50, ' ');
   const std::size_t width = dated ? 20 : care ? 43 : 44;
-  line.resize(column + platform::utf8::sub(std::string_view(line).substr(column), 0, width).size());
+  // The name's first characters up to the width, then blanks to it; a name ending in a
+  // broken sequence is cut as before from the name followed by blanks.
+  std::size_t end = 0, left = width;
+  for (; left > 0 && end < name.size(); --left) end += platform::utf8::seqLen(static_cast<unsigned char>(name[end]));
+  if (end <= name.size()) {
+    line.append(name.substr(0, end)).append(left, ' ');
+  } else {
+    const std::size_t column = line.size();
+    line.append(name).append(50, ' ');
+    line.resize(column + platform::utf8::sub(std::string_view(line).substr(column), 0, width).size());
+  }
   if (dated) line.append(suffix).append(15, ' ');
   if (care) appendNumber<6, 2>(line, quantity);
   else appendNumber<5, 0>(line, quantity);
@@ -250,8 +258,8 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
   static const std::string none;
   const std::string& zz =
       fkod.size() == 1 && fkod[0] >= '1' && fkod[0] <= '4' ? fmodnev[static_cast<std::size_t>(fkod[0] - '1')] : none;
-  const std::string csopfej = std::string("*** ").append(ikod).append("  ").append(group);
   if (obi_) {
+    const std::string csopfej = std::string("*** ").append(ikod).append("  ").append(group);
     fejg_[2].cells[0].text = zz;
     fejg_[7].cells[0].text = csopfej;
     volt_ = true;
@@ -270,8 +278,18 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
     embersor_.add().append("<C>").append(detail);
     return;
   }
-  fejt_[1] = platform::PADC(zz, 77);
-  fejt_[5].assign("<B+>").append(csopfej).append("<B->");
+  // The page heading's mode and group lines, made again only when they change (persons come
+  // by mode and group).
+  if (!headingKept_ || headMode_ != zz) {
+    fejt_[1] = platform::PADC(zz, 77);
+    headMode_ = zz;
+  }
+  if (!headingKept_ || headIkod_ != ikod || headGroup_ != group) {
+    fejt_[5].assign("<B+>*** ").append(ikod).append("  ").append(group).append("<B->");
+    headIkod_ = ikod;
+    headGroup_ = group;
+  }
+  headingKept_ = true;
   const bool first = !doc_;
   open();
   if (!elso_ && !first) {
@@ -281,7 +299,7 @@ void ChargeList::personBlock(const std::array<std::string, 4>& fmodnev, const st
     } else if (xikod_ != ikod) {
       doc_->setheader(fejt_);
       doc_->addline(" ");
-      doc_->addline("<B+>" + csopfej + "<B->");
+      doc_->addline(fejt_[5]);
     }
   }
   xfkod_ = wfkod;
@@ -440,6 +458,7 @@ void ChargeList::summary(const std::vector<std::string>& lines) {
   }
   fejt_[5].assign(1, ' ');
   fejt_[3].assign(1, ' ');
+  headingKept_ = false;
   if (!doc_) return;
   doc_->addline(" ");
   for (const auto& line : lines) doc_->addline(line);
@@ -449,6 +468,7 @@ void ChargeList::rejectedStart(bool volt) {
   fate_ = "XX";
   if (obi_) fejg_[2].cells[0].text = kRejected;
   else fejt_[1] = platform::PADC(kRejected, 77);
+  headingKept_ = false;
   // The section's page begins with its first debit: without one the list would end on a
   // page holding nothing but the headings.
   rejectedPage_ = volt;

@@ -99,6 +99,9 @@ class ChargeList {
   std::array<double, 4> kezdet_{};
   bool volt_ = false;
   std::vector<std::string> fejt_;
+  // The mode's name and the group fejt_'s lines 1 and 5 were last made of (while kept).
+  bool headingKept_ = false;
+  std::string headMode_, headIkod_, headGroup_;
   // The lines of the person's block, one after the other in a buffer that keeps its room
   // from person to person; a line is added to at the end while it is the last.
   class Lines {

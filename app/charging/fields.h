@@ -302,8 +302,16 @@ struct PrintedNumbers {
   std::uint64_t stamp = 0;
   Entry entries[kSlots];
   // The text of v at the field's width and decimals (one field, one stamp), nullptr where
-  // v does not fit the field.
-  const char* text(std::uint64_t areaStamp, double v, const Slot& s) {
+  // v does not fit the field. Asked for every number written: the kept text's check is
+  // inline, the printing apart.
+  [[gnu::always_inline]] const char* text(std::uint64_t areaStamp, double v, const Slot& s) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const Entry& e = entries[(bits * 0x9E3779B97F4A7C15ull) >> 60];
+    if (stamp == areaStamp && e.known && e.bits == bits) return e.text;
+    return print(areaStamp, v, s);
+  }
+  [[gnu::noinline]] const char* print(std::uint64_t areaStamp, double v, const Slot& s) {
     if (stamp != areaStamp) {
       for (Entry& e : entries) e.known = false;
       stamp = areaStamp;
@@ -311,7 +319,6 @@ struct PrintedNumbers {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     Entry& e = entries[(bits * 0x9E3779B97F4A7C15ull) >> 60];
-    if (e.known && e.bits == bits) return e.text;
     e.known = false;
     if (!platform::strInto(e.text, v, static_cast<int>(s.len), s.dec)) return nullptr;
     e.bits = bits;
@@ -320,17 +327,64 @@ struct PrintedNumbers {
   }
 };
 template <Name N>
+PrintedNumbers& printedNumbers() {
+  thread_local PrintedNumbers printed;
+  return printed;
+}
+template <Name N>
 void putNumber(platform::db::WorkArea& a, double v) {
   const Slot& s = slot<N>(a);
   if (s.type == 'N' && s.len > 0 && s.len <= sizeof PrintedNumbers::Entry::text) {
-    thread_local PrintedNumbers printed;
-    const char* text = printed.text(a.stamp(), v, s);
+    const char* text = printedNumbers<N>().text(a.stamp(), v, s);
     if (!text) return put<N>(a, platform::Value(v));
     a.fieldPutBytes(s.at, std::string_view(text, s.len));
     return;
   }
   put<N>(a, platform::Value(v));
 }
+// A number printed for a number field of a's table as putNumber prints it: printed once, it
+// can be written into many of its records (put, on the selected area of that table). A
+// number the field cannot hold, or a field of another type, is written by putNumber at
+// each put, which raises its error each time as before.
+template <Name N>
+class CodedNumber {
+ public:
+  CodedNumber(const platform::db::WorkArea& a, double v) : v_(v) {
+    const Slot& s = slot<N>(a);
+    if (s.type != 'N' || s.len == 0 || s.len > sizeof text_) return;
+    const char* text = printedNumbers<N>().text(a.stamp(), v, s);
+    if (!text) return;
+    std::memcpy(text_, text, s.len);
+    at_ = s.at;
+    len_ = s.len;
+  }
+  // The same number for field N as another field M printed it, where both have one width
+  // and decimals (printed once more otherwise).
+  template <Name M>
+  CodedNumber(const platform::db::WorkArea& a, const CodedNumber<M>& same) : v_(same.v_) {
+    const Slot& s = slot<N>(a);
+    const Slot& m = slot<M>(a);
+    if (same.at_ == 0 || s.type != m.type || s.len != m.len || s.dec != m.dec) {
+      *this = CodedNumber(a, same.v_);
+      return;
+    }
+    std::memcpy(text_, same.text_, s.len);
+    at_ = s.at;
+    len_ = s.len;
+  }
+  void put(platform::db::WorkArea& a) const {
+    if (at_ > 0) a.fieldPutBytes(at_, std::string_view(text_, len_));
+    else putNumber<N>(a, v_);
+  }
+
+ private:
+  template <Name>
+  friend class CodedNumber;
+  double v_;
+  char text_[32];
+  int at_ = 0;
+  std::size_t len_ = 0;
+};
 
 // Writes a date into a date field of the selected area a as a write by value does (DTOS, an
 // empty date as blanks). The field's last date is kept with its bytes: the run's invoices

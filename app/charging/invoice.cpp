@@ -1,6 +1,7 @@
 // The person's invoice: the header, the items in their fixed order with the article's
 // name, unit and VAT, the marks on vouchers and care rows, and the totals.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -34,6 +35,11 @@ const std::string& editionCode(const std::string& edition) {
     code = platform::PADR(edition, 5);
   }
   return code;
+}
+
+// Whether an article code is the one given (asked several times for every item).
+bool isCode(const std::string& code, const char (&c)[5]) {
+  return code.size() == 4 && std::memcmp(code.data(), c, 4) == 0;
 }
 
 bool oneOf(const std::string& edition, std::initializer_list<std::string_view> list) {
@@ -78,10 +84,10 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   wafa = v.percent;
   wafasor = v.order;
   if (row <= 0 || static_cast<std::size_t>(row) > rezso.size()) return {};
-  if (code != "0001"sv && code != "0002"sv && code != "0011"sv) return {};
+  if (!isCode(code, "0001") && !isCode(code, "0002") && !isCode(code, "0011")) return {};
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
   if (r.resettle) return "- korrekció (" + r.invoice + ")";
-  if (code == "0001"sv) {
+  if (isCode(code, "0001")) {
     // Two menus of one month (lunch and a snack) would make two items of the same text.
     const bool anotherMenu = std::any_of(rezso.begin(), rezso.end(), [&](const BreakdownRow& o) {
       return !o.resettle && o.month == r.month && o.menu != r.menu;
@@ -131,21 +137,26 @@ void ChargeRun::writeItems() {
   // together just before it.
   const bool gather = held && items_.size() < 1000;
   db::WorkArea& t = *selected();
+  // What every item of the invoice carries alike, coded once for all of them.
+  const CodedNumber<"TSORSZ"> number(t, wsorsz);
+  const CodedNumber<"TSZLASZ"> invoice(t, number);
+  const Coded<"TEPER"> year(t, ctargyev);
+  const CodedNumber<"TJEL"> state(t, 1);
   for (const Item& i : items_) {
     jAdding(!gather);
     kerno::ADD_REC();
     if (!gather) jAppended();
-    putNumber<"TSORSZ">(t, wsorsz);
-    putNumber<"TSZLASZ">(t, wsorsz);
+    number.put(t);
+    invoice.put(t);
     putNumber<"TETSORSZ">(t, i.row);
-    putText<"TEPER">(t, ctargyev);
+    year.put(t);
     putText<"TCIKKSZ">(t, i.article);
     putText<"TNEV1">(t, i.name);
     putNumber<"TAFASOR">(t, i.vatOrder);
     putText<"TAFA">(t, i.vat);
     putText<"TME">(t, i.unit);
     putNumber<"TMENNY">(t, i.quantity);
-    putNumber<"TJEL">(t, 1);
+    state.put(t);
     putNumber<"TELAD">(t, i.net);
     putNumber<"BELAD">(t, money(i.gross));
     if (gather) {

@@ -30,6 +30,8 @@ ErrorHandler errorBlock(ErrorHandler handler) {
   return previous;
 }
 
+void swapErrorBlock(ErrorHandler& handler) noexcept { t_handler.swap(handler); }
+
 ErrorAnswer raise(ErrorObject& e) {
   e.thread = threadId();
   if (e.callstack.empty()) e.callstack = callStack("\n");
@@ -82,8 +84,8 @@ void forgetUntoldFailures() {
   kept().clear();
 }
 
-ErrorScope::ErrorScope(ErrorHandler handler) : previous_(errorBlock(std::move(handler))) {}
-ErrorScope::~ErrorScope() { errorBlock(std::move(previous_)); }
+ErrorScope::ErrorScope(ErrorHandler handler) : previous_(std::move(handler)) { swapErrorBlock(previous_); }
+ErrorScope::~ErrorScope() { swapErrorBlock(previous_); }
 
 // ---------------------------------------------------------------------------------------
 // BREAK and recovery

@@ -20,6 +20,10 @@ using ErrorHandler = std::function<Value(ErrorObject&)>;
 // The handler in force of the calling thread (empty when none), and replacing it.
 ErrorHandler errorBlock();
 ErrorHandler errorBlock(ErrorHandler handler);  // returns the previous one
+// Puts handler in force and leaves the one that was in force in its place: a scope that
+// installs a handler on entry and puts the previous one back on exit swaps twice, without
+// copying either (a table append does this every time).
+void swapErrorBlock(ErrorHandler& handler) noexcept;
 
 // What the handler decided at a raise point.
 struct ErrorAnswer {
