@@ -459,13 +459,21 @@ void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visi
   LineSorter sorter;
   for (bool more = true; more;) {
     const std::size_t have = buf.size();
-    buf.resize(have + kBlock);
+    // A block of what the file holds past the bytes read (and one byte more, so that its end
+    // is seen by the same read), up to a megabyte: a journal of a few lines, as most are at a
+    // task's start, costs no megabyte made and cleared.
+    std::size_t block = kBlock;
+    if (struct stat st; ::fstat(fd, &st) == 0 && st.st_size >= 0) {
+      const auto left = static_cast<std::uint64_t>(st.st_size) - std::min<std::uint64_t>(st.st_size, bufAt + have);
+      block = static_cast<std::size_t>(std::clamp<std::uint64_t>(left + 1, 4096, kBlock));
+    }
+    buf.resize(have + block);
     std::size_t got = 0;
-    if (const int err = platform::sys::io::readAllAt(fd, buf.data() + have, kBlock, static_cast<off_t>(bufAt + have),
+    if (const int err = platform::sys::io::readAllAt(fd, buf.data() + have, block, static_cast<off_t>(bufAt + have),
                                                       path, got))
       journalReadFailed(err);
     buf.resize(have + got);
-    more = got == kBlock;
+    more = got == block;
     std::size_t pos = 0, end = 0;
     while (pos < buf.size()) {
       const std::string_view line = lineAt(buf, pos, end);
