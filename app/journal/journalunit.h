@@ -328,10 +328,16 @@ class JournalUnit {
   std::string selectedTable();
   inline void step(const char* kind);
   [[gnu::noinline]] static void hooked(const char* kind);
-  // A sum field's name as its lines write it (upper case, escaped), kept for the fields named
-  // before: a field as given, and its name on the line.
-  const std::string& sumFieldName(const std::string& field);
-  std::vector<std::pair<std::string, std::string>> sumNames_;
+  // A sum field as its lines write it (upper case, escaped) and where it stands in the
+  // table, kept for the fields named before.
+  struct SumField {
+    std::string given;        // the field as the task names it
+    std::string name;         // its name on the line
+    std::uint64_t stamp = 0;  // the opening of the table pos holds for
+    int pos = 0;              // its position there (0: none; -1: read by its name)
+  };
+  const SumField& sumField(const std::string& field, const platform::db::WorkArea& area);
+  std::vector<SumField> sumNames_;
   // The files the unit changed reach the disk (done()).
   void syncChanged();
   // The folder of a name the unit makes, synced before its end.
