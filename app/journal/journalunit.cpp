@@ -947,26 +947,7 @@ void JournalUnit::note(const std::string& kind, const std::function<void(NoteFie
   if (!gather_) writeDirect();
 }
 
-// A field begins with a tab once the line holds any field text (an empty first field
-// leaves none for the next to follow, as the lines were always written).
-void NoteFields::text(std::string_view s) {
-  if (lines_) {
-    char* p = lines_->room(1 + 2 * s.size());
-    if (lines_->size() > from_) *p++ = '\t';
-    return lines_->endAt(escapeTo(p, s));
-  }
-  list_->emplace_back(s);
-}
-
-void NoteFields::plain(std::string_view s) {
-  if (lines_) {
-    char* p = lines_->room(1 + s.size());
-    if (lines_->size() > from_) *p++ = '\t';
-    std::memcpy(p, s.data(), s.size());
-    return lines_->endAt(p + s.size());
-  }
-  list_->emplace_back(s);
-}
+void NoteFields::listed(std::string_view s) { list_->emplace_back(s); }
 
 void NoteFields::number(double v) {
   char buf[40];

@@ -78,14 +78,30 @@ class NoteFields {
  public:
   explicit NoteFields(LineBuffer& lines) : lines_(&lines), from_(lines.size()) {}
   explicit NoteFields(std::vector<std::string>& list) : list_(&list) {}
-  void text(std::string_view s);
-  void plain(std::string_view s);
+  // A field begins with a tab once the line holds any field text (an empty first field
+  // leaves none for the next to follow, as the lines were always written). Inline: a
+  // person's list line has some forty fields.
+  void text(std::string_view s) {
+    if (!lines_) return listed(s);
+    char* p = lines_->room(1 + 2 * s.size());
+    if (lines_->size() > from_) *p++ = '\t';
+    lines_->endAt(escapeTo(p, s));
+  }
+  void plain(std::string_view s) {
+    if (!lines_) return listed(s);
+    char* p = lines_->room(1 + s.size());
+    if (lines_->size() > from_) *p++ = '\t';
+    std::memcpy(p, s.data(), s.size());
+    lines_->endAt(p + s.size());
+  }
   void number(double v);
   void whole(std::int64_t v);
   // Nothing was written onto the line.
   bool empty() const { return lines_ ? lines_->size() == from_ : list_->empty(); }
 
  private:
+  // The field kept as it is (the line as read back).
+  void listed(std::string_view s);
   LineBuffer* lines_ = nullptr;
   std::vector<std::string>* list_ = nullptr;
   std::size_t from_ = 0;
