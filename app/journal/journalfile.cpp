@@ -148,8 +148,9 @@ bool anyToEscape16(const char* p) {
 }
 
 // The bytes from p on escaped at out, one word or sixteen bytes at a time while none of them
-// is to be escaped, one by one where one is.
-char* escapeRest(char* out, const char* p, const char* const end) {
+// is to be escaped, one by one where one is. Apart, so that the common paths of escapeTo keep
+// to a few registers.
+[[gnu::noinline]] char* escapeRest(char* out, const char* p, const char* const end) {
   for (;;) {
     while (end - p >= 16 && !anyToEscape16(p)) {
       std::memcpy(out, p, 16);
@@ -230,6 +231,10 @@ char* escapeTo(char* out, std::string_view s) {
       std::memcpy(out + n - 4, &b, 4);
       return out + n;
     }
+  } else if (n < 4) {
+    std::size_t i = 0;
+    for (; i < n && p[i] != '\t' && p[i] != '\n' && p[i] != '\\'; ++i) out[i] = p[i];
+    if (i == n) return out + n;
   }
   return escapeRest(out, p, p + n);
 }
