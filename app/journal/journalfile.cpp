@@ -147,14 +147,10 @@ bool anyToEscape16(const char* p) {
 #endif
 }
 
-}  // namespace
-
-// s escaped into out, which has room for twice its bytes; returns the end of what was written.
-char* escapeTo(char* out, std::string_view s) {
-  // Sixteen bytes, then eight, are looked at a time and go in whole while none of them is to
-  // be escaped: a record's bytes rarely hold anything that is.
-  const char* p = s.data();
-  const char* const end = p + s.size();
+// The bytes from p on escaped at out, one word or sixteen bytes at a time while none of them
+// is to be escaped, one by one where one is. Apart, so that the common paths of escapeTo keep
+// to a few registers.
+[[gnu::noinline]] char* escapeRest(char* out, const char* p, const char* const end) {
   for (;;) {
     while (end - p >= 16 && !anyToEscape16(p)) {
       std::memcpy(out, p, 16);
@@ -162,12 +158,6 @@ char* escapeTo(char* out, std::string_view s) {
       p += 16;
     }
     if (p == end) return out;
-    if (end - s.data() >= 16 && end - p < 16 && !anyToEscape16(end - 16)) {
-      // The last sixteen bytes hold nothing to escape: they go in whole, over the ones
-      // just written, which they hold unchanged in the same places.
-      std::memcpy(out - (p - (end - 16)), end - 16, 16);
-      return out + (end - p);
-    }
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
@@ -188,6 +178,65 @@ char* escapeTo(char* out, std::string_view s) {
       }
     }
   }
+}
+
+}  // namespace
+
+// s escaped into out, which has room for twice its bytes; returns the end of what was written.
+char* escapeTo(char* out, std::string_view s) {
+  // A record's bytes and a line's fields rarely hold anything to escape: all of them are
+  // copied as they are, sixteen at a time (the last sixteen over the ones before where the
+  // length is no multiple) or as two words that may overlap, while one look at the marks of
+  // them all says whether any was to be escaped. Only then they are written again, one by
+  // one where one is.
+  const char* const p = s.data();
+  const std::size_t n = s.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i tab = _mm_set1_epi8('\t'), feed = _mm_set1_epi8('\n'), slash = _mm_set1_epi8('\\');
+    const auto marks = [&](__m128i v) {
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, feed)), _mm_cmpeq_epi8(v, slash));
+    };
+    __m128i hit = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      hit = _mm_or_si128(hit, marks(v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+    if (i < n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+      hit = _mm_or_si128(hit, marks(v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), v);
+    }
+    if (_mm_movemask_epi8(hit) == 0) return out + n;
+    return escapeRest(out, p, p + n);
+  }
+#endif
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    if (!anyToEscape(a) && !anyToEscape(b)) {
+      std::memcpy(out, &a, 8);
+      std::memcpy(out + n - 8, &b, 8);
+      return out + n;
+    }
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    if (!anyToEscape(a | static_cast<std::uint64_t>(b) << 32)) {
+      std::memcpy(out, &a, 4);
+      std::memcpy(out + n - 4, &b, 4);
+      return out + n;
+    }
+  } else if (n < 4) {
+    std::size_t i = 0;
+    for (; i < n && p[i] != '\t' && p[i] != '\n' && p[i] != '\\'; ++i) out[i] = p[i];
+    if (i == n) return out + n;
+  }
+  return escapeRest(out, p, p + n);
 }
 
 void escapeInto(std::string& out, std::string_view s) {
@@ -415,13 +464,21 @@ void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visi
   LineSorter sorter;
   for (bool more = true; more;) {
     const std::size_t have = buf.size();
-    buf.resize(have + kBlock);
+    // A block of what the file holds past the bytes read (and one byte more, so that its end
+    // is seen by the same read), up to a megabyte: a journal of a few lines, as most are at a
+    // task's start, costs no megabyte made and cleared.
+    std::size_t block = kBlock;
+    if (struct stat st; ::fstat(fd, &st) == 0 && st.st_size >= 0) {
+      const auto left = static_cast<std::uint64_t>(st.st_size) - std::min<std::uint64_t>(st.st_size, bufAt + have);
+      block = static_cast<std::size_t>(std::clamp<std::uint64_t>(left + 1, 4096, kBlock));
+    }
+    buf.resize(have + block);
     std::size_t got = 0;
-    if (const int err = platform::sys::io::readAllAt(fd, buf.data() + have, kBlock, static_cast<off_t>(bufAt + have),
+    if (const int err = platform::sys::io::readAllAt(fd, buf.data() + have, block, static_cast<off_t>(bufAt + have),
                                                       path, got))
       journalReadFailed(err);
     buf.resize(have + got);
-    more = got == kBlock;
+    more = got == block;
     std::size_t pos = 0, end = 0;
     while (pos < buf.size()) {
       const std::string_view line = lineAt(buf, pos, end);

@@ -865,9 +865,11 @@ void JournalUnit::sum(const std::string& field, double delta) {
   if (const auto* area = usedSelected()) {
     // The change and the value it was made to.
     char by[40], was[40];
+    const SumField& f = sumField(field, *area);
     const std::string_view change = exactNumberText(by, delta);
-    const std::string_view value = exactNumberText(was, db::fieldGetByName(field).numOr(0));
-    const std::string& name = sumFieldName(field);
+    const std::string_view value =
+        exactNumberText(was, (f.pos >= 0 ? area->fieldGet(f.pos) : db::fieldGetByName(field)).numOr(0));
+    const std::string& name = f.name;
     char* p = startRecordLine(kSum, namesOf(*area), area->recNo(), 3 + name.size() + change.size() + value.size());
     if (!p) return;
     for (const std::string_view part : {std::string_view(name), change, value}) {
@@ -881,14 +883,24 @@ void JournalUnit::sum(const std::string& field, double delta) {
                  exactNumber(delta) + "\t" + exactNumber(db::fieldGetByName(field).numOr(0)));
 }
 
-const std::string& JournalUnit::sumFieldName(const std::string& field) {
-  // A task changes the same few running sums again and again (a person's totals).
-  for (const auto& [given, name] : sumNames_)
-    if (given == field) return name;
-  if (sumNames_.size() >= 8) sumNames_.clear();
-  auto& [given, name] = sumNames_.emplace_back(field, std::string());
-  escapeInto(name, platform::UPPER(field));
-  return name;
+const JournalUnit::SumField& JournalUnit::sumField(const std::string& field, const db::WorkArea& area) {
+  // A task changes the same few running sums again and again (a person's totals): each
+  // one's name on the line, and where it stands in the table as opened, are found once.
+  SumField* f = nullptr;
+  for (auto& known : sumNames_)
+    if (known.given == field) f = &known;
+  if (!f) {
+    if (sumNames_.size() >= 8) sumNames_.clear();
+    f = &sumNames_.emplace_back();
+    f->given = field;
+    escapeInto(f->name, platform::UPPER(field));
+  }
+  if (f->stamp != area.stamp() || f->stamp == 0) {
+    // A field of another area ("ALIAS->FIELD") is read by its name each time.
+    f->pos = field.find("->") == std::string::npos ? area.fieldPos(field) : -1;
+    f->stamp = area.stamp();
+  }
+  return *f;
 }
 
 double JournalUnit::takeNumber(bool sync, bool keptBack) {
@@ -935,26 +947,7 @@ void JournalUnit::note(const std::string& kind, const std::function<void(NoteFie
   if (!gather_) writeDirect();
 }
 
-// A field begins with a tab once the line holds any field text (an empty first field
-// leaves none for the next to follow, as the lines were always written).
-void NoteFields::text(std::string_view s) {
-  if (lines_) {
-    char* p = lines_->room(1 + 2 * s.size());
-    if (lines_->size() > from_) *p++ = '\t';
-    return lines_->endAt(escapeTo(p, s));
-  }
-  list_->emplace_back(s);
-}
-
-void NoteFields::plain(std::string_view s) {
-  if (lines_) {
-    char* p = lines_->room(1 + s.size());
-    if (lines_->size() > from_) *p++ = '\t';
-    std::memcpy(p, s.data(), s.size());
-    return lines_->endAt(p + s.size());
-  }
-  list_->emplace_back(s);
-}
+void NoteFields::listed(std::string_view s) { list_->emplace_back(s); }
 
 void NoteFields::number(double v) {
   char buf[40];

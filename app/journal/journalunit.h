@@ -78,14 +78,30 @@ class NoteFields {
  public:
   explicit NoteFields(LineBuffer& lines) : lines_(&lines), from_(lines.size()) {}
   explicit NoteFields(std::vector<std::string>& list) : list_(&list) {}
-  void text(std::string_view s);
-  void plain(std::string_view s);
+  // A field begins with a tab once the line holds any field text (an empty first field
+  // leaves none for the next to follow, as the lines were always written). Inline: a
+  // person's list line has some forty fields.
+  void text(std::string_view s) {
+    if (!lines_) return listed(s);
+    char* p = lines_->room(1 + 2 * s.size());
+    if (lines_->size() > from_) *p++ = '\t';
+    lines_->endAt(escapeTo(p, s));
+  }
+  void plain(std::string_view s) {
+    if (!lines_) return listed(s);
+    char* p = lines_->room(1 + s.size());
+    if (lines_->size() > from_) *p++ = '\t';
+    std::memcpy(p, s.data(), s.size());
+    lines_->endAt(p + s.size());
+  }
   void number(double v);
   void whole(std::int64_t v);
   // Nothing was written onto the line.
   bool empty() const { return lines_ ? lines_->size() == from_ : list_->empty(); }
 
  private:
+  // The field kept as it is (the line as read back).
+  void listed(std::string_view s);
   LineBuffer* lines_ = nullptr;
   std::vector<std::string>* list_ = nullptr;
   std::size_t from_ = 0;
@@ -328,10 +344,16 @@ class JournalUnit {
   std::string selectedTable();
   inline void step(const char* kind);
   [[gnu::noinline]] static void hooked(const char* kind);
-  // A sum field's name as its lines write it (upper case, escaped), kept for the fields named
-  // before: a field as given, and its name on the line.
-  const std::string& sumFieldName(const std::string& field);
-  std::vector<std::pair<std::string, std::string>> sumNames_;
+  // A sum field as its lines write it (upper case, escaped) and where it stands in the
+  // table, kept for the fields named before.
+  struct SumField {
+    std::string given;        // the field as the task names it
+    std::string name;         // its name on the line
+    std::uint64_t stamp = 0;  // the opening of the table pos holds for
+    int pos = 0;              // its position there (0: none; -1: read by its name)
+  };
+  const SumField& sumField(const std::string& field, const platform::db::WorkArea& area);
+  std::vector<SumField> sumNames_;
   // The files the unit changed reach the disk (done()).
   void syncChanged();
   // The folder of a name the unit makes, synced before its end.
