@@ -1033,7 +1033,11 @@ void JournalUnit::done(const std::string& extra) {
   closingStands_ = false;
   // What the unit changed is on the disk before its closing line is in the file.
   syncChanged();
-  // The closing line where it landed, once at least its kind reached the file.
+  // The closing line where it landed, once at least its kind reached the file. The lines
+  // still due go ahead of it first (an image whose change never came, under a kept file
+  // lock), so that where it begins among the gathered lines is known.
+  if (waiting_.has) putWaitingOut();
+  if (addingDue_.has) putAddingOut();
   const std::size_t from = gather_ ? pending_.size() : 0;
   landed_ = {};
   const auto noteDone = [&] {

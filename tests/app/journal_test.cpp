@@ -458,6 +458,47 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
   }
 }
 
+// A gathering unit's closing line is its commit only once a sync of the journal covers it:
+// a sync that fails withdraws it where it landed. An image taken last and still due when
+// the unit closes goes out ahead of the closing line, in the same write, and the place the
+// unit notes for the closing line must be the closing line's, not the image's.
+TEST(JournalLines, AClosingLineWithAnImageStillDueAheadOfItIsWithdrawnWhereItStands) {
+  apptest::DataDir d;
+  for (int i = 0; i < 3; ++i) d.billingLine("00001", apptest::ymd(2024, 3, 1 + i));
+  journal::JournalUnit u;
+  u.gather();
+  u.begin("terheles");
+  kerno::NYIT(Value(0), "inka");
+  // Under the table's file lock a record's image waits for the change that follows it; one
+  // taken with no change made (nothing to charge on the record, say) is put out by no table
+  // write, and is still due when the unit closes.
+  db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
+  ASSERT_TRUE(area.lockFile());
+  area.keepFileLock(true);
+  db::DBGOTOP();
+  u.before();
+  u.done();
+  area.keepFileLock(false);
+  area.unlock();
+  std::string raised;
+  {
+    testfault::WriteFault sync({1, EIO, false, testfault::WriteOp::Sync, "terheles.jnl"}, d.data());
+    try {
+      u.close();
+    } catch (const platform::RuntimeError& e) {
+      raised = e.what();
+    }
+    EXPECT_EQ(testfault::WriteFault::failed(), 1);
+  }
+  EXPECT_NE(raised, "");
+  EXPECT_FALSE(u.closingStands()) << "the closing line was found and withdrawn";
+  const std::string lines = contents(journal::journalFile());
+  EXPECT_EQ(lines.find("\nDONE\t"), std::string::npos) << lines;
+  EXPECT_NE(lines.find(std::string("\n").append(journal::kWithdrawnKind).append("\t")), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\nRAW\t"), std::string::npos) << "the image ahead of it left whole: " << lines;
+  db::DBCLOSEALL();
+}
+
 // The numbers on the lines are written by hand, and must read as the general print wrote
 // them (the undo of a journal left by an older build compares them as text): whole numbers
 // plain or in the exponent form, whichever is shorter, fractions, signs, a negative zero.
