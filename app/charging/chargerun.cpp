@@ -37,6 +37,7 @@ namespace db = platform::db;
 using platform::Date;
 using platform::Value;
 using fields::field;
+using fields::text;
 
 Cents cents(double amount) { return std::llround(amount * 100.0); }
 
@@ -278,6 +279,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   ChargeList list;
   list_ = &list;
   long visited = 0;
+  // Every person's line of the list names the period alike.
+  const std::string period =
+      std::string(1, '(').append(platform::DTOC(kezd)).append(" - ").append(platform::DTOC(veg)).append(")");
   for (atorzs_.select(); !db::DBEOF(); atorzs_.select(), db::DBSKIP(1)) {
     bar.halad(++visited);
     if (!earlier.empty()) {
@@ -304,11 +308,11 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     listing.person = wazon;
     listing.fkod = wfm;
     listing.wfkod = wfkod;
-    listing.ikod = field<"IKOD">();
+    const db::WorkArea& person = *atorzs_.area;
+    listing.ikod = text<"IKOD">(person);
     listing.group = groupName(listing.ikod);
-    listing.name = platform::TRIM(field<"NEV">());
-    listing.detail = std::string(1, '(').append(platform::DTOC(kezd)).append(" - ").append(platform::DTOC(veg)).append(")") +
-                     xskoda;
+    listing.name = platform::TRIM(text<"NEV">(person));
+    listing.detail = period + xskoda;
     volt = true;
     ++fo[static_cast<std::size_t>(classSlot(wfkod))];
     dayLines();
@@ -324,6 +328,16 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     listing.charged = vege_plusz;
     list.person(fmodnev, listing);
     if (journal_) journal_->listed([&listing](journal::NoteFields& out) { listing.writeFields(out); });
+    // The tallies' rooms go back for the next person's, empty.
+    const auto takeBack = [](auto& mine, auto& listed) {
+      mine = std::move(listed);
+      mine.clear();
+    };
+    takeBack(tmb, listing.tmb);
+    takeBack(ptmb, listing.ptmb);
+    takeBack(ltmb, listing.ltmb);
+    takeBack(egyebtmb, listing.other);
+    takeBack(earlierDays, listing.earlierDays);
     if (!batchHeld_ || ++batchVisited_ >= batchSize() || batchTooBig()) closeBatch();
   }
   closeBatch();

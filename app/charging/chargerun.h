@@ -430,6 +430,12 @@ struct ChargeRun {
     std::size_t rezsoRow = 0;
     bool inRezso = false;
     platform::Date monthFrom, monthTo;
+    // The kind that followed a line of this one last (kindOf asks it first; SIZE_MAX for
+    // none yet).
+    std::size_t follows = SIZE_MAX;
+    // Whether TADAG's bytes in key are the text a write of its number writes (-1: not yet
+    // asked): a settled line's STADAG then takes them as they are.
+    signed char tadagWritten = -1;
   };
   std::vector<LineKind> kinds_;
   // A person's voucher of the period's month is sought by the person's code and this text.
@@ -464,6 +470,7 @@ struct ChargeRun {
     long recno = 0;
     bool dropIfClosed = false;  // LineKind::dropIfClosed
     platform::Date day;
+    std::size_t kind = 0;  // in kinds_
   };
   std::vector<OpenLine> finalise_;
   // The person's first line in the open-state order is open and due (prePass).
@@ -529,6 +536,18 @@ struct ChargeRun {
     void select(std::string_view alias) const;
   };
   Area inka_, atorzs_, storno_, mentInk_, korrek_, terhtet_, archivt_;
+  // A seek by key in the selected area as shell::seekKey makes it, for the seeks made for
+  // every person: the type of the controlling order's key, which a key must have to be
+  // sought, is kept by area and key text (an area's orders take turns).
+  bool seekHere(const platform::Value& key);
+  struct OrderType {
+    const platform::db::WorkArea* area = nullptr;
+    std::uint64_t stamp = 0;
+    std::string key;
+    char type = 0;
+  };
+  OrderType orderTypes_[8];
+  std::size_t nextOrderType_ = 0;
   // The raw bytes of the current person's code (atorzs KOD), to compare with the code
   // fields of their lines.
   std::string wazonBytes_;

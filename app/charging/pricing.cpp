@@ -27,12 +27,13 @@ using namespace fields;
 
 namespace {
 
-// The lines of one person in the selected area, from a seek by key while the field K holds
-// the person code: the person's code field as its bytes (wazonBytes_).
+// The lines of one person in the selected area, from where a seek by the person's key left
+// it, while the field K holds the person code: the person's code field as its bytes
+// (wazonBytes_).
 template <Name K, class Body>
-void eachOfPerson(const std::string& key, const std::string& person, Body body) {
+void eachOfPerson(const std::string& person, Body body) {
   db::WorkArea& a = *selected();
-  for (shell::seekKey(Value(key)); !a.eof() && bytes<K>(a) == person; a.skip(1)) body();
+  for (; !a.eof() && bytes<K>(a) == person; a.skip(1)) body();
 }
 
 // Two short runs of bytes alike (a line kind's few dozen, compared word by word).
@@ -159,6 +160,26 @@ void ChargeRun::Area::select(std::string_view alias) const {
   else db::DBSELECTAREA(alias);
 }
 
+bool ChargeRun::seekHere(const Value& key) {
+  db::WorkArea* area = selected();
+  if (area && key.isText()) {
+    const std::string& order = area->controllingKey();
+    const OrderType* known = nullptr;
+    for (const OrderType& t : orderTypes_)
+      if (t.area == area && t.stamp == area->stamp() && t.key == order) known = &t;
+    if (!known && !order.empty()) {
+      // As the shell reads an order's type: one letter, a memo's as a text's.
+      const std::string type = platform::typeOf(order);
+      OrderType& t = orderTypes_[nextOrderType_++ % std::size(orderTypes_)];
+      t = {area, area->stamp(), order, type.size() == 1 ? (type[0] == 'M' ? 'C' : type[0]) : 'U'};
+      known = &t;
+    }
+    // A text key sought in an order of text keys; anything else as the shell does it.
+    if (known && known->type == 'C') return area->seek(key);
+  }
+  return shell::seekKey(key);
+}
+
 void ChargeRun::forgetLineKinds() { kindCount_ = lastKind_ = 0; }
 
 void ChargeRun::newWalkOfLineKinds() {
@@ -205,9 +226,17 @@ std::size_t ChargeRun::kindOf(const db::WorkArea& inka, std::string_view all) {
   const std::string_view key = reusable ? all.substr(kindFrom_, kindLen_) : std::string_view();
   if (reusable) {
     const auto alike = [&](const LineKind& k) { return k.reusable && sameBytes(k.key, key); };
-    // From the last line's kind on: a person's lines mostly take their few kinds in turn.
-    for (std::size_t n = 0, i = lastKind_; n < kindCount_; ++n, i = i + 1 < kindCount_ ? i + 1 : 0)
-      if (alike(kinds_[i])) return lastKind_ = i;
+    // A person's lines mostly take their few kinds in turn: first the kind that followed the
+    // last line's kind before, then the others from the last line's kind on.
+    if (kindCount_ > 0) {
+      LineKind& last = kinds_[lastKind_];
+      const std::size_t from = last.follows < kindCount_ ? last.follows : lastKind_;
+      for (std::size_t n = 0, i = from; n < kindCount_; ++n, i = i + 1 < kindCount_ ? i + 1 : 0)
+        if (alike(kinds_[i])) {
+          last.follows = i;
+          return lastKind_ = i;
+        }
+    }
   }
   if (kindCount_ == kinds_.size()) kinds_.emplace_back();
   LineKind& k = kinds_[kindCount_];
@@ -226,6 +255,9 @@ std::size_t ChargeRun::kindOf(const db::WorkArea& inka, std::string_view all) {
   k.fullRates = k.feeTypeRates = nullptr;
   k.fullRate = k.feeTypeRate = {};
   k.tallied = k.inRezso = false;
+  k.follows = SIZE_MAX;
+  k.tadagWritten = -1;
+  if (kindCount_ > 0) kinds_[lastKind_].follows = kindCount_;
   return lastKind_ = kindCount_++;
 }
 
@@ -258,7 +290,7 @@ void ChargeRun::prePass() {
   }
 
   db::DBSELECTAREA("UTALVANY");
-  const bool voucher = shell::seekKey(Value(wazon + voucherMonth_));
+  const bool voucher = seekHere(Value(wazon + voucherMonth_));
   if (voucher && blank(field<"ZARVA">()) && num<"UTALVANY">() > 0) mft -= amount<"UTALVANY">();
   voucherHeld_ = batchOpen_ && batchHeld_ ? (voucher ? db::RECNO() : 0) : -1;
 
@@ -266,7 +298,8 @@ void ChargeRun::prePass() {
   if (care) {
     Cents sum = 0;
     db::DBSELECTAREA("RORO");
-    eachOfPerson<"IG_KOD">(wazon, wazonBytes_, [&] {
+    seekHere(Value(wazon));
+    eachOfPerson<"IG_KOD">(wazonBytes_, [&] {
       if (blank(field<"ZARVA">()) && num<"HAVIORA">() != 0 && field<"OBKOD">() > "0") sum += amount<"HBIZOTT">();
     });
     mft += sum;
@@ -275,7 +308,8 @@ void ChargeRun::prePass() {
 
   korrek_.select("KORREK");
   bool anyCorrection = false;
-  eachOfPerson<"AZON">(wazon, wazonBytes_, [&] {
+  seekHere(Value(wazon));
+  eachOfPerson<"AZON">(wazonBytes_, [&] {
     mft += amount<"FT">();
     anyCorrection = true;
   });
@@ -292,7 +326,7 @@ void ChargeRun::prePass() {
   openLines_.clear();
   db::WorkArea& inka = *inka_.area;
   forgetLineKinds();
-  for (shell::seekKey(Value("K" + wazon)); !inka.eof(); inka.skip(1)) {
+  for (seekHere(Value("K" + wazon)); !inka.eof(); inka.skip(1)) {
     // The line's code, kind and day from one look at its bytes (see lineShape).
     if (inka.stamp() != kindStamp_) lineShape(inka);
     const std::string_view all = inka.fieldsBytes();
@@ -391,7 +425,8 @@ void ChargeRun::addresseeDetails() {
 
 void ChargeRun::findAddressee() {
   atorzs_.select("ATORZS");
-  const std::string code = get<"SKOD">().textOr();
+  const db::WorkArea* person = selected();
+  const std::string code = person ? text<"SKOD">(*person) : std::string();
   xskoda.clear();
   if (!addresseeOf(code)) {
     xskoda = " ** számla cimzett hiány, kimarad **";
@@ -431,10 +466,10 @@ void ChargeRun::dayLines() {
   anySaved_ = false;
   if (kedvkell) {
     mentInk_.select();
-    anySaved_ = shell::seekKey(Value(wazon));
+    anySaved_ = seekHere(Value(wazon));
   }
   storno_.select();
-  anyCopy_ = vege_plusz && shell::seekKey(Value(wazon));
+  anyCopy_ = vege_plusz && seekHere(Value(wazon));
   inka_.select();
   db::DBSETORDER(1);
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines
@@ -456,7 +491,7 @@ void ChargeRun::dayLines() {
     }
   } else {
     db::WorkArea& inka = *inka_.area;
-    for (shell::seekKey(Value(wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
+    for (seekHere(Value(wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
       const std::size_t kind = kindOf(inka);
       if (!kinds_[kind].open) continue;
       const Date day = fields::day<"DATUM">(inka);
@@ -482,13 +517,29 @@ void ChargeRun::finaliseLines() {
   const Coded<"UTALT"> settled(inka, " ");
   const Coded<"ZARVA"> closed(inka, "*");
   const Coded<"OKSZLA"> invoice(inka, marked);
+  // Held since the walk read them, the lines still hold their kinds' bytes: STADAG takes
+  // TADAG's from the kind, where they are in the form a write of their number gives
+  // (copyNumber's test, made once a kind).
+  const Slot& from = slot<"TADAG">(inka);
+  const Slot& to = slot<"STADAG">(inka);
+  const bool byKind = walkHeld_ && kindLen_ > 0 && from.at > 0 && from.type == 'N' && to.type == 'N' &&
+                      from.len == to.len && from.dec == to.dec && from.len <= 32;
+  const std::size_t tadagAt = byKind ? inka.fieldOffset(from.at) - 1 - kindFrom_ : 0;
+  const auto kindsTadag = [&](const OpenLine& l) -> const char* {
+    LineKind& k = kinds_[l.kind];
+    if (!byKind || !k.reusable || k.key.size() < tadagAt + from.len) return nullptr;
+    const std::string_view b(k.key.data() + tadagAt, from.len);
+    if (k.tadagWritten < 0) k.tadagWritten = writtenForm(b, from.dec) ? 1 : 0;
+    return k.tadagWritten > 0 ? b.data() : nullptr;
+  };
   auto finalise = [&](const OpenLine& l, bool held) {
     if (l.dropIfClosed && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
       if (!held) jFlush();
       db::DBDELETE();
     } else {
-      copyNumber<"TADAG", "STADAG">(inka);
+      if (const char* tadag = kindsTadag(l)) inka.fieldPutBytes(to.at, std::string_view(tadag, to.len));
+      else copyNumber<"TADAG", "STADAG">(inka);
       settled.put(inka);
       closed.put(inka);
       invoice.put(inka);
@@ -677,7 +728,7 @@ void ChargeRun::priceLine(const DayLine& l) {
     }
     inka_.select();
   }
-  finalise_.push_back({l.recno, k.dropIfClosed, day});
+  finalise_.push_back({l.recno, k.dropIfClosed, day, l.kind});
   if (walkHeld_) jBefore();
 }
 

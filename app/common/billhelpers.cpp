@@ -1,6 +1,7 @@
 #include "app/common/billhelpers.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "app/common/counters.h"
 #include "app/shell/idcheck.h"
@@ -26,16 +27,27 @@ const char* lineState(std::string_view utalt, std::string_view zarva, std::strin
   return sameAmounts() ? " " : "K";
 }
 
+// The amounts of a line whose bytes differ, read as numbers (lineStateOf's rare case).
+[[gnu::noinline]] bool sameAmountsOf(const platform::db::DbfFile& dbf, const char* rec, const int* fields) {
+  return dbf.getField(rec, fields[2]).numOr() == dbf.getField(rec, fields[3]).numOr();
+}
+
 // The state read from the record bytes of a day-line table, for index keys that call
-// INDI6(): fields are UTALT, ZARVA, TADAG and STADAG.
+// INDI6(): fields are UTALT, ZARVA, TADAG and STADAG. lineState's decision, asked twice
+// for every day line the run settles (both images of its change): each field is looked
+// at only once the one before it left the state open.
 std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, const int* fields) {
-  auto bytes = [&](int i) {
-    const platform::db::FieldInfo& f = dbf.fields()[static_cast<std::size_t>(fields[i])];
-    return std::string_view(rec + f.offset, static_cast<std::size_t>(f.len));
-  };
-  return lineState(bytes(0), bytes(1), bytes(2), bytes(3), [&] {
-    return dbf.getField(rec, fields[2]).numOr() == dbf.getField(rec, fields[3]).numOr();
-  });
+  const platform::db::FieldInfo* all = dbf.fields().data();
+  const platform::db::FieldInfo& utalt = all[fields[0]];
+  for (const char* p = rec + utalt.offset, *e = p + utalt.len; p != e; ++p)
+    if (*p != ' ') return "K";
+  const platform::db::FieldInfo& zarva = all[fields[1]];
+  if (zarva.len != 1 || rec[zarva.offset] != '*') return "K";
+  const platform::db::FieldInfo& tadag = all[fields[2]];
+  const platform::db::FieldInfo& stadag = all[fields[3]];
+  const auto len = static_cast<std::size_t>(tadag.len);
+  if (tadag.len == stadag.len && std::memcmp(rec + tadag.offset, rec + stadag.offset, len) == 0) return " ";
+  return sameAmountsOf(dbf, rec, fields) ? " " : "K";
 }
 
 }  // namespace

@@ -215,6 +215,40 @@ TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
 }
 
 // One person per case, each with one line: the breakdown's items add up to the line's fee.
+// A settled line's STADAG is its TADAG as a write of the number puts it. The run settles a
+// person's lines kind by kind (lines alike in their bytes): a kind whose TADAG bytes are
+// not in that form (another program's leading zero, a shorter or trailing decimal part)
+// has its number printed again, one in that form has its bytes copied.
+TEST_F(Charging, ASettledLinesStadagIsItsTadagAsAWriteOfTheNumberPutsIt) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  for (int day = 4; day <= 10; ++day) line("00001", day, 500);
+  const std::string other[] = {"   0500.00", "     500.0", "  500.00  ", "500.000000"};
+  kerno::NYIT(Value(0), "inka");
+  {
+    auto& a = db::Workspace::current().currentArea();
+    for (std::size_t i = 0; i < std::size(other); ++i) {
+      db::DBGOTO(static_cast<long>(4 + i));
+      kerno::REC_LOCK();
+      ASSERT_TRUE(a.fieldPutBytes(a.fieldPos("TADAG"), other[i]));
+      db::DBCOMMIT();
+      db::DBUNLOCK();
+    }
+  }
+  db::DBCLOSEALL();
+  run();
+
+  kerno::NYIT(Value(0), "inka");
+  auto& a = db::Workspace::current().currentArea();
+  int settled = 0;
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    EXPECT_EQ(std::string(a.fieldBytes(a.fieldPos("ZARVA"))), "*") << db::RECNO();
+    EXPECT_EQ(std::string(a.fieldBytes(a.fieldPos("STADAG"))), "    500.00") << db::RECNO();
+    ++settled;
+  }
+  EXPECT_EQ(settled, 7);
+  db::DBCLOSEALL();
+}
+
 TEST_F(Charging, TheChargeListShowsEachPersonsLinesTotalsAndTheSummary) {
   apptest::CapturedLists lists;
   mainRoad(d);
