@@ -366,35 +366,6 @@ std::optional<std::string> FastKey::eval(WorkArea& area, const DbfFile& dbf, con
 
 namespace {
 
-// A key term's few bytes copied as words that overlap, where the library's copy would cost
-// more in its call than in its work.
-inline void copyShort(char* to, const char* from, std::size_t n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-    return;
-  }
-  std::uint64_t x, y;
-  std::uint32_t u, v;
-  if (n >= 8) {
-    std::memcpy(&x, from, 8);
-    std::memcpy(&y, from + n - 8, 8);
-    std::memcpy(to, &x, 8);
-    std::memcpy(to + n - 8, &y, 8);
-  } else if (n >= 4) {
-    std::memcpy(&u, from, 4);
-    std::memcpy(&v, from + n - 4, 4);
-    std::memcpy(to, &u, 4);
-    std::memcpy(to + n - 4, &v, 4);
-  } else if (n >= 2) {
-    const char a = from[0], b = from[1], c = from[n - 1];
-    to[0] = a;
-    to[1] = b;
-    to[n - 1] = c;
-  } else if (n == 1) {
-    to[0] = from[0];
-  }
-}
-
 // A date field's bytes as they are the date's key: blank, or a valid date in years where
 // the key's calendar and the date's agree. False for anything else.
 bool plainDate(const char* p) {

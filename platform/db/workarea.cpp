@@ -1075,6 +1075,24 @@ bool WorkArea::evalFor(Order& o) {
   return truthy(evalHere(o.forBlock));
 }
 
+bool WorkArea::fieldPutBytesChecked(int pos, std::string_view bytes) {
+  if (pos < 1 || !dbf_) return false;
+  const std::vector<FieldInfo>& fields = dbf_->fields();
+  if (static_cast<std::size_t>(pos) > fields.size()) return false;
+  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+  if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return false;
+  // The checks of writeRefused, its errors only where one applies (a record's fields are
+  // written one after the other, each asking).
+  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
+  if (eof_) return false;
+  if (!dirty_) beginChange();
+  touched_ |= FastKey::fieldBit(pos - 1);
+  // The bytes may be another field of this very record (never an overlapping one).
+  copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
+  return true;
+}
+
 void WorkArea::beginChange() {
   if (dirty_) return;
   if (!appended_) {

@@ -579,6 +579,8 @@ class WorkArea {
   }
   void syncRelations();
   void beginChange();
+  // fieldPutBytes out of line, every check asked in turn.
+  bool fieldPutBytesChecked(int pos, std::string_view bytes);
   bool writeRefused();
   // Throws a write error naming the file when it was opened read-only against the caller's
   // wish (see DbfFile::writeRefusal).
@@ -767,21 +769,24 @@ inline std::string_view WorkArea::fieldBytes(int pos) const {
 }
 
 inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
-  if (pos < 1 || !dbf_) return false;
-  const std::vector<FieldInfo>& fields = dbf_->fields();
-  if (static_cast<std::size_t>(pos) > fields.size()) return false;
-  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-  if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
-    return false;
-  // The checks of writeRefused, its errors only where one applies (a record's fields are
-  // written one after the other, each asking).
-  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
-  if (eof_) return false;
-  if (!dirty_) beginChange();
-  touched_ |= FastKey::fieldBit(pos - 1);
-  // The bytes may be another field of this very record (never an overlapping one).
-  std::memmove(buf_.data() + f.offset, bytes.data(), bytes.size());
-  return true;
+  // The common case inline: a change under way on a writable table, a field of the length
+  // the bytes have. Everything else (the first write of a change, a refusal, a wrong
+  // position or length) goes out of line and asks everything again.
+  if (dirty_ && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
+    const std::vector<FieldInfo>& fields = dbf_->fields();
+    // (The room in bytes rather than the count: no division by the entry's size.)
+    const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
+                                                      reinterpret_cast<const char*>(fields.data()));
+    if (static_cast<std::size_t>(pos) * sizeof(FieldInfo) <= room) {
+      const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+      if (bytes.size() == static_cast<std::size_t>(f.len) && buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+        touched_ |= FastKey::fieldBit(pos - 1);
+        copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
+        return true;
+      }
+    }
+  }
+  return fieldPutBytesChecked(pos, bytes);
 }
 
 }  // namespace platform::db

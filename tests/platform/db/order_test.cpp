@@ -439,6 +439,11 @@ TEST_F(Orders, FieldBytesPutBackMoveTheKey) {
   EXPECT_FALSE(a.fieldPutBytes(1, "bb")) << "another length";
   EXPECT_FALSE(a.fieldPutBytes(9, "b   ")) << "no such field";
   for (int i = 1; i <= a.fieldCount(); ++i) EXPECT_TRUE(a.fieldPutBytes(i, copy[static_cast<std::size_t>(i - 1)]));
+  // The same refusals with the change under way, the record left as the writes made it.
+  EXPECT_FALSE(a.fieldPutBytes(2, "1.50")) << "another length";
+  EXPECT_FALSE(a.fieldPutBytes(0, "b   ")) << "no field 0";
+  EXPECT_FALSE(a.fieldPutBytes(a.fieldCount() + 1, "b   ")) << "one past the last field";
+  EXPECT_EQ(a.fieldsBytes(), "b      1.5020240301  7");
   DBCOMMIT();
   EXPECT_EQ(codes(), (std::vector<std::string>{"a   ", "b   "}));
   DBGOTO(1);
