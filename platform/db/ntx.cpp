@@ -223,18 +223,54 @@ struct Shape {
   }
 };
 
+// n bytes copied by two moves of sizeof(T) bytes, the first and the last ones of the range,
+// overlapping where n is less than twice sizeof(T) (sizeof(T) <= n <= 2 * sizeof(T)).
+template <class T>
+inline void copyEnds(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+  T a, b;
+  std::memcpy(&a, s, sizeof a);
+  std::memcpy(&b, s + n - sizeof b, sizeof b);
+  std::memcpy(d, &a, sizeof a);
+  std::memcpy(d + n - sizeof b, &b, sizeof b);
+}
+struct Bytes16 {
+  std::uint64_t w[2];
+};
+// A copy of n bytes where n is known only at run time but is a key's or an entry's size:
+// a call of the library's memcpy costs more than the copy.
+inline void copyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+  if (n >= 16 && n <= 32) copyEnds<Bytes16>(d, s, n);
+  else if (n >= 8 && n < 16) copyEnds<std::uint64_t>(d, s, n);
+  else if (n >= 4 && n < 8) copyEnds<std::uint32_t>(d, s, n);
+  else std::memcpy(d, s, n);
+}
+
 // Fills a page from a list of entries (recno + key, entrySize bytes each) and count + 1
 // children, in the standard slot order.
 void buildPage(std::uint8_t* d, const Shape& s, const std::uint8_t* const* entries, int count,
                const std::uint32_t* kids) {
-  std::memset(d, 0, kPage);
+  // Every byte before the last child's pointer is written below; the rest of the page is
+  // zero, as the free item slots and the tail of a page always are.
   wr16(d, static_cast<std::uint32_t>(count));
-  for (int j = 0; j <= s.maxItems; ++j) wr16(d + 2 + 2 * j, static_cast<std::uint32_t>(s.base + j * s.itemSize));
-  for (int j = 0; j <= count; ++j) {
-    std::uint8_t* item = d + s.base + j * s.itemSize;
-    wr32(item, kids ? kids[j] : 0);
-    if (j < count) std::memcpy(item + 4, entries[j], static_cast<std::size_t>(s.entrySize));
+  // The slot table, four offsets to a store (one offset a 16-bit lane: none reaches 64K, so
+  // no lane carries into the next); the stores past its end land in item 0, written below.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t lanes = 0x0001000100010001ULL;
+    const auto is = static_cast<std::uint64_t>(s.itemSize);
+    std::uint64_t four = static_cast<std::uint64_t>(s.base) * lanes + (is << 16) + (2 * is << 32) + (3 * is << 48);
+    const std::uint64_t step = 4 * is * lanes;
+    for (int j = 0; j <= s.maxItems; j += 4, four += step) std::memcpy(d + 2 + 2 * j, &four, 8);
+  } else {
+    for (int j = 0; j <= s.maxItems; ++j) wr16(d + 2 + 2 * j, static_cast<std::uint32_t>(s.base + j * s.itemSize));
   }
+  const auto es = static_cast<std::size_t>(s.entrySize);
+  std::uint8_t* item = d + s.base;
+  for (int j = 0; j < count; ++j, item += s.itemSize) {
+    wr32(item, kids ? kids[j] : 0);
+    copyBytes(item + 4, entries[j], es);
+  }
+  wr32(item, kids ? kids[count] : 0);
+  std::memset(item + 4, 0, static_cast<std::size_t>(d + kPage - (item + 4)));
 }
 
 void buildHeader(std::uint8_t* h, const NtxHeaderInfo& info, const Shape& s, std::uint32_t counter,
@@ -2060,9 +2096,9 @@ class NtxImpl final : public NtxFile {
     const auto ks = static_cast<std::size_t>(shape_.keySize);
     std::uint8_t* o = gatheredKeys_.data() + 2 * gathered_ * ks;
     const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
-    std::memcpy(o, from.data(), nf);
+    copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
     if (nf < ks) std::memset(o + nf, ' ', ks - nf);
-    std::memcpy(o + ks, to.data(), nt);
+    copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
     if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
     gatheredRec_[gathered_++] = recno;
     gatherPending_ = true;
@@ -2182,7 +2218,7 @@ class NtxImpl final : public NtxFile {
         std::uint32_t marked = 0;
         for (std::size_t k = i; k < j; ++k) {
           const Spot& s = spots_[k - i];
-          std::memcpy(s.item + 8, gatheredNew(k), ks);
+          copyBytes(s.item + 8, gatheredNew(k), ks);
           if (s.page != marked) markDirtyPage(marked = s.page);
         }
         inPlace_ += j - i;
@@ -2272,7 +2308,7 @@ class NtxImpl final : public NtxFile {
         for (int e = 0; e < nl; ++e)
           if (e < a || e >= a + m) {
             std::uint8_t* b = rowBuf_.data() + static_cast<std::size_t>(kept) * es;
-            std::memcpy(b, item(dl, e) + 4, es);
+            copyBytes(b, item(dl, e) + 4, es);
             rowPtr_[static_cast<std::size_t>(kept++)] = b;
           }
         buildPage(dl, shape_, rowPtr_.data(), kept, nullptr);
@@ -2327,7 +2363,7 @@ class NtxImpl final : public NtxFile {
     auto add = [&](const std::uint8_t* entry) {
       if (rowAt < 0 || pos < rowAt || pos >= rowAt + m) {
         std::uint8_t* b = rowBuf_.data() + static_cast<std::size_t>(kept) * es;
-        std::memcpy(b, entry, es);
+        copyBytes(b, entry, es);
         rowPtr_[static_cast<std::size_t>(kept++)] = b;
       }
       ++pos;
@@ -2355,7 +2391,7 @@ class NtxImpl final : public NtxFile {
     // The branch page: the new separators over the first old ones, the others out, each
     // with the page right of it.
     pd = getPage(pp, true);
-    for (int t = 0; t + 1 < pages; ++t) std::memcpy(item(pd, lo + t) + 4, seps[t], es);
+    for (int t = 0; t + 1 < pages; ++t) copyBytes(item(pd, lo + t) + 4, seps[t], es);
     for (int t = pages; t <= hi - lo; ++t) {
       wr32(item(pd, lo + pages), kids[pages - 1] * kPage);
       removeItem(pd, lo + pages - 1);
@@ -2423,12 +2459,12 @@ class NtxImpl final : public NtxFile {
       rowPtr_.resize(static_cast<std::size_t>(most + kGatherMax));
     }
     std::uint8_t* b = rowBuf_.data();
-    for (int e = 0; e < at; ++e, b += es) std::memcpy(b, item(d, e) + 4, es);
+    for (int e = 0; e < at; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
     for (std::size_t k = i; k < j; ++k, b += es) {
       wr32(b, gatheredRec_[k]);
-      std::memcpy(b + 4, gatheredNew(k), ks);
+      copyBytes(b + 4, gatheredNew(k), ks);
     }
-    for (int e = at; e < n; ++e, b += es) std::memcpy(b, item(d, e) + 4, es);
+    for (int e = at; e < n; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
     for (int e = 0; e < total; ++e) rowPtr_[static_cast<std::size_t>(e)] = rowBuf_.data() + static_cast<std::size_t>(e) * es;
     for (int k = 0; k < depth; ++k) countsAdd(path[k].page, m);
     if (pages == 1) {
