@@ -358,28 +358,12 @@ class CodedNumber {
     at_ = s.at;
     len_ = s.len;
   }
-  // The same number for field N as another field M printed it, where both have one width
-  // and decimals (printed once more otherwise).
-  template <Name M>
-  CodedNumber(const platform::db::WorkArea& a, const CodedNumber<M>& same) : v_(same.v_) {
-    const Slot& s = slot<N>(a);
-    const Slot& m = slot<M>(a);
-    if (same.at_ == 0 || s.type != m.type || s.len != m.len || s.dec != m.dec) {
-      *this = CodedNumber(a, same.v_);
-      return;
-    }
-    std::memcpy(text_, same.text_, s.len);
-    at_ = s.at;
-    len_ = s.len;
-  }
   void put(platform::db::WorkArea& a) const {
     if (at_ > 0) a.fieldPutBytes(at_, std::string_view(text_, len_));
     else putNumber<N>(a, v_);
   }
 
  private:
-  template <Name>
-  friend class CodedNumber;
   double v_;
   char text_[32];
   int at_ = 0;

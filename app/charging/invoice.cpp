@@ -139,7 +139,7 @@ void ChargeRun::writeItems() {
   db::WorkArea& t = *selected();
   // What every item of the invoice carries alike, coded once for all of them.
   const CodedNumber<"TSORSZ"> number(t, wsorsz);
-  const CodedNumber<"TSZLASZ"> invoice(t, number);
+  const CodedNumber<"TSZLASZ"> invoice(t, wsorsz);
   const Coded<"TEPER"> year(t, ctargyev);
   const CodedNumber<"TJEL"> state(t, 1);
   for (const Item& i : items_) {
