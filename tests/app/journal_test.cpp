@@ -323,6 +323,50 @@ TEST(JournalLines, ALineCutShortNeverSwallowsTheNextLineOfAnotherUnit) {
   EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u);
 }
 
+// A gathering unit begun, with the billing lines' table open and its file lock kept, as the
+// charging run holds it.
+db::WorkArea& beginOnKeptInka(journal::JournalUnit& u) {
+  u.gather();
+  u.begin("terheles");
+  kerno::NYIT(Value(0), "inka");
+  db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
+  EXPECT_TRUE(area.lockFile());
+  area.keepFileLock(true);
+  return area;
+}
+
+// The billing lines' changed fields, one after the other.
+std::string tadagOf(apptest::DataDir& d) {
+  std::string all;
+  for (const auto& row : d.rows("inka")) all += platform::STR(row.at("TADAG").numOr(-1), 4) + row.at("UTALT").text();
+  return all;
+}
+
+// The charging run's shape under a kept file lock, over the selected table from its top:
+// the first paired records each changed right after its image is taken (TADAG set to its
+// place, one on), then the rest with their images taken first (each put out by the next)
+// and their changes (later) after them.
+void changeAsTheRunDoes(journal::JournalUnit& u, int paired, const std::function<void(long)>& later) {
+  db::DBGOTOP();
+  for (int i = 0; i < paired; ++i, db::DBSKIP()) {
+    u.before();
+    db::fieldPutByName("TADAG", Value(i + 1));
+    u.after();
+    u.store();
+  }
+  std::vector<long> taken;
+  for (; !db::DBEOF(); db::DBSKIP()) {
+    u.before();
+    taken.push_back(db::RECNO());
+  }
+  for (const long r : taken) {
+    db::DBGOTO(r);
+    later(r);
+    u.after();
+    u.store();
+  }
+}
+
 // A gathering unit's lines go to the file ahead of the flush once they have grown past a
 // step (unsynced: the flush before the table's write still syncs them). The file then holds
 // the very bytes one write at the flush gives, with the before-images that were still due
@@ -335,11 +379,7 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
   const auto fill = [](apptest::DataDir& d) {
     for (int i = 0; i < 60; ++i) d.billingLine("0000" + std::to_string(i % 7), apptest::ymd(2024, 3, 1 + i % 28));
   };
-  const auto tadag = [](apptest::DataDir& d) {
-    std::string all;
-    for (const auto& row : d.rows("inka")) all += platform::STR(row.at("TADAG").numOr(-1), 4) + row.at("UTALT").text();
-    return all;
-  };
+  const auto tadag = tadagOf;
   // The run's shape under a kept file lock: some records' images each followed by their
   // change (a line of the fields it made), then a stretch of images taken first (each put
   // out by the next) and their changes' hashes after them. The journal's lines as the
@@ -353,32 +393,10 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
     journal::JournalUnit::aheadStep() = aheadStep;
     Ran ran;
     journal::JournalUnit u;
-    u.gather();
-    u.begin("terheles");
-    kerno::NYIT(Value(0), "inka");
-    db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
-    EXPECT_TRUE(area.lockFile());
-    area.keepFileLock(true);
+    db::WorkArea& area = beginOnKeptInka(u);
     std::unique_ptr<testfault::WriteFault> fault;
     if (plan) fault = std::make_unique<testfault::WriteFault>(*plan, d.data());
-    db::DBGOTOP();
-    for (int i = 0; i < 20; ++i, db::DBSKIP()) {
-      u.before();
-      db::fieldPutByName("TADAG", Value(i + 1));
-      u.after();
-      u.store();
-    }
-    std::vector<long> taken;
-    for (; !db::DBEOF(); db::DBSKIP()) {
-      u.before();
-      taken.push_back(db::RECNO());
-    }
-    for (const long r : taken) {
-      db::DBGOTO(r);
-      db::fieldPutByName("UTALT", Value("X"));
-      u.after();
-      u.store();
-    }
+    changeAsTheRunDoes(u, 20, [](long) { db::fieldPutByName("UTALT", Value("X")); });
     ran.ahead = testfault::WriteFault::seen();
     try {
       area.keepFileLock(false);
@@ -471,42 +489,19 @@ TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheReco
     SCOPED_TRACE("ahead " + std::to_string(ahead));
     apptest::DataDir d;
     for (int i = 0; i < 10; ++i) d.billingLine("0000" + std::to_string(i % 4), apptest::ymd(2024, 3, 1 + i));
-    const auto tadag = [&d] {
-      std::string all;
-      for (const auto& row : d.rows("inka")) all += platform::STR(row.at("TADAG").numOr(-1), 4) + row.at("UTALT").text();
-      return all;
-    };
+    const auto tadag = [&d] { return tadagOf(d); };
     const std::string before = tadag();
     journal::JournalUnit::aheadStep() = ahead;
     journal::JournalUnit u;
-    u.gather();
-    u.begin("terheles");
-    kerno::NYIT(Value(0), "inka");
-    db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
-    ASSERT_TRUE(area.lockFile());
-    area.keepFileLock(true);
+    db::WorkArea& area = beginOnKeptInka(u);
+    ASSERT_TRUE(area.fileLockKept());
     // Three records changed each after its image (CHG lines), the rest with their images
     // taken first (AFTERH lines), then five appended (APPENDH lines): every record's bytes
     // unlike the others'.
-    db::DBGOTOP();
-    for (int i = 0; i < 3; ++i, db::DBSKIP()) {
-      u.before();
-      db::fieldPutByName("TADAG", Value(i + 1));
-      u.after();
-      u.store();
-    }
-    std::vector<long> taken;
-    for (; !db::DBEOF(); db::DBSKIP()) {
-      u.before();
-      taken.push_back(db::RECNO());
-    }
-    for (const long r : taken) {
-      db::DBGOTO(r);
+    changeAsTheRunDoes(u, 3, [](long r) {
       db::fieldPutByName("TADAG", Value(static_cast<double>(r * 3)));
       db::fieldPutByName("UTALT", Value(r % 2 ? "X" : "Y"));
-      u.after();
-      u.store();
-    }
+    });
     for (int i = 0; i < 5; ++i) {
       u.appendRecord();
       db::fieldPutByName("TADAG", Value(50 + i));
