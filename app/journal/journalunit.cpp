@@ -360,6 +360,15 @@ void JournalUnit::makeHeads(TableNames& t) {
   if (!gather_) writeDirect();
 }
 
+[[gnu::always_inline]] inline char* JournalUnit::hashOnLine(char* p, std::string_view bytes, const Stretches* stretches) {
+  if (!gather_) return stretches ? hashTo(p, bytes, *stretches) : hashTo(p, bytes);
+  // Zeros until the digits are filled in: nothing but a write of the lines reads them.
+  std::memset(p, '0', 16);
+  const auto at = static_cast<std::size_t>(p - pending_.data());
+  if (stretches ? dueHashes_.add(at, bytes, *stretches) : dueHashes_.add(at, bytes)) dueHashes_.fillIn(pending_.data());
+  return p + 16;
+}
+
 void JournalUnit::endLine() {
   text_.append(kLineTail);
   lines().append(text_);
@@ -391,6 +400,7 @@ void JournalUnit::writeLines() {
   if (addingDue_.has) putAddingOut();
   if (appends_.count > 0) putAppendsOut();
   ahead_ = false;
+  fillInHashes();
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, &landed_);
@@ -408,6 +418,7 @@ void JournalUnit::writeAhead() {
   // the same order as from one write at the flush, while the lines are still in the
   // processor's cache, and their room is used again.
   if (pending_.empty()) return;
+  fillInHashes();
   try {
     writeText(fd_, pending_.view(), path_, nullptr);
   } catch (const platform::RuntimeError&) {
@@ -493,6 +504,7 @@ void JournalUnit::abandon() {
     }
   }
   pending_.clear();
+  dueHashes_.clear();
   ahead_ = false;
   lostWhy_ = nullptr;
   waiting_ = {};
@@ -658,7 +670,7 @@ void JournalUnit::after(bool deleting) {
     *p++ = waiting_.deleted ? '1' : '0';
     *p++ = deleting || area->deleted() ? '1' : '0';
     *p++ = '\t';
-    p = hashTo(p, now, t.stretches);
+    p = hashOnLine(p, now, &t.stretches);
     for (const std::size_t k : changed) {
       const auto [at, len] = t.fields[k];
       char digits[24];
@@ -684,7 +696,7 @@ void JournalUnit::after(bool deleting) {
   *p++ = '\t';
   *p++ = deleting || area->deleted() ? '1' : '0';
   *p++ = '\t';
-  endRecordLine(hashed ? hashTo(p, image, t.stretches) : escapeTo(p, image));
+  endRecordLine(hashed ? hashOnLine(p, image, &t.stretches) : escapeTo(p, image));
 }
 
 void JournalUnit::putAddingOut() {
@@ -733,7 +745,7 @@ void JournalUnit::appended(bool withImage) {
       if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
         if (withImage) {
           *p++ = '\t';
-          p = hashed ? hashTo(p, image) : escapeTo(p, image);
+          p = hashed ? hashOnLine(p, image, nullptr) : escapeTo(p, image);
         }
         endRecordLine(p);
       }

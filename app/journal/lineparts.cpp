@@ -85,6 +85,35 @@ inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t fr
   return h;
 }
 
+// FNV-1a of the first n bytes at p[0] to p[3], going on from h[0] to h[3]: the four chains
+// of steps interleaved, so that each one's multiplication runs while the others wait.
+inline void fnvFour(std::uint64_t (&h)[4], const unsigned char* const (&p)[4], std::size_t n) {
+  constexpr std::uint64_t prime = 1099511628211ULL;
+  std::size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DORVAN_FNV_FOUR(at)                                                                                        \
+  "xorb " at "(%[q0]), %b[h0]\n\timulq %[k], %[h0]\n\t"                                                          \
+  "xorb " at "(%[q1]), %b[h1]\n\timulq %[k], %[h1]\n\t"                                                          \
+  "xorb " at "(%[q2]), %b[h2]\n\timulq %[k], %[h2]\n\t"                                                          \
+  "xorb " at "(%[q3]), %b[h3]\n\timulq %[k], %[h3]\n\t"
+  std::uint64_t h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3];
+  const unsigned char *q0 = p[0], *q1 = p[1], *q2 = p[2], *q3 = p[3];
+  for (; i + 8 <= n; i += 8, q0 += 8, q1 += 8, q2 += 8, q3 += 8)
+    asm(DORVAN_FNV_FOUR("") DORVAN_FNV_FOUR("1") DORVAN_FNV_FOUR("2") DORVAN_FNV_FOUR("3") DORVAN_FNV_FOUR("4")
+            DORVAN_FNV_FOUR("5") DORVAN_FNV_FOUR("6") DORVAN_FNV_FOUR("7")
+        : [h0] "+r"(h0), [h1] "+r"(h1), [h2] "+r"(h2), [h3] "+r"(h3)
+        : [q0] "r"(q0), [q1] "r"(q1), [q2] "r"(q2), [q3] "r"(q3), [k] "r"(prime)
+        : "cc", "memory");
+#undef DORVAN_FNV_FOUR
+  h[0] = h0;
+  h[1] = h1;
+  h[2] = h2;
+  h[3] = h3;
+#endif
+  for (; i < n; ++i)
+    for (int c = 0; c < 4; ++c) h[c] = (h[c] ^ p[c][i]) * prime;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #undef DORVAN_FNV_BYTE
 #undef DORVAN_FNV_LOW
@@ -131,6 +160,34 @@ char* hashTo(char* out, std::string_view bytes, const Stretches& stretches) {
 
 char* hashTo(char* out, std::string_view bytes) {
   return hexTo(out, fnv(kFnvStart, reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size()));
+}
+
+void DueHashes::grow(std::size_t n) {
+  const std::size_t size = std::max(2 * size_, used_ + n + 256);
+  std::unique_ptr<char[]> bigger(new char[size]);
+  if (used_ > 0) std::memcpy(bigger.get(), bytes_.get(), used_);
+  bytes_ = std::move(bigger);
+  size_ = size;
+}
+
+void DueHashes::fillIn(char* lines) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes_.get());
+  if (count_ == kBatch) {
+    // The bytes all four have stepped together, then each one's rest alone.
+    std::uint64_t h[kBatch];
+    const unsigned char* q[kBatch];
+    std::size_t common = len_[0];
+    for (int c = 0; c < kBatch; ++c) {
+      h[c] = kFnvStart;
+      q[c] = p + from_[c];
+      common = std::min(common, len_[c]);
+    }
+    fnvFour(h, q, common);
+    for (int c = 0; c < kBatch; ++c) hexTo(lines + at_[c], fnv(h[c], q[c], common, len_[c]));
+  } else {
+    for (int c = 0; c < count_; ++c) hexTo(lines + at_[c], fnv(kFnvStart, p + from_[c], 0, len_[c]));
+  }
+  clear();
 }
 
 namespace {

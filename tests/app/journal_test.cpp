@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include <fcntl.h>
@@ -322,6 +323,50 @@ TEST(JournalLines, ALineCutShortNeverSwallowsTheNextLineOfAnotherUnit) {
   EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u);
 }
 
+// A gathering unit begun, with the billing lines' table open and its file lock kept, as the
+// charging run holds it.
+db::WorkArea& beginOnKeptInka(journal::JournalUnit& u) {
+  u.gather();
+  u.begin("terheles");
+  kerno::NYIT(Value(0), "inka");
+  db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
+  EXPECT_TRUE(area.lockFile());
+  area.keepFileLock(true);
+  return area;
+}
+
+// The billing lines' changed fields, one after the other.
+std::string tadagOf(apptest::DataDir& d) {
+  std::string all;
+  for (const auto& row : d.rows("inka")) all += platform::STR(row.at("TADAG").numOr(-1), 4) + row.at("UTALT").text();
+  return all;
+}
+
+// The charging run's shape under a kept file lock, over the selected table from its top:
+// the first paired records each changed right after its image is taken (TADAG set to its
+// place, one on), then the rest with their images taken first (each put out by the next)
+// and their changes (later) after them.
+void changeAsTheRunDoes(journal::JournalUnit& u, int paired, const std::function<void(long)>& later) {
+  db::DBGOTOP();
+  for (int i = 0; i < paired; ++i, db::DBSKIP()) {
+    u.before();
+    db::fieldPutByName("TADAG", Value(i + 1));
+    u.after();
+    u.store();
+  }
+  std::vector<long> taken;
+  for (; !db::DBEOF(); db::DBSKIP()) {
+    u.before();
+    taken.push_back(db::RECNO());
+  }
+  for (const long r : taken) {
+    db::DBGOTO(r);
+    later(r);
+    u.after();
+    u.store();
+  }
+}
+
 // A gathering unit's lines go to the file ahead of the flush once they have grown past a
 // step (unsynced: the flush before the table's write still syncs them). The file then holds
 // the very bytes one write at the flush gives, with the before-images that were still due
@@ -334,11 +379,7 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
   const auto fill = [](apptest::DataDir& d) {
     for (int i = 0; i < 60; ++i) d.billingLine("0000" + std::to_string(i % 7), apptest::ymd(2024, 3, 1 + i % 28));
   };
-  const auto tadag = [](apptest::DataDir& d) {
-    std::string all;
-    for (const auto& row : d.rows("inka")) all += platform::STR(row.at("TADAG").numOr(-1), 4) + row.at("UTALT").text();
-    return all;
-  };
+  const auto tadag = tadagOf;
   // The run's shape under a kept file lock: some records' images each followed by their
   // change (a line of the fields it made), then a stretch of images taken first (each put
   // out by the next) and their changes' hashes after them. The journal's lines as the
@@ -352,32 +393,10 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
     journal::JournalUnit::aheadStep() = aheadStep;
     Ran ran;
     journal::JournalUnit u;
-    u.gather();
-    u.begin("terheles");
-    kerno::NYIT(Value(0), "inka");
-    db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
-    EXPECT_TRUE(area.lockFile());
-    area.keepFileLock(true);
+    db::WorkArea& area = beginOnKeptInka(u);
     std::unique_ptr<testfault::WriteFault> fault;
     if (plan) fault = std::make_unique<testfault::WriteFault>(*plan, d.data());
-    db::DBGOTOP();
-    for (int i = 0; i < 20; ++i, db::DBSKIP()) {
-      u.before();
-      db::fieldPutByName("TADAG", Value(i + 1));
-      u.after();
-      u.store();
-    }
-    std::vector<long> taken;
-    for (; !db::DBEOF(); db::DBSKIP()) {
-      u.before();
-      taken.push_back(db::RECNO());
-    }
-    for (const long r : taken) {
-      db::DBGOTO(r);
-      db::fieldPutByName("UTALT", Value("X"));
-      u.after();
-      u.store();
-    }
+    changeAsTheRunDoes(u, 20, [](long) { db::fieldPutByName("UTALT", Value("X")); });
     ran.ahead = testfault::WriteFault::seen();
     try {
       area.keepFileLock(false);
@@ -455,6 +474,70 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
     db::DBCLOSEALL();
     EXPECT_EQ(tadag(d), before);
     EXPECT_EQ(d.indexFaults("inka", false), "");
+  }
+}
+
+// A gathering unit's hashes are worked out a few records at a time, after each record's
+// buffer has moved on to the next: every CHG, AFTERH and APPENDH line carries the hash of its
+// own record as the table got it, wherever the lines went out (ahead at every record, or all
+// in one write), and the undo of the broken unit knows each record by it and puts the table
+// back as it was.
+TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheRecordByIt) {
+  const std::size_t step = journal::JournalUnit::aheadStep();
+  dorvanw::shell::ScopeExit back([&] { journal::JournalUnit::aheadStep() = step; });
+  for (const std::size_t ahead : {std::size_t{1} << 30, std::size_t{1}, std::size_t{700}}) {
+    SCOPED_TRACE("ahead " + std::to_string(ahead));
+    apptest::DataDir d;
+    for (int i = 0; i < 10; ++i) d.billingLine("0000" + std::to_string(i % 4), apptest::ymd(2024, 3, 1 + i));
+    const auto tadag = [&d] { return tadagOf(d); };
+    const std::string before = tadag();
+    journal::JournalUnit::aheadStep() = ahead;
+    journal::JournalUnit u;
+    db::WorkArea& area = beginOnKeptInka(u);
+    ASSERT_TRUE(area.fileLockKept());
+    // Three records changed each after its image (CHG lines), the rest with their images
+    // taken first (AFTERH lines), then five appended (APPENDH lines): every record's bytes
+    // unlike the others'.
+    changeAsTheRunDoes(u, 3, [](long r) {
+      db::fieldPutByName("TADAG", Value(static_cast<double>(r * 3)));
+      db::fieldPutByName("UTALT", Value(r % 2 ? "X" : "Y"));
+    });
+    for (int i = 0; i < 5; ++i) {
+      u.appendRecord();
+      db::fieldPutByName("TADAG", Value(50 + i));
+      u.store();
+      db::DBUNLOCK();
+    }
+    area.keepFileLock(false);
+    area.unlock();
+    // What each line should carry: the hash of its record as it now stands in the table,
+    // the running sums apart where the line is a change's.
+    std::map<long, std::string> changed, appended;
+    for (long r = 1; r <= db::LASTREC(); ++r) {
+      db::DBGOTO(r);
+      changed[r] = journal::hashOf(area.fieldsBytes(), journal::apartFromSums(area));
+      appended[r] = journal::hashOf(area.fieldsBytes(), {{0, area.fieldsBytes().size()}});
+    }
+    u.abandon();
+    db::DBCLOSEALL();
+    std::map<std::string, int> seen;
+    const std::string lines = contents(journal::journalFile());
+    for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+      std::vector<std::string> f;
+      for (std::size_t from = at, tab; from <= end; from = tab + 1) {
+        tab = std::min(lines.find('\t', from), end);
+        f.push_back(lines.substr(from, tab - from));
+      }
+      if (f.size() < 6 || (f[0] != "CHG" && f[0] != "AFTERH" && f[0] != "APPENDH")) continue;
+      ++seen[f[0]];
+      const long r = std::atol(f[3].c_str());
+      EXPECT_EQ(f[0] == "APPENDH" ? f[4] : f[5], f[0] == "APPENDH" ? appended[r] : changed[r]) << f[0] << " " << r;
+    }
+    EXPECT_EQ(seen, (std::map<std::string, int>{{"AFTERH", 7}, {"APPENDH", 5}, {"CHG", 3}}));
+    ASSERT_NE(tadag(), before);
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(tadag(), before) << "every change taken back, every appended record gone";
   }
 }
 
@@ -595,6 +678,25 @@ TEST(JournalLines, ARecordsHashIsFnv1aOfItsBytesWhereverItsStretchesLie) {
   EXPECT_EQ(journal::appendedHash(bytes), "d43dfd01a63cdba4");
   EXPECT_EQ(journal::appendedHash(bytes.substr(0, 45)), "685112a03200556d");
   EXPECT_EQ(journal::appendedHash(""), "bbb18b5b579dcb49");
+  // Hashes worked out a batch at a time, of records of unlike lengths (the stretches of one,
+  // the whole of the next), each one's digits where its line wants them, whichever record of
+  // its batch is the shortest and however many are left for the last one.
+  for (const std::size_t count : {1, 3, 4, 7, 9}) {
+    journal::DueHashes due;
+    std::string lines(16 * count, '-');
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t len = (i * 29 + count * 7) % 71;
+      const std::string_view s = std::string_view(bytes).substr(i * 13, len);
+      const journal::Stretches stretches{{0, len / 3}, {len / 3 + 1, len}};
+      const bool whole = i % 2 == 1;
+      expected.push_back(whole ? byHand(s, {{0, len}}) : byHand(s, stretches));
+      if (whole ? due.add(16 * (count - 1 - i), s) : due.add(16 * (count - 1 - i), s, stretches)) due.fillIn(lines.data());
+    }
+    due.fillIn(lines.data());
+    EXPECT_TRUE(due.empty());
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(lines.substr(16 * (count - 1 - i), 16), expected[i]) << count << " " << i;
+  }
   journal::AppendedHash parts;
   for (std::size_t at = 0; at < bytes.size(); at += 7) parts.add(std::string_view(bytes).substr(at, 7));
   char whole[16];
