@@ -543,6 +543,11 @@ void forgetListings() { t_kept.folders.clear(); }
 
 std::uint64_t nameLooks() { return t_nameLooks; }
 
+int statName(const std::string& p, struct stat& st) {
+  ++t_nameLooks;
+  return ::stat(p.c_str(), &st);
+}
+
 // ---- Helpers -------------------------------------------------------------------------
 
 std::string withSlash(std::string_view dir) {

@@ -7,6 +7,8 @@
 // Directory values keep a trailing "/" so that code joining by concatenation
 // ("folder + menu.dbf") keeps working; the helpers below follow that convention.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,6 +61,8 @@ class KeptListings {
 void forgetListings();
 // The looks at names and folders (stat, lstat, listing) that resolving made on this thread.
 std::uint64_t nameLooks();
+// stat(2) of a name, counted among them (the looks of FILE()).
+int statName(const std::string& p, struct stat& st);
 
 // True for a normalized path that still carries a drive letter or UNC name the drive map
 // does not know ("X:/...", "//server/share/...").
