@@ -167,6 +167,14 @@ TEST_F(PathTest, ResolveTwoCandidates) {
   EXPECT_EQ(path::resolve(t / "D/MENU.DBF"), t / "d/MENU.dbf");
 }
 
+namespace {
+// The folder's times set back, so that a change made in it next shows whatever the clock's step.
+void setFolderTimesBack(const std::string& folder) {
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+}
+}  // namespace
+
 // Listings kept for the opens of one task still see every file that comes or goes in the
 // folder: one another workstation made or removed (the folder's times change; they are set
 // back first so that the change shows whatever the clock's step), and a new file this
@@ -175,11 +183,7 @@ TEST_F(PathTest, KeptListingsSeeFilesThatComeAndGo) {
   TempDir t;
   t.mkdir("Adat");
   t.write("Adat/menu.dbf", "m");
-  const std::string folder = t / "Adat";
-  auto ageFolder = [&] {
-    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
-  };
+  const auto ageFolder = [folder = t / "Adat"] { setFolderTimesBack(folder); };
   path::KeptListings kept;
   ageFolder();
   EXPECT_EQ(path::resolve(t / "adat/MENU.DBF"), t / "Adat/menu.dbf");
@@ -209,11 +213,7 @@ TEST_F(PathTest, KeptListingsAnswerEveryNameOfTheFolderWithOneLook) {
   t.write("Adat/menu.dbf", "m");
   t.write("Adat/menu.ntx", "i");
   t.write("Adat/Menu.NTX", "j");
-  const std::string folder = t / "Adat";
-  auto ageFolder = [&] {
-    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
-  };
+  const auto ageFolder = [folder = t / "Adat"] { setFolderTimesBack(folder); };
   path::KeptListings kept;
   ageFolder();
   EXPECT_EQ(path::resolve(t / "Adat/MENU.DBF"), t / "Adat/menu.dbf");  // listed here
