@@ -211,9 +211,8 @@ bool takeMadeUnsynced(int fd) {
 
 // The stamp every open of one file in this process shares (dbf.h, writeStamp), known by the
 // file itself (device and inode), as every name of it opens it.
-std::shared_ptr<std::atomic<std::uint64_t>> writeStampOf(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::make_shared<std::atomic<std::uint64_t>>(0);
+// st: the file's status as the opener took it (its device and inode).
+std::shared_ptr<std::atomic<std::uint64_t>> writeStampOf(const struct stat& st) {
   struct Stamps {
     std::mutex mutex;
     std::map<std::pair<dev_t, ino_t>, std::weak_ptr<std::atomic<std::uint64_t>>> files;
@@ -900,7 +899,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     got = 32;
   }
   unsigned char* h = first;
-  std::uint64_t size = sizeOf(fd);
+  // The same look tells the file's identity, for its write stamp.
+  struct stat seen {};
+  const bool known = sys::io::statusOf(fd, seen) == 0;
+  std::uint64_t size = known ? static_cast<std::uint64_t>(seen.st_size) : 0;
   if (hasPackNote(h)) {
     settleOldPack(fd, path, ro, openLock);
     got = 32;  // what follows the first 32 bytes is read again below
@@ -976,7 +978,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     f->memo_ = DbtFile::open(mp);
   }
   if (!ro && takeMadeUnsynced(fd)) f->syncDue_.written();
-  f->writes_ = writeStampOf(fd);
+  f->writes_ = known ? writeStampOf(seen) : std::make_shared<std::atomic<std::uint64_t>>(0);
   f->fd_ = guard.release();
   return f;
 }

@@ -877,7 +877,7 @@ class NtxImpl final : public NtxFile {
   void parseHeader(const std::uint8_t* h, const char* op) {
     ++shapeGen_;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) fail(path_, gen::OpenError, osCodeOf(errno), "cannot query the file size", op);
+    if (sys::io::statusOf(fd_, st) != 0) fail(path_, gen::OpenError, osCodeOf(errno), "cannot query the file size", op);
     const auto size = static_cast<std::uint64_t>(st.st_size);
     auto bad = [&](const std::string& what) { fail(path_, gen::OpenError, 0, "damaged index: " + what, op); };
     if (size < 2 * kPage) bad("file length " + std::to_string(size) + " is below 2048 bytes");
@@ -3450,19 +3450,16 @@ namespace {
 // the file system allows it, read-only otherwise).
 std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wantWrite, const char* op) {
   bool writable = wantWrite;
-  int fd = wantWrite ? sys::io::openFd(path, O_RDWR) : -1;
+  // The open's own look at the file (a regular one, or no descriptor) gives its identity.
+  struct stat st {};
+  int fd = wantWrite ? sys::io::openFd(path, O_RDWR, &st) : -1;
   if (!wantWrite || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
     writable = false;
-    fd = sys::io::openFd(path, O_RDONLY);
+    fd = sys::io::openFd(path, O_RDONLY, &st);
   }
   if (fd < 0) {
     int err = errno;
     fail(path, gen::OpenError, osCodeOf(err), std::string("cannot open the index file: ") + std::strerror(err), op);
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(path, gen::OpenError, 0, "not a regular file", op);
   }
   auto f = std::make_unique<NtxImpl>(path, fd, writable, shared,  // owns fd from here on
                                      HoldRegistry::Id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});

@@ -94,7 +94,7 @@ std::int64_t aheadNow() {
 
 bool fileExists(const std::string& p) {
   struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return sys::io::statusAt(p, st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string fileNameOf(const std::string& p) {
@@ -332,15 +332,17 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
         return false;
       }
     }
-    if (!fileExists(p)) {
-      ErrorObject e = makeError(gen::OpenError, p + ": file not found", p, os::FileNotFound, "DBUSEAREA");
-      if (raiseOpenError(std::move(e))) continue;
-      return false;
-    }
     std::unique_ptr<DbfFile> f;
     try {
       f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
+      // Looked for only when the open fails: a name with no regular file behind it (a link
+      // followed there) is told as missing, whatever the open met.
+      if (!fileExists(p)) {
+        ErrorObject e = makeError(gen::OpenError, p + ": file not found", p, os::FileNotFound, "DBUSEAREA");
+        if (raiseOpenError(std::move(e))) continue;
+        return false;
+      }
       ErrorObject e = err.error();
       if (e.operation.empty()) e.operation = "DBUSEAREA";
       bool inUse = e.osCode == os::SharingViolation;
@@ -1894,11 +1896,6 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
   if (!dbf_) return false;
   std::string p = existingPath(file, ".ntx");
   for (;;) {
-    if (!fileExists(p)) {
-      ErrorObject e = makeError(gen::OpenError, p + ": index file not found", p, os::FileNotFound, "ORDLISTADD");
-      if (raiseOpenError(std::move(e))) continue;
-      return false;
-    }
     auto o = std::make_unique<Order>();
     try {
       o->file = NtxFile::open(p, shared_);
@@ -1909,6 +1906,12 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
       if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias_);
       if (!o->file->info().forText.empty()) o->forBlock = toBlock(compileCondition(o->file->info().forText));
     } catch (const RuntimeError& err) {
+      // As for the table: looked for only when the open fails.
+      if (!o->file && !fileExists(p)) {
+        ErrorObject e = makeError(gen::OpenError, p + ": index file not found", p, os::FileNotFound, "ORDLISTADD");
+        if (raiseOpenError(std::move(e))) continue;
+        return false;
+      }
       ErrorObject e = err.error();
       if (e.fileName.empty()) e.fileName = p;
       if (e.operation.empty()) e.operation = "ORDLISTADD";

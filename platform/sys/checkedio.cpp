@@ -17,6 +17,9 @@ namespace platform::sys::io {
 
 namespace {
 
+// The looks at an opened file's status (its kind, its flags) the opens of this thread made.
+thread_local std::uint64_t t_statusLooks = 0;
+
 int failed(int err) {
   errno = err;
   return err;
@@ -327,8 +330,10 @@ int notFollowed(int err) { return err == ELOOP || err == ENXIO ? kNotRegular : e
 // regular file: a link (O_NOFOLLOW refuses it at the open) or a FIFO or device planted
 // under the name is never read, written or emptied. The open does not wait for a FIFO's
 // other end (O_NONBLOCK), which is put back to blocking once the file is known to be regular.
-int regularOnly(int& fd, int flags) {
-  struct stat st;
+int regularOnly(int& fd, int flags, struct stat* seen) {
+  struct stat own;
+  struct stat& st = seen ? *seen : own;
+  ++t_statusLooks;
   const bool known = ::fstat(fd, &st) == 0;
   if (!known || !S_ISREG(st.st_mode)) {
     const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
@@ -336,14 +341,18 @@ int regularOnly(int& fd, int flags) {
     fd = -1;
     return failed(err);
   }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0 && (fl & O_NONBLOCK) && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // The open itself set O_NONBLOCK: the flags it asked for are the status flags the file
+  // has (F_SETFL changes only those of them it may change), so no F_GETFL is needed.
+  if (!(flags & O_NONBLOCK)) {
+    ++t_statusLooks;
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   return done();
 }
 
 }  // namespace
 
-int openRegular(const std::string& path, int flags, mode_t mode, int& fd) {
+int openRegular(const std::string& path, int flags, mode_t mode, int& fd, struct stat* seen) {
   heldFolderPoint();
   fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
   // A regular file under a lease (a file server's on its own disk) answers a non-blocking
@@ -354,7 +363,7 @@ int openRegular(const std::string& path, int flags, mode_t mode, int& fd) {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
   }
   if (fd < 0) return failed(notFollowed(errno));
-  return regularOnly(fd, flags);
+  return regularOnly(fd, flags, seen);
 }
 
 int createFile(const std::string& path, int flags, mode_t mode, int& fd) {
@@ -368,16 +377,28 @@ int createFile(const std::string& path, int flags, mode_t mode, int& fd) {
   return failed(opened != 0 ? opened : err);
 }
 
-int openExisting(const std::string& path, int flags, int& fd) {
+int openExisting(const std::string& path, int flags, int& fd, struct stat* seen) {
   for (int interrupts = 0;;) {
-    const int err = openRegular(path, flags & ~O_CREAT, 0, fd);
+    const int err = openRegular(path, flags & ~O_CREAT, 0, fd, seen);
     if (err != EINTR || ++interrupts > kMaxInterrupts) return failed(err);
   }
 }
 
-int openFd(const std::string& path, int flags) {
+int openFd(const std::string& path, int flags, struct stat* seen) {
   int fd = -1;
-  return openExisting(path, flags, fd) == 0 ? fd : -1;
+  return openExisting(path, flags, fd, seen) == 0 ? fd : -1;
+}
+
+std::uint64_t statusLooks() { return t_statusLooks; }
+
+int statusOf(int fd, struct stat& st) {
+  ++t_statusLooks;
+  return ::fstat(fd, &st);
+}
+
+int statusAt(const std::string& path, struct stat& st) {
+  ++t_statusLooks;
+  return ::stat(path.c_str(), &st);
 }
 
 int createExclusive(const std::string& path, mode_t mode, int& fd) {

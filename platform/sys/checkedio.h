@@ -24,11 +24,13 @@
 // a failing create, rename, link, removal or cut is not made, as the system leaves nothing
 // done then.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform::sys::io {
@@ -124,13 +126,20 @@ inline constexpr int kNotRegular = ELOOP;
 int createFile(const std::string& path, int flags, mode_t mode, int& fd);
 // The open itself, without a test's write fault and without retrying EINTR: for the opens
 // of other modules that keep their own rules for those (the share-locked handles).
-int openRegular(const std::string& path, int flags, mode_t mode, int& fd);
+// seen, when given, gets the status the open took of the file (no second look needed).
+int openRegular(const std::string& path, int flags, mode_t mode, int& fd, struct stat* seen = nullptr);
 // Opens a file that exists (flags without O_CREAT, | O_CLOEXEC); fd gets the descriptor or
 // -1. Opening writes nothing, so no full disk fails it and a test's write fault is not
 // asked; EINTR is retried.
-int openExisting(const std::string& path, int flags, int& fd);
+int openExisting(const std::string& path, int flags, int& fd, struct stat* seen = nullptr);
 // openExisting in the shape of open(2): the descriptor, or -1 with errno set.
-int openFd(const std::string& path, int flags);
+int openFd(const std::string& path, int flags, struct stat* seen = nullptr);
+// The system calls this thread's opens above made to learn or set an opened file's status
+// (fstat, fcntl), for counting what an open costs.
+std::uint64_t statusLooks();
+// fstat(2) and stat(2) counted among them.
+int statusOf(int fd, struct stat& st);
+int statusAt(const std::string& path, struct stat& st);
 // Creates path, which must not exist yet, for reading and writing.
 int createExclusive(const std::string& path, mode_t mode, int& fd);
 

@@ -401,9 +401,9 @@ bool FILE(std::string_view mask) {
     // The program names its own files in lower case: that spelling, when it is a file,
     // answers without a look through the whole directory.
     const std::string dir = path::dirPart(n);
-    if (::stat((dir + path::foldCase(name)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return true;
+    if (path::statName(dir + path::foldCase(name), st) == 0 && !S_ISDIR(st.st_mode)) return true;
     std::string r = path::resolve(n);
-    return ::stat(r.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return path::statName(r, st) == 0 && !S_ISDIR(st.st_mode);
   }
   std::string dir = path::dirPart(n);
   std::string rdir = dir.empty() ? std::string() : path::resolve(dir);

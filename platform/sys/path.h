@@ -7,6 +7,9 @@
 // Directory values keep a trailing "/" so that code joining by concatenation
 // ("folder + menu.dbf") keeps working; the helpers below follow that convention.
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,8 +47,9 @@ std::string storedName(std::string_view p);
 // case are kept and serve the other names looked for in that folder (the table, its indexes
 // and its memo of one open), as long as a stat of the folder finds it as it was; a name
 // given for a new file (forCreate, forOutsideFile) or a rename into a folder drops them. Scopes nest; the names go
-// with the outermost one. A name that exists exactly as given is still looked at on the
-// disk every time.
+// with the outermost one. A folder listed already answers for a name that exists exactly as
+// given too, after the same stat of the folder (one look instead of two); a folder not
+// listed yet is not listed for it: such a name is looked at on the disk.
 class KeptListings {
  public:
   KeptListings();
@@ -55,6 +59,10 @@ class KeptListings {
 };
 // Drops the listings kept on this thread: for whatever brings a new name into a folder.
 void forgetListings();
+// The looks at names and folders (stat, lstat, listing) that resolving made on this thread.
+std::uint64_t nameLooks();
+// stat(2) of a name, counted among them (the looks of FILE()).
+int statName(const std::string& p, struct stat& st);
 
 // True for a normalized path that still carries a drive letter or UNC name the drive map
 // does not know ("X:/...", "//server/share/...").

@@ -143,6 +143,9 @@ std::optional<FileFailure> openWaiting(const std::string& path, bool shared, boo
 // every area closed, when one is missing.
 bool attachIndexes(const std::string& indexList);
 
+bool openWithIndexes(const std::string& file, const std::string& indexList, bool exclusive,
+                     const std::optional<std::string>& alias, bool readOnly, bool found);
+
 // A listed index file that is not there (or not a plain name): nothing of the table stays open.
 bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
   failedOpen(indexPath + " index fájl nincs meg!", missingFile(indexPath + ".ntx"));
@@ -356,10 +359,10 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
   const std::string al = alias.value_or(name);
   if (!exclusive.value_or(false)) {
     repairBeforeSharedOpen(*found);
-    return INXNYIT(found->tablePath, found->list, false, al, readOnly.value_or(false));
+    return openWithIndexes(found->tablePath, found->list, false, al, readOnly.value_or(false), true);
   }
   // Held alone: indexes a killed writer left out of step are rebuilt before they are used.
-  if (!INXNYIT(found->tablePath, "", true, al, readOnly.value_or(false))) return false;
+  if (!openWithIndexes(found->tablePath, "", true, al, readOnly.value_or(false), true)) return false;
   if (!readOnly.value_or(false)) detail::rebuildLeftInFlight(found->tablePath, found->keys);
   return attachIndexes(found->list);
 }
@@ -376,12 +379,15 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
   return attachIndexes(found->list);
 }
 
-bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
-             const std::optional<std::string>& alias, bool readOnly) {
+namespace {
+
+// INXNYIT; found: the caller has just found the table there (the catalogue's lookup).
+bool openWithIndexes(const std::string& file, const std::string& indexList, bool exclusive,
+                     const std::optional<std::string>& alias, bool readOnly, bool found) {
   PLATFORM_FRAME("INXNYIT");
   platform::path::KeptListings listings;
   const std::string path = detail::upperNamePart(file);
-  if (!platform::sys::FILE(path + ".DBF")) {
+  if (!found && !platform::sys::FILE(path + ".DBF")) {
     failedOpen(path + ".DBF fájl nincs meg!", missingFile(path + ".DBF"));
     closeAllSelectFirst();
     return false;
@@ -392,6 +398,13 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
     return false;
   }
   return attachIndexes(indexList);
+}
+
+}  // namespace
+
+bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
+             const std::optional<std::string>& alias, bool readOnly) {
+  return openWithIndexes(file, indexList, exclusive, alias, readOnly, false);
 }
 
 WaitingWork::WaitingWork(std::string work) : previous_(std::exchange(t_work, std::move(work))) {}

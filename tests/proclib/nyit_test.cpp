@@ -13,6 +13,7 @@
 #include "platform/time/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/nyit.h"
@@ -95,6 +96,23 @@ TEST_F(NyitTest, OwnAliasExclusiveAndTableWithoutRows) {
   ASSERT_TRUE(NYIT(Value("mf"), "atorzs"));
   EXPECT_EQ(db::ALIAS(), "ATORZS");
   EXPECT_TRUE(db::Workspace::current().currentArea().shared());
+}
+
+// An open by name looks at the table's name once where the catalogue found it: the open
+// that follows does not ask again whether it is there. (INXNYIT called by itself still
+// asks, and says so when it is missing.)
+TEST_F(NyitTest, TheTableFoundInTheCatalogueIsNotLookedForAgain) {
+  threeIndexes();
+  ASSERT_TRUE(NYIT(0, "ATORZS"));  // the catalogue's index built
+  db::DBCLOSEAREA();
+  const std::uint64_t before = platform::path::nameLooks();
+  ASSERT_TRUE(NYIT(0, "ATORZS"));
+  EXPECT_LE(platform::path::nameLooks() - before, 17u) << "18 when the open asks again";
+  EXPECT_EQ(db::ORDCOUNT(), 3);
+  db::DBCLOSEAREA();
+  EXPECT_FALSE(kerno::INXNYIT(dir / "nincs", "", false, std::nullopt, false));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].text, dir.path() + "NINCS.DBF fájl nincs meg!");
 }
 
 TEST_F(NyitTest, DirectoryRuleComparesWholeNames) {

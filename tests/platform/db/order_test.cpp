@@ -10,6 +10,11 @@
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ntx.h"
+#include "platform/core/errorsys.h"
+#include "platform/sys/checkedio.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace platform::db;
@@ -801,4 +806,55 @@ TEST_F(Orders, KeysOfRecordsBeyondTheTableAreDamage) {
   EXPECT_EQ(RECNO(), 8);
   EXPECT_FALSE(DBSEEK(Value("K25")));
   EXPECT_EQ(ORDKEYCOUNT(), 8);
+}
+
+// An open looks at each file's status only where it learns something new: the open's own
+// look (a regular file?), the clearing of its non-blocking flag, and the size read after
+// the header. A missing file, a folder or a link under either name is still told as missing
+// or refused, now that the name is looked at only after a failed open.
+TEST_F(Orders, AnOpenLooksAtEachFileOnceAndAFailedOneStillTellsWhy) {
+  add("A", 1);
+  add("B", 2);
+  DBUNLOCK();
+  ASSERT_TRUE(DBCREATEINDEX(dir / "bycode", "CODE", fieldBlock("CODE")));
+  DBCLOSEAREA();
+  for (const bool shared : {true, false}) {
+    const std::uint64_t before = sys::io::statusLooks();
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", shared));
+    EXPECT_EQ(sys::io::statusLooks() - before, 3u) << "the table, shared " << shared;
+    const std::uint64_t atIndex = sys::io::statusLooks();
+    ASSERT_TRUE(ORDLISTADD(dir / "bycode"));
+    EXPECT_EQ(sys::io::statusLooks() - atIndex, 3u) << "the index, shared " << shared;
+    EXPECT_EQ(FIELDGET(1).text(), "A   ");
+    DBCLOSEAREA();
+  }
+
+  std::vector<std::string> told;
+  const ErrorHandler previous = errorBlock([&](ErrorObject& e) {
+    told.push_back(e.description + "|" + std::to_string(e.osCode));
+    return Value(false);
+  });
+  ASSERT_EQ(::mkdir((dir / "folder.dbf").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir / "items.dbf").c_str(), (dir / "linked.dbf").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "nowhere.dbf").c_str(), (dir / "dangling.dbf").c_str()), 0);
+  for (const char* name : {"none", "folder", "dangling"}) {
+    told.clear();
+    EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / name, "x", true)) << name;
+    ASSERT_EQ(told.size(), 1u) << name;
+    EXPECT_NE(told[0].find("file not found|" + std::to_string(os::FileNotFound)), std::string::npos) << name << ": " << told[0];
+  }
+  told.clear();
+  EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / "linked", "x", true)) << "a link to a table is not followed";
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].find("file not found"), std::string::npos) << told[0];
+
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", true));
+  ASSERT_EQ(::mkdir((dir / "folder.ntx").c_str(), 0755), 0);
+  for (const char* name : {"none", "folder"}) {
+    told.clear();
+    EXPECT_FALSE(ORDLISTADD(dir / name)) << name;
+    ASSERT_EQ(told.size(), 1u) << name;
+    EXPECT_NE(told[0].find("index file not found|" + std::to_string(os::FileNotFound)), std::string::npos) << name << ": " << told[0];
+  }
+  errorBlock(previous);
 }

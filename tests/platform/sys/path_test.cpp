@@ -167,6 +167,14 @@ TEST_F(PathTest, ResolveTwoCandidates) {
   EXPECT_EQ(path::resolve(t / "D/MENU.DBF"), t / "d/MENU.dbf");
 }
 
+namespace {
+// The folder's times set back, so that a change made in it next shows whatever the clock's step.
+void setFolderTimesBack(const std::string& folder) {
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+}
+}  // namespace
+
 // Listings kept for the opens of one task still see every file that comes or goes in the
 // folder: one another workstation made or removed (the folder's times change; they are set
 // back first so that the change shows whatever the clock's step), and a new file this
@@ -175,11 +183,7 @@ TEST_F(PathTest, KeptListingsSeeFilesThatComeAndGo) {
   TempDir t;
   t.mkdir("Adat");
   t.write("Adat/menu.dbf", "m");
-  const std::string folder = t / "Adat";
-  auto ageFolder = [&] {
-    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
-  };
+  const auto ageFolder = [folder = t / "Adat"] { setFolderTimesBack(folder); };
   path::KeptListings kept;
   ageFolder();
   EXPECT_EQ(path::resolve(t / "adat/MENU.DBF"), t / "Adat/menu.dbf");
@@ -197,6 +201,39 @@ TEST_F(PathTest, KeptListingsSeeFilesThatComeAndGo) {
   EXPECT_EQ(made, t / "Adat/work.ntx");
   t.write("Adat/work.ntx", "w");
   EXPECT_EQ(path::resolve(t / "adat/WORK.NTX"), made);
+}
+
+// Within one open a folder listed once answers every later name in it with the one stat
+// that tells the listing still holds, an exactly spelled name too: each name of a table's
+// open costs one look, not a look at the name and another at the folder. What the folder
+// holds is still what the answers follow (a change shows at the next name).
+TEST_F(PathTest, KeptListingsAnswerEveryNameOfTheFolderWithOneLook) {
+  TempDir t;
+  t.mkdir("Adat");
+  t.write("Adat/menu.dbf", "m");
+  t.write("Adat/menu.ntx", "i");
+  t.write("Adat/Menu.NTX", "j");
+  const auto ageFolder = [folder = t / "Adat"] { setFolderTimesBack(folder); };
+  path::KeptListings kept;
+  ageFolder();
+  EXPECT_EQ(path::resolve(t / "Adat/MENU.DBF"), t / "Adat/menu.dbf");  // listed here
+  const struct {
+    const char* asked;
+    const char* found;
+  } names[] = {{"Adat/MENU.DBF", "Adat/menu.dbf"}, {"Adat/menu.dbf", "Adat/menu.dbf"},
+               {"Adat/menu.ntx", "Adat/menu.ntx"}, {"Adat/MENU.NTX", "Adat/Menu.NTX"},
+               {"Adat/NONE.DBF", "Adat/NONE.DBF"}};
+  for (const auto& n : names) {
+    const std::uint64_t before = path::nameLooks();
+    EXPECT_EQ(path::resolve(t / n.asked), t / n.found) << n.asked;
+    EXPECT_EQ(path::nameLooks() - before, 1u) << n.asked;
+  }
+  t.write("Adat/MENU.NTX", "k");
+  ageFolder();
+  EXPECT_EQ(path::resolve(t / "Adat/MENU.NTX"), t / "Adat/MENU.NTX") << "made meanwhile, spelled so";
+  ASSERT_EQ(::unlink((t / "Adat/menu.dbf").c_str()), 0);
+  EXPECT_EQ(path::resolve(t / "Adat/menu.dbf"), t / "Adat/menu.dbf");
+  EXPECT_EQ(path::storedName(t / "Adat/menu.dbf"), "") << "removed meanwhile";
 }
 
 TEST_F(PathTest, ForCreateLowerCasesNewNames) {
