@@ -9,6 +9,7 @@
 // where a term's value could change that (it is no text), the caller evaluates the whole
 // key instead.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -76,6 +77,45 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n) {
   for (; n > 0; --n, ++a, ++b)
     if (*a != *b) return false;
   return true;
+}
+
+// Bytes as a big-endian number: numbers compare as the bytes do. (These compares are
+// static, as one file's own helpers are: GCC inlines those otherwise than a function that
+// could be linked from elsewhere, and the searches of the index pages depend on it.)
+static inline std::uint64_t be64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+static inline std::uint32_t be32(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+
+// memcmp's order of two keys of ks bytes (bytes unsigned), eight bytes at a time: every
+// step of a search through an index page compares one, and a call of the library's memcmp
+// costs more than the compare.
+static inline int keyBytesCmp(const unsigned char* x, const unsigned char* y, std::size_t ks) {
+  for (; ks >= 8; ks -= 8, x += 8, y += 8) {
+    const std::uint64_t a = be64(x), b = be64(y);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (ks >= 4) {
+    const std::uint32_t a = be32(x), b = be32(y);
+    if (a != b) return a < b ? -1 : 1;
+    ks -= 4;
+    x += 4;
+    y += 4;
+  }
+  for (; ks > 0; --ks, ++x, ++y)
+    if (*x != *y) return *x < *y ? -1 : 1;
+  return 0;
+}
+static inline int keyBytesCmp(const char* x, const char* y, std::size_t ks) {
+  return keyBytesCmp(reinterpret_cast<const unsigned char*>(x), reinterpret_cast<const unsigned char*>(y), ks);
 }
 
 // A key function read straight from the record bytes: fields holds the record's field

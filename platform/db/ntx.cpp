@@ -26,6 +26,7 @@
 #include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/keyexpr.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
@@ -118,39 +119,6 @@ inline void wr32(std::uint8_t* p, std::uint32_t v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
   p[2] = static_cast<std::uint8_t>(v >> 16);
   p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-// Bytes as a big-endian number: numbers compare as the bytes do.
-inline std::uint64_t be64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
-inline std::uint32_t be32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  return v;
-}
-
-// memcmp of two keys of ks bytes, eight bytes at a time: every step of a search through a
-// page compares one, and a call of the library's memcmp costs more than the compare.
-inline int keyBytesCmp(const std::uint8_t* x, const std::uint8_t* y, std::size_t ks) {
-  for (; ks >= 8; ks -= 8, x += 8, y += 8) {
-    const std::uint64_t a = be64(x), b = be64(y);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (ks >= 4) {
-    const std::uint32_t a = be32(x), b = be32(y);
-    if (a != b) return a < b ? -1 : 1;
-    ks -= 4;
-    x += 4;
-    y += 4;
-  }
-  for (; ks > 0; --ks, ++x, ++y)
-    if (*x != *y) return *x < *y ? -1 : 1;
-  return 0;
 }
 
 int maxItemsFor(int keySize) {
@@ -2155,7 +2123,7 @@ class NtxImpl final : public NtxFile {
       const int j = bound(d, key, recno, false);
       c.path[depth] = {p, j};
       c.level = depth;
-      if (j < cnt(d) && cmpItem(item(d, j), key, recno) == 0) return;
+      if (j < cnt(d) && sameItem(item(d, j), key, recno)) return;
       if (cnt(d) == 0 || isLeaf(d)) break;
       p = childPage(d, j);
     }
@@ -2197,7 +2165,7 @@ class NtxImpl final : public NtxFile {
         std::uint32_t page = c.path[c.level].page;
         std::uint8_t* d = getPage(page, true);
         std::uint8_t* e = item(d, c.path[c.level].idx);
-        while (cmpItem(e, gatheredOld(j), gatheredRec_[j]) == 0) {
+        while (sameItem(e, gatheredOld(j), gatheredRec_[j])) {
           spots_[j++ - i] = {e, page};
           if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
             ++c.path[c.level].idx;
@@ -2272,7 +2240,7 @@ class NtxImpl final : public NtxFile {
       publish("move");
     ++opStamp_;
     auto isOld = [&](const std::uint8_t* it, int e) {
-      return cmpItem(it, gatheredOld(i + static_cast<std::size_t>(e)), gatheredRec_[i + static_cast<std::size_t>(e)]) == 0;
+      return sameItem(it, gatheredOld(i + static_cast<std::size_t>(e)), gatheredRec_[i + static_cast<std::size_t>(e)]);
     };
     const auto es = static_cast<std::size_t>(shape_.entrySize);
     auto room = [&](std::size_t entries) {
@@ -2518,6 +2486,12 @@ class NtxImpl final : public NtxFile {
       else hi = mid;
     }
     return lo;
+  }
+  // cmpItem(it, key, recno) == 0, without the order: the record number first, which tells
+  // most entries apart, then the key's bytes as whole words (no call, no byte order).
+  bool sameItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+    return rd32(it + 4) == recno && sameBytes(reinterpret_cast<const char*>(it + 8), reinterpret_cast<const char*>(key),
+                                              static_cast<std::size_t>(shape_.keySize));
   }
   int cmpKeys(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb) const {
     if (const int c = std::memcmp(a, b, static_cast<std::size_t>(shape_.keySize))) return c;

@@ -2239,16 +2239,17 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
 long OrderCopy::find(const Value& key) const {
   const std::string k = encodeSeekKey(key, keySize_, keyDecimals_);
   const std::size_t n = size();
-  const auto keyAt = [&](std::size_t at) { return std::string_view(rows_).substr(at * stride_, k.size()); };
+  // (the sought key is never longer than an entry's: encodeSeekKey cuts it to the key size)
+  const auto cmpAt = [&](std::size_t at) { return keyBytesCmp(rows_.data() + at * stride_, k.data(), k.size()); };
   // The first entry whose key, as long as the sought one, is not below it: where the
   // index's own search stops.
   std::size_t lo = 0, hi = n;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (keyAt(mid) < k) lo = mid + 1;
+    if (cmpAt(mid) < 0) lo = mid + 1;
     else hi = mid;
   }
-  return lo < n && keyAt(lo) == k ? static_cast<long>(lo) : -1;
+  return lo < n && cmpAt(lo) == 0 ? static_cast<long>(lo) : -1;
 }
 
 OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -515,4 +516,43 @@ TEST(IndexKeyText, AKeyCallingAFunctionWithEffectsIsRefusedAtTheOpenAndNeverRuns
   EXPECT_EQ(FIELDGET(1).text(), "ab  ");
   DBCLOSEALL();
   EXPECT_EQ(sent, 0);
+}
+
+// The in-place compares of keys and record bytes against the library's memcmp: every length
+// on either side of the word widths they switch at (4, 8, 16, 24), two keys differing at
+// each position, by one step up or down, with bytes on both sides of the high bit.
+TEST(KeyBytes, CompareAndLikenessAgreeWithMemcmp) {
+  const auto sign = [](int c) { return (c > 0) - (c < 0); };
+  const unsigned char byteSteps[][2] = {{'A', 'B'}, {'B', 'A'}, {0x7F, 0x80}, {0x80, 0x7F}, {0x00, 0xFF},
+                                        {0xFF, 0xFE}, {' ', 0xB5}, {0xB5, 0xB6}};
+  int cases = 0;
+  for (std::size_t n = 0; n <= 33; ++n) {
+    // The same text in both, ragged so that no word of it repeats.
+    std::string a(n + 1, '\0');
+    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>(i % 2 ? 0xA0 + i : '0' + i);
+    a[n] = 'x';  // a byte past the length, unlike in b: never read as the key's
+    std::string b = a;
+    b[n] = 'y';
+    EXPECT_EQ(keyBytesCmp(a.data(), b.data(), n), 0) << n;
+    EXPECT_TRUE(sameBytes(a.data(), b.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      for (const auto& step : byteSteps) {
+        std::string x = a, y = b;
+        x[at] = static_cast<char>(step[0]);
+        y[at] = static_cast<char>(step[1]);
+        // A later byte ordered the other way must not decide.
+        if (at + 1 < n) {
+          x[n - 1] = '\xFF';
+          y[n - 1] = '\x00';
+        }
+        const int want = sign(std::memcmp(x.data(), y.data(), n));
+        ASSERT_NE(want, 0);
+        EXPECT_EQ(sign(keyBytesCmp(x.data(), y.data(), n)), want) << "length " << n << " at " << at;
+        EXPECT_EQ(sign(keyBytesCmp(y.data(), x.data(), n)), -want) << "length " << n << " at " << at;
+        EXPECT_FALSE(sameBytes(x.data(), y.data(), n)) << "length " << n << " at " << at;
+        ++cases;
+      }
+    }
+  }
+  EXPECT_GT(cases, 4000);
 }
