@@ -113,25 +113,15 @@ std::vector<std::string> picked(const Listing& l, const std::string& want) {
 // The listing of directory `dir` ("" = current) kept for the open under way, read (again)
 // when the folder is not the one it was read from or changed since; nullptr when `dir`
 // cannot be listed (not there, not a folder). Only while listings are kept.
-// taken: the folder's stat the caller took already (it found the listing out of date);
-// relist = false: nullptr for a listing out of date, with its stat in *taken.
-const Listing* keptListing(const std::string& dir, struct stat* taken = nullptr, bool relist = true) {
+const Listing* keptListing(const std::string& dir) {
   const char* at = dir.empty() ? "." : dir.c_str();
   Listing l;
-  if (taken && relist) {
-    l.id = *taken;
-  } else {
-    // Taken before the names are read: a change while they are read (or a folder put in
-    // its place meanwhile) shows at the next look.
-    ++t_nameLooks;
-    if (::stat(at, &l.id) != 0 || !S_ISDIR(l.id.st_mode)) return nullptr;
-    if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end() && unchanged(l.id, it->second.id))
-      return &it->second;
-    if (!relist) {
-      if (taken) *taken = l.id;
-      return nullptr;
-    }
-  }
+  // Taken before the names are read: a change while they are read (or a folder put in
+  // its place meanwhile) shows at the next look.
+  ++t_nameLooks;
+  if (::stat(at, &l.id) != 0 || !S_ISDIR(l.id.st_mode)) return nullptr;
+  if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end() && unchanged(l.id, it->second.id))
+    return &it->second;
   ++t_nameLooks;
   DIR* d = ::opendir(at);
   if (!d) return nullptr;
@@ -429,36 +419,7 @@ bool isUnmapped(std::string_view n) {
 
 std::string resolve(std::string_view p) {
   std::string n = normalize(p);
-  if (n.empty() || isUnmapped(n)) return n;
-  // Within an open, a folder listed already answers for the name as written too, with the
-  // one look at the folder that tells its listing is still the folder's.
-  if (t_kept.depth > 0 && n.back() != '/') {
-    const std::size_t slash = n.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : n.substr(0, slash + 1);
-    const std::string_view name = std::string_view(n).substr(dir.size());
-    if (name != "." && name != ".." && t_kept.folders.contains(dir)) {
-      struct stat now {};
-      now.st_mode = 0;
-      const Listing* l = keptListing(dir, &now, false);
-      // Changed since it was listed (a file made or removed in it): the name as written is
-      // looked at first, as without a listing, and the folder listed again only for a name
-      // in another case.
-      if (!l && S_ISDIR(now.st_mode)) {
-        if (lexists(n)) return n;
-        l = keptListing(dir, &now);
-      }
-      if (l) {
-        const std::string want = foldCase(name);
-        const std::string* first = nullptr;
-        for (const auto& [folded, stored] : l->names) {
-          if (stored == name) return n;
-          if (folded == want && (!first || stored < *first)) first = &stored;
-        }
-        return first ? dir + *first : n;
-      }
-    }
-  }
-  if (lexists(n)) return n;
+  if (n.empty() || isUnmapped(n) || lexists(n)) return n;
 
   const bool absolute = n[0] == '/';
   const bool trailing = n.size() > 1 && n.back() == '/';

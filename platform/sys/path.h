@@ -47,9 +47,9 @@ std::string storedName(std::string_view p);
 // case are kept and serve the other names looked for in that folder (the table, its indexes
 // and its memo of one open), as long as a stat of the folder finds it as it was; a name
 // given for a new file (forCreate, forOutsideFile) or a rename into a folder drops them. Scopes nest; the names go
-// with the outermost one. A folder listed already answers for a name that exists exactly as
-// given too, after the same stat of the folder (one look instead of two); a folder not
-// listed yet is not listed for it: such a name is looked at on the disk.
+// with the outermost one. A name that exists exactly as given is still looked at on the
+// disk every time: a file another workstation made or removed within the folder's time
+// step shows there, where a listing would not tell it.
 class KeptListings {
  public:
   KeptListings();

@@ -107,7 +107,7 @@ TEST_F(NyitTest, TheTableFoundInTheCatalogueIsNotLookedForAgain) {
   db::DBCLOSEAREA();
   const std::uint64_t before = platform::path::nameLooks();
   ASSERT_TRUE(NYIT(0, "ATORZS"));
-  EXPECT_LE(platform::path::nameLooks() - before, 17u) << "18 when the open asks again";
+  EXPECT_LE(platform::path::nameLooks() - before, 23u) << "24 when the open asks again";
   EXPECT_EQ(db::ORDCOUNT(), 3);
   db::DBCLOSEAREA();
   EXPECT_FALSE(kerno::INXNYIT(dir / "nincs", "", false, std::nullopt, false));

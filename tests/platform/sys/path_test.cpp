@@ -203,11 +203,11 @@ TEST_F(PathTest, KeptListingsSeeFilesThatComeAndGo) {
   EXPECT_EQ(path::resolve(t / "adat/WORK.NTX"), made);
 }
 
-// Within one open a folder listed once answers every later name in it with the one stat
-// that tells the listing still holds, an exactly spelled name too: each name of a table's
-// open costs one look, not a look at the name and another at the folder. What the folder
-// holds is still what the answers follow (a change shows at the next name).
-TEST_F(PathTest, KeptListingsAnswerEveryNameOfTheFolderWithOneLook) {
+// Within one open a name spelled as the folder holds it is looked at on the disk, one look;
+// one spelled in another case is answered by the folder's listing, read once, with a look
+// at the name and one at the folder. What the folder holds is still what the answers follow
+// (a change shows at the next name).
+TEST_F(PathTest, KeptListingsAnswerOtherCasesWithoutListingTheFolderAgain) {
   TempDir t;
   t.mkdir("Adat");
   t.write("Adat/menu.dbf", "m");
@@ -220,13 +220,14 @@ TEST_F(PathTest, KeptListingsAnswerEveryNameOfTheFolderWithOneLook) {
   const struct {
     const char* asked;
     const char* found;
-  } names[] = {{"Adat/MENU.DBF", "Adat/menu.dbf"}, {"Adat/menu.dbf", "Adat/menu.dbf"},
-               {"Adat/menu.ntx", "Adat/menu.ntx"}, {"Adat/MENU.NTX", "Adat/Menu.NTX"},
-               {"Adat/NONE.DBF", "Adat/NONE.DBF"}};
+    std::uint64_t looks;
+  } names[] = {{"Adat/MENU.DBF", "Adat/menu.dbf", 2}, {"Adat/menu.dbf", "Adat/menu.dbf", 1},
+               {"Adat/menu.ntx", "Adat/menu.ntx", 1}, {"Adat/MENU.NTX", "Adat/Menu.NTX", 2},
+               {"Adat/NONE.DBF", "Adat/NONE.DBF", 2}};
   for (const auto& n : names) {
     const std::uint64_t before = path::nameLooks();
     EXPECT_EQ(path::resolve(t / n.asked), t / n.found) << n.asked;
-    EXPECT_EQ(path::nameLooks() - before, 1u) << n.asked;
+    EXPECT_EQ(path::nameLooks() - before, n.looks) << n.asked;
   }
   t.write("Adat/MENU.NTX", "k");
   ageFolder();
