@@ -110,51 +110,34 @@ std::vector<std::string> picked(const Listing& l, const std::string& want) {
   return found;
 }
 
-// The listing of directory `dir` ("" = current) kept for the open under way, read (again)
-// when the folder is not the one it was read from or changed since; nullptr when `dir`
-// cannot be listed (not there, not a folder). Only while listings are kept.
-const Listing* keptListing(const std::string& dir) {
-  const char* at = dir.empty() ? "." : dir.c_str();
-  Listing l;
-  // Taken before the names are read: a change while they are read (or a folder put in
-  // its place meanwhile) shows at the next look.
-  ++t_nameLooks;
-  if (::stat(at, &l.id) != 0 || !S_ISDIR(l.id.st_mode)) return nullptr;
-  if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end() && unchanged(l.id, it->second.id))
-    return &it->second;
-  ++t_nameLooks;
-  DIR* d = ::opendir(at);
-  if (!d) return nullptr;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view n(e->d_name);
-    if (n == "." || n == "..") continue;
-    l.names.emplace_back(foldCase(n), std::string(n));
-  }
-  ::closedir(d);
-  Listing& kept = t_kept.folders[dir];
-  kept = std::move(l);
-  return &kept;
-}
-
 // Names in directory `dir` ("" = current) equal to `name` without regard to case, in
 // byte order; nullopt when `dir` cannot be listed (not there, not a folder).
 std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::string_view name) {
+  const char* at = dir.empty() ? "." : dir.c_str();
   const std::string want = foldCase(name);
-  if (t_kept.depth > 0) {
-    const Listing* l = keptListing(dir);
-    if (!l) return std::nullopt;
-    return picked(*l, want);
+  const bool keep = t_kept.depth > 0;
+  Listing l;
+  if (keep) {
+    // Taken before the names are read: a change while they are read (or a folder put in
+    // its place meanwhile) shows at the next look.
+    ++t_nameLooks;
+    if (::stat(at, &l.id) != 0 || !S_ISDIR(l.id.st_mode)) return std::nullopt;
+    if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end() && unchanged(l.id, it->second.id))
+      return picked(it->second, want);
   }
   ++t_nameLooks;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = ::opendir(at);
   if (!d) return std::nullopt;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
     std::string_view n(e->d_name);
     if (n == "." || n == "..") continue;
-    if (foldCase(n) == want) found.emplace_back(n);
+    std::string folded = foldCase(n);
+    if (folded == want) found.emplace_back(n);
+    if (keep) l.names.emplace_back(std::move(folded), std::string(n));
   }
   ::closedir(d);
+  if (keep) t_kept.folders[dir] = std::move(l);
   std::sort(found.begin(), found.end());
   return found;
 }
