@@ -904,18 +904,21 @@ class NtxImpl final : public NtxFile {
   // marks the file as damaged).
   void scanPageCounts(const char* op) {
     constexpr std::uint32_t kChunkPages = 64;
-    std::vector<std::uint8_t> buf(kChunkPages * kPage);
+    // Only as large as the file needs, and left unfilled: every byte looked at is read into
+    // it first (most indexes are a page or two, opened many times a run).
+    const std::uint32_t chunk = std::min(kChunkPages, numPages_ > 1 ? numPages_ - 1 : 1);
+    const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(chunk) * kPage);
     int rootSlot = -1;  // the root as the scan read it
-    for (std::uint32_t p = 1; p < numPages_; p += kChunkPages) {
-      std::uint32_t n = std::min(kChunkPages, numPages_ - p);
-      if (!readOrTell(buf.data(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
+    for (std::uint32_t p = 1; p < numPages_; p += chunk) {
+      std::uint32_t n = std::min(chunk, numPages_ - p);
+      if (!readOrTell(buf.get(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
         fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
       if (root_ >= p && root_ - p < n && slotOf_[root_] < 0) {
         rootSlot = allocSlot();
-        std::memcpy(slots_[rootSlot].data, buf.data() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
+        std::memcpy(slots_[rootSlot].data, buf.get() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
       }
       for (std::uint32_t i = 0; i < n; ++i) {
-        int c = rd16(buf.data() + static_cast<std::size_t>(i) * kPage);
+        int c = rd16(buf.get() + static_cast<std::size_t>(i) * kPage);
         if (c > shape_.maxItems)
           fail(path_, gen::OpenError, 0,
                "damaged index: page at offset " + hexOffset(static_cast<std::uint64_t>(p + i) * kPage) + " holds " +
