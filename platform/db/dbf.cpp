@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -198,9 +199,16 @@ void madeUnsynced(int fd) {
 }
 
 // Whether the file just opened is one create() left unsynced (the opener takes it over).
-bool takeMadeUnsynced(int fd) {
+// seen: the opener's own status of the descriptor, when it took one: a device and inode
+// no made file carries answers without a look at the birth time.
+bool takeMadeUnsynced(int fd, const struct stat* seen = nullptr) {
   MadeFiles& m = madeFiles();
   if (!m.any) return false;
+  if (seen) {
+    std::lock_guard<std::mutex> lock(m.mutex);
+    const auto it = m.files.lower_bound(MadeId{seen->st_dev, seen->st_ino, std::numeric_limits<std::int64_t>::min(), 0});
+    if (it == m.files.end() || it->dev != seen->st_dev || it->ino != seen->st_ino) return false;
+  }
   const std::optional<MadeId> id = madeIdOf(fd);
   if (!id) return true;
   std::lock_guard<std::mutex> lock(m.mutex);
@@ -880,9 +888,11 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   auto damaged = [&](const std::string& what) { fail(platform::gen::OpenError, kDamagedTable + what, path); };
   // The header's first bytes: a read the system refuses (a disk or share that does not
   // answer) is a failed read, which a retry may get through, never a header cut short.
-  auto headUpTo = [&](void* buf, std::size_t n) {
+  // some: one read, which may come short before the file's end (what is missing is read
+  // again whole below).
+  auto headUpTo = [&](void* buf, std::size_t n, bool some = false) {
     std::size_t read = 0;
-    if (const int err = sys::io::readAllAt(fd, buf, n, 0, path, read))
+    if (const int err = (some ? sys::io::readSomeAt : sys::io::readAllAt)(fd, buf, n, 0, path, read))
       fail(dbgen::Read, std::string("cannot read the header: ") + std::strerror(err), path, osCodeOf(err));
     return read;
   };
@@ -891,9 +901,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   };
   // The header first, the size after: appends write the record before the count, so a
   // count read first never lies beyond a size read later.
-  // One read takes the whole header of most tables, their field list with it.
+  // One read takes the whole header of most tables, their field list with it; a table
+  // smaller than the read ends there, with no second read to find its end.
   unsigned char first[4096];
-  std::size_t got = headUpTo(first, sizeof first);
+  std::size_t got = headUpTo(first, sizeof first, true);
   if (got < 32) {
     headRead(first, 32);
     got = 32;
@@ -977,7 +988,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       fail(platform::gen::OpenError, "memo file " + mp + " not found", path, os::FileNotFound);
     f->memo_ = DbtFile::open(mp);
   }
-  if (!ro && takeMadeUnsynced(fd)) f->syncDue_.written();
+  if (!ro && takeMadeUnsynced(fd, known ? &seen : nullptr)) f->syncDue_.written();
   f->writes_ = known ? writeStampOf(seen) : std::make_shared<std::atomic<std::uint64_t>>(0);
   f->fd_ = guard.release();
   return f;

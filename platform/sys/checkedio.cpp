@@ -416,10 +416,13 @@ int truncateTo(int fd, off_t size, const std::string& path) {
   return onceUnlessFailed(WriteOp::Write, path, [&] { return ::ftruncate(fd, size); });
 }
 
-int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
+namespace {
+
+// once: done after the first read that gives any bytes.
+int readAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got, bool once) {
   char* p = static_cast<char*>(buf);
   got = 0;
-  for (int interrupts = 0; got < n;) {
+  for (int interrupts = 0; got < n && !(once && got > 0);) {
     const InjectedFault f = injectedReadFault(path);
     if (f.answer == FaultAnswer::Error || f.answer == FaultAnswer::Zero) {
       if (injectedErr(f) == EINTR && ++interrupts <= kMaxInterrupts) continue;
@@ -436,6 +439,16 @@ int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& pa
     got += static_cast<std::size_t>(r);
   }
   return done();
+}
+
+}  // namespace
+
+int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
+  return readAt(fd, buf, n, off, path, got, false);
+}
+
+int readSomeAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
+  return readAt(fd, buf, n, off, path, got, true);
 }
 
 int readWhole(int fd, std::string& out, const std::string& path) {

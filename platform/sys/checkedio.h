@@ -158,6 +158,10 @@ int truncateTo(int fd, off_t size, const std::string& path);
 // never taken for the file's end: a reader must not take a file it could not read for an
 // empty or a shorter one. EINTR is retried as for the writes.
 int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got);
+// The same, done after the first read that gives any bytes: got may come short of n before
+// the file's end (for a reader that reads on itself whatever it needs of the rest, and
+// would only spend a read on learning that a small file ends).
+int readSomeAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got);
 // The whole file from offset 0 to its end, read as readAllAt does.
 int readWhole(int fd, std::string& out, const std::string& path);
 // Removes the name path (unlink); a name that is gone already is done. A failed removal

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "dbtest.h"
+#include "../../readfault.h"
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <tuple>
 #include <utility>
 
 #include "platform/db/readcount.h"
@@ -552,3 +554,27 @@ TEST_F(DbFile, OnlyTheTableMadeOwesItsHeadersSyncNotAFileTakingItsInodeLater) {
   made->sync();
   EXPECT_EQ(tableSyncs(), first + 1) << "a table made and never written syncs its header at its first commit";
 }
+
+// A table's header comes with one read where the file is no longer than that read (most
+// tables: no second read to find the end), and whole however the reads come short: a
+// header longer than what the first read gives is read on to its end.
+TEST_F(DbFile, AHeaderIsReadOnceForASmallTableAndWholeFromShortReads) {
+  std::vector<FieldSpec> wide;
+  for (int i = 0; i < 100; ++i) wide.push_back({"F" + std::to_string(i), 'C', 5, 0});
+  DbfFile::create(dir / "kicsi.dbf", {{"NEV", 'C', 10, 0}});
+  DbfFile::create(dir / "szeles.dbf", wide);
+  {
+    testfault::ReadFault count("kicsi.dbf", 0, platform::sys::FaultAnswer::None);
+    auto f = DbfFile::open(dir / "kicsi.dbf", false);
+    EXPECT_EQ(testfault::ReadFault::seen(), 1);
+  }
+  for (const auto& [name, fields, last] : {std::tuple{"kicsi.dbf", 1u, "NEV"}, std::tuple{"szeles.dbf", 100u, "F99"}}) {
+    SCOPED_TRACE(name);
+    testfault::ReadFault part(name, EIO, platform::sys::FaultAnswer::Part);
+    auto f = DbfFile::open(dir / name, false);
+    ASSERT_EQ(f->fields().size(), fields);
+    EXPECT_EQ(f->fields().back().name, last);
+    EXPECT_EQ(f->readCount(), 0u);
+  }
+}
+

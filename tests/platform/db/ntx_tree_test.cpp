@@ -798,6 +798,41 @@ TEST(NtxFiles, ExclusiveFileLargerThanItsCacheKeepsItsEntries) {
   }
 }
 
+// An open checks the key count of every page, read a run of pages at a time: a count above
+// the page's maximum marks the file as damaged wherever it stands (the first page, past the
+// first run, the last page), in a small file and in a large one; the sound file opens.
+TEST(NtxFiles, AnOpenFindsAnImpossibleKeyCountOnAnyPage) {
+  TempDir dir;
+  for (std::uint32_t records : {3u, 3000u}) {
+    const std::string path = dir.file("counts" + std::to_string(records) + ".ntx");
+    NtxFile::create(path, infoOf(200), {}, false);
+    {
+      auto f = NtxFile::open(path, false);
+      for (std::uint32_t rec = 1; rec <= records; ++rec) f->insert(NtxEntry{keyOf(rec, 200), rec});
+    }
+    const std::vector<std::uint8_t> sound = readFile(path);
+    const std::size_t pages = sound.size() / 1024 - 1;
+    ASSERT_GT(pages, records > 3 ? 130u : 0u) << "pages past two runs of the scan";
+    const unsigned tooMany = u16(sound, 18) + 1;
+    for (std::size_t page : {std::size_t{1}, std::size_t{66}, std::size_t{129}, pages}) {
+      if (page > pages) continue;
+      SCOPED_TRACE("page " + std::to_string(page) + " of " + std::to_string(pages));
+      std::vector<std::uint8_t> bad = sound;
+      put16(bad, page * 1024, tooMany);
+      writeFile(path, bad);
+      std::string error;
+      try {
+        NtxFile::open(path, true);
+      } catch (const platform::RuntimeError& e) {
+        error = e.error().description;
+      }
+      EXPECT_NE(error.find("holds " + std::to_string(tooMany) + " keys"), std::string::npos) << error;
+    }
+    writeFile(path, sound);
+    EXPECT_EQ(NtxFile::open(path, true)->count(), records);
+  }
+}
+
 TEST(NtxFiles, ReopenReadsWhatWasWritten) {
   TempDir dir;
   const std::string path = dir.file("re.ntx");
