@@ -937,7 +937,6 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   else headRead(hdr.data(), hdr.size());
   bool fox = isFoxVersion(f->version_);
   int offset = 1;
-  std::set<std::string> names;
   for (std::size_t i = 32; i + 32 <= hdr.size() && hdr[i] != 0x0D; i += 32) {
     const unsigned char* d = hdr.data() + i;
     FieldInfo fi;
@@ -965,7 +964,6 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       case 'M': fi.supported = !fox && fi.len == 10; break;
       default: fi.supported = false;
     }
-    names.insert(fi.name);
     f->fields_.push_back(std::move(fi));
   }
   if (f->fields_.empty()) damaged("nincs mezőleírója");
