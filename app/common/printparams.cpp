@@ -29,12 +29,12 @@ double number(const std::string& value) {
   }
 }
 
+// The paper only: no printer is made for the question (making one asks the printing system
+// for its default queue once more).
 std::pair<double, double> printerPaper(const std::string& name) {
-  platform::print::Printer printer;
-  if (!printer.create(name)) return {0, 0};
-  const auto paper = printer.paperSize();
-  printer.destroy();
-  return {paper.width, paper.height};
+  const auto paper = platform::print::printerPaper(name);
+  if (!paper) return {0, 0};
+  return {paper->width, paper->height};
 }
 
 PaperQuery& paperQuery() {

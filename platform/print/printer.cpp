@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "platform/sys/background.h"
 #include "platform/sys/checkedio.h"
@@ -183,28 +184,61 @@ bool Printer::fail(std::string msg) {
   return false;
 }
 
-bool Printer::create(std::string_view deviceName, int orientation) {
-  if (status_ == 1) destroy();
-  error_.clear();
-  std::string name = deviceName.empty() ? defaultPrinter() : std::string(deviceName);
+namespace {
+
+// The page a printer of that name prints on, as a job of the orientation gets it: the PDF
+// printer's A4 with its margins, a queue's own paper and printable area. None, with the
+// reason, when no queue of that name is installed.
+std::optional<QPageLayout> pageLayoutOf(const std::string& name, int orientation, std::string* error) {
   QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                      QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
                      QPageLayout::Millimeter);
-  const bool pdf = isPdfName(name);
-  if (!pdf) {
+  if (!isPdfName(name)) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
-    if (info.isNull()) return fail("Nincs telepítve ilyen nevű nyomtató: \"" + name + "\"");
+    if (info.isNull()) {
+      *error = "Nincs telepítve ilyen nevű nyomtató: \"" + name + "\"";
+      return std::nullopt;
+    }
     // The queue's own paper and printable area.
     QPrinter probe(info, QPrinter::HighResolution);
     layout = probe.pageLayout();
   }
+  layout.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  return layout;
+}
+
+PaperSize paperOf(const QPageLayout& l) {
+  const QRectF full = l.fullRect(QPageLayout::Millimeter);
+  const QRectF paint = l.paintRect(QPageLayout::Millimeter);
+  auto u = [](double mm) { return std::round(mm * 10.0); };
+  return PaperSize{u(full.width()),  u(full.height()),
+                   u(paint.left()),  u(full.height() - paint.bottom()),
+                   u(paint.right()), u(full.height() - paint.top())};
+}
+
+}  // namespace
+
+std::optional<PaperSize> printerPaper(std::string_view deviceName, int orientation) {
+  const std::string name = deviceName.empty() ? defaultPrinter() : std::string(deviceName);
+  std::string error;
+  const auto layout = pageLayoutOf(name, orientation, &error);
+  if (!layout) return std::nullopt;
+  return paperOf(*layout);
+}
+
+bool Printer::create(std::string_view deviceName, int orientation) {
+  if (status_ == 1) destroy();
+  error_.clear();
+  std::string name = deviceName.empty() ? defaultPrinter() : std::string(deviceName);
+  const auto layout = pageLayoutOf(name, orientation, &error_);
+  if (!layout) return false;
+  const bool pdf = isPdfName(name);
   // Every job is drawn into a PDF file: the PDF printer keeps it, a queue gets it with
   // "lp" when the document ends. So a document that is abandoned never reaches paper.
   auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
   p->setOutputFormat(QPrinter::PdfFormat);
   p->setFullPage(false);
-  layout.setOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-  p->setPageLayout(layout);
+  p->setPageLayout(*layout);
   printer_ = std::move(p);
   name_ = name;
   queue_ = pdf ? std::string() : name;
@@ -235,13 +269,7 @@ QPaintDevice* Printer::device() const { return printer_.get(); }
 
 PaperSize Printer::paperSize() const {
   if (!printer_) return {};
-  const QPageLayout l = printer_->pageLayout();
-  const QRectF full = l.fullRect(QPageLayout::Millimeter);
-  const QRectF paint = l.paintRect(QPageLayout::Millimeter);
-  auto u = [](double mm) { return std::round(mm * 10.0); };
-  return PaperSize{u(full.width()),  u(full.height()),
-                   u(paint.left()),  u(full.height() - paint.bottom()),
-                   u(paint.right()), u(full.height() - paint.top())};
+  return paperOf(printer_->pageLayout());
 }
 
 double Printer::pageWidth() const {

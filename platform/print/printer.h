@@ -12,6 +12,7 @@
 // shell; for the PDF printer into a ".prn" file in its folder.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,11 @@ struct PaperSize {
   double top = 0;
   bool operator==(const PaperSize&) const = default;
 };
+
+// The paper a job of the orientation gets on the printer ("" the default printer), as a
+// created Printer's paperSize() gives it, without making the printer: none when no printer
+// of that name is installed.
+std::optional<PaperSize> printerPaper(std::string_view deviceName = "", int orientation = 1);
 
 class Printer : public Object {
   PLATFORM_CLASS();

@@ -120,6 +120,24 @@ TEST_F(PrinterTest, PaperSizeOfThePdfPrinter) {
   EXPECT_EQ(byDefault.devName(), defaultPrinter());
 }
 
+// The paper asked without making a printer is the paper a printer made alike gets, for
+// every installed printer and the default, in both orientations; an unknown name has none.
+TEST_F(PrinterTest, PaperWithoutAPrinterIsThePaperOfOneMade) {
+  std::vector<std::string> names = printerList();
+  names.emplace_back("");
+  for (const std::string& name : names) {
+    for (const int orientation : {1, 2}) {
+      Printer p;
+      ASSERT_TRUE(p.create(name, orientation)) << name << ": " << p.lastError();
+      const auto paper = printerPaper(name, orientation);
+      ASSERT_TRUE(paper.has_value()) << name;
+      EXPECT_EQ(*paper, p.paperSize()) << name << " orientation " << orientation;
+    }
+  }
+  EXPECT_EQ(printerPaper(kPdfPrinterName), (PaperSize{2100, 2970, 50, 50, 2050, 2920}));
+  EXPECT_FALSE(printerPaper("Nincs ilyen nyomtató").has_value());
+}
+
 // A document of three pages drawn through a presentation space becomes one PDF file.
 TEST_F(PrinterTest, PdfJobWritesOneFileWithItsPages) {
   Printer p;
