@@ -755,10 +755,13 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       base.emplace(d.base() + "baseline.sqlite");
       liteCopy(*base);
     }
-    // The charge list is made in full and then dropped (no print dialog to wait for);
+    // The charge list is made in full and then dropped (no print dialog to wait for, so
+    // nor the paper question asked before it, which loads the print support: 8-10 ms of
+    // processor time in a fresh process; DORVAN_CHARGING_PAPER=1 asks it, to count it too);
     // DORVAN_CHARGING_LISTDUMP=file writes the records of its work table there, one a line
     // (the fields' bytes as stored), so that two builds' lists can be compared byte for byte.
-    auto previous = dorvanw::setTextListPresenter([](kerno::DOCUMENT& doc) {
+    auto previous = dorvanw::setTextListPresenter([](kerno::DOCUMENT& doc, const dorvanw::BeforePrinting& before) {
+      if (before && std::getenv("DORVAN_CHARGING_PAPER")) before();
       const char* dump = std::getenv("DORVAN_CHARGING_LISTDUMP");
       auto* area = db::Workspace::current().area(doc.DocWorkArea);
       if (!dump || !area) return;

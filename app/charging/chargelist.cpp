@@ -11,7 +11,6 @@
 #include "platform/text/strings.h"
 #include "platform/text/utf8.h"
 #include "platform/gui/presparam.h"
-#include "platform/print/printer.h"
 #include "platform/time/dates.h"
 #include "proclib/preview/gralist.h"
 #include "proclib/textlist/document.h"
@@ -194,19 +193,10 @@ ChargeList::~ChargeList() {
 }
 
 void ChargeList::open() {
-  if (doc_ || obi_) {
-    checkPaper(false);
-    return;
-  }
+  if (doc_ || obi_) return;
   // The version stays out of the list's page heading while the list exists.
   xv_ = pubVer();
   platform::setPub("pub_ver", Value(""));
-  // The paper question needs the print support: it loads on a thread of its own from the
-  // first person on, and the question waits for it only at the list's end, if ever. A run
-  // that lists nobody loads nothing.
-  platform::print::preloadPrinterSupport();
-  paperDue_ = true;
-  checkPaper(false);
   doc_ = std::make_unique<kerno::DOCUMENT>();
   doc_->setheader(fejt_);
   doc_->Title = trial_ ? kTrialTitle : kTitle;
@@ -530,19 +520,7 @@ void ChargeList::rejected(bool otp, const std::string& name, const std::string& 
   doc_->addline((trial_ ? platform::REPLICATE("- ", 35) : std::string(77, '-')) + "<BE>");
 }
 
-std::function<bool()>& ChargeList::printSupportReady() {
-  static std::function<bool()> ready = platform::print::printerSupportReady;
-  return ready;
-}
-
-void ChargeList::checkPaper(bool now) {
-  if (!paperDue_ || (!now && !printSupportReady()())) return;
-  paperDue_ = false;
-  LAPALL();
-}
-
 void ChargeList::end() {
-  checkPaper(true);
   if (obi_) {
     if (volt_) {
       kerno::GRALISTVEG(obi_, 0);
@@ -551,7 +529,9 @@ void ChargeList::end() {
     return;
   }
   if (!doc_) return;
-  showTextList(*doc_);
+  // The paper question needs the print support, which only printing the list needs: it is
+  // asked as the print dialog comes, not while the persons are listed.
+  showTextList(*doc_, [] { LAPALL(); });
   doc_->Destroy();
   doc_.reset();
   platform::setPub("pub_ver", Value(xv_));

@@ -6,7 +6,6 @@
 // print dialog.
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,18 +70,11 @@ class ChargeList {
   void end();
 
   bool graphic() const { return obi_ != nullptr; }
-  // Whether the print support is in place for the paper check (a test's stand-in replaces it).
-  static std::function<bool()>& printSupportReady();
   int wtetsor = 0;
   Cents wvege = 0;
 
  private:
   void open();
-  // The default printer's paper check of the text list (LAPALL), due from its opening: made
-  // once the print support has loaded (a run loads it on a thread of its own meanwhile), so
-  // that the list goes on rather than wait for it; at the list's end at the latest.
-  void checkPaper(bool now);
-  bool paperDue_ = false;
   // S_LISTAIR's line from the row's parts (the menu tallies' rows are no list rows).
   void itemLine(bool care, std::string_view text, double quantity, Cents total, platform::Date day,
                 std::string_view suffix);

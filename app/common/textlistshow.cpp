@@ -7,7 +7,10 @@ namespace dorvanw {
 namespace {
 
 // The document's print dialog, centred, with its help button.
-void printDialog(kerno::DOCUMENT& doc) { doc.UserInterface(-2, -2, {}, true); }
+void printDialog(kerno::DOCUMENT& doc, const BeforePrinting& beforePrinting) {
+  if (beforePrinting) beforePrinting();
+  doc.UserInterface(-2, -2, {}, true);
+}
 
 TextListPresenter& presenter() {
   static TextListPresenter p = printDialog;
@@ -16,10 +19,10 @@ TextListPresenter& presenter() {
 
 }  // namespace
 
-void showTextList(kerno::DOCUMENT& doc) {
+void showTextList(kerno::DOCUMENT& doc, const BeforePrinting& beforePrinting) {
   // A presenter may read the work table directly.
   doc.storeLines();
-  presenter()(doc);
+  presenter()(doc, beforePrinting);
 }
 
 TextListPresenter setTextListPresenter(TextListPresenter p) {

@@ -10,17 +10,13 @@
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
 
-#include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 
-#include "platform/sys/background.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
@@ -114,60 +110,6 @@ std::string defaultPrinter() {
   const QString def = QPrinterInfo::defaultPrinterName();
   return def.isEmpty() ? std::string(kPdfPrinterName) : def.toStdString();
 }
-
-namespace {
-
-// The plugin files of the folders as Qt's loader takes them: the visible files (a link
-// to a file among them) named "*.so", each folder's in name order.
-std::vector<std::string> pluginFiles(const std::vector<std::string>& folders) {
-  std::vector<std::string> out;
-  for (const std::string& folder : folders) {
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (name.size() <= 3 || name[0] == '.' || name.compare(name.size() - 3, 3, ".so") != 0) continue;
-      std::error_code kind;
-      if (it->is_regular_file(kind)) names.push_back(it->path().string());
-    }
-    std::sort(names.begin(), names.end());
-    out.insert(out.end(), names.begin(), names.end());
-  }
-  return out;
-}
-
-// Set while the preload is given to the background thread and not over yet.
-std::atomic<bool>& preloading() {
-  static std::atomic<bool> on{false};
-  return on;
-}
-
-}  // namespace
-
-void preloadPrinterSupport() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // The folders Qt's loader looks in (Qt's own settings are read on this thread); their
-    // files are listed on the other thread too, by a plain folder read: Qt's listing with a
-    // name filter compiles a pattern first and took more than the rest of the preload.
-    std::vector<std::string> folders;
-    for (const QString& dir : QCoreApplication::libraryPaths())
-      folders.push_back(QFile::encodeName(dir + QStringLiteral("/printsupport")).toStdString());
-    if (folders.empty()) return;
-    preloading() = true;
-    const bool given = platform::sys::runInBackground([folders = std::move(folders)] {
-      // The handles stay open: Qt's load of the same file then only counts another user.
-      // A file that does not load is Qt's to report when it tries.
-      for (const std::string& f : pluginFiles(folders)) ::dlopen(f.c_str(), RTLD_NOW | RTLD_LOCAL);
-      preloading() = false;
-    });
-    if (!given) preloading() = false;
-  });
-}
-
-void waitForPrinterSupportPreload() { platform::sys::waitForBackground(); }
-
-bool printerSupportReady() { return !preloading(); }
 
 // ---- Printer ------------------------------------------------------------------------
 

@@ -38,18 +38,6 @@ std::vector<std::string> printerList();
 // The default printer: the CUPS default queue when there is one, else the PDF printer.
 std::string defaultPrinter();
 
-// Starts loading the print support libraries (Qt's plugin and the printing system's
-// libraries it draws in) on a thread of its own, once per process. Their first load takes
-// a few milliseconds; a task that will ask about printers later calls this at its start,
-// and the later question finds them in place. Only a head start: nothing waits for it but
-// the process's end.
-void preloadPrinterSupport();
-// Waits until the load started by preloadPrinterSupport is over (at once when none runs).
-void waitForPrinterSupportPreload();
-// Whether a question about printers would find the print support in place: no preload was
-// started, or it is over. Never waits.
-bool printerSupportReady();
-
 // {width, height, left, bottom, right, top}: paper size and printable area, 0.1 mm.
 struct PaperSize {
   double width = 0;

@@ -376,10 +376,10 @@ TEST_F(Charging, ItemLinesCutTheNameToItsColumnAndDateSupplementsAndCancellation
   EXPECT_EQ(std::vector<std::string>(first + 1, first + 1 + static_cast<long>(want.size())), want);
 }
 
-// The text list asks about the default printer's paper once, as soon as the print support
-// is in place (a run loads it meanwhile on a thread of its own), and before it shows at the
-// latest: the persons are listed meanwhile, not kept waiting.
-TEST_F(Charging, TheListAsksAboutThePaperOnceThePrintSupportIsInPlaceOrBeforeItShows) {
+// The text list asks about the default printer's paper once, as its print dialog comes:
+// the question needs the print support, which nothing before printing needs, so the
+// persons are listed without it. A list with nobody on it shows nothing and asks nothing.
+TEST_F(Charging, TheListAsksAboutThePaperOnceAsItsPrintDialogComes) {
   apptest::CapturedLists lists;
   int asked = 0;
   std::size_t shownBefore = 0;  // lists shown when it asked
@@ -388,9 +388,6 @@ TEST_F(Charging, TheListAsksAboutThePaperOnceThePrintSupportIsInPlaceOrBeforeItS
     shownBefore = lists.lists.size();
     return std::pair<double, double>{2100, 2970};
   });
-  bool ready = false;
-  const auto keep = ChargeList::printSupportReady();
-  ChargeList::printSupportReady() = [&] { return ready; };
   const auto person = [](ChargeList& list, const char* name) {
     list.personBlock({"Mód 1", "Mód 2", "Mód 3", "Mód 4"}, "1", "1", "001", "Csoport", name, "(március)");
     list.S_LISTAIR({"", "Ebéd", 3, cents(1500), {}}, " ");
@@ -399,25 +396,19 @@ TEST_F(Charging, TheListAsksAboutThePaperOnceThePrintSupportIsInPlaceOrBeforeItS
   {
     ChargeList list;
     person(list, "Kiss Anna");
-    EXPECT_EQ(asked, 0) << "not while the print support loads";
-    ready = true;
     person(list, "Nagy Béla");
-    EXPECT_EQ(asked, 1);
     person(list, "Tóth Cili");
+    EXPECT_EQ(asked, 0) << "not while the persons are listed";
     list.end();
     EXPECT_EQ(asked, 1) << "once";
+    EXPECT_EQ(shownBefore, 0u) << "before the list shows";
   }
-  ready = false;
-  asked = 0;
   {
     ChargeList list;
-    person(list, "Kiss Anna");
     list.end();
-    EXPECT_EQ(asked, 1) << "at the end, when the support never came";
-    EXPECT_EQ(shownBefore, 1u) << "before the list shows";
   }
-  EXPECT_EQ(lists.lists.size(), 2u);
-  ChargeList::printSupportReady() = keep;
+  EXPECT_EQ(asked, 1) << "nothing listed, nothing asked";
+  EXPECT_EQ(lists.lists.size(), 1u);
   dorvanw::setPaperQuery(previous);
 }
 

@@ -21,7 +21,9 @@ namespace apptest {
 // The text lines a list hands to the user, each piece joined (tags kept).
 struct CapturedLists {
   CapturedLists() {
-    previous = dorvanw::setTextListPresenter([this](kerno::DOCUMENT& doc) {
+    // The list stands for its print dialog: what is asked before that is asked here.
+    previous = dorvanw::setTextListPresenter([this](kerno::DOCUMENT& doc, const dorvanw::BeforePrinting& before) {
+      if (before) before();
       std::vector<std::string> lines(1);
       for (const auto& p : doc.pieces()) {
         // A line ends at its line feed and the header section at its end tag.

@@ -78,7 +78,8 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 // printer takes them, and the document's lines with their tags.
 struct CharacterJobs {
   CharacterJobs() {
-    previous = dorvanw::setTextListPresenter([this](kerno::DOCUMENT& doc) {
+    previous = dorvanw::setTextListPresenter([this](kerno::DOCUMENT& doc, const dorvanw::BeforePrinting& before) {
+      if (before) before();
       std::vector<std::string> lines(1);
       for (const auto& p : doc.pieces()) {
         if (p.type == 'C' && (p.text == "<LF>" || p.text == "<HE>")) lines.emplace_back();

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
 #include <QtGui/QImage>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,30 +66,6 @@ TEST_F(PrinterTest, PdfPrinterIsAlwaysInstalled) {
   EXPECT_EQ(std::count(list.begin(), list.end(), kPdfPrinterName), 1);
   EXPECT_FALSE(defaultPrinter().empty());
   EXPECT_EQ(spoolerCount(), int(list.size()));
-}
-
-// The print support's libraries load ahead on a thread of their own, so that the first
-// question about printers finds them in place. In a fresh process: another test's question
-// loads them anyway.
-TEST_F(PrinterTest, PrinterSupportLoadsAheadOnItsOwnThread) {
-  std::vector<std::string> plugins;
-  for (const QString& dir : QCoreApplication::libraryPaths())
-    for (const QFileInfo& f : QDir(dir + "/printsupport").entryInfoList({"*.so"}, QDir::Files))
-      plugins.push_back(QFile::encodeName(f.absoluteFilePath()).toStdString());
-  if (plugins.empty()) GTEST_SKIP() << "no print support plugin installed";
-  const auto loaded = [&] {
-    return std::all_of(plugins.begin(), plugins.end(),
-                       [](const std::string& f) { return ::dlopen(f.c_str(), RTLD_LAZY | RTLD_NOLOAD) != nullptr; });
-  };
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        if (loaded()) std::_Exit(2);  // a test that proves nothing
-        preloadPrinterSupport();
-        waitForPrinterSupportPreload();
-        std::_Exit(loaded() ? 0 : 3);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PrinterTest, PaperSizeOfThePdfPrinter) {
