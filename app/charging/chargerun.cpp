@@ -494,11 +494,10 @@ void ChargeRun::closing() {
   if (oldClose.isDate() && oldClose.date() > wtvzar) wtvzar = oldClose.date();
   db::fieldPutByName("TVZAR", Value(wtvzar));
   jAfter();
-  jFlush();
-  // With the journal, the closing unit's commit of every table follows and syncs this one
-  // together with the others; without it this is the change's own sync.
+  // With the journal, the closing unit's commit of every table follows and writes and syncs
+  // this one together with the others, after the unit's lines (which the event's below
+  // join, all of them synced at once); without it this is the change's own sync.
   if (!journal_) db::DBCOMMIT();
-  else if (db::WorkArea* a = areaOf("PARAMET")) a->commit(false);
   if (volt) {
     const std::string text = "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg);
     if (journal_) journal_->event("A", text);

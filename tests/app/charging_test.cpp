@@ -1952,6 +1952,43 @@ TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNot
   EXPECT_FALSE(RunJournal().unfinished());
 }
 
+// The closing unit (the parameter record's new period and the event log's line) puts the
+// parameter record's lines on the disk with the log's append intention, in one sync ahead of
+// both tables' writes; the log record's number follows in one more (the log writes the record
+// itself), and its closing line in a third, after the syncs of both tables.
+TEST(ChargingJournal, TheClosingUnitsParameterLinesGoToTheDiskWithTheEventLogsAppend) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  const std::size_t events = d.rows("esemeny").size();
+  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
+  {
+    testfault::WriteLog log(d.data());
+    chargeWithJournal();
+    const auto& calls = testfault::WriteLog::calls();
+    // The closing unit's calls: those after the last batch's sync of the invoices.
+    const auto lastBatch = std::find(calls.rbegin(), calls.rend(), std::make_pair('S', std::string("szlafej.dbf")));
+    ASSERT_NE(lastBatch, calls.rend());
+    const std::vector<std::pair<char, std::string>> closing(lastBatch.base(), calls.end());
+    const auto journalSyncs = std::count(closing.begin(), closing.end(), std::make_pair('S', std::string("terheles.jnl")));
+    EXPECT_EQ(journalSyncs, 3);
+    const auto firstSync = std::find(closing.begin(), closing.end(), std::make_pair('S', std::string("terheles.jnl")));
+    for (const char* file : {"esemeny.dbf", "paramet.dbf"}) {
+      const auto written = std::find(closing.begin(), closing.end(), std::make_pair('W', std::string(file)));
+      ASSERT_NE(written, closing.end()) << file;
+      EXPECT_LT(firstSync - closing.begin(), written - closing.begin()) << file << " written before the lines covering it";
+      const auto synced = std::find(written, closing.end(), std::make_pair('S', std::string(file)));
+      ASSERT_NE(synced, closing.end()) << file;
+      EXPECT_NE(std::find(synced, closing.end(), std::make_pair('S', std::string("terheles.jnl"))), closing.end())
+          << file << " synced after the closing line's sync";
+    }
+  }
+  EXPECT_EQ(d.rows("esemeny").size(), events + 1);
+  EXPECT_FALSE(RunJournal().unfinished());
+}
+
 // A run killed in its second unit: the other workstation's billing task (here the start's
 // recovery, as "Befizetések karbantartása" does it) undoes the open unit and says whose
 // task it was, when it was started and where to finish it; the killed workstation's next
