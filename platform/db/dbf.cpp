@@ -49,6 +49,11 @@ struct DbfFile::Held {
   // comes back to a month's worth of stretches, not to the whole table. The room is filled
   // from its start; once full, every stretch goes and it fills again.
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
+  // The stretch a miss reads where the walk comes back to what it read (readRecordsHeld).
+  // (after the first kWideAfter misses of the hold: a lock taken for a few jumps reads
+  // only the neighbourhoods of the records it asks for)
+  static constexpr std::size_t kWideBytes = std::size_t{32} << 10;
+  static constexpr std::uint32_t kWideAfter = 16;
   std::map<std::uint32_t, Stretch> stretches;  // by their first record
   std::unique_ptr<char[]> room;
   std::size_t used = 0;
@@ -1128,7 +1133,7 @@ void DbfFile::dropHeldFrom(std::uint32_t n) const {
   if (over) held_->clear();
 }
 
-std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const {
+std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf, std::uint32_t within) const {
   if (first == 0 || n == 0) return 0;
   if (!held_) held_ = std::make_unique<Held>();
   Held& h = *held_;
@@ -1141,6 +1146,11 @@ std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, cha
     ++h.found;
     return k;
   }
+  return readMissed(first, n, buf, within);
+}
+
+std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* buf, std::uint32_t within) const {
+  Held& h = *held_;
   ++h.missed;
   // Read up to the next stretch kept, never into it: a jump that lands just before records
   // read earlier (the next persons' lines, visited in another order than the table's) reads
@@ -1156,6 +1166,29 @@ std::uint32_t DbfFile::readRecordsHeld(std::uint32_t first, std::uint32_t n, cha
     h.passing = true;
     h.clear();
     return readRecords(first, n, buf);
+  }
+  // A hold that has jumped to many places over a table the room holds whole (a batch's
+  // persons, each person's lines beside those of persons it charges later) reads a wider
+  // stretch at a miss: the later jumps find it kept, and the table comes in a few reads
+  // instead of one for every person or two. Still no record is read twice in the hold, so
+  // a walk that never comes back reads at most the table once. Only the asked records go
+  // to buf.
+  const std::size_t whole = (std::size_t(first) - 1 + within) * len;
+  if (h.missed > Held::kWideAfter && within > ask && ask == n && whole <= Held::kMostBytes / 2) {
+    const std::uint32_t gap = next != h.stretches.end() ? next->first - first : within;
+    const auto wide = std::min({gap, within, static_cast<std::uint32_t>(std::max<std::size_t>(n, Held::kWideBytes / len))});
+    if (wide > ask)
+      if (char* p = h.take(std::size_t(wide) * len)) {
+        const std::uint32_t got = readRecords(first, wide, p);
+        // (p is the room's last stretch: what the file did not fill goes back to it)
+        h.used -= std::size_t(wide - got) * len;
+        if (got == 0) return 0;
+        h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
+        h.longest = std::max(h.longest, got);
+        const std::uint32_t give = std::min(got, n);
+        std::memcpy(buf, p, std::size_t(give) * len);
+        return give;
+      }
   }
   const std::uint32_t got = readRecords(first, ask, buf);
   if (got == 0) return got;

@@ -156,8 +156,9 @@ class DbfFile {
   // next stretch kept, never into it, so that no record is read twice in the hold. What comes
   // back runs on through the kept stretches that follow one another from first: fewer than n
   // where they end. Writes of this open go into the stretches; a write by another open of the
-  // file (writeStamp) drops them.
-  std::uint32_t readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // file (writeStamp) drops them. within: the records from first on that are the table's
+  // (n at least), which a miss may read and keep beyond n once jumps find what they read.
+  std::uint32_t readRecordsHeld(std::uint32_t first, std::uint32_t n, char* buf, std::uint32_t within = 0) const;
   // As readRecordsHeld, from the stretches kept alone (0 where none holds first): a walk's
   // step on from a jump's window reads nothing the hold has kept.
   std::uint32_t keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
@@ -239,6 +240,8 @@ class DbfFile {
   // One write's bookkeeping (dbf.cpp): the sync it makes due, and the stamp once it is made.
   class Writing;
   std::shared_ptr<std::atomic<std::uint64_t>> writes_;
+  // readRecordsHeld of records no stretch holds (kept apart: the found path stays short).
+  [[gnu::noinline]] std::uint32_t readMissed(std::uint32_t first, std::uint32_t n, char* buf, std::uint32_t within) const;
   // The stretches readRecordsHeld keeps (dbf.cpp); null until the first.
   struct Held;
   mutable std::unique_ptr<Held> held_;

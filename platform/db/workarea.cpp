@@ -947,7 +947,7 @@ void WorkArea::load(std::uint32_t recno) {
       // on past them reads as many again, then twice that.
       aheadShared_ = false;
       const std::uint32_t near = neighboursOf(len);
-      readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0);
+      readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0, onDisk - recno + 1);
       aheadSize_ = near;
     } else {
       aheadSize_ = kFirstAhead;
@@ -963,12 +963,13 @@ void WorkArea::load(std::uint32_t recno) {
   curKey_.reset();
 }
 
-void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep) {
+void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within) {
   const std::size_t len = buf_.size();
   // Alone with the file, records just passed stay when the walk goes on right after them
   // (up to keep of them): a second walk over the same lines reads nothing again.
   std::size_t at = 0;
-  if (privateMode() && aheadCount_ > 0 && aheadCount_ <= keep && aheadFirst_ + aheadCount_ == recno) {
+  const bool alone = privateMode();  // (asked once: the resize below could change it for all the compiler knows)
+  if (alone && aheadCount_ > 0 && aheadCount_ <= keep && aheadFirst_ + aheadCount_ == recno) {
     at = std::size_t(aheadCount_) * len;
   } else {
     aheadCount_ = 0;
@@ -980,8 +981,8 @@ void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t kee
   // A jump's neighbourhood, alone with the file: the file layer keeps it for a later jump
   // back to it, after this window has moved on.
   std::uint32_t got = 0;
-  if (!privateMode()) got = dbf_->readRecords(recno, n, ahead_.data() + at);
-  else if (keep == 0) got = dbf_->readRecordsHeld(recno, n, ahead_.data() + at);
+  if (!alone) got = dbf_->readRecords(recno, n, ahead_.data() + at);
+  else if (keep == 0) got = dbf_->readRecordsHeld(recno, n, ahead_.data() + at, within);
   else if ((got = dbf_->keptRecords(recno, n, ahead_.data() + at)) == 0) got = dbf_->readRecords(recno, n, ahead_.data() + at);
   aheadCount_ += got;
   if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);

@@ -564,8 +564,10 @@ class WorkArea {
   bool aheadShared_ = false;
   void load(std::uint32_t recno);
   // Reads n records from recno into the read-ahead window and the record buffer, keeping the
-  // window when it ends right at recno and holds at most keep records (alone with the file).
-  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep);
+  // window when it ends right at recno and holds at most keep records (alone with the file);
+  // within: the records from recno on that are on file, which the file layer may read and
+  // keep beyond n (DbfFile::readRecordsHeld).
+  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within = 0);
   void toPhantom(std::uint32_t count);
   // Every move tells its clients and moves its relations: asked inline, since most areas
   // have neither.

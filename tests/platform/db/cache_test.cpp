@@ -271,6 +271,36 @@ TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThan
   DBUNLOCK();
 }
 
+// Under the file lock a hold that has jumped to many places over a table its kept stretches
+// hold whole (a batch's persons, visited in another order than their lines lie in) reads
+// wider stretches at its later misses: the table comes in a few reads, still each record
+// once. Stretches of 4 KiB (71 of these records) would take a read for every two or three
+// visits here.
+TEST_F(Caching, AHoldJumpingAboutASmallTableReadsItInFewReadsEachRecordOnce) {
+  const int rows = 20000, stride = 620, passes = 20;
+  ASSERT_TRUE(DBCREATE(dir / "l", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 50, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "l", "", false));
+  for (int i = 1; i <= rows; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  DBCLOSEAREA();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "l", "a", true));
+  ASSERT_TRUE(FLOCK());
+  const std::uint64_t calls = recordReadCalls(), records = recordsRead();
+  double sum = 0, want = 0;
+  for (int p = 0; p < passes; ++p)
+    for (int r = 1 + p * (stride / passes); r <= rows; r += stride) {
+      DBGOTO(r);
+      sum += FIELDGET(1).num();
+      want += r;
+    }
+  EXPECT_EQ(sum, want);
+  EXPECT_LE(recordReadCalls() - calls, 80u);
+  EXPECT_LE(recordsRead() - records, static_cast<std::uint64_t>(rows)) << "each record once at most";
+  DBUNLOCK();
+}
+
 // Under the file lock the records a batch changed a few records apart reach the file in one
 // write, through the records between them as the file holds them: read in the hold and kept,
 // or, where the hold never read them, read from the file just before (a batch over a table
