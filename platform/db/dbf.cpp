@@ -1173,6 +1173,13 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
   // instead of one for every person or two. Still no record is read twice in the hold, so
   // a walk that never comes back reads at most the table once. Only the asked records go
   // to buf.
+  // Keeps the got records at p (in the room) as the stretch from first, which lies just
+  // before next (unless taking room dropped every stretch, next with them).
+  auto keep = [&](char* p, std::uint32_t got) {
+    const auto hint = h.stretches.empty() ? h.stretches.end() : next;
+    h.stretches.insert_or_assign(hint, first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
+    h.longest = std::max(h.longest, got);
+  };
   const std::size_t whole = (std::size_t(first) - 1 + within) * len;
   if (h.missed > Held::kWideAfter && within > ask && ask == n && whole <= Held::kMostBytes / 2) {
     const std::uint32_t gap = next != h.stretches.end() ? next->first - first : within;
@@ -1183,8 +1190,7 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
         // (p is the room's last stretch: what the file did not fill goes back to it)
         h.used -= std::size_t(wide - got) * len;
         if (got == 0) return 0;
-        h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
-        h.longest = std::max(h.longest, got);
+        keep(p, got);
         const std::uint32_t give = std::min(got, n);
         std::memcpy(buf, p, std::size_t(give) * len);
         return give;
@@ -1194,8 +1200,7 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
   if (got == 0) return got;
   if (char* p = h.take(std::size_t(got) * len)) {
     std::memcpy(p, buf, std::size_t(got) * len);
-    h.stretches.insert_or_assign(first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
-    h.longest = std::max(h.longest, got);
+    keep(p, got);
   }
   return got < ask ? got : got + keptRecords(first + got, n - got, buf + std::size_t(got) * len);
 }
