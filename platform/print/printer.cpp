@@ -10,7 +10,6 @@
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -130,15 +129,15 @@ namespace {
 
 // The page a printer of that name prints on, as a job of the orientation gets it: the PDF
 // printer's A4 with its margins, a queue's own paper and printable area. None, with the
-// reason, when no queue of that name is installed.
-std::optional<QPageLayout> pageLayoutOf(const std::string& name, int orientation, std::string* error) {
+// reason (in error, when given), when no queue of that name is installed.
+std::optional<QPageLayout> pageLayoutOf(const std::string& name, int orientation, std::string* error = nullptr) {
   QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                      QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
                      QPageLayout::Millimeter);
   if (!isPdfName(name)) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
     if (info.isNull()) {
-      *error = "Nincs telepítve ilyen nevű nyomtató: \"" + name + "\"";
+      if (error) *error = "Nincs telepítve ilyen nevű nyomtató: \"" + name + "\"";
       return std::nullopt;
     }
     // The queue's own paper and printable area.
@@ -162,8 +161,7 @@ PaperSize paperOf(const QPageLayout& l) {
 
 std::optional<PaperSize> printerPaper(std::string_view deviceName, int orientation) {
   const std::string name = deviceName.empty() ? defaultPrinter() : std::string(deviceName);
-  std::string error;
-  const auto layout = pageLayoutOf(name, orientation, &error);
+  const auto layout = pageLayoutOf(name, orientation);
   if (!layout) return std::nullopt;
   return paperOf(*layout);
 }
