@@ -56,11 +56,10 @@ void releaseTables(TableAliases aliases) {
 }
 
 void syncTables(TableAliases aliases) {
-  // Every table's writes first, so that their syncs wait for the disk together.
+  std::vector<db::WorkArea*> areas;
   for (const char* alias : aliases)
-    if (db::WorkArea* a = areaOf(alias)) a->startCommit();
-  for (const char* alias : aliases)
-    if (db::WorkArea* a = areaOf(alias)) a->commit(true);
+    if (db::WorkArea* a = areaOf(alias)) areas.push_back(a);
+  db::commitTogether(areas);
 }
 
 }  // namespace dorvanw::charging

@@ -1030,10 +1030,9 @@ void JournalUnit::syncChanged() {
     for (const auto& t : tables_) changed = changed || (t.changedIn == id_ && t.stamp == a.stamp());
     if (changed) areas.push_back(&a);
   }
-  // Every file's writes started first, so that the syncs wait for the disk together; a
-  // file nothing was written to since its last sync costs no call.
-  for (db::WorkArea* a : areas) a->startCommit();
-  for (db::WorkArea* a : areas) a->commit(true);
+  // The syncs wait for the disk together; a file nothing was written to since its last sync
+  // costs no call.
+  db::commitTogether(areas);
   for (const std::string& folder : folders_)
     if (const int err = platform::sys::io::syncFolder(folder))
       db::fail(db::dbgen::Write, std::string("cannot sync the folder: ") + std::strerror(err), folder, db::osCodeOf(err));

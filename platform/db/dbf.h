@@ -89,6 +89,8 @@ class DbtFile {
   // its last sync); startWriteBack starts it without waiting.
   void sync();
   void startWriteBack();
+  // What sync would wait for, to be synced beside other files' (sys::io::syncTogether).
+  void dueSyncs(std::vector<sys::io::DueSync>& out) { out.push_back({&syncDue_, fd_}); }
   // Closes the descriptor. A failure (a late write error of a network share) of a file with
   // writes no sync has covered throws as a failed write naming the file, the file closed all
   // the same (tell = false: a file whose writes no longer matter, its failure dropped). The
@@ -189,6 +191,11 @@ class DbfFile {
   // Starts the write-back of what sync would wait for, so that the syncs of several files
   // wait for the disk together.
   void startWriteBack();
+  // What sync would wait for (the memo's too), to be synced beside other files'.
+  void dueSyncs(std::vector<sys::io::DueSync>& out) {
+    out.push_back({&syncDue_, fd_});
+    if (memo_) memo_->dueSyncs(out);
+  }
   // Closes the table's descriptor and its memo's as DbtFile::close does.
   void close(bool tell = true);
   // Whole records (a flag byte ' ' or '*' and the fields) the file holds past the header's

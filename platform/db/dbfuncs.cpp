@@ -545,13 +545,10 @@ void DBCOMMIT() {
   if (auto* a = cur()) a->commit();
 }
 void DBCOMMITALL() {
-  // Every area's writes, and the start of their files' write-back, before the first wait:
-  // the disk takes the files together, and each sync after finds its data on the way.
-  const auto used = ws().usedAreas();
-  for (int n : used)
-    if (auto* a = ws().area(n)) a->startCommit();
-  for (int n : used)
-    if (auto* a = ws().area(n)) a->commit();
+  std::vector<WorkArea*> areas;
+  for (int n : ws().usedAreas())
+    if (auto* a = ws().area(n)) areas.push_back(a);
+  commitTogether(areas);
 }
 void DBPACK() {
   if (auto* a = cur()) a->pack();

@@ -598,6 +598,9 @@ class NtxImpl final : public NtxFile {
   void startWriteBack() override {
     if (writable_) syncDue_.startWriteBack(fd_);
   }
+  void dueSyncs(std::vector<sys::io::DueSync>& out) override {
+    if (writable_) out.push_back({&syncDue_, fd_});
+  }
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {

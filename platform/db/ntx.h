@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/sys/checkedio.h"
 
 namespace platform::db {
 
@@ -161,6 +162,9 @@ class NtxFile {
   // Starts the write-back of what flush(true) would wait for, without waiting (after the
   // pending changes are written by flush(false)).
   virtual void startWriteBack() = 0;
+  // What flush(true) would wait for, to be synced beside other files' (sys::io::syncTogether)
+  // before that flush, which then tells its answer.
+  virtual void dueSyncs(std::vector<sys::io::DueSync>& out) = 0;
 
   // Holds the file's lock across several operations (a bulk append under a file lock, a
   // browse filling a page): exclusive = write lock. Calls nest; release() of the outermost

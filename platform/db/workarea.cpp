@@ -2662,6 +2662,22 @@ void WorkArea::startCommit() {
   writeBackStarted();
 }
 
+void WorkArea::dueSyncs(std::vector<sys::io::DueSync>& out) const {
+  if (!dbf_) return;
+  if (!dbf_->readOnlyFd()) dbf_->dueSyncs(out);
+  for (const auto& o : orders_) o->file->dueSyncs(out);
+}
+
+void commitTogether(const std::vector<WorkArea*>& areas) {
+  // Every area's writes, and the start of their files' write-back, before the first wait;
+  // then the waits made at once, each commit telling its own files' answers in its turn.
+  for (WorkArea* a : areas) a->startCommit();
+  std::vector<sys::io::DueSync> due;
+  for (WorkArea* a : areas) a->dueSyncs(due);
+  sys::io::syncTogether(due);
+  for (WorkArea* a : areas) a->commit(true);
+}
+
 void WorkArea::writeBackStarted() {
   for (auto& o : orders_) o->file->flush(false);
   if (!dbf_->readOnlyFd()) dbf_->startWriteBack();

@@ -342,6 +342,9 @@ class WorkArea {
   // areas before their commits, the syncs wait for the disk together, not one file after
   // another.
   void startCommit();
+  // What commit(true) would wait for, after startCommit: its files, to be synced beside
+  // other areas' (commitTogether).
+  void dueSyncs(std::vector<sys::io::DueSync>& out) const;
   // After a failure of what had to reach the disk before them (the lines of a journal that
   // undoes them): the record being changed and every record and index change this area
   // keeps back go, never written; what reached the files stays.
@@ -757,6 +760,11 @@ class WorkArea {
   int suspended_ = 0;
   Value cargo_;
 };
+
+// Commits the areas together (a unit's or DBCOMMITALL's end): every area's writes first,
+// then the syncs they have due made at once (sys::io::syncTogether), then each area's
+// commit(true), which tells its files' answers as ever and marks what it settled.
+void commitTogether(const std::vector<WorkArea*>& areas);
 
 // The two in the header: a run reads and writes a record's fields by them, hundreds of
 // thousands of times, each a few compares around a copy.

@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/heldfolder.h"
@@ -221,6 +226,115 @@ int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string
 
 int syncData(int fd, const std::string& path) {
   return syncLoop(path, [fd] { return ::fdatasync(fd); });
+}
+
+int SyncDue::syncDataAnswered(int fd, const std::string& path) {
+  bool first = true;
+  return syncLoop(path, [&] {
+    if (!first) return ::fdatasync(fd);
+    first = false;
+    return 0;
+  });
+}
+
+namespace {
+// Threads that wait for the disk beside the caller's. Made once, at the first syncs made
+// together, and kept (detached: nothing of theirs outlives a sync run, and a process ends
+// without waiting for them); a thread that cannot be made leaves its share to the others
+// and the caller.
+class SyncHelpers {
+ public:
+  static SyncHelpers& get() {
+    static SyncHelpers* helpers = new SyncHelpers;
+    return *helpers;
+  }
+  // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno); false in a forked
+  // child, which has none of the threads.
+  bool run(const std::vector<int>& fds, std::vector<int>& errs) {
+    if (::getpid() != pid_) return false;
+    std::unique_lock lock(mutex_);
+    fds_ = &fds;
+    errs_ = &errs;
+    next_.store(0, std::memory_order_relaxed);
+    left_ = threads_;
+    ++round_;
+    lock.unlock();
+    wake_.notify_all();
+    work(fds, errs);
+    lock.lock();
+    idle_.wait(lock, [&] { return left_ == 0; });
+    fds_ = nullptr;
+    errs_ = nullptr;
+    return true;
+  }
+
+ private:
+  static constexpr int kThreads = 3;  // with the caller, four syncs waiting at once
+
+  SyncHelpers() : pid_(::getpid()) {
+    for (int i = 0; i < kThreads; ++i) {
+      try {
+        std::thread([this] { loop(); }).detach();
+        ++threads_;
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+
+  void loop() {
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return round_ != seen; });
+      seen = round_;
+      const std::vector<int>* fds = fds_;
+      std::vector<int>* errs = errs_;
+      lock.unlock();
+      work(*fds, *errs);
+      lock.lock();
+      if (--left_ == 0) idle_.notify_one();
+    }
+  }
+
+  void work(const std::vector<int>& fds, std::vector<int>& errs) {
+    for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
+      int err = 0;
+      for (int interrupts = 0; ::fdatasync(fds[i]) != 0; ++interrupts) {
+        err = errno;
+        if (err != EINTR || interrupts >= kMaxInterrupts) break;
+        err = 0;
+      }
+      errs[i] = err;
+    }
+  }
+
+  const pid_t pid_;
+  int threads_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::uint64_t round_ = 0;
+  int left_ = 0;
+  const std::vector<int>* fds_ = nullptr;
+  std::vector<int>* errs_ = nullptr;
+  std::atomic<std::size_t> next_{0};
+};
+}  // namespace
+
+void syncTogether(const std::vector<DueSync>& files) {
+  std::vector<SyncDue*> dues;
+  std::vector<int> fds;
+  for (const DueSync& f : files) {
+    if (!f.due->waits() || std::find(dues.begin(), dues.end(), f.due) != dues.end()) continue;
+    dues.push_back(f.due);
+    fds.push_back(f.fd);
+  }
+  if (fds.size() < 2) return;
+  const int was = errno;  // the answers are told by the owners' syncs, not here
+  std::vector<int> errs(fds.size(), EINTR);
+  if (SyncHelpers::get().run(fds, errs))
+    for (std::size_t i = 0; i < dues.size(); ++i) dues[i]->answered(errs[i]);
+  errno = was;
 }
 
 int syncFile(int fd, const std::string& path) {

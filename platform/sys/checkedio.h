@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::sys::io {
 
@@ -83,10 +84,12 @@ class SyncDue {
     state_ = Started;
   }
   // syncData when due; 0 when nothing is due; the first failure's errno once one failed.
+  // A sync made beside others' since the last write (syncTogether) is taken as this call's
+  // own: only its answer is told here, as that of the call it stands for.
   int sync(int fd, const std::string& path) {
     if (state_ == Clean) return 0;
     if (state_ == Failed) return errno = err_;
-    const int err = syncData(fd, path);
+    const int err = state_ == Answered ? syncDataAnswered(fd, path) : syncData(fd, path);
     if (err == 0) state_ = Clean;
     else {
       state_ = Failed;
@@ -94,11 +97,38 @@ class SyncDue {
     }
     return err;
   }
+  // Whether the next sync still has the disk to wait for.
+  bool waits() const { return state_ == Written || state_ == Started; }
+  // The answer of a sync made for this file's writes so far beside others' (syncTogether):
+  // the file's own sync tells it later. A failure fails for good at once, as its own would.
+  void answered(int err) {
+    if (!waits()) return;
+    if (err == 0 || err == EINVAL) {
+      state_ = Answered;
+    } else if (err != EINTR) {  // (interrupted: its own sync makes the call again)
+      state_ = Failed;
+      err_ = err;
+    }
+  }
 
  private:
-  enum State : unsigned char { Clean, Written, Started, Failed } state_;
+  static int syncDataAnswered(int fd, const std::string& path);
+  enum State : unsigned char { Clean, Written, Started, Answered, Failed } state_;
   int err_ = 0;
 };
+
+// A file whose sync may be made beside others': its owner's due state and its descriptor.
+struct DueSync {
+  SyncDue* due;
+  int fd;
+};
+// Makes every sync these files' owners have due at once, on helper threads beside the
+// caller: the waits for the disk (one round trip each on a network share) overlap instead
+// of adding up. Each answer stays with its file until its owner's own sync, which tells it
+// just as its own call would have (a test's injected fault included, asked there as ever),
+// so what reaches the disk, the order of everything that relies on it and every message
+// stay the owners'. Fewer than two files due: nothing to overlap, nothing done here.
+void syncTogether(const std::vector<DueSync>& files);
 
 // Renames from to to and syncs the folder of to (and that of from when it is another).
 int renameSynced(const std::string& from, const std::string& to);

@@ -286,6 +286,51 @@ TEST(CheckedIo, AFailedSyncIsToldOnceByTheKernelAndForGoodBySyncDue) {
   ::close(fd);
 }
 
+// Syncs made together only overlap the waits: each file's answer is told by its owner's own
+// sync, in the owners' order, where a test's fault is asked as ever; a file written again
+// since is synced anew, one with nothing due is left alone, and a failure the disk told in
+// the pass stays the file's for good.
+TEST(CheckedIo, SyncsMadeTogetherAreToldByEachFilesOwnSync) {
+  testutil::TempDir d;
+  int fd[4];
+  io::SyncDue due[4];
+  for (int i = 0; i < 4; ++i) {
+    fd[i] = ::open((d / ("f" + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd[i], 0);
+    if (i < 3) {
+      due[i].written();
+      ASSERT_EQ(io::pwriteAll(fd[i], "ab", 2, 0, d / "f"), 0);
+    }
+  }
+  const int closed = ::dup(fd[0]);
+  ASSERT_GE(closed, 0);
+  ::close(closed);
+  io::SyncDue gone;
+  gone.written();
+  {
+    WriteFault fault({2, EIO, false, WriteOp::Sync});
+    io::syncTogether({{&due[0], fd[0]}, {&due[1], fd[1]}, {&due[2], fd[2]}, {&due[3], fd[3]}, {&gone, closed}});
+    EXPECT_EQ(WriteFault::seen(), 0) << "nothing told in the pass";
+    EXPECT_FALSE(due[0].waits());
+    EXPECT_TRUE(due[0].due()) << "still its owner's to tell";
+    due[2].written();
+    EXPECT_TRUE(due[2].waits()) << "written again: a sync of its own";
+    EXPECT_EQ(due[0].sync(fd[0], d / "f0"), 0);
+    EXPECT_EQ(due[1].sync(fd[1], d / "f1"), EIO) << "the fault asked at its owner's sync";
+    EXPECT_EQ(due[2].sync(fd[2], d / "f2"), 0);
+    EXPECT_EQ(due[3].sync(fd[3], d / "f3"), 0);
+    EXPECT_EQ(WriteFault::seen(), 3) << "one ask for each file due, none for the clean one";
+    EXPECT_EQ(gone.sync(closed, d / "gone"), EBADF) << "the disk's own failure, kept";
+    EXPECT_EQ(gone.sync(closed, d / "gone"), EBADF);
+    EXPECT_EQ(WriteFault::seen(), 3);
+  }
+  // A single file due has nothing to overlap: its owner's sync makes the call.
+  due[0].written();
+  io::syncTogether({{&due[0], fd[0]}, {&due[3], fd[3]}});
+  EXPECT_TRUE(due[0].waits());
+  for (int f : fd) ::close(f);
+}
+
 // The power cut the tests replay: before each sync, each file holds what its last sync put
 // on the disk, under the names its folder's last sync holds.
 TEST(CheckedIo, APowerCutLeavesOnlyWhatWasSynced) {
