@@ -239,17 +239,38 @@ struct KeptCodings {
   }
 };
 // The codings of a short character field's last texts: most such fields take a text they
-// took before (the year, an article's code, unit and VAT mark on each of its items).
-struct CodedTexts : KeptCodings<4, 16> {
+// took before (the year, an article's code, unit and VAT mark on each of its items). A text
+// is kept as two words, zero after its bytes, with its length: it is told from the others
+// by comparing words, not by calling on a comparison of its bytes for each.
+struct CodedTexts {
+  static constexpr std::size_t kSlots = 4, kLen = 16;
+  struct Entry {
+    std::size_t len = kLen + 1;  // none
+    std::uint64_t text[2]{};
+    char coded[kLen]{};
+  };
+  std::uint64_t stamp = 0;
   std::size_t next = 0;
+  Entry entries[kSlots];
   // The field's bytes for the text (a field of s.len <= kLen, a text of at most kLen bytes).
   const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
-    keepFor(areaStamp);
+    if (stamp != areaStamp) {
+      for (Entry& e : entries) e.len = kLen + 1;
+      stamp = areaStamp;
+    }
+    std::uint64_t words[2] = {0, 0};
+    std::memcpy(words, text.data(), text.size());
     for (const Entry& e : entries)
-      if (e.holds(text)) return e.coded;
+      if (e.len == text.size() && e.text[0] == words[0] && e.text[1] == words[1]) return e.coded;
     Entry& e = entries[next];
     next = (next + 1) % kSlots;
-    return e.code(text, s);
+    e.len = kLen + 1;
+    const std::size_t n = platform::cp852::encodeLossyInto(text, e.coded, s.len);
+    std::fill(e.coded + n, e.coded + s.len, ' ');
+    e.text[0] = words[0];
+    e.text[1] = words[1];
+    e.len = text.size();
+    return e.coded;
   }
 };
 // The same for a longer field (an item's name): its texts are many, and are kept by their

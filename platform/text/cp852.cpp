@@ -108,26 +108,31 @@ namespace {
 // encodeLossyInto; with Count, *chars gets the length in characters.
 template <bool Count>
 std::size_t encodeLossyPart(std::string_view utf8, char* out, std::size_t cap, std::size_t* chars) {
-  // Most texts written to fields are ASCII as far as the field takes them: one copy.
-  if (const std::size_t m = std::min(utf8.size(), cap); utf8::isAscii(utf8.substr(0, m))) {
-    std::memcpy(out, utf8.data(), m);
-    if constexpr (Count) *chars = m == utf8.size() ? m : m + utf8::length(utf8.substr(m));
-    return m;
-  }
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const char* in = utf8.data();
   std::size_t i = 0, n = 0;
   // Whether every character so far was taken as its lead byte says, as the count takes it.
   bool asCounted = true;
   while (i < utf8.size() && n < cap) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out[n++] = static_cast<char>(c);
-      ++i;
-      continue;
+    // Most of a text written to a field is ASCII, in runs between its accented letters (a
+    // whole name, or the words around one): each run is copied eight bytes at a time.
+    const std::size_t room = std::min(utf8.size() - i, cap - n);
+    std::size_t k = 0;
+    for (; k + 8 <= room; k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, in + i + k, 8);
+      if (w & kHighBits) break;
+      std::memcpy(out + n + k, &w, 8);
     }
+    for (; k < room && static_cast<unsigned char>(in[i + k]) < 0x80; ++k) out[n + k] = in[i + k];
+    i += k;
+    n += k;
+    if (k == room) break;
+    const unsigned char c = static_cast<unsigned char>(in[i]);
     // A two-byte sequence (every accented letter of the code page) decoded here, as next
     // decodes it; the rest by next.
-    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-      const char32_t cp = static_cast<char32_t>((c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size() && (static_cast<unsigned char>(in[i + 1]) & 0xC0) == 0x80) {
+      const char32_t cp = static_cast<char32_t>((c & 0x1F) << 6 | (static_cast<unsigned char>(in[i + 1]) & 0x3F));
       const int b = cp < 0x80 ? static_cast<int>(cp) : kReverse.byte[cp];
       out[n++] = static_cast<char>(b == 0 && cp != 0 ? '?' : b);
       i += 2;
@@ -138,7 +143,7 @@ std::size_t encodeLossyPart(std::string_view utf8, char* out, std::size_t cap, s
     if constexpr (Count) asCounted = asCounted && i - at == utf8::seqLen(c);
     out[n++] = static_cast<char>(b < 0 ? '?' : b);
   }
-  if constexpr (Count) *chars = asCounted ? n + utf8::length(utf8.substr(i)) : utf8::length(utf8);
+  if constexpr (Count) *chars = asCounted ? n + (i == utf8.size() ? 0 : utf8::length(utf8.substr(i))) : utf8::length(utf8);
   return n;
 }
 

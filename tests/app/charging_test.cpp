@@ -2748,20 +2748,25 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
       fields::put<"DATUM">(a, Value(day));
       EXPECT_EQ(fields::day<"DATUM">(a), day) << platform::DTOS(day) << " round " << round;
     }
-  const std::string texts[] = {"*", " ", "", "0000001234/2024", "0000001234/2024 and more than fits", "Ő"};
-  for (const std::string& t : texts) {
-    db::DBGOTO(1);
-    fields::put<"OKSZLA">(a, Value(t));
-    fields::put<"ZARVA">(a, Value(t));
-    const std::string byValue = std::string(a.fieldBytes(a.fieldPos("OKSZLA"))) + "|" +
-                                std::string(a.fieldBytes(a.fieldPos("ZARVA")));
-    db::DBGOTO(2);
-    fields::putText<"OKSZLA">(a, t);
-    fields::putText<"ZARVA">(a, t);
-    EXPECT_EQ(std::string(a.fieldBytes(a.fieldPos("OKSZLA"))) + "|" + std::string(a.fieldBytes(a.fieldPos("ZARVA"))),
-              byValue)
-        << t;
-  }
+  // Short texts are kept by their bytes: more of one length than are kept, texts differing
+  // only in their last byte or in a byte past the first eight, met again after the others.
+  const std::string texts[] = {"*", " ", "", "0000001234/2024", "0000001234/2024 and more than fits", "Ő",
+                               "0001", "0002", "0011", "0012", "0001", "000", "0000001234/2025", "0000001235/2024",
+                               "0000001234/2024", "Ő1", "Ő2", "*"};
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& t : texts) {
+      db::DBGOTO(1);
+      fields::put<"OKSZLA">(a, Value(t));
+      fields::put<"ZARVA">(a, Value(t));
+      const std::string byValue = std::string(a.fieldBytes(a.fieldPos("OKSZLA"))) + "|" +
+                                  std::string(a.fieldBytes(a.fieldPos("ZARVA")));
+      db::DBGOTO(2);
+      fields::putText<"OKSZLA">(a, t);
+      fields::putText<"ZARVA">(a, t);
+      EXPECT_EQ(std::string(a.fieldBytes(a.fieldPos("OKSZLA"))) + "|" + std::string(a.fieldBytes(a.fieldPos("ZARVA"))),
+                byValue)
+          << t;
+    }
   // A settled line's STADAG takes its TADAG: as the number's text where TADAG holds just
   // that, else the number printed again. Its amount read from the bytes is the one read by
   // value.

@@ -1,6 +1,9 @@
 // The CP852 boundary: every byte round-trips, characters outside CP852 become "?".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/text/cp852.h"
 #include "platform/text/utf8.h"
 
@@ -114,6 +117,31 @@ TEST(Cp852, IntoARoomWithTheCountGivesTheSameBytesAndTheWholeLengthAsCounted) {
       EXPECT_EQ(std::string(counted, n), std::string(plain, n)) << in << " in " << cap;
       EXPECT_EQ(chars, platform::utf8::length(in)) << in << " in " << cap;
     }
+}
+
+TEST(Cp852, IntoARoomCodesEachCharacterAndWritesNothingPastWhatItCoded) {
+  // Long ASCII runs between accented letters, at every room: the runs are copied by words,
+  // which must stop at a letter and at the room's end alike.
+  const std::string cases[] = {"Ebéd - január (Kovács Péter Árpád-menü)", "abcdefghijklmnopqrstuvwxyzőABCDEFGHIJKLMNOPű",
+                               "ő0123456789abcdef0123456789abcdefé", "  Étkezési utalvány", "abcdefgh", "x日本abcdefghijkl"};
+  for (const std::string& in : cases) {
+    std::string want;
+    for (std::size_t i = 0; i < in.size();) {
+      const std::size_t len = platform::utf8::seqLen(static_cast<unsigned char>(in[i]));
+      want += cp852::encodeLossy(in.substr(i, len));
+      i += len;
+    }
+    for (std::size_t cap = 0; cap <= want.size() + 2; ++cap) {
+      char out[80];
+      std::fill(std::begin(out), std::end(out), '#');
+      std::size_t chars = 0;
+      const std::size_t n = cp852::encodeLossyInto(in, out, cap, chars);
+      EXPECT_EQ(std::string(out, n), want.substr(0, cap)) << in << " in " << cap;
+      EXPECT_EQ(chars, platform::utf8::length(in)) << in << " in " << cap;
+      EXPECT_EQ(std::string(out + n, 80 - n), std::string(80 - n, '#')) << in << " in " << cap;
+      EXPECT_EQ(cp852::encodeLossyInto(in, out, cap), n) << in << " in " << cap;
+    }
+  }
 }
 
 TEST(Cp1252, Decode) {
