@@ -212,6 +212,15 @@ inline void copyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
   else if (n >= 4 && n < 8) copyEnds<std::uint32_t>(d, s, n);
   else std::memcpy(d, s, n);
 }
+// copyBytes in the caller, for the key a walk's step or a seek hands back: the call would
+// cost about as much as the copy.
+[[gnu::always_inline]] inline void copyKey(void* d, const void* s, std::size_t n) {
+  auto* to = static_cast<std::uint8_t*>(d);
+  const auto* from = static_cast<const std::uint8_t*>(s);
+  if (n >= 16 && n <= 32) copyEnds<Bytes16>(to, from, n);
+  else if (n >= 8 && n < 16) copyEnds<std::uint64_t>(to, from, n);
+  else std::memcpy(to, from, n);
+}
 
 // Fills a page from a list of entries (recno + key, entrySize bytes each) and count + 1
 // children, in the standard slot order.
@@ -472,9 +481,11 @@ class NtxImpl final : public NtxFile {
       const std::uint8_t* k = key.size() == keyBuf_.size() ? reinterpret_cast<const std::uint8_t*>(key.data())
                                                             : normKey(key);
       std::uint32_t r = 0;
-      if (!neighbourAt(k, recno, forward, r)) return false;
-      if (key.size() == bestKey_.size()) std::memcpy(key.data(), bestKey_.data(), key.size());
-      else key.assign(bestKey_);
+      const std::uint8_t* found = neighbourAt(k, recno, forward, r);
+      if (!found) return false;
+      // (found may be the page's bytes, or bestKey_: never the caller's key)
+      if (key.size() == bestKey_.size()) copyKey(key.data(), found, key.size());
+      else key.assign(reinterpret_cast<const char*>(found), bestKey_.size());
       recno = r;
       return true;
     });
@@ -484,7 +495,7 @@ class NtxImpl final : public NtxFile {
     return readOp(last ? "seekLast" : "seek", [&] {
       std::uint32_t r = 0;
       if (!seekAt(key, last, r)) return false;
-      if (found.size() == bestKey_.size()) std::memcpy(found.data(), bestKey_.data(), found.size());
+      if (found.size() == bestKey_.size()) copyKey(found.data(), bestKey_.data(), found.size());
       else found.assign(bestKey_);
       recno = r;
       return true;
@@ -1561,15 +1572,19 @@ class NtxImpl final : public NtxFile {
   // The first entry above (forward) or the last below (backward) (key, recno).
   std::optional<NtxEntry> neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward) {
     std::uint32_t bestRec = 0;
-    if (!neighbourAt(key, recno, forward, bestRec)) return std::nullopt;
-    return NtxEntry{bestKey_, bestRec};
+    const std::uint8_t* found = neighbourAt(key, recno, forward, bestRec);
+    if (!found) return std::nullopt;
+    return NtxEntry{std::string(reinterpret_cast<const char*>(found), bestKey_.size()), bestRec};
   }
 
-  // neighbour's answer left in bestKey_ and bestRec; false past the end.
-  bool neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
+  // neighbour's answer: its key's bytes (nullptr past the end) and bestRec. A step within
+  // the walk's page gives the bytes where they lie in the cached page (good until the next
+  // page is taken), which the caller copies once; a descent gives them in bestKey_.
+  const std::uint8_t* neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
     bool have = false;
+    const std::uint8_t* found = reinterpret_cast<const std::uint8_t*>(bestKey_.data());
     if (const std::uint8_t* it = walkOn(key, recno, forward)) {
-      std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+      found = it + 8;
       bestRec = rd32(it + 4);
       have = true;
     } else {
@@ -1586,7 +1601,7 @@ class NtxImpl final : public NtxFile {
         walkPath_[depth] = {p, j};
         if (cand >= 0 && cand < n) {
           const std::uint8_t* it = item(d, cand);
-          std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+          copyKey(bestKey_.data(), it + 8, bestKey_.size());
           bestRec = rd32(it + 4);
           have = true;
           at = cand;
@@ -1602,12 +1617,12 @@ class NtxImpl final : public NtxFile {
         walkPath_[atLevel].idx = at;
       }
     }
-    if (!have) return false;
+    if (!have) return nullptr;
     // A walk must move strictly: a broken order would otherwise loop for ever.
-    int c = keyBytesCmp(reinterpret_cast<const std::uint8_t*>(bestKey_.data()), key, bestKey_.size());
+    int c = keyBytesCmp(found, key, bestKey_.size());
     if (c == 0) c = bestRec < recno ? -1 : (bestRec > recno ? 1 : 0);
     if (forward ? c <= 0 : c >= 0) damaged("keys out of order");
-    return true;
+    return found;
   }
 
   std::optional<NtxEntry> seekImpl(std::string_view key, bool last) {
@@ -1630,7 +1645,7 @@ class NtxImpl final : public NtxFile {
       int cand = last ? j - 1 : j;
       if (cand >= 0 && cand < n) {
         const std::uint8_t* it = item(d, cand);
-        std::memcpy(bestKey_.data(), it + 8, bestKey_.size());
+        copyKey(bestKey_.data(), it + 8, bestKey_.size());
         bestRec = rd32(it + 4);
         have = true;
       }

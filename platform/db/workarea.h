@@ -639,9 +639,28 @@ class WorkArea {
   // next (a move that a filter makes in the middle of one has a position of its own).
   Pos walkPos_;
   // Keys of one order have one length: copied over the bytes before, in their room.
-  static void assignKey(std::string& to, std::string_view k) {
-    if (to.size() == k.size()) std::memmove(to.data(), k.data(), k.size());
-    else to.assign(k.data(), k.size());
+  // A key of up to 32 bytes (most are) as two words or two pairs of them that overlap, all
+  // loaded before any is stored: a walk copies one at every step, and the library's move
+  // costs more in its call than in its work.
+  [[gnu::always_inline]] static void assignKey(std::string& to, std::string_view k) {
+    const std::size_t n = k.size();
+    if (to.size() != n) {
+      to.assign(k.data(), n);
+    } else if (n > 16 && n <= 32) {
+      std::uint64_t a[2], b[2];
+      std::memcpy(a, k.data(), 16);
+      std::memcpy(b, k.data() + n - 16, 16);
+      std::memcpy(to.data(), a, 16);
+      std::memcpy(to.data() + n - 16, b, 16);
+    } else if (n >= 8 && n <= 16) {
+      std::uint64_t a, b;
+      std::memcpy(&a, k.data(), 8);
+      std::memcpy(&b, k.data() + n - 8, 8);
+      std::memcpy(to.data(), &a, 8);
+      std::memcpy(to.data() + n - 8, &b, 8);
+    } else {
+      std::memmove(to.data(), k.data(), n);
+    }
   }
   Pos currentPos();
   // From p (inclusive) walk in direction until a visible record; loads it.
