@@ -174,6 +174,11 @@ struct ChargeRun {
   SameDelivery ebedSame_;
   // ecima and ecimb hold ebedSame_'s labels as they were last set from it (or with it).
   bool ebedLabelsSet_ = false;
+  // While dayLines walks the person's lines (walkingLines_), the price EBED_AR gives on every
+  // day once it gave ebedSame_ with its labels set: each delivered line asks for it, and
+  // nothing in the walk changes the person or their history.
+  bool walkingLines_ = false;
+  const DeliveryPrice* walkDelivery_ = nullptr;
   // The delivery prices of a person whose history dates some, by the rows in force on the
   // day (their places in the kinds' rows, -1 for none): a price holds while they do.
   struct DatedDelivery {

@@ -113,6 +113,7 @@ void ChargeRun::forgetPersonLookups(const std::string& person) {
   personHistoryRead_ = false;
   ebedDated_.clear();
   ebedOf_.reset();
+  walkDelivery_ = nullptr;
 }
 
 const ChargeRun::Article& ChargeRun::article(const std::string& code) {
@@ -174,6 +175,10 @@ const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& 
   if (historyOf_ != person) forgetPersonLookups(person);
   auto it = history_.find(kind);
   if (it == history_.end()) {
+    // Most persons have no row at all: every kind of theirs is the one empty list, which
+    // the person's delivery price asks for four times.
+    static const std::vector<HistoryRow> none;
+    if (personHistoryRead_ && personHistory_.empty()) return none;
     if (!personHistoryRead_) {
       // The register is in code, kind and valid-from order: the person's rows of every kind
       // lie together, those of one kind in valid-from order among them.
@@ -187,6 +192,7 @@ const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& 
         if (codeAndKind.compare(0, person.size(), person) != 0) break;
         personHistory_.push_back({std::move(codeAndKind), {date<"ERV_TOL">(), field<"TMOD">()}});
       }
+      if (personHistory_.empty()) return none;
     }
     // The person's rows of a kind in valid-from order.
     std::vector<HistoryRow> rows;

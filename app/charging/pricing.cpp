@@ -11,6 +11,7 @@
 #include "app/common/counters.h"
 #include "app/common/prices.h"
 #include "app/shell/lookups.h"
+#include "app/shell/scopeguard.h"
 #include "platform/core/eval.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
@@ -461,6 +462,12 @@ void ChargeRun::dayLines() {
   qeb_alap = qeb_aft = qeb_ft = 0;
   finalise_.clear();
   newWalkOfLineKinds();
+  walkingLines_ = true;
+  walkDelivery_ = nullptr;
+  const shell::ScopeExit walked([this] {
+    walkingLines_ = false;
+    walkDelivery_ = nullptr;
+  });
   // Most persons have no saved line and no changed-line copy: one seek each tells, and
   // spares a seek per day line.
   anySaved_ = false;
@@ -588,7 +595,15 @@ void ChargeRun::tallyAt(std::size_t poz, const Utalt& u, Date day, Cents tadag, 
   auto deliveryStep = [&](int sign) {
     if (u.m) return;
     qeb_db += sign;
-    const DeliveryPrice p = EBED_AR(wazon, day);
+    if (!walkDelivery_) {
+      const DeliveryPrice& p = EBED_AR(wazon, day);
+      if (walkingLines_ && ebedOf_ && ebedLabelsSet_ && historyOf_ == wazon) walkDelivery_ = &ebedSame_.price;
+      qeb_alap += sign * p.full;
+      qeb_aft += sign * p.code;
+      qeb_ft += sign * p.final;
+      return;
+    }
+    const DeliveryPrice& p = *walkDelivery_;
     qeb_alap += sign * p.full;
     qeb_aft += sign * p.code;
     qeb_ft += sign * p.final;

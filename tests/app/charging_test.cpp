@@ -2565,6 +2565,38 @@ TEST_F(Charging, DeliveryDiscountStepsByPersonAndByDatedHistory) {
                                                          "0012 -200 Ebédszállítás biz.kedv.- 100% kedv. 2024.03.05-tól"}));
 }
 
+// Persons one after the other, each priced by their own delivery and committee step, whether
+// their price is the same on every day (no dated row) or follows a dated row: nothing of one
+// person's delivery price is taken for the next.
+TEST_F(Charging, EachPersonsDeliveryIsPricedByTheirOwnRows) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.delivery("1", "Alap", 100);
+  d.delivery("2", "Kedvezményes", 80);
+  const struct {
+    const char *person, *delivery;
+    int step;
+  } persons[] = {{"00001", "2", 3}, {"00002", "1", 4}, {"00003", "2", 5}, {"00004", "1", 2}};
+  for (const auto& p : persons) {
+    d.person(p.person, std::string("Név ") + p.person, "001",
+             {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value(p.delivery)}, {"BIZEBED", Value(p.step)}});
+    for (int day : {4, 5, 6}) line(p.person, day, 500);
+  }
+  d.history("00003", "EBEDBIZ", "1", ymd(2024, 3, 5));  // no step from the 5th
+  run();
+  std::map<std::string, std::string> discounts;  // by invoice: "code amount name|"
+  for (const auto& r : d.rows("szlatet"))
+    if (str(r, "TCIKKSZ") == "0008" || str(r, "TCIKKSZ") == "0012")
+      discounts[n(num(r, "TSZLASZ"))] += str(r, "TCIKKSZ") + " " + n(num(r, "BELAD")) + " " + str(r, "TNEV1") + "|";
+  EXPECT_EQ(discounts, (std::map<std::string, std::string>{
+                           {"101", "0008 -60 Ebédszállítás kedvezménye- Kedvezményes a kezdetektől|"
+                                   "0012 -120 Ebédszállítás biz.kedv.- 50% kedv. a kezdetektől|"},
+                           {"102", "0012 -225 Ebédszállítás biz.kedv.- 75% kedv. a kezdetektől|"},
+                           {"103", "0008 -60 Ebédszállítás kedvezménye- Kedvezményes a kezdetektől|"
+                                   "0012 -80 Ebédszállítás biz.kedv.- 100% kedv. a kezdetektől|"},
+                           {"104", "0012 -75 Ebédszállítás biz.kedv.- 25% kedv. a kezdetektől|"},
+                       }));
+}
+
 // A person whose delivery and committee step both change within the month: each day's
 // delivery is priced by the rows in force that day, and the items are named by those in
 // force at the last delivered meal.
