@@ -595,18 +595,16 @@ void ChargeRun::tallyAt(std::size_t poz, const Utalt& u, Date day, Cents tadag, 
   auto deliveryStep = [&](int sign) {
     if (u.m) return;
     qeb_db += sign;
-    if (!walkDelivery_) {
-      const DeliveryPrice& p = EBED_AR(wazon, day);
+    const DeliveryPrice* p = walkDelivery_;
+    DeliveryPrice asked;
+    if (!p) {
+      asked = EBED_AR(wazon, day);
+      p = &asked;
       if (walkingLines_ && ebedOf_ && ebedLabelsSet_ && historyOf_ == wazon) walkDelivery_ = &ebedSame_.price;
-      qeb_alap += sign * p.full;
-      qeb_aft += sign * p.code;
-      qeb_ft += sign * p.final;
-      return;
     }
-    const DeliveryPrice& p = *walkDelivery_;
-    qeb_alap += sign * p.full;
-    qeb_aft += sign * p.code;
-    qeb_ft += sign * p.final;
+    qeb_alap += sign * p->full;
+    qeb_aft += sign * p->code;
+    qeb_ft += sign * p->final;
   };
   auto supplement = [&] {
     ptmb[poz].count += 1;
