@@ -296,6 +296,16 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
       }
     }
   }
+  if (key->identity_ && std::all_of(key->terms_.begin(), key->terms_.end(),
+                                    [](const Term& t) { return t.kind == Kind::Text && t.usable; })) {
+    for (const Term& term : key->terms_) {
+      const Range r{static_cast<std::uint32_t>(term.offset), static_cast<std::uint32_t>(term.width)};
+      if (!key->textRuns_.empty() && key->textRuns_.back().offset + key->textRuns_.back().len == r.offset)
+        key->textRuns_.back().len += r.len;
+      else
+        key->textRuns_.push_back(r);
+    }
+  }
   key->writable_ = std::all_of(key->terms_.begin(), key->terms_.end(), [&](const Term& t) {
     return t.kind == Kind::Text || t.kind == Kind::Dtos || t.kind == Kind::Dtoc || t.kind == Kind::Record || (t.kind == Kind::Value && fieldType(dbf, t.field) != 'L') ||
            (t.kind == Kind::Str && strOfField(dbf.fields()[static_cast<std::size_t>(t.field)], t.len, t.dec));
@@ -460,7 +470,7 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
     case Kind::Str:
       if (!printedNumber(p, term.width, term.fieldDec)) return false;
       n = std::min(len, room);
-      std::memcpy(out, p, n);
+      copyShort(out, p, n);
       return true;
     case Kind::Value:  // the whole key (the only term, at the key's start)
       if (term.type == 'D') {
@@ -478,9 +488,30 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
   }
 }
 
+inline void FastKey::writeTextRuns(const char* a, const char* b, std::size_t size, char* outA, char* outB) const {
+  // Text cut where the key ends, as the terms one by one cut it: both keys alike in where
+  // each run goes.
+  std::size_t at = 0;
+  for (const Range& r : textRuns_) {
+    if (at >= size) break;
+    const std::size_t n = std::min<std::size_t>(r.len, size - at);
+    copyShort(outA + at, a + r.offset, n);
+    if (b) copyShort(outB + at, b + r.offset, n);
+    at += n;
+  }
+  if (at < size) {
+    std::memset(outA + at, ' ', size - at);
+    if (b) std::memset(outB + at, ' ', size - at);
+  }
+}
+
 bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const {
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
+  if (!textRuns_.empty()) {
+    writeTextRuns(rec, nullptr, size, out, nullptr);
+    return true;
+  }
   std::size_t at = 0;
   for (const Term& term : terms_) {
     std::size_t n = 0;
@@ -495,6 +526,10 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
                                   char* outA, char* outB) const {
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
+  if (!textRuns_.empty()) {
+    writeTextRuns(a, b, size, outA, outB);
+    return true;
+  }
   std::size_t atA = 0, atB = 0;
   for (const Term& term : terms_) {
     if (term.kind == Kind::Text && identity_ && term.usable) {

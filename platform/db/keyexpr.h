@@ -204,6 +204,13 @@ class FastKey {
   // The record's byte ranges a key of fields only reads: neighbouring fields joined, so that
   // comparing two records takes a compare or two.
   std::vector<Range> ranges_;
+  // A key of text fields only whose bytes are the key's (identity_, every term usable): the
+  // fields' bytes one after the other, in the key's order, fields that follow each other in
+  // the record as well joined into one range. Empty for any other key. Such a key (a person's
+  // code and a flag, say) is written by copies alone, with no look at the terms.
+  std::vector<Range> textRuns_;
+  // Both keys of a change (or one, b null) by textRuns_.
+  void writeTextRuns(const char* a, const char* b, std::size_t size, char* outA, char* outB) const;
   bool fieldsOnly_ = false;
   bool writable_ = false;
   bool identity_ = true;  // text field bytes are their own key bytes

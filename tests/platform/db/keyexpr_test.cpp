@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -242,6 +243,19 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
     fieldPutByName("WHOLE", Value(std::floor(v)));
   }
   DBCLOSEALL();
+  // Text fields side by side in the record: a key of them is copied as one run, cut where
+  // the key ends.
+  ASSERT_TRUE(DBCREATE(dir / "runs", std::vector<FieldSpec>{{"KOD", 'C', 5, 0}, {"NEV", 'C', 12, 0}, {"JEL", 'C', 1, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "runs", "runs", false));
+  const std::array<std::array<const char*, 3>, 3> runRows = {
+      {{"00012", "Kovács Ödön", "*"}, {"", "", ""}, {"ZZZZZ", "árvíztűrő tükör", " "}}};
+  for (const auto& [kod, nev, jel] : runRows) {
+    ASSERT_TRUE(DBAPPEND());
+    fieldPutByName("KOD", Value(kod));
+    fieldPutByName("NEV", Value(nev));
+    fieldPutByName("JEL", Value(jel));
+  }
+  DBCLOSEALL();
   // Each key with whether ordinary records take the straight way.
   using Keys = std::vector<std::pair<const char*, bool>>;
   const std::pair<const char*, Keys> tables[] = {
@@ -251,7 +265,8 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
         {"STR(ESORSZ,10)+EPER", true}, {"STR(AMOUNT,8,2)+NEV", true}, {"STR(ESORSZ,12)", false}, {"KEYFN()+IG_KOD", false},
         {"RECFN()+IG_KOD", true}, {"RECFN()+DTOC(DATUM)", true}, {"IG_KOD+DTOC(ESZDAT)+NEV", true},
         {"RECLEN()+IG_KOD+DTOC(DATUM)+ZARVA", true}}},
-      {"wide", {{"BIG", true}, {"WHOLE", true}}}};
+      {"wide", {{"BIG", true}, {"WHOLE", true}}},
+      {"runs", {{"KOD+NEV", true}, {"KOD+NEV+JEL", true}, {"JEL+KOD+NEV", true}, {"NEV+KOD", true}, {"KOD+KOD+JEL", true}}}};
   // DTOC() follows the date format in force.
   for (const char* format : {"yyyy.mm.dd", "dd/mm/yyyy", "mm-dd-yy"})
   for (const auto& [table, keys] : tables) {
