@@ -18,6 +18,9 @@
 
 namespace platform::db {
 
+// The dates' texts a DTOC() term keeps (Term::dateTexts): one for each day of a month.
+constexpr std::size_t kDateTexts = 32;
+
 namespace {
 
 // What a text field's byte becomes in a key: the field is read as text and the key written
@@ -274,6 +277,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
     term.fieldDec = f.dec;
     term.type = f.type;
     term.usable = f.supported && (term.kind != Kind::Str || strOfField(f, term.len, term.dec));
+    if (term.kind == Kind::Dtoc) term.dateTexts = std::make_unique<DateText[]>(kDateTexts);
   }
   if (key->fieldsOnly_) {
     std::vector<Range> ranges;
@@ -428,6 +432,18 @@ bool printedNumber(const char* p, int len, int dec) {
 
 }  // namespace
 
+// A date's text kept for a DTOC() term: false (nothing kept) where the bytes are no plain
+// date. Out of line, so that the terms' writes stay inlined where they are.
+namespace {
+[[gnu::noinline]] bool writeDateText(FastKey::DateText& t, const char* p, std::uint64_t digits, std::uint32_t shape) {
+  if (!plainDate(p)) return false;
+  t.n = static_cast<std::uint8_t>(std::min(DTOCofDigits(p, t.text), sizeof t.text));
+  t.digits = digits;
+  t.shape = shape;
+  return true;
+}
+}  // namespace
+
 // One term of writeFields at out, room bytes at most: the bytes written in n; false where
 // writeFields refuses.
 inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char* rec, int keySize, int keyDecimals,
@@ -461,10 +477,15 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
       copyShort(out, p, n);
       return true;
     case Kind::Dtoc: {
-      if (!plainDate(p)) return false;
-      char text[10];
-      n = std::min({DTOCofDigits(p, text), sizeof text, room});
-      copyShort(out, text, n);
+      // The texts kept are of dates plainDate let through, written in the shape now in
+      // force: the same eight bytes are valid and give the same text again.
+      std::uint64_t digits;
+      std::memcpy(&digits, p, 8);
+      const std::uint32_t shape = dateTextShape();
+      DateText& t = term.dateTexts[static_cast<std::size_t>((p[6] & 3) * 10 + (p[7] & 15)) % kDateTexts];
+      if ((t.shape != shape || t.digits != digits) && !writeDateText(t, p, digits, shape)) return false;
+      n = std::min<std::size_t>(t.n, room);
+      copyShort(out, t.text, n);
       return true;
     }
     case Kind::Str:
