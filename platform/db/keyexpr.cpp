@@ -18,6 +18,9 @@
 
 namespace platform::db {
 
+// The dates' texts a DTOC() term keeps (Term::dateTexts): one for each day of a month.
+constexpr std::size_t kDateTexts = 32;
+
 namespace {
 
 // What a text field's byte becomes in a key: the field is read as text and the key written
@@ -274,6 +277,7 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
     term.fieldDec = f.dec;
     term.type = f.type;
     term.usable = f.supported && (term.kind != Kind::Str || strOfField(f, term.len, term.dec));
+    if (term.kind == Kind::Dtoc) term.dateTexts = std::make_unique<DateText[]>(kDateTexts);
   }
   if (key->fieldsOnly_) {
     std::vector<Range> ranges;
@@ -294,6 +298,16 @@ std::unique_ptr<FastKey> FastKey::make(std::string_view keyText, const DbfFile& 
       } else {
         key->ranges_.push_back(r);
       }
+    }
+  }
+  if (key->identity_ && std::all_of(key->terms_.begin(), key->terms_.end(),
+                                    [](const Term& t) { return t.kind == Kind::Text && t.usable; })) {
+    for (const Term& term : key->terms_) {
+      const Range r{static_cast<std::uint32_t>(term.offset), static_cast<std::uint32_t>(term.width)};
+      if (!key->textRuns_.empty() && key->textRuns_.back().offset + key->textRuns_.back().len == r.offset)
+        key->textRuns_.back().len += r.len;
+      else
+        key->textRuns_.push_back(r);
     }
   }
   key->writable_ = std::all_of(key->terms_.begin(), key->terms_.end(), [&](const Term& t) {
@@ -418,6 +432,18 @@ bool printedNumber(const char* p, int len, int dec) {
 
 }  // namespace
 
+// A date's text kept for a DTOC() term: false (nothing kept) where the bytes are no plain
+// date. Out of line, so that the terms' writes stay inlined where they are.
+namespace {
+[[gnu::noinline]] bool writeDateText(FastKey::DateText& t, const char* p, std::uint64_t digits, std::uint32_t shape) {
+  if (!plainDate(p)) return false;
+  t.n = static_cast<std::uint8_t>(std::min(DTOCofDigits(p, t.text), sizeof t.text));
+  t.digits = digits;
+  t.shape = shape;
+  return true;
+}
+}  // namespace
+
 // One term of writeFields at out, room bytes at most: the bytes written in n; false where
 // writeFields refuses.
 inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char* rec, int keySize, int keyDecimals,
@@ -451,16 +477,21 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
       copyShort(out, p, n);
       return true;
     case Kind::Dtoc: {
-      if (!plainDate(p)) return false;
-      char text[10];
-      n = std::min({DTOCofDigits(p, text), sizeof text, room});
-      copyShort(out, text, n);
+      // The texts kept are of dates plainDate let through, written in the shape now in
+      // force: the same eight bytes are valid and give the same text again.
+      std::uint64_t digits;
+      std::memcpy(&digits, p, 8);
+      const std::uint32_t shape = dateTextShape();
+      DateText& t = term.dateTexts[static_cast<std::size_t>((p[6] & 3) * 10 + (p[7] & 15)) % kDateTexts];
+      if ((t.shape != shape || t.digits != digits) && !writeDateText(t, p, digits, shape)) return false;
+      n = std::min<std::size_t>(t.n, room);
+      copyShort(out, t.text, n);
       return true;
     }
     case Kind::Str:
       if (!printedNumber(p, term.width, term.fieldDec)) return false;
       n = std::min(len, room);
-      std::memcpy(out, p, n);
+      copyShort(out, p, n);
       return true;
     case Kind::Value:  // the whole key (the only term, at the key's start)
       if (term.type == 'D') {
@@ -478,9 +509,30 @@ inline bool FastKey::writeTerm(const Term& term, const DbfFile& dbf, const char*
   }
 }
 
+inline void FastKey::writeTextRuns(const char* a, const char* b, std::size_t size, char* outA, char* outB) const {
+  // Text cut where the key ends, as the terms one by one cut it: both keys alike in where
+  // each run goes.
+  std::size_t at = 0;
+  for (const Range& r : textRuns_) {
+    if (at >= size) break;
+    const std::size_t n = std::min<std::size_t>(r.len, size - at);
+    copyShort(outA + at, a + r.offset, n);
+    if (b) copyShort(outB + at, b + r.offset, n);
+    at += n;
+  }
+  if (at < size) {
+    std::memset(outA + at, ' ', size - at);
+    if (b) std::memset(outB + at, ' ', size - at);
+  }
+}
+
 bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const {
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
+  if (!textRuns_.empty()) {
+    writeTextRuns(rec, nullptr, size, out, nullptr);
+    return true;
+  }
   std::size_t at = 0;
   for (const Term& term : terms_) {
     std::size_t n = 0;
@@ -495,6 +547,10 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
                                   char* outA, char* outB) const {
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
+  if (!textRuns_.empty()) {
+    writeTextRuns(a, b, size, outA, outB);
+    return true;
+  }
   std::size_t atA = 0, atB = 0;
   for (const Term& term : terms_) {
     if (term.kind == Kind::Text && identity_ && term.usable) {

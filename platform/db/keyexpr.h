@@ -166,6 +166,14 @@ class FastKey {
   // A field's bit in fieldMask: the fields from the 64th on share the last bit.
   static std::uint64_t fieldBit(int index) { return std::uint64_t{1} << (index < 63 ? index : 63); }
 
+  // A date's text as DTOC() wrote it: for the digits, in the shape of dateTextShape().
+  struct DateText {
+    std::uint64_t digits = 0;
+    std::uint32_t shape = 0;  // 0: none written yet
+    std::uint8_t n = 0;
+    char text[10];
+  };
+
  private:
   enum class Kind {
     Text,   // a C field's bytes
@@ -196,6 +204,10 @@ class FastKey {
     int fieldDec = 0;
     char type = 0;
     bool usable = false;  // supported, and for Str printed in the term's own shape
+    // Dtoc: the texts of the dates met last, one for each day of the month (kDateTexts). A
+    // change of a day line writes its date's text, and a person's lines come to the same
+    // days as the person's before: the text is looked up rather than worked out again.
+    mutable std::unique_ptr<DateText[]> dateTexts;
   };
   bool writeTerm(const Term& term, const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out,
                  std::size_t room, std::size_t& n) const;
@@ -204,6 +216,13 @@ class FastKey {
   // The record's byte ranges a key of fields only reads: neighbouring fields joined, so that
   // comparing two records takes a compare or two.
   std::vector<Range> ranges_;
+  // A key of text fields only whose bytes are the key's (identity_, every term usable): the
+  // fields' bytes one after the other, in the key's order, fields that follow each other in
+  // the record as well joined into one range. Empty for any other key. Such a key (a person's
+  // code and a flag, say) is written by copies alone, with no look at the terms.
+  std::vector<Range> textRuns_;
+  // Both keys of a change (or one, b null) by textRuns_.
+  void writeTextRuns(const char* a, const char* b, std::size_t size, char* outA, char* outB) const;
   bool fieldsOnly_ = false;
   bool writable_ = false;
   bool identity_ = true;  // text field bytes are their own key bytes

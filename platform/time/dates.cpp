@@ -227,6 +227,10 @@ std::size_t DTOCofDigits(const char* ymd, char* out) {
   return static_cast<std::size_t>(at - out);
 }
 
+std::uint32_t dateTextShape() {
+  return g_format.load(std::memory_order_relaxed) | (centuryOn() ? 1u << 16 : 0u) | 1u << 17;
+}
+
 Date CTOD(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;

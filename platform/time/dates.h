@@ -40,6 +40,9 @@ std::string DTOC(Date d);         // in the run's format; the empty date as "   
 // DTOC of the date whose DTOS is ymd (8 digits of a valid date from year 1000 on, or 8
 // blanks), written to out (10 bytes at most); its length.
 std::size_t DTOCofDigits(const char* ymd, char* out);
+// What DTOCofDigits writes by besides the digits (the date format and SET CENTURY), as one
+// word that is never 0: the same word, the same text for the same digits.
+std::uint32_t dateTextShape();
 // In the run's order; each part 1 to 2 digits (the year 1 to 4, two or fewer read through
 // the epoch), separated by one ".", "/" or "-", blanks around the whole allowed. Anything
 // else, a partial text or a day the month does not have -> the empty date.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -70,6 +71,7 @@ class FastKeys : public ::testing::Test {
   }
   void TearDown() override {
     DBCLOSEALL();
+    settings().set(set::Century, true);
     setDateFormat("yyyy.mm.dd");
   }
   // Ordinary records through the engine, then records whose bytes other programs (or
@@ -242,6 +244,19 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
     fieldPutByName("WHOLE", Value(std::floor(v)));
   }
   DBCLOSEALL();
+  // Text fields side by side in the record: a key of them is copied as one run, cut where
+  // the key ends.
+  ASSERT_TRUE(DBCREATE(dir / "runs", std::vector<FieldSpec>{{"KOD", 'C', 5, 0}, {"NEV", 'C', 12, 0}, {"JEL", 'C', 1, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "runs", "runs", false));
+  const std::array<std::array<const char*, 3>, 3> runRows = {
+      {{"00012", "Kovács Ödön", "*"}, {"", "", ""}, {"ZZZZZ", "árvíztűrő tükör", " "}}};
+  for (const auto& [kod, nev, jel] : runRows) {
+    ASSERT_TRUE(DBAPPEND());
+    fieldPutByName("KOD", Value(kod));
+    fieldPutByName("NEV", Value(nev));
+    fieldPutByName("JEL", Value(jel));
+  }
+  DBCLOSEALL();
   // Each key with whether ordinary records take the straight way.
   using Keys = std::vector<std::pair<const char*, bool>>;
   const std::pair<const char*, Keys> tables[] = {
@@ -251,7 +266,8 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
         {"STR(ESORSZ,10)+EPER", true}, {"STR(AMOUNT,8,2)+NEV", true}, {"STR(ESORSZ,12)", false}, {"KEYFN()+IG_KOD", false},
         {"RECFN()+IG_KOD", true}, {"RECFN()+DTOC(DATUM)", true}, {"IG_KOD+DTOC(ESZDAT)+NEV", true},
         {"RECLEN()+IG_KOD+DTOC(DATUM)+ZARVA", true}}},
-      {"wide", {{"BIG", true}, {"WHOLE", true}}}};
+      {"wide", {{"BIG", true}, {"WHOLE", true}}},
+      {"runs", {{"KOD+NEV", true}, {"KOD+NEV+JEL", true}, {"JEL+KOD+NEV", true}, {"NEV+KOD", true}, {"KOD+KOD+JEL", true}}}};
   // DTOC() follows the date format in force.
   for (const char* format : {"yyyy.mm.dd", "dd/mm/yyyy", "mm-dd-yy"})
   for (const auto& [table, keys] : tables) {
@@ -301,6 +317,42 @@ TEST_F(FastKeys, BuildKeysAreTheEvaluatorsOrLeftToIt) {
     }
     DBCLOSEALL();
   }
+}
+
+// One key written again and again while the date format and SET CENTURY change under it:
+// each date's text is the one the format in force gives, and dates on the same day of other
+// months and years keep their own.
+TEST_F(FastKeys, DateTextsFollowTheFormatInForce) {
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys", false));
+  for (const Date d : {Date::fromYmd(2024, 3, 1), Date::fromYmd(2024, 4, 1), Date::fromYmd(1999, 4, 1), Date(),
+                       Date::fromYmd(2024, 3, 31)}) {
+    ASSERT_TRUE(DBAPPEND());
+    fieldPutByName("IG_KOD", Value("00012"));
+    fieldPutByName("DATUM", Value(d));
+  }
+  DBCLOSEALL();
+  const std::string text = "IG_KOD+DTOC(DATUM)";
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys"));
+  auto dbf = DbfFile::open(dir / "keys.dbf");
+  auto key = FastKey::make(text, *dbf, "keys");
+  ASSERT_TRUE(key);
+  std::string rec(static_cast<std::size_t>(dbf->recordLen()), ' ');
+  for (int round = 0; round < 2; ++round)
+    for (const char* format : {"yyyy.mm.dd", "dd/mm/yyyy", "mm-dd-yy"})
+      for (const bool century : {true, false}) {
+        SCOPED_TRACE(std::string(format) + (century ? " century" : ""));
+        setDateFormat(format);
+        settings().set(set::Century, century);
+        int size = 0, dec = 0;
+        keyShape(evalText(text), size, dec);
+        for (long r = 1; r <= LASTREC(); ++r) {
+          DBGOTO(r);
+          dbf->readRecord(static_cast<std::uint32_t>(r), rec.data());
+          char out[kNtxMaxKeySize];
+          ASSERT_TRUE(key->writeFields(*dbf, rec.data(), size, dec, out)) << "record " << r;
+          ASSERT_EQ(std::string(out, static_cast<std::size_t>(size)), evaluatorKey(text, size, dec)) << "record " << r;
+        }
+      }
 }
 
 // An index built or rebuilt over key texts is the file the evaluator's blocks build.
