@@ -252,6 +252,9 @@ class SyncHelpers {
   // child, which has none of the threads.
   bool run(const std::vector<int>& fds, std::vector<int>& errs) {
     if (::getpid() != pid_) return false;
+    // One run at a time: a second thread's syncs wait for the first's to be answered
+    // rather than take its helpers' places half way.
+    std::lock_guard one(runMutex_);
     std::unique_lock lock(mutex_);
     fds_ = &fds;
     errs_ = &errs;
@@ -311,7 +314,7 @@ class SyncHelpers {
 
   const pid_t pid_;
   int threads_ = 0;
-  std::mutex mutex_;
+  std::mutex runMutex_, mutex_;
   std::condition_variable wake_, idle_;
   std::uint64_t round_ = 0;
   int left_ = 0;

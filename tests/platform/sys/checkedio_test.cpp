@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "../../writefault.h"
 #include "platform/sys/checkedio.h"
@@ -329,6 +331,34 @@ TEST(CheckedIo, SyncsMadeTogetherAreToldByEachFilesOwnSync) {
   io::syncTogether({{&due[0], fd[0]}, {&due[3], fd[3]}});
   EXPECT_TRUE(due[0].waits());
   for (int f : fd) ::close(f);
+}
+
+// Two threads that sync together at the same time each get their own files' answers: the
+// one set of helper threads takes one run after the other.
+TEST(CheckedIo, SyncsMadeTogetherOnTwoThreadsAtOnceAreEachAnswered) {
+  testutil::TempDir d;
+  const auto syncer = [&](int which, int& answered) {
+    int fd[3];
+    for (int i = 0; i < 3; ++i)
+      fd[i] = ::open((d / ("t" + std::to_string(which) + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    for (int round = 0; round < 40; ++round) {
+      io::SyncDue due[3];
+      std::vector<io::DueSync> files;
+      for (int i = 0; i < 3; ++i) {
+        due[i].written();
+        files.push_back({&due[i], fd[i]});
+      }
+      io::syncTogether(files);
+      for (const io::SyncDue& u : due) answered += u.waits() ? 0 : 1;
+    }
+    for (int f : fd) ::close(f);
+  };
+  int a = 0, b = 0;
+  std::thread other([&] { syncer(1, b); });
+  syncer(0, a);
+  other.join();
+  EXPECT_EQ(a, 120);
+  EXPECT_EQ(b, 120);
 }
 
 // The power cut the tests replay: before each sync, each file holds what its last sync put
