@@ -18,6 +18,7 @@
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "proclib/table/install.h"
+#include "tests/platform/sys/testdir.h"
 
 namespace bench {
 
@@ -59,13 +60,14 @@ inline std::string setUpHeadless(const std::string& name) {
 }
 
 // A table of meal rows in a fresh temp folder (NAME "Name 000001"..., AMOUNT N10.2 the row
-// times 1.5, PAID every third), made once per process; its path.
+// times 1.5, PAID every third), made once per process; its path. The folder goes with the
+// process: at a million rows each run would leave 32 MB behind.
 inline std::string mealsTable(int records) {
+  static const testutil::TempDir folder;
   static std::string path = [records] {
     using platform::Value;
     namespace db = platform::db;
-    std::string t = (std::filesystem::temp_directory_path() / "dorvan-meals-XXXXXX").string();
-    std::string file = std::string(::mkdtemp(t.data())) + "/meals.dbf";
+    std::string file = folder / "meals.dbf";
     db::DBCREATE(file, Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"AMOUNT", "N", 10, 2}),
                                      Value::array({"PAID", "L", 1, 0})}));
     db::DBUSEAREA(true, std::nullopt, file, "", false);
