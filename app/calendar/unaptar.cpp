@@ -329,12 +329,31 @@ void UNAPTAR::ujev() {
   loading_ = true;
   const shell::ScopeExit done([this] { loading_ = false; });
   while (Status() == 1 && platform::STR(spin->GetData().numOr(0), 4) != ev) {
+    if (!leaveYear(platform::STR(spin->GetData().numOr(0), 4))) {
+      spin->SetData(Value(std::stoi(ev)));
+      break;
+    }
     tabla->hide();
     tmb = {};
     otmb = {};
     betolt();
     if (Status() == 1) tabla->show();
   }
+}
+
+bool UNAPTAR::leaveYear(const std::string& next) {
+  if (!valt) return true;
+  // The marks live in this form only: another year in the grid would drop them unseen,
+  // and the question on leaving would then offer to save a year nobody changed.
+  const int answer = kerno::VALASZ(
+      "Volt változás a " + ev + ". év naptárában!\r\rMentsem a változásokat, mielőtt a " + next +
+          ". évre lépek?\r\r(Nem: a jelölések elvesznek. Mégsem: a " + ev + ". év marad a képen.)",
+      Value::array({Value("~Igen"), Value("~Nem"), Value("~Mégsem")}), std::string("Kérem döntsön!"), Value(1),
+      Value(shared_from_this()));
+  if (answer == 1) return ok();  // a month kept from another workstation is shown here first
+  if (answer != 2) return false;
+  valt = false;
+  return true;
 }
 
 bool UNAPTAR::javit(int row, int col) {
@@ -435,9 +454,11 @@ void UNAPTAR::list() {
     if (kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false, Value(shared_from_this()))) {
       if (!ok()) return;
     } else {
+      // Given up: the grid shows the stored year, and leaving has nothing to offer.
       tmb = {};
       otmb = {};
       betolt();
+      valt = false;
     }
   }
   kerno::GralistArgs args;

@@ -84,8 +84,9 @@ class UNAPTAR : public _UNAPTAR {
   void list();
   // Leaves the form, asking whether to save pending changes.
   void kilep();
-  // Another year in the spin field: drops the shown one and loads it (the shown year again
-  // is no other year: its letters stay as they are).
+  // Another year in the spin field: the marks of the shown year are saved or given up as the
+  // user answers (or the shown year stays), then the other year is loaded (the shown year
+  // again is no other year: its letters stay as they are).
   void ujev();
   void evgen() { calendar::evgen(ev); }
   // Writes the months of the shown year whose letters the user changed, each over the month
@@ -102,6 +103,9 @@ class UNAPTAR : public _UNAPTAR {
   std::string ev;
 
  private:
+  // Before the grid moves to year next: true when the shown year's marks were saved or
+  // given up; false to stay on it.
+  bool leaveYear(const std::string& next);
   void showTotals(int month);
   // Shows a month's letters as stored, with its counters and the year's.
   void showMonth(int m, const std::string& letters);

@@ -187,6 +187,15 @@ class YearGrid : public CalendarTasks {
     form->ujev();
     return form;
   }
+  // The form on screen over bnap (opened first unless it is), its year field in the focus.
+  void onScreen() {
+    if (db::SELECT("BNAP") == 0) kerno::NYIT(Value(0), "bnap");
+    form = std::make_shared<UNAPTAR>();
+    form->create();
+    harness::showAndActivate(*form);
+    form->spin->setInputFocus();
+    harness::runUntilIdle();
+  }
   std::string cell(int row, int col) { return form->ossz->getCell(row, col); }
   std::shared_ptr<UNAPTAR> form;
 };
@@ -271,12 +280,7 @@ TEST_F(YearGrid, AMissingYearRefusedShowsTheCurrentYearAndABrokenYearClosesTheFo
 TEST_F(YearGrid, InDecemberTheYearFieldStepsToNextYearWhichIsOfferedForGeneration) {
   apptest::FixedClock december(ymd(2026, 12, 15));
   boxes.dispatchWhileShown();
-  kerno::NYIT(Value(0), "bnap");
-  form = std::make_shared<UNAPTAR>();
-  form->create();  // 2026 generated: the question's default answer
-  harness::showAndActivate(*form);
-  form->spin->setInputFocus();
-  harness::runUntilIdle();
+  onScreen();  // 2026 generated: the question's default answer
   const std::size_t asked = boxes.texts().size();
   harness::sendQtKey(Qt::Key_Up);
   harness::runUntilIdle();
@@ -301,6 +305,73 @@ TEST_F(YearGrid, InDecemberTheYearFieldStepsToNextYearWhichIsOfferedForGeneratio
   EXPECT_EQ(form->ev, "2026");
   EXPECT_EQ(form->spin->GetData().numOr(0), 2026);
   EXPECT_TRUE(months(2025).empty());
+  form->destroy();
+}
+
+// Days marked and then the year changed (as the year's end goes: December's closures, then
+// Up to make next year): the marks are saved or given up as the user says before the other
+// year is shown, or the year stays; what the question at leaving offers to save is there.
+TEST_F(YearGrid, MarksMadeBeforeAChangeOfYearAreSavedGivenUpOrKeptAsAsked) {
+  apptest::FixedClock december(ymd(2027, 12, 10));
+  boxes.dispatchWhileShown();
+  onScreen();  // 2027 generated: the question's default answer
+  auto key = [&](int k) {
+    harness::sendQtKey(k);
+    harness::runUntilIdle();
+  };
+  const auto december2027 = [&] { return months(2027).at(11); };
+  ASSERT_EQ(december2027().at("MHNAP").numOr(0), 23);
+
+  // Christmas Eve and New Year's Eve closed, then Up: asked, saved, next year generated.
+  form->javit(12, 24);
+  form->javit(12, 31);
+  boxes.shown().clear();
+  boxes.answer(1);  // save
+  boxes.answer(1);  // generate 2028
+  key(Qt::Key_Up);
+  ASSERT_EQ(boxes.texts().size(), 2u) << ::testing::PrintToString(boxes.texts());
+  EXPECT_EQ(boxes.texts()[0],
+            "Volt változás a 2027. év naptárában!\r\rMentsem a változásokat, mielőtt a 2028. évre lépek?\r\r"
+            "(Nem: a jelölések elvesznek. Mégsem: a 2027. év marad a képen.)");
+  EXPECT_EQ(boxes.texts()[1], "Ez az év (2028) még nem szerepel a naptárban generáljam?");
+  EXPECT_EQ(form->ev, "2028");
+  EXPECT_EQ(december2027().at("STNAP").textOr().substr(23, 8), "FSV....F");
+  EXPECT_EQ(december2027().at("MHNAP").numOr(0), 21) << "the cooking days the orders and the charging read";
+  EXPECT_EQ(december2027().at("UHNAP").numOr(0), 2);
+  EXPECT_FALSE(form->valt);
+  key(Qt::Key_Down);
+  EXPECT_EQ(form->ev, "2027");
+  EXPECT_EQ(form->tabla->getCell(12, 24), "F");
+  EXPECT_EQ(boxes.texts().size(), 2u) << "nothing pending, nothing asked";
+
+  // A day of 2028 marked, Down: "Mégsem" stays on 2028 with the mark, and leaving saves it.
+  key(Qt::Key_Up);
+  form->javit(2, 1);
+  boxes.answer(3);
+  key(Qt::Key_Down);
+  EXPECT_EQ(form->ev, "2028");
+  EXPECT_EQ(form->spin->GetData().numOr(0), 2028);
+  EXPECT_EQ(form->tabla->getCell(2, 1), "F");
+  EXPECT_TRUE(form->valt);
+  boxes.shown().clear();
+  boxes.answer(1);
+  form->kilep();
+  ASSERT_EQ(boxes.texts(), std::vector<std::string>{"Volt változás!\r\rMentsem a változásokat?"});
+  EXPECT_EQ(months(2028).at(1).at("STNAP").textOr()[0], 'F') << "the question saved what it offered";
+  EXPECT_NE(form->Status(), 1) << "left";
+  form->destroy();
+
+  // "Nem" gives the marks up: the other year is shown and leaving asks nothing.
+  onScreen();
+  form->javit(3, 1);
+  boxes.shown().clear();
+  boxes.answer(2);
+  key(Qt::Key_Up);
+  EXPECT_EQ(form->ev, "2028");
+  EXPECT_FALSE(form->valt);
+  form->kilep();
+  EXPECT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+  EXPECT_EQ(months(2027).at(2).at("STNAP").textOr()[0], '.');
   form->destroy();
 }
 
@@ -333,7 +404,7 @@ TEST_F(YearGrid, TheListPrintsTheStoredYearWithItsTotals) {
   EXPECT_TRUE(anyContains(shown, "március"));
   EXPECT_EQ(form->tmb[2][3], '.') << "the grid shows the stored letters again";
   EXPECT_EQ(cell(13, 2), "251") << "the totals are counted afresh";
-  EXPECT_TRUE(form->valt) << "leaving still asks";
+  EXPECT_FALSE(form->valt) << "given up: leaving has nothing to save";
 
   // Saved first: the list shows the new totals.
   form->javit(3, 4);
