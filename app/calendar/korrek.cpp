@@ -401,7 +401,9 @@ Value KORIGAL() {
   while (persons::EMBER_VAL(2, mszsz) != 0) {
     db::DBSELECTAREA("ATORZS");
     if (db::fieldGetByName("TOROLT").textOr() == "*") {
-      kerno::HIBAUZ("Törölt személy!");
+      kerno::HIBAUZ(persons::markedInvalidText(db::fieldGetByName("NEV").textOr(), "korrekció nem rögzíthető neki",
+                                               {}, "rögzítse itt a korrekciót",
+                                               "ha mégis korrekció kell a kilépése előtti hónapjára"));
       continue;
     }
     mszsz = db::fieldGetByName("KOD").textOr();

@@ -91,7 +91,8 @@ bool choosePerson(UrlapContext& ctx, const std::shared_ptr<LISTAK>& info) {
     std::string code;
     if (persons::EMBER_VAL(2, code) == 0) return false;
     if (db::fieldGetByName("TOROLT").textOr() == "*") {
-      kerno::HIBAUZ("Törölt személy!");
+      kerno::HIBAUZ(persons::markedInvalidText(db::fieldGetByName("NEV").textOr(),
+                                               "űrlap és étkezési jegy nem készül neki"));
       continue;
     }
     info->s_szov2->setCaption(trimmed("NEV"));

@@ -577,7 +577,9 @@ void SZTORNO() {
     db::DBSELECTAREA("ATORZS");
     if (text("TOROLT") == "*") {
       busy.stop();
-      kerno::HIBAUZ("Törölt személy!");
+      kerno::HIBAUZ(persons::markedInvalidText(text("NEV"), "sztornó számla nem készül neki", {},
+                                               "készítse el itt a sztornó számlát",
+                                               "ha a számláját mégis sztornózni kell"));
       continue;
     }
     const std::string wazon = text("KOD");

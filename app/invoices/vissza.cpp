@@ -491,7 +491,21 @@ void VISSZAFIZ() {
     }
     db::DBSELECTAREA("ATORZS");
     if (text("TOROLT") == "*") {
-      kerno::HIBAUZ("Törölt személy!");
+      // A person who died or left is marked only after her last days were settled; a refund
+      // found after the mark is made with the mark taken off for it.
+      const std::string name = text("NEV");
+      double check = 0;
+      const std::vector<RefundLine> lines = refundLines(text("KOD"), task.veg, check);
+      progress.stop();
+      const double total = refundTotal(lines);
+      kerno::HIBAUZ(persons::markedInvalidText(
+          name, "helyesbítő számla nem készül neki",
+          lines.empty() ? "Elszámolt, utólag lemondott vagy módosított napja nincs."
+          : total < 0   ? "Elszámolt, utólag lemondott vagy módosított napjai után " +
+                            platform::ALLTRIM(platform::STR(-total, 12)) + " Ft visszatérítés jár."
+                        : std::string(),
+          lines.empty() ? std::string() : "készítse el itt a helyesbítő számlát"));
+      db::DBSELECTAREA("ATORZS");
       continue;
     }
     task.wazon = text("KOD");

@@ -101,7 +101,9 @@ bool menusHaveLetters(bool fromTop) {
 LoadResult loadPerson(OrderTask& t) {
   db::DBSELECTAREA("ATORZS");
   if (text("TOROLT") == "*") {
-    kerno::HIBAUZ("Törölt személy!");
+    kerno::HIBAUZ(persons::markedInvalidText(text("NEV"), "a rendelései itt nem módosíthatók", {},
+                                             "módosítsa itt a napjait",
+                                             "ha a napjait mégis módosítani kell (a kilépése utáni napok lemondása)"));
     return LoadResult::Deleted;
   }
   t.mikod = text("IKOD");

@@ -1,10 +1,12 @@
 #include "app/persons/ember_val.h"
 
+#include "app/common/menuhint.h"
 #include "app/persons/dolgval.h"
 #include "app/shell/lookups.h"
 #include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/text/strings.h"
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/wait.h"
 
@@ -13,6 +15,17 @@ namespace dorvanw::persons {
 namespace db = platform::db;
 namespace gui = platform::gui;
 using platform::Value;
+
+std::string markedInvalidText(const std::string& name, const std::string& refused, const std::string& detail,
+                              const std::string& todo, const std::string& when) {
+  std::string text = "Törölt személy!\r\r" + platform::ALLTRIM(name) + " érvénytelennek van jelölve, ezért " + refused + ".";
+  if (!detail.empty()) text += " " + detail;
+  if (!todo.empty())
+    text += "\r\rTeendő: " + (when.empty() ? std::string() : when + ", ") + "a " + kMenuPersons +
+            " menüpontban (\"Módosítás\") törölje a csillagot az \"Érvénytelen (*):\" mezőből, " + todo +
+            ", majd tegye vissza a csillagot.";
+  return text;
+}
 
 int EMBER_VAL(int mode, std::string& mszsz) {
   shell::MYSELECT("atorzs");

@@ -13,4 +13,11 @@ namespace dorvanw::persons {
 // in the index order last chosen (pub_dolg, pub_indsor).
 int EMBER_VAL(int mode, std::string& mszsz);
 
+// The refusal of a task for a person marked invalid ("Érvénytelen (*):", a person who left,
+// died, or was deleted while her orders stayed): what is refused and why, the detail the task
+// knows (what she is still owed), and, where the task still has work for her (todo: what to
+// do here once the mark is off, and when: empty for always), how to do it and mark her again.
+std::string markedInvalidText(const std::string& name, const std::string& refused, const std::string& detail = {},
+                              const std::string& todo = {}, const std::string& when = {});
+
 }  // namespace dorvanw::persons

@@ -94,7 +94,11 @@ TEST_F(Corrections, ItemsAreCheckedStoredWithTheArticlesVatAndMarkedOnDelete) {
   int offered = 0;
   apptest::pickPerson(*steps, "00002", &offered);
   run([&](KORREK& form) {
-    EXPECT_TRUE(shownBox("Törölt személy!")) << "a person marked deleted is refused";
+    EXPECT_TRUE(shownBox("Törölt személy!\r\rRégi Béla érvénytelennek van jelölve, ezért korrekció nem rögzíthető "
+                         "neki.\r\rTeendő: ha mégis korrekció kell a kilépése előtti hónapjára, a Törzsadatok / "
+                         "Személyek törzsadatai menüpontban (\"Módosítás\") törölje a csillagot az \"Érvénytelen "
+                         "(*):\" mezőből, rögzítse itt a korrekciót, majd tegye vissza a csillagot."))
+        << "a person marked deleted is refused";
     EXPECT_EQ(form.getTitle(), "Korrekciók megadása");
     EXPECT_EQ(form.s_azon->caption(), "00001");
     EXPECT_EQ(form.s_csop->caption(), "001  Napközi");

@@ -675,7 +675,11 @@ TEST_F(Storno, RefusalsWriteNothingAndTakeNoNumber) {
   runStorno();
   const auto shown = boxes.texts();
   const std::vector<std::string> refusals{
-      "Törölt személy!", "Nincs megfelelő tétel!\r\rÜres Ödön személynek még nincs számlája, nincs mit sztornózni.",
+      "Törölt személy!\r\rTörölt Tamás érvénytelennek van jelölve, ezért sztornó számla nem készül neki.\r\rTeendő: "
+      "ha a számláját mégis sztornózni kell, a Törzsadatok / Személyek törzsadatai menüpontban (\"Módosítás\") "
+      "törölje a csillagot az \"Érvénytelen (*):\" mezőből, készítse el itt a sztornó számlát, majd tegye vissza a "
+      "csillagot.",
+      "Nincs megfelelő tétel!\r\rÜres Ödön személynek még nincs számlája, nincs mit sztornózni.",
       "Nincs megfelelő tétel!\r\rSztornózni csak a személy ebben az évben (" + thisYear() +
           ") kiállított utolsó számláját lehet. Decemberi Dénes utolsó számlája, a(z) 91/" + before +
           ", egy korábbi évé.\r\rTeendő: a korábbi év számláját helyesbítő számla javítja: a hibás napokat az "
@@ -933,6 +937,31 @@ TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
                                            "0002 0 300 Étkezési térítési díj kedvezménye"}));
   EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "ESZOSSZ"), -733) << "no rounding for a listed addressee";
   EXPECT_TRUE(d.rows("ment_ink").empty()) << "the saved line is consumed";
+}
+
+// A person who died after her days were cancelled, then marked invalid: her refund is not
+// made while she is marked; the refusal says why, what she is owed and the way to make it.
+TEST_F(Refund, APersonMarkedInvalidIsRefusedWithTheCauseHerRefundAndTheWayToMakeIt) {
+  d.person("00005", "Elhunyt Erzsébet", "001", {{"TOROLT", Value("*")}, {"SKOD", Value("S0001")}});
+  d.menuLine("00005", day(-3), "0001", 0, "*", 500, "L", ref);
+  d.person("00006", "Kilépett Kálmán", "001", {{"TOROLT", Value("*")}});
+  apptest::pickPerson(*steps, "00005");
+  apptest::pickPerson(*steps, "00006");
+  apptest::pickPerson(*steps, "");
+  steps->start();
+  platform::evalText("visszafiz()");
+  steps->release();
+  const std::string todo =
+      "\r\rTeendő: a Törzsadatok / Személyek törzsadatai menüpontban (\"Módosítás\") törölje a csillagot az "
+      "\"Érvénytelen (*):\" mezőből, készítse el itt a helyesbítő számlát, majd tegye vissza a csillagot.";
+  EXPECT_EQ(boxes.texts(),
+            (std::vector<std::string>{
+                "Törölt személy!\r\rElhunyt Erzsébet érvénytelennek van jelölve, ezért helyesbítő számla nem készül "
+                "neki. Elszámolt, utólag lemondott vagy módosított napjai után 500 Ft visszatérítés jár." + todo,
+                "Törölt személy!\r\rKilépett Kálmán érvénytelennek van jelölve, ezért helyesbítő számla nem készül "
+                "neki. Elszámolt, utólag lemondott vagy módosított napja nincs."}));
+  EXPECT_EQ(num(d.rows("paramet")[0], "CUTSZLA"), 103) << "no number taken";
+  EXPECT_EQ(d.rows("szlafej").size(), 3u);
 }
 
 // A correction of a lunch and a snack names each line's menu, as the invoice does.

@@ -43,6 +43,15 @@ using namespace dorvanw::orders;
 
 namespace {
 
+// The order calendar's refusal of a person marked invalid.
+std::string refusedAsInvalid(const std::string& name) {
+  return "Törölt személy!\r\r" + name +
+         " érvénytelennek van jelölve, ezért a rendelései itt nem módosíthatók.\r\rTeendő: ha a napjait mégis "
+         "módosítani kell (a kilépése utáni napok lemondása), a Törzsadatok / Személyek törzsadatai menüpontban "
+         "(\"Módosítás\") törölje a csillagot az \"Érvénytelen (*):\" mezőből, módosítsa itt a napjait, majd tegye "
+         "vissza a csillagot.";
+}
+
 std::string str(const Row& r, const char* f) { return apptest::rtrim(r.at(f).textOr()); }
 double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
 
@@ -195,7 +204,7 @@ TEST_F(OrderCalendar, LoadingRefusesDeletedPersonsMenusWithoutMealLettersAndGrou
   d.menu("0009", "Rossz", "R X  ");
   EXPECT_EQ(load("00001"), LoadResult::EndTask);
   EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
-                               "Törölt személy!", "Nincs megadva, hogy a csoport milyen menüket használhat!",
+                               refusedAsInvalid("TÖRÖLT TIBOR"), "Nincs megadva, hogy a csoport milyen menüket használhat!",
                                " Hibás vagy nincs megadva a menühöz az étkezés fajtája! \"Rossz" + std::string(20, ' ') +
                                    "\" \"R X  \""}));
 }
@@ -762,7 +771,7 @@ TEST_F(OrderCalendar, TheMenuRowRunsPeriodPersonsCalendarCareHoursAndSave) {
   steps->release();
 
   EXPECT_EQ(offered, 3);
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Törölt személy!"});
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{refusedAsInvalid("TÖRÖLT TAMÁS")});
   EXPECT_EQ(shownHours, 2.5) << "the care totals came back to the calendar";
   const auto day = rows("igtorzs", ymd(2024, 3, 4));
   ASSERT_EQ(day.size(), 1u);

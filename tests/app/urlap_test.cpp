@@ -290,7 +290,8 @@ TEST_F(Enrolment, CancellingThePeriodEndsTheTaskAndTicketsGoToTheTicketPrinter) 
   steps->release();
   setUrlapPrinters(previous);
   EXPECT_EQ(offered, 3);
-  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Törölt személy!"});
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Törölt személy!\r\rTóth Cili érvénytelennek van jelölve, ezért "
+                                                    "űrlap és étkezési jegy nem készül neki."});
   EXPECT_EQ(tickets, std::vector<std::string>{"1300001Étkezési jegyek"});
 }
 
