@@ -41,6 +41,10 @@ Cents roundForint(Cents c);
 // the menu wherever two of a month's items would otherwise read the same.
 std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
                            bool namedMenu);
+// The text after a discount article's name where the invoice has more than one meal item:
+// the month and, where the meal item names it, the menu of the meal item it goes with
+// ("- május (Ebéd-menü)"); the person is named once, on the meal item.
+std::string discountItemSuffix(const std::string& monthName, const std::string& menuName, bool namedMenu);
 
 // One menu of the person in the per-menu tallies (ordinary lines, supplements, cancellations).
 struct MenuRow {

@@ -72,6 +72,12 @@ std::string mealItemSuffix(const std::string& monthName, const std::string& menu
   return s;
 }
 
+std::string discountItemSuffix(const std::string& monthName, const std::string& menuName, bool namedMenu) {
+  std::string s = "- " + monthName;
+  if (namedMenu) s += " (" + platform::ALLTRIM(menuName) + "-menü)";
+  return s;
+}
+
 std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   const Article& a = article(code);
   wciknev = a.name;
@@ -87,16 +93,21 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   if (!isCode(code, "0001") && !isCode(code, "0002") && !isCode(code, "0011")) return {};
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
   if (r.resettle) return "- korrekció (" + r.invoice + ")";
-  if (isCode(code, "0001")) {
+  const bool roro = editionCode(valtozat) == "RORO "sv;
+  // A discount item goes with the meal item before it: beside a second meal item (another
+  // menu, another month) a bare one would read as the other's.
+  if (isCode(code, "0001") || (!roro && rezso.size() > 1)) {
     // Two menus of one month (lunch and a snack) would make two items of the same text.
     const bool anotherMenu = std::any_of(rezso.begin(), rezso.end(), [&](const BreakdownRow& o) {
       return !o.resettle && o.month == r.month && o.menu != r.menu;
     });
     const bool named = editionCode(valtozat) == "QUELM"sv || anotherMenu;
     static const std::string unnamed;
-    return mealItemSuffix(shell::HONAPNEV(r.month % 100), named ? menuName(r.menu) : unnamed, wnev, named);
+    const std::string monthName = shell::HONAPNEV(r.month % 100);
+    if (!isCode(code, "0001")) return discountItemSuffix(monthName, named ? menuName(r.menu) : unnamed, named);
+    return mealItemSuffix(monthName, named ? menuName(r.menu) : unnamed, wnev, named);
   }
-  if (editionCode(valtozat) != "RORO "sv) return {};
+  if (!roro) return {};
   // The latest fee-type (0002) or committee (0011) change in force in the row's month.
   const bool feeType = code == "0002";
   const std::string kind = feeType ? "ETKEZES" : "ETKEBIZ";

@@ -339,7 +339,12 @@ double refundWrites(const RefundTask& task) {
                            : charging::mealItemSuffix(monthName, shell::JIXSEEKTEXT("menu", Value(g.menu), "NEV"),
                                                       platform::TRIM(task.nev), named);
       w.line("0001", suffix, 1, base);
-      if (base != g.amount) w.line("0002", "", 0, g.amount - base);
+      // Beside another group's lines a bare discount line would read as theirs.
+      const std::string own = rezso.size() < 2 ? std::string()
+                              : g.menu == "xxxx"
+                                  ? suffix
+                                  : charging::discountItemSuffix(monthName, shell::JIXSEEKTEXT("menu", Value(g.menu), "NEV"), named);
+      if (base != g.amount) w.line("0002", own, 0, g.amount - base);
     }
   } else if (!(task.szlaw && T == 0)) {
     w.line("0001", month, 1, T);

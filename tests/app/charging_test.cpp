@@ -2500,6 +2500,55 @@ TEST_F(Charging, TwoMenusOfOneMonthNameTheirMenuOnTheInvoice) {
   EXPECT_EQ(items(), "101/0001 1 787.00 1000|101/0001 1 315.00 400|102/0001 1 787.00 1000|");
 }
 
+// Days of a charged month cancelled and credited on the next invoice beside its meals: each
+// of the invoice's lines can be told from the others. The credit and meal items name their
+// menu where the person had two, and each discount item names the month and menu it goes
+// with; a discount item of an invoice's one meal item stays bare.
+TEST_F(Charging, CreditsAndDiscountItemsNameTheirMenuAndMonthWhereTwoWouldReadTheSame) {
+  platform::setPub("pub_kedvkell", Value(true));
+  d.menu("0002", "Kiszállít.");
+  d.rate("0002", "1", 200, ymd(2000, 1, 1));
+  d.rate("0002", "3", 100, ymd(2000, 1, 1));
+  const auto day = [&](const std::string& person, int month, int dayOfMonth, const std::string& menu, double fee,
+                       bool cancelled) {
+    d.add("inka", {{{"IG_KOD", Value(person)}, {"DATUM", Value(ymd(2024, month, dayOfMonth))}, {"MENU_K", Value(menu)},
+                    {"TMOD", Value("3")}, {"TADAG", Value(cancelled ? 0 : fee)}, {"STADAG", Value(cancelled ? fee : 0)},
+                    {"UTALT", Value(cancelled ? "L" : " ")}, {"ZARVA", Value(cancelled ? "*" : " ")},
+                    {"OKSZLA", Value(cancelled ? "90/2024" : "")}}});
+  };
+  // Lunch and delivery of February cancelled, both ordered in March; one menu over two months;
+  // one menu in March alone.
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"TKOD", Value("3")}});
+  d.person("00002", "Nagy Béla", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0002")}, {"TKOD", Value("3")}});
+  d.person("00003", "Tóth Cili", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"TKOD", Value("3")}});
+  for (const auto& [menu, fee] : {std::pair{"0001", 250.0}, std::pair{"0002", 100.0}}) {
+    day("00001", 2, 5, menu, fee, true);
+    day("00001", 3, 4, menu, fee, false);
+  }
+  day("00002", 2, 5, "0001", 250, true);
+  day("00002", 3, 4, "0001", 250, false);
+  day("00003", 3, 4, "0001", 250, false);
+  run();
+  std::vector<std::string> got;
+  for (const auto& r : d.rows("szlatet")) got.push_back(n(num(r, "BELAD")) + " " + str(r, "TNEV1"));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "-500 Étkezési térítési díj- február (Ebéd-menü Kiss Anna)",
+                     "250 Étkezési térítési díj kedvezménye- február (Ebéd-menü)",
+                     "-200 Étkezési térítési díj- február (Kiszállít.-menü Kiss Anna)",
+                     "100 Étkezési térítési díj kedvezménye- február (Kiszállít.-menü)",
+                     "500 Étkezési térítési díj- március (Ebéd-menü Kiss Anna)",
+                     "-250 Étkezési térítési díj kedvezménye- március (Ebéd-menü)",
+                     "200 Étkezési térítési díj- március (Kiszállít.-menü Kiss Anna)",
+                     "-100 Étkezési térítési díj kedvezménye- március (Kiszállít.-menü)",
+                     "-500 Étkezési térítési díj- február (Nagy Béla)",
+                     "250 Étkezési térítési díj kedvezménye- február",
+                     "500 Étkezési térítési díj- március (Nagy Béla)",
+                     "-250 Étkezési térítési díj kedvezménye- március",
+                     "500 Étkezési térítési díj- március (Tóth Cili)",
+                     "-250 Étkezési térítési díj kedvezménye"}))
+      << ::testing::PrintToString(got);
+}
+
 // Lines alike in every field the price reads, on days of two months and on both sides of a
 // price change, each go to the breakdown row of their own month and full price.
 TEST_F(Charging, LinesAlikeAcrossMonthsAndAPriceChangeAreBrokenDownByMonthAndFullPrice) {

@@ -930,11 +930,13 @@ TEST_F(Refund, DiscountLinesPerMenuAndPriceAndTheSupplementGroup) {
   for (const Row& r : itemsOf(d, 104))
     got.push_back(str(r, "TCIKKSZ") + " " + platform::ALLTRIM(platform::STR(num(r, "TMENNY"), 5)) + " " +
                   platform::ALLTRIM(platform::STR(num(r, "BELAD"), 10)) + " " + str(r, "TNEV1"));
-  const std::string month = "- " + dorvanw::shell::HONAPNEV(platform::MONTH(today())) + " (Kiss Anna)";
-  EXPECT_EQ(got, (std::vector<std::string>{"0001 1 0 Étkezési térítési díj" + month,
-                                           "0002 0 -233 Étkezési térítési díj kedvezménye",
-                                           "0001 1 -600 Étkezési térítési díj- korrekció (" + invoiceRef(77, thisYear()) + ")",
-                                           "0002 0 300 Étkezési térítési díj kedvezménye"}));
+  // Each discount line names the line it goes with.
+  const std::string month = "- " + dorvanw::shell::HONAPNEV(platform::MONTH(today()));
+  const std::string correction = "- korrekció (" + invoiceRef(77, thisYear()) + ")";
+  EXPECT_EQ(got, (std::vector<std::string>{"0001 1 0 Étkezési térítési díj" + month + " (Kiss Anna)",
+                                           "0002 0 -233 Étkezési térítési díj kedvezménye" + month,
+                                           "0001 1 -600 Étkezési térítési díj" + correction,
+                                           "0002 0 300 Étkezési térítési díj kedvezménye" + correction}));
   EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 104), "ESZOSSZ"), -733) << "no rounding for a listed addressee";
   EXPECT_TRUE(d.rows("ment_ink").empty()) << "the saved line is consumed";
 }
@@ -977,10 +979,12 @@ TEST_F(Refund, TheLinesOfTwoMenusNameTheirMenu) {
   db::DBCLOSEALL();
   std::vector<std::string> got;
   for (const Row& r : itemsOf(d, 104))
-    if (str(r, "TCIKKSZ") == "0001") got.push_back(str(r, "TNEV1"));
+    if (str(r, "TCIKKSZ") != "0010") got.push_back(str(r, "TNEV1"));  // not the rounding
   const std::string month = "- " + dorvanw::shell::HONAPNEV(platform::MONTH(today()));
   EXPECT_EQ(got, (std::vector<std::string>{"Étkezési térítési díj" + month + " (Ebéd-menü Kiss Anna)",
-                                           "Étkezési térítési díj" + month + " (Tízórai-menü Kiss Anna)"}));
+                                           "Étkezési térítési díj kedvezménye" + month + " (Ebéd-menü)",
+                                           "Étkezési térítési díj" + month + " (Tízórai-menü Kiss Anna)"}))
+      << ::testing::PrintToString(got);
 }
 
 // A correcting invoice is settled as the invoice it corrects (the one its text names): it
