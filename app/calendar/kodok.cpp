@@ -1,6 +1,7 @@
 #include "app/calendar/kodok.h"
 
 #include "app/calendar/listparts.h"
+#include "app/common/menuhint.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/printparams.h"
@@ -417,7 +418,18 @@ Value KODJAV(int progi) {
   if (progi < 1 || progi > 4) return Value();
   // The care rates and delivery prices belong to the one edition that bills them.
   if ((progi == 2 || progi == 4) && memvarText("p_valtozat") != "RORO ") {
-    kerno::MYMSGBOX("Nem jogosult ennek a menpontnak a használatára!");
+    const std::string refusal = "Nem jogosult ennek a menpontnak a használatára!\r\r";
+    if (progi == 2) {
+      kerno::MYMSGBOX(refusal + "A szociális gondozás óra/napi díját csak a gondozási (RORO) kiadás számlázza.");
+    } else {
+      // The other editions charge a delivery as a menu of its own, ordered beside the lunch:
+      // a second lunch on a day is refused, so it takes a meal the person does not eat.
+      kerno::MYMSGBOX(refusal + "Az ebédszállítási árakat csak a gondozási (RORO) kiadás számlázza.\r\rTeendő: a "
+                                "kiszállítás díját külön menüként számlázza: a " + kMenuMenus +
+                      " menüpontban egy kiszállítás menü (\"Menü típusa:\" olyan étkezés, amelyet a kiszállítottak "
+                      "mellette nem esznek, ne az ebéd), napi díja a " + kMenuRates +
+                      " menüpontban; a napokra az ebéd mellé rendelendő.");
+    }
     return Value();
   }
   if (shell::MENUTILT()) return Value();

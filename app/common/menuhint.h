@@ -14,6 +14,7 @@ inline constexpr const char* kMenuCalendar = "Karbantartás / Naptár";
 inline constexpr const char* kMenuFeeTypes = "Karbantartás / Térítési díj fajták";
 inline constexpr const char* kMenuGroups = "Törzsadatok / Étkezőcsoportok karbantartása";
 inline constexpr const char* kMenuMenus = "Törzsadatok / Menük törzs karbantartása";
+inline constexpr const char* kMenuRates = "Törzsadatok / Térítési díjak";
 inline constexpr const char* kMenuTakeOver = "Adatbázis / Átvétel";
 inline constexpr const char* kMenuPaymentModes = "Törzsadatok / Fizetési módok";
 inline constexpr const char* kMenuAddressees = "Törzsadatok / Számla címzettek";

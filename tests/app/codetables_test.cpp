@@ -335,10 +335,19 @@ TEST_F(CodeTables, BankCodesAreTypedCheckedForDuplicatesAndKeptByTheBanksKind) {
 
 TEST_F(CodeTables, CareRatesAndDeliveryPricesBelongToOneEdition) {
   platform::setPub("p_valtozat", Value("QUELM"));
-  for (const char* call : {"kodjav(2)", "kodjav(4)"}) {
+  // The refusal says why, and for a delivery how this edition charges one.
+  const std::pair<const char*, std::string> refusals[] = {
+      {"kodjav(2)", "Nem jogosult ennek a menpontnak a használatára!\r\rA szociális gondozás óra/napi díját csak a "
+                    "gondozási (RORO) kiadás számlázza."},
+      {"kodjav(4)", "Nem jogosult ennek a menpontnak a használatára!\r\rAz ebédszállítási árakat csak a gondozási "
+                    "(RORO) kiadás számlázza.\r\rTeendő: a kiszállítás díját külön menüként számlázza: a "
+                    "Törzsadatok / Menük törzs karbantartása menüpontban egy kiszállítás menü (\"Menü típusa:\" "
+                    "olyan étkezés, amelyet a kiszállítottak mellette nem esznek, ne az ebéd), napi díja a "
+                    "Törzsadatok / Térítési díjak menüpontban; a napokra az ebéd mellé rendelendő."}};
+  for (const auto& [call, text] : refusals) {
     boxes.shown().clear();
     platform::evalText(call);
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Nem jogosult ennek a menpontnak a használatára!"}) << call;
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{text}) << call;
   }
   EXPECT_TRUE(events().empty()) << "refused before the task began";
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
