@@ -51,8 +51,9 @@ bool signerSetOrAccepted(LetterKind kind, const platform::Value& owner) {
   const std::string letters = balance ? "egyenlegközlő levelek" : "felszólító levelek";
   const std::string menu = balance ? "Egyenlegközlő levél beállításai" : "Felszólító levél beállításai";
   return kerno::DONTES("A(z) " + letters + " aláírója még nincs beállítva: a levelek alján a telepítéskori minta, \"" +
-                           s.signer + "\", \"" + s.position + "\" állna.\r\rTeendő: az aláírót (\"Aláiró:\", \"Beosztás:\") a "
-                           "Listák / Számlák és felszólítók / " + menu + " menüpontban állíthatja be; minden "
+                           s.signer + "\", \"" + s.position +
+                           "\" állna.\r\rTeendő: az aláírót a Listák / Számlák és felszólítók / " + menu +
+                           " menüpontban, az \"Aláiró:\" és a \"Beosztás:\" mezőben állíthatja be. Minden "
                            "levélfajtának saját aláírója van.\r\rKinyomtatja így a leveleket?",
                        std::nullopt, false, owner);
 }

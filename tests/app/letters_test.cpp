@@ -603,7 +603,9 @@ TEST_F(Balance, TheLetterNamesItsQuarterAndAStandInSignerIsAskedAboutFirst) {
   EXPECT_EQ(texts[0], texts[1]);
   for (const char* part : {"egyenlegközlő levelek aláírója még nincs beállítva", "\"Aláíró Neve\", \"vezető programozó\"",
                            "Teendő:", "Listák / Számlák és felszólítók / Egyenlegközlő levél beállításai",
-                           "minden levélfajtának saját aláírója van", "Kinyomtatja így a leveleket?"})
+                           "menüpontban, az \"Aláiró:\" és a \"Beosztás:\" mezőben állíthatja be. Minden "
+                           "levélfajtának saját aláírója van.",
+                           "Kinyomtatja így a leveleket?"})
     EXPECT_TRUE(has(texts[0], part)) << part;
   EXPECT_TRUE(has(letters, "Aláíró Neve")) << "printed as the clerk chose";
   EXPECT_TRUE(has(letters, "Időszak: 2024. II. negyedév (2024.04.01 - 2024.06.30)")) << letters;
