@@ -203,6 +203,8 @@ class kvSLE : public platform::gui::VygSLE, public kvParent, public kvTooltip, p
   // The field takes no further character: the caret is past its last place, or (inserting
   // into a plain text) the last place is taken.
   bool full(bool insert) const;
+  // The characters the field holds: its template's places, or its width without one.
+  int places() const;
   void numericType(char32_t d, Marked m, bool replaced);
   void numericBackspace(Marked m, bool insertFlag);
   void numericDelete(Marked m, bool insertFlag);

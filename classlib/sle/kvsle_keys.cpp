@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
@@ -186,6 +187,10 @@ void kvSLE::typeChar(int k, Marked m, bool insertFlag) {
     if (!plainText() && oGet->blank()) oGet->Home();
     if (full(SetInsertMode())) {
       KVTONE();
+      // The tone alone goes unheard: a name typed on would be stored cut without a word.
+      SETSTATUSMESSAGE("A mező megtelt: legfeljebb " + std::to_string(places()) +
+                           " karakter fér bele, a további nem került be.",
+                       std::nullopt, Value(500));
       return;
     }
     if (SetInsertMode()) oGet->Insert(ch);
@@ -197,6 +202,12 @@ void kvSLE::typeChar(int k, Marked m, bool insertFlag) {
 }
 
 bool kvSLE::plainText() const { return oGet && oGet->Type() == 'C' && oGet->parsedPicture().mask.empty(); }
+
+int kvSLE::places() const {
+  const std::u32string& mask = oGet->parsedPicture().mask;
+  if (mask.empty()) return oGet->Length();
+  return static_cast<int>(std::count_if(mask.begin(), mask.end(), platform::isPlaceholder));
+}
 
 bool kvSLE::full(bool insert) const {
   const int L = oGet->Length();

@@ -3,6 +3,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include "classlib/appsvc/app.h"
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/appsvc/objhelpers.h"
 #include "classlib/appsvc/settings.h"
@@ -892,7 +893,9 @@ TEST_F(Sle, AnAtKFieldEnteredByAClickIsReplacedByTheFirstKeyTyped) {
 }
 
 // A full field takes no further character: the key sounds the bell and the field keeps
-// what it holds, whatever the mode; an empty picture field is typed from its first place.
+// what it holds, whatever the mode; an empty picture field is typed from its first place. A
+// text refused so is told on the status line with the field's width (a name typed on would
+// be stored cut without a word).
 TEST_F(Sle, AFullFieldTakesNoFurtherCharacter) {
   struct Case {
     const char* what;
@@ -930,6 +933,9 @@ TEST_F(Sle, AFullFieldTakesNoFurtherCharacter) {
   ENABLEMESSAGEBEEP(true);
   int bells = 0;
   const ToneDevice previous = setToneDevice([&bells](double, double) { ++bells; });
+  std::vector<std::string> told;
+  const StatusHandler before = setStatusHandler(
+      [&told](const std::string& text, std::optional<long>, const Value&, const Value&) { told.push_back(text); });
   auto other = field();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -948,12 +954,21 @@ TEST_F(Sle, AFullFieldTakesNoFurtherCharacter) {
     f->SetInsertMode(c.insert);
     if (c.caret > 0) place(*f, shown(*f), c.caret);
     bells = 0;
+    told.clear();
     // The keyboard gives a letter's code (CP852), one key per letter.
     for (const unsigned char k : platform::cp852::encodeLossy(c.keys)) f->Keyboard(k);
     EXPECT_EQ(shown(*f), dots(c.shown));
     EXPECT_EQ(bells, c.bells);
+    const bool number = std::string(c.picture).find_first_of('9') == 0;
+    if (!number && c.bells > 0) {
+      const int width = static_cast<int>(platform::cp852::encodeLossy(c.shown).size()) -
+                        (std::string(c.picture).find('-') != std::string::npos ? 2 : 0);
+      EXPECT_EQ(told, std::vector<std::string>(c.bells, "A mező megtelt: legfeljebb " + std::to_string(width) +
+                                                             " karakter fér bele, a további nem került be."));
+    }
     f->destroy();
   }
+  setStatusHandler(before);
   setToneDevice(previous);
 }
 
