@@ -7,6 +7,7 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -14,6 +15,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
+#include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
 
 namespace dorvanw::orders {
@@ -348,6 +350,7 @@ bool IGENYKARB::javit(int row, int col) {
     task_.valtozas = true;
     --task_.tossz[size_t(row - 1)];
   } else {
+    tellNoOrderDay(col);
     vonal();
     return true;
   }
@@ -355,6 +358,19 @@ bool IGENYKARB::javit(int row, int col) {
   showTotal(row);
   vonal();
   return true;
+}
+
+void IGENYKARB::tellNoOrderDay(int col) {
+  // A greyed day takes no click: a word says why, or the click seems lost.
+  const platform::Date day = task_.period.tnapok[size_t(col - 1)].date;
+  const platform::Date first = firstOrderDay(task_.termod);
+  const std::string text =
+      !first.isEmpty() && day < first
+          ? platform::DTOC(day) + ": a térítési mód első érvényes napja " + platform::DTOC(first) +
+                ", előtte nem rendelhető."
+          : platform::DTOC(day) + " " + platform::LOWER(platform::TRIM(shell::MAGYARNAP(day))) +
+                " a naptár szerint nem étkezési nap: erre a napra nem rendelhető.";
+  vexa2::SETSTATUSMESSAGE(text, std::nullopt, Value(500));
 }
 
 bool IGENYKARB::egerjobb(gui::Point pos) {
@@ -366,7 +382,10 @@ bool IGENYKARB::egerjobb(gui::Point pos) {
   if (row < 1 || row > rows || col < 1 || col > n) return false;
   std::string& line = task_.tadat[size_t(row - 1)];
   const char clicked = line[size_t(col - 1)];
-  if (clicked == kNoOrderDay) return false;
+  if (clicked == kNoOrderDay) {
+    tellNoOrderDay(col);
+    return false;
+  }
   auto fill = [&](char to) {
     for (int j = col; j <= n; ++j) {
       if (line[size_t(j - 1)] == kNoOrderDay) continue;

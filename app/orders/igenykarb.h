@@ -61,6 +61,8 @@ class IGENYKARB : public _IGENYKARB {
   bool mkontrol();
   // Draws the month-change line when the period crosses a month and pub_toki is on.
   void vonal();
+  // On the status line: why day column col (greyed) takes no order.
+  void tellNoOrderDay(int col);
   // "~Rendben": writes the orders and the voucher amount under the person's lock and closes;
   // false when the voucher amount is refused (the form stays open). A person deleted or made
   // invalid, or whose finalised days moved, since the calendar read them is told and the

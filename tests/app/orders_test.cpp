@@ -17,6 +17,7 @@
 #include "app/shell/procedures.h"
 #include "appdata.h"
 #include "killedtask.h"
+#include "classlib/appsvc/app.h"
 #include "classlib/dataform/recordstamp.h"
 #include "otherws.h"
 #include "perioddays.h"
@@ -597,6 +598,32 @@ TEST_F(OrderCalendar, RightClicksFillAndClearToThePeriodsEndOrRefuseNamingTheDay
   EXPECT_EQ(t.tadat[0].find(kOrdered), std::string::npos);
   EXPECT_EQ(t.tossz[0], 0);
   EXPECT_EQ(form->osszeg->getCell(1, 1), " ");
+}
+
+// A click of either button on a day that takes no order changes nothing and says why on the
+// status line: no cooking day in the calendar, or a day before the person's fee type stands.
+TEST_F(OrderCalendar, AClickOnADayThatTakesNoOrderSaysWhy) {
+  std::vector<std::string> told;
+  const vexa2::StatusHandler previous = vexa2::setStatusHandler(
+      [&told](const std::string& text, std::optional<long>, const Value&, const Value&) { told.push_back(text); });
+  person("00002", "ÚJ TANULÓ");
+  d.history("00002", "ETKEZES", "1", ymd(2024, 3, 6));
+  ASSERT_EQ(load("00002"), LoadResult::Ready);
+  openForm();
+  const std::string before = snapshot();
+  const std::vector<std::string> grid = t.tadat;
+  told.clear();
+  click(2, 9, 2);  // Saturday the 9th
+  click(2, 10);    // Sunday the 10th
+  click(2, 4, 2);  // the 4th, before the fee type's first day
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "2024.03.09 szombat a naptár szerint nem étkezési nap: erre a napra nem rendelhető.",
+                      "2024.03.10 vasárnap a naptár szerint nem étkezési nap: erre a napra nem rendelhető.",
+                      "2024.03.04: a térítési mód első érvényes napja 2024.03.06, előtte nem rendelhető."}));
+  EXPECT_EQ(t.tadat, grid);
+  EXPECT_FALSE(t.valtozas);
+  EXPECT_EQ(snapshot(), before);
+  vexa2::setStatusHandler(previous);
 }
 
 // Clicks as the window system gives them, each button held while the program takes its
