@@ -428,7 +428,7 @@ Value KODJAV(int progi) {
                                 "kiszállítás díját külön menüként számlázza: a " + kMenuMenus +
                       " menüpontban egy kiszállítás menü (\"Menü típusa:\" olyan étkezés, amelyet a kiszállítottak "
                       "mellette nem esznek, ne az ebéd), napi díja a " + kMenuRates +
-                      " menüpontban; a napokra az ebéd mellé rendelendő.");
+                      " menüpontban. A napokra az ebéd mellé rendelje.");
     }
     return Value();
   }

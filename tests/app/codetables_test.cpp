@@ -343,7 +343,7 @@ TEST_F(CodeTables, CareRatesAndDeliveryPricesBelongToOneEdition) {
                     "(RORO) kiadás számlázza.\r\rTeendő: a kiszállítás díját külön menüként számlázza: a "
                     "Törzsadatok / Menük törzs karbantartása menüpontban egy kiszállítás menü (\"Menü típusa:\" "
                     "olyan étkezés, amelyet a kiszállítottak mellette nem esznek, ne az ebéd), napi díja a "
-                    "Törzsadatok / Térítési díjak menüpontban; a napokra az ebéd mellé rendelendő."}};
+                    "Törzsadatok / Térítési díjak menüpontban. A napokra az ebéd mellé rendelje."}};
   for (const auto& [call, text] : refusals) {
     boxes.shown().clear();
     platform::evalText(call);
