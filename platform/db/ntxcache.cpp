@@ -332,6 +332,9 @@ std::size_t ntxCacheGrowth() { return g_cacheGrowth.load(std::memory_order_relax
 std::size_t ntxCacheGrowthBound() { return cacheGrowthBound; }
 void setNtxCacheGrowthBound(std::size_t pages) { cacheGrowthBound = pages ? pages : kCacheGrowth; }
 
+std::size_t ntxGatheredKeys() { return pendingBound; }
+void setNtxGatheredKeys(std::size_t bytes) { pendingBound = bytes ? bytes : kPendingBytes; }
+
 std::size_t ntxPrivatePages() { return privatePages; }
 void setNtxPrivatePages(std::size_t pages) {
   privatePages = pages ? std::clamp(pages, kPrivateReserve + kPrivateMargin, kMaxCacheSlots) : kMaxCacheSlots;

@@ -56,6 +56,16 @@ inline std::size_t privatePages = kMaxCacheSlots;
 constexpr std::size_t kLongPrivateFactor = 8;
 constexpr std::size_t kLongPrivateMax = kMaxCacheSlotsExclusive / 2;
 inline std::atomic<std::uint64_t> g_indexPagesRead{0};
+// Keys a file opened alone gathers at most before it puts them in, in key order (see
+// NtxImpl::pend): each file's own, and every file's of the process together. Random keys
+// put in one by one land all over the tree, whose leaves a bounded cache then reads and
+// writes again for nearly every key; in key order a chunk's keys meet each leaf once.
+constexpr std::size_t kPendingBytes = std::size_t{16} << 20;
+inline std::size_t pendingBound = kPendingBytes;  // (see setNtxGatheredKeys)
+inline std::atomic<std::size_t> g_pendingBytes{0};
+// Fewer keys than this go in as they came: a few changes between two uses of the file
+// leave it as one by one would.
+constexpr std::size_t kPendingSortLeast = 1024;
 
 }  // namespace ntxcore
 }  // namespace platform::db

@@ -83,6 +83,7 @@ class NtxImpl final : public NtxFile {
     } catch (const std::exception& e) {
       keepUntoldFailure(e);
     }
+    dropPending();
     shrankTo(0);
   }
 
@@ -110,6 +111,7 @@ class NtxImpl final : public NtxFile {
   using NtxFile::insert;
   using NtxFile::remove;
   void insert(std::string_view k, std::uint32_t recno) override {
+    if (pends()) return pend(changeKey(k), recno);
     Op op(*this, true, "insert");
     const std::uint8_t* key = changeKey(k);
     if (info_.unique && existsKey(key)) return op.done();
@@ -229,6 +231,7 @@ class NtxImpl final : public NtxFile {
         // the changes are published at a point between operations before the cache could
         // have to write a changed page of a half-done one. Only an owner that let
         // privateFull() pass gets here: its records may not be on file yet.
+        if (!f_.shared_) f_.putGathered();  // (the keys a file opened alone gathered)
         if (f_.private_) {
           f_.putGathered();
           if (write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
@@ -285,6 +288,7 @@ class NtxImpl final : public NtxFile {
     if (noLock) {
       // No lock to take (a hold, a file of this process alone, private mode): what Op does
       // for a read there, without its call: the walk of a run steps here at every record.
+      if (!shared_) putGathered();  // (the keys a file opened alone gathered)
       ++opStamp_;
       struct Restore {
         bool& changing;
@@ -397,6 +401,7 @@ class NtxImpl final : public NtxFile {
   void dropCache() {
     discardPages();
     gathered_ = 0;
+    dropPending();
     gatherPending_ = gatherFailed_ != nullptr;
     needReload_ = true;
   }
@@ -817,6 +822,36 @@ class NtxImpl final : public NtxFile {
       putGatheredNow(false);
   }
   [[gnu::noinline]] void putGatheredNow(bool keepTail);
+  // Runs put (what was gathered going in) as one change: a failure part-way drops the cached
+  // pages and is kept for every later use (see putGathered).
+  template <class F>
+  void putting(F&& put) {
+    const bool wasChanging = changing_;
+    changing_ = true;
+    try {
+      put();
+    } catch (...) {
+      changing_ = wasChanging;
+      dropCache();
+      gatherFailed_ = std::current_exception();
+      gatherPending_ = true;
+      throw;
+    }
+    changing_ = wasChanging;
+  }
+  // A file opened alone (nobody else reads it meanwhile) gathers the keys put into it (an
+  // index of unique keys excepted, which must look first) and puts them in at its next
+  // other use, or when they reach their bound, sorted: in key order each leaf is read and
+  // written once a chunk. Keys arriving in a row (record numbers, dates: the last one went
+  // beside the one before) go in at once, as cheap as they come. As with the moves, a
+  // failure putting them in fails that use and every later one until the changes are
+  // discarded or the file is closed.
+  bool pends() const {
+    return !shared_ && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
+  }
+  void pend(const std::uint8_t* key, std::uint32_t recno);
+  [[gnu::noinline]] void putPendingNow();
+  void dropPending();
   // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
   struct Cursor {
     PathStep path[kMaxDepth + 2];
@@ -944,6 +979,18 @@ class NtxImpl final : public NtxFile {
   std::size_t gatheredPagesEach_ = 0;
   std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
   std::exception_ptr gatherFailed_;
+  // The keys a file opened alone gathered (see pend): the first 16 bytes of each big-endian
+  // (zeros past a shorter key), its record number, and where the rest of a longer key lies.
+  struct PendingKey {
+    std::uint64_t head0, head1;
+    std::uint32_t recno, tail;
+  };
+  std::vector<PendingKey> pending_;
+  std::vector<std::uint8_t> pendingTails_;
+  std::size_t pendingBytes_ = 0;  // counted in g_pendingBytes
+  bool pendingSorted_ = true;     // gathered in key order already
+  std::size_t pendingHeld_ = 0;   // of g_pendingBytes, taken a MiB at a time
+  bool lastInRow_ = false;        // the last key put in went into the leaf of the one before
 
   // Where the entry the last next/prev answered stands, good while shapeGen_ stays
   // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at

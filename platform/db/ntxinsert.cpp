@@ -302,6 +302,7 @@ void NtxImpl::insertImpl(const std::uint8_t* key, std::uint32_t recno) {
     // (past the last key the slot holds no key, whatever its bytes)
     if (lj < cnt(leaf) && cmpKey(item(leaf, lj), key, recno) == 0) return;  // present already
     inserted_.path[inserted_.depth].idx = lj;
+    lastInRow_ = true;
     if (cnt(leaf) < shape_.maxItems) {
       // Room in the leaf: nothing climbs, and the way down stays as the finger holds it.
       wr32(carry_.data(), recno);
@@ -323,6 +324,7 @@ void NtxImpl::insertImpl(const std::uint8_t* key, std::uint32_t recno) {
       p = childPage(d, j);
     }
     inRow = leaf && path[depth].page == inserted_.path[inserted_.depth].page;
+    lastInRow_ = inRow;
     remember(inserted_, path, depth);
   }
   // The entry to place, climbing while pages split.
