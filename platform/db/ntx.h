@@ -239,6 +239,13 @@ void setNtxCacheGrowthBound(std::size_t pages);
 std::size_t ntxPrivatePages();
 void setNtxPrivatePages(std::size_t pages);
 
+// Bytes of keys an index opened alone gathers at most before it puts them in, sorted (16
+// MiB; every such index of the process together twice that). Settable for the process (0:
+// back to the default; less than a key's entry: each key goes in at the next, as it came),
+// so that tests can make a run put its keys in one by one.
+std::size_t ntxGatheredKeys();
+void setNtxGatheredKeys(std::size_t bytes);
+
 // Builds a fresh index file from entries given one at a time in any order, by
 // NtxFile::create's rules (keys cut or blank-padded to the key size, duplicate pairs stored
 // once, a unique index keeping the lowest record number of each key). At most memoryLimit

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "classlib/appsvc/app.h"
 #include "platform/core/errorsys.h"
@@ -26,6 +29,31 @@ namespace {
 constexpr int kCreateError = 20;  // the engine's code for a file that cannot be created
 // A table of fewer records is indexed in a few thousandths of a second.
 constexpr double kShortBuild = 1000;
+
+// The new indexes waiting for NewIndexesTogether::publish(), each with the work folder that
+// holds it.
+struct WaitingIndex {
+  std::shared_ptr<MunkaMappa> work;
+  std::string built, target;
+};
+std::vector<WaitingIndex>& waitingIndexes() {
+  static std::vector<WaitingIndex> waiting;
+  return waiting;
+}
+int together = 0;  // NewIndexesTogether objects alive
+
+// The work name must still hold the index built: a file of this user's, no link, no FIFO
+// (another member of the group may put one there; only this user makes files owned by him).
+void checkStillBuilt(const WaitingIndex& w) {
+  struct stat st;
+  if (::lstat(w.built.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    db::fail(kCreateError, "the new index is no longer under its work name", w.work->mutat(w.built),
+             platform::os::NotRegularFile);
+}
+
+[[noreturn]] void notOnDisk(const std::string& built, int err) {
+  db::fail(kCreateError, "the new index cannot be written to the disk", built, db::osCodeOf(err));
+}
 }  // namespace
 
 void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window) {
@@ -65,16 +93,19 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     // must never leave the name over an empty or cut file, which a start would take for
     // present. A new one's name needs no sync: lost, the index is missing, and the next
     // start's index check builds it again (for one that replaces another, see below).
-    // The work name must still hold the index built: a file of this user's, no link, no FIFO
-    // (another member of the group may put one there; only this user makes files owned by him).
-    struct stat st;
-    if (::lstat(built.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-      db::fail(kCreateError, "the new index is no longer under its work name", work->mutat(built),
-               platform::os::NotRegularFile);
+    const WaitingIndex w{work, built, target};
+    checkStillBuilt(w);
     const bool replaces = platform::sys::FILE(target);
     platform::sys::keepMode(target, built);
-    if (const int err = platform::sys::io::syncPath(built))
-      db::fail(kCreateError, "the new index cannot be written to the disk", built, db::osCodeOf(err));
+    if (!replaces && together > 0) {
+      auto& waiting = waitingIndexes();
+      // Built again under the same work name (a catalogue naming it twice): waiting already.
+      if (std::none_of(waiting.begin(), waiting.end(), [&](const WaitingIndex& o) { return o.built == built; }))
+        waiting.push_back(w);
+      db::DBGOTOP();
+      return;
+    }
+    if (const int err = platform::sys::io::syncPath(built)) notOnDisk(built, err);
     // Both names are exact (the work folder is this build's own, the target's name is the
     // one found or made for it above): the rename needs no look for them.
     if (const int err = platform::sys::io::renameOnly(built, target))
@@ -88,6 +119,56 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
   }
   db::ORDLISTADD(target);
   db::DBGOTOP();
+}
+
+NewIndexesTogether::NewIndexesTogether() { ++together; }
+NewIndexesTogether::~NewIndexesTogether() {
+  if (--together == 0) waitingIndexes().clear();
+}
+
+void NewIndexesTogether::publish() {
+  if (together != 1) return;
+  std::vector<WaitingIndex> waiting;
+  waiting.swap(waitingIndexes());
+  for (const WaitingIndex& w : waiting) checkStillBuilt(w);
+  // A few dozen descriptors at a time.
+  constexpr std::size_t kOpenAtOnce = 32;
+  for (std::size_t from = 0; from < waiting.size(); from += kOpenAtOnce) {
+    const std::size_t to = std::min(waiting.size(), from + kOpenAtOnce);
+    std::vector<int> fds;
+    std::vector<platform::sys::io::SyncDue> dues(to - from, platform::sys::io::SyncDue(true));
+    const auto closeAll = [&] {
+      for (int fd : fds) ::close(fd);  // read only: nothing for the close to tell
+    };
+    for (std::size_t i = from; i < to; ++i) {
+      int fd = -1;
+      if (const int err = platform::sys::io::openExisting(waiting[i].built, O_RDONLY, fd)) {
+        closeAll();
+        notOnDisk(waiting[i].built, err);
+      }
+      fds.push_back(fd);
+      dues[i - from].startWriteBack(fd);
+    }
+    std::vector<platform::sys::io::DueSync> side;
+    for (std::size_t i = 0; i < fds.size(); ++i) side.push_back({&dues[i], fds[i]});
+    platform::sys::io::syncTogether(side);
+    for (std::size_t i = 0; i < fds.size(); ++i)
+      if (const int err = dues[i].sync(fds[i], waiting[from + i].built)) {
+        closeAll();
+        notOnDisk(waiting[from + i].built, err);
+      }
+    closeAll();
+  }
+  std::vector<std::string> folders;
+  for (const WaitingIndex& w : waiting) {
+    if (const int err = platform::sys::io::renameOnly(w.built, w.target))
+      db::fail(kCreateError, "the new index cannot take the old one's place", w.target, db::osCodeOf(err));
+    const std::string folder = platform::sys::io::folderOf(w.target);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  // A name lost to a power cut is an index missing, which the next start builds again: a
+  // failed sync of the folder does not fail the builds.
+  for (const std::string& folder : folders) (void)platform::sys::io::syncFolder(folder);
 }
 
 bool indexUsable(const std::string& file) {

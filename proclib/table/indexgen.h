@@ -18,7 +18,27 @@ class CSIKBOX;
 // while building, "Index ellenőrzés..." afterwards.
 // The new file is built in a work folder beside the old one and takes its place whole, so
 // a build that fails (a full disk) leaves the old file as it was, never an empty one.
+// While a NewIndexesTogether lives, an index that replaces none waits in its work folder
+// instead, not yet the area's order, until its publish().
 void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* window = nullptr);
+
+// While one lives, the new indexes INDEXGEN builds (none stood under their names) wait in
+// their work folders for publish(): their contents reach the disk together (the write-back
+// of all started first, so that the syncs wait for the disk side by side, not one after
+// another), then each takes its name, and each folder of the new names is synced once. A
+// check that builds every index (the first start's seventy) thus waits for the disk a few
+// times instead of once for each. Indexes left unpublished go with their work folders: they
+// are missing, and the next index check builds them again.
+class NewIndexesTogether {
+ public:
+  NewIndexesTogether();
+  ~NewIndexesTogether();
+  NewIndexesTogether(const NewIndexesTogether&) = delete;
+  NewIndexesTogether& operator=(const NewIndexesTogether&) = delete;
+  // Puts the waiting indexes in place; fails (as INDEXGEN would have) naming the first file
+  // whose sync or rename failed, the ones not yet renamed left to be built again.
+  void publish();
+};
 
 // An index file that can be attached: there, at least a header and one page long, its header
 // readable and naming a root page inside the file (an empty, cut or unreadable one, as a

@@ -179,6 +179,8 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
       detail::indexesRebuilt(tableDirectory(openName) + openName);
     }
   };
+  // The indexes built new wait to take their names together, after the last row.
+  NewIndexesTogether newIndexes;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA(catArea), db::DBSKIP(1)) {
     const std::string ntx = detail::fieldText("NTX");
     if (ntx.empty()) continue;
@@ -238,6 +240,7 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
       INDEXELLENOR(indexPath, UPPER(rawKey), db::LASTREC(), win);
     }
   }
+  newIndexes.publish();
 
   if (openedHere) {
     db::DBSELECTAREA(kCatalogueArea);

@@ -223,6 +223,52 @@ TEST_F(NtxellTest, AnIndexLeftEmptyOrUnreadableIsBuiltLikeAMissingOne) {
   }
 }
 
+// The indexes a check builds new reach the disk together: each one's contents once, all of
+// them before the first takes its name (a name never stands over a file the disk may not
+// have), then their folder once, after the last name, instead of a wait for the disk
+// between one index and the next.
+TEST_F(NtxellTest, NewIndexesReachTheDiskTogetherBeforeTheirNamesAndTheirFolderOnce) {
+  using platform::sys::WriteOp;
+  static std::vector<std::pair<WriteOp, std::string>> seen;
+  seen.clear();
+  platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+    if (op == WriteOp::Sync || op == WriteOp::Rename) seen.emplace_back(op, path);
+    return platform::sys::InjectedFault{};
+  };
+  const bool built = kerno::NTXELL(std::nullopt, false).empty();
+  platform::sys::writeFaultHook = nullptr;
+  ASSERT_TRUE(built);
+  const std::filesystem::path folder = std::filesystem::path(dir / "atorzs").parent_path();
+  std::size_t lastSync = 0, firstRename = seen.size(), lastRename = 0;
+  for (const char* name : {"atorzs1.ntx", "atorzs2.ntx", "masik1.ntx"}) {
+    SCOPED_TRACE(name);
+    int syncs = 0, renames = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const std::filesystem::path p(seen[i].second);
+      if (p.filename() != name) continue;
+      if (seen[i].first == WriteOp::Sync) {
+        EXPECT_NE(p.parent_path(), folder) << "synced under its name";
+        ++syncs;
+        lastSync = std::max(lastSync, i);
+      } else {
+        EXPECT_EQ(p.parent_path(), folder);
+        ++renames;
+        firstRename = std::min(firstRename, i);
+        lastRename = std::max(lastRename, i);
+      }
+    }
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(renames, 1);
+  }
+  EXPECT_LT(lastSync, firstRename) << "an index took its name before another's contents were on the disk";
+  int folderSyncs = 0;
+  for (std::size_t i = firstRename; i < seen.size(); ++i)
+    if (seen[i].first == WriteOp::Sync && std::filesystem::path(seen[i].second).lexically_normal() ==
+                                              (folder / "").lexically_normal())
+      folderSyncs += i > lastRename ? 1 : 100;
+  EXPECT_EQ(folderSyncs, 1) << "the folder of the new names, once after the last";
+}
+
 // An index built over another is done once its rename is made: a sync of its folder that
 // fails after it is not the build's failure, the new index being whole under its name (a
 // power cut that brought the old one back would leave an index the start's check rebuilds).

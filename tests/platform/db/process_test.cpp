@@ -18,6 +18,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
+#include "platform/db/readcount.h"
 #include "platform/db/workspace.h"
 #include "platform/db/writehook.h"
 #include "platform/sys/writefault.h"
@@ -1189,6 +1190,48 @@ void expectIndexMatchesTable(const std::string& table, const std::string& index,
   EXPECT_TRUE(entries == records) << index;
 }
 
+// The wide table of the exclusive runs: two key fields a few to a page, an index on each.
+constexpr int kWide = 250;
+void makeWideTable(const dbtest::TempDir& here) {
+  ASSERT_TRUE(DBCREATE(here / "wide", std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"A", 'C', kWide, 0}, {"B", 'C', kWide, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "wide", "wide", false));
+  ASSERT_TRUE(DBCREATEINDEX(here / "widea", "A", fieldBlock("A")));
+  ASSERT_TRUE(DBCREATEINDEX(here / "wideb", "B", fieldBlock("B")));
+  DBCLOSEALL();
+}
+
+// Appends rows 1..rows of random keys to the wide table open alone (in a child), calling
+// afterRow(i) after each: a value of it other than -1 ends the run with that code.
+int appendWideRows(const dbtest::TempDir& here, int rows, const std::function<int(int)>& afterRow) {
+  auto key = [](char lead, int i, int step) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%c%07d", lead, static_cast<int>((static_cast<long long>(i) * step) % 100003));
+    return std::string(b);
+  };
+  if (!DBUSEAREA(true, std::nullopt, here / "wide", "wide", false) || !ORDLISTADD(here / "widea", {}, fieldBlock("A")) ||
+      !ORDLISTADD(here / "wideb", {}, fieldBlock("B")))
+    return 2;
+  for (int i = 1; i <= rows; ++i) {
+    if (!DBAPPEND()) return 3;
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value(key('A', i, 7919)));
+    FIELDPUT(3, Value(key('B', i, 104729)));
+    if (const int rc = afterRow(i); rc != -1) return rc;
+  }
+  DBCOMMIT();
+  DBCLOSEALL();
+  return -1;
+}
+
+// What the start does for a table a killed run left marked: its indexes built again.
+void rebuildWideIndexes(const dbtest::TempDir& here) {
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "wide", "wide", false));
+  ASSERT_TRUE(ORDLISTADD(here / "widea", {}, fieldBlock("A")) && ORDLISTADD(here / "wideb", {}, fieldBlock("B")));
+  DBREINDEX();
+  DBCLOSEALL();
+  forgetInFlight(here / "wide.dbf");
+}
+
 }  // namespace
 
 // A run on a table open alone with two indexes of random keys (wide ones, a few to a page)
@@ -1198,41 +1241,30 @@ void expectIndexMatchesTable(const std::string& table, const std::string& index,
 // that the start rebuilds its indexes.
 TEST_F(Processes, AnExclusiveRunKeepsItsIndexCachesWithinTheirOneBoundAndItsIndexesWhole) {
   constexpr std::size_t kBound = 1500;
-  constexpr int kRows = 12000, kKillAt = 9000, kWide = 250;
+  constexpr int kRows = 12000, kKillAt = 9000;
   setNtxCacheGrowthBound(kBound);
+  // The keys go in one by one, as a run whose file is used between its appends puts them.
+  setNtxGatheredKeys(1);
   struct Restore {
-    ~Restore() { setNtxCacheGrowthBound(0); }
+    ~Restore() {
+      setNtxCacheGrowthBound(0);
+      setNtxGatheredKeys(0);
+    }
   } restore;
-  auto key = [](char lead, int i, int step) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%c%07d", lead, static_cast<int>((static_cast<long long>(i) * step) % 100003));
-    return std::string(b);
-  };
   constexpr int kWithinBound = 0, kPastBound = 4, kNeverMet = 5;
   for (bool kill : {false, true}) {
     SCOPED_TRACE(kill ? "killed" : "clean end");
     dbtest::TempDir here;
-    ASSERT_TRUE(DBCREATE(here / "wide",
-                         std::vector<FieldSpec>{{"ID", 'N', 6, 0}, {"A", 'C', kWide, 0}, {"B", 'C', kWide, 0}}));
-    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "wide", "wide", false));
-    ASSERT_TRUE(DBCREATEINDEX(here / "widea", "A", fieldBlock("A")));
-    ASSERT_TRUE(DBCREATEINDEX(here / "wideb", "B", fieldBlock("B")));
-    DBCLOSEALL();
+    makeWideTable(here);
     const int rc = inChild([&] {
-      if (!DBUSEAREA(true, std::nullopt, here / "wide", "wide", false) || !ORDLISTADD(here / "widea", {}, fieldBlock("A")) ||
-          !ORDLISTADD(here / "wideb", {}, fieldBlock("B")))
-        return 2;
       std::size_t most = 0;
-      for (int i = 1; i <= kRows; ++i) {
-        if (!DBAPPEND()) return 3;
-        FIELDPUT(1, Value(i));
-        FIELDPUT(2, Value(key('A', i, 7919)));
-        FIELDPUT(3, Value(key('B', i, 104729)));
-        most = std::max(most, ntxCacheGrowth());
-        if (kill && i == kKillAt) ::_exit(most > kBound ? kPastBound : most < kBound ? kNeverMet : kKilled);
-      }
-      DBCOMMIT();
-      DBCLOSEALL();
+      if (const int rc = appendWideRows(here, kRows, [&](int i) {
+            most = std::max(most, ntxCacheGrowth());
+            if (kill && i == kKillAt) ::_exit(most > kBound ? kPastBound : most < kBound ? kNeverMet : kKilled);
+            return -1;
+          });
+          rc != -1)
+        return rc;
       if (ntxCacheGrowth() != 0) return 6;  // the closed indexes gave their pages back
       return most > kBound ? kPastBound : most < kBound ? kNeverMet : kWithinBound;
     });
@@ -1242,12 +1274,7 @@ TEST_F(Processes, AnExclusiveRunKeepsItsIndexCachesWithinTheirOneBoundAndItsInde
       // Changed pages of both indexes went out before any commit.
       for (const char* index : {"widea.ntx", "wideb.ntx"})
         EXPECT_GT(std::filesystem::file_size(here / index), 100u * 1024) << index;
-      // What the start does for a marked table.
-      ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "wide", "wide", false));
-      ASSERT_TRUE(ORDLISTADD(here / "widea", {}, fieldBlock("A")) && ORDLISTADD(here / "wideb", {}, fieldBlock("B")));
-      DBREINDEX();
-      DBCLOSEALL();
-      forgetInFlight(here / "wide.dbf");
+      rebuildWideIndexes(here);
     }
     expectIndexMatchesTable(here / "wide", here / "widea.ntx", 2, kWide);
     expectIndexMatchesTable(here / "wide", here / "wideb.ntx", 3, kWide);
@@ -1256,5 +1283,40 @@ TEST_F(Processes, AnExclusiveRunKeepsItsIndexCachesWithinTheirOneBoundAndItsInde
       EXPECT_EQ(LASTREC(), kRows);
       DBCLOSEALL();
     }
+  }
+}
+
+// The same run with its keys gathered (nobody else reads the file meanwhile): each index
+// takes them a chunk at a time in key order, so that a leaf is read once a chunk instead of
+// for nearly every key a bounded cache cannot hold; the indexes hold the table's keys, and a
+// run killed before its commit, its keys not yet in, leaves the table marked.
+TEST_F(Processes, AnExclusiveRunPutsItsRandomKeysInByChunksInKeyOrder) {
+  constexpr std::size_t kBound = 1500;
+  constexpr int kRows = 12000, kKillAt = 9000;
+  setNtxCacheGrowthBound(kBound);
+  struct Restore {
+    ~Restore() { setNtxCacheGrowthBound(0); }
+  } restore;
+  constexpr int kFewReads = 0, kManyReads = 4;
+  for (bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "killed" : "clean end");
+    dbtest::TempDir here;
+    makeWideTable(here);
+    const int rc = inChild([&] {
+      const std::uint64_t read = indexPagesRead();
+      if (const int rc = appendWideRows(here, kRows, [&](int i) {
+            if (kill && i == kKillAt) ::_exit(kKilled);
+            return -1;
+          });
+          rc != -1)
+        return rc;
+      // About four thousand leaves each, two keys to a leaf: one by one, most keys read one.
+      return indexPagesRead() - read < kRows / 10 ? kFewReads : kManyReads;
+    });
+    ASSERT_EQ(rc, kill ? kKilled : kFewReads) << "4: index pages read for most keys";
+    EXPECT_EQ(inFlightLeft(here / "wide.dbf"), kill);
+    if (kill) rebuildWideIndexes(here);
+    expectIndexMatchesTable(here / "wide", here / "widea.ntx", 2, kWide);
+    expectIndexMatchesTable(here / "wide", here / "wideb.ntx", 3, kWide);
   }
 }

@@ -1,0 +1,1014 @@
+#pragma once
+// An open NTX file (NtxImpl): its life, locks and header (ntxfile.cpp), its page cache
+// (ntxcache.cpp), seeks (ntxseek.cpp), walks (ntxwalk.cpp), changes (ntxinsert.cpp) and
+// gathered moves (ntxgather.cpp).
+// Internal to the index engine (platform/db/ntx*.cpp).
+
+#include "platform/db/ntxcache.h"
+
+namespace platform::db {
+namespace [[gnu::visibility("hidden")]] ntxcore {
+
+// Holds kept in this process, per file. Another object of the same file waiting for the
+// lock behind such a hold would wait for ever (the holder is usually the same thread), so
+// that wait becomes an error instead.
+class HoldRegistry {
+ public:
+  using Id = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+  // True when a hold of another object conflicts with a lock of the given kind.
+  bool conflicts(const Id& id, bool exclusive) {
+    if (active_.load(std::memory_order_relaxed) == 0) return false;
+    std::lock_guard<std::mutex> g(m_);
+    auto it = holds_.find(id);
+    if (it == holds_.end()) return false;
+    return it->second.writers > 0 || (exclusive && it->second.readers > 0);
+  }
+  void add(const Id& id, bool exclusive) {
+    std::lock_guard<std::mutex> g(m_);
+    auto& h = holds_[id];
+    (exclusive ? h.writers : h.readers)++;
+    active_.fetch_add(1, std::memory_order_relaxed);
+  }
+  void remove(const Id& id, bool exclusive) {
+    std::lock_guard<std::mutex> g(m_);
+    auto it = holds_.find(id);
+    if (it == holds_.end()) return;
+    (exclusive ? it->second.writers : it->second.readers)--;
+    if (it->second.writers <= 0 && it->second.readers <= 0) holds_.erase(it);
+    active_.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+ private:
+  struct Count {
+    int readers = 0;
+    int writers = 0;
+  };
+  std::mutex m_;
+  std::map<Id, Count> holds_;
+  std::atomic<int> active_{0};
+};
+
+inline HoldRegistry& holdRegistry() {
+  static HoldRegistry r;
+  return r;
+}
+
+inline HoldRegistry::Id fileId(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Takes the file's lock byte, refusing to wait behind a hold of this very process.
+inline void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& id, bool exclusive, const char* op) {
+  if (holdRegistry().conflicts(id, exclusive))
+    fail(path, exclusive ? kGenWrite : kGenRead, os::LockViolation,
+         "the index is held by another open of it in this process", op);
+  if (!ofdLockPolled(fd, kOpenLock, 1, exclusive, LockKind::IndexOpen, path))
+    fail(path, exclusive ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", op);
+}
+
+class NtxImpl final : public NtxFile {
+ public:
+  // written: the file holds writes of this process that no sync has covered yet.
+  NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
+      : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
+  // id: the file's device and inode, from a stat the opener took already.
+  NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
+      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), syncDue_(written), id_(id) {}
+
+  ~NtxImpl() override {
+    try {
+      close();
+    } catch (const std::exception& e) {
+      keepUntoldFailure(e);
+    }
+    dropPending();
+    shrankTo(0);
+  }
+
+  void close(bool tell = true) override;
+
+  // Reads and checks the header and every page's key count; called under a read lock
+  // (or none for an exclusive open).
+  // scan = false: the file was just written from a checked image; only the root is read.
+  void load(const char* op, bool scan = true) {
+    std::uint8_t h[kPage];
+    if (!readOrTell(h, kPage, 0, "the header", op)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
+    parseHeader(h, op);
+    if (scan) scanPageCounts(op);
+    else getPage(root_, true);
+  }
+
+  void lockForLoad(const char* op) { lockOrFail(path_, fd_, id_, false, op); }
+
+  const NtxHeaderInfo& info() const override { return info_; }
+  const std::string& path() const override { return path_; }
+  std::uint32_t updateCounter() const override { return counter_; }
+
+  // ---- operations -----------------------------------------------------------------------
+
+  using NtxFile::insert;
+  using NtxFile::remove;
+  void insert(std::string_view k, std::uint32_t recno) override {
+    if (pends()) return pend(changeKey(k), recno);
+    Op op(*this, true, "insert");
+    const std::uint8_t* key = changeKey(k);
+    if (info_.unique && existsKey(key)) return op.done();
+    insertImpl(key, recno);
+    op.done();
+  }
+
+  void remove(std::string_view k, std::uint32_t recno) override {
+    Op op(*this, true, "remove");
+    removeImpl(changeKey(k), recno);
+    op.done();
+  }
+
+  void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
+
+  void clear() override;
+
+  std::optional<NtxEntry> first() override {
+    return readOp("first", [&] { return edge(false); });
+  }
+
+  std::optional<NtxEntry> last() override {
+    return readOp("last", [&] { return edge(true); });
+  }
+
+  std::optional<NtxEntry> next(const NtxEntry& from) override {
+    return readOp("next", [&] { return neighbour(normKey(from.key), from.recno, true); });
+  }
+
+  std::optional<NtxEntry> prev(const NtxEntry& from) override {
+    return readOp("prev", [&] { return neighbour(normKey(from.key), from.recno, false); });
+  }
+
+  bool step(std::string& key, std::uint32_t& recno, bool forward) override;
+
+  bool seekInto(std::string_view key, bool last, std::string& found, std::uint32_t& recno) override;
+
+  std::optional<NtxEntry> seek(std::string_view key) override {
+    return readOp("seek", [&] { return seekImpl(key, false); });
+  }
+
+  std::optional<NtxEntry> seekLast(std::string_view key) override {
+    return readOp("seekLast", [&] { return seekImpl(key, true); });
+  }
+
+  std::uint32_t count() override {
+    return readOp("count", [&] { return subtree(root_, 0); });
+  }
+
+  std::uint32_t position(const NtxEntry& e) override {
+    return readOp("position", [&] { return positionImpl(normKey(e.key), e.recno); });
+  }
+
+  std::optional<NtxEntry> atPosition(std::uint32_t pos) override {
+    return readOp("atPosition", [&] { return atPositionImpl(pos); });
+  }
+
+  std::uint32_t verifyTree(std::uint32_t lastRecord);
+
+  void flush(bool sync) override;
+
+  void startWriteBack() override {
+    if (writable_) syncDue_.startWriteBack(fd_);
+  }
+  void dueSyncs(std::vector<sys::io::DueSync>& out) override {
+    if (writable_) out.push_back({&syncDue_, fd_});
+  }
+
+  // (with the pages the gathered moves could change at most)
+  bool privateFull() const override {
+    return private_ && holdDepth_ == 0 && dirtyList_.size() + gathered_ * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+  }
+  // (a gathered move changes one page where it goes in place, as the most do)
+  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + gathered_ : 0; }
+  void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
+  std::size_t privateRoom() const override {
+    return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
+  }
+
+  void setPrivate(bool on) override;
+
+  void discardChanges() override {
+    dropCache();
+    gatherFailed_ = nullptr;
+    gatherPending_ = false;
+  }
+
+  void hold(bool exclusive) override;
+
+  void release() override;
+
+ private:
+  void lockAndRefresh(bool exclusive, const char* op);
+
+  // Writes every change gathered in private mode, under the write lock: readers see the
+  // file either before or after all of them.
+  void publish(const char* op) {
+    if (!hasDirty()) return;
+    lockOrFail(path_, fd_, id_, true, op);
+    unlockAfter(true);
+  }
+
+  void unlockAfter(bool write);
+
+  // ---- operation bracket: lock, refresh, write back, unlock ------------------------------
+
+  class Op {
+   public:
+    Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write), wasChanging_(f.changing_) {
+      ++f_.opStamp_;
+      f_.changing_ = write;
+      if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
+      if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
+        if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
+          fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
+        // Private mode: the gathered moves go in first (only private mode gathers them), and
+        // the changes are published at a point between operations before the cache could
+        // have to write a changed page of a half-done one. Only an owner that let
+        // privateFull() pass gets here: its records may not be on file yet.
+        if (!f_.shared_) f_.putGathered();  // (the keys a file opened alone gathered)
+        if (f_.private_) {
+          f_.putGathered();
+          if (write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
+        }
+        if (f_.needReload_) f_.refresh(name);
+        return;
+      }
+      f_.lockAndRefresh(write, name);
+      locked_ = true;
+    }
+    Op(const Op&) = delete;
+    Op& operator=(const Op&) = delete;
+    ~Op() {
+      f_.changing_ = wasChanging_;
+      if (done_) return;
+      // Failed part-way: what is cached may be half changed; forget it (and its changes).
+      if (write_) f_.dropCache();
+      if (locked_) ofdUnlock(f_.fd_, kOpenLock, 1);
+    }
+    void done() {
+      done_ = true;
+      if (locked_) f_.unlockAfter(write_);
+    }
+
+   private:
+    NtxImpl& f_;
+    bool write_;
+    bool wasChanging_;
+    bool locked_ = false;
+    bool done_ = false;
+  };
+
+  // ---- reads without the lock ----------------------------------------------------------
+  //
+  // A writer changes pages only under the write lock and bumps the header's update counter
+  // with every change it writes. So when the header still holds the counter and tree shape
+  // this object last saw, every cached page is still the file's current page, and a read
+  // that finds all its pages in the cache gives the answer it would give under the read
+  // lock: at most it comes just before a change another process is writing at this moment
+  // (one whose header is not on disk yet). A read needing a page from disk cannot tell
+  // which of those pages a running writer has already replaced: it takes the lock there,
+  // and goes on when the header is still the same (the pages it used are still current),
+  // or starts again under the lock.
+
+  struct CacheMiss {};
+
+  template <class F>
+  auto readOp(const char* name, F&& read) -> decltype(read()) {
+    bool noLock = holdDepth_ > 0 || !shared_;
+    if (!noLock && private_) {
+      putGathered();  // (only private mode gathers moves, outside a hold)
+      noLock = true;
+    }
+    if (noLock) {
+      // No lock to take (a hold, a file of this process alone, private mode): what Op does
+      // for a read there, without its call: the walk of a run steps here at every record.
+      if (!shared_) putGathered();  // (the keys a file opened alone gathered)
+      ++opStamp_;
+      struct Restore {
+        bool& changing;
+        const bool was;
+        ~Restore() { changing = was; }
+      } restore{changing_, changing_};
+      changing_ = false;
+      if (needReload_) refresh(name);
+      return read();
+    }
+    if (headerUnchanged()) {
+      ++opStamp_;
+      unlockedRead_ = true;
+      try {
+        auto r = read();
+        endUnlockedRead();
+        return r;
+      } catch (const CacheMiss&) {
+        endUnlockedRead();
+      } catch (...) {
+        endUnlockedRead();
+        throw;
+      }
+    }
+    Op op(*this, false, name);
+    auto r = read();
+    op.done();
+    return r;
+  }
+
+  void endUnlockedRead() {
+    unlockedRead_ = false;
+    if (lockedMidRead_) {
+      lockedMidRead_ = false;
+      ofdUnlock(fd_, kOpenLock, 1);
+    }
+  }
+
+  // A read without the lock needs a page from disk: the lock from here on, if the file is
+  // still as the pages read so far show it.
+  void lockMidRead() {
+    unlockedRead_ = false;
+    lockOrFail(path_, fd_, id_, false, "read");
+    lockedMidRead_ = true;
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0, path_) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
+      throw CacheMiss{};
+  }
+
+  // True when a read may go without the lock: a shared file outside holds and private mode
+  // (those take no lock anyway) whose header on disk is the one this object last saw. A
+  // hold of another object of the file in this process is left to the locked path, which
+  // reports it.
+  bool headerUnchanged() {
+    if (!shared_ || private_ || holdDepth_ > 0 || needReload_ || slots_.empty()) return false;
+    if (holdRegistry().conflicts(id_, false)) return false;
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0, path_)) return false;
+    return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
+  }
+
+  [[noreturn]] void damaged(const std::string& what, const char* op = "read") const {
+    fail(path_, kGenCorruption, 0, "damaged index: " + what, op);
+  }
+
+  // Reads n bytes at off whole: false when the file ends first (a truncated index, damage
+  // the caller names); a read the disk refuses raises the read error with its cause, never
+  // taken for damage (the index is sound, the disk did not answer).
+  bool readOrTell(void* buf, std::size_t n, std::uint64_t off, const std::string& what, const char* op) const {
+    if (readFull(fd_, buf, n, off, path_)) return true;
+    if (const int err = errno) fail(path_, kGenRead, osCodeOf(err), "cannot read " + what + ": " + std::strerror(err), op);
+    return false;
+  }
+
+  // ---- header ---------------------------------------------------------------------------
+
+  void parseHeader(const std::uint8_t* h, const char* op);
+
+  void scanPageCounts(const char* op);
+
+  // Re-reads the header; when another writer changed the file, forgets every cached page.
+  void refresh(const char* op) {
+    std::uint8_t h[kPage];
+    if (!readOrTell(h, kPage, 0, "the header", op)) fail(path_, kGenRead, 0, "damaged index: cannot read the header", op);
+    if (!needReload_ && headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0) return;
+    discardPages();
+    parseHeader(h, op);
+    needReload_ = false;
+  }
+
+  void writeHeader();
+
+  // ---- page cache -----------------------------------------------------------------------
+
+  struct Slot {
+    std::uint8_t* data = nullptr;  // kPage bytes in one of chunks_
+    std::uint32_t page = 0;  // 0 = empty
+    std::uint32_t stamp = 0;  // == opStamp_: pinned for the running operation
+    bool dirty = false;
+    bool ref = false;
+  };
+
+  void growSlotMap();
+
+  bool hasDirty() const { return !dirtyList_.empty() || headerDirty_; }
+
+  void discardPages();
+  // After a failure part-way through a change: forget the pages and re-read the header
+  // at the next operation.
+  void dropCache() {
+    discardPages();
+    gathered_ = 0;
+    dropPending();
+    gatherPending_ = gatherFailed_ != nullptr;
+    needReload_ = true;
+  }
+
+  // The item after a page's last key holds only the pointer to the rightmost child, and the
+  // slots after it nothing. Other readers of the classic layout take the pointer item's
+  // record number as an entry of its own: a page goes out as a build writes it, that item's
+  // record and key zero. The changes keep it so, and zero every slot they leave unused (see
+  // dropTail), so the file has the same bytes whichever way and in how many writes the
+  // changes reached it; here the pointer item of a page another writer left otherwise.
+  void clearRightmost(std::uint8_t* d) const {
+    std::memset(item(d, cnt(d)) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
+  }
+
+  void writeSlot(Slot& s) {
+    clearRightmost(s.data);
+    syncDue_.written();
+    if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
+      fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
+    s.dirty = false;
+  }
+
+  void writeBack();
+
+  void writeRuns(const std::vector<int>& dirty);
+
+  void writeRun(const int* run, std::size_t n);
+
+  void writeLeaving(int si);
+
+  std::uint8_t* newSlotData();
+
+  // A shared file's cache may hold more than kMaxCacheSlots only while no other process can
+  // change the file (private mode, a write hold): then, as for an exclusive file, nothing
+  // but this object makes a cached page stale, and the pages it holds stay right for as
+  // long as the file's update counter is the one last seen.
+  // A change of a shared file under its write lock, or anything under a write hold: other
+  // processes wait meanwhile. (Private mode changes only the cache.)
+  bool changingShared() const { return shared_ && !private_ && (changing_ || (holdDepth_ > 0 && holdWrite_)); }
+
+  bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
+
+  bool growPastBase();
+  // The slots past the first `keep` went.
+  void shrankTo(std::size_t keep) {
+    const std::size_t left = keep > kMaxCacheSlots ? keep - kMaxCacheSlots : 0;
+    if (grown_ > left) g_cacheGrowth.fetch_sub(grown_ - left, std::memory_order_relaxed);
+    grown_ = std::min(grown_, left);
+  }
+
+  int allocSlot() {
+    const int si = tryAllocSlot();
+    if (si < 0) damaged("page cache exhausted (tree too deep)");
+    return si;
+  }
+
+  int tryAllocSlot();
+
+  void releaseGrownSlots();
+
+  void mapSlot(int si, std::uint32_t page) {
+    Slot& s = slots_[si];
+    s.page = page;
+    s.stamp = opStamp_;
+    s.ref = true;
+    s.dirty = false;
+    slotOf_[page] = si;
+  }
+
+  void markDirty(int si) {
+    Slot& s = slots_[si];
+    if (!s.dirty) {
+      s.dirty = true;
+      dirtyList_.push_back(si);
+    }
+    headerDirty_ = true;
+  }
+  void markDirtyPage(std::uint32_t page) { markDirty(slotOf_[page]); }
+
+  // The page's bytes (cached). pin: keep the page for the whole running operation.
+  // A change visits its pages several times, nearly always in the cache: that way stays
+  // short enough to be inlined.
+  std::uint8_t* getPage(std::uint32_t page, bool pin) {
+    if (page != 0 && page < numPages_) {
+      if (const int si = slotOf_[page]; si >= 0) {
+        Slot& s = slots_[si];
+        s.ref = true;
+        if (pin) s.stamp = opStamp_;
+        return s.data;
+      }
+    }
+    return loadPage(page, pin);
+  }
+  [[gnu::noinline]] std::uint8_t* loadPage(std::uint32_t page, bool pin);
+
+  // Reads the pages of n slots that follow each other in the file in one read; the number
+  // of whole pages read (0 on a failure before the first page was complete).
+  std::size_t readRun(const int* run, std::size_t n) {
+    g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
+    if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage, path_) ? 1 : 0;
+    iovec iov[kReadRun];
+    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    const ssize_t r = ::preadv(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage);
+    return r < 0 ? 0 : static_cast<std::size_t>(r) / kPage;
+  }
+
+  void unmapSlot(int si) {
+    Slot& s = slots_[si];
+    if (s.page) slotOf_[s.page] = -1;
+    s.page = 0;
+    s.ref = false;
+    s.stamp = 0;
+  }
+
+  // Walks that miss pages in file order, each with the page after what it read last and the
+  // number of pages its next miss reads.
+  struct ReadStream {
+    std::uint32_t next = 0;
+    std::size_t run = 0;
+  };
+  ReadStream& streamOf(std::uint32_t page);
+
+  // Structural checks of a page read from disk: key count, slot table, child offsets.
+  void checkPage(const std::uint8_t* d, std::uint32_t page) const {
+    if (std::string what = pageFault(d, page); !what.empty()) damaged(what);
+  }
+  std::string pageFault(const std::uint8_t* d, std::uint32_t page) const;
+
+  // ---- page accessors -------------------------------------------------------------------
+
+  int cnt(const std::uint8_t* d) const { return rd16(d); }
+  std::uint8_t* item(std::uint8_t* d, int j) const { return d + rd16(d + 2 + 2 * j); }
+  const std::uint8_t* item(const std::uint8_t* d, int j) const { return d + rd16(d + 2 + 2 * j); }
+  std::uint32_t childPage(const std::uint8_t* d, int j) const { return rd32(item(d, j)) / kPage; }
+  bool isLeaf(const std::uint8_t* d) const { return rd32(item(d, 0)) == 0; }
+
+  int cmpKey(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+    int c = keyBytesCmp(it + 8, key, static_cast<std::size_t>(shape_.keySize));
+    if (c) return c;
+    std::uint32_t r = rd32(it + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
+
+  // First slot j in [0, n) with item >= (key, recno) (upper = false) or > (upper = true).
+  int bound(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, bool upper) const {
+    int lo = 0, hi = cnt(d);
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      int c = cmpKey(item(d, mid), key, recno);
+      if (c < 0 || (upper && c == 0)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  // bound(d, key, recno, false) where it is likely to be `near`: changes in runs of
+  // neighbouring keys land beside the change before (a removal in its slot, an insertion
+  // after it), and two compares there replace the search.
+  int boundNear(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, int near) const {
+    int lo = 0, hi = cnt(d);
+    if (near >= 0 && near <= hi) {
+      if (near > 0 && cmpKey(item(d, near - 1), key, recno) >= 0) {
+        hi = near - 1;
+      } else {
+        if (near == hi || cmpKey(item(d, near), key, recno) >= 0) return near;
+        lo = near + 1;
+      }
+    }
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      if (cmpKey(item(d, mid), key, recno) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  int prefixBound(const std::uint8_t* d, const std::uint8_t* key, std::size_t len, bool upper) const {
+    int lo = 0, hi = cnt(d);
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      int c = keyBytesCmp(item(d, mid) + 8, key, len);
+      if (c < 0 || (upper && c == 0)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  // The page to descend into from page `d` through slot j; checks that a tree page is not empty.
+  std::uint8_t* enter(std::uint32_t page, int depth, bool pin) {
+    if (depth > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a page loop?)");
+    std::uint8_t* d = getPage(page, pin);
+    // The search below visits a handful of the page's items one after the other; fetching
+    // all of its lines at once turns as many memory waits into about one.
+    for (int off = 64; off < kPage; off += 64) __builtin_prefetch(d + off);
+    if (cnt(d) == 0 && (page != root_ || !isLeaf(d)))
+      damaged("empty page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " inside the tree");
+    return d;
+  }
+
+  // The key of an insertion or removal: one of the full size is read where it lies (the
+  // caller's bytes, which the change does not touch), without a copy.
+  const std::uint8_t* changeKey(std::string_view k) {
+    if (k.size() == keyBuf_.size()) return reinterpret_cast<const std::uint8_t*>(k.data());
+    return normKey(k);
+  }
+  const std::uint8_t* normKey(std::string_view k) { return padInto(keyBuf_, k); }
+  // k cut or padded with blanks to the key's size, in buf (a key's size already).
+  static const std::uint8_t* padInto(std::string& buf, std::string_view k) {
+    std::size_t n = std::min(k.size(), buf.size());
+    std::memcpy(buf.data(), k.data(), n);
+    std::memset(buf.data() + n, ' ', buf.size() - n);
+    return reinterpret_cast<const std::uint8_t*>(buf.data());
+  }
+
+  NtxEntry entryOf(const std::uint8_t* it) const {
+    return NtxEntry{std::string(reinterpret_cast<const char*>(it + 8), static_cast<std::size_t>(shape_.keySize)), rd32(it + 4)};
+  }
+
+  // ---- reading --------------------------------------------------------------------------
+
+  std::optional<NtxEntry> edge(bool right);
+
+  const std::uint8_t* walkOn(const std::uint8_t* key, std::uint32_t recno, bool forward);
+
+  // The first entry above (forward) or the last below (backward) (key, recno).
+  std::optional<NtxEntry> neighbour(const std::uint8_t* key, std::uint32_t recno, bool forward) {
+    std::uint32_t bestRec = 0;
+    const std::uint8_t* found = neighbourAt(key, recno, forward, bestRec);
+    if (!found) return std::nullopt;
+    return NtxEntry{std::string(reinterpret_cast<const char*>(found), bestKey_.size()), bestRec};
+  }
+
+  const std::uint8_t* neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec);
+
+  std::optional<NtxEntry> seekImpl(std::string_view key, bool last) {
+    std::uint32_t bestRec = 0;
+    if (!seekAt(key, last, bestRec)) return std::nullopt;
+    return NtxEntry{bestKey_, bestRec};
+  }
+
+  bool seekAt(std::string_view key, bool last, std::uint32_t& bestRec);
+
+  bool existsKey(const std::uint8_t* key) {
+    auto e = seekImpl(std::string_view(reinterpret_cast<const char*>(key), static_cast<std::size_t>(shape_.keySize)), false);
+    return e && std::memcmp(e->key.data(), key, static_cast<std::size_t>(shape_.keySize)) == 0;
+  }
+
+  std::uint32_t subtree(std::uint32_t page, int depth);
+  void countsAdd(std::uint32_t page, int delta) {
+    if (countGenOf_[page] == countGen_) countOf_[page] = static_cast<std::uint32_t>(static_cast<std::int64_t>(countOf_[page]) + delta);
+  }
+  void countsForget(std::uint32_t page) { countGenOf_[page] = countGen_ - 1; }
+
+  std::uint32_t positionImpl(const std::uint8_t* key, std::uint32_t recno);
+
+  std::optional<NtxEntry> atPositionImpl(std::uint32_t pos);
+
+  // ---- changing -------------------------------------------------------------------------
+
+  struct PathStep {
+    std::uint32_t page;
+    int idx;  // the slot / child index taken in this page
+  };
+
+  // The way down to the leaf of the last insertion or removal. Changes come in runs of
+  // neighbouring keys (a person's day lines, say): while no page has joined or left the
+  // tree since, the same pages lead to that leaf at the same places, and a key that falls
+  // between two of its keys belongs there: no descent.
+  struct Finger {
+    std::uint64_t shape = 0;  // shapeGen_ when taken (0: none)
+    int depth = 0;            // the leaf's level
+    PathStep path[kMaxDepth + 2];
+  };
+  void remember(Finger& f, const PathStep* path, int depth) {
+    f.shape = shapeGen_;
+    f.depth = depth;
+    std::copy(path, path + depth + 1, f.path);
+  }
+  // The key lies before the key that follows the finger's leaf in the tree: the separator
+  // of the nearest page above it that has one to the right of the way down (none: the leaf
+  // is the last of the tree).
+  bool belowRightBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
+    for (int k = f.depth - 1; k >= 0; --k) {
+      const std::uint8_t* d = getPage(f.path[k].page, true);
+      if (f.path[k].idx < cnt(d)) return cmpKey(item(d, f.path[k].idx), key, recno) > 0;
+    }
+    return true;
+  }
+  // The key lies after the key that comes before the finger's leaf in the tree: the
+  // separator of the nearest page above it that has one to the left of the way down (none:
+  // the leaf is the first of the tree).
+  bool aboveLeftBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
+    for (int k = f.depth - 1; k >= 0; --k) {
+      const std::uint8_t* d = getPage(f.path[k].page, true);
+      if (f.path[k].idx > 0) return cmpKey(item(d, f.path[k].idx - 1), key, recno) < 0;
+    }
+    return true;
+  }
+  // The finger's way down to slot j of its leaf into path; the leaf's level.
+  int follow(const Finger& f, int j, PathStep* path) const {
+    std::copy(f.path, f.path + f.depth, path);
+    path[f.depth] = {f.path[f.depth].page, j};
+    return f.depth;
+  }
+  [[gnu::noinline]] std::uint8_t* fingerLeaf(Finger& f);
+  bool stillOnWay(Finger& f);
+
+  std::uint32_t newPage();
+
+  void freePage(std::uint32_t p);
+
+  void setScratch(int at, const std::uint8_t* entry) {
+    std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * shape_.entrySize;
+    std::memcpy(dst, entry, static_cast<std::size_t>(shape_.entrySize));
+    scratchPtr_[at] = dst;
+  }
+
+  void insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, std::uint32_t right);
+
+  // m entries (entry(0) first) after the last key of a page with room for them, entry(i)
+  // with the child right(i) after it (a merge, a share, a leaf passing keys to the left):
+  // the page as m insertItem calls at its end leave it (the new items take the free slots
+  // in order, the first of them the child left of the page's last item).
+  template <class Entry, class Right>
+  void appendItems(std::uint8_t* d, int m, Entry entry, Right right) {
+    if (m <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    const std::uint16_t last = rd16(offs + 2 * n);
+    std::uint32_t child = rd32(d + last);
+    const auto size = static_cast<std::size_t>(shape_.entrySize);
+    for (int i = 0; i < m; ++i) {
+      const std::uint16_t slot = rd16(offs + 2 * (n + 1 + i));
+      wr16(offs + 2 * (n + i), slot);
+      wr32(d + slot, child);
+      std::memcpy(d + slot + 4, entry(i), size);
+      child = right(i);
+    }
+    wr16(offs + 2 * (n + m), last);
+    wr32(d + last, child);
+    wr16(d, static_cast<std::uint32_t>(n + m));
+  }
+  void removeFirstItems(std::uint8_t* d, int k);
+  // m entries (entry(0) first) before the first key of a leaf with room for them: the page
+  // as m insertItem calls at slot 0 of entry(m - 1) .. entry(0) leave it (entry(p) in the
+  // free slot that call takes, the first of them with the child left of the page's first
+  // item, which then leads nowhere).
+  template <class Entry>
+  void prependItems(std::uint8_t* d, int m, Entry entry) {
+    if (m <= 0) return;
+    const int n = cnt(d);
+    std::uint8_t* offs = d + 2;
+    std::uint16_t slots[kPage / 4];
+    for (int p = 0; p < m; ++p) slots[p] = rd16(offs + 2 * (n + m - p));
+    const std::uint32_t child = rd32(item(d, 0));
+    std::memmove(offs + 2 * m, offs, static_cast<std::size_t>(2 * (n + 1)));
+    wr32(d + rd16(offs + 2 * m), 0);
+    const auto size = static_cast<std::size_t>(shape_.entrySize);
+    for (int p = 0; p < m; ++p) {
+      wr16(offs + 2 * p, slots[p]);
+      wr32(d + slots[p], p == 0 ? child : 0);
+      std::memcpy(d + slots[p] + 4, entry(p), size);
+    }
+    wr16(d, static_cast<std::uint32_t>(n + m));
+  }
+
+  int passLeft(const PathStep* path, int k);
+  bool passRight(const PathStep* path, int k, bool many);
+
+  void removeFront(std::uint8_t* d, int r);
+
+  void removeItem(std::uint8_t* d, int j);
+
+  // Cuts a page to its first `count` keys: the item after them keeps its child and becomes
+  // the pointer item (no record, no key), the ones after that go unused, all zero.
+  void dropTail(std::uint8_t* d, int count) {
+    const int n = cnt(d);
+    wr16(d, static_cast<std::uint32_t>(count));
+    std::memset(item(d, count) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
+    clearSlots(d, count + 1, n);
+  }
+  // Zeroes the items of slots from..to (unused ones).
+  void clearSlots(std::uint8_t* d, int from, int to) {
+    for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
+  }
+
+  // ---- moves gathered in private mode ---------------------------------------------------
+  //
+  // Records that change state one after the other (a charging run settling a person's day
+  // lines) move their keys from a row of neighbouring entries to a row of keys that take
+  // the very same places: the person's code with the blank state becomes the code with the
+  // settled one, before the next person's code. One by one, each key leaves the front of
+  // the row for its end, shifting the others or crossing into the next leaf; all at once,
+  // each new key is written over the old one where it lies, and no page changes its count.
+  // So in private mode (nothing else reads the file) the moves of an index that allows
+  // equal keys are gathered, in the order they came, and put in before anything else
+  // reads or changes the index: a row of them whose old keys stand one after the other in
+  // the tree, with no other entry between the first new key and the first old one or
+  // between the last old key and the last new one, is written over in place; any other is
+  // moved key by key, as it came. An index whose moves mostly go elsewhere stops gathering
+  // for the private stretch.
+  const std::uint8_t* gatheredOld(std::size_t i) const {
+    return gatheredKeys_.data() + 2 * i * static_cast<std::size_t>(shape_.keySize);
+  }
+  const std::uint8_t* gatheredNew(std::size_t i) const {
+    return gatheredOld(i) + static_cast<std::size_t>(shape_.keySize);
+  }
+  [[gnu::noinline]] std::size_t pagesPerMove();
+  bool gatherFull() const {
+    return gathered_ == kGatherMax || dirtyList_.size() + (gathered_ + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+  }
+  [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno);
+  // Puts the gathered moves in. A failure part-way fails this and every later operation
+  // (the changes before it went with the cached pages) until the changes are discarded or
+  // the file is closed: the owner's records then name keys the index lacks.
+  // keepTail (gathering is full): a row at the end that cannot go in place yet, since the
+  // next moves may go on with it (a person's lines cut short), stays gathered.
+  void putGathered() {
+    if (gatherPending_) [[unlikely]]
+      putGatheredNow(false);
+  }
+  [[gnu::noinline]] void putGatheredNow(bool keepTail);
+  // Runs put (what was gathered going in) as one change: a failure part-way drops the cached
+  // pages and is kept for every later use (see putGathered).
+  template <class F>
+  void putting(F&& put) {
+    const bool wasChanging = changing_;
+    changing_ = true;
+    try {
+      put();
+    } catch (...) {
+      changing_ = wasChanging;
+      dropCache();
+      gatherFailed_ = std::current_exception();
+      gatherPending_ = true;
+      throw;
+    }
+    changing_ = wasChanging;
+  }
+  // A file opened alone (nobody else reads it meanwhile) gathers the keys put into it (an
+  // index of unique keys excepted, which must look first) and puts them in at its next
+  // other use, or when they reach their bound, sorted: in key order each leaf is read and
+  // written once a chunk. Keys arriving in a row (record numbers, dates: the last one went
+  // beside the one before) go in at once, as cheap as they come. As with the moves, a
+  // failure putting them in fails that use and every later one until the changes are
+  // discarded or the file is closed.
+  bool pends() const {
+    return !shared_ && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
+  }
+  void pend(const std::uint8_t* key, std::uint32_t recno);
+  [[gnu::noinline]] void putPendingNow();
+  void dropPending();
+  // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
+  struct Cursor {
+    PathStep path[kMaxDepth + 2];
+    int level = -1;
+  };
+  // Past a page's last key: the separator above it.
+  void settle(Cursor& c) {
+    while (c.level >= 0 && c.path[c.level].idx >= cnt(getPage(c.path[c.level].page, true))) --c.level;
+  }
+  [[gnu::noinline]] void seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno);
+  [[gnu::noinline]] void advance(Cursor& c, const std::uint8_t* d);
+  [[gnu::noinline]] std::size_t putGatheredMoves(bool keepTail);
+  [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
+
+  [[gnu::noinline]] bool putRow(std::size_t i, std::size_t j);
+
+  // cmpKey for the gathered moves, by memcmp (the same order: bytes unsigned), so that
+  // the compares of the paths of every change and step stay inlined where they are
+  int cmpItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+    return cmpKeys(it + 8, rd32(it + 4), key, recno);
+  }
+  // bound(d, key, recno, false) by cmpItem.
+  int boundItem(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno) const {
+    int lo = 0, hi = cnt(d);
+    while (lo < hi) {
+      const int mid = (lo + hi) >> 1;
+      if (cmpItem(item(d, mid), key, recno) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  // cmpItem(it, key, recno) == 0, without the order: the record number first, which tells
+  // most entries apart, then the key's bytes as whole words (no call, no byte order).
+  bool sameItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+    return rd32(it + 4) == recno && sameBytes(reinterpret_cast<const char*>(it + 8), reinterpret_cast<const char*>(key),
+                                              static_cast<std::size_t>(shape_.keySize));
+  }
+  int cmpKeys(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb) const {
+    if (const int c = std::memcmp(a, b, static_cast<std::size_t>(shape_.keySize))) return c;
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+  }
+
+  void moveImpl(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t recno);
+
+  void insertImpl(const std::uint8_t* key, std::uint32_t recno);
+
+  // A leaf that one removal leaves above the least count (or the root): no page to refill.
+  bool leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || cnt(d) > shape_.minKeys; }
+  // The removal of slot j of the finger's leaf, which keeps its least count: the tree keeps
+  // its shape and the way down.
+  void removeFromFingerLeaf(int j) {
+    const int depth = removed_.depth;
+    removeItem(getPage(removed_.path[depth].page, true), j);
+    markDirtyPage(removed_.path[depth].page);
+    for (int i = 0; i <= depth; ++i) countsAdd(removed_.path[i].page, -1);
+  }
+
+  void removeImpl(const std::uint8_t* key, std::uint32_t recno);
+
+  [[gnu::noinline]] void refill(const PathStep* path, int depth);
+
+  // ---- state ----------------------------------------------------------------------------
+
+  std::string path_;
+  int fd_ = -1;
+  bool writable_ = true;
+  bool shared_ = true;
+  sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
+  HoldRegistry::Id id_;
+  NtxHeaderInfo info_;
+  Shape shape_;
+  std::uint8_t header_[kPage] = {};
+  std::uint32_t root_ = 0;
+  std::uint32_t free_ = 0;
+  std::uint32_t counter_ = 0;
+  std::uint32_t numPages_ = 0;
+  bool headerDirty_ = false;
+  bool needReload_ = false;
+  bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
+  bool changing_ = false;  // a change (insert, remove, clear) is running
+  bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
+  bool lockedMidRead_ = false;  // that read holds the read lock since
+  int holdDepth_ = 0;
+  bool holdWrite_ = false;
+  bool private_ = false;
+  bool longPrivate_ = false;  // setPrivateRoom(true) in this private stretch
+
+  struct FreeChunk {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<std::uint8_t, FreeChunk>> chunks_;
+  std::vector<std::size_t> chunkFirst_;  // the slot of each chunk's first page
+  std::uint8_t* chunkNext_ = nullptr;
+  std::size_t chunkFree_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t cacheLimit_ = kMaxCacheSlots;  // slots the cache may use now while it may grow
+  std::size_t grown_ = 0;  // slots past kMaxCacheSlots, counted in g_cacheGrowth
+  std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
+  std::vector<std::uint32_t> evictedAt_;  // page number -> evictions_ when it left the cache (0: never)
+  std::uint32_t evictions_ = 0;
+  std::vector<int> dirtyList_;
+  std::size_t hand_ = 0;
+  std::uint32_t opStamp_ = 1;
+  std::array<ReadStream, 4> streams_;
+  std::size_t streamHand_ = 0;
+
+  std::vector<std::uint32_t> countOf_;     // subtree entry counts per page
+  std::vector<std::uint32_t> countGenOf_;  // valid when == countGen_
+  std::uint32_t countGen_ = 1;
+  // Changed whenever a page joins or leaves the tree (a branch page's children move), or
+  // the cached pages are forgotten: a finger's way down is good while it stays the same.
+  std::uint64_t shapeGen_ = 1;
+  Finger inserted_, removed_;
+  // Moves gathered in private mode (see gather): each one's old and new key, its record.
+  std::vector<std::uint8_t> gatheredKeys_;
+  std::vector<std::uint32_t> gatheredRec_;
+  struct Spot {
+    std::uint8_t* item;
+    std::uint32_t page;
+  };
+  std::vector<Spot> spots_;  // where a row's old keys lie
+  std::vector<std::uint8_t> rowBuf_;  // a row's leaf entries and new ones, in order (see putRow)
+  std::vector<const std::uint8_t*> rowPtr_;
+  std::size_t gathered_ = 0;
+  std::size_t gatheredPagesEach_ = 0;
+  std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
+  std::exception_ptr gatherFailed_;
+  // The keys a file opened alone gathered (see pend): the first 16 bytes of each big-endian
+  // (zeros past a shorter key), its record number, and where the rest of a longer key lies.
+  struct PendingKey {
+    std::uint64_t head0, head1;
+    std::uint32_t recno, tail;
+  };
+  std::vector<PendingKey> pending_;
+  std::vector<std::uint8_t> pendingTails_;
+  std::size_t pendingBytes_ = 0;  // counted in g_pendingBytes
+  bool pendingSorted_ = true;     // gathered in key order already
+  std::size_t pendingHeld_ = 0;   // of g_pendingBytes, taken a MiB at a time
+  bool lastInRow_ = false;        // the last key put in went into the leaf of the one before
+
+  // Where the entry the last next/prev answered stands, good while shapeGen_ stays
+  // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at
+  // each level above walkLevel_, the page and slot of the entry at walkLevel_.
+  std::uint64_t walkShape_ = 0;
+  PathStep walkPath_[kMaxDepth + 2];
+  int walkLevel_ = 0;
+
+  std::string keyBuf_;
+  std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
+  std::string bestKey_;
+  std::vector<std::uint8_t> carry_;
+  std::vector<std::uint8_t> scratch_;
+  std::vector<const std::uint8_t*> scratchPtr_;
+  std::vector<std::uint32_t> scratchKids_;
+
+  friend class Op;
+};
+
+}  // namespace ntxcore
+}  // namespace platform::db

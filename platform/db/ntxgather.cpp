@@ -1,0 +1,509 @@
+// The moves an NTX file gathers under a file lock, and how they go in.
+
+#include "platform/db/ntxfile.h"
+
+namespace platform::db {
+namespace [[gnu::visibility("hidden")]] ntxcore {
+
+// Pages one move may change at most in a tree of this height: a refill on every level,
+// a split on every level and a new root.
+std::size_t NtxImpl::pagesPerMove() {
+  int h = 0;
+  for (std::uint32_t p = root_;; ++h) {
+    const std::uint8_t* d = enter(p, h, true);
+    if (cnt(d) == 0 || isLeaf(d)) break;
+    p = childPage(d, 0);
+  }
+  return static_cast<std::size_t>(5 * (h + 1) + 4);
+}
+
+bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
+  if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return false;
+  if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return false;
+  if (gathered_ == 0) {
+    ++opStamp_;
+    gatheredPagesEach_ = pagesPerMove();
+    if (gatheredKeys_.empty()) {
+      gatheredKeys_.resize(2 * kGatherMax * static_cast<std::size_t>(shape_.keySize));
+      gatheredRec_.resize(kGatherMax);
+      spots_.resize(kGatherMax);
+    }
+  } else if (gatherFull()) {
+    putGatheredNow(true);
+    if (gatherFull()) putGatheredNow(false);
+  }
+  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  std::uint8_t* o = gatheredKeys_.data() + 2 * gathered_ * ks;
+  const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
+  copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
+  if (nf < ks) std::memset(o + nf, ' ', ks - nf);
+  copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
+  if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
+  gatheredRec_[gathered_++] = recno;
+  gatherPending_ = true;
+  return true;
+}
+
+void NtxImpl::putGatheredNow(bool keepTail) {
+  if (gatherFailed_) std::rethrow_exception(gatherFailed_);
+  if (!pending_.empty()) putPendingNow();
+  if (gathered_ == 0) {
+    gatherPending_ = false;
+    return;
+  }
+  ++opStamp_;
+  std::size_t done = 0;
+  putting([&] { done = putGatheredMoves(keepTail); });
+  if (done < gathered_) {
+    std::memmove(gatheredKeys_.data(), gatheredOld(done), 2 * (gathered_ - done) * static_cast<std::size_t>(shape_.keySize));
+    std::copy(gatheredRec_.begin() + static_cast<std::ptrdiff_t>(done),
+              gatheredRec_.begin() + static_cast<std::ptrdiff_t>(gathered_), gatheredRec_.begin());
+  }
+  gathered_ -= done;
+  gatherPending_ = gathered_ != 0;
+}
+
+namespace {
+void wrBe64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<std::uint8_t>(v);
+}
+}  // namespace
+
+void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
+  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const std::size_t tail = ks > 16 ? ks - 16 : 0;
+  const std::size_t bytes = sizeof(PendingKey) + tail;
+  if (pendingBytes_ + bytes > pendingHeld_) {
+    // The process's room, a MiB at a time (less when the bound is set smaller).
+    const std::size_t step = std::min<std::size_t>(std::size_t{1} << 20, pendingBound);
+    const bool full = pendingBytes_ + bytes > pendingBound ||
+                      g_pendingBytes.fetch_add(step, std::memory_order_relaxed) + step > 2 * pendingBound;
+    if (!full) pendingHeld_ += step;
+    else {
+      if (pendingBytes_ + bytes <= pendingBound) g_pendingBytes.fetch_sub(step, std::memory_order_relaxed);
+      if (!pending_.empty()) putPendingNow();
+      if (bytes > pendingHeld_) {
+        g_pendingBytes.fetch_add(step, std::memory_order_relaxed);
+        pendingHeld_ += step;
+      }
+    }
+  }
+  std::uint8_t head[16] = {};
+  std::memcpy(head, key, std::min<std::size_t>(ks, 16));
+  PendingKey k{be64(head), be64(head + 8), recno, static_cast<std::uint32_t>(pending_.size())};
+  if (tail) pendingTails_.insert(pendingTails_.end(), key + 16, key + ks);
+  if (pendingSorted_ && !pending_.empty()) {
+    const PendingKey& p = pending_.back();
+    const int c = p.head0 != k.head0 ? (p.head0 < k.head0 ? -1 : 1)
+                  : p.head1 != k.head1 ? (p.head1 < k.head1 ? -1 : 1)
+                  : tail ? std::memcmp(pendingTails_.data() + p.tail * tail, key + 16, tail) : 0;
+    pendingSorted_ = c < 0 || (c == 0 && p.recno <= recno);
+  }
+  pending_.push_back(k);
+  pendingBytes_ += bytes;
+  gatherPending_ = true;
+}
+
+void NtxImpl::dropPending() {
+  g_pendingBytes.fetch_sub(pendingHeld_, std::memory_order_relaxed);
+  pendingHeld_ = 0;
+  pendingBytes_ = 0;
+  pending_.clear();
+  pendingTails_.clear();
+  pendingSorted_ = true;
+  if (gathered_ == 0 && !gatherFailed_) gatherPending_ = false;
+}
+
+void NtxImpl::putPendingNow() {
+  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const std::size_t tail = ks > 16 ? ks - 16 : 0;
+  if (!pendingSorted_ && pending_.size() >= kPendingSortLeast) {
+    const std::uint8_t* tails = pendingTails_.data();
+    std::sort(pending_.begin(), pending_.end(), [tails, tail](const PendingKey& a, const PendingKey& b) {
+      if (a.head0 != b.head0) return a.head0 < b.head0;
+      if (a.head1 != b.head1) return a.head1 < b.head1;
+      if (tail)
+        if (const int c = std::memcmp(tails + a.tail * tail, tails + b.tail * tail, tail)) return c < 0;
+      return a.recno < b.recno;
+    });
+  }
+  std::uint8_t key[kNtxMaxKeySize + 16];
+  putting([&] {
+    for (const PendingKey& k : pending_) {
+      // One operation a key, as one by one: the cache may let go of any page but the
+      // key's own way down.
+      ++opStamp_;
+      std::uint8_t head[16];
+      wrBe64(head, k.head0);
+      wrBe64(head + 8, k.head1);
+      std::memcpy(key, head, std::min<std::size_t>(ks, 16));
+      if (tail) std::memcpy(key + 16, pendingTails_.data() + k.tail * tail, tail);
+      insertImpl(key, k.recno);
+    }
+  });
+  dropPending();
+  gatherPending_ = gathered_ != 0;
+}
+
+// The first entry at or after (key, recno).
+void NtxImpl::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
+  std::uint32_t p = root_;
+  for (int depth = 0;; ++depth) {
+    const std::uint8_t* d = enter(p, depth, true);
+    const int j = bound(d, key, recno, false);
+    c.path[depth] = {p, j};
+    c.level = depth;
+    if (j < cnt(d) && sameItem(item(d, j), key, recno)) return;
+    if (cnt(d) == 0 || isLeaf(d)) break;
+    p = childPage(d, j);
+  }
+  settle(c);
+}
+
+// The entry after the cursor's (in a branch page: the first of the subtree right of it).
+void NtxImpl::advance(Cursor& c, const std::uint8_t* d) {
+  int k = c.level;
+  if (isLeaf(d)) {
+    ++c.path[k].idx;
+    return settle(c);
+  }
+  std::uint32_t p = childPage(d, ++c.path[k].idx);
+  for (++k;; ++k) {
+    const std::uint8_t* e = enter(p, k, true);
+    c.path[k] = {p, 0};
+    if (isLeaf(e)) break;
+    p = childPage(e, 0);
+  }
+  c.level = k;
+}
+
+// The gathered moves in the order they came; answers how many went in (all but a tail
+// kept, see putGathered).
+std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
+  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const std::size_t n = gathered_;
+  Cursor c;
+  for (std::size_t i = 0; i < n;) {
+    ++opStamp_;  // (the pages of one row stay cached while it is written)
+    const std::uint8_t* o = gatheredOld(i);
+    const std::uint8_t* b = gatheredNew(i);
+    // From the lower of the two keys: the old entry must come first.
+    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, gatheredRec_[i]);
+    // The row: old keys standing one after the other, new keys ascending. (Its pages
+    // stay cached until it is written: where its entries lie stays good.)
+    std::size_t j = i;
+    const std::uint8_t* next = nullptr;  // the entry after the row's last (nullptr: none)
+    if (c.level >= 0) {
+      std::uint32_t page = c.path[c.level].page;
+      std::uint8_t* d = getPage(page, true);
+      std::uint8_t* e = item(d, c.path[c.level].idx);
+      while (sameItem(e, gatheredOld(j), gatheredRec_[j])) {
+        spots_[j++ - i] = {e, page};
+        if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
+          ++c.path[c.level].idx;
+        } else {
+          advance(c, d);
+          if (c.level < 0) break;
+          d = getPage(page = c.path[c.level].page, true);
+        }
+        e = item(d, c.path[c.level].idx);
+        if (j == n || cmpKeys(gatheredNew(j - 1), gatheredRec_[j - 1], gatheredNew(j), gatheredRec_[j]) >= 0) {
+          next = e;
+          break;
+        }
+      }
+      if (j > i && c.level >= 0) next = e;
+    }
+    if (j > i && (!next || cmpItem(next, gatheredNew(j - 1), gatheredRec_[j - 1]) > 0)) {
+      std::uint32_t marked = 0;
+      for (std::size_t k = i; k < j; ++k) {
+        const Spot& s = spots_[k - i];
+        copyBytes(s.item + 8, gatheredNew(k), ks);
+        if (s.page != marked) markDirtyPage(marked = s.page);
+      }
+      inPlace_ += j - i;
+      i = j;
+      continue;
+    }
+    // Not in place: moves of distinct records whose new keys ascend (the records in
+    // order, their new keys in that order too) take their old keys out one by one and put
+    // the new ones in as a row, at one place where they all fall between the same two
+    // entries. Taken out first and put in after, they leave the keys the moves one by one
+    // leave, each record being in the row once.
+    std::size_t r = i + 1;
+    while (r < n && gatheredRec_[r] > gatheredRec_[r - 1] && std::memcmp(gatheredNew(r - 1), gatheredNew(r), ks) <= 0)
+      ++r;
+    if (keepTail && std::max(j, r) == n && i > 0) return i;
+    if (r - i >= kRowLeast) {
+      if (!takeRow(i, r)) {
+        for (std::size_t k = i; k < r; ++k) {
+          ++opStamp_;
+          if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
+          removeImpl(gatheredOld(k), gatheredRec_[k]);
+        }
+      }
+      (putRow(i, r) ? inPlace_ : singly_) += r - i;
+      i = r;
+      continue;
+    }
+    // Else the row's moves one by one, as they came.
+    for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
+      ++opStamp_;
+      if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
+      moveImpl(gatheredOld(i), gatheredNew(i), gatheredRec_[i]);
+      ++singly_;
+    }
+  }
+  return n;
+}
+
+// The old keys of gathered moves i..j out as a row, where they stand one after the other
+// in the leaves below one branch page and the separators between them: a leaf that
+// keeps its least count without them loses them; else the entries its leaves keep
+// (with a neighbour's, where they would fill less than half a page) are spread evenly
+// over as few of those pages as hold them, each at least half full, the others leaving
+// the tree, and the branch page gets their separators in place of the old ones. Anywhere
+// else (a row under more than one branch page) answers false and changes nothing. A
+// branch page left below its least count is refilled as a removal refills it.
+bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
+  const int m = static_cast<int>(j - i);
+  const int most = shape_.maxItems, least = shape_.minKeys;
+  // (at most the leaves of the row, a neighbour, the page above and the root it may end)
+  if (dirtyList_.size() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > privateRoom())
+    publish("move");
+  ++opStamp_;
+  auto isOld = [&](const std::uint8_t* it, int e) {
+    return sameItem(it, gatheredOld(i + static_cast<std::size_t>(e)), gatheredRec_[i + static_cast<std::size_t>(e)]);
+  };
+  const auto es = static_cast<std::size_t>(shape_.entrySize);
+  auto room = [&](std::size_t entries) {
+    if (rowPtr_.size() < entries) {
+      rowBuf_.resize(entries * es);
+      rowPtr_.resize(entries);
+    }
+  };
+  PathStep path[kMaxDepth + 2];
+  int depth = 0;
+  bool inLeaf = false;
+  for (std::uint32_t p = root_;; ++depth) {
+    const std::uint8_t* d = enter(p, depth, true);
+    const int n = cnt(d);
+    const int at = boundItem(d, gatheredOld(i), gatheredRec_[i]);
+    path[depth] = {p, at};
+    if (at < n && isOld(item(d, at), 0)) {
+      inLeaf = isLeaf(d);
+      break;
+    }
+    if (n == 0 || isLeaf(d)) return false;
+    p = childPage(d, at);
+  }
+  if (inLeaf) {
+    // All of them in the leaf, which keeps its least count.
+    std::uint8_t* dl = getPage(path[depth].page, true);
+    const int nl = cnt(dl), a = path[depth].idx;
+    if (a + m <= nl && (depth == 0 || nl - m >= least)) {
+      for (int e = 1; e < m; ++e)
+        if (!isOld(item(dl, a + e), e)) return false;
+      room(static_cast<std::size_t>(nl));
+      int kept = 0;
+      for (int e = 0; e < nl; ++e)
+        if (e < a || e >= a + m) {
+          std::uint8_t* b = rowBuf_.data() + static_cast<std::size_t>(kept) * es;
+          copyBytes(b, item(dl, e) + 4, es);
+          rowPtr_[static_cast<std::size_t>(kept++)] = b;
+        }
+      buildPage(dl, shape_, rowPtr_.data(), kept, nullptr);
+      markDirtyPage(path[depth].page);
+      for (int k = 0; k <= depth; ++k) countsAdd(path[k].page, -m);
+      return true;
+    }
+    if (depth == 0) return false;
+  }
+  // The branch page over the row's leaves; the row begins in its child c0, at slot a
+  // (past its last key: at the separator after it).
+  const int top = inLeaf ? depth - 1 : depth;
+  const std::uint32_t pp = path[top].page;
+  std::uint8_t* pd = getPage(pp, true);
+  const int pn = cnt(pd), c0 = path[top].idx;
+  std::uint32_t kids[kPage / 4];  // the pages of children lo..hi
+  const auto child = [&](int c) { return getPage(childPage(pd, c), true); };
+  if (!isLeaf(child(c0))) return false;
+  const int a = inLeaf ? path[depth].idx : cnt(child(c0));
+  int e = 0, c1 = c0, inLast = 0;
+  {
+    const std::uint8_t* dl = child(c0);
+    for (; e < m && a + e < cnt(dl); ++e)
+      if (!isOld(item(dl, a + e), e)) return false;
+  }
+  int keptCount = c1 == c0 ? cnt(child(c0)) - e : 0;
+  while (e < m) {
+    if (c1 >= pn || !isOld(item(pd, c1), e)) return false;
+    ++e;
+    ++c1;
+    const std::uint8_t* dr = child(c1);
+    const int nr = cnt(dr);
+    for (inLast = 0; e < m && inLast < nr; ++inLast, ++e)
+      if (!isOld(item(dr, inLast), e)) return false;
+    keptCount = a + nr - inLast;
+  }
+  int lo = c0, hi = c1;
+  if (keptCount < least) {
+    if (hi < pn) ++hi;
+    else if (lo > 0) --lo;
+  }
+  int total = 0;
+  for (int c = lo; c <= hi; ++c) total += cnt(child(c)) + (c < hi ? 1 : 0);
+  total -= m;
+  const int pages = (total + 1 + most) / (most + 1);
+  const int pnAfter = pn - (hi - lo) + pages - 1;
+  if (pages == 1 && total < least && !(top == 0 && pnAfter == 0)) return false;
+  if (top > 0 && pnAfter < 1) return false;
+  // What the pages keep, in order.
+  room(static_cast<std::size_t>((hi - lo + 1) * (most + 1)));
+  int kept = 0, pos = 0, rowAt = -1;
+  auto add = [&](const std::uint8_t* entry) {
+    if (rowAt < 0 || pos < rowAt || pos >= rowAt + m) {
+      std::uint8_t* b = rowBuf_.data() + static_cast<std::size_t>(kept) * es;
+      copyBytes(b, entry, es);
+      rowPtr_[static_cast<std::size_t>(kept++)] = b;
+    }
+    ++pos;
+  };
+  for (int c = lo; c <= hi; ++c) {
+    kids[c - lo] = childPage(pd, c);
+    const std::uint8_t* dc = child(c);
+    if (c == c0) rowAt = pos + a;
+    for (int k = 0; k < cnt(dc); ++k) add(item(dc, k) + 4);
+    if (c < hi) add(item(pd, c) + 4);
+  }
+  for (int k = 0; k < top; ++k) countsAdd(path[k].page, -m);
+  countsAdd(pp, -m);
+  const int keys = kept - (pages - 1), each = keys / pages, more = keys % pages;
+  const std::uint8_t* seps[kPage / 4];
+  int from = 0;
+  for (int t = 0; t < pages; ++t) {
+    const int c = each + (t < more ? 1 : 0);
+    buildPage(getPage(kids[t], true), shape_, rowPtr_.data() + from, c, nullptr);
+    markDirtyPage(kids[t]);
+    countsForget(kids[t]);
+    from += c;
+    if (t + 1 < pages) seps[t] = rowPtr_[static_cast<std::size_t>(from++)];
+  }
+  // The branch page: the new separators over the first old ones, the others out, each
+  // with the page right of it.
+  pd = getPage(pp, true);
+  for (int t = 0; t + 1 < pages; ++t) copyBytes(item(pd, lo + t) + 4, seps[t], es);
+  for (int t = pages; t <= hi - lo; ++t) {
+    wr32(item(pd, lo + pages), kids[pages - 1] * kPage);
+    removeItem(pd, lo + pages - 1);
+  }
+  markDirtyPage(pp);
+  const int pc = cnt(pd);
+  for (int t = pages; t <= hi - lo; ++t) freePage(kids[t]);
+  if (top == 0 && pc == 0) {
+    root_ = kids[0];
+    freePage(pp);
+    headerDirty_ = true;
+  } else if (top > 0 && pc < least) {
+    refill(path, top);
+  }
+  return true;
+}
+
+// The new keys of gathered moves i..j (their entries ascending, none in the tree) as a
+// row: where they all fall between the same two entries of the tree, into that leaf at
+// once, which splits into as many pages as hold them (spread evenly, each at least half
+// full) with their separators into the page above; where they do not, or that page has
+// no room for the separators, one by one (answers false).
+bool NtxImpl::putRow(std::size_t i, std::size_t j) {
+  const int m = static_cast<int>(j - i);
+  const int most = shape_.maxItems;
+  // (at most the pages of a split leaf, the page above and a new root change)
+  if (dirtyList_.size() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
+  ++opStamp_;
+  PathStep path[kMaxDepth + 2];
+  const std::uint8_t* first = gatheredNew(i);
+  const std::uint8_t* last = gatheredNew(j - 1);
+  const std::uint32_t firstRec = gatheredRec_[i], lastRec = gatheredRec_[j - 1];
+  int depth = 0;
+  bool fits = true;
+  for (std::uint32_t p = root_;; ++depth) {
+    const std::uint8_t* d = enter(p, depth, true);
+    const int n = cnt(d);
+    const int at = boundItem(d, first, firstRec);
+    path[depth] = {p, at};
+    // An entry of the tree among them: not between the same two.
+    if (at < n && cmpItem(item(d, at), last, lastRec) <= 0) fits = false;
+    if (!fits || n == 0 || isLeaf(d)) break;
+    p = childPage(d, at);
+  }
+  const std::uint32_t leafPage = path[depth].page;
+  std::uint8_t* d = getPage(leafPage, true);
+  const int n = cnt(d), at = path[depth].idx;
+  const int total = n + m;
+  const int pages = (total + 1 + most) / (most + 1);  // the fewest that hold them with pages - 1 separators
+  if (fits && pages > 1)
+    fits = pages - 1 <= most && (depth == 0 || cnt(getPage(path[depth - 1].page, true)) + pages - 1 <= most);
+  if (!fits) {
+    for (std::size_t k = i; k < j; ++k) {
+      ++opStamp_;
+      if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
+      insertImpl(gatheredNew(k), gatheredRec_[k]);
+    }
+    return false;
+  }
+  // The leaf's entries and the row's in order, aside: the pages are built again over them.
+  const auto es = static_cast<std::size_t>(shape_.entrySize);
+  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  if (rowBuf_.size() < static_cast<std::size_t>(total) * es) {
+    rowBuf_.resize(static_cast<std::size_t>(most + kGatherMax) * es);
+    rowPtr_.resize(static_cast<std::size_t>(most + kGatherMax));
+  }
+  std::uint8_t* b = rowBuf_.data();
+  for (int e = 0; e < at; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
+  for (std::size_t k = i; k < j; ++k, b += es) {
+    wr32(b, gatheredRec_[k]);
+    copyBytes(b + 4, gatheredNew(k), ks);
+  }
+  for (int e = at; e < n; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
+  for (int e = 0; e < total; ++e) rowPtr_[static_cast<std::size_t>(e)] = rowBuf_.data() + static_cast<std::size_t>(e) * es;
+  for (int k = 0; k < depth; ++k) countsAdd(path[k].page, m);
+  if (pages == 1) {
+    buildPage(d, shape_, rowPtr_.data(), total, nullptr);
+    markDirtyPage(leafPage);
+    countsAdd(leafPage, m);
+    return true;
+  }
+  std::uint32_t kids[kPage / 4];
+  kids[0] = leafPage;
+  for (int t = 1; t < pages; ++t) kids[t] = newPage();
+  const int keys = total - (pages - 1), each = keys / pages, more = keys % pages;
+  const std::uint8_t* seps[kPage / 4];
+  int from = 0;
+  for (int t = 0; t < pages; ++t) {
+    const int c = each + (t < more ? 1 : 0);
+    buildPage(getPage(kids[t], true), shape_, rowPtr_.data() + from, c, nullptr);
+    markDirtyPage(kids[t]);
+    countsForget(kids[t]);
+    from += c;
+    if (t + 1 < pages) seps[t] = rowPtr_[static_cast<std::size_t>(from++)];
+  }
+  if (depth == 0) {
+    // The leaf was the root: a new root over its pages.
+    const std::uint32_t r = newPage();
+    for (int t = 0; t < pages; ++t) kids[t] *= kPage;
+    buildPage(getPage(r, true), shape_, seps, pages - 1, kids);
+    markDirtyPage(r);
+    root_ = r;
+    headerDirty_ = true;
+    return true;
+  }
+  const std::uint32_t parent = path[depth - 1].page;
+  std::uint8_t* pd = getPage(parent, true);
+  for (int t = 0; t + 1 < pages; ++t) insertItem(pd, path[depth - 1].idx + t, seps[t], kids[t + 1] * kPage);
+  markDirtyPage(parent);
+  return true;
+}
+
+}  // namespace ntxcore
+}  // namespace platform::db

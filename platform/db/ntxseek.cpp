@@ -1,0 +1,110 @@
+// Seeks in an NTX file: a key, a position, a count.
+
+#include "platform/db/ntxfile.h"
+
+namespace platform::db {
+namespace [[gnu::visibility("hidden")]] ntxcore {
+
+bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std::uint32_t& recno) {
+  return readOp(last ? "seekLast" : "seek", [&] {
+    std::uint32_t r = 0;
+    if (!seekAt(key, last, r)) return false;
+    if (found.size() == bestKey_.size()) copyKey(found.data(), bestKey_.data(), found.size());
+    else found.assign(bestKey_);
+    recno = r;
+    return true;
+  });
+}
+
+// seekImpl's answer left in bestKey_ and bestRec; false when none.
+bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
+  std::size_t len = std::min(key.size(), static_cast<std::size_t>(shape_.keySize));
+  const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+  bool have = false;
+  std::uint32_t p = root_;
+  for (int depth = 0;; ++depth) {
+    std::uint8_t* d = enter(p, depth, false);
+    int n = cnt(d);
+    if (n == 0) break;
+    int j = prefixBound(d, k, len, last);
+    int cand = last ? j - 1 : j;
+    if (cand >= 0 && cand < n) {
+      const std::uint8_t* it = item(d, cand);
+      copyKey(bestKey_.data(), it + 8, bestKey_.size());
+      bestRec = rd32(it + 4);
+      have = true;
+    }
+    if (isLeaf(d)) break;
+    p = childPage(d, j);
+  }
+  return have;
+}
+
+// Number of entries in the subtree of a page (cached per page until the file changes).
+std::uint32_t NtxImpl::subtree(std::uint32_t page, int depth) {
+  if (page < countGenOf_.size() && countGenOf_[page] == countGen_) return countOf_[page];
+  std::uint8_t* d = enter(page, depth, false);
+  const int n = cnt(d);
+  std::uint64_t total = static_cast<std::uint64_t>(n);
+  if (n > 0 && !isLeaf(d)) {
+    std::uint32_t kids[256];
+    for (int j = 0; j <= n; ++j) kids[j] = childPage(d, j);  // d may leave the cache below
+    for (int j = 0; j <= n; ++j) total += subtree(kids[j], depth + 1);
+  }
+  if (total > 0xFFFFFFFFULL) damaged("more entries than record numbers");
+  countOf_[page] = static_cast<std::uint32_t>(total);
+  countGenOf_[page] = countGen_;
+  return static_cast<std::uint32_t>(total);
+}
+
+std::uint32_t NtxImpl::positionImpl(const std::uint8_t* key, std::uint32_t recno) {
+  std::uint64_t rank = 0;
+  std::uint32_t p = root_;
+  for (int depth = 0;; ++depth) {
+    std::uint8_t* d = enter(p, depth, true);
+    int n = cnt(d);
+    if (n == 0) return 0;
+    int j = bound(d, key, recno, false);
+    bool leaf = isLeaf(d);
+    for (int i = 0; i < j; ++i) rank += 1 + (leaf ? 0 : subtree(childPage(d, i), depth + 1));
+    if (j < n && cmpKey(item(d, j), key, recno) == 0) {
+      rank += 1 + (leaf ? 0 : subtree(childPage(d, j), depth + 1));
+      return static_cast<std::uint32_t>(rank);
+    }
+    if (leaf) return 0;
+    p = childPage(d, j);
+  }
+}
+
+std::optional<NtxEntry> NtxImpl::atPositionImpl(std::uint32_t pos) {
+  if (pos == 0) return std::nullopt;
+  std::uint64_t rest = pos;
+  std::uint32_t p = root_;
+  for (int depth = 0;; ++depth) {
+    std::uint8_t* d = enter(p, depth, true);
+    int n = cnt(d);
+    if (n == 0) return std::nullopt;
+    if (isLeaf(d)) {
+      if (rest <= static_cast<std::uint64_t>(n)) return entryOf(item(d, static_cast<int>(rest - 1)));
+      return std::nullopt;
+    }
+    bool down = false;
+    for (int j = 0; j <= n; ++j) {
+      std::uint32_t c = subtree(childPage(d, j), depth + 1);
+      if (rest <= c) {
+        p = childPage(d, j);
+        down = true;
+        break;
+      }
+      rest -= c;
+      if (j < n) {
+        if (rest == 1) return entryOf(item(d, j));
+        rest -= 1;
+      }
+    }
+    if (!down) return std::nullopt;
+  }
+}
+
+}  // namespace ntxcore
+}  // namespace platform::db
