@@ -260,6 +260,23 @@ class BankCycle : public ::testing::Test {
     return out;
   }
 
+  // The file's records with item k (from 1) for another amount, its trailer's total with it.
+  std::vector<std::string> withAmount(std::vector<std::string> records, size_t k, double amount) const {
+    std::string& item = records[k];
+    const size_t at = otp() ? 12 : 16, width = otp() ? 14 : 10;
+    const double was = platform::VAL(item.substr(at, width)).numOr(0);
+    item.replace(at, width, zero(amount, int(width)));
+    std::string& trailer = records.back();
+    const size_t tAt = otp() ? 56 : 9, tWidth = otp() ? 14 : 15;
+    trailer.replace(tAt, tWidth, zero(platform::VAL(trailer.substr(tAt, tWidth)).numOr(0) - was + amount, int(tWidth)));
+    return records;
+  }
+  // The file's records with item k's payer another's: an account (OTP) or person code not ours.
+  std::vector<std::string> withStranger(std::vector<std::string> records, size_t k) const {
+    if (otp()) records[k].replace(62, 24, "999999990000000011111111");
+    else records[k].replace(50, 24, pad("00099", 24));
+    return records;
+  }
   // The return handed over through the take-over task's folder and file choice.
   // The program keeps the names of the returns it took over: each return has a name of its own.
   void takeOver(const std::string& bytes, const std::string& name = "Valasz.txt") {
