@@ -213,8 +213,11 @@ void BankCycleCase::aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpayment
   db::DBCLOSEALL();
   takeOver(bankReturn(sent));
   post();
-  EXPECT_EQ(linesWith("túlfizetés: a számlára a terhelés mellett már befizettek (200 Ft); a többlet (200 Ft)"), 1)
+  // Told whole, within what the preview shows side by side.
+  EXPECT_NE(listedText().find("túlfizetés: a számlára a terhelés mellett már befizettek (200 Ft); a többlet (200 Ft)"),
+            std::string::npos)
       << ::testing::PrintToString(lists.lists.back());
+  EXPECT_LE(widestLine(), 84u) << ::testing::PrintToString(lists.lists.back());
 }
 
 void BankCycleCase::chargeProduceTakeOverListPostAndChargeAgain() {
@@ -253,6 +256,11 @@ void BankCycleCase::chargeProduceTakeOverListPostAndChargeAgain() {
   EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
   ASSERT_EQ(lists.lists.size(), listed + 2) << "the posting list";
   EXPECT_EQ(linesWith("Fedezethiány"), 1);
+  // The row after the refused one says what becomes of it, and nothing more: no person, no amount.
+  EXPECT_EQ(linesWith("sorsa: "), 1);
+  EXPECT_EQ(linesWith("()"), 0) << ::testing::PrintToString(lists.lists.back());
+  EXPECT_EQ(linesWith("0 sorsa"), 0) << ::testing::PrintToString(lists.lists.back());
+  EXPECT_LE(widestLine(), 84u) << ::testing::PrintToString(lists.lists.back());
 
   // Paid debits: invoice paid, the person's paid sum and count, one bank payment each.
   const auto invoices = d().rows("szlafej");
@@ -375,9 +383,11 @@ void BankCycleCase::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
   post();
   const auto waiting = d().rows(otp() ? "otp_vit" : "gir_vit");
   ASSERT_EQ(waiting.size(), 1u) << "Anna's collected debit waits";
-  EXPECT_EQ(linesWith("nincs beépítve: a sztornózott " + oldName + " helyett: a " + newName +
-                      " számla még nincs kinyomtatva"),
-            1);
+  // (A remark longer than the preview shows side by side stands on lines of its own.)
+  EXPECT_NE(listedText().find("nincs beépítve: a sztornózott " + oldName + " helyett: a " + newName +
+                              " számla még nincs kinyomtatva"),
+            std::string::npos)
+      << ::testing::PrintToString(lists.lists.back());
   EXPECT_EQ(linesWith("nem találom"), 0);
   ASSERT_FALSE(boxes.texts().empty());
   EXPECT_NE(boxes.texts().back().find("1 beszedett terhelést nem építettem be"), std::string::npos)

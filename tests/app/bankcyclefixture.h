@@ -299,6 +299,30 @@ class BankCycle : public ::testing::Test {
   }
 
 
+  // The newest list's lines as the preview shows them: without the print codes.
+  std::vector<std::string> shownLines() const {
+    std::vector<std::string> out;
+    if (lists.lists.empty()) return out;
+    for (std::string l : lists.lists.back()) {
+      for (const char* code : {"<C+>", "<C->", "<B+>", "<B->"})
+        for (size_t at; (at = l.find(code)) != std::string::npos;) l.erase(at, 4);
+      out.push_back(l);
+    }
+    return out;
+  }
+  // The newest list's text, its lines joined (a remark broken over lines reads whole).
+  std::string listedText() const {
+    std::string out;
+    for (const std::string& l : shownLines())
+      if (const std::string t = platform::ALLTRIM(l); !t.empty()) out += (out.empty() ? "" : " ") + t;
+    return out;
+  }
+  size_t widestLine() const {
+    size_t most = 0;
+    for (const std::string& l : shownLines()) most = std::max(most, size_t(platform::LEN(platform::TRIM(l))));
+    return most;
+  }
+
   // A new data directory for the next case of a table, with the kitchen's data or empty.
   void fresh(bool withData = true) {
     steps->release();
