@@ -1,5 +1,6 @@
 #include "app/bank/atadotp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -103,7 +104,22 @@ std::string formatChangeQuestion(bool toOtp) {
   // A return of the current format taken over and not posted: it is posted in its own
   // format only, and no return of either format is taken over while it waits.
   const bool returnWaits = unpostedReturnWaits(!toOtp);
-  if (left.count == 0 && !returnWaits) return {};
+  // Files of the current format at the bank, not answered yet: their returns are taken over
+  // in that format only.
+  std::vector<std::string> atBank;
+  {
+    const shell::SelectedAreaGuard back;
+    const bool open = db::SELECT("TERHTET") != 0;
+    for (const DebitItem& d : debitItems())
+      if (d.state == debit::AtBank && d.otp == !toOtp && !d.file.empty() &&
+          std::find(atBank.begin(), atBank.end(), platform::TRIM(d.file)) == atBank.end())
+        atBank.push_back(platform::TRIM(d.file));
+    if (!open && db::SELECT("TERHTET") != 0) {
+      db::DBSELECTAREA("TERHTET");
+      db::DBCLOSEAREA();
+    }
+  }
+  if (left.count == 0 && !returnWaits && atBank.empty()) return {};
   std::string text;
   if (left.count != 0)
     text = std::to_string(left.count) + " terhelés (" + platform::ALLTRIM(platform::STR(left.total, 14)) +
@@ -115,6 +131,14 @@ std::string formatChangeQuestion(bool toOtp) {
             " formátumú visszaigazolás még nincs beépítve (Visszaigazolt terhelések beépítése menüpont). Ha most " +
             formatName(toOtp) + " formátumra állítja, amíg vissza nem állítja " + theFormat(!toOtp) +
             " formátumot, az nem építhető be, és más visszaigazolás sem vehető át.";
+  if (!atBank.empty()) {
+    std::string names;
+    for (const std::string& n : atBank) names += (names.empty() ? "" : ", ") + n;
+    text += std::string(text.empty() ? "" : "\r\r") + "A banknál van " + theFormat(!toOtp) +
+            " formátumú " + names + " állomány, amelyre még nem jött visszaigazolás: a visszaigazolása csak " +
+            theFormat(!toOtp) + " formátumban vehető át és építhető be. Ha most " + formatName(toOtp) +
+            " formátumra állítja, az átvétele előtt állítsa vissza.";
+  }
   return text + "\r\rÁtállítja a formátumot?";
 }
 
@@ -209,7 +233,7 @@ std::optional<std::vector<std::string>> buildRecords(Production& p) {
   if (p.otp)
     fillOtpHeader(sender, p.fileDate, p.debitDate);
   else
-    fillGiroHeader(sender, account, company, p.fileDate, p.debitDate);
+    fillGiroHeader(sender, account, company, p.fileDate, p.debitDate, p.day.count + 1);
   db::DBCOMMIT();
   records.push_back(recordText());
   db::DBUNLOCK();
@@ -293,8 +317,13 @@ std::string handOverFailedText(const std::string& file, int osCode, bool undone)
 std::string sameDayText(const Production& p) {
   if (p.day.unanswered.empty()) return {};
   std::vector<std::string> files;
+  // An earlier file of the day under the name this one took was kept under a name of its own.
   for (const auto& [name, debits] : p.day.unanswered)
-    files.push_back(name + " (" + std::to_string(debits) + " terhelés)");
+    files.push_back(name + " (" + std::to_string(debits) + " terhelés" +
+                    (p.kept.name.empty() || platform::UPPER(name) != platform::UPPER(p.name)
+                         ? std::string()
+                         : ", most " + p.kept.name + " néven") +
+                    ")");
   std::string list;
   for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
   return "Figyelem: ezen a napon (" + platform::DTOC(p.fileDate) + ") már átadott " + formatName(p.otp) +
@@ -314,7 +343,8 @@ enum class Made { Refused, Failed, Done };
 // file once.
 Made produce(Production& p) {
   journal::JournalUnit unit;
-  const std::string storePath = dataDir() + copyStoreName(p.otp, p.fileDate);
+  // (Named once the day's earlier files are known: each file of a day keeps its own copy.)
+  std::string storePath;
   const std::string storeWork = dataDir() + pendingStoreName(p.otp, p.fileDate);
   std::string fileWork;
   std::string failedPath;
@@ -335,6 +365,7 @@ Made produce(Production& p) {
       unit.done();
       return Made::Refused;
     }
+    storePath = dataDir() + copyStoreName(p.otp, p.fileDate, p.day.count + 1);
     fileWork = p.path + ".uj";
     // The work names are in the journal before the files are made: the undo of a unit
     // broken anywhere removes them.

@@ -1,5 +1,6 @@
 #include "app/bank/debitfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -56,12 +57,12 @@ void fillOtpHeader(const std::string& sender, platform::Date fileDate, platform:
 }
 
 void fillGiroHeader(const std::string& sender, const std::string& account, const std::string& company,
-                    platform::Date fileDate, platform::Date debitDate) {
+                    platform::Date fileDate, platform::Date debitDate, int ofDay) {
   put("FTIP", "01");
   put("FUZ", "BESZED");
   put("FDUP", "0");
   put("FAZON", platform::LEFT(sender, 13));
-  put("FUZSOR", platform::DTOS(fileDate) + "0000");
+  put("FUZSOR", platform::DTOS(fileDate) + platform::STRZERO(std::max(0, ofDay - 1), 4));
   put("FBANK", account);
   put("FHATAR", platform::DTOS(debitDate));
   put("FJOGCIM", "EEK");
@@ -103,8 +104,23 @@ std::string giroFileName(platform::Date fileDate) {
   return "Giro" + two(platform::MONTH(fileDate)) + two(platform::DAY(fileDate)) + ".csb";
 }
 
-std::string copyStoreName(bool otp, platform::Date fileDate) {
-  return std::string(otp ? "otpm" : "giro") + two(platform::MONTH(fileDate)) + two(platform::DAY(fileDate)) + ".dbf";
+std::string copyStoreName(bool otp, platform::Date fileDate, int ofDay) {
+  return std::string(otp ? "otpm" : "giro") + two(platform::MONTH(fileDate)) + two(platform::DAY(fileDate)) +
+         (ofDay > 1 ? "_" + std::to_string(ofDay) : std::string()) + ".dbf";
+}
+
+int copyStoreDayNumber(const std::string& storeName) {
+  const std::string lower = platform::LOWER(storeName);
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (lower.size() < 12 || !(lower.starts_with("otpm") || lower.starts_with("giro")) || !lower.ends_with(".dbf") ||
+      !digits(std::string_view(lower).substr(4, 4)))
+    return 0;
+  if (lower.size() == 12) return 1;
+  const std::string_view n = std::string_view(lower).substr(9, lower.size() - 13);
+  if (lower[8] != '_' || !digits(n) || n.size() > 2 || n[0] == '0') return 0;
+  return std::stoi(std::string(n));
 }
 
 std::string bankFileBytes(const std::vector<std::string>& records) {
@@ -213,7 +229,7 @@ HandedOver handedOverOf(const std::vector<std::string>& rows, const std::string&
   const std::string& header = rows.front();
   if (otp)
     return {std::string(1, 'U').append(platform::SUBSTR(header, 10, 7)) + "." +
-                platform::UPPER(storeName).substr(6, 2) + "1",
+                platform::UPPER(storeName).substr(6, 2) + std::to_string(std::max(1, copyStoreDayNumber(storeName))),
             platform::STOD(platform::SUBSTR(header, 22, 8))};
   const platform::Date date = platform::STOD(platform::SUBSTR(header, 23, 8));
   return {giroFileName(date), date};

@@ -33,8 +33,11 @@ std::string recordText(const std::map<std::string, std::string>& with = {});
 // Fills the current row of otp_fej or gir_fej (open as otp_fej). The giro header also takes
 // the organisation's own account and name.
 void fillOtpHeader(const std::string& sender, platform::Date fileDate, platform::Date debitDate);
+// The giro file's identification (positions 23-34) is its date and its number on that day
+// less one, four digits: the bank's return carries it back, so that a day's files are told
+// apart by their answers.
 void fillGiroHeader(const std::string& sender, const std::string& account, const std::string& company,
-                    platform::Date fileDate, platform::Date debitDate);
+                    platform::Date fileDate, platform::Date debitDate, int ofDay = 1);
 // Fills the current row of otp_zar or gir_zar with the count and total of the items.
 void fillOtpTrailer(const std::string& sender, platform::Date fileDate, int count, double total);
 void fillGiroTrailer(int count, double total);
@@ -48,8 +51,12 @@ inline constexpr int kOtpFilesADay = 9;
 std::string otpFileName(const std::string& sender, platform::Date fileDate, int ofDay = 1);
 // "Giro" + month + day + ".csb".
 std::string giroFileName(platform::Date fileDate);
-// "otpm" or "giro" + month + day + ".dbf".
-std::string copyStoreName(bool otp, platform::Date fileDate);
+// "otpm" or "giro" + month + day + ".dbf"; a later file of the day (ofDay 2, 3, ...) keeps
+// its own copy, "otpm0515_2.dbf", so that no file of a day loses its copy to the next.
+std::string copyStoreName(bool otp, platform::Date fileDate, int ofDay = 1);
+// The file's number on its day that a copy store's name gives (1 for "otpm0515.dbf", 2 for
+// "otpm0515_2.dbf"), of either format in any letter case; 0 when the name is no copy store's.
+int copyStoreDayNumber(const std::string& storeName);
 
 // The bytes of a bank file of the records: CP852, each followed by CR LF.
 std::string bankFileBytes(const std::vector<std::string>& records);

@@ -388,10 +388,8 @@ std::vector<Store> copyStores() {
   for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
     const std::string name = e.path().filename().string();
     const std::string lower = platform::LOWER(name);
-    const bool otp = lower.starts_with("otpm"), giro = lower.starts_with("giro");
-    if (lower.size() != 12 || !lower.ends_with(".dbf") || !(otp || giro) ||
-        !std::all_of(lower.begin() + 4, lower.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
+    const bool otp = lower.starts_with("otpm");
+    if (copyStoreDayNumber(lower) == 0) continue;
     Store s{otp, {}, {}};
     try {
       // A stray file that only looks like a copy tells nothing.
@@ -1458,7 +1456,7 @@ DebitsAtBank::DebitsAtBank() {
   for (const DebitItem& i : debitItems()) {
     if (i.state == debit::Credit) credits_.insert(personKey(i.person));
     if (i.state == debit::AtBank) {
-      AtBank a{i.fileDate, i.serial, i.id};
+      AtBank a{i.fileDate, i.serial, i.id, i.amount, {}};
       if (i.file.empty()) {
         // Of a file not known: went in one made after its invoice was issued.
         if (db::SELECT("SZLAFEJ") != 0) a.issued = issueDateOf(i.own);
@@ -1508,18 +1506,18 @@ std::string paymentWhileAtBankQuestion(const InvoiceRef& invoice, double amount)
   double atBank = 0;
   // The invoice's debits are its person's records; an invoice not found is looked for in
   // the whole book.
-  std::optional<Invoice> found;
-  {
-    const bool opened = shell::MYSELECT("szlafej");
-    const shell::ScopeExit close([opened] {
-      if (!opened) return;
-      db::DBSELECTAREA("SZLAFEJ");
-      db::DBCLOSEAREA();
-    });
-    found = invoiceOf(invoice);
-  }
+  // (Open while the free debits' replacements are looked for too.)
+  const bool opened = shell::MYSELECT("szlafej");
+  const shell::ScopeExit close([opened] {
+    if (!opened) return;
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBCLOSEAREA();
+  });
+  const std::optional<Invoice> found = invoiceOf(invoice);
   for (const DebitItem& d : found ? debitItemsOf(found->person) : debitItems())
-    if (d.state == debit::AtBank && (d.pays == invoice || (d.pays.none() && d.own == invoice))) {
+    // (A free debit of a cancelled invoice pays the invoice that replaced it.)
+    if (d.state == debit::AtBank &&
+        (d.pays == invoice || (d.pays.none() && (d.own == invoice || replacementKeeping(d.person, d.own) == invoice)))) {
       atBank += d.amount;
       files.push_back(platform::ALLTRIM(platform::STR(d.amount, 14)) + " Ft a(z) " +
                       (d.file.empty() ? std::string("korábbi") : platform::TRIM(d.file)) + " állományban" +
@@ -1547,6 +1545,12 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
     if (i.state == debit::AtBank) ++atBank[name];
   }
   day.count = static_cast<int>(names.size());
+  // Giro files of one day share their name: the copies kept of them tell how many there were.
+  if (!otp) {
+    int copies = 0;
+    for (const Store& st : copyStores()) copies += !st.otp && st.file.fileDate == fileDate ? 1 : 0;
+    day.count = std::max(day.count, copies);
+  }
   for (const std::string& n : names)
     if (const auto a = atBank.find(n); a != atBank.end()) day.unanswered.push_back(*a);
   return day;
@@ -1572,13 +1576,161 @@ bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<Re
   return true;
 }
 
-std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
-                                 const std::function<std::vector<ReturnKey>()>& items) {
+namespace {
+
+// A bank file of ours of one day, as the take-over holds a return against it: its items by
+// their serial and place, keyed as the return names its payers.
+struct OurFile {
+  std::string name;
+  std::string identification;         // giro: header positions 23-34 as written ("" not known)
+  std::optional<std::string> sender;  // giro: header positions 10-22 as written, trimmed
+  bool byAccount = false;             // OTP items keyed by account and payer id as written
+  bool atBank = false;                // a debit of it is at the bank still, by the records
+  struct Item {
+    long serial = 0, place = 0;
+    std::string key;  // the account and payer id (byAccount), else the person code
+    double amount = 0;
+    bool used = false;
+  };
+  std::vector<Item> items;
+};
+
+// The files of the format handed over on the day: each copy kept of one, and what the
+// records hold of files no copy holds (a copy of an earlier file of the day taken by the
+// next before each file kept its own, older data).
+std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, const std::vector<DebitItem>& all) {
+  std::vector<OurFile> files;
+  std::map<std::string, std::set<long>> stored;  // by file name: the serials its copies hold
+  std::set<std::pair<std::string, long>> atBank;   // by file name and serial
+  for (const DebitItem& i : all)
+    if (i.state == debit::AtBank && i.otp == otp && i.fileDate == day)
+      atBank.insert({platform::UPPER(platform::TRIM(i.file)), i.serial});
+  for (const Store& st : copyStores()) {
+    if (st.otp != otp || !(st.file.fileDate == day)) continue;
+    OurFile f;
+    f.name = st.file.name;
+    f.byAccount = otp;
+    const auto part = [](const std::string& row, long from, long width) { return platform::SUBSTR(row, from, width); };
+    if (!otp) {
+      f.identification = part(st.rows.front(), 23, 12);
+      f.sender = platform::TRIM(part(st.rows.front(), 10, 13));
+    }
+    long place = 0;
+    for (const std::string& row : st.rows) {
+      if (otp ? part(row, 1, 5) != "88000" : part(row, 1, 2) != "02") continue;
+      OurFile::Item it;
+      it.place = ++place;
+      it.serial = static_cast<long>(platform::VAL(otp ? part(row, 6, 7) : part(row, 3, 6)).numOr(0));
+      it.key = otp ? part(row, 63, 24) + part(row, 43, 20) : personKey(part(row, 51, 24));
+      it.amount = platform::VAL(otp ? part(row, 13, 14) : part(row, 17, 10)).numOr(0);
+      stored[platform::UPPER(f.name)].insert(it.serial);
+      f.atBank = f.atBank || atBank.contains({platform::UPPER(f.name), it.serial});
+      f.items.push_back(std::move(it));
+    }
+    files.push_back(std::move(f));
+  }
+  // A debit split since (a credit's rest, a part collected) holds its part of the item.
+  std::map<std::string, std::map<long, OurFile::Item>> recorded;
+  for (const DebitItem& i : all) {
+    if (i.otp != otp || i.file.empty() || !(i.fileDate == day) || i.state == debit::Unmatched) continue;
+    const std::string name = platform::TRIM(i.file);
+    if (const auto s = stored.find(platform::UPPER(name)); s != stored.end() && s->second.contains(i.serial)) continue;
+    OurFile::Item& it = recorded[name][i.serial];
+    it.serial = i.serial;
+    it.key = personKey(i.person);
+    it.amount += i.amount;
+  }
+  for (auto& [name, items] : recorded) {
+    OurFile f;
+    f.name = name;
+    long place = 0;
+    for (auto& [serial, it] : items) {
+      it.place = ++place;
+      f.atBank = f.atBank || atBank.contains({platform::UPPER(name), serial});
+      f.items.push_back(it);
+    }
+    files.push_back(std::move(f));
+  }
+  return files;
+}
+
+// The sender id the data folder's giro files go with (the header's positions 10-22).
+std::string ownGiroSender() {
   const shell::SelectedAreaGuard back;
+  const shell::UseTable bank("otp_cnev", true);
+  return platform::TRIM(platform::LEFT(db::fieldGetByName("TEPFJSZ").textOr(), 13));
+}
+
+// Why the return does not answer the file, for the clerk; "" when each item is one of the
+// file's. A collected item may bring less than the file asked (collected in part).
+// Each item's serial in the file goes to ours, in the return's order.
+std::string mismatchWith(OurFile& f, bool otp, const ReturnKeys& items, const std::optional<std::string>& sender,
+                         std::vector<long>& ours, bool& renumbered, bool byPlaceToo) {
+  ours.clear();
+  renumbered = false;
+  if (!otp && sender) {
+    const std::string ours = f.sender ? *f.sender : ownGiroSender();
+    if (platform::TRIM(*sender) != ours)
+      return "a feladó azonosítója benne " + (platform::TRIM(*sender).empty() ? std::string("üres") : "\"" + platform::TRIM(*sender) + "\"") +
+             ", a " + f.name + " állományé \"" + ours + "\"";
+  }
+  std::unordered_map<long, std::vector<size_t>> bySerial, byPlace;
+  for (size_t x = 0; x < f.items.size(); ++x) {
+    f.items[x].used = false;
+    bySerial[f.items[x].serial].push_back(x);
+    byPlace[f.items[x].place].push_back(x);
+  }
+  std::string why;
+  long n = 0;
+  const std::string none = personKey({});
+  items([&](const ReturnKey& k) {
+    ++n;
+    if (!why.empty()) return;
+    const std::string key = f.byAccount ? k.key : personKey(otp ? personOfAccount(k.key) : k.key);
+    const auto fits = [&](size_t x) {
+      const OurFile::Item& it = f.items[x];
+      return !it.used && key != none && !platform::TRIM(key).empty() && it.key == key &&
+             (it.amount == k.amount || (k.collected && k.amount > 0 && k.amount < it.amount));
+    };
+    for (const auto* by : {&bySerial, &byPlace})
+      if (const auto at = by->find(k.serial); at != by->end() && (by == &bySerial || byPlaceToo))
+        for (const size_t x : at->second)
+          if (fits(x)) {
+            f.items[x].used = true;
+            ours.push_back(f.items[x].serial);
+            renumbered = renumbered || f.items[x].serial != k.serial;
+            return;
+          }
+    const std::string who = otp ? "számla: " + platform::TRIM(platform::LEFT(k.key, 24))
+                                : "azonosító: " + platform::ALLTRIM(k.key);
+    why = "a " + std::to_string(n) + ". tétele (sorszám: " + std::to_string(k.serial) + ", " + who + ", " +
+          forints(k.amount) + ") nincs a " + f.name + " állományban";
+  });
+  if (why.empty() && n == 0) why = "nincs tétele";
+  return why;
+}
+
+}  // namespace
+
+bool ownGiroIdentification(const std::string& identification) {
+  const shell::SelectedAreaGuard back;
+  for (const Store& st : copyStores())
+    if (!st.otp && platform::SUBSTR(st.rows.front(), 23, 12) == identification) return true;
+  return false;
+}
+
+std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
+                                 const ReturnKeys& items, const std::string& identification,
+                                 const std::optional<std::string>& sender, std::vector<long>* ourSerials) {
+  if (ourSerials) ourSerials->clear();
+  const shell::SelectedAreaGuard back;
+  const std::string head = std::string(kNoHandedFileText) + " (" + returnName + "): a bank szerint a " +
+                           platform::DTOC(answered) + "-i " + (otp ? "OTP-s" : "GIRO") + " állományra válaszol";
+  const std::string tail = ".\r\rNem vettem át, semmit nem könyveltem belőle.\r\rTeendő: nézze meg, kinek szól a "
+                           "visszaigazolás (másik intézmény, másik adatmappa?); ha a beszedett összegek a mieink, "
+                           "rögzítse őket befizetésként (" + std::string(kMenuPayments) + " menüpont).";
   const auto refusal = [&](const std::map<platform::Date, std::string>& handed, bool never) {
-    std::string text = std::string(kNoHandedFileText) + " (" + returnName + "): a bank szerint a " +
-                       platform::DTOC(answered) + "-i " + (otp ? "OTP-s" : "GIRO") + " állományra válaszol, de ilyen " +
-                       "napon nem adtunk át állományt";
+    std::string text = head + ", de ilyen napon nem adtunk át állományt";
     if (!handed.empty()) {
       std::vector<std::string> last;
       for (auto f = handed.rbegin(); f != handed.rend() && last.size() < 3; ++f)
@@ -1586,42 +1738,95 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
       text += " (a legutóbb átadottak: " + joined(last) + ")";
     }
     if (never) text += ", és a tételei közül van, amelyet a nyilvántartás szerint még nem is küldtünk a banknak";
-    return text + ".\r\rNem vettem át, semmit nem könyveltem belőle.\r\rTeendő: nézze meg, kinek szól a " +
-           "visszaigazolás (másik intézmény, másik adatmappa?); ha a beszedett összegek a mieink, rögzítse őket " +
-           "befizetésként (" + kMenuPayments + " menüpont).";
+    return text + tail;
   };
   bool never = false;  // a record says a debit waits, never handed over
   const std::vector<DebitItem> all = debitItems();
+  // The files of that day: the return answers one of them item by item, the one its
+  // identification names first.
+  if (std::vector<OurFile> day = ourFilesOf(otp, answered, all); !day.empty()) {
+    const shell::ScopeExit close = personsSelected();
+    // The file its identification names; else the files still at the bank, then the others
+    // (two files of a day may hold the same items). Within each, by the file's own serials
+    // first, then by the items' places, for a bank that numbers its answer from 1.
+    std::vector<std::vector<OurFile*>> groups(1);
+    for (OurFile& f : day)
+      if (!identification.empty() && f.identification == identification) groups[0].push_back(&f);
+    if (groups[0].empty()) {
+      groups.resize(2);
+      for (OurFile& f : day) groups[f.atBank ? 0 : 1].push_back(&f);
+    }
+    std::string why;
+    std::vector<long> ours;
+    bool renumbered = false;
+    for (const auto& group : groups)
+      for (const bool byPlace : {false, true})
+        for (OurFile* f : group) {
+          const std::string w = mismatchWith(*f, otp, items, sender, ours, renumbered, byPlace);
+          if (w.empty()) {
+            // Where the bank numbered its answer otherwise, the items take our file's serials.
+            if (renumbered && ourSerials) *ourSerials = std::move(ours);
+            return {};
+          }
+          if (why.empty()) why = w;
+        }
+    std::vector<std::string> names;
+    for (const OurFile& f : day)
+      if (std::find(names.begin(), names.end(), f.name) == names.end()) names.push_back(f.name);
+    return head + ", de nem a napon átadott " + joined(names) + " állományra: " + why + tail;
+  }
   const std::map<platform::Date, std::string> handed = handedFiles(otp, all);
-  if (handed.contains(answered)) return {};
   // Without a record the folder knows of no debit either way.
   if (all.empty()) return handed.empty() ? std::string() : refusal(handed, false);
   // A file handed over before the records were kept, known only by its invoices' marks:
   // its items are debits at the bank of no known file.
-  std::map<std::pair<std::string, double>, std::vector<const DebitItem*>> byPayer;
-  for (const DebitItem& i : all) byPayer[{personKey(i.person), i.amount}].push_back(&i);
+  std::map<std::string, std::vector<const DebitItem*>> byPayer;
+  for (const DebitItem& i : all) byPayer[personKey(i.person)].push_back(&i);
   {
     const shell::ScopeExit close = personsSelected();
-    // Every item of such a return is one of them, each its own.
+    // Every item of such a return is one of them, each its own (a collected one may bring
+    // less: collected in part).
     bool allOlder = true;
     std::set<long> taken;
-    for (const ReturnKey& k : items()) {
+    items([&](const ReturnKey& k) {
       const std::string person = k.otp ? personOfAccount(k.key) : personKey(k.key);
-      const auto found = byPayer.find({personKey(person), k.amount});
+      const auto found = byPayer.find(personKey(person));
       bool older = false;
       if (found != byPayer.end())
-        for (const DebitItem* i : found->second) {
-          if (!older && i->state == debit::AtBank && i->file.empty() && taken.insert(i->id).second) older = true;
-          if (i->state == debit::Waiting || i->state == debit::Dropped) never = true;
-        }
+        for (const bool part : {false, true})
+          for (const DebitItem* i : found->second) {
+            const bool fits = part ? k.collected && k.amount > 0 && k.amount < i->amount : i->amount == k.amount;
+            if (!older && fits && i->state == debit::AtBank && i->file.empty() && taken.insert(i->id).second)
+              older = true;
+            if (!part && fits && (i->state == debit::Waiting || i->state == debit::Dropped)) never = true;
+          }
       allOlder = allOlder && older;
-    }
+    });
     if (allOlder && !taken.empty()) return {};
   }
   // A data folder that knows no file handed over and no debit of these has nothing to
   // hold the return against.
   if (handed.empty() && !never) return {};
   return refusal(handed, never);
+}
+
+std::optional<long> DebitsAtBank::takePart(const ReturnedItem& r, bool ofFileNotKnown) {
+  if (r.person.empty() || r.amount <= 0 || r.fileDate.isEmpty()) return std::nullopt;
+  // The person's debits of the format at the bank lie together, whatever their amounts.
+  const std::string prefix = personKey(r.person) + (r.otp ? "O" : "G");
+  for (auto at = waiting_.lower_bound(prefix); at != waiting_.end() && at->first.starts_with(prefix); ++at) {
+    auto& ids = at->second;
+    // (A debit of a file not known, from older data, has no place to be told by.)
+    const auto chosen = std::find_if(ids.begin(), ids.end(), [&](const AtBank& a) {
+      return (ofFileNotKnown ? a.fileDate.isEmpty() : a.fileDate == r.fileDate && a.serial == r.serial) &&
+             a.amount > r.amount;
+    });
+    if (chosen == ids.end()) continue;
+    const long id = chosen->id;
+    ids.erase(chosen);
+    return id;
+  }
+  return std::nullopt;
 }
 
 platform::Date DebitsAtBank::issueDateOf(const InvoiceRef& r) {
@@ -1643,7 +1848,7 @@ std::uint64_t DebitsAtBank::knownKey(const InvoiceRef& r) {
          static_cast<std::uint64_t>(r.number);
 }
 
-std::optional<long> DebitsAtBank::take(const ReturnedItem& r) {
+std::optional<long> DebitsAtBank::take(const ReturnedItem& r, bool atItsPlace) {
   if (r.person.empty()) return std::nullopt;
   const auto at = waiting_.find(atBankKey(r.person, r.otp, r.amount));
   if (at == waiting_.end() || at->second.empty()) return std::nullopt;
@@ -1651,6 +1856,7 @@ std::optional<long> DebitsAtBank::take(const ReturnedItem& r) {
   // Its own file's, at its place, or else of its file, or else the oldest.
   auto chosen = std::find_if(ids.begin(), ids.end(),
                              [&r](const AtBank& a) { return a.fileDate == r.fileDate && a.serial == r.serial; });
+  if (chosen == ids.end() && atItsPlace) return std::nullopt;
   if (chosen == ids.end())
     chosen = std::find_if(ids.begin(), ids.end(), [&r](const AtBank& a) { return a.fileDate == r.fileDate; });
   // Of debits of files not known, the one whose invoice was issued last before the file

@@ -235,20 +235,35 @@ struct ReturnKey {
   std::string key;
   double amount = 0;
   long serial = 0;  // its place in the file it answers
+  bool collected = true;
 };
+// A return's items, given one by one to `each` in file order (a return of a million items is
+// never held whole).
+using ReturnKeys = std::function<void(const std::function<void(const ReturnKey&)>& each)>;
 // Whether the return's items answer debits still at the bank of a file of the format
 // handed over on that day: each item one of its own, by its place in the file, its payer
 // and amount. A return taken over before answers none: its debits came back with it.
 bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<ReturnKey>& items);
-// The take-over's question to a return that answers the file of the day `answered`: ""
-// when that is a file this data folder handed over in the format (by the records or the
-// copies kept of the files), when its items are debits at the bank of a file handed over
-// before the records were kept (known by the invoices' marks only), or when the folder
-// knows of no file handed over and no debit of these items; else the refusal, naming the
-// return, the file it answers and the files handed over last. items() is asked only then.
+// The take-over's question to a return that answers the file of the day `answered`: "" when
+// it answers a file this data folder handed over in the format that day (by the copies kept
+// of the files, else by the records) item by item: each item one of the file's, by its
+// serial (or its place in the file, for a bank that numbers its answer from 1), its payer
+// (the OTP account and payer id, the giro person code) and its amount (a collected item may
+// bring less: a debit collected in part); a giro return carries the sender id the file went
+// with, and is held first against the file its identification names. With no file of the
+// day: "" when its items are debits at the bank of a file handed over before the records
+// were kept (known by the invoices' marks only), or when the folder knows of no file handed
+// over and no debit of these items. Else the refusal, naming the return, what does not match
+// and the files handed over. Where the bank numbered its items otherwise than the file (from
+// 1), *ourSerials gets the file's serial of each item, in order (left empty otherwise).
 inline constexpr const char* kNoHandedFileText = "A visszaigazolás nem ebből az adatmappából átadott állományra válaszol";
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
-                                 const std::function<std::vector<ReturnKey>()>& items);
+                                 const ReturnKeys& items, const std::string& identification = {},
+                                 const std::optional<std::string>& sender = std::nullopt,
+                                 std::vector<long>* ourSerials = nullptr);
+// Whether a giro identification (header positions 23-34) is that of a file this data folder
+// handed over, by the copies it keeps.
+bool ownGiroIdentification(const std::string& identification);
 
 // The records at the bank, read once for a posting: each returned item takes the record of
 // its file and place when its person and amount are that record's, else the oldest at the
@@ -259,7 +274,12 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
 class DebitsAtBank {
  public:
   DebitsAtBank();
-  std::optional<long> take(const ReturnedItem& r);
+  // atItsPlace: only the record of the item's file and place.
+  std::optional<long> take(const ReturnedItem& r, bool atItsPlace = false);
+  // The debit at the bank of the item's file and place (or, with ofFileNotKnown, one of a
+  // file not known, from older data), of its person and format, for more than the item
+  // brings: the bank collected it in part (its id); nullopt when none.
+  std::optional<long> takePart(const ReturnedItem& r, bool ofFileNotKnown = false);
   // Whether any record names the invoice (as its own or the one it pays): a debit of it
   // was made since the records were kept, so money the records do not give it is not its.
   bool knows(const InvoiceRef& invoice) const { return known_.contains(knownKey(invoice)); }
@@ -274,6 +294,7 @@ class DebitsAtBank {
     platform::Date fileDate;
     long serial = 0;
     long id = 0;
+    double amount = 0;
     platform::Date issued;  // its invoice's, for a debit of a file not known
     bool operator<(const AtBank& o) const {
       return fileDate != o.fileDate ? fileDate < o.fileDate : serial != o.serial ? serial < o.serial : id < o.id;

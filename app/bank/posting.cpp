@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "app/bank/debitstate.h"
@@ -120,7 +121,10 @@ PostingRow payerRow(bool otp, const Item& i, const std::string& remark) {
   return r;
 }
 
-void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason, long id) {
+// A rejected row of the return table's current item; `amount`, when given, is what of it is
+// owed still (the rest of a debit the bank collected in part), marked to be sent again.
+void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason, long id,
+                  std::optional<double> amount = std::nullopt) {
   db::DBSELECTAREA("OTP_VIT");
   std::vector<std::pair<const char*, Value>> values;
   for (const char* f : otp ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8A",
@@ -139,6 +143,11 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
     put("OT13", Value(platform::LEFT(reason, 21)));
   } else {
     put("TMAS4", Value(reason));
+  }
+  if (amount) {
+    if (otp) put("OT3", Value(*amount));
+    else put("TFT", Value(platform::STRZERO(*amount, 10)));
+    if (!otp) put("HIBAK", Value("00"));  // sent again (OTP: OT11 0, as every rejected row starts)
   }
   // The debit record it answers, for the charging run that sends it again.
   put("TERHKOD", Value(static_cast<double>(id)));
@@ -366,6 +375,50 @@ void creditPaysOwed(journal::JournalUnit& unit, const DebitsAtBank& atBank, cons
   db::DBSELECTAREA("ATORZS");
 }
 
+// The debit the bank collected in part (record, booked for what it brought): the bank
+// answered it, so nothing of it is at the bank any more. What it did not bring is owed on
+// its invoice still, a refused debit of its own that the next charging run sends again (the
+// clerk may leave it to cash instead, as any refused debit); the list names the debit, its
+// invoice and the rest. Collected for a cancelled invoice with no replacement (the person's
+// credit), nobody owes the rest.
+void partlyCollected(journal::JournalUnit& unit, bool otp, const Item& i, DebitItem& record, double asked,
+                     PostingRows& rows) {
+  const double rest = asked - i.amount;
+  const InvoiceRef invoice = record.pays.none() ? record.own : record.pays;
+  const std::string of = "részben beszedve: a(z) " + invoice.name() + " számla " +
+                         platform::ALLTRIM(platform::STR(asked, 14)) + " Ft-os terheléséből " +
+                         platform::ALLTRIM(platform::STR(i.amount, 14)) + " Ft";
+  if (record.state == debit::Credit) {
+    rows.push_back({" ", " ", " ", 0, of + "; a maradékkal senki nem tartozik (sztornózott számla)", i.site, i.group,
+                    "00"});
+    return;
+  }
+  DebitItem owed = record;
+  owed.amount = rest;
+  owed.state = debit::Refused;
+  owed.pays = invoice;
+  owed.next = 0;
+  addDebitItem(unit, owed);
+  if (record.next == 0) {
+    record.next = owed.id;
+    saveDebitItem(unit, record);
+  }
+  const std::string reason = "részben beszedve";
+  db::DBSELECTAREA("ATORZS");
+  copyRejected(unit, otp, true, reason, owed.id, rest);
+  rows.push_back({" ", " ", " ", 0, of + ", a maradék " + platform::ALLTRIM(platform::STR(rest, 14)) +
+                                        " Ft tartozás", i.site, i.group, "00"});
+  PostingRow left = personRow(true, i, reason);
+  left.amount = rest;
+  left.result = "RB";
+  rows.push_back(left);
+  PostingRow fate = personRow(true, i, rejectedFateText(true));
+  fate.code = fate.name = fate.account = " ";
+  fate.amount = 0;
+  fate.result = "RB";
+  rows.push_back(fate);
+}
+
 // Posts the item the return table stands on as writes of the unit, and takes it off the
 // return table; false when it stays there for a later posting. In a batch (posted given) its
 // record number goes on the list instead, for dropPosted.
@@ -377,8 +430,22 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
   const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
   std::optional<DebitItem> record;
-  if (found)
-    if (const auto id = atBank.take({otp, text("KOD"), i.amount, head.fileDate, i.serial})) record = debitItem(*id);
+  // A collected item that brings less than its debit asked: the bank collected it in part.
+  double asked = 0;
+  if (found) {
+    // Its own debit at its place first, also collected in part; then one of its person and
+    // amount; then one of a file not known collected in part.
+    const ReturnedItem returned{otp, text("KOD"), i.amount, head.fileDate, i.serial};
+    std::optional<long> id = atBank.take(returned, true);
+    std::optional<long> part = id || i.rejected ? std::nullopt : atBank.takePart(returned);
+    if (!id && !part) id = atBank.take(returned);
+    if (!id && !part && !i.rejected) part = atBank.takePart(returned, true);
+    if (id) record = debitItem(*id);
+    else if (part && (record = debitItem(*part))) {
+      asked = record->amount;
+      record->amount = i.amount;
+    }
+  }
   if (i.rejected) {
     db::DBSELECTAREA("OTPHIBK");
     std::string reason = db::DBSEEK(Value(i.code)) ? platform::TRIM(text("SESZOV")) : std::string();
@@ -404,6 +471,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     // Collected money left standing as the person's credit pays what the person owes in cash.
     if (o == Outcome::Booked && record && (record->state == debit::Credit || record->next != nextBefore))
       atBank.credited(record->person);
+    if (o == Outcome::Booked && asked > i.amount && record) partlyCollected(unit, otp, i, *record, asked, rows);
     if (o == Outcome::Booked && atBank.anyCredit()) creditPaysOwed(unit, atBank, i, rows);
     if (o == Outcome::Kept && !changed.empty()) {
       // Nothing booked: the item stays in the return table for the next posting.

@@ -30,8 +30,36 @@ namespace {
 
 bool executed(const PostingRow& r) { return collectedRow(r); }
 std::string amount(double v, int width) { return platform::STR(v, width); }
-// The person code trimmed, in parentheses.
-std::string codeInParens(const PostingRow& r) { return std::string("(").append(platform::TRIM(r.code)).append(")"); }
+// The person code trimmed, in parentheses; nothing on a row that only goes on with the one
+// before it, which has no person and no amount of its own.
+std::string codeInParens(const PostingRow& r) {
+  if (continuationRow(r)) return " ";
+  return std::string("(").append(platform::TRIM(r.code)).append(")");
+}
+// The amount cell; blank on such a row.
+std::string amountCell(const PostingRow& r, int width) {
+  return continuationRow(r) ? std::string(static_cast<std::size_t>(width), ' ') : amount(r.amount, width);
+}
+// The text list's preview shows the first 84 characters of a line side by side.
+constexpr std::size_t kShownSideBySide = 84;
+// The remark in lines of at most `width` characters, broken between words (a word longer
+// than that stands whole on a line of its own).
+std::vector<std::string> wrapped(const std::string& remark, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < remark.size();) {
+    const std::size_t end = std::min(remark.find(' ', at), remark.size());
+    const std::string word = remark.substr(at, end - at);
+    if (!line.empty() && platform::LEN(line) + 1 + platform::LEN(word) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
 
 // Walks the giro rows by site and meal group: a block is a run of rows whose site (and
 // group) cells are exactly equal. The subheading follows the block's first row and turns
@@ -104,7 +132,7 @@ void graphic(const PostingListHead& head, const PostingRows& rows) {
       list->print(r.code, std::nullopt, std::nullopt, normal);
       list->eprint(r.name, 200, 0);
       list->eprint(r.account, 200);
-      list->nprint(amount(r.amount, 14), 1200, 0);
+      list->nprint(amountCell(r, 14), 1200, 0);
       list->printWrapped(r.remark, 1250, 0, [&] { list->fejlec(heading, 200); });
       list->lf();
     }
@@ -131,7 +159,7 @@ void graphic(const PostingListHead& head, const PostingRows& rows) {
       list->print(platform::TRIM(r.name), 50, std::nullopt, normal);
       list->eprint(codeInParens(r), 650, 0);
       list->eprint(r.account, 800, 0);
-      list->nprint(amount(r.amount, 14), 1500, 0);
+      list->nprint(amountCell(r, 14), 1500, 0);
       list->printWrapped(r.remark, 1540, 0, [&] { list->fejlec(heading, 200); });
       list->fejlec(heading, 200);
     };
@@ -172,8 +200,16 @@ void textBody(const PostingListHead& head, const PostingRows& rows, kerno::DOCUM
   if (head.otp) {
     doc.addline(" ");
     for (const PostingRow& r : rows) {
-      doc.addline(r.code + std::string(5, ' ') + "<B+>" + r.name + "<B->");
-      doc.addline(std::string(10, ' ') + r.account + amount(r.amount, 14) + " " + r.remark);
+      if (!continuationRow(r) || !platform::TRIM(r.name).empty())
+        doc.addline(r.code + std::string(5, ' ') + "<B+>" + r.name + "<B->");
+      // A remark that would run past what the preview shows stands below, in lines of that width.
+      const std::string item = std::string(10, ' ') + r.account + amountCell(r, 14);
+      if (platform::LEN(item) + 1 + platform::LEN(r.remark) <= kShownSideBySide) {
+        doc.addline(item + " " + r.remark);
+      } else {
+        if (!platform::TRIM(item).empty()) doc.addline(item);
+        for (const std::string& l : wrapped(r.remark, kShownSideBySide - 10)) doc.addline(std::string(10, ' ') + l);
+      }
       doc.addline(" ");
     }
   } else {
@@ -189,14 +225,14 @@ void textBody(const PostingListHead& head, const PostingRows& rows, kerno::DOCUM
     walk.subheading = [&](const std::string& t) { doc.addline("   " + t); };
     walk.row = [&](const PostingRow& r) {
       // The list's preview shows the first 84 characters of a line side by side: a remark
-      // that would run past them (a refusal's reason) stands whole on a line of its own.
-      constexpr std::size_t kShownSideBySide = 84;
-      const std::string item = "   <C+>" + r.name + " " + codeInParens(r) + " " + r.account + amount(r.amount, 10);
+      // that would run past them (a refusal's reason) stands on lines of its own below.
+      const std::string item = "   <C+>" + r.name + " " + codeInParens(r) + " " + r.account + amountCell(r, 10);
       if (platform::LEN(item) - 4 + 1 + platform::LEN(r.remark) <= kShownSideBySide) {
         doc.addline(item + " " + r.remark + "<C->");
       } else {
-        doc.addline(item + "<C->");
-        doc.addline("   <C+>" + std::string(6, ' ') + r.remark + "<C->");
+        if (!platform::TRIM(platform::SUBSTR(item, 8)).empty()) doc.addline(item + "<C->");
+        for (const std::string& l : wrapped(r.remark, kShownSideBySide - 9))
+          doc.addline("   <C+>" + std::string(6, ' ') + l + "<C->");
       }
     };
     walk.siteEnd = [&](int okCount, double okSum, int badCount, double badSum) {

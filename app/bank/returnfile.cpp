@@ -46,9 +46,10 @@ void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 // file of that day. Where it is, under the same name (identification), just the return
 // taken over before (two files of one day with the same items, numbered alike before each
 // file of a day numbered its items on), the user is asked, No being the default, and
-// declined is kTotalDeclined's "no".
+// declined is kTotalDeclined's "no". A giro return of a new identification that names a file
+// of ours (ownNewFile) is that file's answer, whatever its items.
 std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint,
-                           const std::function<bool()>& answersAtBank) {
+                           const std::function<bool()>& answersAtBank, bool ownNewFile = false) {
   std::string sameFile, sameContent;
   bool sameFileSameContent = false;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
@@ -68,6 +69,9 @@ std::string registerAnswer(const std::string& name, std::optional<platform::Date
     if (content && sameContent.empty()) sameContent = takenBeforeAs(shown, day);
   }
   if (sameFile.empty() && sameContent.empty()) return {};
+  // A giro return whose identification is new and names a file of ours answers that file,
+  // whatever another file of the day's answer held (the same items, numbered from 1).
+  if (sameFile.empty() && ownNewFile) return {};
   const std::string refusal = !sameFile.empty() ? sameFile : sameContent;
   bool atBank = false;
   {
@@ -299,7 +303,16 @@ void addRegisterRow(journal::JournalUnit& unit, const std::string& name, platfor
 std::string refusedAs(const std::string& error, const std::string& file, const ReturnBytes& bytes) {
   if (!bytes.readFailure().empty()) return error;  // told whole
   for (const char* fixed : {kNoStart, kNoEnd, kNotOtpReturn, kNotGiroReturn})
-    if (error == fixed) return error;
+    if (error == fixed) {
+      // A return of the other format than the one set: said so, with what to do.
+      const bool giroSet = error == std::string(kNotGiroReturn);
+      std::string ignored;
+      if (giroSet ? readOtpReturn(bytes, &ignored).has_value() : readGiroReturn(bytes, &ignored).has_value())
+        return error + "\r\rA fájl " + (giroSet ? "OTP-s" : "GIRO") + " formátumú visszaigazolás, a Cég adatok " +
+               "\"Beszedéshez a használt file tipusa\" most " + (giroSet ? "GIRO" : "OTP-s") + ": állítsa " +
+               (giroSet ? "OTP-sre" : "GIRO-ra") + ", és vegye át újra.";
+      return error;
+    }
   return returnRefusedText(error, file);
 }
 
@@ -431,24 +444,34 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     }
   };
   const platform::Date answered = platform::STOD(returnField(r->trailer, 22, 8));
+  const auto key = [](const std::string& item) {
+    return ReturnKey{true, utf8(returnField(item, 63, 24)) + utf8(returnField(item, 43, 20)),
+                     number(returnField(item, 13, 14)), static_cast<long>(number(returnField(item, 6, 7))),
+                     returnField(item, 127, 1) == "1"};
+  };
+  const ReturnKeys each = [&](const std::function<void(const ReturnKey&)>& to) {
+    readOtpItems(*bytes, *r, [&](const std::string& item) { to(key(item)); });
+  };
+  // (The bank's own numbering of its items, where it is not the file's, goes to ours.)
+  std::vector<long> ours;
   const auto keys = [&] {
     std::vector<ReturnKey> keys;
-    readOtpItems(*bytes, *r, [&](const std::string& item) {
-      keys.push_back({true, utf8(returnField(item, 63, 24)) + utf8(returnField(item, 43, 20)),
-                      number(returnField(item, 13, 14)), static_cast<long>(number(returnField(item, 6, 7)))});
-    });
+    each([&keys](const ReturnKey& k) { keys.push_back(k); });
+    for (size_t k = 0; k < keys.size() && k < ours.size(); ++k) keys[k].serial = ours[k];
     return keys;
   };
+  // A return of a file this data folder did not hand over is not ours to book: it is held
+  // against our files before the register, so that another's return is told as what it is.
+  if (const std::string stranger = returnOfNoHandedFile(true, answered, name, each, {}, std::nullopt, &ours);
+      !stranger.empty()) {
+    closeBoth();
+    return stranger;
+  }
   if (const std::string before = registerAnswer(name, listedDate, r->fingerprint,
                                                 [&] { return answersDebitsAtBank(true, answered, keys()); });
       !before.empty()) {
     closeBoth();
     return before;
-  }
-  // A return of a file this data folder never handed over is not ours to book.
-  if (const std::string stranger = returnOfNoHandedFile(true, answered, name, keys); !stranger.empty()) {
-    closeBoth();
-    return stranger;
   }
   if (!totalAccepted(r->statedTotal, r->itemsTotal)) {
     closeBoth();
@@ -467,8 +490,12 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
                  {"OT8", 87, 32, false}, {"OT11", 127, 1, true}, {"OT12", 128, 2, true}, {"OT14", 151, 4, false}});
     rows.everyRow(rows.field("OT8A"), Value(r->headerDate));
     bool first = true;
+    size_t at = 0;
+    const ReturnRows::Field serial = rows.field("OT2");
     const bool same = readOtpItems(*bytes, *r, [&](const std::string& item) {
       rows.fill(item);
+      if (at < ours.size()) rows.value(serial, Value(static_cast<double>(ours[at])));
+      ++at;
       // The table held no live row: the first appended is the first row, which carries the
       // file's date, count, total and name.
       if (first) {
@@ -517,23 +544,32 @@ std::string takeOverGiro(const std::string& path) {
   // identification or the same items are the same return again, unless they answer debits
   // still at the bank (another file of that day).
   const platform::Date answered = platform::STOD(platform::LEFT(utf8(r->key), 8));
+  const ReturnKeys each = [&](const std::function<void(const ReturnKey&)>& to) {
+    readGiroItems(*bytes, *r, [&](const std::string& item) {
+      to({false, platform::ALLTRIM(utf8(returnField(item, 103, 24))), number(returnField(item, 9, 10)),
+          static_cast<long>(number(returnField(item, 3, 6))), returnField(item, 27, 2) == "00"});
+    });
+  };
+  std::vector<long> ours;
   const auto keys = [&] {
     std::vector<ReturnKey> keys;
-    readGiroItems(*bytes, *r, [&](const std::string& item) {
-      keys.push_back({false, platform::ALLTRIM(utf8(returnField(item, 103, 24))), number(returnField(item, 9, 10)),
-                      static_cast<long>(number(returnField(item, 3, 6)))});
-    });
+    each([&keys](const ReturnKey& k) { keys.push_back(k); });
+    for (size_t k = 0; k < keys.size() && k < ours.size(); ++k) keys[k].serial = ours[k];
     return keys;
   };
-  const std::string before = registerAnswer(platform::ALLTRIM(utf8(r->key)), std::nullopt, r->fingerprint,
-                                            [&] { return answersDebitsAtBank(false, answered, keys()); });
-  const std::string stranger =
-      !before.empty() ? std::string() : returnOfNoHandedFile(false, answered, fileName, keys);
+  const std::string id = utf8(r->key);
+  // Held against our files first (see takeOverOtp), the one its identification names first.
+  const std::string stranger = returnOfNoHandedFile(false, answered, fileName, each, id, utf8(r->sender), &ours);
+  const std::string before =
+      !stranger.empty() ? std::string()
+                        : registerAnswer(platform::ALLTRIM(id), std::nullopt, r->fingerprint,
+                                         [&] { return answersDebitsAtBank(false, answered, keys()); },
+                                         ownGiroIdentification(id));
   const bool declined = before.empty() && stranger.empty() && !totalAccepted(r->statedTotal, r->itemsTotal);
   if (!before.empty() || !stranger.empty() || declined) {
     db::DBCLOSEAREA();
     closeAll();
-    return declined ? kTotalDeclined : !before.empty() ? before : stranger;
+    return declined ? kTotalDeclined : !stranger.empty() ? stranger : before;
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
   const std::string failed = inOneUnit(returns, *bytes, [&](journal::JournalUnit& unit) {
@@ -550,9 +586,13 @@ std::string takeOverGiro(const std::string& path) {
     db::DBSELECTAREA(persons);
     PersonsByCode named(r->itemCount);
     db::DBSELECTAREA(returns);
+    const ReturnRows::Field tsor = rows.field("TSOR");
+    size_t at = 0;
     const bool same = readGiroItems(*bytes, *r, [&](const std::string& line) {
       const auto person = named.find(platform::ALLTRIM(utf8(returnField(line, 103, 24))));
       rows.fill(line);
+      if (at < ours.size()) rows.text(tsor, platform::STRZERO(static_cast<double>(ours[at]), 6));
+      ++at;
       if (!person) {
         rows.text(tnev, "hiba");
         rows.text(ikod, "");

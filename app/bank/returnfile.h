@@ -112,6 +112,7 @@ struct OtpReturn {
 // item lines (126 CP852 bytes each), with the total of its closing line where that holds one.
 struct GiroReturn {
   std::string key;
+  std::string sender;  // the header's positions 10-22: the sender id the file went with
   long itemCount = 0;
   std::optional<double> statedTotal;
   double itemsTotal = 0;

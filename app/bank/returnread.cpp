@@ -477,6 +477,7 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
     return fail(repeatedItemLine(static_cast<int>(repeated), static_cast<int>(earlier)));
   if (firstBad) return fail(badReturnLine(static_cast<int>(firstBad)));
   r.key = returnField(header, 23, 12);
+  r.sender = returnField(header, 10, 13);
   // The header, the items and the closing line, in this order and nothing else: a file
   // without its closing line was cut off at a line end, and items after it, or a second
   // closing line, belong to a return that the take-over would leave half taken. The closing

@@ -2619,7 +2619,9 @@ TEST_F(Bank, TheGiroPostingListGoesBySiteAndMealGroupWithEachSitesTotals) {
   auto lines = lists.lists[0];
   const auto body = std::find(lines.begin(), lines.end(), "<B+>Telephely:  ( )<B->");
   ASSERT_NE(body, lines.end());
+  // A row that goes on with the one before (the key sought) has no person code and no amount.
   const auto item = [&](const PostingRow& r) {
+    if (continuationRow(r)) return "   <C+>" + r.name + "   " + r.account + std::string(10, ' ');
     return "   <C+>" + r.name + " (" + platform::TRIM(r.code) + ") " + r.account + platform::STR(r.amount, 10);
   };
   const auto line = [&](const PostingRow& r) { return item(r) + " " + r.remark + "<C->"; };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/bank/atadotp.h"
+#include "app/bank/debitfile.h"
 #include "app/bank/elutkarb.h"
 #include "app/bank/returnfile.h"
 #include "app/payments/posting.h"
@@ -28,6 +30,22 @@ class BankCycleCase : public BankCycle {
   void twoFilesOfOneDayAreEachAnsweredAndBookedOnce();
   void aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpaymentTold();
   void aRefusedDebitIsListedAsWhatReallyBecomesOfIt();
+  void aStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs();
+  void eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentification();
+  void aDebitCollectedInPartIsBookedOnItsInvoiceAndTheRestIsOwedAndSentAgain();
+  void aDeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked();
+  void aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats();
+  // The return file, in the bank's folder, taken over without the task's dialogs: "" when
+  // taken over, else the refusal.
+  std::string tryTakeOver(const std::string& bytes, const std::string& name) {
+    const std::string folder = d().base() + "bankrol/";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::sys::writeFile(folder + name, bytes));
+    const std::string told = otp() ? dorvanw::bank::takeOverOtp(folder + name, name, kFileDate)
+                                   : dorvanw::bank::takeOverGiro(folder + name);
+    db::DBCLOSEALL();
+    return told;
+  }
   // The desk's payment of the person's invoice.
   void payAtDesk(const Payer& p, const Row& invoice, double amount) {
     dorvanw::payments::Payment pay{num(invoice, "ESZLASZ"), text(invoice, "EPER"), p.code, p.addressee,
@@ -145,7 +163,9 @@ void BankCycleCase::twoFilesOfOneDayAreEachAnsweredAndBookedOnce() {
   for (size_t k = told; k < boxes.texts().size(); ++k)
     namedFirst = namedFirst || boxes.texts()[k].find(std::string("már átadott ") + (otp() ? "OTP-s" : "GIRO") +
                                                      " állomány, amelyre még nem jött visszaigazolás: " +
-                                                     (otp() ? "U1234567.061" : "Giro0406.csb") + " (3 terhelés)") !=
+                                                     // (The giro file took the first's name: it was kept under one of its own.)
+                                                     (otp() ? "U1234567.061 (3 terhelés)"
+                                                            : "Giro0406.csb (3 terhelés, most Giro0406_20260406.csb néven)")) !=
                                    std::string::npos;
   EXPECT_TRUE(namedFirst) << ::testing::PrintToString(boxes.texts());
 
@@ -193,8 +213,11 @@ void BankCycleCase::aDeskPaymentWhileTheDebitIsAtTheBankIsAskedAndItsOverpayment
   db::DBCLOSEALL();
   takeOver(bankReturn(sent));
   post();
-  EXPECT_EQ(linesWith("túlfizetés: a számlára a terhelés mellett már befizettek (200 Ft); a többlet (200 Ft)"), 1)
+  // Told whole, within what the preview shows side by side.
+  EXPECT_NE(listedText().find("túlfizetés: a számlára a terhelés mellett már befizettek (200 Ft); a többlet (200 Ft)"),
+            std::string::npos)
       << ::testing::PrintToString(lists.lists.back());
+  EXPECT_LE(widestLine(), 84u) << ::testing::PrintToString(lists.lists.back());
 }
 
 void BankCycleCase::chargeProduceTakeOverListPostAndChargeAgain() {
@@ -233,6 +256,11 @@ void BankCycleCase::chargeProduceTakeOverListPostAndChargeAgain() {
   EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
   ASSERT_EQ(lists.lists.size(), listed + 2) << "the posting list";
   EXPECT_EQ(linesWith("Fedezethiány"), 1);
+  // The row after the refused one says what becomes of it, and nothing more: no person, no amount.
+  EXPECT_EQ(linesWith("sorsa: "), 1);
+  EXPECT_EQ(linesWith("()"), 0) << ::testing::PrintToString(lists.lists.back());
+  EXPECT_EQ(linesWith("0 sorsa"), 0) << ::testing::PrintToString(lists.lists.back());
+  EXPECT_LE(widestLine(), 84u) << ::testing::PrintToString(lists.lists.back());
 
   // Paid debits: invoice paid, the person's paid sum and count, one bank payment each.
   const auto invoices = d().rows("szlafej");
@@ -355,9 +383,11 @@ void BankCycleCase::aStornoAtTheBankIsCollectedOnceAndBookedOnce() {
   post();
   const auto waiting = d().rows(otp() ? "otp_vit" : "gir_vit");
   ASSERT_EQ(waiting.size(), 1u) << "Anna's collected debit waits";
-  EXPECT_EQ(linesWith("nincs beépítve: a sztornózott " + oldName + " helyett: a " + newName +
-                      " számla még nincs kinyomtatva"),
-            1);
+  // (A remark longer than the preview shows side by side stands on lines of its own.)
+  EXPECT_NE(listedText().find("nincs beépítve: a sztornózott " + oldName + " helyett: a " + newName +
+                              " számla még nincs kinyomtatva"),
+            std::string::npos)
+      << ::testing::PrintToString(lists.lists.back());
   EXPECT_EQ(linesWith("nem találom"), 0);
   ASSERT_FALSE(boxes.texts().empty());
   EXPECT_NE(boxes.texts().back().find("1 beszedett terhelést nem építettem be"), std::string::npos)
@@ -504,6 +534,174 @@ void BankCycleCase::everyOrderOfEventsCollectsOnceAndBooksOnce() {
   }
 }
 
+// Another site of the institution keeps its own data folder, shares the bank's download
+// folder and hands over on the same day: its return is held against our file item by item
+// (serial, payer, amount) and, in giro, by the sender id it carries, and refused, naming what
+// does not match, before anything is written, whether it comes before our own return or
+// after it; our own return is taken over and booked whole.
+void BankCycleCase::aStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  ASSERT_EQ(sent.size(), 5u);
+  struct Stranger {
+    const char* what;
+    std::string bytes, names;
+  };
+  std::vector<Stranger> strangers{
+      {"another kitchen's amount and payer", bankReturn(withStranger(withAmount(sent, 1, 9000), 3)), "1. tétele"},
+      {"another kitchen's payer", bankReturn(withStranger(sent, 2)), "2. tétele"},
+      {"one of our items of another amount", bankReturn(withAmount(sent, 3, 700)), "3. tétele"}};
+  if (!otp()) {
+    std::string other = bankReturn(sent);
+    other.replace(9, 13, pad("MASIK12345678", 13));
+    strangers.push_back({"our items under another sender", other, "feladó azonosítója"});
+  }
+  const auto refusedAll = [&](const char* when) {
+    for (const Stranger& s : strangers) {
+      SCOPED_TRACE(std::string(when) + ": " + s.what);
+      const size_t registered = d().rows("vnyilv").size();
+      const std::string told = tryTakeOver(s.bytes, "MASIK.TXT");
+      EXPECT_NE(told.find(dorvanw::bank::kNoHandedFileText), std::string::npos) << told;
+      EXPECT_NE(told.find(s.names), std::string::npos) << told;
+      EXPECT_NE(told.find(otp() ? "U1234567.061" : "Giro0406.csb"), std::string::npos) << told;
+      EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
+      EXPECT_EQ(d().rows("vnyilv").size(), registered);
+    }
+  };
+  refusedAll("before ours");
+  takeOver(bankReturn(sent), "R1.TXT");
+  post();
+  EXPECT_EQ(d().rows("befizet").size(), 2u);
+  for (const Payer& p : kPayers) EXPECT_EQ(debitStateOf(p), &p == &refused() ? "E" : "B") << p.name;
+  refusedAll("after ours");
+  EXPECT_EQ(d().rows("befizet").size(), 2u);
+}
+
+// Two files handed over on one day: each keeps its own copy (the copy task can make either
+// again), a giro file carries its own suffix in its identification, and each return is
+// taken over by it even when the bank numbers its answer's items from 1.
+void BankCycleCase::eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentification() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> first = recordsOf(produce());
+  charge(4, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> second = recordsOf(produce());
+  ASSERT_EQ(first.size(), 5u);
+  ASSERT_EQ(second.size(), 5u);
+  if (!otp()) {
+    EXPECT_EQ(first[0].substr(22, 12), "202604060000");
+    EXPECT_EQ(second[0].substr(22, 12), "202604060001");
+  }
+  for (const auto& [ofDay, records] : {std::pair{1, &first}, std::pair{2, &second}}) {
+    const std::string store = std::string(otp() ? "otpm0406" : "giro0406") + (ofDay > 1 ? "_2" : "") + ".dbf";
+    const std::vector<std::string> rows = dorvanw::bank::readCopyStore(d().data() + store);
+    ASSERT_EQ(rows.size(), records->size()) << store;
+    for (size_t k = 0; k < rows.size(); ++k)
+      EXPECT_EQ(platform::TRIM(rows[k]), platform::TRIM(platform::cp852::decode((*records)[k]))) << store << " " << k;
+    EXPECT_EQ(dorvanw::bank::handedOverOf(rows, store, otp()).name,
+              otp() ? "U1234567.06" + std::to_string(ofDay) : std::string("Giro0406.csb"));
+  }
+  // The bank numbers each answer's items from 1.
+  const auto fromOne = [&](std::vector<std::string> records) {
+    for (size_t k = 1; k + 1 < records.size(); ++k)
+      records[k].replace(otp() ? 5 : 2, otp() ? 7 : 6, zero(double(k), otp() ? 7 : 6));
+    return records;
+  };
+  takeOver(bankReturn(fromOne(second)), "R2.TXT");
+  post();
+  takeOver(bankReturn(fromOne(first)), "R1.TXT");
+  post();
+  for (const Row& i : d().rows("szlafej")) {
+    const bool refusedOne = text(i, "EKAZON") == refused().code;
+    EXPECT_EQ(num(i, "EFOSSZ"), refusedOne ? 0 : num(i, "ESZOSSZ")) << num(i, "ESZLASZ");
+  }
+  EXPECT_EQ(d().rows("befizet").size(), 4u);
+}
+
+// The bank collects 1000 of Anna's debit of 1500: it has answered the debit, which is at the
+// bank no more; the 1000 is booked on her invoice, the list names the debit and its invoice,
+// the 500 left is owed (the desk asks nothing) and the next charging run sends it again.
+void BankCycleCase::aDebitCollectedInPartIsBookedOnItsInvoiceAndTheRestIsOwedAndSentAgain() {
+  const Payer& anna = kPayers[0];
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  const Row invoice = only(d().rows("szlafej"), "EKAZON", anna.code);
+  const std::string name = platform::ALLTRIM(platform::STR(num(invoice, "ESZLASZ"), 10)) + "/2026";
+  takeOver(bankReturn(withAmount(sent, 1, 1000)));
+  post();
+  const Row paid = only(d().rows("szlafej"), "EKAZON", anna.code);
+  EXPECT_EQ(num(paid, "EFOSSZ"), 1000);
+  EXPECT_EQ(num(paid, "EJEL"), 2) << "still owes 500";
+  EXPECT_EQ(num(only(d().rows("befizet"), "BPART", anna.code), "BOSSZ"), 1000);
+  EXPECT_EQ(num(only(d().rows("atorzs"), "KOD", anna.code), "PASZBE"), 1000);
+  EXPECT_EQ(debitStateOf(anna), "BE") << "collected in part, the rest refused";
+  EXPECT_EQ(linesWith("részben beszedve: a(z) " + name + " számla 1500 Ft-os terheléséből 1000 Ft"), 1)
+      << ::testing::PrintToString(lists.lists.back());
+  EXPECT_EQ(linesWith("nem találom"), 0);
+  for (const std::string& t : boxes.texts()) EXPECT_EQ(t.find("nem tudtam számlához kötni"), std::string::npos) << t;
+  EXPECT_EQ(dorvanw::bank::paymentWhileAtBankQuestion({num(paid, "ESZLASZ"), "2026"}, 500), "");
+  // The rest waits with the refused debits, marked to go again.
+  const auto rejected = d().rows(otp() ? "elutasit" : "elutgiro");
+  ASSERT_EQ(rejected.size(), 2u);
+  const Row& rest = rejected[otp() ? (text(rejected[0], "OT7") == anna.account ? 0 : 1)
+                                   : (text(rejected[0], "TAZON") == anna.code ? 0 : 1)];
+  EXPECT_EQ(otp() ? num(rest, "OT3") : platform::VAL(text(rest, "TFT")).numOr(0), 500);
+  if (otp()) EXPECT_EQ(num(rest, "OT11"), 0);
+  else EXPECT_EQ(text(rest, "HIBAK"), "00");
+  charge(4, &Payer::april);
+  double toBank = 0;
+  for (const Row& r : d().rows(otp() ? "otp_tet" : "gir_tet"))
+    if (otp() ? text(r, "OT7") == anna.account : text(r, "TAZON") == anna.code)
+      toBank += platform::VAL(text(r, otp() ? "OT3" : "TFT")).numOr(0);
+  EXPECT_EQ(toBank, anna.april + 500) << "April, and the rest of March again";
+}
+
+// Anna's invoice is cancelled while its debit is at the bank and charged again: the debit
+// pays the replacement, so the desk asks before it takes a payment of the replacement.
+void BankCycleCase::aDeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked() {
+  const Payer& anna = kPayers[0];
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  produce();
+  cancel(anna.code);
+  charge(3, &Payer::march, false);
+  apptest::issuePreparedInvoices();
+  const Row replacement = invoicesOf(anna.code).back();
+  ASSERT_EQ(num(replacement, "EJEL"), 2);
+  const std::string question =
+      dorvanw::bank::paymentWhileAtBankQuestion({num(replacement, "ESZLASZ"), text(replacement, "EPER")}, 1500);
+  EXPECT_NE(question.find(std::string("a banknál van: 1500 Ft a(z) ") + (otp() ? "U1234567.061" : "Giro0406.csb")),
+            std::string::npos)
+      << question;
+}
+
+// A file of the format set is at the bank: changing the format asks first, naming it; its
+// return taken over in the other format is refused saying which format it is.
+void BankCycleCase::aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  const std::string asked = dorvanw::bank::formatChangeQuestion(!otp());
+  EXPECT_NE(asked.find(std::string("A banknál van ") + (otp() ? "az OTP-s formátumú U1234567.061" : "a GIRO formátumú Giro0406.csb") +
+                       " állomány, amelyre még nem jött visszaigazolás"),
+            std::string::npos)
+      << asked;
+  platform::setPub("pub_bank", Value(otp() ? "GIRO" : "OTP "));
+  const std::string folder = d().base() + "bankrol/";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(platform::sys::writeFile(folder + "R1.TXT", bankReturn(sent)));
+  const std::string told = otp() ? dorvanw::bank::takeOverGiro(folder + "R1.TXT")
+                                 : dorvanw::bank::takeOverOtp(folder + "R1.TXT", "R1.TXT", kFileDate);
+  db::DBCLOSEALL();
+  EXPECT_NE(told.find(std::string("A fájl ") + (otp() ? "OTP-s" : "GIRO") + " formátumú visszaigazolás"), std::string::npos)
+      << told;
+  EXPECT_TRUE(d().rows("otp_vit").empty());
+  EXPECT_TRUE(d().rows("gir_vit").empty());
+}
+
 struct OtpCycle : BankCycleCase {
   OtpCycle() : BankCycleCase(true) {}
 };
@@ -548,3 +746,33 @@ TEST_F(OtpCycle, ARefusedDebitIsListedAsWhatReallyBecomesOfIt) { aRefusedDebitIs
 TEST_F(GiroCycle, ARefusedDebitIsListedAsWhatReallyBecomesOfIt) { aRefusedDebitIsListedAsWhatReallyBecomesOfIt(); }
 
 }  // namespace
+TEST_F(OtpCycle, AStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs) {
+  aStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs();
+}
+TEST_F(GiroCycle, AStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs) {
+  aStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs();
+}
+TEST_F(OtpCycle, EachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentification) {
+  eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentification();
+}
+TEST_F(GiroCycle, EachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentification) {
+  eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentification();
+}
+TEST_F(OtpCycle, ADebitCollectedInPartIsBookedOnItsInvoiceAndTheRestIsOwedAndSentAgain) {
+  aDebitCollectedInPartIsBookedOnItsInvoiceAndTheRestIsOwedAndSentAgain();
+}
+TEST_F(GiroCycle, ADebitCollectedInPartIsBookedOnItsInvoiceAndTheRestIsOwedAndSentAgain) {
+  aDebitCollectedInPartIsBookedOnItsInvoiceAndTheRestIsOwedAndSentAgain();
+}
+TEST_F(OtpCycle, ADeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked) {
+  aDeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked();
+}
+TEST_F(GiroCycle, ADeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked) {
+  aDeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked();
+}
+TEST_F(OtpCycle, AFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats) {
+  aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats();
+}
+TEST_F(GiroCycle, AFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats) {
+  aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats();
+}

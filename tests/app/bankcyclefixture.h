@@ -260,6 +260,23 @@ class BankCycle : public ::testing::Test {
     return out;
   }
 
+  // The file's records with item k (from 1) for another amount, its trailer's total with it.
+  std::vector<std::string> withAmount(std::vector<std::string> records, size_t k, double amount) const {
+    std::string& item = records[k];
+    const size_t at = otp() ? 12 : 16, width = otp() ? 14 : 10;
+    const double was = platform::VAL(item.substr(at, width)).numOr(0);
+    item.replace(at, width, zero(amount, int(width)));
+    std::string& trailer = records.back();
+    const size_t tAt = otp() ? 56 : 9, tWidth = otp() ? 14 : 15;
+    trailer.replace(tAt, tWidth, zero(platform::VAL(trailer.substr(tAt, tWidth)).numOr(0) - was + amount, int(tWidth)));
+    return records;
+  }
+  // The file's records with item k's payer another's: an account (OTP) or person code not ours.
+  std::vector<std::string> withStranger(std::vector<std::string> records, size_t k) const {
+    if (otp()) records[k].replace(62, 24, "999999990000000011111111");
+    else records[k].replace(50, 24, pad("00099", 24));
+    return records;
+  }
   // The return handed over through the take-over task's folder and file choice.
   // The program keeps the names of the returns it took over: each return has a name of its own.
   void takeOver(const std::string& bytes, const std::string& name = "Valasz.txt") {
@@ -281,6 +298,30 @@ class BankCycle : public ::testing::Test {
     return std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
   }
 
+
+  // The newest list's lines as the preview shows them: without the print codes.
+  std::vector<std::string> shownLines() const {
+    std::vector<std::string> out;
+    if (lists.lists.empty()) return out;
+    for (std::string l : lists.lists.back()) {
+      for (const char* code : {"<C+>", "<C->", "<B+>", "<B->"})
+        for (size_t at; (at = l.find(code)) != std::string::npos;) l.erase(at, 4);
+      out.push_back(l);
+    }
+    return out;
+  }
+  // The newest list's text, its lines joined (a remark broken over lines reads whole).
+  std::string listedText() const {
+    std::string out;
+    for (const std::string& l : shownLines())
+      if (const std::string t = platform::ALLTRIM(l); !t.empty()) out += (out.empty() ? "" : " ") + t;
+    return out;
+  }
+  size_t widestLine() const {
+    size_t most = 0;
+    for (const std::string& l : shownLines()) most = std::max(most, size_t(platform::LEN(platform::TRIM(l))));
+    return most;
+  }
 
   // A new data directory for the next case of a table, with the kitchen's data or empty.
   void fresh(bool withData = true) {

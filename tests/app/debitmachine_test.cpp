@@ -25,6 +25,7 @@
 // tables at every event.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,8 +67,11 @@ struct Invoice {
 };
 
 // What the bank does with one item of a file.
-enum class Fate { Collected, Again, Cash };
-char fateLetter(Fate f) { return f == Fate::Collected ? 'C' : f == Fate::Again ? 'A' : 'K'; }
+// Part: collected in part (half of it, in whole forints), the rest refused.
+enum class Fate { Collected, Again, Cash, Part };
+char fateLetter(Fate f) { return f == Fate::Collected ? 'C' : f == Fate::Again ? 'A' : f == Fate::Part ? 'P' : 'K'; }
+// What the bank collects of an item collected in part.
+double partOf(double amount) { return std::floor(amount / 2); }
 
 // An item as a file holds it, and the invoice the model knows it for.
 struct Sent {
@@ -569,15 +573,25 @@ class DebitMachine : public BankCycle {
     syncWaiting();
   }
   // The bank's return of the file, each item by its fate.
-  void bankAnswers(size_t index, const std::vector<Fate>& fates) {
+  void bankAnswers(size_t index, std::vector<Fate> fates) {
     BankFile& b = files[index];
+    // (Nothing to collect in part of an item of less than 2 forints.)
+    for (size_t i = 0; i < fates.size() && i < b.items.size(); ++i)
+      if (fates[i] == Fate::Part && b.items[i].amount < 2) fates[i] = Fate::Collected;
     b.fates = fates;
     size_t k = 0;
     std::string s = "return#" + std::to_string(index) + " ";
     for (Fate f : fates) s += fateLetter(f);
     note(s);
     otp_ = b.otp;
-    const std::string bytes = bankReturn(b.records, b.debitDay, [&](const std::string&) { return fates[k++] != Fate::Collected; });
+    // An item collected in part comes back collected, for what the bank collected of it.
+    std::vector<std::string> answered = b.records;
+    for (size_t i = 0; i < fates.size(); ++i)
+      if (fates[i] == Fate::Part) answered = withAmount(answered, i + 1, partOf(b.items[i].amount));
+    const std::string bytes = bankReturn(answered, b.debitDay, [&](const std::string&) {
+      const Fate f = fates[k++];
+      return f != Fate::Collected && f != Fate::Part;
+    });
     const long before = apptest::takeOverReports(boxes);
     const size_t shown = boxes.texts().size();
     const std::string folder = d().base() + "bankrol/", name = "Valasz" + std::to_string(index) + ".txt";
@@ -628,7 +642,13 @@ class DebitMachine : public BankCycle {
     }
     b.takenOver = true;
     for (size_t i = 0; i < b.items.size(); ++i)
-      if (fates[i] != Fate::Collected) {
+      if (fates[i] == Fate::Part) {
+        // The rest is owed, a refused debit of its own that the clerk may leave to cash.
+        Sent rest = b.items[i];
+        rest.amount -= partOf(rest.amount);
+        refusals.push_back({rest, b.otp, cashOnly ? false : pick(2) == 0});
+        refusals.back().serial = long(i + 1);
+      } else if (fates[i] != Fate::Collected) {
         refusals.push_back({b.items[i], b.otp, fates[i] == Fate::Again});
         refusals.back().serial = long(i + 1);
       }
@@ -850,6 +870,30 @@ class DebitMachine : public BankCycle {
     return true;
   }
 
+  // The return in the bank's folder, taken over through the task's file choice: whether the
+  // take-over refused it as the answer to no file of this data folder.
+  bool refusedAsNotOurs(const std::string& bytes, const std::string& name) {
+    const std::string folder = d().base() + "bankrol/";
+    std::filesystem::create_directories(folder);
+    platform::sys::writeFile(folder + name, bytes);
+    const size_t shown = boxes.texts().size();
+    apptest::chooseReturns(*steps, folder, {platform::UPPER(name)});
+    // A giro file refused leaves the file list open for another choice: given up then.
+    if (!isOtp)
+      steps->addWhen([this, shown] { return boxes.texts().size() > shown && apptest::isOpen<dorvanw::bank::OTP_MAS>(); },
+                     [] { apptest::window<dorvanw::bank::OTP_MAS>()->g_meg->Activate().eval(); });
+    steps->start();
+    platform::evalText("otpvissza()");
+    if (!steps->finished()) {
+      steps->release();
+      platform::gui::harness::runUntilIdle(50);
+      steps = apptest::Steps::make(true);
+    }
+    bool told = false;
+    for (size_t k = shown; k < boxes.texts().size(); ++k)
+      told = told || boxes.texts()[k].find(dorvanw::bank::kNoHandedFileText) != std::string::npos;
+    return told;
+  }
   // The bank's return of a file this data folder never handed over: the items waiting in
   // the item table of the format, as a file of a day no file was made on would hold them,
   // every one collected. Told and kept out: nothing of it is taken over or booked.
@@ -894,29 +938,45 @@ class DebitMachine : public BankCycle {
     for (auto& r : records) r = platform::cp852::encodeLossy(r);
     otp_ = isOtp;
     const std::string bytes = bankReturn(records, day, [](const std::string&) { return false; });
-    const std::string name = "Idegen" + std::to_string(log.size()) + ".txt";
-    const std::string folder = d().base() + "bankrol/";
-    std::filesystem::create_directories(folder);
-    platform::sys::writeFile(folder + name, bytes);
-    const size_t shown = boxes.texts().size();
-    apptest::chooseReturns(*steps, folder, {platform::UPPER(name)});
-    // A giro file refused leaves the file list open for another choice: given up then.
-    if (!isOtp)
-      steps->addWhen([this, shown] { return boxes.texts().size() > shown && apptest::isOpen<dorvanw::bank::OTP_MAS>(); },
-                     [] { apptest::window<dorvanw::bank::OTP_MAS>()->g_meg->Activate().eval(); });
-    steps->start();
-    platform::evalText("otpvissza()");
-    if (!steps->finished()) {
-      steps->release();
-      platform::gui::harness::runUntilIdle(50);
-      steps = apptest::Steps::make(true);
-    }
-    bool told = false;
-    for (size_t k = shown; k < boxes.texts().size(); ++k)
-      told = told || boxes.texts()[k].find(dorvanw::bank::kNoHandedFileText) != std::string::npos;
+    const bool told = refusedAsNotOurs(bytes, "Idegen" + std::to_string(log.size()) + ".txt");
     note("return of a file never handed over (" + std::to_string(n) + " items collected)" + (told ? ": refused" : ""));
     if (!told || !d().rows(vitTable(isOtp)).empty())
       fail("the return of a file never handed over was not refused with the file it does not match");
+    return true;
+  }
+
+  // Another site's return of a day one of our files was handed over on (it shares the
+  // bank's download folder): our file's items with one of another amount or payer, or (giro)
+  // under another sender. Refused, naming our file: nothing of it is taken over or booked.
+  bool strangersReturn() {
+    if (!d().rows(vitTable(isOtp)).empty() || !d().rows(vitTable(!isOtp)).empty() || !recordsRead()) return false;
+    std::vector<size_t> ours;
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i].otp == isOtp && !files[i].items.empty()) ours.push_back(i);
+    if (ours.empty()) return false;
+    const BankFile& b = files[ours[size_t(pick(int(ours.size())))]];
+    // (A file known by the marks of older data alone has no copy and no record to hold against.)
+    bool known = false;
+    for (const Row& r : d().rows("terhtet")) known = known || platform::TRIM(text(r, "TFILE")) == b.name;
+    if (!known) return false;
+    otp_ = isOtp;
+    const size_t k = 1 + size_t(pick(int(b.items.size())));
+    const int how = pick(isOtp ? 2 : 3);
+    std::string bytes;
+    if (how == 2) {
+      bytes = bankReturn(b.records, b.debitDay, [](const std::string&) { return false; });
+      bytes.replace(9, 13, pad("MASIK12345678", 13));
+    } else {
+      const auto records = how == 0 ? withAmount(b.records, k, b.items[k - 1].amount + 500) : withStranger(b.records, k);
+      bytes = bankReturn(records, b.debitDay, [](const std::string&) { return false; });
+    }
+    const long before = apptest::takeOverReports(boxes);
+    const bool told = refusedAsNotOurs(bytes, "Masik" + std::to_string(log.size()) + ".txt");
+    note(std::string("another site's return of ") + b.name + " (" +
+         (how == 0 ? "item " + std::to_string(k) + " of another amount" : how == 1 ? "item " + std::to_string(k) + " another's" : "another sender") +
+         ")" + (told ? ": refused" : ""));
+    if (!told || apptest::takeOverReports(boxes) != before || !d().rows(vitTable(isOtp)).empty())
+      fail("another site's return of " + b.name + " was not refused as not ours");
     return true;
   }
 
@@ -939,9 +999,11 @@ class DebitMachine : public BankCycle {
     }
     for (const BankFile& b : files)
       for (size_t k = 0; k < b.items.size(); ++k) {
-        const bool refused = b.takenOver && b.fates[k] != Fate::Collected;
-        if (!refused) debited[b.items[k].person] += b.items[k].amount;
-        if (b.takenOver && !refused) collected[b.items[k].person] += b.items[k].amount;
+        const bool part = b.takenOver && b.fates[k] == Fate::Part;
+        const bool refused = b.takenOver && b.fates[k] != Fate::Collected && !part;
+        const double amount = part ? partOf(b.items[k].amount) : b.items[k].amount;
+        if (!refused) debited[b.items[k].person] += amount;
+        if (b.takenOver && !refused) collected[b.items[k].person] += amount;
       }
     for (const Row& r : d().rows("befizet")) {
       paidPayments[text(r, "BPART")] += num(r, "BOSSZ");
@@ -1093,7 +1155,7 @@ class DebitMachine : public BankCycle {
     std::vector<Fate> out;
     for (size_t i = 0; i < n; ++i) {
       const int r = pick(10);
-      out.push_back(r < 6 ? Fate::Collected : r < 8 && !cashOnly ? Fate::Again : Fate::Cash);
+      out.push_back(r < 5 ? Fate::Collected : r < 6 ? Fate::Part : r < 8 && !cashOnly ? Fate::Again : Fate::Cash);
     }
     return out;
   }
@@ -1110,7 +1172,7 @@ class DebitMachine : public BankCycle {
   }
   void tryEvent() {
     const Date nextStart = lastMonth == 12 ? ymd(lastYear + 1, 1, 1) : ymd(lastYear, lastMonth + 1, 1);
-    const int e = pick(25);
+    const int e = pick(26);
     // The charging run waits for the invoices of the last one to be printed.
     const auto all = invoices();
     const bool printed = std::none_of(all.begin(), all.end(), [](const Invoice& i) { return i.status == 1; });
@@ -1144,6 +1206,7 @@ class DebitMachine : public BankCycle {
       if (e == 22 && beforeTheRecords(pick(2) == 0)) return;
       if (e == 23 && correctByHand(kFour[size_t(pick(4))].code, pick(2) == 0)) return;
       if (e == 24 && returnOfNoFile()) return;
+      if (e == 25 && strangersReturn()) return;
       return;
     }
     // The clerk takes a part at the desk of an invoice whose debit is at the bank: collected
@@ -1206,6 +1269,14 @@ class DebitMachine : public BankCycle {
     steps->release();
     platform::gui::harness::runUntilIdle(50);
     d().renew();
+    // renew() rewrites a file in place, keeping its inode: the debit book, of which the
+    // process keeps a list by person told apart by its file, would be the last sequence's
+    // book with other records, which no data folder ever is. It is made a file of its own.
+    const std::string book = d().data() + "terhtet.dbf";
+    if (std::filesystem::exists(book)) {
+      std::filesystem::copy_file(book, book + ".uj", std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::rename(book + ".uj", book);
+    }
     steps = apptest::Steps::make(true);
   }
   void TearDown() override {
@@ -1255,7 +1326,7 @@ class DebitMachine : public BankCycle {
         std::vector<Fate> fates;
         for (size_t k = 0; k < files[i].items.size(); ++k) {
           const char c = k < w.arg.size() ? w.arg[k] : 'C';
-          fates.push_back(c == 'A' ? Fate::Again : c == 'K' ? Fate::Cash : Fate::Collected);
+          fates.push_back(c == 'A' ? Fate::Again : c == 'K' ? Fate::Cash : c == 'P' ? Fate::Part : Fate::Collected);
         }
         bankAnswers(i, fates);
       } else if (w.verb == "post") posting();
@@ -1266,6 +1337,8 @@ class DebitMachine : public BankCycle {
         if (!correctByHand(kFour[size_t(std::stoi(w.arg))].code, w.verb == "delete")) fail("no bank payment to correct");
       } else if (w.verb == "foreign") {
         if (!returnOfNoFile()) fail("no item for a return of a file never handed over");
+      } else if (w.verb == "stranger") {
+        if (!strangersReturn()) fail("no file of ours for another site's return");
       } else if (w.verb == "stay") {
         stay = true;
       } else if (w.verb == "pay") {  // "pay:i:amount" at the desk on person i's last invoice
@@ -1463,6 +1536,23 @@ const NamedCase kStandingCredit[]{
 };
 TEST_F(DebitMachine, AStandingCreditPaysWhatThePayerOwesInCash) {
   for (const NamedCase& c : kStandingCredit) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
+// Another site's return of a day our file went on, before and after our own; a debit the
+// bank collected in part ("P"), its rest sent again or left to cash.
+const NamedCase kStrangersAndParts[]{
+    {"another site's return before ours", "otp charge print file stranger return post"},
+    {"giro, another site's return before and after ours", "giro charge print file stranger return post stranger"},
+    {"collected in part", "otp charge print file return:PC post"},
+    {"giro, collected in part", "giro charge print file return:CP post"},
+    {"collected in part, the rest sent again and collected",
+     "otp charge print file return:PCKC post charge print file return post"},
+    {"collected in part after a storno, the replacement printed",
+     "otp charge print file storno:0 recharge print return:P post"},
+    {"giro, collected in part after a storno, before the replacement's printing",
+     "giro charge print file storno:0 recharge return:P post print post"},
+};
+TEST_F(DebitMachine, StrangersReturnsAndDebitsCollectedInPartKeepEveryInvariant) {
+  for (const NamedCase& c : kStrangersAndParts) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
 TEST_F(DebitMachine, ThisRoundsWalksKeepEveryInvariant) {
   for (const NamedCase& c : kThisRound) EXPECT_EQ(runCase(c.words), "") << c.name << story();
