@@ -8,6 +8,7 @@
 #include "app/common/passwords.h"
 #include "app/shell/storage.h"
 #include "app/upkeep/archivecheck.h"
+#include "app/upkeep/restore.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
@@ -140,13 +141,15 @@ bool inUseNow(const std::string& ut) {
 
 // The tables that may be made anew whatever stood: the ones the installation fills (the
 // catalogue, the menu table), the note of owed prints, the event log and the saved lists,
+// and GULARD's shared tables here while GULARD's own are linked (they are not read then):
 // none of which a backup brings back.
 bool madeAnewAlways(const std::string& table, const std::string& dir) {
   const std::string name = platform::path::foldCase(table);
   return name == platform::path::foldCase(platform::ALLTRIM(platform::pub<std::string>("pub_menu"))) ||
          name == platform::path::foldCase(platform::ALLTRIM(platform::pub<std::string>("pub_ntx"))) ||
          name == "nyomvar" || name == "esemeny" ||
-         (dir != platform::pub<std::string>("pub_ut") && dir == platform::pub<std::string>("pub_listaut"));
+         (dir != platform::pub<std::string>("pub_ut") && dir == platform::pub<std::string>("pub_listaut")) ||
+         ((name == "menu" || name == "igenylo" || name == "telep") && upkeep::gulardKapcsoltCegTabla());
 }
 
 // A table missing where its index files, its memo file or the event log show it stood: the

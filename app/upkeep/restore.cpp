@@ -659,15 +659,6 @@ Value TOLTHIV() {
 
 namespace {
 
-// Whether GULARD's data are linked as this data directory's company table holds it, read
-// from its file: at the start the settings are not read yet.
-bool gulardKapcsoltMost() {
-  const std::string ceg = pubSzoveg("pub_ut") + "cnev";
-  if (!sys::FILE(ceg + ".dbf")) return false;
-  const auto bytes = sys::readFile(db::existingPath(ceg, ".dbf"));
-  return bytes && companyTableLinks(*bytes);
-}
-
 // Sets a damaged table aside under another name, for whoever looks into it, so that the start
 // makes it anew, and tells the clerk (the fault's first paragraph, what the table is, `teendo`):
 // false when it could not be moved.
@@ -682,6 +673,13 @@ bool felreteszUjra(const std::string& table, const std::string& fault, const std
 }
 
 }  // namespace
+
+bool gulardKapcsoltCegTabla() {
+  const std::string ceg = pubSzoveg("pub_ut") + "cnev";
+  if (!sys::FILE(ceg + ".dbf")) return false;
+  const auto bytes = sys::readFile(db::existingPath(ceg, ".dbf"));
+  return bytes && companyTableLinks(*bytes);
+}
 
 bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) {
   const std::string stem = path::stem(table);
@@ -710,7 +708,7 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
                     "tartalmazzák, így visszatöltéssel sem jönne vissza. A korábban mentett listák elvesztek.",
                     "a szükséges listákat készítse el újra a menüből."))
     return true;
-  if (matchesAny(kGulardTablai, path::fileName(table) + ".dbf") && gulardKapcsoltMost() &&
+  if (matchesAny(kGulardTablai, path::fileName(table) + ".dbf") && gulardKapcsoltCegTabla() &&
       felreteszUjra(table, fault,
                     "A program a GULARD-hoz kapcsolt adatokkal dolgozik: a menüket, étkezőcsoportokat és "
                     "telephelyeket a GULARD adatkönyvtárából olvassa, ezt a táblát nem használja, és a mentés "

@@ -102,6 +102,11 @@ platform::Value mentesLista(const std::string& folder);
 // ends (kerno::ProgramEnd is thrown after the closing steps).
 platform::Value TOLTHIV();
 
+// Whether GULARD's data are linked as the data directory's company table holds it, read from
+// its file (at the start the settings are not read yet): its shared tables in this data
+// directory are not read then, and no restore brings them back.
+bool gulardKapcsoltCegTabla();
+
 // At the start, a table that may not be used as it stands, or is missing where it held
 // records (table path, the fault naming the file and the way out): the fault with the offer
 // of a restore ("~Visszatöltés", "~Kilépés"), of an archive that brings that table back. A

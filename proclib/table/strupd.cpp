@@ -442,6 +442,8 @@ std::string damagedHeader(const std::string& path) {
 }  // namespace
 
 std::string setTableAside(const std::string& path) {
+  // Nothing there is nothing set aside: the caller's table is not made anew over that.
+  if (!platform::sys::FILE(path + ".dbf") && !platform::sys::FILE(path + ".dbt")) return {};
   const std::string dbf = db::existingPath(path, ".dbf");
   const std::string dir = platform::path::dirPart(dbf);
   const std::string stem = platform::path::stem(dbf);

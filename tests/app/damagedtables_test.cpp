@@ -75,6 +75,17 @@ class DamagedTables : public apptest::ProgramTest {
     if (went) *went = on;
     return quit->shown;
   }
+  // GULARD's data linked, as the company data set it.
+  void linkGulard() {
+    std::filesystem::create_directories(t.path() + "gulard/");
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "cnev", "CNEV", false, false));
+    if (db::LASTREC() == 0) db::DBAPPEND();
+    db::DBGOTOP();
+    db::fieldPutByName("CSAKEZ", Value("N"));
+    db::fieldPutByName("DIREKT", Value(true));
+    db::fieldPutByName("CKUT", Value(t.path() + "gulard/"));
+    db::DBCLOSEALL();
+  }
   // The offer of the restore among the boxes, or nullptr.
   static const kerno::MessageBoxRequest* offer(const std::vector<kerno::MessageBoxRequest>& shown) {
     for (const auto& box : shown)
@@ -94,7 +105,7 @@ TEST_F(DamagedTables, ARemovedTableIsDamageUnlessTheInstallationFillsIt) {
     const char* table;
     bool damage;
   };
-  for (const Case& c : {Case{"atorzs", true}, Case{"szlafej", true}, Case{"paramet", true}, Case{"cnev", true},
+  for (const Case& c : {Case{"atorzs", true}, Case{"szlafej", true}, Case{"paramet", true}, Case{"cnev", true}, Case{"menu", true},
                         Case{"ntx", false}, Case{"menufile", false}, Case{"kodtar", false}, Case{"gir_hibk", false},
                         Case{"nyomvar", false}}) {
     SCOPED_TRACE(c.table);
@@ -122,6 +133,14 @@ TEST_F(DamagedTables, ARemovedTableIsDamageUnlessTheInstallationFillsIt) {
   bool went = false;
   (void)startQuitting(&went);
   EXPECT_TRUE(went);
+  // The meal menus of this data directory while GULARD's are linked: not read, nor brought
+  // back by a restore, so made anew.
+  linkGulard();
+  std::filesystem::remove(data() + "menu.dbf");
+  const auto shown = startQuitting(&went);
+  EXPECT_TRUE(went) << (shown.empty() ? std::string() : shown.front().text);
+  EXPECT_TRUE(shown.empty()) << shown.front().text;
+  EXPECT_TRUE(std::filesystem::exists(data() + "menu.dbf"));
 }
 
 // A field descriptor of a table's header changed from outside (its name, or only its type
@@ -301,15 +320,7 @@ namespace {
 // clerk told, and the start goes on: a restore offered there would only throw away the work
 // since the backup, start after start.
 TEST_F(DamagedTables, ADamagedTableNoBackupBringsBackIsSetAsideAndMadeAnew) {
-  // GULARD's data linked, as the company data set it.
-  std::filesystem::create_directories(t.path() + "gulard/");
-  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "cnev", "CNEV", false, false));
-  if (db::LASTREC() == 0) db::DBAPPEND();
-  db::DBGOTOP();
-  db::fieldPutByName("CSAKEZ", Value("N"));
-  db::fieldPutByName("DIREKT", Value(true));
-  db::fieldPutByName("CKUT", Value(t.path() + "gulard/"));
-  db::DBCLOSEALL();
+  linkGulard();
   struct Case {
     std::string folder, table;
   };
