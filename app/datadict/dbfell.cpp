@@ -20,7 +20,6 @@
 #include "proclib/table/reclock.h"
 #include "proclib/table/rectrans.h"
 #include "proclib/table/nyit.h"
-#include "proclib/table/progend.h"
 #include "proclib/table/strumod.h"
 #include "proclib/table/strupd.h"
 
@@ -168,9 +167,10 @@ std::string goneTableFault(const std::string& table, const std::string& dir, con
   if (why.empty() && stood->inUse) why = "az eseménynapló szerint az adatbázissal már dolgoztak";
   if (why.empty()) return {};
   return platform::path::forCreate(dir + table + ".dbf") + ": a tábla hiányzik, pedig " + why +
-         ": rekordokat tartott. A program nem készít helyette üreset, mert azon folyna tovább a munka (a számlák "
-         "sorszámozása például elölről kezdődne), és egy későbbi visszatöltés elvinné.\r\rKérem tegye vissza a "
-         "táblát a helyére (vagy töltse vissza a legutóbbi mentést), majd indítsa újra a programot!";
+         ": rekordokat tartott. A program nem készít helyette üreset: azon folyna tovább a munka a korábbi "
+         "rekordok nélkül (a paraméterek nélkül például a számlák sorszámozása elölről kezdődne), és egy későbbi "
+         "visszatöltés elvinné, ami közben készült.\r\rKérem tegye vissza a táblát a helyére (vagy töltse vissza a "
+         "legutóbbi mentést), majd indítsa újra a programot!";
 }
 
 // A table whose header names a field no version of it had, or a known field with a type no
