@@ -1,15 +1,20 @@
 #include "app/datadict/dbfell.h"
 
+#include <algorithm>
 #include <future>
 #include <optional>
 
 #include "app/common/installdata.h"
 #include "app/common/passwords.h"
+#include "app/shell/storage.h"
+#include "app/upkeep/archivecheck.h"
+#include "app/upkeep/restore.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/table/reclock.h"
@@ -108,12 +113,96 @@ void seedUsers(const std::string& table, std::optional<SeedPasswords>& passwords
   db::DBCLOSEALL();
 }
 
+// What shows, at this start, that the tables of the data directory stood before it: a
+// table missing then held records, which a new empty one would hide (the clerk working on
+// into it, the invoice numbers starting again), unless a new database is being made.
+struct Stood {
+  bool newDatabase = false;  // every table is made
+  bool inUse = false;        // the event log holds rows, the parameters are of this version
+  upkeep::AdatIsmeret known;  // the index files the catalogue names for each table
+};
+Stood* stood = nullptr;  // of the running DBFELL
+
+bool inUseNow(const std::string& ut) {
+  try {
+    if (!platform::sys::FILE(ut + "esemeny.dbf") || db::DbfFile::open(db::existingPath(ut + "esemeny", ".dbf"))->readCount() == 0)
+      return false;
+    // Data of an older version may lack tables this version brings, which are made new.
+    if (!platform::sys::FILE(ut + "paramet.dbf")) return true;
+    const auto paramet = db::DbfFile::open(db::existingPath(ut + "paramet", ".dbf"));
+    for (const auto& f : paramet->fields())
+      if (f.name == upgradeStepCodes().back()) return true;
+  } catch (const std::exception&) {
+    // A table that does not open is the table check's to tell.
+  }
+  return false;
+}
+
+// The tables that may be made anew whatever stood: the ones the installation fills (the
+// catalogue, the menu table), the note of owed prints, the event log and the saved lists,
+// and GULARD's shared tables here while GULARD's own are linked (they are not read then):
+// none of which a backup brings back.
+bool madeAnewAlways(const std::string& table, const std::string& dir) {
+  const std::string name = platform::path::foldCase(table);
+  return name == platform::path::foldCase(platform::ALLTRIM(platform::pub<std::string>("pub_menu"))) ||
+         name == platform::path::foldCase(platform::ALLTRIM(platform::pub<std::string>("pub_ntx"))) ||
+         name == "nyomvar" || name == "esemeny" ||
+         (dir != platform::pub<std::string>("pub_ut") && dir == platform::pub<std::string>("pub_listaut")) ||
+         ((name == "menu" || name == "igenylo" || name == "telep") && upkeep::gulardKapcsoltCegTabla());
+}
+
+// A table missing where its index files, its memo file or the event log show it stood: the
+// fault naming it, "" when it may be made new.
+std::string goneTableFault(const std::string& table, const std::string& dir, const std::vector<FieldDef>& fields) {
+  if (stood == nullptr || stood->newDatabase || madeAnewAlways(table, dir)) return {};
+  std::string standing;
+  for (const std::string& index : stood->known.tablaIndexei(table))
+    if (platform::sys::FILE(dir + index + ".ntx"))
+      standing += (standing.empty() ? "" : ", ") + platform::path::fileName(db::existingPath(dir + index, ".ntx"));
+  std::string why;
+  if (!standing.empty()) why = "az indexei (" + standing + ") még ott vannak mellette";
+  const bool memo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'M'; });
+  if (why.empty() && memo && platform::sys::FILE(dir + table + ".dbt"))
+    why = "a megjegyzésfájlja (" + platform::path::fileName(db::existingPath(dir + table, ".dbt")) + ") még ott van mellette";
+  if (why.empty() && stood->inUse) why = "az eseménynapló szerint az adatbázissal már dolgoztak";
+  if (why.empty()) return {};
+  return platform::path::forCreate(dir + table + ".dbf") + ": a tábla hiányzik, pedig " + why +
+         ": rekordokat tartott. A program nem készít helyette üreset: azon folyna tovább a munka a korábbi "
+         "rekordok nélkül (a paraméterek nélkül például a számlák sorszámozása elölről kezdődne), és egy későbbi "
+         "visszatöltés elvinné, ami közben készült.\r\rKérem tegye vissza a táblát a helyére (vagy töltse vissza a "
+         "legutóbbi mentést), majd indítsa újra a programot!";
+}
+
+// A table whose header names a field no version of it had, or a known field with a type no
+// version had: a changed byte, never an upgrade (the rebuild would empty the column). The
+// fault naming it, "" when its fields are its own (or the header does not read: the table
+// check tells that).
+std::string strangeFieldFault(const std::string& table, const std::string& path, const std::vector<FieldDef>& fields) {
+  std::vector<db::FieldInfo> onDisk;
+  try {
+    onDisk = db::DbfFile::open(db::existingPath(path, ".dbf"))->fields();
+  } catch (const std::exception&) {
+    return {};
+  }
+  const TableDef def{table, DirKind::Data, fields};
+  const std::string cause = upkeep::mezokHibaja(onDisk, &def, false);
+  if (cause.empty()) return {};
+  return db::existingPath(path, ".dbf") + ": sérült tábla: " + cause +
+         " (a program egyik változatának sem volt ilyen mezője). A program nem alakítja át, mert az átalakítás "
+         "kiürítené a mező oszlopát, és nem is ír bele; az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
+         "a legutóbbi mentést, majd indítsa újra a programot!";
+}
+
 }  // namespace
 
 bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const std::optional<std::string>& directory,
            DbfellReport* report) {
   const std::string dir = directory ? *directory : platform::pub<std::string>("pub_ut");
   const bool existed = platform::sys::FILE(dir + table + ".dbf");
+  // Nothing is made or rebuilt over a table that was lost or damaged: told with the restore.
+  if (const std::string fault = existed ? strangeFieldFault(table, dir + table, fields) : goneTableFault(table, dir, fields);
+      !fault.empty())
+    kerno::tellUnusableTable(dir + table, fault);
   const bool changed = kerno::STRUPD(dir + table, specs(fields), ablak);
   if (report != nullptr) {
     if (!existed && platform::sys::FILE(dir + table + ".dbf")) {
@@ -145,6 +234,12 @@ int DBFELL(DbfellReport* report) {
     }
   } release{*window};
   kerno::NewTablesTogether newTables;
+  const std::string ut = platform::pub<std::string>("pub_ut");
+  Stood before{platform::sys::FILE(ut + shell::kNewDatabaseMark), inUseNow(ut), {}};
+  stood = &before;
+  struct Forget {
+    ~Forget() { stood = nullptr; }
+  } forget;
   // Without a user table (the first start), the two first users' passwords are hashed while
   // the tables are made: the two hashes take as long as making all of them.
   std::optional<SeedPasswords> seedPasswords;

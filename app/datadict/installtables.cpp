@@ -11,7 +11,9 @@
 #include "platform/core/error.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ntx.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -107,6 +109,35 @@ void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
 
 std::string lower(std::string s) { return platform::path::foldCase(s); }
 
+// The catalogue's own index, which every open of a table seeks in, is checked whole before
+// any table is opened: one damaged from outside (a page leading back into the tree, a root
+// past the file's end, emptied) is built again under the catalogue held alone, as the index
+// check builds any other. A read the disk refuses is no damage: it stops the start.
+void rebuildDamagedCatalogueIndex(const std::string& ntxPath) {
+  if (!platform::sys::FILE(ntxPath + ".ntx")) return;  // built where it is wanted
+  std::uint32_t rows = 0;
+  try {
+    rows = db::DbfFile::open(db::existingPath(ntxPath, ".dbf"))->readCount();
+  } catch (const platform::RuntimeError&) {
+    return;  // the table check tells a damaged catalogue
+  }
+  if (kerno::indexUsable(db::existingPath(ntxPath, ".ntx"))) {
+    try {
+      db::NtxFile::verify(db::existingPath(ntxPath, ".ntx"), rows);
+      return;
+    } catch (const platform::RuntimeError& e) {
+      if (e.error().genCode != db::dbgen::Corruption) throw;
+    }
+  }
+  const kerno::WaitingWork work("az indexkatalógus sérült indexének újraépítése a program indításakor");
+  const int previous = db::DBSELECTAREA(0);
+  if (kerno::INXNYIT(ntxPath, "", true, std::string("NTXCAT"))) {
+    kerno::INDEXGEN("DBF+NTX", ntxPath);
+    db::DBCLOSEAREA();
+  }
+  db::DBSELECTAREA(previous);
+}
+
 }  // namespace
 
 std::vector<std::string> createInstallTables(const std::string& installDir) {
@@ -120,6 +151,8 @@ std::vector<std::string> createInstallTables(const std::string& installDir) {
     for (const auto& r : readCatalogue(installDir + "ntx.txt")) rows.push_back({r.table, r.index, r.key});
     writeTable(ntxPath, def->fields, rows);
     created.push_back(ntxName);
+  } else {
+    rebuildDamagedCatalogueIndex(ntxPath);
   }
   const std::string menuName = lower(platform::pub<std::string>("pub_menu"));
   const std::string menuPath = platform::pub<std::string>("pub_menuut") + menuName;
@@ -140,6 +173,12 @@ std::vector<std::string> createInstallTables(const std::string& installDir) {
 
 void checkInstallTexts(const std::string& installDir) {
   readCatalogue(installDir + "ntx.txt");
+  // A damaged table the installation fills is told first, with its way out (the restore, or
+  // the table set aside and made anew), so that its text is read as a missing table's.
+  for (const char* table : {kCodeTable, "gir_hibk"})
+    if (const std::string path = platform::pub<std::string>("pub_ut") + table; platform::sys::FILE(path + ".dbf"))
+      if (const std::string fault = kerno::unusableTableFault(path, false); !fault.empty())
+        kerno::tellUnusableTable(path, fault);
   const auto missing = [](const char* dirSetting, const std::string& name) {
     return !platform::sys::FILE(platform::pub<std::string>(dirSetting) + name + ".dbf");
   };

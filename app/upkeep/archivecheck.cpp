@@ -310,6 +310,31 @@ std::vector<std::string> AdatIsmeret::tablaIndexei(const std::string& table) con
   return it == tableIndexes_.end() ? std::vector<std::string>() : it->second;
 }
 
+std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict::TableDef* def, bool szelesseg) {
+  std::set<std::string> names;
+  for (const auto& fi : fields) {
+    if (!fi.supported) return "a " + fi.name + " mező típusa nem használható";
+    // The start's rebuild takes values across by name: of two fields of one name one
+    // would land in the other's place.
+    if (!names.insert(fi.name).second) return "a " + fi.name + " mező kétszer szerepel";
+    if (!def) continue;
+    const datadict::FieldDef* want = nullptr;
+    for (const auto& d : def->fields)
+      if (platform::UPPER(platform::ALLTRIM(d.name)) == fi.name) want = &d;
+    if (!want) return "a " + fi.name + " mező nem a tábla mezője";
+    if (want->type != fi.type)
+      return "a " + fi.name + " mező típusa " + std::string(1, fi.type) + ", nem " + std::string(1, want->type);
+    if (!szelesseg) continue;
+    const bool fits = fi.type == 'C'   ? fi.len <= want->len
+                      : fi.type == 'N' ? fi.dec <= want->dec && fi.len - fi.dec <= want->len - want->dec
+                                       : true;
+    if (!fits)
+      return "a " + fi.name + " mező (" + std::to_string(fi.len) + "," + std::to_string(fi.dec) +
+             ") szélesebb a tábla mezőjénél (" + std::to_string(want->len) + "," + std::to_string(want->dec) + ")";
+  }
+  return {};
+}
+
 std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& table, std::uint32_t* records) const {
   // A link would take the bytes of a file elsewhere, whatever it is.
   struct stat st;
@@ -330,27 +355,11 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
     return "a tábla mérete (" + std::to_string(size) + " bájt) nem egyezik a fejléce szerintivel (" +
            std::to_string(expected) + " bájt)";
 
-  const auto* def = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), table);
-  std::set<std::string> names;
-  for (const auto& fi : f->fields()) {
-    if (!fi.supported) return "a " + fi.name + " mező típusa nem használható";
-    // The start's rebuild takes values across by name: of two fields of one name one
-    // would land in the other's place.
-    if (!names.insert(fi.name).second) return "a " + fi.name + " mező kétszer szerepel";
-    if (!def) continue;
-    const datadict::FieldDef* want = nullptr;
-    for (const auto& d : def->fields)
-      if (platform::UPPER(platform::ALLTRIM(d.name)) == fi.name) want = &d;
-    if (!want) return "a " + fi.name + " mező nem a tábla mezője";
-    if (want->type != fi.type)
-      return "a " + fi.name + " mező típusa " + std::string(1, fi.type) + ", nem " + std::string(1, want->type);
-    const bool fits = fi.type == 'C'   ? fi.len <= want->len
-                      : fi.type == 'N' ? fi.dec <= want->dec && fi.len - fi.dec <= want->len - want->dec
-                                       : true;
-    if (!fits)
-      return "a " + fi.name + " mező (" + std::to_string(fi.len) + "," + std::to_string(fi.dec) +
-             ") szélesebb a tábla mezőjénél (" + std::to_string(want->len) + "," + std::to_string(want->dec) + ")";
-  }
+  // Texts of another code page would be refused by the start that follows the restore.
+  if (std::string cause = kerno::foreignCodePageOf(file); !cause.empty()) return cause;
+  if (std::string fault = mezokHibaja(f->fields(), datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), table), true);
+      !fault.empty())
+    return fault;
 
   if (records) *records = count;
   return {};
@@ -389,12 +398,14 @@ std::string memoHiba(const std::string& tableFile) {
       const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
       const std::uint32_t next = head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
       const std::uint64_t endBlock = (size + db::kDbtBlock - 1) / db::kDbtBlock;
-      if (got < 4) return "a memo fájl fejléce hiányos";
+      if (got < 4) return "a megjegyzésfájl fejléce hiányos";
       if (next > endBlock)
-        return "a memo fájl következő szabad blokkja (" + std::to_string(next) + ") a fájl végén (" +
+        return "a megjegyzésfájl következő szabad blokkja (" + std::to_string(next) + ") a fájl végén (" +
                std::to_string(endBlock) + ". blokk) túl van";
       // Cut inside its last block, as the start would refuse it.
       if (const std::string cut = kerno::memoCutShort(f->memo()->path()); !cut.empty()) return cut;
+      // Two records' texts in one place: a save of one would overwrite the other.
+      if (std::string twice = kerno::sharedMemoText(tableFile, f->memo()->path()); !twice.empty()) return twice;
     }
     std::vector<int> memos;
     for (std::size_t i = 0; i < f->fields().size(); ++i)
@@ -406,7 +417,7 @@ std::string memoHiba(const std::string& tableFile) {
       for (int m : memos) f->getField(rec.data(), m);
     }
   } catch (const std::exception& e) {
-    return why(e, "a memófájl hibás: egy megjegyzése nem olvasható");
+    return why(e, "a megjegyzésfájl hibás: egy megjegyzése nem olvasható");
   }
   return {};
 }

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "app/datadict/dictionary.h"
+#include "platform/db/dbf.h"
+
 namespace dorvanw::upkeep {
 
 // The record a backup keeps in its archive's comment of the files it holds: a first line
@@ -104,6 +107,15 @@ class AdatIsmeret {
   std::map<std::string, std::string> indexKey_;                    // index stem -> key text
   std::vector<std::string> catalogueTables_;
 };
+
+// Why a table's fields, as its header gives them, are no structure any version of the
+// dictionary's table `def` had (nullptr: a table the dictionary does not list, whose fields
+// are only checked for a usable type and a name once): a field the list does not know, or
+// one of another type, is a changed byte of the header, never an upgrade, and a rebuild
+// would empty its column. A table of an older version lacks fields added since, or has
+// narrower ones. widths: no field wider than the list has it either (a restored table's
+// values would be cut at the start). "" when none.
+std::string mezokHibaja(const std::vector<platform::db::FieldInfo>& fields, const datadict::TableDef* def, bool szelesseg);
 
 // Reads the file to its end through the checked reads: a file the system will not give
 // back whole throws kerno::FileFailedError (the file, the cause). The engine's own reads of

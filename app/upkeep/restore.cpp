@@ -222,7 +222,8 @@ std::string toltesKizaras(bool kapcsolt) {
   return kapcsolt ? std::string(kNaploKizaras) + "|" + kGulardTablai : std::string(kNaploKizaras);
 }
 
-ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress) {
+ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress,
+                          const std::string& kellTabla) {
   ToltesEredmeny r;
   std::string error;
   const auto listing = sys::archiveListing(archive, &error);
@@ -402,7 +403,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   };
   for (const auto& it : items) {
     const std::string stem = platform::LOWER(path::stem(it.name));
-    if (it.fajta == FajlFajta::Memo && !tableItem(stem)) return refuse(it.name, "a memo fájl táblája nincs a mentésben");
+    if (it.fajta == FajlFajta::Memo && !tableItem(stem)) return refuse(it.name, "a megjegyzésfájl táblája nincs a mentésben");
     if (it.fajta == FajlFajta::Index && !tableItem(ismeret.indexTablaja(stem)))
       return refuse(it.name, "az index táblája nincs a mentésben");
   }
@@ -413,6 +414,15 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     for (const auto& table : datadict::everyVersionTables())
       if (!tableItem(table)) missing += (missing.empty() ? "" : ", ") + platform::UPPER(table) + ".DBF";
     if (!missing.empty()) return refuse(missing, "nincs az archívumban, ez nem a program teljes mentése");
+  }
+  // The restore the start offered for one table: an archive that does not bring it back
+  // would throw away the work since the backup and leave the table as it is.
+  if (!kellTabla.empty() && !tableItem(platform::LOWER(kellTabla))) {
+    r.teendo = "válasszon egy olyan mentést, amely tartalmazza a táblát, és azzal";
+    return refuse(platform::UPPER(kellTabla) + ".DBF",
+                  matchesAny(kizaras, kellTabla + ".dbf")
+                      ? "ezt a táblát a visszatöltés ebből a mentésből nem hozza vissza"
+                      : "nincs ebben a mentésben (a mentés a program egy korábbi változatáé)");
   }
   // Every index file the catalogue names for a table that comes back, and the journal of
   // the data that come back, go when the archive has none: the start builds the indexes
@@ -647,29 +657,89 @@ Value TOLTHIV() {
   kerno::endProgram("Visszatöltés után a program újraindul", 0);
 }
 
+namespace {
+
+// Sets a damaged table aside under another name, for whoever looks into it, so that the start
+// makes it anew, and tells the clerk (the fault's first paragraph, what the table is, `teendo`):
+// false when it could not be moved.
+bool felreteszUjra(const std::string& table, const std::string& fault, const std::string& mi,
+                   const std::string& teendo) {
+  const std::string aside = kerno::setTableAside(table);
+  if (aside.empty()) return false;
+  kerno::MYMSGBOX(fault.substr(0, fault.find("\r\r")) + "\r\r" + mi + " A program félretette " + aside +
+                      " néven, és újra elkészíti; a program indul.\r\rTeendő: " + teendo,
+                  std::string("Adatbázis ellenőrzés"));
+  return true;
+}
+
+}  // namespace
+
+bool gulardKapcsoltCegTabla() {
+  const std::string ceg = pubSzoveg("pub_ut") + "cnev";
+  if (!sys::FILE(ceg + ".dbf")) return false;
+  const auto bytes = sys::readFile(db::existingPath(ceg, ".dbf"));
+  return bytes && companyTableLinks(*bytes);
+}
+
 bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) {
+  const std::string stem = path::stem(table);
   // A table that only notes owed work holds nothing a backup must bring back: it is set
   // aside for whoever looks into it and made anew, the clerk told what is lost.
-  if (path::equalsNoCase(path::stem(table), "nyomvar")) {
-    if (const std::string aside = kerno::setTableAside(table); !aside.empty()) {
-      kerno::MYMSGBOX(fault.substr(0, fault.find("\r\r")) +
-                          "\r\rEz a tábla csak a félbemaradt számlanyomtatásokat jegyzi, a könyvelés adatai "
-                          "rendben vannak. A program félretette " + aside +
-                          " néven, és üresen újra elkészíti; a program indul.\r\rTeendő: ha egy számlanyomtatás "
-                          "félbemaradt, nézze meg a Számlák nyomtatása menüpontban, hogy minden számla papírra "
-                          "került-e, és nyomtassa ki újra, ami nem.",
-                      std::string("Adatbázis ellenőrzés"));
-      return true;
-    }
-  }
+  if (path::equalsNoCase(stem, "nyomvar") &&
+      felreteszUjra(table, fault,
+                    "Ez a tábla csak a félbemaradt számlanyomtatásokat jegyzi, a könyvelés adatai rendben vannak.",
+                    "ha egy számlanyomtatás félbemaradt, nézze meg a Számlák nyomtatása menüpontban, hogy minden "
+                    "számla papírra került-e, és nyomtassa ki újra, ami nem."))
+    return true;
+  // No backup brings back the event log nor the saved lists (the lists' folder is not backed
+  // up), nor this data directory's copies of GULARD's shared tables while GULARD's own are
+  // linked (they are not read then): a restore would only throw away the work since it.
+  if (path::equalsNoCase(stem, "esemeny") &&
+      felreteszUjra(table, fault,
+                    "Ez a tábla az eseménynapló: a könyvelés adatai rendben vannak, a visszatöltés pedig nem hozza "
+                    "vissza (a mentések nem tartalmazzák). Az eddigi bejegyzései a félretett fájlban maradnak.",
+                    "nincs; ha a régi bejegyzésekre szükség lesz, a félretett fájl az Adatbázis tallózás menüpontban megnyitható."))
+    return true;
+  const std::string listak = path::withSlash(path::resolve(pubSzoveg("pub_listaut")));
+  if (!pubSzoveg("pub_listaut").empty() && listak != path::withSlash(path::resolve(pubSzoveg("pub_ut"))) &&
+      path::withSlash(path::resolve(path::dirPart(table + ".dbf"))) == listak &&
+      felreteszUjra(table, fault,
+                    "Ez a tábla a mentett listáké: a könyvelés adatai rendben vannak, a mentések pedig nem "
+                    "tartalmazzák, így visszatöltéssel sem jönne vissza. A korábban mentett listák elvesztek.",
+                    "a szükséges listákat készítse el újra a menüből."))
+    return true;
+  if (matchesAny(kGulardTablai, path::fileName(table) + ".dbf") && gulardKapcsoltCegTabla() &&
+      felreteszUjra(table, fault,
+                    "A program a GULARD-hoz kapcsolt adatokkal dolgozik: a menüket, étkezőcsoportokat és "
+                    "telephelyeket a GULARD adatkönyvtárából olvassa, ezt a táblát nem használja, és a mentés "
+                    "sem hozza vissza.",
+                    "nincs; ha a GULARD kapcsolatot megszüntetik, a Cég adatainál ellenőrizze ezeket a törzseket."))
+    return true;
+  // The tables the installation fills can be made anew from its data instead: the restore
+  // brings back what was changed in them since.
+  const bool telepitett = path::equalsNoCase(stem, "kodtar") || path::equalsNoCase(stem, "gir_hibk");
   // The restore is the way out the fault names: offered here, as no menu can be reached
   // before every table has passed the check.
-  const int answer = kerno::VALASZ(fault + "\r\rVisszatölti most egy mentését? (Ha nem, a program kilép.)",
-                                   Value::array({Value("~Visszatöltés"), Value("~Kilépés")}),
-                                   std::string("Adatbázis ellenőrzés"), Value(1));
-  if (answer != 1) return false;
+  const int answer = kerno::VALASZ(
+      fault + (telepitett ? "\r\rVisszatölti most egy mentését? (Ha nem, a program félreteszi a táblát, és a "
+                            "telepítés adataiból újra elkészíti.)"
+                          : "\r\rVisszatölti most egy mentését? (Ha nem, a program kilép.)"),
+      Value::array({Value("~Visszatöltés"), Value(telepitett ? "~Újra elkészíti" : "~Kilépés")}),
+      std::string("Adatbázis ellenőrzés"), Value(1));
+  if (answer != 1)
+    return telepitett &&
+           felreteszUjra(table, fault,
+                         path::equalsNoCase(stem, "kodtar")
+                             ? std::string("A kódtáblát a program a telepítés adataiból készíti el újra.")
+                             : std::string("A giro bank elutasítási kódjait a program a telepítés adataiból készíti "
+                                           "el újra."),
+                         path::equalsNoCase(stem, "kodtar")
+                             ? "ha a kódtáblák sorait (például a díjakat) a telepítés óta módosították, nézze át "
+                               "őket a Kódtár menüpontban, vagy töltse vissza a legutóbbi mentést."
+                             : "nincs teendő, a kódok a telepítéskoriak.");
   auto desktop = gui::AppDesktop();
   auto dlg = std::make_shared<TOLT>(desktop, desktop);
+  dlg->kellTabla = path::fileName(table);
   dlg->SetModal();
   dlg->create();
   dlg->vizsgal();
@@ -808,9 +878,9 @@ void TOLT::indit() {
                      std::string("Visszatöltés"), false, {}, font))
     return;
   kep = kerno::TUR(filnev);
-  const ToltesEredmeny r = visszatolt(filnev, [this, filnev](int msg, const Value& info, const std::string& text) {
-    return callback(msg, info, text, filnev);
-  });
+  const ToltesEredmeny r = visszatolt(
+      filnev, [this, filnev](int msg, const Value& info, const std::string& text) { return callback(msg, info, text, filnev); },
+      kellTabla);
   kerno::NTUR(kep);
   kep.reset();
   switch (r.eredmeny) {

@@ -83,8 +83,12 @@ struct ToltesEredmeny {
 };
 
 // Restores the archive over pub_ut (and pub_gulardut) as the file comment says; the
-// archiver's reports go to progress.
-ToltesEredmeny visszatolt(const std::string& archive, const platform::sys::ArchiveCallback& progress = {});
+// archiver's reports go to progress. kellTabla (a table's name, without its folder): the
+// restore is for that table, and an archive that would not bring it back (it has none, or
+// leaves it out as the event log or a linked GULARD's tables) is refused before anything
+// changes, as it would throw away the work since the backup and leave the table as it is.
+ToltesEredmeny visszatolt(const std::string& archive, const platform::sys::ArchiveCallback& progress = {},
+                          const std::string& kellTabla = {});
 
 // What the clerk reads of a restore that did not go in (Hibas, Foglalt, Sikertelen): the
 // file and the cause, that the data stand as they were, and what to do.
@@ -98,12 +102,21 @@ platform::Value mentesLista(const std::string& folder);
 // ends (kerno::ProgramEnd is thrown after the closing steps).
 platform::Value TOLTHIV();
 
-// At the start, a table that may not be used as it stands (table path, the fault naming the
-// file and the way out): the fault with the offer of a restore ("~Visszatöltés",
-// "~Kilépés"). A restore done ends the program for a new start (kerno::ProgramEnd, as
-// TOLTHIV); otherwise it returns false, and the start ends. The table of owed prints
-// (nyomvar), which notes only work still to do, is set aside instead and made anew, the
-// clerk told so: true, and the start goes on.
+// Whether GULARD's data are linked as the data directory's company table holds it, read from
+// its file (at the start the settings are not read yet): its shared tables in this data
+// directory are not read then, and no restore brings them back.
+bool gulardKapcsoltCegTabla();
+
+// At the start, a table that may not be used as it stands, or is missing where it held
+// records (table path, the fault naming the file and the way out): the fault with the offer
+// of a restore ("~Visszatöltés", "~Kilépés"), of an archive that brings that table back. A
+// restore done ends the program for a new start (kerno::ProgramEnd, as TOLTHIV); otherwise
+// it returns false, and the start ends. A table no backup brings back is set aside instead
+// and made anew, the clerk told so (true, and the start goes on): the table of owed prints
+// (nyomvar), which notes only work still to do, the event log, the saved lists' tables, and
+// GULARD's shared tables of this data directory while GULARD's own are linked. The code
+// table and the giro reject codes, which the installation fills, are made anew so where
+// the clerk does not take the restore ("~Újra elkészíti").
 bool visszatoltesIndulaskor(const std::string& table, const std::string& fault);
 
 class _TOLT : public vexa2::kvDialog {
@@ -146,6 +159,8 @@ class TOLT : public _TOLT {
 
   platform::Value dirtmb;
   std::shared_ptr<kerno::STRUMOD> kep;
+  // The table the restore is for (the start's offer), which the archive must bring back.
+  std::string kellTabla;
 };
 
 }  // namespace dorvanw::upkeep

@@ -521,6 +521,9 @@ bool UNZIP::dounzip() {
   std::uint64_t total = 0;
   {
     const std::optional<std::uint64_t> free = room ? room : freeSpace(target);
+    // The first entry past the room is named, with what the whole extraction needs (not
+    // what the entries up to it need): the room to free.
+    const Entry* first = nullptr;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const auto& e = entries[i];
       if (e.name.back() == '/' || excluded(e.name)) continue;
@@ -532,11 +535,12 @@ bool UNZIP::dounzip() {
       }
       declared[i] = zs.size;
       total += zs.size;
-      if (free && total > *free) {
-        zip_discard(za);
-        return fail(diskFullMessage(target, total) + ": a(z) " + e.name + " már nem fér el (szabad " +
-                    std::to_string(*free) + " bájt)");
-      }
+      if (free && total > *free && !first) first = &e;
+    }
+    if (first) {
+      zip_discard(za);
+      return fail(diskFullMessage(target, total) + ": a(z) " + first->name + " már nem fér el (szabad " +
+                  std::to_string(*free) + " bájt)");
     }
   }
 

@@ -149,7 +149,7 @@ std::string damageMetText(const ErrorObject& e) {
            "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
            "következő indítása újraépíti a sérült indexet).";
   if (ext == ".dbt")
-    return "Sérült memófájl: " + file + " (" + kDamagedMemo + ").;" +
+    return "Sérült megjegyzésfájl: " + file + " (" + kDamagedMemo + ").;" +
            damagedTableRemedy();
   return "Sérült tábla: " + file + ".;" + damagedTableRemedy();
 }
@@ -186,10 +186,10 @@ std::string causeForUser(const ErrorObject& e) {
   } else if (e.genCode == platform::db::dbgen::Corruption || damagedIndex(e)) {
     const std::string ext = extensionOf(e);
     cause = ext == ".ntx"   ? std::string("sérült index (") + (emptiedIndex(e) ? kEmptiedIndex : kDamagedIndexTree) + ")"
-            : ext == ".dbt" ? std::string("sérült memófájl (") + kDamagedMemo + ", vagy a fejléce hiányos)"
+            : ext == ".dbt" ? std::string("sérült megjegyzésfájl (") + kDamagedMemo + ", vagy a fejléce hiányos)"
                             : std::string("sérült tábla (a fejléce vagy egy rekordja a fájl végén túlra mutat)");
   } else if (const std::string memo = platform::db::missingMemoOf(e); !memo.empty()) {
-    cause = "a tábla megvan, de a memófájlja hiányzik (" + memo + ")";
+    cause = "a tábla megvan, de a megjegyzésfájlja hiányzik (" + memo + ")";
   } else if (failureOfAFile(e)) {
     cause = e.osCode != 0 ? platform::sys::failureCause(e.osCode) : causeWithoutCode(e);
   }
@@ -286,8 +286,8 @@ std::string failureText(const ErrorObject& e) {
   if (platform::db::isDamagedTable(e)) return e.description + ".;" + damagedTableRemedy();
   if (e.genCode == platform::db::dbgen::Corruption || damagedIndex(e)) return damageMetText(e);
   if (const std::string memo = platform::db::missingMemoOf(e); !memo.empty())
-    return "Hiányzik a memófájl: " + memo + " (a(z) " + (e.fileName.empty() ? std::string("?") : e.fileName) +
-           " tábla megvan, a memófájlja eltűnt).;" +
+    return "Hiányzik a megjegyzésfájl: " + memo + " (a(z) " + (e.fileName.empty() ? std::string("?") : e.fileName) +
+           " tábla megvan, a megjegyzésfájlja eltűnt).;" +
            brokenWorkOr("Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.") +
            ";" + damagedTableRemedy();
   if (!failureOfAFile(e)) return {};

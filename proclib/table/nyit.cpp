@@ -146,18 +146,28 @@ bool attachIndexes(const std::string& indexList);
 bool openWithIndexes(const std::string& file, const std::string& indexList, bool exclusive,
                      const std::optional<std::string>& alias, bool readOnly, bool found);
 
-// A listed index file that is not there (or not a plain name): nothing of the table stays open.
+// A listed index file that is not there (or not a plain name): nothing of the table stays
+// open. The open's own line, then the file, the cause, what stands and what to do.
 bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
-  failedOpen(indexPath + " index fájl nincs meg!", missingFile(indexPath + ".ntx"));
+  FileFailure f = missingFile(indexPath + ".ntx");
+  f.work = "A tábla nem nyílt meg, a feladat nem indult el; az adatokon nem változott semmi.";
+  f.todo = "építse újra az indexeket az Adatbázis / Újraindexelés menüponttal, majd";
+  f.again = "indítsa újra a feladatot";
+  failedOpen(indexPath + " index fájl nincs meg!;" + failureForUser(f), f);
   closeAllSelectFirst(tableOpen);
   return false;
 }
 
+// The open's own line, then the file, the cause, what stands and what to do; the call levels
+// go with the program's end, for whoever reads its log, not into the clerk's box.
 [[noreturn]] void missingTable(const std::string& tablePath) {
-  std::string text = tablePath + " adatállomány nem található!\r" + platform::callStack("\r") + "\r" +
-                     platform::sys::currentDirectory() + "\r";
-  HIBAUZ(text);
-  endProgram(tablePath + " adatállomány nem található!");
+  FileFailure f = missingFile(platform::path::forCreate(tablePath + ".dbf"));
+  f.work = "A program kilép; az adatokon nem változott semmi.";
+  f.todo = "tegye vissza a táblát a helyére (vagy töltse vissza a legutóbbi mentést), majd";
+  f.again = "indítsa újra a programot";
+  HIBAUZ(tablePath + " adatállomány nem található!;" + failureForUser(f));
+  endProgram(tablePath + " adatállomány nem található!\r" + platform::callStack("\r") + "\r" +
+             platform::sys::currentDirectory());
 }
 
 // Opens the catalogue in the selected area, shared and read-only under the alias "ntx",

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -295,15 +297,15 @@ std::string foreignCodePage(unsigned char mark) {
   }
 }
 
-// Whether a record of the table file names a memo block (a memo field neither blank nor 0),
-// read from its bytes, as the table cannot be opened without its memo file. A file that
-// cannot be read is taken as pointing: nothing is made over it.
-bool recordsPointIntoMemo(const std::string& dbf) {
+// Hands each memo field of each record of the table file to `each` (record number from 1,
+// the field's bytes), read from the file's bytes, as the table cannot be opened without its
+// memo file; `each` returns true to stop. false when the file cannot be read whole.
+bool eachMemoField(const std::string& dbf, const std::function<bool(std::uint32_t, std::string_view)>& each) {
   off_t size = 0;
   const std::string h = fileStart(dbf, 32, size);
-  if (h.size() < 32) return true;
+  if (h.size() < 32) return false;
   const auto [count, headerLen, recordLen] = db::dbfHeadOf(h);
-  if (headerLen < 33 || recordLen < 1) return true;
+  if (headerLen < 33 || recordLen < 1) return false;
   const std::string fields = fileStart(dbf, headerLen - 32, size, 32);
   std::vector<std::pair<std::size_t, std::size_t>> memos;  // offset in the record, length
   std::size_t offset = 1;
@@ -312,40 +314,99 @@ bool recordsPointIntoMemo(const std::string& dbf) {
     if (fields[d + 11] == 'M' || fields[d + 11] == 'm') memos.emplace_back(offset, len);
     offset += len;
   }
-  if (memos.empty()) return false;
+  if (memos.empty()) return true;
   constexpr std::uint32_t kBatch = 256;
   for (std::uint32_t first = 0; first < count; first += kBatch) {
     const std::uint32_t n = std::min(kBatch, count - first);
     const std::string recs = fileStart(dbf, std::size_t(n) * recordLen, size, off_t(headerLen) + off_t(first) * recordLen);
-    if (recs.size() < std::size_t(n) * recordLen) return true;
+    if (recs.size() < std::size_t(n) * recordLen) return false;
     for (std::uint32_t r = 0; r < n; ++r)
       for (const auto& [at, len] : memos) {
+        if (at >= std::size_t(recordLen)) continue;
         const std::string_view field(recs.data() + std::size_t(r) * recordLen + at, std::min(len, std::size_t(recordLen) - at));
-        for (char c : field)
-          if (c != ' ' && c != '0' && c != '\0') return true;
+        if (each(first + r + 1, field)) return true;
       }
   }
-  return false;
+  return true;
 }
+
+// Whether a record of the table file names a memo block (a memo field neither blank nor 0).
+// A file that cannot be read is taken as pointing: nothing is made over it.
+bool recordsPointIntoMemo(const std::string& dbf) {
+  bool points = false;
+  const bool read = eachMemoField(dbf, [&](std::uint32_t, std::string_view field) {
+    for (char c : field)
+      if (c != ' ' && c != '0' && c != '\0') return points = true;
+    return false;
+  });
+  return points || !read;
+}
+
+}  // namespace
+
+std::string sharedMemoText(const std::string& dbf, const std::string& dbt) {
+  // Block -> the first record that names it.
+  std::map<std::uint32_t, std::uint32_t> claimed;
+  std::string twice;
+  eachMemoField(dbf, [&](std::uint32_t record, std::string_view field) {
+    std::uint64_t block = 0;
+    bool digit = false;
+    for (char c : field) {
+      if (c >= '0' && c <= '9') {
+        block = block * 10 + static_cast<std::uint64_t>(c - '0');
+        digit = true;
+      } else if (c != ' ' && c != '\0') {
+        return false;  // no block number: the open tells it
+      }
+    }
+    if (!digit || block == 0 || block > 0xFFFFFFFFu) return false;
+    const auto [it, fresh] = claimed.emplace(static_cast<std::uint32_t>(block), record);
+    if (!fresh && it->second != record)
+      twice = "a(z) " + std::to_string(it->second) + ". és a(z) " + std::to_string(record) +
+              ". rekord ugyanarra a szövegre (a megjegyzésfájl " + std::to_string(block) + ". blokkjára) mutat";
+    return !twice.empty();
+  });
+  if (twice.empty() && claimed.size() > 1) {
+    // A text that runs on into the block another record's text begins in.
+    off_t size = 0;
+    for (auto it = claimed.begin(), next = std::next(it); next != claimed.end(); it = next++) {
+      const std::uint64_t from = std::uint64_t(it->first) * db::kDbtBlock, to = std::uint64_t(next->first) * db::kDbtBlock;
+      const std::string text = fileStart(dbt, static_cast<std::size_t>(std::min<std::uint64_t>(to - from, db::kDbtMaxMemo + 1)),
+                                         size, static_cast<off_t>(from));
+      if (text.size() < to - from || text.find('\x1A') != std::string::npos) continue;
+      twice = "a(z) " + std::to_string(it->second) + ". rekord szövege belenyúlik a(z) " + std::to_string(next->second) +
+              ". rekordéba (a megjegyzésfájl " + std::to_string(next->first) + ". blokkjába)";
+      break;
+    }
+  }
+  if (twice.empty()) return {};
+  return twice + ": az egyik szöveg mentése felülírná a másikat.";
+}
+
+std::string foreignCodePageOf(const std::string& dbf) {
+  off_t size = 0;
+  const std::string h = fileStart(dbf, 32, size);
+  if (h.size() < 32) return {};
+  const auto mark = static_cast<unsigned char>(h[29]);
+  const std::string cp = foreignCodePage(mark);
+  if (cp.empty()) return {};
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", mark);
+  return "a táblát egy másik program " + cp + "-es kódlappal írta (a fejléc kódlapjele " + hex +
+         "), a program a 852-es kódlapú táblákat olvassa: a szövegei hibásan jelennének meg, az indexei nem "
+         "felelnének meg a rekordoknak";
+}
+
+namespace {
 
 // What keeps a table another program wrote from being read as its records are: its texts in
 // another code page (every accented letter another, and the indexes built from the old
 // bytes), or a memo file cut short (the memos past its end gone). "" when nothing.
 std::string unreadableTable(const std::string& path, bool hasMemo) {
   const std::string dbf = db::existingPath(path, ".dbf");
-  off_t size = 0;
-  const std::string h = fileStart(dbf, 32, size);
-  if (h.size() == 32) {
-    const auto mark = static_cast<unsigned char>(h[29]);
-    if (const std::string cp = foreignCodePage(mark); !cp.empty()) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", mark);
-      return dbf + ": a táblát egy másik program " + cp + "-es kódlappal írta (a fejléc kódlapjele " + hex +
-             "), a program a 852-es kódlapú táblákat olvassa: a szövegei hibásan jelennének meg, az indexei "
-             "nem felelnének meg a rekordoknak.\r\rKérem írja vissza a táblát 852-es (DOS Latin 2) kódlappal, "
-             "vagy töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
-    }
-  }
+  if (const std::string cause = foreignCodePageOf(dbf); !cause.empty())
+    return dbf + ": " + cause + ".\r\rKérem írja vissza a táblát 852-es (DOS Latin 2) kódlappal, vagy töltse vissza "
+           "a legutóbbi mentést, majd indítsa újra a programot!";
   if (!hasMemo) return {};
   if (!platform::sys::FILE(path + ".dbt")) {
     if (!recordsPointIntoMemo(dbf)) return {};
@@ -356,8 +417,10 @@ std::string unreadableTable(const std::string& path, bool hasMemo) {
            "újra a programot!";
   }
   const std::string dbt = db::existingPath(path, ".dbt");
-  if (const std::string cut = memoCutShort(dbt); !cut.empty())
-    return dbt + ": " + cut + "\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+  std::string cause = memoCutShort(dbt);
+  if (cause.empty()) cause = sharedMemoText(dbf, dbt);
+  if (!cause.empty())
+    return dbt + ": " + cause + "\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
   return {};
 }
 
@@ -379,6 +442,8 @@ std::string damagedHeader(const std::string& path) {
 }  // namespace
 
 std::string setTableAside(const std::string& path) {
+  // Nothing there is nothing set aside: the caller's table is not made anew over that.
+  if (!platform::sys::FILE(path + ".dbf") && !platform::sys::FILE(path + ".dbt")) return {};
   const std::string dbf = db::existingPath(path, ".dbf");
   const std::string dir = platform::path::dirPart(dbf);
   const std::string stem = platform::path::stem(dbf);
@@ -425,6 +490,24 @@ std::string memoCutShort(const std::string& dbt) {
 UnusableTableHandler& unusableTableHandler() {
   static UnusableTableHandler handler;
   return handler;
+}
+
+std::string unusableTableFault(const std::string& tablePath, bool hasMemo) {
+  std::string fault = unreadableTable(tablePath, hasMemo);
+  if (fault.empty()) fault = damagedHeader(tablePath);
+  return fault;
+}
+
+bool tellUnusableTable(const std::string& tablePath, const std::string& fault) {
+  db::DBCLOSEALL();
+  const std::string text = fault + "\r\rA prog kilép!";
+  // The handler tells the fault with its offer; a table it set aside is made anew.
+  if (!unusableTableHandler()) {
+    HIBAUZ(text);
+    endProgram(text);
+  }
+  if (!unusableTableHandler()(tablePath, fault) || platform::sys::FILE(tablePath + ".dbf")) endProgram(text);
+  return true;
 }
 
 bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& structure, STRUMOD* window, bool quiet,
@@ -478,21 +561,8 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   // its indexes kept as though they fitted, nor its memo file made anew over the texts its
   // records point to, nor a table opened whose header contradicts its file.
   if (exists) {
-    std::string fault = unreadableTable(path, hasMemo);
-    if (fault.empty()) fault = damagedHeader(path);
-    if (!fault.empty()) {
-      db::DBCLOSEALL();
-      const std::string text = fault + "\r\rA prog kilép!";
-      // The handler tells the fault with its offer; a table it set aside is made anew.
-      if (unusableTableHandler()) {
-        if (!unusableTableHandler()(path, fault)) endProgram(text);
-        exists = platform::sys::FILE(path + ".dbf");
-        if (exists) endProgram(text);
-      } else {
-        HIBAUZ(text);
-        endProgram(text);
-      }
-    }
+    if (const std::string fault = unusableTableFault(path, hasMemo); !fault.empty())
+      exists = !tellUnusableTable(path, fault);
   }
   // A memo file gone with no record pointing into it held nothing: an empty one.
   if (hasMemo && exists && !platform::sys::FILE(path + ".dbt"))

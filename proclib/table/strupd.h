@@ -58,6 +58,25 @@ std::string memoCutShort(const std::string& dbt);
 // set the table aside (setTableAside), and STRUPD makes it anew; false: the program ends.
 using UnusableTableHandler = std::function<bool(const std::string& tablePath, const std::string& fault)>;
 UnusableTableHandler& unusableTableHandler();
+// Why the memo texts of a table file (dbf) and its memo file (dbt) are not each its own
+// record's: two records point at one text, or a text runs on into the block another record's
+// begins in, so that a save of one overwrites the other. A sentence without the file's
+// name; "" when each record's text is its own (or the files cannot be read: the open tells
+// that).
+std::string sharedMemoText(const std::string& dbf, const std::string& dbt);
+// Why a table file's texts cannot be read as they stand: its header names another code page
+// than ours (852), a sentence without the file's name; "" when it does not.
+std::string foreignCodePageOf(const std::string& dbf);
+// What keeps an existing table from being used as it stands (written in another code page,
+// its memo file cut short, or gone while records point into it, its header contradicting
+// its file): the fault naming the file and the way out, "" when nothing. hasMemo: the table
+// is to have a memo file.
+std::string unusableTableFault(const std::string& tablePath, bool hasMemo);
+// A table that may not be used as it stands, or is missing where it held records (fault as
+// the handler takes it): told through the handler with its offer (without one, told), and
+// the program ends, unless the handler set the table aside: true, its name is free for a
+// new table.
+bool tellUnusableTable(const std::string& tablePath, const std::string& fault);
 // Moves a table's files (.dbf, and its .dbt) aside in their folder under the first free
 // name "<table>_serultN", kept for whoever looks into it, so a new table can take the name:
 // that name ("<table>_serultN.dbf"), or "" when they could not be moved.

@@ -458,7 +458,7 @@ bool INDFORM::indul() {
             db::DBSELECTAREA(area);
             db::DBCLOSEAREA();
           }
-          if (!why.empty()) HIBAUZ("A memo fájl tömörítése nem sikerült: " + table + ".;" + why, std::nullopt, self);
+          if (!why.empty()) HIBAUZ("A megjegyzésfájl tömörítése nem sikerült: " + table + ".;" + why, std::nullopt, self);
           quietly([&] { return (area = open()) != 0; });
           if (area == 0)
             return cannotOpen(table, "A tábla tömörítése elkészült, az indexei nem épültek újra; a sorban utána "

@@ -203,8 +203,8 @@ TEST(InstallSettings, DeliveredDefaultsAndMissingKeys) {
   // A second [Users] section, or a key given twice, is refused rather than silently winning.
   const std::string users = "[Users]\nServiceName=ABCD\nServicePassword=x\nFirstPassword=y\nPasswordKey=k\n";
   const std::pair<std::string, std::string> repeated[] = {
-      {users + "[Organisation]\nName=Konyha\n[USERS]\nPasswordKey=masik\n", "A(z) [USERS] szakasz kétszer szerepel"},
-      {users + "ServiceName=EFGH\n", "A(z) [Users] szakaszban a(z) ServiceName beállítás kétszer szerepel"},
+      {users + "[Organisation]\nName=Konyha\n[USERS]\nPasswordKey=masik\n", "a(z) [USERS] szakasz kétszer szerepel"},
+      {users + "ServiceName=EFGH\n", "a(z) [Users] szakaszban a(z) ServiceName beállítás kétszer szerepel"},
   };
   for (const auto& [file, names] : repeated) {
     t.write("install.ini", file);

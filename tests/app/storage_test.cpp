@@ -317,11 +317,11 @@ TEST_F(Storage, ASettingsFileWithARepeatOrANulByteStopsTheStartTouchingNothing) 
     std::string file;
     std::string names;
   } cases[] = {
-      {"[Data]\r\ndbf=adat/\r\n\r\n[Data]\r\ndbf=masik/\r\n", "A(z) [Data] szakasz kétszer szerepel (másodszor a 4. sorban)"},
-      {"[Data]\r\ndbf=adat/\r\n[data]\r\nntx=masik/\r\n", "A(z) [data] szakasz kétszer"},
-      {"[Data]\r\ndbf=adat/\r\nDBF=masik/\r\n", "A(z) [Data] szakaszban a(z) DBF beállítás kétszer szerepel (másodszor a 3. sorban)"},
+      {"[Data]\r\ndbf=adat/\r\n\r\n[Data]\r\ndbf=masik/\r\n", "a(z) [Data] szakasz kétszer szerepel (másodszor a 4. sorban)"},
+      {"[Data]\r\ndbf=adat/\r\n[data]\r\nntx=masik/\r\n", "a(z) [data] szakasz kétszer"},
+      {"[Data]\r\ndbf=adat/\r\nDBF=masik/\r\n", "a(z) [Data] szakaszban a(z) DBF beállítás kétszer szerepel (másodszor a 3. sorban)"},
       {"[Data]\r\ndbf=adat/\r\n[Window]\r\nSize=Last\r\nsize=Maximum\r\n", "[Window] szakaszban a(z) size beállítás"},
-      {std::string("[Data]\r\ndbf=adat/\r\nment=me\0nt/\r\n", 32), "A(z) [Data] ment beállítás értékében NUL (0 kódú) bájt van"},
+      {std::string("[Data]\r\ndbf=adat/\r\nment=me\0nt/\r\n", 32), "a(z) [Data] ment beállítás értékében NUL (0 kódú) bájt van"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names);
@@ -332,8 +332,9 @@ TEST_F(Storage, ASettingsFileWithARepeatOrANulByteStopsTheStartTouchingNothing) 
       FAIL() << "the start must stop";
     } catch (const dorvanw::shell::StartupError& e) {
       const std::string msg = e.what();
-      EXPECT_EQ(msg.rfind("Hibás beállítási fájl: " + ini + ";", 0), 0u) << msg;
+      EXPECT_EQ(msg.rfind("Hibás beállítási fájl: " + ini + ": ", 0), 0u) << msg;
       EXPECT_NE(msg.find(c.names), std::string::npos) << msg;
+      EXPECT_NE(msg.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: "), std::string::npos) << msg;
     }
     EXPECT_TRUE(snapshot(t.path()) == before) << "every file is left as it was";
     EXPECT_TRUE(fs::is_empty(t.path() + "masik/"));

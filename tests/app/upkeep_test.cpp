@@ -500,6 +500,8 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
                                                  static_cast<unsigned char>(cutMemo[1]) << 8);
   ASSERT_GE(nextFree, 2u);
   cutMemo.resize((nextFree - 1) * db::kDbtBlock + 1);
+  std::string foreign = good.at("atorzs.dbf");
+  foreign[29] = static_cast<char>(0xC8);  // written in code page 1250
   struct Case {
     std::string entry, bytes;
     bool alone = false;  // the archive holds nothing else
@@ -522,6 +524,7 @@ TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
       {"szov.dbt", cutMemo},                                          // cut inside its last block
       {"atorzs1.ntx", std::string(10, '\0')},                        // an index cut inside its header
       {"szlafej.dbf", szlafej.substr(0, 20)},                          // a table cut inside its header
+      {"atorzs.dbf", foreign},                                         // texts in another code page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry + " " + std::to_string(c.bytes.size()));
@@ -612,6 +615,35 @@ TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
   EXPECT_TRUE(now.at("paramet.dbf") == good.at("paramet.dbf"));
   EXPECT_EQ(platform::ALLTRIM(db::NtxFile::open(d.data() + "atorzs1.ntx")->info().keyText), "IKOD+NEV");
   for (const auto& [name, bytes] : now) EXPECT_NE(name.rfind("idegen", 0), 0u) << name;
+}
+
+// The restore the start offers for one table takes only an archive that brings that table
+// back: one that leaves it out (the event log, which no restore takes) or has none of it (an
+// older version's) is refused, naming the table, with the data as they were.
+TEST_F(Upkeep, ARestoreForOneTableRefusesAnArchiveThatDoesNotBringItBack) {
+  const auto good = restorable();
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20260601_1200");
+  ASSERT_TRUE(made.ok) << made.error;
+  std::vector<std::pair<std::string, std::string>> older;
+  for (const auto& [name, bytes] : good)
+    if (name.rfind("kiszall", 0) != 0) older.emplace_back(name, bytes);  // the table and its indexes
+  craftArchive(ment() + "regi.zip", older);
+  changeTheData();
+  const auto before = d.files();
+  struct Case {
+    std::string archive, table;
+  };
+  for (const Case& c : {Case{made.archive, "esemeny"}, Case{ment() + "regi.zip", "kiszall"}}) {
+    SCOPED_TRACE(c.table);
+    const auto t = upkeep::visszatolt(c.archive, {}, c.table);
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Hibas);
+    EXPECT_EQ(t.szoveg, platform::UPPER(c.table) + ".DBF");
+    expectToldForTheClerk(upkeep::toltesHibaja(t));
+    EXPECT_NE(upkeep::toltesHibaja(t).find("olyan mentést, amely tartalmazza"), std::string::npos) << upkeep::toltesHibaja(t);
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  }
+  EXPECT_EQ(upkeep::visszatolt(ment() + "regi.zip", {}, "atorzs").eredmeny, upkeep::Toltes::Kesz);
 }
 
 // Such names cost the restore a few matches each, not a match against every other: 20,000

@@ -165,7 +165,7 @@ TEST_F(ErrorHandling, DamageMetInUseIsToldInHungarianWithTheFileAndTheWayOut) {
     std::string file, description, told, wayOut;
   } cases[] = {
       {"/srv/dorvan/adat/fixmem.dbt", "memo block 2000000000 out of range (the file has 5 blocks)",
-       "Sérült memófájl: /srv/dorvan/adat/fixmem.dbt", "tegye vissza a táblát a legutóbbi jó mentésből"},
+       "Sérült megjegyzésfájl: /srv/dorvan/adat/fixmem.dbt", "tegye vissza a táblát a legutóbbi jó mentésből"},
       {"/srv/dorvan/adat/szlafej1.ntx",
        "damaged index: page at offset 0x400 refers to a child page at offset 0x400 out of range",
        "Sérült index: /srv/dorvan/adat/szlafej1.ntx", "Adatbázis / Újraindexelés"},
@@ -303,7 +303,7 @@ TEST_F(ErrorHandling, AnIndexEmptiedOrAMemoRemovedWhileTheProgramRunsIsToldInHun
        emptied, "Adatbázis / Újraindexelés"},
       {"the index at a read", handled([&] { kerno::STANDARDEH(laterRead); }), emptied, "Adatbázis / Újraindexelés"},
       {"the memo", handled([&] { db::DBUSEAREA(true, std::nullopt, dir.path() + "fixmem", "F", true, false); }),
-       "Hiányzik a memófájl: " + dir.path() + "fixmem.dbt (a(z) " + dir.path() + "fixmem.dbf tábla megvan",
+       "Hiányzik a megjegyzésfájl: " + dir.path() + "fixmem.dbt (a(z) " + dir.path() + "fixmem.dbf tábla megvan",
        "tegye vissza a táblát a legutóbbi jó mentésből"},
   };
   for (const Case& c : cases) {

@@ -139,7 +139,9 @@ TEST_F(NyitTest, MissingIndexClosesEveryAreaAndSelectsAreaOne) {
   EXPECT_FALSE(NYIT(0, "atorzs"));
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].routine, "HIBAUZ");
-  EXPECT_EQ(boxes->shown[0].text, dir.path() + "ATORZS2 index fájl nincs meg!");
+  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "ATORZS2 index fájl nincs meg!;" + dir.path() + "ATORZS2.ntx: ", 0), 0u)
+      << boxes->shown[0].text;
+  EXPECT_NE(boxes->shown[0].text.find(";Teendő: építse újra az indexeket"), std::string::npos) << boxes->shown[0].text;
   EXPECT_EQ(boxes->shown[0].title, "Hiba!");
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   EXPECT_EQ(db::SELECT(), 1);
@@ -156,30 +158,34 @@ TEST_F(NyitTest, NamesLeavingTheDirectoryCountAsMissing) {
   db::DBSELECTAREA(7);
   EXPECT_FALSE(NYIT(0, "atorzs"));
   ASSERT_EQ(boxes->shown.size(), 1u);
-  EXPECT_EQ(boxes->shown[0].text, dir.path() + "adat/../zz index fájl nincs meg!");
+  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "adat/../zz index fájl nincs meg!;", 0), 0u) << boxes->shown[0].text;
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   EXPECT_EQ(db::SELECT(), 1);
 
   boxes->shown.clear();
   EXPECT_THROW(NYIT(0, "../atorzs"), kerno::ProgramEnd);
   ASSERT_EQ(boxes->shown.size(), 1u);
-  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "adat/../ATORZS adatállomány nem található!\r", 0), 0u)
+  EXPECT_EQ(boxes->shown[0].text.rfind(dir.path() + "adat/../ATORZS adatállomány nem található!;", 0), 0u)
       << boxes->shown[0].text;
 }
 
-TEST_F(NyitTest, MissingTableEndsTheProgramWithTheCallChain) {
+// The box says the open's line, then the file as the clerk knows it, what stands and what to
+// do; the call levels go with the program's end (its log), not to the clerk.
+TEST_F(NyitTest, MissingTableEndsTheProgramToldForTheClerk) {
   makeCatalogue({});
+  std::string reason;
   try {
     NYIT(0, "szamla");
     FAIL() << "the program should end";
-  } catch (const kerno::ProgramEnd&) {
+  } catch (const kerno::ProgramEnd& e) {
+    reason = e.what();
   }
   ASSERT_EQ(boxes->shown.size(), 1u);
   const std::string& t = boxes->shown[0].text;
-  EXPECT_EQ(t.rfind(dir.path() + "SZAMLA adatállomány nem található!\r", 0), 0u) << t;
-  EXPECT_NE(t.find("\rNYIT("), std::string::npos) << t;
-  EXPECT_NE(t.find(platform::sys::currentDirectory() + "\r"), std::string::npos) << t;
-  EXPECT_EQ(t.back(), '\r');
+  EXPECT_EQ(t.rfind(dir.path() + "SZAMLA adatállomány nem található!;" + dir.path() + "szamla.dbf: ", 0), 0u) << t;
+  EXPECT_NE(t.find(";Teendő: tegye vissza a táblát"), std::string::npos) << t;
+  EXPECT_EQ(t.find("NYIT("), std::string::npos) << t;
+  EXPECT_NE(reason.find("\rNYIT("), std::string::npos) << reason;
 }
 
 TEST_F(NyitTest, FifteenIndexesOpenASixteenthEndsTheProgram) {

@@ -625,3 +625,32 @@ TEST_F(StrupdTest, TheStartNeverRemovesAFileAnotherWorkstationMadeUnderANewNameO
   ASSERT_TRUE(dir.exists("uj.txt"));
   EXPECT_EQ(dir.read("uj.txt"), "masik munkaallomase");
 }
+
+namespace {
+
+// The memo texts of a table whose records' pointers were changed from outside: two records
+// naming one text, or one naming a block inside another record's text, are told as texts
+// claimed twice; each record's own text is none of that.
+TEST_F(StrupdTest, AMemoTextClaimedByTwoRecordsIsTold) {
+  makeTable(dir / "level", {{"MEGJ", 'M', 10, 0}}, {{Value(std::string(700, 'a'))}, {Value("b")}});
+  const std::string dbf = dir.path() + "level.dbf", dbt = dir.path() + "level.dbt";
+  const std::string table = dir.read("level.dbf");
+  const std::size_t header = static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
+  const std::size_t second = header + 11 + 1;  // record 2's flag byte, then its pointer
+  ASSERT_EQ(table.substr(second, 10), "         3") << "the first text takes two blocks";
+  EXPECT_EQ(kerno::sharedMemoText(dbf, dbt), "");
+  struct Case {
+    const char* pointer;
+    std::string told;
+  };
+  for (const Case& c : {Case{"         1", "a(z) 1. és a(z) 2. rekord ugyanarra a szövegre (a megjegyzésfájl 1. blokkjára) mutat"},
+                        Case{"         2", "a(z) 1. rekord szövege belenyúlik a(z) 2. rekordéba (a megjegyzésfájl 2. blokkjába)"}}) {
+    SCOPED_TRACE(c.pointer);
+    std::string changed = table;
+    changed.replace(second, 10, c.pointer);
+    dir.write("level.dbf", changed);
+    EXPECT_EQ(kerno::sharedMemoText(dbf, dbt), c.told + ": az egyik szöveg mentése felülírná a másikat.");
+  }
+}
+
+}  // namespace

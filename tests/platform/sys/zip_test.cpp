@@ -490,6 +490,26 @@ TEST(Zip, ExtractionStaysWithinDeclaredSizesAndTheRoom) {
   EXPECT_EQ(tree(t / "target"), (std::vector<std::string>{"kicsi.dbf", "nagy.dbf"}));
 }
 
+// A disk without room for the whole extraction says what the whole needs, naming the first
+// entry past the room, not only what the entries up to it need.
+TEST(Zip, AnExtractionWithoutRoomSaysWhatTheWholeNeeds) {
+  TempDir t;
+  t.write("harom.zip", rawZip({{"a.dbf", std::string(3000, 'a')}, {"b.dbf", std::string(3000, 'b')},
+                               {"c.dbf", std::string(3000, 'c')}}));
+  t.mkdir("target");
+  Recorder rec;
+  sys::UNZIP u;
+  u.archivename = t / "harom.zip";
+  u.extractto = t / "target";
+  u.room = std::uint64_t(4000);
+  u.unzipcallback = rec.block();
+  EXPECT_FALSE(u.dounzip());
+  EXPECT_NE(rec.errorText.find("(a művelethez legalább 9 000 bájt kell): a(z) b.dbf már nem fér el (szabad 4000 bájt)"),
+            std::string::npos)
+      << rec.errorText;
+  EXPECT_TRUE(tree(t / "target").empty());
+}
+
 // Another member of the group at work in the shared work folder an archive is extracted into:
 // a folder of the archive the extraction made, swapped for a link to the user's own folder,
 // is never gone through; a work file swapped for a FIFO or a link is never put in place, and
