@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include <QtCore/QCoreApplication>
+
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/value.h"
@@ -15,6 +17,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/events.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window.h"
 #include "platform/sys/path.h"
@@ -211,9 +214,21 @@ std::function<bool()> AreaAttempt::probe() {
   };
 }
 
+// The session ends (a log-out, a shutdown): nobody answers the box any more, and the other
+// workstation may hold on for as long as it likes, while the desktop waits for this program
+// and then kills it, wherever it stands. The wait gives up as its "Kilépés" does, so that
+// the program ends in order and the work in hand is left for the next start to undo. A wait
+// of a helper thread is left to the GUI thread's end.
+void OtherWorkstationWait::endsWithTheSession() const {
+  if (!sessionEnding()) return;
+  if (QCoreApplication::instance() && !gui::isGuiThread()) return;
+  giveUpProgram(what_ + ": a munkamenet véget ért, a program nem várt tovább.");
+}
+
 void OtherWorkstationWait::waited(int hundredths) {
   // The program is ending after a give-up: this wait (the event log's, say) is not awaited.
   if (g_givingUp) leaveProcess(g_giveUpCode);
+  endsWithTheSession();
   waited_ += hundredths;
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
   std::string subject = subjectNow_ ? subjectNow_() : std::string();
@@ -236,6 +251,8 @@ void OtherWorkstationWait::waited(int hundredths) {
   waited_ += static_cast<long>(std::max(0LL, nowHundredths() - shown));
   nextBox_ = waited_ + kNextWaitBox;
   if (answer == 2) giveUpProgram(what_ + ": a várakozást a felhasználó feladta.");
+  // The session ended while the box stood: it answered as its Esc.
+  endsWithTheSession();
   // While the box stood, its modal state kept the windows from input; the wait goes on
   // without it now.
   if (!paused_ && windows) paused_ = std::make_unique<WindowsPaused>(focus);

@@ -45,6 +45,8 @@ class OtherWorkstationWait {
   ~OtherWorkstationWait();
 
  private:
+  void endsWithTheSession() const;
+
   std::string what_;
   std::function<bool()> probe_;
   std::function<std::string()> subjectNow_;

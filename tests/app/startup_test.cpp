@@ -76,6 +76,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "readfault.h"
 #include "returnlines.h"
+#include "sessionend.h"
 #include "platform/sys/files.h"
 #include "slice.h"
 #include "steps.h"
@@ -434,18 +435,19 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_EQ(vexa2::APPMENU(), nullptr);
 }
 
-// The desktop's log-out or shutdown: SIGTERM to this process, returning once the program has
-// read it.
-void signalSessionEnd() {
+// The desktop's log-out or shutdown: SIGTERM to this process (SIGHUP: the terminal it was
+// started from closed), returning once the program has read it.
+void signalSessionEnd(int sig = SIGTERM) {
   const int seen = shell::sessionEndsRead();
-  ::kill(::getpid(), SIGTERM);
+  ::kill(::getpid(), sig);
   EXPECT_TRUE(testwait::untilEvents([&] { return shell::sessionEndsRead() > seen; }));
 }
 
 // The session's end (the desktop's log-out or shutdown sends SIGTERM) ends the program
 // without waiting for a click: at an idle window without the reminder of an invoice still to
 // print (it stays owed, the next start offers it); during a task once the task has ended;
-// at the reminder the box goes as left for later. Each end logs "KILÉPÉS".
+// at the reminder the box goes as left for later. Each end logs "KILÉPÉS". A closed
+// terminal's SIGHUP ends it the same way.
 TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   shell::startUp(t.path());
   shell::shutDown();
@@ -472,21 +474,23 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   const auto boxesHere = std::make_shared<AtTheReminder>();
   kerno::setMessageBoxPresenter(boxesHere);
   shell::closeOnSessionEnd();
-  shell::mainLoopBegins();
   const std::size_t logged = events().size();
-  for (const char* when : {"idle", "during a task", "at the reminder"}) {
+  for (const char* when : {"idle", "during a task", "at the reminder", "idle, SIGHUP", "during a task, SIGHUP"}) {
     SCOPED_TRACE(when);
-    const std::string w = when;
+    std::string w = when;
+    const int sig = w.find("SIGHUP") != std::string::npos ? SIGHUP : SIGTERM;
+    w = w.substr(0, w.find(','));
     shell::startUp(t.path());
+    shell::mainLoopBegins();
     auto app = shell::mainWindow();
     ASSERT_TRUE(app);
     boxesHere->shown.clear();
     const std::size_t before = events().size();
     if (w == "idle") {
-      signalSessionEnd();
+      signalSessionEnd(sig);
     } else if (w == "during a task") {
       shell::MENUTILT();
-      signalSessionEnd();
+      signalSessionEnd(sig);
       EXPECT_FALSE(app->WantToClose()) << "the task goes on";
       EXPECT_EQ(events().size(), before);
       shell::MENUIR();
@@ -518,11 +522,11 @@ TEST_F(Startup, TheSessionsEndLeavesATasksFormAndInputDialogAndEndsTheProgram) {
   shell::startUp(t.path());
   shell::shutDown();
   shell::closeOnSessionEnd();
-  shell::mainLoopBegins();
   for (const char* when : {"form", "input dialog"}) {
     SCOPED_TRACE(when);
     const std::string w = when;
     shell::startUp(t.path());
+    shell::mainLoopBegins();
     auto app = shell::mainWindow();
     ASSERT_TRUE(app);
     const std::size_t before = events().size();
@@ -545,7 +549,7 @@ TEST_F(Startup, TheSessionsEndLeavesATasksFormAndInputDialogAndEndsTheProgram) {
       platform::evalText("afakarb()");
     } else {
       Value answer("x");
-      steps->add(signalSessionEnd);
+      steps->add([] { signalSessionEnd(); });
       steps->start();
       ASSERT_FALSE(shell::MENUTILT());
       answer = kerno::ADATBE(Value("Melyik évre?"), Value("Év:"), Value("2026"), Value("9999"), Value(4));
@@ -653,6 +657,41 @@ TEST_F(Startup, AStartThatWaitsForATableSaysWhichUnderItsSplash) {
   vexa2::setWaitHook(previousWait);
   EXPECT_NE(shown.find("FIZMOD.DBF: a fájl foglalt, kérem várjon!"), std::string::npos) << shown;
   EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+}
+
+// The session's end while a start waits for another workstation that holds the lock byte of
+// every index (before the wait's box and while it is on the screen): the start gives up as
+// "Kilépés" does, within a second's rounds, "KILÉPÉS" logged, and the next start is not
+// refused as a second copy. The event log's indexes and the catalogue's own, which its line
+// needs, are left free: held, the line would wait too, and the program ends without it.
+TEST_F(Startup, TheSessionsEndWhileAStartWaitsForAnIndexEndsTheProgram) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string dataDir = data();
+  for (const auto at : {apptest::SessionEndsAt::WaitsFirstRounds, apptest::SessionEndsAt::TheWaitBox}) {
+    SCOPED_TRACE(at == apptest::SessionEndsAt::TheWaitBox ? "at the box" : "before the box");
+    std::optional<apptest::OtherWorkstation> other;
+    other.emplace([dataDir] {
+      for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".ntx" || name.rfind("esemeny", 0) == 0 || name == "ntx.ntx") continue;
+        const int fd = ::open(e.path().c_str(), O_RDWR);
+        if (fd < 0 || !db::ofdTryLock(fd, db::kOpenLock, 1, true)) throw std::runtime_error("not held");
+      }
+    });
+    ASSERT_TRUE(other->ready());
+    const std::size_t before = events().size();
+    EXPECT_EQ(apptest::sessionEndsInAWait(at, [this] { shell::startUp(t.path()); }), 1);
+    other.reset();
+    const auto now = events();
+    ASSERT_EQ(now.size(), before + 1);
+    EXPECT_EQ(now.back(), "A|KILÉPÉS");
+    shell::startUp(t.path());
+    EXPECT_TRUE(shell::mainWindow()) << "not refused as a second copy";
+    EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+    shell::shutDown();
+  }
 }
 
 TEST_F(Startup, EveryEntryOfTheInstalledMenuCallsATaskTheProgramHas) {
