@@ -109,6 +109,13 @@ void CLEARKEYBUFFER();
 // wheel turns waiting in the queue. For a window that must take its answer only from what
 // is pressed while it is on the screen.
 void dropTypeAhead();
+// Refuses the user's input for the next hs hundredths (on the clock the waits run on, the
+// tests' virtual one while it is on): the keys, clicks and wheel turns pressed meanwhile go
+// nowhere, and so do the keys held down now until they are let go (their repeats
+// included). For a window that comes up unasked, whose first moment's keys were meant for
+// the window behind it, and for the window behind one that went by itself, whose next keys
+// were meant for the one that went.
+void refuseInputFor(int hs);
 // Dispatches every event pending now (Qt's included), dropping the listed codes; no wait.
 void YIELDEVENTLOOP(const std::vector<int>& skipCodes = {});
 // Takes and dispatches at most one event, waiting for it at most maxWaitHs (0: only one

@@ -10,10 +10,15 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <set>
+
 #include "platform/gui/events.h"
 #include "platform/gui/ownership.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/native.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window.h"
 
 namespace platform::gui {
@@ -46,6 +51,51 @@ int keyFlags(Qt::KeyboardModifiers m) {
 // Set while dropTypeAhead delivers the input Qt held back: it goes nowhere.
 bool g_dropInput = false;
 
+// The refusal of refuseInputFor: from when until when (hundredths on the clock it was set
+// on), and the keys that were held down as it began. The keys down now are followed by their
+// presses and releases (a held key's repeats come as presses marked so).
+struct Refusal {
+  bool onVirtual = false;
+  long long from = 0, until = 0;
+  std::set<int> heldOver;
+};
+Refusal g_refusal;
+std::set<int> g_keysDown;
+
+long long inputClock() {
+  if (virtualTime()) return virtualNow();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
+}
+
+// Follows which keys are down, from every key event the window system delivers (also those
+// that go nowhere).
+void noteKey(const QEvent* e) {
+  const QEvent::Type t = e->type();
+  if (t != QEvent::KeyPress && t != QEvent::KeyRelease) return;
+  const auto* ke = static_cast<const QKeyEvent*>(e);
+  if (ke->isAutoRepeat()) return;
+  if (t == QEvent::KeyPress) g_keysDown.insert(ke->key());
+  else g_keysDown.erase(ke->key());
+}
+
+// Whether the user's input event goes nowhere: pressed while a refusal runs, or a key held
+// over from its beginning (until it is let go).
+bool refused(QEvent* e) {
+  const QEvent::Type t = e->type();
+  if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
+    auto* ke = static_cast<QKeyEvent*>(e);
+    const int k = ke->key();
+    if (g_refusal.heldOver.count(k)) {
+      if (t == QEvent::KeyRelease && !ke->isAutoRepeat()) g_refusal.heldOver.erase(k);
+      return true;
+    }
+  }
+  if (g_refusal.onVirtual != virtualTime()) return false;
+  const long long now = inputClock();
+  return now >= g_refusal.from && now < g_refusal.until;
+}
+
 bool isUserInput(QEvent::Type t) {
   switch (t) {
     case QEvent::ShortcutOverride:
@@ -67,11 +117,16 @@ class InputTranslation : public QObject {
   using QObject::QObject;
 
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (!partOfReplay(o, e)) noteKey(e);
     if (g_dropInput && isUserInput(e->type())) {
       e->accept();
       return true;
     }
     if (partOfReplay(o, e) || !o->isWidgetType()) return false;
+    if (isUserInput(e->type()) && refused(e)) {
+      e->accept();
+      return true;
+    }
     auto* widget = static_cast<QWidget*>(o);
     switch (e->type()) {
       case QEvent::ShortcutOverride: {
@@ -248,6 +303,14 @@ void dropTypeAhead() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   REMOVEEVENT({ev::Keyboard, ev::LbDown, ev::LbDblClick, ev::RbDown, ev::LbUp, ev::RbUp, ev::LbClick, ev::RbClick,
                ev::Wheel});
+}
+
+void refuseInputFor(int hs) {
+  assertGuiThread();
+  g_refusal.onVirtual = virtualTime();
+  g_refusal.from = inputClock();
+  g_refusal.until = g_refusal.from + std::max(0, hs);
+  g_refusal.heldOver = g_keysDown;
 }
 
 void installInputTranslation() {
