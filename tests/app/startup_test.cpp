@@ -60,6 +60,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/threads.h"
 #include "platform/db/ntx.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/oscause.h"
@@ -78,6 +79,7 @@
 #include "returnlines.h"
 #include "sessionend.h"
 #include "platform/sys/files.h"
+#include "platform/sys/winapi.h"
 #include "slice.h"
 #include "steps.h"
 #include "openwindow.h"
@@ -657,6 +659,60 @@ TEST_F(Startup, AStartThatWaitsForATableSaysWhichUnderItsSplash) {
   vexa2::setWaitHook(previousWait);
   EXPECT_NE(shown.find("FIZMOD.DBF: a fájl foglalt, kérem várjon!"), std::string::npos) << shown;
   EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+}
+
+// A start that waits for an index another workstation holds names the table the index
+// belongs to by its file (the index catalogue's own index is the catalogue's, opened by a
+// check under another alias), and the other workstation where the register knows it: the
+// only other one that has the table open.
+TEST_F(Startup, TheWaitBoxOfAStartNamesTheIndexsTableAndTheWorkstationHoldingIt) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string dataDir = data();
+  struct Case {
+    const char* index;
+    bool tableOpen;     // the other workstation's program has the index's table open
+    std::string told;   // how the box begins
+    std::string after;  // what follows the other's process number ("" no process named)
+  };
+  const std::string named = " a(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
+  const std::vector<Case> cases = {
+      {"ntx.ntx", false, "A(z) NTX tábla indexét (ntx.ntx) egy másik munkaállomás éppen használja, a program vár", ""},
+      {"ntx.ntx", true, "A(z) NTX tábla indexét (ntx.ntx)" + named, ". folyamata ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    std::optional<apptest::OtherWorkstation> other;
+    const std::string index = dataDir + c.index;
+    other.emplace([&c, index, dataDir] {
+      if (c.tableOpen) db::DBUSEAREA(true, std::nullopt, dataDir + "ntx", "NTX", true, true);
+      const int fd = ::open(index.c_str(), O_RDWR);
+      if (fd < 0 || !db::ofdTryLock(fd, db::kOpenLock, 1, true)) throw std::runtime_error("not held");
+    });
+    ASSERT_TRUE(other->ready());
+    struct LetGoAtTheBox : apptest::BoxRecorder {
+      std::function<void()> letGo;
+      int show(const kerno::MessageBoxRequest& box) override {
+        shown.push_back(box);
+        if (box.title == "Várakozás egy másik munkaállomásra") letGo();
+        return box.defaultButton;
+      }
+    };
+    auto seen = std::make_shared<LetGoAtTheBox>();
+    seen->letGo = [&] { other.reset(); };
+    kerno::setMessageBoxPresenter(seen);
+    platform::setVirtualTime(true);
+    shell::startUp(t.path());
+    platform::setVirtualTime(false);
+    kerno::setMessageBoxPresenter(boxes);
+    shell::shutDown();
+    std::string waitBox;
+    for (const auto& b : seen->shown)
+      if (b.title == "Várakozás egy másik munkaállomásra") waitBox = b.text;
+    EXPECT_EQ(waitBox.rfind(c.told, 0), 0u) << waitBox;
+    if (!c.after.empty()) EXPECT_NE(waitBox.find(c.after), std::string::npos) << waitBox;
+  }
 }
 
 // The session's end while a start waits for another workstation that holds the lock byte of
