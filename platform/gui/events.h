@@ -104,6 +104,14 @@ bool PostAppEvent(int code, Value mp1 = {}, Value mp2 = {}, ObjectPtr target = {
 void REMOVEEVENT(const std::vector<int>& codes);
 // Drops the pending key events only.
 void CLEARKEYBUFFER();
+// Appends an event ahead of the user's input still waiting (keys, clicks, wheel turns): a
+// focus change the program made, handled before the keys typed ahead of it reach the window
+// that got the focus. Callable from any thread.
+bool PostAppEventAheadOfInput(int code, Value mp1 = {}, Value mp2 = {}, ObjectPtr target = {});
+// Drops the pending key events but the characters typed: a focus move leaves the repeats of a
+// key that moves the focus (a held Tab or Down) behind, and the text typed ahead for the next
+// field (each key goes to the field with the focus when it is taken).
+void dropKeysButCharacters();
 // Drops the input typed or clicked before now that nothing has read yet: what Qt held back
 // while a wait took no user input (delivered into nothing here) and the keys, clicks and
 // wheel turns waiting in the queue. For a window that must take its answer only from what

@@ -2,6 +2,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QResizeEvent>
@@ -112,6 +113,21 @@ bool isUserInput(QEvent::Type t) {
   }
 }
 
+// The keys waiting in the queue that were typed into another widget of the focus widget's
+// window go to the focus widget (a window opened since, a box, is not given them).
+void keysTypedAheadTo(QWidget* focus) {
+  Window* w = Window::fromWidget(focus);
+  auto target = w ? w->weak_from_this().lock() : nullptr;
+  if (!target) return;
+  forEachPending([&](QueuedEvent& q) {
+    if (q.code != ev::Keyboard || !q.native || !q.native->event || q.native->event->type() != QEvent::KeyPress) return;
+    auto* typedInto = qobject_cast<QWidget*>(q.native->receiver.data());
+    if (!typedInto || typedInto == focus || typedInto->window() != focus->window()) return;
+    q.target = target;
+    q.native->receiver = focus;
+  });
+}
+
 class InputTranslation : public QObject {
  public:
   using QObject::QObject;
@@ -179,7 +195,14 @@ class InputTranslation : public QObject {
       case QEvent::FocusIn:
       case QEvent::FocusOut: {
         Window* w = Window::fromWidget(widget);
-        if (w) queue(e->type() == QEvent::FocusIn ? ev::SetInputFocus : ev::KillInputFocus, {}, {}, w, nullptr, nullptr);
+        // The program moved the focus (a Tab, Enter or Down it carried out): the keys typed
+        // ahead into the field it left belong to the one it gave the focus, as they would had
+        // they come one by one, and that field takes the focus before them. A click moves it
+        // where the user clicked, after what was typed before.
+        const bool byProgram = static_cast<QFocusEvent*>(e)->reason() == Qt::OtherFocusReason;
+        if (byProgram && e->type() == QEvent::FocusIn) keysTypedAheadTo(widget);
+        if (w) queue(e->type() == QEvent::FocusIn ? ev::SetInputFocus : ev::KillInputFocus, {}, {}, w, nullptr, nullptr,
+                     byProgram);
         return false;
       }
       case QEvent::WindowActivate:
@@ -230,7 +253,9 @@ class InputTranslation : public QObject {
     return Value::array({q.x, q.y});
   }
 
-  static void queue(int code, Value mp1, Value mp2, Window* w, QWidget* receiver, QEvent* original) {
+  // aheadOfInput: a focus change, handled before the input typed ahead of it.
+  static void queue(int code, Value mp1, Value mp2, Window* w, QWidget* receiver, QEvent* original,
+                    bool aheadOfInput = false) {
     // A window not held by a shared pointer cannot be a target; its input stays Qt's.
     auto target = w->weak_from_this().lock();
     if (!target) return;
@@ -241,7 +266,8 @@ class InputTranslation : public QObject {
       n->event.reset(original->clone());
       q.native = std::move(n);
     }
-    enqueue(std::move(q));
+    if (aheadOfInput) enqueueAheadOfInput(std::move(q));
+    else enqueue(std::move(q));
   }
 
   bool mouse(QWidget* widget, QMouseEvent* me) {
