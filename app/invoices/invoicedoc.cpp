@@ -9,6 +9,7 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
+#include "app/upkeep/vedo.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -301,22 +302,49 @@ std::string numberRanges(std::vector<std::pair<double, std::string>> numbers) {
 
 bool isIssuedKind(const OwedPrint& p) { return !isOwedKind(p.status); }
 
-bool holdOwedPrint(long recno, bool wait, OwedOutcome* why) {
+namespace {
+
+// Takes the lock of the owed document at that record of szlafej for its print, telling
+// nobody: Printed when held, else why not (szlafej on the record).
+OwedOutcome holdQuietly(long recno, bool wait) {
   db::DBSELECTAREA("SZLAFEJ");
   db::DBGOTO(recno);
-  if (!(wait ? kerno::REC_LOCK() : db::DBRLOCK(recno))) {
-    kerno::MYMSGBOX("A(z) " + owedName(owedHere()) + " nyomtatását közben egy másik munkahelyen elkezdték.");
-    if (why) *why = OwedOutcome::BeingPrinted;
-    return false;
-  }
+  if (!(wait ? kerno::REC_LOCK() : db::DBRLOCK(recno))) return OwedOutcome::BeingPrinted;
   // Read under the lock: another workstation may have printed it since it was seen.
   if (num("STJEL") != printMark::Owed) {
     db::DBRUNLOCK(recno);
-    kerno::MYMSGBOX("A(z) " + owedName(owedHere()) + " közben egy másik munkahelyen kinyomtatták.");
-    if (why) *why = OwedOutcome::PrintedElsewhere;
-    return false;
+    return OwedOutcome::PrintedElsewhere;
   }
-  return true;
+  return OwedOutcome::Printed;
+}
+
+// What the clerk reads of owed documents another workstation took meanwhile: one sentence
+// for all of them, a range named as one ("20 számlát (111-130/2027) …"), never a box each.
+void tellTakenElsewhere(const std::vector<OwedPrint>& taken, OwedOutcome why) {
+  if (taken.empty()) return;
+  const bool printing = why == OwedOutcome::BeingPrinted;
+  if (taken.size() == 1) {
+    kerno::MYMSGBOX("A(z) " + owedName(taken.front()) +
+                    (printing ? " nyomtatását közben egy másik munkahelyen elkezdték."
+                              : " közben egy másik munkahelyen kinyomtatták."));
+    return;
+  }
+  std::vector<std::pair<double, std::string>> numbers;
+  for (const OwedPrint& p : taken) numbers.emplace_back(p.number, p.year);
+  const std::string which = std::to_string(taken.size()) + " számla (" + numberRanges(numbers) + ")";
+  kerno::MYMSGBOX(printing ? which + " nyomtatását közben egy másik munkahelyen elkezdték."
+                           : std::to_string(taken.size()) + " számlát (" + numberRanges(numbers) +
+                                 ") közben egy másik munkahelyen kinyomtattak.");
+}
+
+}  // namespace
+
+bool holdOwedPrint(long recno, bool wait, OwedOutcome* why) {
+  const OwedOutcome held = holdQuietly(recno, wait);
+  if (held == OwedOutcome::Printed) return true;
+  tellTakenElsewhere({owedHere()}, held);
+  if (why) *why = held;
+  return false;
 }
 
 OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress, bool wait) {
@@ -339,10 +367,12 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
     for (const Held& h : held) db::DBRUNLOCK(h.recno);
   };
   // Each stays locked from before the print until it is marked printed, so that no other
-  // workstation prints it too.
+  // workstation prints it too. Those another took meanwhile are told together.
+  std::vector<OwedPrint> beingPrinted, printedElsewhere;
   for (const long recno : recnos) {
-    OwedOutcome why = OwedOutcome::Printed;
-    if (!holdOwedPrint(recno, wait, &why)) {
+    const OwedOutcome why = holdQuietly(recno, wait);
+    if (why != OwedOutcome::Printed) {
+      (why == OwedOutcome::BeingPrinted ? beingPrinted : printedElsewhere).push_back(owedHere());
       if (left == OwedOutcome::Printed || why == OwedOutcome::BeingPrinted) left = why;
       continue;
     }
@@ -350,6 +380,8 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
     held.push_back({recno, p, num("ESORSZ"), isOwedKind(p.status) ? copyKind(p.status) : text("ELOJEL") == "1" ? 2 : 1,
                     std::max(1, static_cast<int>(num("PLD_SZ"))), static_cast<int>(num("MAS_SZ"))});
   }
+  tellTakenElsewhere(beingPrinted, OwedOutcome::BeingPrinted);
+  tellTakenElsewhere(printedElsewhere, OwedOutcome::PrintedElsewhere);
   if (held.empty()) {
     if (progress) progress->stop();
     return left;
@@ -406,8 +438,15 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
 }
 
 void offerOwedPrints() {
+  // A workstation in a protected task (an invoice print among them) may be printing these
+  // very documents: its range print issued them all first and marks each as it prints.
+  // Offered here, they would print twice as originals; the next start offers what it leaves.
+  if (upkeep::protectedTaskElsewhere()) return;
   const std::vector<OwedPrint> owed = owedPrints();
   if (owed.empty()) return;
+  // The questions come up unasked (at the start, after a task): a key meant for the window
+  // behind answers none of them.
+  const kerno::FreshAnswerBoxes unasked;
   const shell::SelectedAreaGuard back;
   const std::vector<int> before = db::Workspace::current().usedAreas();
   const shell::ScopeExit closeOpened([&] {

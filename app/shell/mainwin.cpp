@@ -80,7 +80,14 @@ std::string mainTitle() {
 
 std::shared_ptr<vexa2::kvSdiApp> mainWindow() { return mainSlot(); }
 
+namespace {
+bool g_closeAsked = false, g_mainLoop = false;
+}  // namespace
+
 void destroyMainWindow() {
+  // The run's main loop is over with its window: a program started again in the same process
+  // is at its start until its own loop begins.
+  g_mainLoop = false;
   if (auto app = mainSlot()) {
     // Destroyed, it is no longer the application object: a program started again in the
     // same process does not find the ended window (and its destroyed menu).
@@ -148,7 +155,6 @@ bool unprintedInvoicesExist() {
 namespace {
 
 int g_closePipe[2] = {-1, -1};
-bool g_closeAsked = false, g_mainLoop = false;
 bool g_reminding = false;  // the close handler's reminder is on screen
 int g_sessionEnds = 0;     // the session ends read so far
 
@@ -199,6 +205,9 @@ void closeOnSessionEnd() {
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
+  // The terminal the program was started from closed, or a session that ends so: the same
+  // end, not the kill that would leave the work in hand for the next start's undo.
+  ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 void mainLoopBegins() {

@@ -41,11 +41,13 @@ bool KILEPFUN(bool force = false, bool tablesReady = true, bool remind = true);
 // answers no.
 bool unprintedInvoicesExist();
 
-// A session that ends (the desktop's log-out or shutdown sends SIGTERM) or Ctrl+C in the
-// terminal that started the program (SIGINT) closes it as the window's close does, without
+// A session that ends (the desktop's log-out or shutdown sends SIGTERM), Ctrl+C in the
+// terminal that started the program (SIGINT) or that terminal closed (SIGHUP) closes it as
+// the window's close does, without
 // the question and without the reminder (what is owed is offered at the next start), the
 // event "KILÉPÉS" logged all the same; at the reminder the box goes as left for later. While
-// a menu task runs it waits for the task's end (taskEnded), as that close does. Asked for
+// a menu task runs it waits for the task's end (taskEnded), as that close does; a wait for
+// another workstation gives up as its "Kilépés" does (the program ends there). Asked for
 // before the main loop runs (during the start), it is done as the loop begins
 // (mainLoopBegins).
 void closeOnSessionEnd();

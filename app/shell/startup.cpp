@@ -417,6 +417,21 @@ int endByErrorHandler(const std::exception& ex) {
 
 }  // namespace
 
+void endOnGiveUp() {
+  // Giving up a wait for another workstation ends the program where the wait stands (the
+  // library does not unwind the work in hand, which the next start's journal undoes): the
+  // event log says so as a window's close does, and the single-copy marker goes, so that
+  // the next start is not refused.
+  // The marker goes first: a wait in the log's append ends the program at once.
+  kerno::addGiveUpProcedure([] { EESEMIR(std::string("A"), std::string("KILÉPÉS")); });
+  kerno::addGiveUpProcedure([] {
+    if (run().markerHeld) {
+      releaseRunningMarker(run().baseDir + kMarkerFile);
+      run().markerHeld = false;
+    }
+  });
+}
+
 int MAIN() {
   // The program works in its own folder however it was started (from the desktop's menu, or
   // from a terminal standing in another folder): started elsewhere it would make a second,
@@ -437,18 +452,7 @@ int MAIN() {
   }
   int code = 0;
   closeOnSessionEnd();
-  // Giving up a wait for another workstation ends the program where the wait stands (the
-  // library does not unwind the work in hand, which the next start's journal undoes): the
-  // event log says so as a window's close does, and the single-copy marker goes, so that
-  // the next start is not refused.
-  // The marker goes first: a wait in the log's append ends the program at once.
-  kerno::addGiveUpProcedure([] { EESEMIR(std::string("A"), std::string("KILÉPÉS")); });
-  kerno::addGiveUpProcedure([] {
-    if (run().markerHeld) {
-      releaseRunningMarker(run().baseDir + kMarkerFile);
-      run().markerHeld = false;
-    }
-  });
+  endOnGiveUp();
   try {
     {
       // What another workstation waiting for a table this start holds is told.

@@ -22,6 +22,10 @@ void startUp(const std::string& baseDir);
 // splash gone, the tables closed.
 void shutDown();
 
+// What giving up a wait for another workstation does before the process ends: "KILÉPÉS"
+// in the event log, the single-copy marker let go. MAIN adds it once.
+void endOnGiveUp();
+
 // MAIN(): the whole run in the current directory: startUp, the event loop, shutDown. The
 // exit code: 0 after a regular exit, not 0 when the start stopped (its message shown).
 int MAIN();

@@ -503,7 +503,10 @@ bool kvAccelerator::ShiftFocus(const Value& direction, const ObjectPtr& given) {
   const ObjectPtr form = host();
   setLastFocus(form, target);
   KVSETFOCUS(target);
-  gui::REMOVEEVENT({ev::Keyboard});
+  // The keys waiting are dropped, but for the characters typed ahead: they belong to the
+  // field the focus moves to (a year typed fast after the Tab into it), and a held Tab or
+  // Down does not race on through the form.
+  gui::dropKeysButCharacters();
   // Moving the focus may already have queued the two focus events; a control must hear
   // each of them once, or it would validate twice on leaving.
   auto queued = [](int code, const ObjectPtr& to) {
@@ -511,8 +514,10 @@ bool kvAccelerator::ShiftFocus(const Value& direction, const ObjectPtr& given) {
       if (e.code == code && e.target == to) return true;
     return false;
   };
-  if (losing && !queued(ev::KillInputFocus, losing)) gui::PostAppEvent(ev::KillInputFocus, Value(), Value(), losing);
-  if (!queued(ev::SetInputFocus, target)) gui::PostAppEvent(ev::SetInputFocus, Value(), Value(), target);
+  // Both ahead of the characters typed ahead, which find the new field ready for them.
+  if (losing && !queued(ev::KillInputFocus, losing))
+    gui::PostAppEventAheadOfInput(ev::KillInputFocus, Value(), Value(), losing);
+  if (!queued(ev::SetInputFocus, target)) gui::PostAppEventAheadOfInput(ev::SetInputFocus, Value(), Value(), target);
   return true;
 }
 

@@ -169,6 +169,56 @@ bool PostAppEvent(int code, Value mp1, Value mp2, ObjectPtr target) {
 
 namespace {
 
+bool isInput(int code) {
+  switch (code) {
+    case ev::Keyboard:
+    case ev::LbDown:
+    case ev::LbUp:
+    case ev::LbClick:
+    case ev::LbDblClick:
+    case ev::RbDown:
+    case ev::RbUp:
+    case ev::RbClick:
+    case ev::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void enqueueAheadOfInput(QueuedEvent e) {
+  auto& q = queue();
+  {
+    std::lock_guard lock(q.mutex);
+    const auto at = std::find_if(q.events.begin(), q.events.end(), [](const QueuedEvent& p) { return isInput(p.code); });
+    q.events.insert(at, std::move(e));
+  }
+  wakeGui();
+}
+
+void forEachPending(const std::function<void(QueuedEvent&)>& visit) {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  for (QueuedEvent& e : q.events) visit(e);
+}
+
+bool PostAppEventAheadOfInput(int code, Value mp1, Value mp2, ObjectPtr target) {
+  enqueueAheadOfInput(QueuedEvent{code, std::move(mp1), std::move(mp2), std::move(target), nullptr});
+  return true;
+}
+
+void dropKeysButCharacters() {
+  auto& q = queue();
+  std::lock_guard lock(q.mutex);
+  std::erase_if(q.events, [](const QueuedEvent& e) {
+    return e.code == ev::Keyboard && !(e.mp1.isNumber() && e.mp1.num() >= 32 && e.mp1.num() < 256);
+  });
+}
+
+namespace {
+
 bool g_taskRunning = false;
 bool g_busyShown = false;
 

@@ -104,11 +104,26 @@ bool PostAppEvent(int code, Value mp1 = {}, Value mp2 = {}, ObjectPtr target = {
 void REMOVEEVENT(const std::vector<int>& codes);
 // Drops the pending key events only.
 void CLEARKEYBUFFER();
+// Appends an event ahead of the user's input still waiting (keys, clicks, wheel turns): a
+// focus change the program made, handled before the keys typed ahead of it reach the window
+// that got the focus. Callable from any thread.
+bool PostAppEventAheadOfInput(int code, Value mp1 = {}, Value mp2 = {}, ObjectPtr target = {});
+// Drops the pending key events but the characters typed: a focus move leaves the repeats of a
+// key that moves the focus (a held Tab or Down) behind, and the text typed ahead for the next
+// field (each key goes to the field with the focus when it is taken).
+void dropKeysButCharacters();
 // Drops the input typed or clicked before now that nothing has read yet: what Qt held back
 // while a wait took no user input (delivered into nothing here) and the keys, clicks and
 // wheel turns waiting in the queue. For a window that must take its answer only from what
 // is pressed while it is on the screen.
 void dropTypeAhead();
+// Refuses the user's input for the next hs hundredths (on the clock the waits run on, the
+// tests' virtual one while it is on): the keys, clicks and wheel turns pressed meanwhile go
+// nowhere, and so do the keys held down now until they are let go (their repeats
+// included). For a window that comes up unasked, whose first moment's keys were meant for
+// the window behind it, and for the window behind one that went by itself, whose next keys
+// were meant for the one that went.
+void refuseInputFor(int hs);
 // Dispatches every event pending now (Qt's included), dropping the listed codes; no wait.
 void YIELDEVENTLOOP(const std::vector<int>& skipCodes = {});
 // Takes and dispatches at most one event, waiting for it at most maxWaitHs (0: only one

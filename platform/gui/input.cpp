@@ -2,6 +2,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QResizeEvent>
@@ -10,10 +11,15 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <set>
+
 #include "platform/gui/events.h"
 #include "platform/gui/ownership.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/native.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window.h"
 
 namespace platform::gui {
@@ -46,6 +52,51 @@ int keyFlags(Qt::KeyboardModifiers m) {
 // Set while dropTypeAhead delivers the input Qt held back: it goes nowhere.
 bool g_dropInput = false;
 
+// The refusal of refuseInputFor: from when until when (hundredths on the clock it was set
+// on), and the keys that were held down as it began. The keys down now are followed by their
+// presses and releases (a held key's repeats come as presses marked so).
+struct Refusal {
+  bool onVirtual = false;
+  long long from = 0, until = 0;
+  std::set<int> heldOver;
+};
+Refusal g_refusal;
+std::set<int> g_keysDown;
+
+long long inputClock() {
+  if (virtualTime()) return virtualNow();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
+}
+
+// Follows which keys are down, from every key event the window system delivers (also those
+// that go nowhere).
+void noteKey(const QEvent* e) {
+  const QEvent::Type t = e->type();
+  if (t != QEvent::KeyPress && t != QEvent::KeyRelease) return;
+  const auto* ke = static_cast<const QKeyEvent*>(e);
+  if (ke->isAutoRepeat()) return;
+  if (t == QEvent::KeyPress) g_keysDown.insert(ke->key());
+  else g_keysDown.erase(ke->key());
+}
+
+// Whether the user's input event goes nowhere: pressed while a refusal runs, or a key held
+// over from its beginning (until it is let go).
+bool refused(QEvent* e) {
+  const QEvent::Type t = e->type();
+  if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
+    auto* ke = static_cast<QKeyEvent*>(e);
+    const int k = ke->key();
+    if (g_refusal.heldOver.count(k)) {
+      if (t == QEvent::KeyRelease && !ke->isAutoRepeat()) g_refusal.heldOver.erase(k);
+      return true;
+    }
+  }
+  if (g_refusal.onVirtual != virtualTime()) return false;
+  const long long now = inputClock();
+  return now >= g_refusal.from && now < g_refusal.until;
+}
+
 bool isUserInput(QEvent::Type t) {
   switch (t) {
     case QEvent::ShortcutOverride:
@@ -62,16 +113,36 @@ bool isUserInput(QEvent::Type t) {
   }
 }
 
+// The keys waiting in the queue that were typed into another widget of the focus widget's
+// window go to the focus widget (a window opened since, a box, is not given them).
+void keysTypedAheadTo(QWidget* focus) {
+  Window* w = Window::fromWidget(focus);
+  auto target = w ? w->weak_from_this().lock() : nullptr;
+  if (!target) return;
+  forEachPending([&](QueuedEvent& q) {
+    if (q.code != ev::Keyboard || !q.native || !q.native->event || q.native->event->type() != QEvent::KeyPress) return;
+    auto* typedInto = qobject_cast<QWidget*>(q.native->receiver.data());
+    if (!typedInto || typedInto == focus || typedInto->window() != focus->window()) return;
+    q.target = target;
+    q.native->receiver = focus;
+  });
+}
+
 class InputTranslation : public QObject {
  public:
   using QObject::QObject;
 
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (!partOfReplay(o, e)) noteKey(e);
     if (g_dropInput && isUserInput(e->type())) {
       e->accept();
       return true;
     }
     if (partOfReplay(o, e) || !o->isWidgetType()) return false;
+    if (isUserInput(e->type()) && refused(e)) {
+      e->accept();
+      return true;
+    }
     auto* widget = static_cast<QWidget*>(o);
     switch (e->type()) {
       case QEvent::ShortcutOverride: {
@@ -124,7 +195,14 @@ class InputTranslation : public QObject {
       case QEvent::FocusIn:
       case QEvent::FocusOut: {
         Window* w = Window::fromWidget(widget);
-        if (w) queue(e->type() == QEvent::FocusIn ? ev::SetInputFocus : ev::KillInputFocus, {}, {}, w, nullptr, nullptr);
+        // The program moved the focus (a Tab, Enter or Down it carried out): the keys typed
+        // ahead into the field it left belong to the one it gave the focus, as they would had
+        // they come one by one, and that field takes the focus before them. A click moves it
+        // where the user clicked, after what was typed before.
+        const bool byProgram = static_cast<QFocusEvent*>(e)->reason() == Qt::OtherFocusReason;
+        if (byProgram && e->type() == QEvent::FocusIn) keysTypedAheadTo(widget);
+        if (w) queue(e->type() == QEvent::FocusIn ? ev::SetInputFocus : ev::KillInputFocus, {}, {}, w, nullptr, nullptr,
+                     byProgram);
         return false;
       }
       case QEvent::WindowActivate:
@@ -175,7 +253,9 @@ class InputTranslation : public QObject {
     return Value::array({q.x, q.y});
   }
 
-  static void queue(int code, Value mp1, Value mp2, Window* w, QWidget* receiver, QEvent* original) {
+  // aheadOfInput: a focus change, handled before the input typed ahead of it.
+  static void queue(int code, Value mp1, Value mp2, Window* w, QWidget* receiver, QEvent* original,
+                    bool aheadOfInput = false) {
     // A window not held by a shared pointer cannot be a target; its input stays Qt's.
     auto target = w->weak_from_this().lock();
     if (!target) return;
@@ -186,7 +266,8 @@ class InputTranslation : public QObject {
       n->event.reset(original->clone());
       q.native = std::move(n);
     }
-    enqueue(std::move(q));
+    if (aheadOfInput) enqueueAheadOfInput(std::move(q));
+    else enqueue(std::move(q));
   }
 
   bool mouse(QWidget* widget, QMouseEvent* me) {
@@ -248,6 +329,14 @@ void dropTypeAhead() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   REMOVEEVENT({ev::Keyboard, ev::LbDown, ev::LbDblClick, ev::RbDown, ev::LbUp, ev::RbUp, ev::LbClick, ev::RbClick,
                ev::Wheel});
+}
+
+void refuseInputFor(int hs) {
+  assertGuiThread();
+  g_refusal.onVirtual = virtualTime();
+  g_refusal.from = inputClock();
+  g_refusal.until = g_refusal.from + std::max(0, hs);
+  g_refusal.heldOver = g_keysDown;
 }
 
 void installInputTranslation() {

@@ -4,6 +4,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace platform::gui {
@@ -19,6 +20,12 @@ bool replayNative(const NativeEvent& n);
 // The event being dispatched now on the GUI thread (nullptr outside a dispatch or when it
 // has no Qt original).
 const NativeEvent* currentNative();
+
+struct QueuedEvent;
+// Queues a focus change ahead of the user's input still waiting (PostAppEventAheadOfInput).
+void enqueueAheadOfInput(QueuedEvent e);
+// Visits the events waiting in the queue, in order, under its lock.
+void forEachPending(const std::function<void(QueuedEvent&)>& visit);
 
 // Installs the application event filter that translates Qt input into queued events.
 void installInputTranslation();

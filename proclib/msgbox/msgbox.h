@@ -42,12 +42,15 @@ struct MessageBoxRequest {
   long colour = 1;          // text colour
   bool focusFrame = false;  // the buttons show the edit focus frame
   bool sameWidth = true;    // every button as wide as the longest caption
-  // Only what is pressed while the box is on the screen answers it: keys typed and clicks
-  // made before it appeared (a clerk typing on into a form that a wait holds up) are
-  // dropped as it opens.
+  // The box comes up unasked: only what is pressed while it is on the screen answers it.
+  // Keys typed and clicks made before it appeared (a clerk typing on into a form that a wait
+  // holds up) are dropped as it opens, so is what is pressed in its first half second and a
+  // key held down from before, and no single letter answers it (Alt with the letter, or a
+  // click, does).
   bool freshAnswer = false;
   // Polled while the box is on the screen: true ends it as its default button would (the
-  // wait for another workstation that the other let go of meanwhile). Empty: never.
+  // wait for another workstation that the other let go of meanwhile). Empty: never. The
+  // window behind a box that went so takes no input for half a second.
   std::function<bool()> over;
 };
 
@@ -67,7 +70,7 @@ class BoxesEndWhen {
 
 // While one lives on this thread, the boxes shown take their answer only from what is
 // pressed while they are on the screen (MessageBoxRequest::freshAnswer): the wait for
-// another workstation comes up unasked in the middle of typing.
+// another workstation and the start's owed print come up unasked in the middle of typing.
 class FreshAnswerBoxes {
  public:
   FreshAnswerBoxes();

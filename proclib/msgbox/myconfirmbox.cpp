@@ -41,6 +41,9 @@ constexpr double LineSpacing = 2;
 constexpr const char* ButtonFont = "8.Helvetica";
 constexpr const char* DefaultTextFont = "8.Helvetica";
 constexpr const char* ReferenceCaption = "Abbrechen";
+// Hundredths of a second a box that comes up unasked takes no input, and the window behind a
+// box that went by itself neither.
+constexpr int kUnaskedPause = 50;
 
 // The system message row of a button-set code; 0 for a code that has none.
 int captionRow(int code) {
@@ -399,7 +402,9 @@ int runConfirmBox(const MessageBoxRequest& req) {
       --len;
     }
     hotKeys.push_back({altCode, static_cast<int>(i) + 1});
-    hotKeys.push_back({plainCode, static_cast<int>(i) + 1});
+    // A box that came up unasked takes no single letter: the clerk typing on into the form
+    // behind it would answer it unseen (the "k" of a word giving up a wait, the program ended).
+    if (!req.freshAnswer) hotKeys.push_back({plainCode, static_cast<int>(i) + 1});
     if (len > longestLen) {
       longest = caption;
       longestLen = len;
@@ -515,12 +520,18 @@ int runConfirmBox(const MessageBoxRequest& req) {
   // Let the window system activate the box, so that the focus is on the button before the
   // first key is read; what the user typed meanwhile waits in the queue.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  if (req.freshAnswer) gui::dropTypeAhead();
+  if (req.freshAnswer) {
+    gui::dropTypeAhead();
+    // Nobody reads a box in its first moment: what is pressed then, and a key held down from
+    // before, was meant for the form behind it.
+    gui::refuseInputFor(kUnaskedPause);
+  }
 
   t_openBoxes.push_back(box);
   struct Opened {
     ~Opened() { t_openBoxes.pop_back(); }
   } opened;
+  bool wentByItself = false;
   while (!st->exit && box->Status() == 1 && !gui::sessionEnding()) {
     Value mp1, mp2;
     ObjectPtr target;
@@ -528,6 +539,7 @@ int runConfirmBox(const MessageBoxRequest& req) {
     const int code = gui::AppEvent(mp1, mp2, target, req.over ? 10 : 0);
     if (req.over && req.over()) {
       st->select = req.defaultButton;
+      wentByItself = true;
       break;
     }
     if (code == 0) continue;
@@ -561,6 +573,9 @@ int runConfirmBox(const MessageBoxRequest& req) {
     // that it does not stay behind whatever the window manager activates next.
     gui::SetAppFocus(owner);
   }
+  // Gone by itself, the box leaves the clerk's next keys without their window: the Return
+  // meant for its default must not reach the form behind it.
+  if (wentByItself) gui::refuseInputFor(kUnaskedPause);
   gui::resumeTaskBusy();  // the task that asked works on
   return st->select;
 }

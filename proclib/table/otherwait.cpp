@@ -8,13 +8,17 @@
 #include <mutex>
 #include <vector>
 
+#include <QtCore/QCoreApplication>
+
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/events.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window.h"
 #include "platform/sys/path.h"
@@ -128,7 +132,7 @@ std::string keptLocked() {
     const db::WorkArea* a = ws.area(n);
     if (!a || !a->shared()) continue;
     if (a->fileLocked()) {
-      parts.push_back("a(z) " + a->alias() + " táblát");
+      parts.push_back("a(z) " + detail::tableName(*a) + " táblát");
       continue;
     }
     const std::vector<long> records = a->lockList();
@@ -142,7 +146,7 @@ std::string keptLocked() {
         list += (i ? ", " : "") + std::to_string(records[i]) + ".";
       list += " rekordját";
     }
-    parts.push_back("a(z) " + a->alias() + " tábla " + list);
+    parts.push_back("a(z) " + detail::tableName(*a) + " tábla " + list);
   }
   if (parts.empty()) return {};
   std::string held;
@@ -180,6 +184,17 @@ struct OtherWorkstationWait::WindowsPaused {
   WindowsPaused& operator=(const WindowsPaused&) = delete;
 };
 
+std::string tableName(const db::WorkArea& area) {
+  std::string name = platform::path::fileName(area.path());
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  return name.empty() ? area.alias() : platform::UPPER(name);
+}
+
+std::string soleHolder(const std::string& tablePath) {
+  const std::vector<db::Holder> holders = db::holdersOf(tablePath, db::Holding::Open);
+  return holders.size() == 1 ? db::describeHolders(holders) : std::string();
+}
+
 OtherWorkstationWait::OtherWorkstationWait(std::string what, std::function<bool()> probe)
     : what_(std::move(what)), probe_(std::move(probe)) {}
 
@@ -211,9 +226,21 @@ std::function<bool()> AreaAttempt::probe() {
   };
 }
 
+// The session ends (a log-out, a shutdown): nobody answers the box any more, and the other
+// workstation may hold on for as long as it likes, while the desktop waits for this program
+// and then kills it, wherever it stands. The wait gives up as its "Kilépés" does, so that
+// the program ends in order and the work in hand is left for the next start to undo. A wait
+// of a helper thread is left to the GUI thread's end.
+void OtherWorkstationWait::endsWithTheSession() const {
+  if (!sessionEnding()) return;
+  if (QCoreApplication::instance() && !gui::isGuiThread()) return;
+  giveUpProgram(what_ + ": a munkamenet véget ért, a program nem várt tovább.");
+}
+
 void OtherWorkstationWait::waited(int hundredths) {
   // The program is ending after a give-up: this wait (the event log's, say) is not awaited.
   if (g_givingUp) leaveProcess(g_giveUpCode);
+  endsWithTheSession();
   waited_ += hundredths;
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
   std::string subject = subjectNow_ ? subjectNow_() : std::string();
@@ -236,6 +263,8 @@ void OtherWorkstationWait::waited(int hundredths) {
   waited_ += static_cast<long>(std::max(0LL, nowHundredths() - shown));
   nextBox_ = waited_ + kNextWaitBox;
   if (answer == 2) giveUpProgram(what_ + ": a várakozást a felhasználó feladta.");
+  // The session ended while the box stood: it answered as its Esc.
+  endsWithTheSession();
   // While the box stood, its modal state kept the windows from input; the wait goes on
   // without it now.
   if (!paused_ && windows) paused_ = std::make_unique<WindowsPaused>(focus);
@@ -251,8 +280,13 @@ std::string upperStem(const std::string& file) {
   return platform::UPPER(name);
 }
 
-// The alias of the open table one of whose indexes is the file, "" when none is.
-std::string tableOfIndex(const std::string& file) {
+// The table one of whose indexes is the file: an open one, or the one the selected area is
+// opening it for (an index being opened is not the area's yet). Empty when none is (an index
+// looked at alone, the catalogue's own before its table is open).
+struct IndexTable {
+  std::string name, path;
+};
+IndexTable tableOfIndex(const std::string& file) {
   const std::string name = platform::UPPER(platform::path::fileName(file));
   const std::string dir = platform::path::dirPart(file);
   auto& ws = db::Workspace::current();
@@ -260,33 +294,52 @@ std::string tableOfIndex(const std::string& file) {
     const db::WorkArea* a = ws.area(n);
     if (!a || platform::path::dirPart(a->path()) != dir) continue;
     for (int i = 1; i <= a->orderCount(); ++i)
-      if (platform::UPPER(a->orderBagName(i)) == name) return a->alias();
+      if (platform::UPPER(a->orderBagName(i)) == name) return {detail::tableName(*a), a->path()};
   }
-  // An index being opened is not the area's yet: the selected area opens it.
-  if (const db::WorkArea* a = ws.area(ws.selected()); a && platform::path::dirPart(a->path()) == dir) return a->alias();
+  if (const db::WorkArea* a = ws.area(ws.selected()); a && a->used() && platform::path::dirPart(a->path()) == dir)
+    return {detail::tableName(*a), a->path()};
   return {};
 }
 
-// What an engine wait waits for, as the box's sentence begins.
-std::string engineWaitSubject(db::LockKind kind, const std::string& file) {
+// What an engine wait waits for, as the box's sentence begins; who: the other workstation
+// as the box names it.
+std::string engineWaitSubject(db::LockKind kind, const std::string& file, const IndexTable& index,
+                              const std::string& who = detail::kSomeOther) {
   const std::string name = platform::path::fileName(file);
   switch (kind) {
     case db::LockKind::Append:
-      return "A(z) " + upperStem(file) + " táblához egy másik munkaállomás éppen rekordot fűz";
-    case db::LockKind::IndexOpen: {
-      const std::string table = tableOfIndex(file);
-      if (table.empty()) return "A(z) " + name + " indexállományt egy másik munkaállomás éppen használja";
-      return "A(z) " + table + " tábla indexét (" + name + ") egy másik munkaállomás éppen használja";
-    }
+      return "A(z) " + upperStem(file) + " táblához " + who + " éppen rekordot fűz";
+    case db::LockKind::IndexOpen:
+      if (index.name.empty()) return "A(z) " + name + " indexállományt " + who + " éppen használja";
+      return "A(z) " + index.name + " tábla indexét (" + name + ") " + who + " éppen használja";
     case db::LockKind::Memo:
-      return "A(z) " + upperStem(file) + " tábla megjegyzés-állományát (" + name +
-             ") egy másik munkaállomás éppen használja";
+      return "A(z) " + upperStem(file) + " tábla megjegyzés-állományát (" + name + ") " + who + " éppen használja";
     case db::LockKind::Gate:
-      return "A(z) " + name + " fájlt egy másik munkaállomás éppen nyitja meg";
+      return "A(z) " + name + " fájlt " + who + " éppen nyitja meg";
     case db::LockKind::Journal:
-      return "A számlázási napló állományát (" + name + ") egy másik munkaállomás éppen írja";
+      return "A számlázási napló állományát (" + name + ") " + who + " éppen írja";
   }
-  return "A(z) " + name + " fájlt egy másik munkaállomás használja";
+  return "A(z) " + name + " fájlt " + who + " használja";
+}
+
+// The table whose holders may be the holder of what an engine wait waits for: the table
+// appended to, the one of the index or the memo, the file being opened. None for the journal.
+std::string tableWaitedFor(db::LockKind kind, const std::string& file, const IndexTable& index) {
+  switch (kind) {
+    case db::LockKind::Append:
+    case db::LockKind::Gate:
+      return file;
+    case db::LockKind::IndexOpen:
+      return index.path;
+    case db::LockKind::Memo: {
+      const std::string name = platform::path::fileName(file);
+      const auto dot = name.rfind('.');
+      return platform::path::dirPart(file) + (dot == std::string::npos ? name : name.substr(0, dot)) + ".dbf";
+    }
+    case db::LockKind::Journal:
+      return {};
+  }
+  return {};
 }
 
 // Status texts are not repeated at every round of a hundredth: at the first and then once
@@ -305,8 +358,15 @@ void installEngineLockWait() {
       State(const State&) = delete;
       State& operator=(const State&) = delete;
     };
-    auto state = std::make_shared<State>(detail::OtherWorkstationWait(engineWaitSubject(kind, file), db::lockWaitProbe()),
-                                         platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!");
+    const IndexTable index = kind == db::LockKind::IndexOpen ? tableOfIndex(file) : IndexTable{};
+    auto state = std::make_shared<State>(
+        detail::OtherWorkstationWait(engineWaitSubject(kind, file, index), db::lockWaitProbe()),
+        platform::path::fileName(file) + ": a fájl foglalt, kérem várjon!");
+    // The box names the other workstation where the register knows it.
+    state->wait.setSubject([kind, file, index, table = tableWaitedFor(kind, file, index)] {
+      const std::string who = table.empty() ? std::string() : detail::soleHolder(table);
+      return who.empty() ? std::string() : engineWaitSubject(kind, file, index, who);
+    });
     return [state](int hundredths) {
       if (state->rounds++ % kStatusEvery == 0) state->wait.tell(state->status);
       vexa2::waitHundredths(hundredths);

@@ -18,7 +18,23 @@
 
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace kerno::detail {
+
+// The other workstation as a wait box names it when nobody can be named.
+inline constexpr const char* kSomeOther = "egy másik munkaállomás";
+
+// The table of an open area as a wait box names it: its file's name ("ATORZS"), not the alias
+// it was opened under (szamla opened as PART, the catalogue as GIRCAT by a check).
+std::string tableName(const platform::db::WorkArea& area);
+// The other workstation that has the table at path open, as a wait box names it ("a(z) GEP2
+// munkaállomás (…)"), when it is the only one: what this one waits for on that table is then
+// its own. "" when none or several have it open (a lock of an open file description has no
+// owner to ask).
+std::string soleHolder(const std::string& tablePath);
 
 class OtherWorkstationWait {
  public:
@@ -45,6 +61,8 @@ class OtherWorkstationWait {
   ~OtherWorkstationWait();
 
  private:
+  void endsWithTheSession() const;
+
   std::string what_;
   std::function<bool()> probe_;
   std::function<std::string()> subjectNow_;

@@ -20,31 +20,48 @@ using platform::Value;
 
 namespace {
 
-// What a lock wait of the selected area waits for, as the box says it.
-std::string heldRecord() {
-  return "A(z) " + db::ALIAS() + " tábla " + std::to_string(db::RECNO()) + ". rekordját egy másik munkaállomás zárolta";
+// The selected area's table as the wait box names it.
+std::string selectedTable() {
+  const db::WorkArea* area = db::Workspace::current().area(db::SELECT());
+  return area && area->used() ? detail::tableName(*area) : db::ALIAS();
 }
-std::string heldTable() { return "A(z) " + db::ALIAS() + " táblát egy másik munkaállomás zárolta"; }
 
-// busy: the status line's text, before the alias.
-bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock, const char* busy,
-                 const std::function<std::string()>& what) {
+// What a lock wait of the selected area waits for, as the box says it: its record (record
+// > 0) or the whole table; who: the other workstation as the box names it.
+std::string held(const std::string& table, long record, const std::string& who) {
+  return "A(z) " + table + (record > 0 ? " tábla " + std::to_string(record) + ". rekordját " : " táblát ") + who +
+         " zárolta";
+}
+
+// The wait for the selected area's record (0: the table), its box naming the other
+// workstation where the register knows it: the one that holds the protected-task lock (the
+// wait is for it), else the only other one that has the table open.
+detail::OtherWorkstationWait waitOnSelected(long record, std::function<bool()> probe) {
+  const std::string name = selectedTable();
+  detail::OtherWorkstationWait wait(held(name, record, detail::kSomeOther), std::move(probe));
+  const db::WorkArea* area = db::Workspace::current().area(db::SELECT());
+  if (const std::string table = area ? area->path() : std::string(); !table.empty()) {
+    wait.setSubject([table, name, record] {
+      const std::vector<db::Holder> holders =
+          record > 0 ? db::holdersOf(table, db::Holding::TaskLock) : std::vector<db::Holder>{};
+      if (!holders.empty())
+        return "A védett feladatok zárját (a(z) " + name + " tábla " + std::to_string(record) + ". rekordját) " +
+               db::describeHolders(holders) + " tartja";
+      const std::string who = detail::soleHolder(table);
+      return who.empty() ? std::string() : held(name, record, who);
+    });
+  }
+  return wait;
+}
+
+// ofRecord: the wait is for the selected record, else for the table.
+bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock, const char* busy, bool ofRecord) {
   if (lock()) return true;
   const std::string status = busy + db::ALIAS() + ")";
   double count = rounds.value_or(0);
   const bool unlimited = count == 0;
   detail::AreaAttempt attempt(lock);
-  detail::OtherWorkstationWait wait(what(), attempt.probe());
-  // The protected-task lock's holder marks its table: the box names it.
-  const db::WorkArea* area = db::Workspace::current().area(db::SELECT());
-  if (const std::string table = area ? area->path() : std::string(); !table.empty()) {
-    wait.setSubject([table, alias = db::ALIAS(), record = db::RECNO()] {
-      const std::vector<db::Holder> holders = db::holdersOf(table, db::Holding::TaskLock);
-      if (holders.empty()) return std::string();
-      return "A védett feladatok zárját (a(z) " + alias + " tábla " + std::to_string(record) + ". rekordját) " +
-             db::describeHolders(holders) + " tartja";
-    });
-  }
+  detail::OtherWorkstationWait wait = waitOnSelected(ofRecord ? db::RECNO() : 0, attempt.probe());
   while (unlimited || count > 0) {
     wait.tell(status);
     if (attempt()) return true;
@@ -61,13 +78,13 @@ bool withRetries(std::optional<double> rounds, const std::function<bool()>& lock
 bool REC_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("REC_LOCK");
   if (!db::USED()) return false;  // nothing to wait for
-  return withRetries(rounds, [] { return db::RLOCK(); }, "A rekord foglalt, kérem várjon... (", heldRecord);
+  return withRetries(rounds, [] { return db::RLOCK(); }, "A rekord foglalt, kérem várjon... (", true);
 }
 
 bool FIL_LOCK(std::optional<double> rounds) {
   PLATFORM_FRAME("FIL_LOCK");
   if (!db::USED()) return false;
-  return withRetries(rounds, [] { return db::FLOCK(); }, "Az állomány foglalt, kérem várjon... (", heldTable);
+  return withRetries(rounds, [] { return db::FLOCK(); }, "Az állomány foglalt, kérem várjon... (", false);
 }
 
 bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
@@ -89,7 +106,7 @@ bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
   const bool unlimited = count == 0;
   // The box's try appends as the wait's would: the record it added is the one this call adds.
   detail::AreaAttempt attempt(append, [&] { return hopeless; });
-  detail::OtherWorkstationWait wait(heldTable(), attempt.probe());
+  detail::OtherWorkstationWait wait = waitOnSelected(0, attempt.probe());
   const std::string status = "A hálózat foglalt, neterr(), kérem várjon... (" + db::ALIAS() + ")";
   while (!hopeless && (unlimited || count > 0)) {
     wait.tell(status, Value());

@@ -38,6 +38,7 @@
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
 #include "otherws.h"
+#include "app/upkeep/vedo.h"
 #include "personpick.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -1520,6 +1521,23 @@ dorvanw::InvoicePrintSettings taskSettings() {
   return s;
 }
 
+// The prepared invoices first..last issued by one range print killed as its print begins
+// (the last in two copies when lastTwice), as runKilledAtPrint says.
+int rangeKilledAtPrint(int first, int last, bool lastTwice = false) {
+  return runKilledAtPrint([=] {
+    for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(1);
+    std::vector<long> issued;
+    for (int n = first; n <= last; ++n) {
+      db::DBSEEK(Value(platform::STR(n, 10)));
+      if (!issueInvoice(db::RECNO(), lastTwice && n == last ? 2 : 1, 0)) ::_exit(3);
+      issued.push_back(db::RECNO());
+    }
+    printOwedTogether(taskSettings(), issued);
+  });
+}
+
 std::vector<OwedKind> owedKinds() {
   const std::string y = thisYear();
   const std::string later = "\r\rKinyomtatja most?\r\rHa most nem, a program kilépéskor figyelmeztet rá, és a "
@@ -1773,6 +1791,44 @@ TEST_F(Refund, ClosingTheMainWindowWhileTheStartsOwedPrintIsOnScreenEndsTheProgr
   }
 }
 
+// Twenty invoices issued by a range print that another workstation is printing now (its
+// task holds the protected-task lock): a start beside it does not offer them as owed, which
+// would print them twice as originals. Once that workstation is gone they are offered; and
+// printed there while the question is read, they are told once, as a range, not one box an
+// invoice.
+TEST_F(Invoices, AStartDuringAnotherWorkstationsRangePrintLeavesItsInvoicesToItAndTellsARangePrintedThereOnce) {
+  const std::string y = thisYear();
+  for (int n = 111; n <= 130; ++n) {
+    d.invoiceHead(n, y, "00001", "S0001", "1", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(n, y, 1, 1, 393.7, 500);
+  }
+  ASSERT_EQ(rangeKilledAtPrint(111, 130), apptest::kKilledBeforeWrite);
+  db::DBCLOSEALL();
+  dorvanw::journal::recoverAtStart();
+  ASSERT_EQ(owedPrints().size(), 20u);
+  boxes.shown().clear();
+  {
+    apptest::OtherWorkstation printing([] { ASSERT_TRUE(dorvanw::upkeep::VEDO()); });
+    ASSERT_TRUE(printing.ready());
+    offerOwedPrints();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts()[0];
+    EXPECT_TRUE(printed.lists.empty());
+  }
+  boxes.whenShown([&](const kerno::MessageBoxRequest& box) {
+    if (box.title != "Nyomtatás kötelező!") return;
+    EXPECT_TRUE(box.freshAnswer) << "it comes up unasked at the start";
+    for (int n = 111; n <= 130; ++n)
+      apptest::otherWorkstationChanges("szlafej", 1, platform::STR(n, 10),
+                                       [] { db::fieldPutByName("STJEL", Value(printMark::Made)); });
+  });
+  offerOwedPrints();
+  boxes.whenShown([](const kerno::MessageBoxRequest&) {});
+  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{boxes.texts().empty() ? std::string() : boxes.texts()[0],
+                                                      "20 számlát (111-130/" + y +
+                                                          ") közben egy másik munkahelyen kinyomtattak."}));
+  EXPECT_TRUE(printed.lists.empty());
+}
+
 // Forty invoices issued by one range print killed as its print begins: the exit names the
 // invoices' print row, the next start asks once, naming the range, and prints them as one
 // job; the print row lists them too and prints them in the copies they were issued in.
@@ -1786,18 +1842,7 @@ TEST_F(Invoices, ARangePrintKilledAtItsPreviewIsOfferedAsOneJobAndPrintedFromThe
   const auto killRange = [&] {
     putBack(d, start);
     printed.lists.clear();
-    return runKilledAtPrint([] {
-      for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
-      db::DBSELECTAREA("SZLAFEJ");
-      db::DBSETORDER(1);
-      std::vector<long> issued;
-      for (int n = 111; n <= 150; ++n) {
-        db::DBSEEK(Value(platform::STR(n, 10)));
-        if (!issueInvoice(db::RECNO(), n == 150 ? 2 : 1, 0)) ::_exit(3);
-        issued.push_back(db::RECNO());
-      }
-      printOwedTogether(taskSettings(), issued);
-    });
+    return rangeKilledAtPrint(111, 150, true);
   };
   const auto allPrinted = [&] {
     db::DBCLOSEALL();

@@ -3,6 +3,7 @@
 // write unit of them undone when its process is killed half way.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <stdexcept>
 
+#include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/invoices/invoicedoc.h"
@@ -31,12 +35,14 @@
 #include "openwindow.h"
 #include "otherws.h"
 #include "personpick.h"
+#include "sessionend.h"
 #include "steps.h"
 #include "platform/sys/path.h"
 #include "platform/sys/writefault.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ofdlock.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/text/strings.h"
@@ -850,6 +856,62 @@ TEST_F(Payments, APostingAChangeAndADeletionKilledAfterAnyWriteAreUndone) {
       if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GE(total, 4);
+  }
+}
+
+// The session's end while a payment waits for another workstation (the person's record
+// locked there, stopped in its own payment; the billing journal's append guard held there),
+// before the wait's box and while it is on the screen: the payment gives up as "Kilépés"
+// does, within a second's rounds, "KILÉPÉS" logged, and what it had written is undone whole
+// by the next task.
+TEST_F(Payments, TheSessionsEndWhileAPaymentWaitsForAnotherWorkstationEndsItAndTheNextTaskUndoesIt) {
+  const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
+  const std::string journal = dorvanw::journal::journalFile();
+  {
+    dorvanw::journal::JournalUnit made;  // the journal there
+    made.begin("befizet");
+    made.done();
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> hold;  // in the other process
+    bool inHand;                 // the payment had written before it waited
+  };
+  const std::vector<Case> cases = {
+      {"the person's record", [] {
+         kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+         db::DBSETORDER(3);
+         if (!db::DBSEEK(Value("00001")) || !db::DBRLOCK(db::RECNO())) throw std::runtime_error("not held");
+       }, true},
+      {"the journal's append guard", [journal] {
+         const int fd = ::open(journal.c_str(), O_RDWR);
+         if (fd < 0 || !db::ofdTryLock(fd, dorvanw::journal::kAppendGuard, 1, true)) throw std::runtime_error("not held");
+       }, false},
+  };
+  for (const Case& c : cases) {
+    for (const auto at : {apptest::SessionEndsAt::WaitsFirstRounds, apptest::SessionEndsAt::TheWaitBox}) {
+      SCOPED_TRACE(std::string(c.what) + (at == apptest::SessionEndsAt::TheWaitBox ? ", at the box" : ", before the box"));
+      db::DBCLOSEALL();
+      const auto before = tables(d);
+      const std::size_t logged = d.rows("esemeny").size();
+      std::optional<apptest::OtherWorkstation> other;
+      other.emplace(c.hold);
+      ASSERT_TRUE(other->ready());
+      EXPECT_EQ(apptest::sessionEndsInAWait(at, [&] {
+                  open(p.person);
+                  platform::setPub("kilephet", Value(false));  // a task runs
+                  postPayment(p);
+                }),
+                1);
+      other.reset();
+      const auto events = apptest::eventRows(d.data() + "esemeny.dbf");
+      ASSERT_EQ(events.size(), logged + 1);
+      EXPECT_EQ(events.back(), "A|KILÉPÉS");
+      EXPECT_EQ(dorvanw::journal::undoBrokenUnits(), c.inHand);
+      db::DBCLOSEALL();
+      EXPECT_EQ(tables(d), before) << "nothing of the payment stays";
+      boxes.shown().clear();
+    }
   }
 }
 

@@ -212,6 +212,36 @@ TEST_F(PeriodDialog, AChangedYearMovesTheEndDateAndTheWeekdayNames) {
   EXPECT_TRUE(p.kezd == ymd(2025, 2, 1) && p.veg == ymd(2025, 2, 28));
 }
 
+// A year typed fast after Shift+Tab into the year field (the keys waiting together before
+// the program has moved the focus) is taken whole, as one typed slowly.
+TEST_F(PeriodDialog, AYearTypedFastAfterTheTabIntoItIsTakenWhole) {
+  d.param({{"E_KEZD", Value(ymd(2024, 2, 1))}, {"E_VEG", Value(ymd(2024, 2, 29))}});
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    gui::SetAppFocus(dlg->ho);
+  });
+  steps->add([&] {
+    harness::sendQtKey(Qt::Key_Backtab, Qt::ShiftModifier, "");
+    for (const char* k : {"2", "0", "2", "5"}) harness::sendQtKey(Qt::Key_0 + (k[0] - '0'), 0, k);
+  });
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    gui::SetAppFocus(dlg->ho);
+  });
+  steps->add([&] {
+    auto dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->ev->GetData().numOr(0), 2025) << dlg->ev->editBuffer() << " / month " << dlg->ho->editBuffer();
+  });
+  ok();
+  steps->start();
+  PeriodContext p;
+  EXPECT_TRUE(FOZOSNAP(2, p));
+  EXPECT_TRUE(p.kezd == ymd(2025, 2, 1)) << platform::DTOS(p.kezd);
+}
+
 TEST_F(PeriodDialog, ANewDataDirectoryOffersTheCurrentMonth) {
   d.param({{"E_KEZD", Value(Date())}, {"E_VEG", Value(Date())}});
   const Date first = platform::BOM(platform::DATE());

@@ -60,6 +60,7 @@
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/threads.h"
 #include "platform/db/ntx.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/oscause.h"
@@ -76,7 +77,9 @@
 #include "proclib/msgbox/msgbox.h"
 #include "readfault.h"
 #include "returnlines.h"
+#include "sessionend.h"
 #include "platform/sys/files.h"
+#include "platform/sys/winapi.h"
 #include "slice.h"
 #include "steps.h"
 #include "openwindow.h"
@@ -434,18 +437,19 @@ TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {
   EXPECT_EQ(vexa2::APPMENU(), nullptr);
 }
 
-// The desktop's log-out or shutdown: SIGTERM to this process, returning once the program has
-// read it.
-void signalSessionEnd() {
+// The desktop's log-out or shutdown: SIGTERM to this process (SIGHUP: the terminal it was
+// started from closed), returning once the program has read it.
+void signalSessionEnd(int sig = SIGTERM) {
   const int seen = shell::sessionEndsRead();
-  ::kill(::getpid(), SIGTERM);
+  ::kill(::getpid(), sig);
   EXPECT_TRUE(testwait::untilEvents([&] { return shell::sessionEndsRead() > seen; }));
 }
 
 // The session's end (the desktop's log-out or shutdown sends SIGTERM) ends the program
 // without waiting for a click: at an idle window without the reminder of an invoice still to
 // print (it stays owed, the next start offers it); during a task once the task has ended;
-// at the reminder the box goes as left for later. Each end logs "KILÉPÉS".
+// at the reminder the box goes as left for later. Each end logs "KILÉPÉS". A closed
+// terminal's SIGHUP ends it the same way.
 TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   shell::startUp(t.path());
   shell::shutDown();
@@ -472,21 +476,23 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   const auto boxesHere = std::make_shared<AtTheReminder>();
   kerno::setMessageBoxPresenter(boxesHere);
   shell::closeOnSessionEnd();
-  shell::mainLoopBegins();
   const std::size_t logged = events().size();
-  for (const char* when : {"idle", "during a task", "at the reminder"}) {
+  for (const char* when : {"idle", "during a task", "at the reminder", "idle, SIGHUP", "during a task, SIGHUP"}) {
     SCOPED_TRACE(when);
-    const std::string w = when;
+    std::string w = when;
+    const int sig = w.find("SIGHUP") != std::string::npos ? SIGHUP : SIGTERM;
+    w = w.substr(0, w.find(','));
     shell::startUp(t.path());
+    shell::mainLoopBegins();
     auto app = shell::mainWindow();
     ASSERT_TRUE(app);
     boxesHere->shown.clear();
     const std::size_t before = events().size();
     if (w == "idle") {
-      signalSessionEnd();
+      signalSessionEnd(sig);
     } else if (w == "during a task") {
       shell::MENUTILT();
-      signalSessionEnd();
+      signalSessionEnd(sig);
       EXPECT_FALSE(app->WantToClose()) << "the task goes on";
       EXPECT_EQ(events().size(), before);
       shell::MENUIR();
@@ -518,11 +524,11 @@ TEST_F(Startup, TheSessionsEndLeavesATasksFormAndInputDialogAndEndsTheProgram) {
   shell::startUp(t.path());
   shell::shutDown();
   shell::closeOnSessionEnd();
-  shell::mainLoopBegins();
   for (const char* when : {"form", "input dialog"}) {
     SCOPED_TRACE(when);
     const std::string w = when;
     shell::startUp(t.path());
+    shell::mainLoopBegins();
     auto app = shell::mainWindow();
     ASSERT_TRUE(app);
     const std::size_t before = events().size();
@@ -545,7 +551,7 @@ TEST_F(Startup, TheSessionsEndLeavesATasksFormAndInputDialogAndEndsTheProgram) {
       platform::evalText("afakarb()");
     } else {
       Value answer("x");
-      steps->add(signalSessionEnd);
+      steps->add([] { signalSessionEnd(); });
       steps->start();
       ASSERT_FALSE(shell::MENUTILT());
       answer = kerno::ADATBE(Value("Melyik évre?"), Value("Év:"), Value("2026"), Value("9999"), Value(4));
@@ -653,6 +659,95 @@ TEST_F(Startup, AStartThatWaitsForATableSaysWhichUnderItsSplash) {
   vexa2::setWaitHook(previousWait);
   EXPECT_NE(shown.find("FIZMOD.DBF: a fájl foglalt, kérem várjon!"), std::string::npos) << shown;
   EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+}
+
+// A start that waits for an index another workstation holds names the table the index
+// belongs to by its file (the index catalogue's own index is the catalogue's, opened by a
+// check under another alias), and the other workstation where the register knows it: the
+// only other one that has the table open.
+TEST_F(Startup, TheWaitBoxOfAStartNamesTheIndexsTableAndTheWorkstationHoldingIt) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string dataDir = data();
+  struct Case {
+    const char* index;
+    bool tableOpen;     // the other workstation's program has the index's table open
+    std::string told;   // how the box begins
+    std::string after;  // what follows the other's process number ("" no process named)
+  };
+  const std::string named = " a(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
+  const std::vector<Case> cases = {
+      {"ntx.ntx", false, "A(z) NTX tábla indexét (ntx.ntx) egy másik munkaállomás éppen használja, a program vár", ""},
+      {"ntx.ntx", true, "A(z) NTX tábla indexét (ntx.ntx)" + named, ". folyamata ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    std::optional<apptest::OtherWorkstation> other;
+    const std::string index = dataDir + c.index;
+    other.emplace([&c, index, dataDir] {
+      if (c.tableOpen) db::DBUSEAREA(true, std::nullopt, dataDir + "ntx", "NTX", true, true);
+      const int fd = ::open(index.c_str(), O_RDWR);
+      if (fd < 0 || !db::ofdTryLock(fd, db::kOpenLock, 1, true)) throw std::runtime_error("not held");
+    });
+    ASSERT_TRUE(other->ready());
+    struct LetGoAtTheBox : apptest::BoxRecorder {
+      std::function<void()> letGo;
+      int show(const kerno::MessageBoxRequest& box) override {
+        shown.push_back(box);
+        if (box.title == "Várakozás egy másik munkaállomásra") letGo();
+        return box.defaultButton;
+      }
+    };
+    auto seen = std::make_shared<LetGoAtTheBox>();
+    seen->letGo = [&] { other.reset(); };
+    kerno::setMessageBoxPresenter(seen);
+    platform::setVirtualTime(true);
+    shell::startUp(t.path());
+    platform::setVirtualTime(false);
+    kerno::setMessageBoxPresenter(boxes);
+    shell::shutDown();
+    std::string waitBox;
+    for (const auto& b : seen->shown)
+      if (b.title == "Várakozás egy másik munkaállomásra") waitBox = b.text;
+    EXPECT_EQ(waitBox.rfind(c.told, 0), 0u) << waitBox;
+    if (!c.after.empty()) EXPECT_NE(waitBox.find(c.after), std::string::npos) << waitBox;
+  }
+}
+
+// The session's end while a start waits for another workstation that holds the lock byte of
+// every index (before the wait's box and while it is on the screen): the start gives up as
+// "Kilépés" does, within a second's rounds, "KILÉPÉS" logged, and the next start is not
+// refused as a second copy. The event log's indexes and the catalogue's own, which its line
+// needs, are left free: held, the line would wait too, and the program ends without it.
+TEST_F(Startup, TheSessionsEndWhileAStartWaitsForAnIndexEndsTheProgram) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  const std::string dataDir = data();
+  for (const auto at : {apptest::SessionEndsAt::WaitsFirstRounds, apptest::SessionEndsAt::TheWaitBox}) {
+    SCOPED_TRACE(at == apptest::SessionEndsAt::TheWaitBox ? "at the box" : "before the box");
+    std::optional<apptest::OtherWorkstation> other;
+    other.emplace([dataDir] {
+      for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".ntx" || name.rfind("esemeny", 0) == 0 || name == "ntx.ntx") continue;
+        const int fd = ::open(e.path().c_str(), O_RDWR);
+        if (fd < 0 || !db::ofdTryLock(fd, db::kOpenLock, 1, true)) throw std::runtime_error("not held");
+      }
+    });
+    ASSERT_TRUE(other->ready());
+    const std::size_t before = events().size();
+    EXPECT_EQ(apptest::sessionEndsInAWait(at, [this] { shell::startUp(t.path()); }), 1);
+    other.reset();
+    const auto now = events();
+    ASSERT_EQ(now.size(), before + 1);
+    EXPECT_EQ(now.back(), "A|KILÉPÉS");
+    shell::startUp(t.path());
+    EXPECT_TRUE(shell::mainWindow()) << "not refused as a second copy";
+    EXPECT_EQ(events().back(), "A|Belépés a rendszerbe");
+    shell::shutDown();
+  }
 }
 
 TEST_F(Startup, EveryEntryOfTheInstalledMenuCallsATaskTheProgramHas) {

@@ -242,16 +242,26 @@ TEST_F(Accel, TabAndFieldKeysWalkTheTabOrder) {
   EXPECT_EQ(focused(), s1);
 }
 
-TEST_F(Accel, FocusMoveQueuesEachFocusEventOnceAndDropsPendingKeys) {
+// A focus move queues each focus event once and drops the keys waiting, but for the
+// characters typed ahead, which belong to the next field: a held Down does not race on
+// through the form, a year typed fast after the Tab is not lost.
+TEST_F(Accel, FocusMoveQueuesEachFocusEventOnceAndDropsPendingKeysButCharacters) {
   auto s1 = add<gui::VygSLE>("");
   auto s2 = add<gui::VygSLE>("");
   start();
   focus(s1);
-  gui::PostAppEvent(ev::Keyboard, Value(65), Value(), s1);
+  gui::PostAppEvent(ev::Keyboard, Value(key::Down), Value(), s1);
   EXPECT_TRUE(form->ShiftFocus(Value(1)));
   EXPECT_EQ(countTo(ev::KillInputFocus, s1), 1);
   EXPECT_EQ(countTo(ev::SetInputFocus, s2), 1);
   EXPECT_FALSE(pendingTo(ev::Keyboard, s1));
+  focus(s1);
+  gui::REMOVEEVENT({});
+  gui::harness::sendQtKey(Qt::Key_A, 0, "a");  // typed into the first field, not read yet
+  ASSERT_TRUE(pendingTo(ev::Keyboard, s1));
+  EXPECT_TRUE(form->ShiftFocus(Value(1)));
+  EXPECT_FALSE(pendingTo(ev::Keyboard, s1));
+  EXPECT_TRUE(pendingTo(ev::Keyboard, s2)) << "for the field the focus went to";
 }
 
 TEST_F(Accel, ShiftFocusFailsOutsideTheTabOrder) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -21,6 +22,7 @@
 #include "platform/gui/desktop.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/keys.h"
+#include "platform/gui/threads.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/adatbe.h"
 #include "proclib/msgbox/csikbox.h"
@@ -333,6 +335,106 @@ TEST_F(BoxWindow, KeysTypedBeforeTheWaitBoxAppearedDoNotAnswerIt) {
   EXPECT_EQ(boxSteps, 1);
   EXPECT_EQ(gaveUp, 0);
   EXPECT_TRUE(script->done());
+}
+
+// A form with a field that has the focus, as the wait holds it up (the clerk typing into
+// it); destroyed with the test's windows.
+std::shared_ptr<vexa2::kvSLE> typingInto() {
+  auto form = std::make_shared<gui::VygDialog>(gui::AppDesktop(), nullptr, gui::Point{50, 50}, gui::Size{300, 200});
+  form->create();
+  harness::showAndActivate(*form);
+  auto field = std::make_shared<vexa2::kvSLE>(form->drawingArea(), nullptr, gui::Point{5, 5}, gui::Size{120, 20});
+  field->create();
+  gui::SetAppFocus(field);
+  harness::runUntilIdle();
+  return field;
+}
+
+// A key event as the window system sends it to the widget with the focus: repeat marks the
+// presses of a key held down.
+void sendKeyEvent(QEvent::Type type, int qtKey, bool repeat = false) {
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  ASSERT_TRUE(target);
+  QKeyEvent e(type, qtKey, Qt::NoModifier, QString(), repeat);
+  QCoreApplication::sendEvent(target, &e);
+}
+
+// The wait's box comes up unasked while the clerk types on into the form: nobody reads it
+// in its first half second, so what is pressed then (Alt+K, Kilépés's own keys, 50 ms after it
+// showed) and the repeats of a key held down from before it showed (Return, its default)
+// answer nothing, and no single letter answers it ever ("k" later on); Alt with the letter,
+// pressed once the box can be read, gives the wait up.
+TEST_F(BoxWindow, TheWaitBoxTakesNoKeyInItsFirstMomentNoHeldKeyAndNoSingleLetter) {
+  platform::setVirtualTime(true);
+  int gaveUp = 0;
+  kerno::setGiveUpEnd([&](const std::string& reason, int code) {
+    ++gaveUp;
+    throw kerno::ProgramEnd(reason, code);
+  });
+  typingInto();
+  const std::string title = "Várakozás egy másik munkaállomásra";
+  {
+    kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla 12. rekordját egy másik munkaállomás zárolta");
+    wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox) - 1);
+    sendKeyEvent(QEvent::KeyPress, Qt::Key_Return);  // held down from here on
+    onBox(title, [] {
+      platform::advanceVirtualTime(5);
+      harness::sendQtKey(Qt::Key_K, Qt::AltModifier, "k");
+    });
+    onBox(title, [] {
+      platform::advanceVirtualTime(100);
+      sendKeyEvent(QEvent::KeyPress, Qt::Key_Return, true);
+      harness::sendQtKey(Qt::Key_K, Qt::NoModifier, "k");
+    });
+    int still = 0;
+    onBox(title, [&] {
+      ++still;
+      sendKeyEvent(QEvent::KeyRelease, Qt::Key_Return);
+      harness::sendQtKey(Qt::Key_Escape, Qt::NoModifier, "");  // waits on
+    });
+    EXPECT_NO_THROW(wait.waited(1));
+    EXPECT_EQ(still, 1) << "the box stood through the keys";
+    EXPECT_EQ(gaveUp, 0);
+    EXPECT_TRUE(script->done());
+  }
+  {
+    kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla 12. rekordját egy másik munkaállomás zárolta");
+    onBox(title, [] {
+      platform::advanceVirtualTime(60);
+      harness::sendQtKey(Qt::Key_K, Qt::AltModifier, "k");
+    });
+    EXPECT_THROW(wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox)), kerno::ProgramEnd);
+    EXPECT_EQ(gaveUp, 1);
+    EXPECT_TRUE(script->done());
+  }
+  platform::setVirtualTime(false);
+}
+
+// The other workstation lets go while the box stands: the box goes by itself, and the
+// clerk's next key (Return 100 ms later, meant for the box's default; a letter) goes nowhere,
+// not into the form behind it; half a second on, the form takes its keys again.
+TEST_F(BoxWindow, TheKeysRightAfterAWaitBoxWentByItselfGoNowhere) {
+  platform::setVirtualTime(true);
+  auto field = typingInto();
+  {
+    int tries = 0;
+    kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla 12. rekordját egy másik munkaállomás zárolta",
+                                             [&] { return ++tries == 2; });
+    onBox("Várakozás egy másik munkaállomásra", [] {});
+    wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox));
+    EXPECT_TRUE(script->done());
+  }
+  harness::runUntilIdle();
+  ASSERT_EQ(gui::SetAppFocus(), field);
+  platform::advanceVirtualTime(10);
+  harness::sendQtKey(Qt::Key_X, Qt::NoModifier, "x");
+  harness::runUntilIdle();
+  EXPECT_EQ(platform::TRIM(field->editBuffer()), "");
+  platform::advanceVirtualTime(50);
+  harness::sendQtKey(Qt::Key_Y, Qt::NoModifier, "y");
+  harness::runUntilIdle();
+  EXPECT_EQ(platform::TRIM(field->editBuffer()), "y");
+  platform::setVirtualTime(false);
 }
 
 // The other workstation lets go while the wait's box is on the screen: the box goes by

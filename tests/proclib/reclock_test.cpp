@@ -150,22 +150,24 @@ TEST_F(RecLockTest, FileLockRoundsAndWait) {
 }
 
 // A wait for another workstation that goes on for a few seconds is told in a box naming
-// what it waits for: giving up ends the program (the callers take the lock for granted);
-// waiting on, the wait ends when the other lets go, the next box a long while later.
+// what it waits for and the other workstation (the only other one that has the table open):
+// giving up ends the program (the callers take the lock for granted); waiting on, the wait
+// ends when the other lets go, the next box a long while later.
 TEST_F(RecLockTest, AWaitOfSeveralSecondsIsToldInABoxThatLetsTheUserGiveUp) {
   struct Case {
     const char* what;
     std::function<bool()> take;  // in the other process
     std::function<bool()> wait;  // here
-    std::string told;
+    std::string told;            // up to the other's process number
   };
+  const std::string other = " a(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
+  const std::string after = ". folyamata (" + platform::sys::win::GetUserNameA() +
+                            ") zárolta, a program vár, amíg felszabadul (eddig 3 másodperce).";
   const std::vector<Case> cases = {
       {"record", [] { db::DBGOTO(2); return db::RLOCK(); }, [] { db::DBGOTO(2); return REC_LOCK(); },
-       "A(z) LK tábla 2. rekordját egy másik munkaállomás zárolta, a program vár, amíg felszabadul (eddig 3 másodperce)."},
-      {"table", [] { return db::FLOCK(); }, [] { return FIL_LOCK(); },
-       "A(z) LK táblát egy másik munkaállomás zárolta, a program vár, amíg felszabadul (eddig 3 másodperce)."},
-      {"append", [] { return db::FLOCK(); }, [] { return ADD_REC(); },
-       "A(z) LK táblát egy másik munkaállomás zárolta, a program vár, amíg felszabadul (eddig 3 másodperce)."},
+       "A(z) LK tábla 2. rekordját" + other},
+      {"table", [] { return db::FLOCK(); }, [] { return FIL_LOCK(); }, "A(z) LK táblát" + other},
+      {"append", [] { return db::FLOCK(); }, [] { return ADD_REC(); }, "A(z) LK táblát" + other},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,6 +188,7 @@ TEST_F(RecLockTest, AWaitOfSeveralSecondsIsToldInABoxThatLetsTheUserGiveUp) {
       }
       ASSERT_EQ(boxes->shown.size(), 1u);
       EXPECT_EQ(boxes->shown[0].text.rfind(c.told, 0), 0u) << boxes->shown[0].text;
+      EXPECT_NE(boxes->shown[0].text.find(after), std::string::npos) << boxes->shown[0].text;
       EXPECT_EQ(boxes->shown[0].buttons, (std::vector<std::string>{"&Tovább várok", "&Kilépés"}));
       db::DBCLOSEALL();
       letGo();
@@ -509,7 +512,7 @@ TEST_F(RecLockTest, WaitOnTheGuiThreadKeepsTimersRunning) {
 }
 
 // The protected-task lock's holder marks its table: the box of a task waiting for it names
-// that workstation, its user, the task and since when. Another record lock names nobody.
+// that workstation, its user, the task and since when.
 TEST_F(RecLockTest, TheTaskLocksWaitBoxNamesTheWorkstationThatHoldsIt) {
   platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
   const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
