@@ -180,8 +180,11 @@ void lockRecord(long recno) {
   kerno::REC_LOCK();
 }
 
+// The record put back goes to its files and its lock goes; the disk takes every change of
+// the undo together before the unit is closed (UndoAreas::settle), the tables' marks of
+// changes in flight on the disk before the first of them.
 void release() {
-  db::DBCOMMIT();
+  db::Workspace::current().currentArea().commit(false);
   db::DBUNLOCK();
 }
 
@@ -209,7 +212,7 @@ void takeBackAppends(long first, long count) {
     db::DBDELETE();
     db::DBUNLOCK();
   }
-  db::DBCOMMIT();
+  db::Workspace::current().currentArea().commit(false);
 }
 
 // Takes back the records one call of a unit appended at once (an APPENDS line with their
@@ -246,7 +249,7 @@ void takeBackHashedAppends(long first, long count, std::string_view hash) {
     db::DBDELETE();
     db::DBUNLOCK();
   }
-  db::DBCOMMIT();
+  db::Workspace::current().currentArea().commit(false);
 }
 
 // Calls visit(field position, its bytes in the image) for each field of the selected area
@@ -866,7 +869,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBGOTO(r);
         if ((!db::DELETED() && !blankRecord()) || !db::DBRLOCK(r)) continue;
         removeAppended();
-        db::DBCOMMIT();
+        db::Workspace::current().currentArea().commit(false);
         db::DBRUNLOCK(r);
       }
       cutOwnPastCount();
