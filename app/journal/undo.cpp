@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,21 +45,46 @@ namespace {
 // is opened for the undo and closed afterwards.
 class UndoAreas {
  public:
+  // Left by an undo that failed half way (its settle() never ran): the unit stays open, and
+  // what a close cannot write the next undo does again.
   ~UndoAreas() {
     for (int n : opened_) {
       db::DBSELECTAREA(n);
-      // A close whose write fails leaves the unit open for the next undo.
       try {
         db::DBCLOSEAREA();
       } catch (const platform::RuntimeError&) {
       }
     }
   }
+  // What the undo wrote reaches the disk, each table's records, indexes and memo, and the
+  // tables it opened are closed, before the unit may be closed: a sync or close that fails
+  // is raised (the unit stays for the next start), since what it covered may never reach
+  // the disk and a later sync of the file would answer as if it had.
+  void settle() {
+    std::vector<db::WorkArea*> areas;
+    for (int n : selected_)
+      if (auto* area = db::Workspace::current().area(n); area && area->used()) areas.push_back(area);
+    db::commitTogether(areas);
+    for (db::WorkArea* area : areas) area->settleInFlightOnDisk();
+    while (!opened_.empty()) {
+      db::DBSELECTAREA(opened_.back());
+      opened_.pop_back();
+      db::DBCLOSEAREA();
+    }
+  }
+  // Before the undo's first write: each table's mark of changes in flight set and on the
+  // disk, so that a power cut anywhere in the undo leaves its indexes to the index check of
+  // the next open alone or start, whatever of the records and index pages reached the disk.
+  void markInFlightOnDisk() {
+    for (int n : selected_)
+      if (auto* area = db::Workspace::current().area(n); area && area->used()) area->markInFlightOnDisk();
+  }
   bool select(const std::string& table) {
     for (int n : db::Workspace::current().usedAreas()) {
       const auto* area = db::Workspace::current().area(n);
       if (area && platform::LOWER(std::filesystem::path(area->path()).stem().string()) == table) {
         db::DBSELECTAREA(n);
+        if (std::find(selected_.begin(), selected_.end(), n) == selected_.end()) selected_.push_back(n);
         return true;
       }
     }
@@ -73,6 +99,7 @@ class UndoAreas {
     try {
       if (kerno::NYIT_ALONE(table, alias) || kerno::NYIT(Value(0), table, false, alias)) {
         opened_.push_back(db::SELECT());
+        selected_.push_back(db::SELECT());
         return true;
       }
       // The open's own words name the file that was missing or refused.
@@ -101,6 +128,7 @@ class UndoAreas {
 
  private:
   std::vector<int> opened_;
+  std::vector<int> selected_;  // every area of the unit's tables, the task's own ones too
   std::map<std::string, kerno::FileFailure> failed_;
 };
 
@@ -152,8 +180,11 @@ void lockRecord(long recno) {
   kerno::REC_LOCK();
 }
 
+// The record put back goes to its files and its lock goes; the disk takes every change of
+// the undo together before the unit is closed (UndoAreas::settle), the tables' marks of
+// changes in flight on the disk before the first of them.
 void release() {
-  db::DBCOMMIT();
+  db::Workspace::current().currentArea().commit(false);
   db::DBUNLOCK();
 }
 
@@ -181,7 +212,7 @@ void takeBackAppends(long first, long count) {
     db::DBDELETE();
     db::DBUNLOCK();
   }
-  db::DBCOMMIT();
+  db::Workspace::current().currentArea().commit(false);
 }
 
 // Takes back the records one call of a unit appended at once (an APPENDS line with their
@@ -218,7 +249,7 @@ void takeBackHashedAppends(long first, long count, std::string_view hash) {
     db::DBDELETE();
     db::DBUNLOCK();
   }
-  db::DBCOMMIT();
+  db::Workspace::current().currentArea().commit(false);
 }
 
 // Calls visit(field position, its bytes in the image) for each field of the selected area
@@ -266,7 +297,16 @@ void giveNumberBack(UndoAreas& areas, double taken, bool takenAgain, std::vector
 // The event-log text of a number missing from the invoices.
 std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform::STR(n, 10) + ")"; }
 
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas);
+// What the undo of a unit does: its lines undone, or the unit left as it stands (its records
+// and the totals they moved), a record of it changed by another workstation since; left then
+// names those records.
+struct UndoPlan {
+  int fd = -1;
+  bool oneStep = false;  // a unit of one step the clerk repeats (a payment, a storno, a save)
+  std::string left;
+};
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
+               UndoPlan& plan);
 
 // One part of what a unit was doing, as unitDescription tells it: a person's part is named
 // once the undo is done (describedText), by the person's code; any other as it was read.
@@ -361,6 +401,7 @@ struct UndoneUnit {
   std::string task, when, who;
   std::vector<double> missed;  // the numbers it took that are missing from the invoices
   std::string what;            // unitDescription
+  std::string left;            // the records that left the unit as it stands (UndoPlan)
 };
 std::vector<UndoneUnit>& lastUndone() {
   static std::vector<UndoneUnit> units;
@@ -372,8 +413,17 @@ std::vector<UndoneUnit>& lastUndone() {
 struct HeldUpUnit {
   std::string task, when, who;
   std::string file;              // the table as the clerk finds it
-  kerno::FileFailure failure;    // what stopped its open
+  kerno::FileFailure failure;    // what stopped its open, or the undo's write (kind Write)
 };
+
+// The units whose undo failed to write or sync in this process (by their opening line):
+// what such a sync covered may never reach the disk, though a later sync of the file would
+// answer as if it had, so none of them is closed before the program starts again.
+std::set<std::string>& failedHere() {
+  static std::set<std::string> units;
+  return units;
+}
+std::string unitKey(long id, const Unit& u) { return std::to_string(id) + "\t" + u.task + "\t" + u.when + "\t" + u.who; }
 std::vector<HeldUpUnit>& lastHeldUp() {
   static std::vector<HeldUpUnit> units;
   return units;
@@ -400,7 +450,7 @@ void closeUndone(int fd, long id) {
 // Every table of the unit is opened first: where one cannot be, nothing of the unit is
 // undone (held names it), and the unit stays for a later undo.
 bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, std::string& what,
-              std::vector<double>& missed, HeldUpUnit& held) {
+              std::vector<double>& missed, HeldUpUnit& held, std::string& left) {
   const shell::SelectedAreaGuard back;
   {
     UndoAreas areas;
@@ -422,8 +472,12 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       appendLine(fd, "BACK\t" + std::to_string(id), false);
       syncJournal(fd, journalFile());
     }
-    undoLines(u, takings, missed, areas);
+    areas.markInFlightOnDisk();
+    UndoPlan plan{fd, described, {}};
+    undoLines(u, takings, missed, areas, plan);
+    left = plan.left;
     if (described) what = describedText(std::move(parts), areas);
+    areas.settle();
   }
   for (double n : missed) shell::ESEMIR(missedEvent(n));
   return true;
@@ -647,8 +701,96 @@ void removeWorkFiles(const std::string& path) {
     db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
 }
 
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas) {
+// A record as the clerk finds it: the table, its number, and what it holds (a payment's
+// amount, an invoice's number, a person's name).
+std::string recordShown(const std::string& table, long recno) {
+  std::string text = "a(z) " + platform::UPPER(table) + " tábla " + std::to_string(recno) + ". rekordja";
+  const auto trimmed = [](const char* field) { return platform::ALLTRIM(db::fieldGetByName(field).textOr()); };
+  if (table == "befizet") text += " (befizetés " + forintText(db::fieldGetByName("BOSSZ").numOr(0)) + ")";
+  else if (table == "szlafej")
+    text += " (" + platform::ALLTRIM(platform::STR(db::fieldGetByName("ESZLASZ").numOr(0), 10)) + ". számla)";
+  else if (table == "atorzs") text += " (" + trimmed("NEV") + ", " + trimmed("KOD") + ")";
+  return text;
+}
+
+// The records of a unit that moved its totals (a payment, not the invoice or person whose
+// sums it moved) and that another workstation changed after the unit left them: neither as
+// the unit's change left them nor as they were before it (a write of the unit cut short,
+// put back already, is neither). A record holding sums the unit moved is no such record:
+// its sums go by their own lines, its other fields by its before-image where they are as
+// the unit left them. Only the records whose lines carry their bytes before and after the
+// change are asked.
+std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas) {
+  std::set<std::pair<std::string, long>> holdingSums, cut;
+  // Each record's lines about its bytes: a record the unit changed more than once may stand
+  // as any of its changes left it, or as it was before the first.
+  std::map<std::pair<std::string, long>, std::vector<std::size_t>> linesOf;
+  for (std::size_t i = 0; i < u.lines.size(); ++i) {
+    const auto& f = u.lines[i];
+    if (f.size() <= 3) continue;
+    const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    if (f[0] == "SUM") holdingSums.insert(key);
+    else if (putBack.count(i)) cut.insert(key);
+    else if (f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) linesOf[key].push_back(i);
+  }
+  std::vector<std::string> left;
+  for (const auto& [key, lines] : linesOf) {
+    if (holdingSums.count(key) || cut.count(key)) continue;
+    // Only where the lines tell the record as the unit left it.
+    if (std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] != "RAW"; })) continue;
+    if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
+    lockRecord(key.second);
+    const auto& area = db::Workspace::current().currentArea();
+    const std::string deleted = area.deleted() ? "1" : "0";
+    const bool known = std::any_of(lines.begin(), lines.end(), [&](std::size_t i) {
+      const auto& f = u.lines[i];
+      if (f[0] != "CHG") return deleted == f[4] && sameApartFromSums(f[5]);
+      return asChangeLeft(f) || (f[4].size() == 2 && deleted[0] == f[4][0] &&
+                                 eachChangedField(f, [](int, std::string_view now, std::string_view was,
+                                                        std::string_view) { return now == was; }));
+    });
+    const std::string shown = recordShown(key.first, key.second);
+    db::DBRUNLOCK(key.second);
+    if (!known) left.push_back(shown);
+  }
+  return left;
+}
+
+// A running sum of a record, as a SUM line names it: the table, the record, the field.
+using SumKey = std::tuple<std::string, long, std::string>;
+SumKey sumKey(const std::vector<std::string>& f) { return {f[2], std::atol(f[3].c_str()), f[4]}; }
+
+// For each running sum a unit's lines change, the values the SUM lines of every unit in the
+// journal found it holding before their change (by the lines' offsets, in the file's order):
+// the first such line after one of the unit's tells whether the unit's change had reached
+// the record, whatever became of the sum since.
+std::map<SumKey, std::vector<std::pair<off_t, double>>> sumReaders(int fd, const Unit& u) {
+  std::map<SumKey, std::vector<std::pair<off_t, double>>> readers;
+  for (const auto& f : u.lines)
+    if (f[0] == "SUM" && f.size() > 6) readers[sumKey(f)];
+  if (readers.empty() || fd < 0) return readers;
+  eachLineOf(fd, [&](off_t at, std::string_view line) {
+    if (!line.starts_with("SUM\t")) return;
+    const auto f = split(std::string(line));
+    if (f.size() <= 6) return;
+    if (const auto r = readers.find(sumKey(f)); r != readers.end())
+      r->second.emplace_back(at, std::strtod(f[6].c_str(), nullptr));
+  });
+  return readers;
+}
+
+void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
+               UndoPlan& plan) {
   const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
+  // A step of one task whose record another workstation changed since builds on it: its
+  // records and the totals they moved stay together as they stand, never the one taken
+  // back without the other, and the clerk is told which record held it.
+  if (plan.oneStep) {
+    const auto left = changedByOthers(u, putBack, areas);
+    for (std::size_t i = 0; i < left.size(); ++i) plan.left += (i == 0 ? "" : ", ") + left[i];
+    if (!left.empty()) return;
+  }
+  const auto readers = sumReaders(plan.fd, u);
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string deleted, image;
@@ -671,11 +813,24 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       const auto last = takings.find(n);
       giveNumberBack(areas, n, last != takings.end() && last->second > u.at[i], missed);
     } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
-      // Still the value before the change: the change was never written.
+      // Taken back by its delta where the change reached the record: the next line that read
+      // the sum (of this unit or of another workstation's) found it with the change or
+      // without; where none did, a sum still holding its value before the change was never
+      // written. So a sum another workstation brought back to that value since is known.
       lockRecord(std::atol(f[3].c_str()));
       const double now = db::fieldGetByName(f[4]).numOr(0);
-      if (now != std::strtod(f[6].c_str(), nullptr))
-        db::fieldPutByName(f[4], Value(now - std::strtod(f[5].c_str(), nullptr)));
+      const double delta = std::strtod(f[5].c_str(), nullptr), was = std::strtod(f[6].c_str(), nullptr);
+      bool written = now != was;
+      if (const auto r = readers.find(sumKey(f)); r != readers.end())
+        for (const auto& [at, seen] : r->second)
+          if (at > u.at[i]) {
+            // Money has no digits past the fillér: the sum as the task wrote it may differ
+            // from was + delta in the last bits of a double.
+            if (std::abs(seen - (was + delta)) < 1e-7) written = true;
+            else if (std::abs(seen - was) < 1e-7) written = false;
+            break;
+          }
+      if (written) db::fieldPutByName(f[4], Value(now - delta));
       release();
     } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
       takeBackHashedAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()), f[5]);
@@ -714,7 +869,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBGOTO(r);
         if ((!db::DELETED() && !blankRecord()) || !db::DBRLOCK(r)) continue;
         removeAppended();
-        db::DBCOMMIT();
+        db::Workspace::current().currentArea().commit(false);
         db::DBRUNLOCK(r);
       }
       cutOwnPastCount();
@@ -806,17 +961,50 @@ bool undoBrokenUnits() {
     const auto& now = scan.units;
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
-      std::string what;
+      std::string what, left;
       std::vector<double> missed;
       HeldUpUnit held{it->second.task, it->second.when, it->second.who, {}, {}};
-      if (!undoUnit(fd, id, it->second, scan.takings, what, missed, held)) {
+      const std::string key = unitKey(id, it->second);
+      bool undone = false;
+      if (const auto was = failedHere().find(key); was != failedHere().end()) {
+        held.failure.kind = kerno::FileFailure::Write;
+        held.failure.cause = "a visszavonás egy korábbi írása nem került biztosan a lemezre";
+      } else {
+        try {
+          undone = undoUnit(fd, id, it->second, scan.takings, what, missed, held, left);
+          // The closing line goes only once every change of the undo is on the disk.
+          if (undone) closeUndone(fd, id);
+        } catch (const platform::RuntimeError& e) {
+          const auto failure = failedWrite(e);
+          if (!failure) throw;
+          // A table's sync that failed: what it covered may be lost though the pages
+          // count as written, so no later undo of this process trusts them. A write that
+          // failed left nothing the next one does not write again.
+          if (e.error().description.find("sync") != std::string::npos && !failure->file.ends_with(".jnl"))
+            failedHere().insert(key);
+          held.file = failure->file;
+          const auto told = kerno::fileFailureOf(e.error());
+          held.failure = told ? *told : kerno::fileFailure({}, failure->file, failure->osCode, {}, {});
+          held.failure.kind = kerno::FileFailure::Write;
+          undone = false;
+        }
+      }
+      if (!undone) {
         lastHeldUp().push_back(held);
         lockByte(fd, F_UNLCK, id, false);
         continue;
       }
-      closeUndone(fd, id);
-      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what});
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left});
       any = true;
+      if (!left.empty()) {
+        // Nothing of it was taken back: no note of an undo, and the log says it stands.
+        try {
+          shell::ESEMIR(platform::LEFT("Meghagyva: " + taskCaption(it->second.task), 40), "A");
+        } catch (const platform::RuntimeError&) {
+        }
+        lockByte(fd, F_UNLCK, id, false);
+        continue;
+      }
       // The clerk who started it learns of it at the next start of that workstation; a
       // charging run's start tells its own break.
       if (it->second.task != "terheles" && !it->second.who.empty() && it->second.who != workstation()) {
@@ -861,23 +1049,52 @@ std::string undoneText() {
       kerno::FileFailure f = u.failure;
       f.step = taskCaption(u.task);
       if (!u.when.empty()) f.step.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
-      f.step.append(": a(z) ").append(u.file).append(" tábla nem nyitható meg");
-      f.work = "A művelet eddigi lépései változatlanul megmaradtak; a visszavonásukat a program következő indítása, "
-               "illetve a következő számlázási feladat újra megkísérli. Addig semmit ne ismételjen meg, mert az "
-               "ismétlés kétszer könyvelne!";
-      if (f.osCode == 0)
+      if (f.kind == kerno::FileFailure::Write) {
+        // The undo began and could not put its changes safely on the disk: the unit stays
+        // whole in the journal for the next start, which does the undo again.
+        f.step.append(": a visszavonás nem került a lemezre");
+        f.work = "A művelet visszavonása nem fejeződött be, a félbeszakadt lépései a naplóban megmaradtak; a "
+                 "visszavonásukat a program következő indítása elvégzi. Addig semmit ne ismételjen meg, mert az "
+                 "ismétlés kétszer könyvelne!";
+      } else {
+        f.step.append(": a(z) ").append(u.file).append(" tábla nem nyitható meg");
+        f.work = "A művelet eddigi lépései változatlanul megmaradtak; a visszavonásukat a program következő "
+                 "indítása, illetve a következő számlázási feladat újra megkísérli. Addig semmit ne ismételjen meg, "
+                 "mert az ismétlés kétszer könyvelne!";
+      }
+      if (f.osCode == 0 && f.kind != kerno::FileFailure::Write)
         f.todo = "ha a lemez vagy a hálózat nem válaszolt, várja meg, amíg ismét elérhető; ha a tábla vagy egy "
                  "indexe hiányzik, hívja a rendszergazdát. Utána";
+      else if (f.osCode == 0)
+        f.todo = "ha a lemez vagy a hálózat nem válaszolt, várja meg, amíg ismét elérhető, utána";
       f.again = "indítsa újra a programot";
       text.append("\r").append(kerno::failureForUser(f));
     }
     if (lastUndone().empty()) return text;
     text += "\r\r";
   }
+  // The units left as they stand, a record of them changed by another workstation since.
+  bool anyLeft = false, anyUndone = false;
+  for (const auto& u : lastUndone()) (u.left.empty() ? anyUndone : anyLeft) = true;
+  if (anyLeft) {
+    text += "Egy félbeszakadt művelet lépéseit nem vontam vissza:\r";
+    for (const auto& u : lastUndone()) {
+      if (u.left.empty()) continue;
+      text.append("\r").append(taskCaption(u.task));
+      if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
+      text.append(": ").append(u.left).append(" a megszakadás után egy másik munkahelyen megváltozott");
+    }
+    text += "\r\rA művelet lépései az összesítőkkel együtt úgy maradtak, ahogy a megszakadás és a másik munkahely "
+            "változtatása hagyta, ezért a műveletet ne ismételje meg! Ellenőrizze a megnevezett tételeket, és csak "
+            "azt javítsa, ami nem úgy áll, ahogy kell.";
+    if (!anyUndone) return text;
+    text += "\r\r";
+  }
   text += "Egy félbeszakadt művelet lépéseit visszavontam:\r";
   bool run = false, other = false, reading = false, posting = false;
   bool missed = false;
   for (const auto& u : lastUndone()) {
+    if (!u.left.empty()) continue;
     text.append("\r").append(taskCaption(u.task));
     if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
     if (!u.what.empty()) text.append("; ismételni: ").append(u.what);

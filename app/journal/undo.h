@@ -12,9 +12,11 @@ class RuntimeError;
 namespace dorvanw::journal {
 
 // Undoes every unit whose process died: fields from their before-images, sum fields by the
-// inverse of the change, appended records deleted, the invoice number given back unless a
-// later one was taken (else "Kimaradt számlaszám (n)" goes to the event log). True when a
-// unit was undone.
+// inverse of the change where it reached the record, appended records deleted, the invoice
+// number given back unless a later one was taken (else "Kimaradt számlaszám (n)" goes to
+// the event log); a step whose record another workstation changed since is left whole, told.
+// Its changes are on the disk before a unit is closed; a failed sync leaves the unit
+// (unitsHeldUp). True when a unit was undone or left so.
 bool undoBrokenUnits();
 // Whether the journal holds a unit whose process died, without changing the journal: a
 // task that may yet refuse its input looks before it undoes anything.
@@ -26,8 +28,9 @@ std::string undoneText();
 // Tells the user that the steps of a broken-off operation were undone (undoneText).
 void tellUndone();
 // Whether the last undoBrokenUnits left a unit as it stands, as a table it wrote to could
-// not be opened: nothing of it is undone, and undoneText says which table held it up and
-// that nothing is to be done again yet; a later undo takes it.
+// not be opened (nothing of it is undone) or the undo's changes could not be made safe on
+// the disk: undoneText says which table held it up and that nothing is to be done again
+// yet; a later undo (after a failed sync, the next start's) takes it.
 bool unitsHeldUp();
 // Whether the last undoBrokenUnits took back a unit of another task than this one.
 bool undoneOtherThan(const std::string& task);

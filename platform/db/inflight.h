@@ -65,6 +65,16 @@ class InFlightMark {
   // in the same write (the count covers this writer's appended records).
   void clear(bool appending = false) { put({}, bits_ & ~(kChanges | (appending ? kAppending : 0))); }
   bool isSet() const { return (bits_ & kChanges) != 0; }
+  // set() with the mark on the disk when this returns (its byte synced, and the folder's
+  // entry when the mark file is new), for a writer whose records and index pages may reach
+  // the disk in any order before its own end is safe there (an undo of a unit). A failed
+  // sync throws as a failed write.
+  void setOnDisk(const std::string& dbfPath) { put(dbfPath, bits_ | kChanges, true); }
+  // What the byte holds now reaches the disk (a clear since setOnDisk, once everything it
+  // guarded is synced); the same failure.
+  void syncNow() {
+    if (fd_ >= 0) makeDurable();
+  }
   // Before records go past the table's count (under the append lock, or on a table open
   // alone), and once the count covers them or they are taken back: the same kind of write
   // as set() and clear(), failing the same way.

@@ -2892,6 +2892,20 @@ bool WorkArea::truncateFrom(long first) {
   return true;
 }
 
+void WorkArea::markInFlightOnDisk() {
+  if (!dbf_ || orders_.empty() || noSync_ || readOnly_) return;
+  std::lock_guard<std::mutex> lock(marksMutex);
+  const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
+  areaMarks()[this].mark.setOnDisk(path());
+  markedAt_ = at + 1;
+}
+
+void WorkArea::settleInFlightOnDisk() {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(this); m != marks.end() && !m->second.stuck && !m->second.mark.isSet()) m->second.mark.syncNow();
+}
+
 bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
   if (!dbf_ || shared_ || writeRefused()) return false;
   flush();

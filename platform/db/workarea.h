@@ -357,6 +357,14 @@ class WorkArea {
   // open; false, with nothing changed, on a shared table or a number out of range. Memo
   // blocks of the removed records stay unused in the memo file. The area stands at the end.
   bool truncateFrom(long first);
+  // The table's mark of changes in flight set and on the disk before a writer's changes
+  // whose records and index pages a power cut may keep or lose apart (an undo's): the
+  // indexes are then left to the index check, whatever reached the disk. Nothing for a
+  // table without orders. A mark that cannot be set or synced throws as a failed write.
+  void markInFlightOnDisk();
+  // Once those changes are synced (a commit): the mark as the commit left it, cleared,
+  // reaches the disk too. A failed sync throws as a failed write; the mark then stays set.
+  void settleInFlightOnDisk();
   // The bytes past the count of a table open exclusively, which an append killed before its
   // count reached the header left there: cut off (the end mark put back) when every whole
   // record among them is one `ours` owns (passed its bytes, deletion flag first). False,

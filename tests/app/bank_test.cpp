@@ -3,6 +3,8 @@
 // that a fault in the program's record building cannot hide in its own expectation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/wait.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -2222,6 +2224,62 @@ TEST_F(Bank, TheUndoOfATakeOverTakesBackOnlyTheRecordsItAppendedNotOthersAfterTh
     db::DBCLOSEALL();
     EXPECT_EQ(standing, (std::vector<std::string>{"MAS-EGY", "MAS-KETTO"}));
   }
+}
+
+// The undo of a take-over killed at its end cuts the return table back; where the sync of
+// that cut fails (an I/O error of the disk), the cut may never reach it, though a later
+// sync of the file would answer as if it had: the unit stays in the journal and the clerk
+// reads that it is not undone, and no later undo of that process closes it. The next start
+// (a process of its own) takes it back whole.
+TEST_F(Bank, AnUndoWhoseSyncFailsLeavesTheUnitForTheNextStartAndSaysSo) {
+  const SmallTakeOverBatches batches;
+  const std::string file = d.base() + "ret.txt";
+  ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
+  for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::journal::JournalUnit::onWrite() = [&] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(9);
+    };
+    takeOverOtp(file, "ret.txt", kFile);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  ASSERT_EQ(d.rows("otp_vit").size(), 10u);
+  // The start whose undo meets the failed sync, in a process of its own.
+  const pid_t start = ::fork();
+  if (start == 0) {
+    int code = 0;
+    {
+      testfault::WriteFault fault({1, EIO, false, testfault::WriteOp::Sync, "otp_vit.dbf"}, d.data());
+      dorvanw::journal::recoverBrokenUnits();
+      if (testfault::WriteFault::failed() != 1) code |= 1;
+    }
+    db::DBCLOSEALL();
+    const auto texts = boxes.texts();
+    const std::string told = texts.empty() ? std::string() : texts.back();
+    if (told.find("nem tudtam visszavonni") == std::string::npos || told.find("visszavontam") != std::string::npos ||
+        (told.find("OTP_VIT.DBF") == std::string::npos && told.find("otp_vit.dbf") == std::string::npos))
+      code |= 2;
+    if (!apptest::notForTheClerkIn(told).empty()) code |= 4;
+    if (!dorvanw::journal::brokenUnits()) code |= 8;
+    // A later undo of this process does not trust what the failed sync covered.
+    if (dorvanw::journal::undoBrokenUnits() || !dorvanw::journal::unitsHeldUp() || !dorvanw::journal::brokenUnits())
+      code |= 16;
+    if (code != 0) std::fprintf(stderr, "told: %s\n", told.c_str());
+    ::_exit(code);
+  }
+  ::waitpid(start, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the sync failed; 2: told not undone, naming the table; 4: Hungarian; 8: "
+                                       "the unit stays; 16: a later undo there leaves it too";
+  EXPECT_TRUE(dorvanw::journal::brokenUnits()) << "the unit stays for the next start";
+  EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  EXPECT_TRUE(d.rows("otp_vit").empty());
+  EXPECT_FALSE(dorvanw::journal::brokenUnits());
 }
 
 // A take-over of many batches syncs its journal as often as one of a single batch: the

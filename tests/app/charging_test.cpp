@@ -1075,6 +1075,34 @@ void chargeWithJournal(const std::optional<RunJournal::Pending>& resume = std::n
   db::DBCLOSEALL();
 }
 
+// The first persons whose charges differ from those wanted ("" when none does).
+std::string wronglyCharged(const std::map<std::string, std::string>& now, const std::map<std::string, std::string>& want) {
+  std::string wrong;
+  int shown = 0;
+  for (const auto& [person, charged] : want) {
+    const std::string got = now.count(person) ? now.at(person) : "(none)";
+    if (got != charged && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
+  }
+  return wrong;
+}
+
+// A run in a process of its own killed (exit code 9) before its n-th journalled write; its
+// wait status.
+int chargeKilledBeforeWrite(int n) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int writes = 0;
+    RunJournal::onWrite() = [&] {
+      if (++writes == n) ::_exit(9);
+    };
+    chargeWithJournal();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
 // A batch's journal lines go to the file together, before the writes they cover, not one
 // write per line: forty persons of ten day lines each, charged in one batch, take a few
 // writes for the batch. The invoice numbers' lines go with them, and the counter, held by
@@ -1342,17 +1370,7 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
       fixture(d);
       mainRoad(d);
       d.add("elutasit", {{{"OT3", Value(700)}, {"OT8", Value("Régi Béla")}, {"OT11", Value(0)}}});
-      const pid_t child = ::fork();
-      if (child == 0) {
-        int writes = 0;
-        RunJournal::onWrite() = [&] {
-          if (++writes == n) ::_exit(9);
-        };
-        chargeWithJournal();
-        ::_exit(0);
-      }
-      int status = 0;
-      ::waitpid(child, &status, 0);
+      const int status = chargeKilledBeforeWrite(n);
       ASSERT_TRUE(WIFEXITED(status));
       const auto pending = RunJournal().unfinished();
       ASSERT_EQ(WEXITSTATUS(status), 9) << "the run has more writes than that";
@@ -1425,14 +1443,7 @@ TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPer
       chargeWithJournal(RunJournal().unfinished());
       // Also where only the syncs reached the disk: no batch's closing line is there before
       // the tables it closes, so every person is charged once, whole.
-      const auto now = charges();
-      std::string wrong;
-      int shown = 0;
-      for (const auto& [person, charged] : whole) {
-        const std::string got = now.count(person) ? now.at(person) : "(none)";
-        if (got != charged && shown++ < 5) wrong += person + ": " + got + " wanted " + charged + "\n";
-      }
-      EXPECT_EQ(wrong, "");
+      EXPECT_EQ(wronglyCharged(charges(), whole), "");
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -1443,6 +1454,108 @@ TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPer
 // undo and the finishing run every number from the counter's first on stands on one
 // invoice, is the other workstation's, or is missing, told so in the event log and in
 // the message of the undo.
+// A run killed in its batch, then a power cut at every sync of the next start's undo of it
+// (only what each sync made safe kept, the names as they stood or as the folders' syncs
+// left them): the start after the cut leaves no index disagreeing with its table unless a
+// mark leaves it to the index check, and the finishing run charges every person once,
+// whole, the last day's lines included.
+TEST(ChargingJournal, APowerCutInTheUndoOfAKilledRunLeavesTheFinishingRunEveryPersonWhole) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  constexpr int kPersons = 120;
+  const auto fill = [](apptest::DataDir& d) {
+    fixture(d);
+    std::vector<Row> persons, lines;
+    for (int i = 1; i <= kPersons; ++i) {
+      const std::string code = platform::STRZERO(i, 5);
+      persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                         {"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+      for (int day : {4, 5, 31})
+        lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0001")},
+                         {"TMOD", Value("1")}, {"TADAG", Value(day == 31 ? 500.0 : 5000.0)}, {"ZARVA", Value(" ")},
+                         {"UTALT", Value(" ")}});
+    }
+    d.add("atorzs", persons);
+    d.add("inka", lines);
+  };
+  const auto charges = [](const apptest::DataDir& d) {
+    std::map<std::string, std::string> out;
+    for (const Row& r : d.rows("szlafej")) out[str(r, "EKAZON")] += "invoice " + n(num(r, "ESZOSSZ")) + "; ";
+    for (const Row& r : d.rows("atorzs")) out[str(r, "KOD")] += "balance " + n(num(r, "PASZKI")) + " " + n(num(r, "PADBKI")) + "; ";
+    for (const Row& r : d.rows("inka"))
+      out[str(r, "IG_KOD")] += "line " + platform::DTOS(r.at("DATUM").date()) + " " + str(r, "ZARVA") + " " +
+                               n(num(r, "STADAG")) + "; ";
+    return out;
+  };
+  std::map<std::string, std::string> whole;
+  std::vector<int> points;
+  {
+    apptest::DataDir d;
+    fill(d);
+    int total = 0;
+    RunJournal::onWrite() = [&] {
+      ++total;
+      if (JournalUnit::writeKind() == "done") points.push_back(total);
+    };
+    chargeWithJournal();
+    RunJournal::onWrite() = nullptr;
+    whole = charges(d);
+    ASSERT_EQ(d.rows("szlafej").size(), static_cast<std::size_t>(kPersons));
+    // At the batch's end, where its writes are out and its closing line is not, and just
+    // before it.
+    ASSERT_FALSE(points.empty());
+    points = {points.front() - 1, points.front()};
+  }
+  apptest::Slice slice;
+  int undos = 0;
+  for (int kill : points) {
+    apptest::DataDir d;
+    fill(d);
+    const int status = chargeKilledBeforeWrite(kill);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    int syncs = 0;
+    {
+      testfault::PowerCut cut(d.data());
+      dorvanw::journal::recoverAtStart();
+      db::DBCLOSEALL();
+      syncs = testfault::PowerCut::syncs();
+    }
+    // The undo puts each record back on its own: every sync of the day lines' indexes, and
+    // some spread over the rest.
+    std::vector<int> cuts;
+    for (int at = 1; at <= syncs; ++at)
+      if (testfault::PowerCut::synced(at).rfind("inka", 0) == 0 && testfault::PowerCut::synced(at).ends_with(".ntx"))
+        cuts.push_back(at);
+    constexpr std::size_t kSome = 6;
+    if (cuts.size() > kSome) {
+      std::vector<int> some;
+      for (std::size_t k = 0; k < kSome; ++k) some.push_back(cuts[k * cuts.size() / kSome]);
+      cuts = some;
+    }
+    for (std::size_t k = 0; k < kSome; ++k) cuts.push_back(1 + static_cast<int>(k * syncs / kSome));
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (const bool namesKept : {true, false})
+      for (int at : cuts) {
+        if (!slice.mine()) continue;
+        ++undos;
+        SCOPED_TRACE("killed before write " + std::to_string(kill) + ", the undo cut before its sync " +
+                     std::to_string(at) + " of " + std::to_string(syncs) + " (" + testfault::PowerCut::synced(at) +
+                     ")" + (namesKept ? ", names kept" : ", unsynced names lost too"));
+        db::DBCLOSEALL();
+        testfault::PowerCut::rebuild(at, d.data(), {}, namesKept);
+        dorvanw::journal::recoverAtStart();
+        db::DBCLOSEALL();
+        for (const char* t : {"inka", "szlafej", "atorzs", "szlatet"})
+          EXPECT_EQ(d.indexFaults(t, false), "") << t << " after the next start";
+        chargeWithJournal(RunJournal().unfinished());
+        EXPECT_EQ(wronglyCharged(charges(d), whole), "");
+        if (::testing::Test::HasFailure()) return;
+      }
+  }
+  RecordProperty("cuts", undos);
+}
+
 TEST(ChargingJournal, ARunKilledAtAnyWriteOfItsNumbersLosesNoNumberWithoutARecord) {
   apptest::Boxes boxes;
   apptest::CapturedLists lists;

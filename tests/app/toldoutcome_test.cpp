@@ -539,37 +539,48 @@ class ToldOutcome : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // The data directory before the task and after its unbroken run in this process (the data
+  // of this version: no older debits to read into their records first), and the run's points.
+  struct Baseline {
+    std::map<std::string, std::string> start;
+    std::vector<std::string> before, whole;
+    std::vector<bool> writes;  // which of the points are writes
+    int points = 0;
+  };
+  Baseline baseline(const Task& task) {
+    dorvanw::bank::convertOldDebits();
+    db::DBCLOSEALL();
+    Baseline b;
+    b.start = d.files();
+    b.before = state(task);
+    b.points = unbrokenRun(task, b.writes);
+    b.whole = state(task);
+    return b;
+  }
+  // The task's unbroken run in this process: its points (each write, sync, rename, create or
+  // close of the data directory's files; 0 when it was not told done), and which are writes.
+  int unbrokenRun(const Task& task, std::vector<bool>& writes) {
+    static std::string under;
+    static std::vector<bool>* seen;
+    under = d.data();
+    writes.clear();
+    seen = &writes;
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      if (path.rfind(under, 0) == 0) seen->push_back(op == platform::sys::WriteOp::Write);
+      return platform::sys::InjectedFault{};
+    };
+    g_toldDone = false;
+    const bool done = task.run();
+    platform::sys::writeFaultHook = nullptr;
+    return done ? static_cast<int>(writes.size()) : 0;
+  }
+
   // Every point of the task with every fault kind, this slice's share: the rule on what
   // the user was told, the tables after the next start, and the repeat.
   void scan(const Task& task) {
-    // The data are of this version: no older debits to read into their records first.
-    dorvanw::bank::convertOldDebits();
-    db::DBCLOSEALL();
-    const auto start = d.files();
-    const auto before = state(task);
-    // The unbroken run and its points.
-    int points = 0;
-    // Which of the points are writes.
-    static std::vector<bool> writes;
-    {
-      static std::string under;
-      static int seen;
-      under = d.data();
-      seen = 0;
-      writes.clear();
-      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
-        if (path.rfind(under, 0) == 0) {
-          ++seen;
-          writes.push_back(op == platform::sys::WriteOp::Write);
-        }
-        return platform::sys::InjectedFault{};
-      };
-      g_toldDone = false;
-      ASSERT_TRUE(task.run()) << "the unbroken run is told done";
-      platform::sys::writeFaultHook = nullptr;
-      points = seen;
-    }
-    const auto whole = state(task);
+    const Baseline b = baseline(task);
+    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    const auto& [start, before, whole, writes, points] = b;
     ASSERT_NE(differences(whole, before), "") << "the task changes the tables";
     ASSERT_GT(points, 5);
     putBack(start);
@@ -635,6 +646,37 @@ class ToldOutcome : public ::testing::Test {
       }
   }
 
+  // The data directory as a power cut before sync `at` of those PowerCut saw leaves it (after
+  // the last: as the task left it); what cut it was.
+  std::string cutBefore(int at, int syncs, bool namesKept) {
+    db::DBCLOSEALL();
+    testfault::PowerCut::rebuild(at, d.data(), {}, namesKept);
+    return "power cut before sync " + std::to_string(at) + " of " + std::to_string(syncs) +
+           (at <= syncs ? " (" + testfault::PowerCut::synced(at) + ")" : std::string()) +
+           (namesKept ? ", names kept" : ", unsynced names lost too");
+  }
+  // The next start after a break: the replacements a dead process left, then the journal's
+  // units; what it said.
+  std::string nextStart() {
+    boxes.shown().clear();
+    std::string said;
+    for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
+    dorvanw::journal::recoverAtStart();
+    for (const std::string& t : boxes.texts()) said += t + "\n";
+    return said;
+  }
+  // The clerk's repeat where the work is not there whole: told done, and there once then.
+  // settled: the state as its lines are asked (what a start leaves by design taken out).
+  void repeatUnlessWhole(const Task& task, const std::vector<std::string>& after, const std::vector<std::string>& whole,
+                         const std::function<std::vector<std::string>(std::vector<std::string>)>& settled = {}) {
+    if (differences(after, whole).empty()) return;
+    boxes.shown().clear();
+    g_toldDone = false;
+    EXPECT_TRUE(task.run()) << "the repeat is told done";
+    const auto now = state(task);
+    EXPECT_EQ(differences(settled ? settled(now) : now, whole), "") << "the repeat makes it once";
+  }
+
   // A power cut at every sync of the task (its unbroken run in this process, the disk as
   // each cut leaves it rebuilt from what was synced before it): once with only the writes
   // no sync had made safe taken back, once with the renames, new names and removals whose
@@ -660,19 +702,9 @@ class ToldOutcome : public ::testing::Test {
     for (const bool namesKept : {true, false})
       for (int at = 1; at <= syncs + 1; ++at) {
         if (!slice.mine()) continue;
-        const std::string where = std::string(task.name) + ": power cut before sync " + std::to_string(at) + " of " +
-                                  std::to_string(syncs) +
-                                  (at <= syncs ? " (" + testfault::PowerCut::synced(at) + ")" : std::string()) +
-                                  (namesKept ? ", names kept" : ", unsynced names lost too");
-        SCOPED_TRACE(where);
-        db::DBCLOSEALL();
-        testfault::PowerCut::rebuild(at, d.data(), {}, namesKept);
+        SCOPED_TRACE(std::string(task.name) + ": " + cutBefore(at, syncs, namesKept));
         try {
-        boxes.shown().clear();
-        std::string said;
-        for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
-        dorvanw::journal::recoverAtStart();
-        for (const std::string& t : boxes.texts()) said += t + "\n";
+        const std::string said = nextStart();
         // A work folder whose lock's name the cut took back may be one another workstation is
         // just making: every start leaves it for an hour, by design.
         const auto settled = [&](std::vector<std::string> lines) {
@@ -688,18 +720,69 @@ class ToldOutcome : public ::testing::Test {
           EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
               << "whole or nothing\n" << differences(after, before) << said;
         }
-        if (!differences(after, whole).empty()) {
-          boxes.shown().clear();
-          g_toldDone = false;
-          EXPECT_TRUE(task.run()) << "the repeat is told done";
-          EXPECT_EQ(differences(settled(state(task)), whole), "") << "the repeat makes it once";
-        }
+        repeatUnlessWhole(task, after, whole, settled);
         } catch (const std::exception& e) {
           ADD_FAILURE() << "the start or the repeat ended the program: " << e.what();
         }
         putBack(start);
         if (::testing::Test::HasFailure()) return;
       }
+  }
+
+  // The task killed at `kills` points spread over it (a write, sync, rename, create or close
+  // of its files), then a power cut at every sync of the next start's undo of it, in both of
+  // the cut's modes: the start after the cut leaves no index disagreeing with its table
+  // unless a mark leaves it to the index check, and it and the clerk's repeat leave the
+  // whole work or none of it.
+  void undoPowerCutScan(const Task& task, int kills) {
+    const Baseline b = baseline(task);
+    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    const auto& [start, before, whole, writes, points] = b;
+    putBack(start);
+    const auto agree = [&](const char* when) {
+      db::DBCLOSEALL();
+      for (const char* t : task.tables) EXPECT_EQ(d.indexFaults(t, false), "") << t << " " << when;
+    };
+    apptest::Slice slice;
+    int undos = 0;
+    for (int k = 0; k < kills; ++k) {
+      const int n = 2 + k * (points - 2) / kills;
+      if (!slice.mine()) continue;
+      putBack(start);
+      if (runWithFault(task, Kind::Kill, n) != kKilled) continue;
+      int syncs = 0;
+      {
+        testfault::PowerCut cut(d.data());
+        boxes.shown().clear();
+        dorvanw::upkeep::felbeszakadtMunkak();
+        dorvanw::journal::recoverAtStart();
+        db::DBCLOSEALL();
+        syncs = testfault::PowerCut::syncs();
+      }
+      bool undone = false;
+      for (const std::string& t : boxes.texts()) undone = undone || t.find("visszavontam") != std::string::npos;
+      if (!undone) continue;
+      ++undos;
+      for (const bool namesKept : {true, false})
+        for (int at = 1; at <= syncs; ++at) {
+          SCOPED_TRACE(std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
+                       std::to_string(points) + ", the undo's " + cutBefore(at, syncs, namesKept));
+          try {
+            const std::string said = nextStart();
+            agree("after the next start");
+            const auto after = state(task);
+            EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
+                << "whole or nothing\n" << differences(after, before) << said;
+            repeatUnlessWhole(task, after, whole);
+            agree("after the repeat");
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << "the start or the repeat ended the program: " << e.what();
+          }
+          if (::testing::Test::HasFailure()) return;
+        }
+    }
+    putBack(start);
+    RecordProperty("undos", undos);
   }
 
   // A person deleted and a constant's help text rewritten, so that the pack has records to
@@ -795,6 +878,102 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   powerCutScan(kConstantHelpSave);
 }
+
+// A payment task killed half way, then another workstation changing what it changed before
+// the undo: the person's totals and the invoice's paid amount agree with the payments after
+// it. A sum the other brought back to its value before the dead unit's change (the deletion
+// moved the totals and died before the payment's record; another payment of the same
+// amount came in) is taken back all the same; a payment the other changed after the dead
+// unit's change stays, and so do the totals that change moved, told with the record.
+TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkstationChangedSince) {
+  dorvanw::bank::convertOldDebits();
+  db::DBCLOSEALL();
+  const auto start = d.files();
+  struct Case {
+    const char* what;
+    bool (*dead)();
+    const char* killAt;  // the step it is killed before: after the task's sums, or at its end
+    void (*other)();
+    double paid;           // what the payments of Kiss Anna add up to then
+    double count;          // and how many of them
+    const char* told;      // what the undo says
+  };
+  const Case cases[] = {
+      {"a deletion killed before the payment's record, another payment of the amount since", paymentDeletion,
+       "before",
+       [] {
+         for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+         dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), 200};
+         p.recheck = true;
+         ASSERT_NE(dorvanw::payments::postPayment(p), 0);
+         db::DBCLOSEALL();
+       },
+       400, 2, "visszavontam"},
+      {"a change to 500 killed at its end, the payment changed to 400 since", paymentChange, "done",
+       [] {
+         const auto seen = recorded();
+         const dorvanw::payments::Previous now{seen.record, 101, thisYear(), 500};
+         for (const char* t : {"szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+         dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), 400};
+         p.recheck = true;
+         ASSERT_NE(dorvanw::payments::postPayment(p, &now), 0);
+         db::DBCLOSEALL();
+       },
+       400, 1, "a(z) BEFIZET tábla 1. rekordja (befizetés 400 Ft) a megszakadás után egy másik munkahelyen megváltozott"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    putBack(start);
+    static const char* killAt;
+    killAt = c.killAt;
+    static bool (*dead)();
+    dead = c.dead;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int sums = 0;
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
+        const std::string& kind = dorvanw::journal::JournalUnit::writeKind();
+        sums += kind == "sum";
+        if (kind == killAt && (kind == "done" || sums >= 3)) ::_exit(kKilled);
+      };
+      dead();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kKilled);
+    c.other();
+    boxes.shown().clear();
+    dorvanw::journal::recoverAtStart();
+    db::DBCLOSEALL();
+    std::string said;
+    for (const std::string& t : boxes.texts()) said += t + "\n";
+    EXPECT_NE(said.find(c.told), std::string::npos) << said;
+    EXPECT_EQ(apptest::notForTheClerkIn(said), "") << said;
+    double paid = 0, count = 0, onInvoice = 0;
+    for (const Row& r : d.rows("befizet"))
+      if (platform::TRIM(r.at("BPART").textOr()) == "00001") {
+        paid += r.at("BOSSZ").numOr(0);
+        ++count;
+        if (r.at("BSZLASZ").numOr(0) == 101) onInvoice += r.at("BOSSZ").numOr(0);
+      }
+    EXPECT_EQ(paid, c.paid);
+    EXPECT_EQ(count, c.count);
+    for (const Row& r : d.rows("atorzs"))
+      if (platform::TRIM(r.at("KOD").textOr()) == "00001") {
+        EXPECT_EQ(r.at("PASZBE").numOr(-1), paid) << "the person's paid total agrees with the payments";
+        EXPECT_EQ(r.at("PADBBE").numOr(-1), count) << "and the count of them";
+      }
+    for (const Row& r : d.rows("szlafej"))
+      if (r.at("ESZLASZ").numOr(0) == 101) EXPECT_EQ(r.at("EFOSSZ").numOr(-1), onInvoice) << "the invoice's paid amount";
+  }
+  putBack(start);
+}
+
+TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledPaymentEntry) { undoPowerCutScan(kPaymentEntry, 16); }
+TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledStorno) { undoPowerCutScan(kStorno, 16); }
+TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOrderSave) { undoPowerCutScan(kOrderSave, 16); }
+TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOtpHandOver) { undoPowerCutScan(kOtpHandOver, 16); }
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
   somethingToPack();
