@@ -423,7 +423,7 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   // while this process lives, and gets its name only once it has been read back intact. Only
   // this user enters that folder: the archive library makes its temporary file there and
   // sets its mode by name.
-  MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka, true);
+  MunkaMappa work(path::withSlash(path::resolve(target)), kArchivumMunka);
   if (work.ut().empty()) {
     // A link put in the folder's place since it was looked at is not followed either.
     r.error = sys::ownFolder(path::resolve(target)) == sys::io::kNotRegular ? linkedFolder(path::resolve(target))
@@ -446,6 +446,23 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     r.error = mentesHiba("Az elkészült archívum visszaolvasva hibás", {}, 0, work.mutat(why), kerno::FileFailure::Read);
     sys::FERASE(written);
     return r;
+  }
+  // The archive takes the backup folder's mode and group, whatever this process's umask:
+  // it was made in a folder of this user's alone, and the next member's backup or restore
+  // reads it there.
+  {
+    int fd = -1;
+    if (sys::io::openExisting(written, O_RDONLY, fd) == 0) {
+      // A drive that keeps no modes (a stick's FAT) refuses it: nothing to keep there.
+      const int synced = sys::io::takeFolderMode(fd, path::resolve(target)) == 0 ? sys::io::syncFile(fd, written) : 0;
+      const int closed = sys::io::closeChecked(fd, written);
+      if (synced != 0 || closed != 0) {
+        r.error = mentesHiba("Az archívum jogosultságai nem állíthatók be", work.mutat(written),
+                             platform::osCodeFromErrno(synced != 0 ? synced : closed));
+        sys::FERASE(written);
+        return r;
+      }
+    }
   }
   // Under the very name the user is asked to note. An archive of that name (an earlier run
   // in the same minute, or another installation backing up into this folder right now) is

@@ -76,6 +76,17 @@ std::string uzenet(const kerno::Lezaras& z) {
       f.again = "indítsa újra a programot";
       return kerno::failureForUser(f);
     }
+    case Mod::Idegen: {
+      kerno::FileFailure f = z.hiba;
+      f.step = t + " a program nem veszi át";
+      f.work = "A program a munkamappához és a benne állókhoz nem nyúlt, és semmit sem követett, amire a listája "
+               "mutat. Amíg ott áll, az adatkönyvtárban régi és új fájlok vegyesen lehetnek, ezért a program nem "
+               "indul el.";
+      f.todo = "ha a cserét egy másik felhasználó kezdte, ő indítsa el a programot (az ő indítása befejezi vagy "
+               "visszavonja); ha a mappát nem a program hagyta ott, távolíttassa el, majd";
+      f.again = "indítsa újra a programot";
+      return kerno::failureForUser(f);
+    }
   }
   return {};
 }

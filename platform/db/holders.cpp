@@ -119,7 +119,7 @@ void writeRecord(State& s, const Held& h) {
 }
 
 // The register of the folder, claimed; nullptr when it cannot be had. s.m held.
-const Held* heldIn(State& s, const std::string& folder, int tableFd) {
+const Held* heldIn(State& s, const std::string& folder) {
   if (auto it = s.folders.find(folder); it != s.folders.end()) return it->second.fd >= 0 ? &it->second : nullptr;
   Held& h = s.folders[folder];  // tried once: a register that cannot be had is not tried at every open
   if (s.shared && !s.shared(folder)) return nullptr;
@@ -127,12 +127,9 @@ const Held* heldIn(State& s, const std::string& folder, int tableFd) {
   int fd = -1;
   if (sys::io::openRegular(h.path, O_RDWR, 0, fd) != 0) {
     if (sys::io::openRegular(h.path, O_RDWR | O_CREAT | O_EXCL, 0600, fd) == 0) {
-      // Every user who may open the table may claim a slot: its mode and group.
-      struct stat table {};
-      if (::fstat(tableFd, &table) == 0) {
-        (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);
-        (void)sys::io::setMode(fd, table.st_mode & 0666);
-      }
+      // Every user of the folder may claim a slot: the folder's mode and group, whatever
+      // this process's umask.
+      (void)sys::io::takeFolderMode(fd, folder);
     } else if (sys::io::openRegular(h.path, O_RDWR, 0, fd) != 0) {  // made by another meanwhile
       return nullptr;
     }
@@ -204,7 +201,7 @@ std::string holderTask() {
 void markHolding(int fd, const std::string& path, Holding kind) {
   State& s = state();
   std::lock_guard lock(s.m);
-  const Held* h = heldIn(s, folderOf(path), fd);
+  const Held* h = heldIn(s, folderOf(path));
   if (h) (void)ofdTryLock(fd, markByte(kind, h->slot), 1, false);
 }
 

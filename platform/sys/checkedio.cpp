@@ -529,6 +529,16 @@ int setMode(int fd, mode_t mode) {
   }
 }
 
+int takeFolderMode(int fd, const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return failed(errno);
+  struct stat own;
+  // The group first: a change of group takes the set-group-ID bit away, the mode comes after.
+  // A group this user is no member of stays as it was (the share's setgid bit gave it anyway).
+  if (::fstat(fd, &own) == 0 && own.st_gid != st.st_gid) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  return setMode(fd, st.st_mode & 0666);
+}
+
 int truncateTo(int fd, off_t size, const std::string& path) {
   return onceUnlessFailed(WriteOp::Write, path, [&] { return ::ftruncate(fd, size); });
 }

@@ -180,6 +180,12 @@ int makeTempFolder(std::string& templ);
 // a name another user could swap meanwhile.
 int setMode(int fd, mode_t mode);
 
+// Gives the open file the group of the folder dir and its permission bits without the
+// execute bits, whatever the umask of the process that made it: a file every member of a
+// shared folder must write (the journal, the register of holders, a backup archive) takes
+// the share's. 0 or the errno.
+int takeFolderMode(int fd, const std::string& dir);
+
 // Cuts (or extends) the file to size bytes.
 int truncateTo(int fd, off_t size, const std::string& path);
 

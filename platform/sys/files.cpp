@@ -550,6 +550,8 @@ int openOrCreate(const std::string& path, int flags, int& fd) {
     std::string tmp = path::dirPart(path) + "." + path::fileName(path) + ".XXXXXX";
     fd = createUnique(tmp);
     if (fd < 0) return errno;
+    // Every member of the folder writes it, whatever this process's umask.
+    (void)io::takeFolderMode(fd, io::folderOf(path));
     if ((err = io::renameNewSynced(tmp, path)) == 0) {
       if ((flags & O_APPEND) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND) != 0) err = errno;
       if (err == 0) return 0;

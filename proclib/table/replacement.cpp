@@ -1,6 +1,7 @@
 #include "proclib/table/replacement.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,10 +53,11 @@ bool exists(const std::string& p) {
 // The unit's writes, syncs, renames and links, checked (sys::io): false with errno set.
 bool syncFd(int fd, const std::string& p) { return sys::io::syncFile(fd, p) == 0; }
 bool syncFolder(const std::string& dir) { return sys::io::syncFolder(dir) == 0; }
-bool syncFile(const std::string& file) {
+// mode, when not 0, is given to the file (on its descriptor) first.
+bool syncFile(const std::string& file, mode_t mode = 0) {
   const int fd = sys::io::openFd(file, O_RDONLY);
   if (fd < 0) return false;
-  const bool ok = syncFd(fd, file);
+  const bool ok = (mode == 0 || sys::io::setMode(fd, mode) == 0) && syncFd(fd, file);
   const int e = errno;
   ::close(fd);
   errno = e;
@@ -68,15 +70,13 @@ bool linkFile(const std::string& from, const std::string& to) {
 // A file system that keeps no hard links answers so.
 bool noLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLINK; }
 
-// The permissions of what the unit makes in a folder: the folder's own (its group bit
-// included, so a folder shared by a group stays shared) for a folder, without the execute
-// bits for a file.
-mode_t folderMode(const std::string& dir) {
+// The permissions of a file the unit puts in a folder where none was: the folder's own
+// without the execute bits (its group's included, so a folder shared by a group stays shared).
+mode_t fileModeIn(const std::string& dir) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) return 0700;
-  return st.st_mode & 02777;
+  if (::stat(dir.c_str(), &st) != 0) return 0600;
+  return st.st_mode & 0666;
 }
-mode_t fileModeIn(const std::string& dir) { return folderMode(dir) & 0666; }
 
 // What holds of the files when a step failed before any file moved, or when every file
 // moved was put back.
@@ -187,20 +187,6 @@ Atiras atirva(const Lepes& l) {
 
 // ---------------------------------------------------------------- the list
 
-// A name inside the work folder: relative, without "..".
-bool belsoNev(const std::string& rel) {
-  if (rel.empty() || rel[0] == '/') return false;
-  std::size_t i = 0;
-  while (i <= rel.size()) {
-    std::size_t j = rel.find('/', i);
-    if (j == std::string::npos) j = rel.size();
-    const std::string c = rel.substr(i, j - i);
-    if (c.empty() || c == "." || c == "..") return false;
-    i = j + 1;
-  }
-  return true;
-}
-
 // The list of a unit that ends here goes; a removal that fails once is tried again, as the
 // start would judge a list left behind anew.
 bool listaTorles(const std::string& folder) {
@@ -249,7 +235,6 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   int fd = -1;
   if (const int made = sys::io::createFile(uj, O_WRONLY | O_CREAT | O_TRUNC, 0600, fd))
     return said("A csere listája nem hozható létre", uj, made);
-  (void)sys::io::setMode(fd, fileModeIn(base));
   bool ok = writeAll(fd, text, uj) && syncFd(fd, uj);
   int err = errno;
   if (const int closed = sys::io::closeChecked(fd, uj); closed != 0 && ok) {
@@ -274,32 +259,62 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   return {};
 }
 
-enum class Olvasas { Rendben, Olvashatatlan };
+enum class Olvasas { Rendben, Olvashatatlan, Idegen };
+
+// A name the list may hold: one plain name of the unit's folder or of its work folder, no
+// folder part at all, so that nothing the start finishes or undoes is ever reached through a
+// subfolder (which may be a link to anywhere).
+bool sajatNev(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// The name of the user the uid is ("" when the system knows none).
+std::string felhasznaloNeve(uid_t uid) {
+  struct passwd pw, *found = nullptr;
+  char buf[1024];
+  if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) != 0 || !found || !found->pw_name) return {};
+  return found->pw_name;
+}
+
+// "" when the file or folder st describes is this user's own and nobody else may write it,
+// else why not: only such left work is taken up, since another member of the share's group
+// could have written anything in it.
+// mi names it, miT in the accusative.
+std::string idegenOka(const struct stat& st, const char* mi, const char* miT) {
+  if (st.st_uid != ::geteuid()) {
+    const std::string name = felhasznaloNeve(st.st_uid);
+    return std::string(mi) + " nem ennek a felhasználónak a sajátja, hanem " +
+           (name.empty() ? "a(z) " + std::to_string(st.st_uid) + " számú felhasználóé"
+                         : "a(z) " + name + " felhasználóé");
+  }
+  if ((st.st_mode & 022) != 0) return std::string(miT) + " mások is írhatják";
+  return {};
+}
 
 // Reads the list of the work folder `folder` that lies in `base`; the names are resolved
-// under these paths. `ok`: why it cannot be read.
+// under these paths. `ok`: why it cannot be read (Olvashatatlan), or why it is not taken up
+// (Idegen: the list is not this user's own, or it names a file through a folder).
 Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::string& kind,
                      std::vector<Lepes>& lepesek, std::string& ok) {
   const std::string lista = folder + kLista;
-  const int fd = sys::io::openFd(lista, O_RDONLY);
+  struct stat st;
+  const int fd = sys::io::openFd(lista, O_RDONLY, &st);
   if (fd < 0) {
     ok = lista + " (" + hibaOka(errno) + ")";
     return Olvasas::Olvashatatlan;
   }
-  std::string text;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = lista + " (" + hibaOka(errno) + ")";
-      ::close(fd);
-      return Olvasas::Olvashatatlan;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+  if (std::string why = idegenOka(st, "a lista", "a listát"); !why.empty()) {
+    ::close(fd);
+    ok = why;
+    return Olvasas::Idegen;
   }
+  std::string text;
+  const int read = sys::io::readWhole(fd, text, lista);
   ::close(fd);
+  if (read != 0) {
+    ok = lista + " (" + hibaOka(read) + ")";
+    return Olvasas::Olvashatatlan;
+  }
   auto broken = [&] {
     ok = lista + " (a lista hibás vagy ismeretlen formájú)";
     return Olvasas::Olvashatatlan;
@@ -332,8 +347,11 @@ Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::st
       l.voltRegi = f[4] == "1";
       l.meret = std::strtoull(f[5].c_str(), nullptr, 10);
       l.kivonat = f[6];
-      if (!path::isPlainName(l.celNev) || !belsoNev(l.regiRel) || (!l.ujRel.empty() && !belsoNev(l.ujRel)))
-        return broken();
+      for (const std::string* name : {&l.celNev, &l.regiRel, &l.ujRel})
+        if (!sajatNev(*name) && !(name == &l.ujRel && name->empty())) {
+          ok = "a lista a(z) " + *name + " fájlt nem a mappa saját neveként nevezi meg";
+          return Olvasas::Idegen;
+        }
       l.cel = base + l.celNev;
       l.uj = l.ujRel.empty() ? std::string() : folder + l.ujRel;
       l.regi = folder + l.regiRel;
@@ -639,9 +657,30 @@ void mappaTorles(const std::string& shown, const std::string& kind, bool resolve
   }
   if (a == Mappa::Ismeretlen) return unreadable(err, {});
   if (!resolve) return;  // only the start finishes it
+  // Left work that is not this user's own is left where it stands, untouched and never
+  // followed, and told.
+  auto idegen = [&](const std::string& why, const std::string& file) {
+    if (!out) return;
+    Lezaras z;
+    z.kind = kind;
+    z.mappa = shown;
+    z.mod = Lezaras::Mod::Idegen;
+    z.ok = why;
+    z.hiba.file = file;
+    z.hiba.cause = why;
+    z.hiba.kind = FileFailure::Read;
+    out->push_back(z);
+  };
+  struct stat self;
+  if (::fstat(held.fd(), &self) != 0) return unreadable(errno, {});
+  if (std::string why = idegenOka(self, "a munkamappa", "a munkamappát"); !why.empty()) return idegen(why, shown);
   std::string listKind, why;
   std::vector<Lepes> lepesek;
-  if (listaOlvasas(folder, base, listKind, lepesek, why) != Olvasas::Rendben) return unreadable(0, why);
+  switch (listaOlvasas(folder, base, listKind, lepesek, why)) {
+    case Olvasas::Rendben: break;
+    case Olvasas::Olvashatatlan: return unreadable(0, why);
+    case Olvasas::Idegen: return idegen(why, held.shownIn(lista));
+  }
   Lezaras z = lezaras(folder, base, listKind, lepesek);
   z.mappa = shown;
   z.hiba.file = held.shownIn(z.hiba.file);
@@ -655,13 +694,13 @@ std::string hibaOka(int err) { return platform::sys::failureCauseOfErrno(err); }
 
 // ---------------------------------------------------------------- work folders
 
-MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool sajat) {
+MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   const std::string base = path::withSlash(in);
   int err = 0;
   // A start elsewhere takes a work folder still without its lock for a dead process's, and
   // removes it while it is empty: the lock then finds its folder gone, and another is made.
   for (int tries = 0; tries < 3; ++tries) {
-    if (const int made = folder_.make(base, "." + kind + "-", sajat ? 0 : folderMode(base), sajat)) {
+    if (const int made = folder_.make(base, "." + kind + "-", 0, true)) {
       hiba_ = said("A munkamappa nem hozható létre", base, made, kNoFolder);
       return;
     }
@@ -669,7 +708,6 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind, bool saja
     if (lock_ >= 0 || err != ENOENT) break;
     folder_.release();
   }
-  if (lock_ >= 0 && !sajat) (void)sys::io::setMode(lock_, folderMode(base) & 0666);
   if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
     hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY, kNoFolder);
     if (lock_ >= 0) ::close(lock_);
@@ -740,7 +778,6 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   nevFoglalt_ = false;
   if (mappa().empty()) return mappa_.hiba();
   std::vector<Lepes> lepesek;
-  std::vector<std::string> folders;  // the work folder's subfolders that hold new files
   for (std::size_t i = 0; i < lepesek_.size(); ++i) {
     const auto& [cel, uj] = lepesek_[i];
     Lepes l;
@@ -752,7 +789,8 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     l.regiRel = "regi-" + std::to_string(i);
     l.regi = mappa() + l.regiRel;
     if (!uj.empty()) {
-      if (uj.rfind(mappa(), 0) != 0 || !belsoNev(uj.substr(mappa().size())))
+      // Only a file right in the work folder: the start takes up no list naming a subfolder.
+      if (uj.rfind(mappa(), 0) != 0 || !sajatNev(uj.substr(mappa().size())))
         return "A fájl nem a csere munkamappájában van: " + uj;
       l.uj = uj;
       l.ujRel = uj.substr(mappa().size());
@@ -764,17 +802,15 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
       if (looked != 0) return said("A munkafájl helyén nem az áll, amit a program írt", l.uj, looked);
       l.ujDev = st.st_dev;
       l.ujIno = st.st_ino;
-      if (!syncFile(l.uj)) return said("A fájl nem írható", l.uj, errno);
+      // A file where none was takes the permissions of the folder's files (its group's
+      // write bit included, whatever the umask): it was made in a folder of this user's.
+      if (!syncFile(l.uj, l.voltRegi ? 0 : fileModeIn(dir_))) return said("A fájl nem írható", l.uj, errno);
       const auto k = kivonatOf(l.uj, &l.meret);
       if (!k) return said("A fájl nem olvasható", l.uj, errno ? errno : EIO);
       l.kivonat = *k;
-      for (std::string d = path::dirPart(l.uj); d.size() > mappa().size(); d = path::parentDir(d))
-        if (std::find(folders.begin(), folders.end(), d) == folders.end()) folders.push_back(d);
     }
     lepesek.push_back(l);
   }
-  for (const auto& d : folders)
-    if (!syncFolder(d)) return said("A fájl nem írható", d, errno);
 
   Tartas tartas;
   if (std::string held = tartas.fog(lepesek, hivoTartja_); !held.empty()) {

@@ -19,10 +19,11 @@
 // so a unit done is never undone over its files; a unit that failed takes its waiting new
 // files away before it gives up its list, so that the start has nothing of it to finish.
 //
-// The work folder, its list and its lock take the permissions of the folder they lie in, so
-// that another user sharing the folder sees the unit, can tell whether its process lives, and
-// can finish it. A work folder holds a lock while its process lives, so no start takes a
-// living one for a dead one's.
+// The work folder is this user's alone (0700), its list and its lock too: nobody else may
+// watch, enter or write it, and only its own user's start takes a left unit up, and only
+// when every name of its list is a plain name of the folder or of the work folder (anything
+// else is left where it stands and told, never followed). A work folder holds a lock while
+// its process lives, so no start takes a living one for a dead one's.
 //
 // Every write, sync, rename and link of the unit goes through platform/sys/checkedio.h; a
 // failed sync counts as a failed write, and a link or rename a later step relies on is made
@@ -44,13 +45,14 @@ namespace kerno {
 // finds its folder so removed before its lock is in makes another. It is held by its descriptor
 // (platform/sys/heldfolder.h) from its making to its removal: ut() names it through that
 // descriptor, so whatever another user puts under its name meanwhile is never written,
-// chmod-ed or emptied. A private one (`sajat`) keeps the mode 0700 mkdtemp gives it: only
-// this user enters it (the archive library makes and chmods its temporary file by path); a
-// link standing in the place of the folder it is made in is refused, and it is made through
-// that folder's descriptor.
+// chmod-ed or emptied. It keeps the mode 0700 mkdtemp gives it, whatever the mode of the
+// folder it stands in: only this user enters it (the archive library makes and chmods its
+// temporary file by path, another member could watch a shared one and swap the folder it
+// lies in at the moment its files go in); a link standing in the place of the folder it is
+// made in is refused, and it is made through that folder's descriptor.
 class MunkaMappa {
  public:
-  MunkaMappa(const std::string& in, const std::string& kind, bool sajat = false);
+  MunkaMappa(const std::string& in, const std::string& kind);
   ~MunkaMappa();
   MunkaMappa(const MunkaMappa&) = delete;
   MunkaMappa& operator=(const MunkaMappa&) = delete;
@@ -144,14 +146,16 @@ struct Lezaras {
     Visszavonva,   // every old file is back
     Foglalt,       // another workstation holds one of its tables: nothing changed
     Elakadt,       // neither could be done: the work folder and its list stay
-    Olvashatatlan  // its list exists but cannot be read: nothing changed
+    Olvashatatlan,  // its list exists but cannot be read: nothing changed
+    Idegen          // not this user's own work, or its list names a file through a folder:
+                    // left as it stands, nothing of it followed
   };
   std::string kind;    // as given to CsereEgyseg
   std::string mappa;   // the work folder
   Mod mod = Mod::Befejezve;
   std::string tabla;   // Foglalt: the table's file name, upper case
-  std::string ok;      // Olvashatatlan: the list and why it cannot be read
-  // Elakadt, Olvashatatlan: what failed, its file (as the user sees it) and the cause, for
+  std::string ok;      // Olvashatatlan: the list and why it cannot be read; Idegen: why not taken up
+  // Elakadt, Olvashatatlan, Idegen: what failed, its file (as the user sees it) and the cause, for
   // the one describer (the caller says what holds and what to do).
   FileFailure hiba;
 };

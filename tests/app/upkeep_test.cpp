@@ -1278,10 +1278,10 @@ TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedWholeFromAnotherPathToTheDataDirec
   }
 }
 
-// A data directory shared by a group: a restore killed half way is finished by the start of
-// another user of the group (its work folder, list and lock are shared as the tables are); a
-// list that user cannot read stops that start naming it, and changes nothing.
-TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedByAnotherUsersStart) {
+// A data directory shared by a group: a restore killed half way is this user's own work. Its
+// work folder is private, so another member's start neither finishes nor undoes it (nor can
+// that member watch or enter it) and changes nothing; its own user's next start finishes it.
+TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedOnlyByItsOwnUsersStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can start as another user";
   constexpr uid_t kUser = 65534;
   constexpr gid_t kGroup = 65534;
@@ -1314,25 +1314,18 @@ TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedByAnotherUsersStart) {
   for (int n : {total / 4, total * 3 / 4}) {
     SCOPED_TRACE("killed before step " + std::to_string(n) + " of " + std::to_string(total));
     killRestore(d, changed, archive, n);
-    EXPECT_EQ(asOtherUser([&] { return upkeep::felbeszakadtMunkak().uzenetek == finished; }), 0);
+    const auto work = namesFrom(d.data(), ".visszatoltes-");
+    ASSERT_EQ(work.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(::stat((d.data() + work[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const auto broken = d.files();
+    EXPECT_EQ(asOtherUser([&] { return upkeep::felbeszakadtMunkak().uzenetek.empty(); }), 0);
+    EXPECT_TRUE(d.files() == broken);
+    EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek, finished) << "its own user's start";
     EXPECT_EQ(notAsSaved(d.data(), saved), "");
     EXPECT_FALSE(stagingLeft());
   }
-  killRestore(d, changed, archive, total / 2);
-  const auto work = namesFrom(d.data(), ".visszatoltes-");
-  ASSERT_EQ(work.size(), 1u);
-  const std::string list = d.data() + work[0] + "/lista";
-  ASSERT_EQ(::chmod(list.c_str(), 0600), 0);
-  const auto broken = d.files();
-  EXPECT_EQ(asOtherUser([&] {
-              const auto start = upkeep::felbeszakadtMunkak();
-              return start.varakozik && start.uzenetek.size() == 1 && start.uzenetek[0].find(list) != std::string::npos &&
-                     start.uzenetek[0].find("nem olvasható") != std::string::npos;
-            }),
-            0);
-  EXPECT_TRUE(d.files() == broken);
-  EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek, finished) << "its own user's start";
-  EXPECT_EQ(notAsSaved(d.data(), saved), "");
 }
 
 // A restore broken off that the next start can neither finish nor undo (every write of the

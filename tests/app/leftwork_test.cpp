@@ -1,0 +1,120 @@
+// A replacement left in the data folder that is not the clerk's own work: another member of the
+// share's group plants a work folder with a lock nobody holds and a list. The start takes a
+// left unit up only when the work folder and its list are this user's and nobody else may
+// write them, and every name of its list is a plain name of the data folder or of the work
+// folder; anything else stays where it stands, untouched, and the start tells it by name and
+// does not go on.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/upkeep/replacement.h"
+#include "appdata.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/digest.h"
+#include "swappedfolder.h"
+#include "toldwords.h"
+
+namespace fs = std::filesystem;
+namespace upkeep = dorvanw::upkeep;
+using platform::Value;
+
+namespace {
+
+class LeftWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::gui::harness::ensureApplication();
+    platform::setPub("pub_rendsz", Value("DorvanW"));
+  }
+  void TearDown() override { platform::db::DBCLOSEALL(); }
+
+  static void put(const std::string& file, const std::string& bytes, mode_t mode) {
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0) << file;
+  }
+
+  apptest::DataDir d;
+};
+
+TEST_F(LeftWork, ALeftReplacementIsTakenUpOnlyWhenItIsThisUsersOwnAndNamesOnlyPlainNames) {
+  const testswap::OwnFolder own(d.base() + "anna/");
+  const std::string member = "a member's own bytes\n";
+  const std::string digest = platform::sys::sha256Hex(member);
+  struct Case {
+    const char* what;
+    mode_t folderMode, listMode;
+    bool otherOwner;
+    // The list's one move: the target in the data folder, the new file and the old file's
+    // second name in the work folder.
+    std::string line;
+    bool takenUp;
+  };
+  const std::string size = std::to_string(member.size());
+  const std::string key = "-----BEGIN PRIVATE KEY-----\n";  // her id_rsa, as the member may know it
+  const std::string keyDigest = platform::sys::sha256Hex(key);
+  const Case cases[] = {
+      {"an old file's second name through a linked folder (a file of hers moved out)", 0700, 0600, false,
+       "L\tzz1.dbf\tnincs\tl/jegyzet.txt\t1\t0\tx", false},
+      {"an old file's second name through a linked folder (a file of his linked in)", 0700, 0600, false,
+       "L\tzz2.txt\tuj\tl/.bash_aliases\t1\t" + size + "\t" + digest, false},
+      {"a new file through a linked folder", 0700, 0600, false, "L\tzz3.dbf\tl/id_rsa\tregi-0\t0\t" + std::to_string(key.size()) + "\t" + keyDigest, false},
+      {"a work folder the group may write", 02770, 0600, false, "L\tzz1.dbf\tnincs\tregi-0\t1\t0\tx", false},
+      {"a list the group may write", 0700, 0660, false, "L\tzz1.dbf\tnincs\tregi-0\t1\t0\tx", false},
+      {"another user's work folder", 02770, 0660, true, "L\tzz1.dbf\tnincs\tregi-0\t1\t0\tx", false},
+      {"the user's own, with plain names", 0700, 0600, false, "L\tzz1.dbf\tnincs\tregi-0\t1\t0\tx", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherOwner && ::geteuid() != 0) continue;  // only root can give a folder away
+    const std::string work = d.data() + ".visszatoltes-EVIL01/";
+    fs::create_directory(work);
+    put(work + ".zar", "", 0600);
+    put(work + "regi-0", "the old file\n", 0600);
+    put(work + "uj", member, 0666);
+    put(d.data() + "zz2.txt", member, 0666);
+    fs::create_directory_symlink(own.path(), work + "l");
+    put(work + "lista", "CSERE2\tvisszatoltes\n" + c.line + "\nVEGE\n", c.listMode);
+    ASSERT_EQ(::chmod(work.c_str(), c.folderMode), 0);
+    if (c.otherOwner) {
+      for (const char* f : {".zar", "regi-0", "uj", "lista"}) ASSERT_EQ(::chown((work + f).c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(work.c_str(), 65534, 65534), 0);
+    }
+
+    const upkeep::Rendrakas start = upkeep::felbeszakadtMunkak();
+    EXPECT_EQ(own.missing(), "");
+    EXPECT_FALSE(fs::exists(own.path() + ".bash_aliases"));
+    EXPECT_FALSE(fs::exists(d.data() + "zz3.dbf"));
+    ASSERT_EQ(start.uzenetek.size(), 1u);
+    const std::string& told = start.uzenetek[0];
+    if (c.takenUp) {
+      EXPECT_FALSE(start.varakozik);
+      EXPECT_EQ(told, "A félbeszakadt visszatöltést visszavontam, a korábbi fájlok maradtak.");
+      EXPECT_TRUE(fs::exists(d.data() + "zz1.dbf"));
+      EXPECT_FALSE(fs::exists(work));
+    } else {
+      EXPECT_TRUE(start.varakozik);
+      EXPECT_EQ(told.rfind("A félbeszakadt visszatöltést a program nem veszi át: " + work, 0), 0u) << told;
+      EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+      EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
+      // Left where it stands: the folder, its list and its files as they were.
+      EXPECT_FALSE(fs::exists(d.data() + "zz1.dbf"));
+      EXPECT_TRUE(fs::exists(work + "lista"));
+      EXPECT_TRUE(fs::exists(work + "regi-0"));
+      EXPECT_TRUE(fs::exists(work + "uj"));
+      EXPECT_TRUE(fs::exists(d.data() + "zz2.txt"));
+    }
+    fs::remove_all(work);
+    fs::remove(d.data() + "zz1.dbf");
+    fs::remove(d.data() + "zz2.txt");
+  }
+}
+
+}  // namespace
