@@ -28,6 +28,8 @@
 #include <tuple>
 
 #include "app/bank/returnfile.h"
+#include "app/calendar/allando.h"
+#include "app/letters/felszob.h"
 #include "app/common/installdata.h"
 #include "app/datadict/tabletext.h"
 #include "app/shell/eventlog.h"
@@ -1432,6 +1434,70 @@ TEST_F(Startup, AFirstStartCutByAPowerCutAtAnySyncIsFinishedByTheNext) {
       // Every index of the catalogue opens with its table.
       for (const auto& e : std::filesystem::directory_iterator(data()))
         if (e.path().extension() == ".ntx") EXPECT_NO_THROW(db::NtxFile::open(e.path().string())) << e.path();
+      shell::shutDown();
+      if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// A power cut at each memo sync of a first start and at the sync after it (the installation
+// tables whose records point into their memos: the letter texts, the system constants), with
+// the unsynced names kept or lost too: the next start leaves every memo its records point at readable, and the
+// letter settings and the system constants open.
+TEST_F(Startup, AFirstStartCutAtAMemoSyncLeavesNoRecordPointingAtAMissingMemo) {
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) installed_.insert(e.path().filename().string());
+  std::vector<int> memoSyncs;
+  {
+    testfault::PowerCut cut(t.path());
+    shell::startUp(t.path());
+    for (int n = 1; n <= testfault::PowerCut::syncs(); ++n)
+      if (testfault::PowerCut::synced(n).ends_with(".dbt")) memoSyncs.insert(memoSyncs.end(), {n, n + 1});
+  }
+  shell::shutDown();
+  ASSERT_GE(memoSyncs.size(), 4u) << "the letter texts' memo and the constants'";
+  for (const bool namesKept : {true, false})
+    for (const int at : memoSyncs) {
+      SCOPED_TRACE("power cut before sync " + std::to_string(at) + " (" + testfault::PowerCut::synced(at) + ")" +
+                   (namesKept ? ", names kept" : ", unsynced names lost too"));
+      testfault::PowerCut::rebuild(at, t.path(), {}, namesKept);
+      expectFinishingStart();
+      for (const char* table : {"szov", "fixmem"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + table + ".dbf", "MEMOCHECK", true, true));
+        EXPECT_GT(db::LASTREC(), 0) << "filled by the start";
+        for (long r = 1; r <= db::LASTREC(); ++r) {
+          db::DBGOTO(r);
+          for (int i = 1; i <= db::FCOUNT(); ++i) EXPECT_NO_THROW((void)db::FIELDGET(i)) << r << " " << db::FIELDNAME(i);
+        }
+        db::DBCLOSEAREA();
+      }
+      const auto seen = std::make_shared<apptest::BoxRecorder>();
+      const auto before = kerno::setMessageBoxPresenter(seen);
+      // The menu's call text run with a step that closes the form once it stands.
+      const auto opens = [](const std::string& call, const std::function<bool()>& open,
+                            const std::function<void()>& close) {
+        auto steps = apptest::Steps::make(true);
+        bool opened = false;
+        steps->addWhen(open, [&] {
+          opened = true;
+          close();
+        });
+        steps->start();
+        try {
+          platform::evalText(call);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << e.what();
+        }
+        steps->release();
+        return opened;
+      };
+      EXPECT_TRUE(opens("felszob('FEL')", apptest::isOpen<dorvanw::letters::FELSZOBE>,
+                        [] { apptest::window<dorvanw::letters::FELSZOBE>()->EndDialog(Value(false)); }))
+          << "Felszólító levél beállításai";
+      EXPECT_TRUE(opens("allandok()", apptest::isOpen<dorvanw::calendar::ALLANDO>,
+                        [] { apptest::window<dorvanw::calendar::ALLANDO>()->vege(); }))
+          << "Rendszerállandók";
+      kerno::setMessageBoxPresenter(before);
+      for (const auto& box : seen->shown) EXPECT_EQ(box.text.find("memó"), std::string::npos) << box.text;
       shell::shutDown();
       if (::testing::Test::HasFailure()) return;
     }
