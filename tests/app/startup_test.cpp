@@ -1284,11 +1284,20 @@ TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
 // rows it adds go to the disk at one commit per table, not one per row (the tables'
 // commits count too).
 TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
-  int syncs = 0;
+  static int syncs = 0, markSyncs = 0;
+  static bool afterMark = false;
+  syncs = markSyncs = 0;
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op != testfault::WriteOp::Sync) return platform::sys::InjectedFault{};
+    // An in-flight mark's byte, and its folder after it for a mark file made new.
+    const bool mark = path.ends_with(".ntm") || (afterMark && path.ends_with("/"));
+    afterMark = path.ends_with(".ntm");
+    ++(mark ? markSyncs : syncs);
+    return platform::sys::InjectedFault{};
+  };
   {
-    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync));
+    dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
     shell::startUp(t.path());
-    syncs = testfault::WriteFault::seen();
   }
   ASSERT_TRUE(shell::mainWindow());
   // About one for each of the seventy tables and one for each of the seventy-odd indexes
@@ -1296,6 +1305,9 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
   // settings file and its key; one sync per file and list of each table would be several
   // hundred.
   EXPECT_LE(syncs, 170) << "syncs of the first start";
+  // Two for each of the nine or so tables it writes rows into: its in-flight mark's byte and the
+  // mark file's name, on the disk before the first write they guard.
+  EXPECT_LE(markSyncs, 20) << "syncs of the in-flight marks";
 }
 
 // A start over a finished data directory removes no new-database mark, as there is none,
@@ -1306,10 +1318,15 @@ TEST_F(Startup, ASecondStartSyncsNothingItChangedNothingIn) {
   ASSERT_TRUE(shell::mainWindow());
   shell::shutDown();
   static std::vector<std::string> synced;
+  static bool afterMark = false;
   synced.clear();
   platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
-    if (op == testfault::WriteOp::Sync && (std::filesystem::is_directory(path) || path.ends_with("visszavont.txt")))
-      synced.push_back(path);
+    if (op != testfault::WriteOp::Sync) return platform::sys::InjectedFault{};
+    // The name of an in-flight mark file made new for the event it logs goes to the disk
+    // right after the mark's byte.
+    const bool markName = afterMark && std::filesystem::is_directory(path);
+    afterMark = path.ends_with(".ntm");
+    if (!markName && (std::filesystem::is_directory(path) || path.ends_with("visszavont.txt"))) synced.push_back(path);
     return platform::sys::InjectedFault{};
   };
   dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
@@ -1464,6 +1481,7 @@ TEST_F(Startup, AFirstStartCutAtAMemoSyncLeavesNoRecordPointingAtAMissingMemo) {
         SCOPED_TRACE(table);
         ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + table + ".dbf", "MEMOCHECK", true, true));
         EXPECT_GT(db::LASTREC(), 0) << "filled by the start";
+        if (std::string(table) == "szov") EXPECT_EQ(db::LASTREC(), 8) << "the two letters' four records each, whole";
         for (long r = 1; r <= db::LASTREC(); ++r) {
           db::DBGOTO(r);
           for (int i = 1; i <= db::FCOUNT(); ++i) EXPECT_NO_THROW((void)db::FIELDGET(i)) << r << " " << db::FIELDNAME(i);
