@@ -126,7 +126,8 @@ struct WriteFault {
 
 // Records the program's writes ('W') and syncs ('S') of files, by file name, in their order,
 // without failing any (while it lives it owns the hook as a WriteFault does); the in-flight
-// marks, synced only once by a run past a table's count, are left out. folder: only files whose path begins with it.
+// marks, synced only at a writer's first mark of a table and once by a run past a table's
+// count (with their folder when the mark file is new), are left out. folder: only files whose path begins with it.
 class WriteLog {
  public:
   explicit WriteLog(std::string folder = {}) {
@@ -171,6 +172,7 @@ class WriteLog {
   struct State {
     std::vector<std::pair<char, std::string>> calls;
     std::string folder;
+    bool afterMarkSync = false;
   };
   static State& state() {
     static State s;
@@ -182,7 +184,11 @@ class WriteLog {
     if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return {};
     const std::size_t slash = path.find_last_of('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (file.size() >= 4 && file.compare(file.size() - 4, 4, ".ntm") == 0) return {};
+    // A mark file's sync, and the sync of its folder that follows it for a mark file made new.
+    const bool mark = file.size() >= 4 && file.compare(file.size() - 4, 4, ".ntm") == 0;
+    const bool markFolder = op == WriteOp::Sync && file.empty() && s.afterMarkSync;
+    s.afterMarkSync = mark && op == WriteOp::Sync;
+    if (mark || markFolder) return {};
     s.calls.emplace_back(op == WriteOp::Sync ? 'S' : 'W', std::move(file));
     return {};
   }

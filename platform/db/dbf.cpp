@@ -1392,16 +1392,16 @@ void DbfFile::truncateTo(std::uint32_t count) {
 }
 
 void DbfFile::sync() {
+  if (memo_) memo_->sync();
   if (syncDue_.due()) {
     g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
     if (int err = syncDue_.sync(fd_, path_)) writeFailed(err, path_, "sync failed: ");
   }
-  if (memo_) memo_->sync();
 }
 
 void DbfFile::startWriteBack() {
-  syncDue_.startWriteBack(fd_);
   if (memo_) memo_->startWriteBack();
+  if (!memo_ || !memo_->syncWaits()) syncDue_.startWriteBack(fd_);
 }
 
 Value DbfFile::blankValue(int index) const {

@@ -91,6 +91,8 @@ class DbtFile {
   void startWriteBack();
   // What sync would wait for, to be synced beside other files' (sys::io::syncTogether).
   void dueSyncs(std::vector<sys::io::DueSync>& out) { out.push_back({&syncDue_, fd_}); }
+  // Whether its writes still wait for the disk.
+  bool syncWaits() const { return syncDue_.waits(); }
   // Closes the descriptor. A failure (a late write error of a network share) of a file with
   // writes no sync has covered throws as a failed write naming the file, the file closed all
   // the same (tell = false: a file whose writes no longer matter, its failure dropped). The
@@ -186,15 +188,18 @@ class DbfFile {
   void truncateTo(std::uint32_t count);
   // Every write of the table and memo reaches the disk; a failure throws as a failed write.
   // A file written by nobody here since its last sync (or its open) has nothing of ours to
-  // wait for and is not synced; a write or sync that failed leaves it to sync.
+  // wait for and is not synced; a write or sync that failed leaves it to sync. The memo goes
+  // first, and the records only once it is there: a record on the disk never points at memo
+  // blocks that are not (a power cut between the two leaves blocks nothing points at).
   void sync();
   // Starts the write-back of what sync would wait for, so that the syncs of several files
-  // wait for the disk together.
+  // wait for the disk together; the records' only once the memo has nothing left to wait for.
   void startWriteBack();
-  // What sync would wait for (the memo's too), to be synced beside other files'.
+  // What sync would wait for, to be synced beside other files': the memo's while it has
+  // writes to wait for (the records follow it in sync), else the records'.
   void dueSyncs(std::vector<sys::io::DueSync>& out) {
+    if (memo_ && memo_->syncWaits()) return memo_->dueSyncs(out);
     out.push_back({&syncDue_, fd_});
-    if (memo_) memo_->dueSyncs(out);
   }
   // Closes the table's descriptor and its memo's as DbtFile::close does.
   void close(bool tell = true);

@@ -120,7 +120,11 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable) 
   }
   bits_ = to;
   unsure_ = false;
-  if (durable) makeDurable();
+  // A byte claimed now stands on the disk, and a mark file made now under its name, before
+  // the first write it guards: a power cut that keeps a page of an index and takes the mark
+  // back would leave the index disagreeing with its table unmarked, which no check sees. Its
+  // later changes need no sync: the disk keeps it set until a sync of a clear.
+  if (durable || (!safe_ && to != 0)) makeDurable();
 }
 
 void InFlightMark::makeDurable() {
@@ -140,6 +144,7 @@ void InFlightMark::makeDurable() {
     }
     madeUnsynced_ = false;
   }
+  safe_ = true;
 }
 
 void InFlightMark::claim(const std::string& dbfPath) {
@@ -194,6 +199,7 @@ void InFlightMark::release(bool tidy) {
   bits_ = 0;
   unsure_ = false;
   unsynced_ = madeUnsynced_ = false;
+  safe_ = false;
   slot_ = -1;
   path_.clear();
 }

@@ -43,7 +43,10 @@ std::string inFlightPath(const std::string& dbfPath);
 
 // One writer's mark (a work area's). Setting and clearing cost one 1-byte write each, and
 // only when the state changes (and, after a lock, a look at the path, for a file deleted or
-// replaced meanwhile); nothing waits for the disk (a kill loses no written byte).
+// replaced meanwhile); a kill loses no written byte. Only the first set after a byte is
+// claimed waits for the disk: the byte, and the mark file's name in its folder when the file
+// is new, are on the disk before the first write the mark guards, so that a power cut never
+// keeps an index's page and loses the mark that tells of it.
 class InFlightMark {
  public:
   InFlightMark() = default;
@@ -109,6 +112,7 @@ class InFlightMark {
   bool checkDue_ = false;
   bool unsynced_ = false;  // the byte was written since its last sync
   bool madeUnsynced_ = false;  // this writer made the mark file; its folder was not synced since
+  bool safe_ = false;  // the byte held was synced set (and the file's name, when made here) since its claim
   long slot_ = -1;
 };
 

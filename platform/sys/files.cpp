@@ -520,12 +520,19 @@ std::FILE* openForReading(const std::string& path) {
 
 namespace {
 
+// The byte a making holds locked on its fresh name from the name's making to its rename
+// (apart from the share modes' bytes and any a file's own users lock): the name is then
+// another process's work in hand, whatever its time says. A process killed before its
+// rename lets go of it with its death. Workstations' clocks differ, and a share stamps a
+// file by one clock or another, so a fresh name's age tells nothing of its maker.
+constexpr std::uint64_t kMakingByte = 0x3FFFFFDFULL;
+
 // The fresh names an openOrCreate of path took and a kill left before their rename: each
-// empty (nothing is written before the rename), regular and older than any making still
-// under way on another workstation. Removed by name: a name swapped for another file
-// meanwhile is only a name taken away, nothing is followed.
+// empty (nothing is written before the rename), regular and held by no making. A name
+// judged so is held here (a read lock, which a maker's write lock refuses, and which in turn
+// refuses a maker that has yet to take its own) while it is removed. Removed by name: a name
+// swapped for another file meanwhile is only a name taken away, nothing is followed.
 void removeLeftFreshNames(const std::string& path) {
-  constexpr auto kOld = std::chrono::hours(1);
   const std::string folder = path::dirPart(path);
   const std::string lead = "." + path::fileName(path) + ".";
   std::error_code ec;
@@ -533,11 +540,24 @@ void removeLeftFreshNames(const std::string& path) {
     const std::string name = entry.path().filename().string();
     if (name.size() != lead.size() + 6 || name.rfind(lead, 0) != 0) continue;
     const std::string left = folder + name;
-    struct stat st {};
-    if (::lstat(left.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(st.st_mtime);
-    if (st.st_size == 0 && age > kOld) (void)io::removeFile(left);
+    int fd = -1;
+    if (io::openExisting(left, O_RDONLY, fd) != 0) continue;  // gone, or not this user's to judge
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && held.st_size == 0 && db::ofdTryLock(fd, kMakingByte, 1, false) &&
+        ::lstat(left.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      (void)io::removeFile(left);
+    ::close(fd);
   }
+}
+
+// Holds a fresh name as this making's (kMakingByte) while it is still the name's file. False
+// when a start judging it left holds it first (it goes): the making takes another. A share
+// that takes no locks refuses every judge's lock as well, so the name goes on unheld.
+bool holdFreshName(int fd, const std::string& name) {
+  if (!db::ofdTryLock(fd, kMakingByte, 1, true) && db::lockBusy(errno)) return false;
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
 }
 
 }  // namespace
@@ -552,7 +572,14 @@ int openOrCreate(const std::string& path, int flags, int& fd) {
     if (fd < 0) return errno;
     // Every member of the folder writes it, whatever this process's umask.
     (void)io::takeFolderMode(fd, io::folderOf(path));
+    if (!holdFreshName(fd, tmp)) {
+      ::close(fd);
+      fd = -1;
+      continue;
+    }
     if ((err = io::renameNewSynced(tmp, path)) == 0) {
+      // The file has its name: the hold goes, and nothing of it stays on the file.
+      db::ofdUnlock(fd, kMakingByte, 1);
       if ((flags & O_APPEND) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND) != 0) err = errno;
       if (err == 0) return 0;
     }

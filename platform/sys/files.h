@@ -106,8 +106,9 @@ int createReplacement(const std::string& target, std::string& tmpOut);
 // umask) and given path by a rename that never replaces, its folder synced, so that
 // nothing another process or user put under the name meanwhile is taken over or replaced;
 // a file that took the name meanwhile is opened as it stands. A link or a special file
-// under the name is refused (io::kNotRegular). Fresh names a making killed before its
-// rename left (empty, an hour old) go when the file is made. 0 or the errno; fd gets the
+// under the name is refused (io::kNotRegular). A making holds its fresh name by a lock
+// until the rename; fresh names a making killed before its rename left (empty, held by
+// nobody, whatever their time) go when the file is made. 0 or the errno; fd gets the
 // descriptor.
 int openOrCreate(const std::string& path, int flags, int& fd);
 // A stdio stream for reading the regular file under path (never through a link, never a

@@ -142,10 +142,89 @@ TEST(JournalRead, AJournalThatCannotBeReadIsToldAndNeverTakenForAnEmptyOne) {
 // The notes of what another workstation undid are rewritten only from what was read of
 // them: notes that cannot be read stay as they stand, to be told once they can, and the
 // start that cannot read them says so, naming the file and the cause.
+// Another workstation making the journal, stopped between its fresh name's making and the
+// rename that gives that file the journal's name; it goes on when finish() lets it.
+class MakingStopped {
+ public:
+  MakingStopped() {
+    if (::pipe(ready_) != 0 || ::pipe(go_) != 0) {
+      ADD_FAILURE() << "no pipe for the other workstation";
+      return;
+    }
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready_[0]);
+      ::close(go_[1]);
+      readyFd() = ready_[1];
+      goFd() = go_[0];
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+        if (op == platform::sys::WriteOp::Rename && path.ends_with("terheles.jnl") && readyFd() >= 0) {
+          (void)!::write(readyFd(), "1", 1);
+          char c;
+          (void)!::read(goFd(), &c, 1);
+          readyFd() = -1;
+        }
+        return platform::sys::InjectedFault{};
+      };
+      const int fd = journal::openJournal(true);
+      struct stat opened {}, named {};
+      if (fd < 0) ::_exit(1);
+      ::_exit(::fstat(fd, &opened) == 0 && ::stat(journal::journalFile().c_str(), &named) == 0 &&
+                      opened.st_ino == named.st_ino
+                  ? 0
+                  : 2);
+    }
+    ::close(ready_[1]);
+    ::close(go_[0]);
+    char c;
+    if (::read(ready_[0], &c, 1) != 1) ADD_FAILURE() << "the other workstation ended before its rename";
+    for (const auto& entry : std::filesystem::directory_iterator(journal::journalFolder()))
+      if (entry.path().filename().string().rfind(".terheles.jnl.", 0) == 0) fresh_ = entry.path().string();
+  }
+  ~MakingStopped() { (void)finish(); }
+  MakingStopped(const MakingStopped&) = delete;
+  MakingStopped& operator=(const MakingStopped&) = delete;
+  // The fresh name the other workstation is making the journal under.
+  const std::string& freshName() const { return fresh_; }
+  // Lets it go on; true when it then opened the file under the journal's name.
+  bool finish() {
+    if (pid_ <= 0) return false;
+    ::close(go_[1]);
+    ::close(ready_[0]);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  static int& readyFd() {
+    static int fd = -1;
+    return fd;
+  }
+  static int& goFd() {
+    static int fd = -1;
+    return fd;
+  }
+  int ready_[2] = {-1, -1}, go_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  std::string fresh_;
+};
+
+// Stamps a file's write time `by` seconds off the time it has (as a workstation whose clock
+// is that far off from this one's would have stamped it).
+void stampOff(const std::string& file, std::int64_t by) {
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+  const timespec t[2] = {{st.st_mtim.tv_sec + by, 0}, {st.st_mtim.tv_sec + by, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), t, 0), 0) << file;
+}
+
 // A workstation killed at any step of making the journal file (its fresh name made, moved
 // into place, its folder synced): the next start finds the journal whole or none, the next
 // unit opens or makes it and writes, and the fresh name the kill left goes with that making,
-// while another workstation's making under way keeps its own.
+// however new its time, while another workstation's making under way keeps its own.
 TEST(JournalFile, AKillWhileTheJournalFileIsBeingMadeLeavesNoHalfMadeFileInTheWay) {
   apptest::Boxes boxes;
   for (int n = 1;; ++n) {
@@ -159,16 +238,11 @@ TEST(JournalFile, AKillWhileTheJournalFileIsBeingMadeLeavesNoHalfMadeFileInTheWa
       unit.done();
     }, "terheles.jnl");
     ASSERT_NE(killed, -1);
-    // A fresh name another workstation took a moment ago, making the journal now, stays.
-    const std::string making = d.data() + ".terheles.jnl.making";
+    // Another workstation making the journal now keeps its fresh name.
     const bool noJournal = !std::filesystem::exists(journal::journalFile());
-    if (noJournal) std::ofstream{making};
-    // What the kill left is older than any making under way.
-    for (const auto& entry : std::filesystem::directory_iterator(d.data()))
-      if (entry.path().filename().string().rfind(".terheles.jnl.", 0) == 0 && entry.path().string() != making) {
-        const timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
-      }
+    std::optional<MakingStopped> other;
+    std::string making;
+    if (noJournal) making = other.emplace().freshName();
     std::string error;
     try {
       journal::recoverAtStart();
@@ -183,8 +257,39 @@ TEST(JournalFile, AKillWhileTheJournalFileIsBeingMadeLeavesNoHalfMadeFileInTheWa
     for (const auto& entry : std::filesystem::directory_iterator(d.data()))
       if (entry.path().string() != making)
         EXPECT_EQ(entry.path().filename().string().find(".terheles.jnl"), std::string::npos) << entry.path();
-    EXPECT_EQ(std::filesystem::exists(making), noJournal);
+    EXPECT_EQ(!making.empty() && std::filesystem::exists(making), noJournal);
+    if (other) EXPECT_TRUE(other->finish()) << "the other workstation opens the journal made meanwhile";
     if (killed == 0) break;
+  }
+}
+
+// Two workstations making the journal at the same moment with their clocks an hour or
+// eleven days apart, either ahead: the one leaves the other's fresh name alone, however old
+// or new its time, and both open the one journal; a fresh name no making holds goes,
+// whatever its time.
+TEST(JournalFile, WorkstationsWhoseClocksDifferMakingTheJournalAtOnceOpenTheOne) {
+  apptest::DataDir d;
+  const std::string jnl = journal::journalFile();
+  constexpr std::int64_t kHour = 3600;
+  for (const std::int64_t apart : {kHour, 11 * 24 * kHour, -kHour, -11 * 24 * kHour}) {
+    SCOPED_TRACE(apart);
+    std::filesystem::remove(jnl);
+    MakingStopped other;
+    ASSERT_FALSE(other.freshName().empty());
+    stampOff(other.freshName(), -apart);
+    const std::string left = d.data() + ".terheles.jnl.left00";
+    std::ofstream{left};
+    stampOff(left, apart);
+    const int fd = journal::openJournal(true);
+    ASSERT_GE(fd, 0) << errno;
+    EXPECT_TRUE(std::filesystem::exists(other.freshName())) << "the other's making stays its own";
+    EXPECT_FALSE(std::filesystem::exists(left)) << "a name no making holds is left work";
+    EXPECT_TRUE(other.finish()) << "the other workstation opens the journal this one made";
+    struct stat opened {}, named {};
+    EXPECT_TRUE(::fstat(fd, &opened) == 0 && ::stat(jnl.c_str(), &named) == 0 && opened.st_ino == named.st_ino);
+    ::close(fd);
+    for (const auto& entry : std::filesystem::directory_iterator(d.data()))
+      EXPECT_EQ(entry.path().filename().string().find(".terheles.jnl"), std::string::npos) << entry.path();
   }
 }
 

@@ -28,6 +28,8 @@
 #include <tuple>
 
 #include "app/bank/returnfile.h"
+#include "app/calendar/allando.h"
+#include "app/letters/felszob.h"
 #include "app/common/installdata.h"
 #include "app/datadict/tabletext.h"
 #include "app/shell/eventlog.h"
@@ -1377,11 +1379,20 @@ TEST_F(Startup, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
 // rows it adds go to the disk at one commit per table, not one per row (the tables'
 // commits count too).
 TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
-  int syncs = 0;
+  static int syncs = 0, markSyncs = 0;
+  static bool afterMark = false;
+  syncs = markSyncs = 0;
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op != testfault::WriteOp::Sync) return platform::sys::InjectedFault{};
+    // An in-flight mark's byte, and its folder after it for a mark file made new.
+    const bool mark = path.ends_with(".ntm") || (afterMark && path.ends_with("/"));
+    afterMark = path.ends_with(".ntm");
+    ++(mark ? markSyncs : syncs);
+    return platform::sys::InjectedFault{};
+  };
   {
-    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync));
+    dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
     shell::startUp(t.path());
-    syncs = testfault::WriteFault::seen();
   }
   ASSERT_TRUE(shell::mainWindow());
   // About one for each of the seventy tables and one for each of the seventy-odd indexes
@@ -1389,6 +1400,9 @@ TEST_F(Startup, TheFirstStartSyncsItsNewTablesTogether) {
   // settings file and its key; one sync per file and list of each table would be several
   // hundred.
   EXPECT_LE(syncs, 170) << "syncs of the first start";
+  // Two for each of the nine or so tables it writes rows into: its in-flight mark's byte and the
+  // mark file's name, on the disk before the first write they guard.
+  EXPECT_LE(markSyncs, 20) << "syncs of the in-flight marks";
 }
 
 // A start over a finished data directory removes no new-database mark, as there is none,
@@ -1399,10 +1413,15 @@ TEST_F(Startup, ASecondStartSyncsNothingItChangedNothingIn) {
   ASSERT_TRUE(shell::mainWindow());
   shell::shutDown();
   static std::vector<std::string> synced;
+  static bool afterMark = false;
   synced.clear();
   platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
-    if (op == testfault::WriteOp::Sync && (std::filesystem::is_directory(path) || path.ends_with("visszavont.txt")))
-      synced.push_back(path);
+    if (op != testfault::WriteOp::Sync) return platform::sys::InjectedFault{};
+    // The name of an in-flight mark file made new for the event it logs goes to the disk
+    // right after the mark's byte.
+    const bool markName = afterMark && std::filesystem::is_directory(path);
+    afterMark = path.ends_with(".ntm");
+    if (!markName && (std::filesystem::is_directory(path) || path.ends_with("visszavont.txt"))) synced.push_back(path);
     return platform::sys::InjectedFault{};
   };
   dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
@@ -1527,6 +1546,71 @@ TEST_F(Startup, AFirstStartCutByAPowerCutAtAnySyncIsFinishedByTheNext) {
       // Every index of the catalogue opens with its table.
       for (const auto& e : std::filesystem::directory_iterator(data()))
         if (e.path().extension() == ".ntx") EXPECT_NO_THROW(db::NtxFile::open(e.path().string())) << e.path();
+      shell::shutDown();
+      if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// A power cut at each memo sync of a first start and at the sync after it (the installation
+// tables whose records point into their memos: the letter texts, the system constants), with
+// the unsynced names kept or lost too: the next start leaves every memo its records point at readable, and the
+// letter settings and the system constants open.
+TEST_F(Startup, AFirstStartCutAtAMemoSyncLeavesNoRecordPointingAtAMissingMemo) {
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) installed_.insert(e.path().filename().string());
+  std::vector<int> memoSyncs;
+  {
+    testfault::PowerCut cut(t.path());
+    shell::startUp(t.path());
+    for (int n = 1; n <= testfault::PowerCut::syncs(); ++n)
+      if (testfault::PowerCut::synced(n).ends_with(".dbt")) memoSyncs.insert(memoSyncs.end(), {n, n + 1});
+  }
+  shell::shutDown();
+  ASSERT_GE(memoSyncs.size(), 4u) << "the letter texts' memo and the constants'";
+  for (const bool namesKept : {true, false})
+    for (const int at : memoSyncs) {
+      SCOPED_TRACE("power cut before sync " + std::to_string(at) + " (" + testfault::PowerCut::synced(at) + ")" +
+                   (namesKept ? ", names kept" : ", unsynced names lost too"));
+      testfault::PowerCut::rebuild(at, t.path(), {}, namesKept);
+      expectFinishingStart();
+      for (const char* table : {"szov", "fixmem"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + table + ".dbf", "MEMOCHECK", true, true));
+        EXPECT_GT(db::LASTREC(), 0) << "filled by the start";
+        if (std::string(table) == "szov") EXPECT_EQ(db::LASTREC(), 8) << "the two letters' four records each, whole";
+        for (long r = 1; r <= db::LASTREC(); ++r) {
+          db::DBGOTO(r);
+          for (int i = 1; i <= db::FCOUNT(); ++i) EXPECT_NO_THROW((void)db::FIELDGET(i)) << r << " " << db::FIELDNAME(i);
+        }
+        db::DBCLOSEAREA();
+      }
+      const auto seen = std::make_shared<apptest::BoxRecorder>();
+      const auto before = kerno::setMessageBoxPresenter(seen);
+      // The menu's call text run with a step that closes the form once it stands.
+      const auto opens = [](const std::string& call, const std::function<bool()>& open,
+                            const std::function<void()>& close) {
+        auto steps = apptest::Steps::make(true);
+        bool opened = false;
+        steps->addWhen(open, [&] {
+          opened = true;
+          close();
+        });
+        steps->start();
+        try {
+          platform::evalText(call);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << e.what();
+        }
+        steps->release();
+        return opened;
+      };
+      EXPECT_TRUE(opens("felszob('FEL')", apptest::isOpen<dorvanw::letters::FELSZOBE>,
+                        [] { apptest::window<dorvanw::letters::FELSZOBE>()->EndDialog(Value(false)); }))
+          << "Felszólító levél beállításai";
+      EXPECT_TRUE(opens("allandok()", apptest::isOpen<dorvanw::calendar::ALLANDO>,
+                        [] { apptest::window<dorvanw::calendar::ALLANDO>()->vege(); }))
+          << "Rendszerállandók";
+      kerno::setMessageBoxPresenter(before);
+      for (const auto& box : seen->shown) EXPECT_EQ(box.text.find("memó"), std::string::npos) << box.text;
       shell::shutDown();
       if (::testing::Test::HasFailure()) return;
     }

@@ -648,12 +648,15 @@ class ToldOutcome : public ::testing::Test {
 
   // The data directory as a power cut before sync `at` of those PowerCut saw leaves it (after
   // the last: as the task left it); what cut it was.
-  std::string cutBefore(int at, int syncs, bool namesKept) {
+  // indexesWritten: the files whose writes reached the disk all the same.
+  std::string cutBefore(int at, int syncs, bool namesKept,
+                        const std::function<bool(const std::string&)>& indexesWritten = {}) {
     db::DBCLOSEALL();
-    testfault::PowerCut::rebuild(at, d.data(), {}, namesKept);
+    testfault::PowerCut::rebuild(at, d.data(), indexesWritten, namesKept);
     return "power cut before sync " + std::to_string(at) + " of " + std::to_string(syncs) +
            (at <= syncs ? " (" + testfault::PowerCut::synced(at) + ")" : std::string()) +
-           (namesKept ? ", names kept" : ", unsynced names lost too");
+           (namesKept ? ", names kept" : ", unsynced names lost too") +
+           (indexesWritten ? ", indexes written back" : "");
   }
   // The next start after a break: the replacements a dead process left, then the journal's
   // units; what it said.
@@ -682,8 +685,10 @@ class ToldOutcome : public ::testing::Test {
   // no sync had made safe taken back, once with the renames, new names and removals whose
   // folder was not synced since taken back too. The next start and the clerk's repeat leave
   // the whole work or none of it; a cut after the last sync, when the clerk has read that
-  // it is done, leaves it whole.
-  void powerCutScan(const Task& task) {
+  // it is done, leaves it whole. indexesWrittenBack: every index file's writes reached the
+  // disk all the same (the kernel writes dirty pages back when it likes), the tables' and
+  // the in-flight marks' only as their syncs made them safe.
+  void powerCutScan(const Task& task, bool indexesWrittenBack = false) {
     dorvanw::bank::convertOldDebits();
     db::DBCLOSEALL();
     const auto start = d.files();
@@ -699,10 +704,12 @@ class ToldOutcome : public ::testing::Test {
     ASSERT_NE(differences(whole, before), "") << "the task changes the tables";
     ASSERT_GT(syncs, 0);
     apptest::Slice slice;
+    std::function<bool(const std::string&)> indexesWritten;
+    if (indexesWrittenBack) indexesWritten = [](const std::string& file) { return file.ends_with(".ntx"); };
     for (const bool namesKept : {true, false})
       for (int at = 1; at <= syncs + 1; ++at) {
         if (!slice.mine()) continue;
-        SCOPED_TRACE(std::string(task.name) + ": " + cutBefore(at, syncs, namesKept));
+        SCOPED_TRACE(std::string(task.name) + ": " + cutBefore(at, syncs, namesKept, indexesWritten));
         try {
         const std::string said = nextStart();
         // A work folder whose lock's name the cut took back may be one another workstation is
@@ -868,6 +875,12 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfAGiroHandOver) { powerCutScan(kGiroHandO
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfABankPosting) { powerCutScan(kBankPosting); }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAnOrderSave) { powerCutScan(kOrderSave); }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAGroupOrderSave) { powerCutScan(kGroupOrderSave); }
+// The order saves make their tables' in-flight marks new: a cut that takes back their names
+// and leaves the indexes written leaves the marks that tell the start to rebuild them.
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAnOrderSaveWithItsIndexesWrittenBack) { powerCutScan(kOrderSave, true); }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAGroupOrderSaveWithItsIndexesWrittenBack) {
+  powerCutScan(kGroupOrderSave, true);
+}
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfABankDataSave) { powerCutScan(kBankDataSave); }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfACompanyDataSave) {
   dorvanw::company::registerCompanyProcedures();
