@@ -126,6 +126,8 @@ class InvoicePrinting : public ::testing::Test {
     platform::setPub("pub_jogelod", Value(false));
     platform::setPub("pub_cseb", Value(0.0));
     platform::setPub("pub_csea", Value(0.0));
+    // The plain edition's texts (a test before may have left another edition set).
+    platform::setPub("p_valtozat", Value(""));
     d.company("Minta Község Önkormányzata Konyha", "7100", "Szekszárd", "Béla tér 1.", "15411111213", "OTP Bank",
               "117460001234567800000000");
     d.vatRate("1", 1, "27%", "27%-os ÁFA", 27);
