@@ -1566,8 +1566,10 @@ TEST_F(Startup, AFirstStartCutAtAMemoSyncLeavesNoRecordPointingAtAMissingMemo) {
   }
   shell::shutDown();
   ASSERT_GE(memoSyncs.size(), 4u) << "the letter texts' memo and the constants'";
+  apptest::Slice slice;
   for (const bool namesKept : {true, false})
     for (const int at : memoSyncs) {
+      if (!slice.mine()) continue;
       SCOPED_TRACE("power cut before sync " + std::to_string(at) + " (" + testfault::PowerCut::synced(at) + ")" +
                    (namesKept ? ", names kept" : ", unsynced names lost too"));
       testfault::PowerCut::rebuild(at, t.path(), {}, namesKept);
