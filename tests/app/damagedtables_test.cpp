@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/shell/startup.h"
+#include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ntx.h"
@@ -53,6 +54,14 @@ class DamagedTables : public apptest::ProgramTest {
     db::fieldPutByName("KOD", Value("00001"));
     db::fieldPutByName("NEV", Value("Kiss Anna"));
     db::DBCLOSEALL();
+  }
+  // The GULARD link a start read from the company table goes with the test: the settings
+  // are the process's, and the next test's data link nothing.
+  void TearDown() override {
+    platform::setPub("pub_csakez", Value(false));
+    platform::setPub("pub_direct", Value(false));
+    platform::setPub("pub_gulardut", Value(""));
+    ProgramTest::TearDown();
   }
   // A start whose offer of the restore is answered "Kilépés": the boxes it showed, after it
   // ended the program (or went on: then `went` is set).
