@@ -121,6 +121,13 @@ namespace {
 namespace db = platform::db;
 namespace gui = platform::gui;
 
+// A file's name without its extension, in capitals: a table as the clerk knows it.
+std::string upperStem(const std::string& file) {
+  std::string name = platform::path::fileName(file);
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  return platform::UPPER(name);
+}
+
 // What this workstation keeps locked while a wait's box stands, as the box says it: a
 // record change holds its record's lock until its commit is through, and the commit may be
 // the very thing that waits (for the index's lock). Another workstation that wants such a
@@ -185,9 +192,8 @@ struct OtherWorkstationWait::WindowsPaused {
 };
 
 std::string tableName(const db::WorkArea& area) {
-  std::string name = platform::path::fileName(area.path());
-  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-  return name.empty() ? area.alias() : platform::UPPER(name);
+  const std::string name = upperStem(area.path());
+  return name.empty() ? area.alias() : name;
 }
 
 std::string soleHolder(const std::string& tablePath) {
@@ -273,12 +279,6 @@ void OtherWorkstationWait::waited(int hundredths) {
 }  // namespace detail
 
 namespace {
-
-std::string upperStem(const std::string& file) {
-  std::string name = platform::path::fileName(file);
-  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-  return platform::UPPER(name);
-}
 
 // The table one of whose indexes is the file: an open one, or the one the selected area is
 // opening it for (an index being opened is not the area's yet). Empty when none is (an index
