@@ -13,6 +13,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "proclib/table/replacement.h"
 #include "proclib/msgbox/csikbox.h"
@@ -71,20 +72,29 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     if (::lstat(built.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
       db::fail(kCreateError, "the new index is no longer under its work name", work->mutat(built),
                platform::os::NotRegularFile);
-    const bool replaces = platform::sys::FILE(target);
-    platform::sys::keepMode(target, built);
+    // The index goes into the folder the work folder stands in, through that folder's
+    // descriptor: where its name leads elsewhere now (another member swapped it for a
+    // link), nothing goes anywhere.
+    const platform::sys::HeldFolder& in = work->hely();
+    if (in.stillNamed() != 0)
+      db::fail(kCreateError, "the index's folder no longer stands under its name", target,
+               platform::os::NotRegularFile);
+    const std::string into = in.path() + platform::path::fileName(target);
+    struct stat old;
+    const bool replaces = ::lstat(into.c_str(), &old) == 0;
+    platform::sys::keepMode(into, built);
     if (const int err = platform::sys::io::syncPath(built))
       db::fail(kCreateError, "the new index cannot be written to the disk", built, db::osCodeOf(err));
     // Both names are exact (the work folder is this build's own, the target's name is the
     // one found or made for it above): the rename needs no look for them.
-    if (const int err = platform::sys::io::renameOnly(built, target))
+    if (const int err = platform::sys::io::renameOnly(built, into))
       db::fail(kCreateError, "the new index cannot take the old one's place", target, db::osCodeOf(err));
     // Once renamed the build is done: the new index, whole on the medium, is what every
     // reader and the next start find. A sync of its folder that fails after that leaves only
     // the name unsure against a power cut, which could bring the old index back; the
     // start's index check rebuilds an index that does not match its table (its key count,
     // a change left in flight), so the build is not told failed for it.
-    if (replaces) (void)platform::sys::io::syncFolder(platform::sys::io::folderOf(target));
+    if (replaces) (void)platform::sys::io::syncFolder(in.path());
   }
   db::ORDLISTADD(target);
   db::DBGOTOP();
