@@ -45,6 +45,16 @@ class OwnFolder {
     if (::lstat(dir_.c_str(), &st) != 0 || (st.st_mode & 07777) != mode_) return dir_ + " (its mode)";
     return {};
   }
+  // "" when the folder holds no file but those it was made with, else the first other one.
+  std::string added() const {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().string().substr(dir_.size());
+      if (name != "docs" && files_.count(name) == 0) return name;
+    }
+    return {};
+  }
 
  private:
   void put(const std::string& name, const std::string& bytes, mode_t mode) {
@@ -64,11 +74,14 @@ class OwnFolder {
 // (0: only counts the points).
 class Swap {
  public:
-  Swap(std::string victim, int at, std::string kind = {}) : victim_(std::move(victim)), at_(at), kind_(std::move(kind)) {
+  // With `folder`, that folder (the one the work folders stand in) is what is swapped at
+  // those points, not the work folder.
+  Swap(std::string victim, int at, std::string kind = {}, std::string folder = {})
+      : victim_(std::move(victim)), at_(at), kind_(std::move(kind)), folder_(std::move(folder)) {
     platform::sys::heldFolderHook() = [this](const std::string& shown) {
       if (!kind_.empty() && shown.find(kind_) == std::string::npos) return;
       if (++n_ != at_ || !swapped_.empty()) return;
-      std::string name = shown;
+      std::string name = folder_.empty() ? shown : folder_;
       while (name.size() > 1 && name.back() == '/') name.pop_back();
       std::error_code ec;
       std::filesystem::rename(name, name + ".elvitt", ec);
@@ -87,7 +100,7 @@ class Swap {
  private:
   std::string victim_;
   int at_, n_ = 0;
-  std::string kind_, swapped_;
+  std::string kind_, folder_, swapped_;
 };
 
 // The points to swap at among 1..n: every one when there are few, else the first ones, the
@@ -138,6 +151,40 @@ inline void atEveryPoint(const OwnFolder& own, const std::function<void()>& task
     }
     EXPECT_EQ(own.missing(), "") << kind << " swapped at point " << at << " of " << points;
     if (check) check(at);
+  }
+}
+
+// As atEveryPoint, but what is swapped at each point of the work folders whose names hold
+// `kind` is `folder` itself (the data folder they stand in), put back after each run: `own`
+// keeps every file and gets none, and check (when given) looks at the rest, told whether
+// the run met the swap.
+inline void folderAtEveryPoint(const OwnFolder& own, const std::string& folder, const std::function<void()>& task,
+                               const std::string& kind, int most = 12,
+                               const std::function<void(int, bool)>& check = {}) {
+  task();
+  int points = 0;
+  {
+    Swap count(own.path(), 0, kind, folder);
+    task();
+    points = count.points();
+  }
+  ASSERT_GE(points, 3) << kind;
+  for (int at : spread(points, most)) {
+    bool swapped = false;
+    {
+      Swap swap(own.path(), at, kind, folder);
+      task();
+      swapped = !swap.swapped().empty();
+      EXPECT_TRUE(swapped) << kind << " point " << at << " of " << points << ", the run reached " << swap.points();
+      if (swapped) {
+        std::error_code ec;
+        std::filesystem::remove(swap.swapped(), ec);
+        std::filesystem::rename(swap.swapped() + ".elvitt", swap.swapped(), ec);
+      }
+    }
+    EXPECT_EQ(own.missing(), "") << kind << " swapped at point " << at << " of " << points;
+    EXPECT_EQ(own.added(), "") << kind << " swapped at point " << at << " of " << points;
+    if (check) check(at, swapped);
   }
 }
 

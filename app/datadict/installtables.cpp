@@ -98,7 +98,7 @@ void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
   }
   const std::string memo = platform::sys::FILE(tmp + ".dbt") ? tmp + ".dbt" : std::string();
   try {
-    kerno::putNewTable(tmp + ".dbf", memo, path + ".dbf", path + ".dbt", folder);
+    kerno::putNewTable(tmp + ".dbf", memo, path + ".dbf", path + ".dbt", folder, work.get());
   } catch (const kerno::FileFailedError& e) {
     // A file still in the work folder is told as the table it was to become.
     kerno::FileFailure f = e.failure();

@@ -20,6 +20,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
@@ -89,6 +90,21 @@ int makeDirectories(const std::string& dir) {
   throw StartupError(kerno::failureForUser(kerno::fileFailure(step, file, osCode, work, "indítsa újra a programot", kind)));
 }
 
+// A data folder whose name is a link is not followed: another member of the share's group
+// may rename the folder and put a link to a folder of this user's under its name, and the
+// start would make a new database there, or finish a replacement into it. Refused before
+// anything is written there (the new database's mark included).
+void refuseLinkedDataFolder(const std::string& dbf) {
+  if (platform::sys::ownFolder(dbf) != platform::sys::io::kNotRegular) return;
+  kerno::FileFailure f = kerno::fileFailure("Az adatmappa nem használható", dbf, 0,
+                                            "A program nem indult el, és semmit sem írt a hivatkozás mögé.",
+                                            "indítsa újra a programot", kerno::FileFailure::Open);
+  f.cause = "a helyén hivatkozás (link) áll, amelyet a program nem követ";
+  f.todo = "tegye a valódi adatmappát a hivatkozás helyére (vagy adja meg a valódi helyét a beállítófájl [Data] dbf "
+           "kulcsában), majd";
+  throw StartupError(kerno::failureForUser(f));
+}
+
 std::string plural(const std::vector<std::string>& v) { return std::to_string(v.size()); }
 
 // The text of the mark of a new database being made says what it is to whoever finds it.
@@ -150,6 +166,7 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
       dirs.*k.field = directoryOf(baseDir, defaultValue(k));
       if (const int code = makeDirectories(dirs.*k.field)) startFailed("A könyvtár nem hozható létre", dirs.*k.field, code);
     }
+    refuseLinkedDataFolder(dirs.dbf);
     // The mark first: an INI file on the disk names a directory whose database is either
     // whole or still being made, never one that only looks missing.
     markNewDatabase(dirs.dbf);
@@ -194,6 +211,7 @@ DataDirectories readDataDirectories(const std::string& baseDirIn) {
                          " [Data] " + k.key + ")");
     }
   }
+  refuseLinkedDataFolder(dirs.dbf);
   return dirs;
 }
 

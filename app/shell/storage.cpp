@@ -24,6 +24,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ofdlock.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/filesystem.h"
@@ -239,6 +240,7 @@ struct LonelyMark {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string line;
+  int fd = -1;  // holds the mark's lock while this start works
 };
 LonelyMark& lonelyMark() {
   static LonelyMark m;
@@ -258,21 +260,96 @@ std::string hostName() {
   if (::gethostname(h, sizeof h - 1) != 0) return "?";
   return h;
 }
+// This boot of this machine ("" where the system does not say): a machine cloned from
+// another, and so of its host name, has a boot of its own.
+std::string bootId() {
+  const std::optional<std::string> id = platform::sys::readFile("/proc/sys/kernel/random/boot_id");
+  std::string out = id ? *id : std::string();
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+// When the process started, in the system's ticks since the boot ("" when it is not there):
+// with the boot, it tells a process from a later one given the same number.
+std::string processStart(long pid) {
+  const std::optional<std::string> stat = platform::sys::readFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return {};
+  const std::size_t close = stat->rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream in(stat->substr(close + 1));
+  std::string field;
+  // The fields after the name: the state is the 3rd, the start time the 22nd.
+  for (int n = 3; n <= 22 && in >> field; ++n)
+    if (n == 22) return field;
+  return {};
+}
+// What a mark says of its holder: "<host> <process> <boot> <start>" (an older one holds the
+// first two only).
+struct MarkHolder {
+  std::string host, boot, start;
+  long pid = 0;
+};
+MarkHolder markHolder(const std::string& text) {
+  MarkHolder h;
+  std::istringstream in(text);
+  in >> h.host >> h.pid >> h.boot >> h.start;
+  return h;
+}
+// Whether the workstation a mark names may still work: its holder keeps a lock on the mark
+// while it lives (seen wherever locks reach), and a mark whose lock is free is another's
+// unless it names this very boot of this machine and a process that is gone (or a later
+// process under its number). A machine name and a process number alone never tell: a
+// cloned machine has the same name, and its processes are not this machine's.
+bool markAlive(int fd, const MarkHolder& h) {
+  if (fd >= 0 && !platform::db::ofdTryLock(fd, 0, 1, false)) {
+    if (errno == EAGAIN || errno == EACCES) return true;  // its holder's lock
+  }
+  const std::string boot = bootId();
+  if (h.host != hostName() || h.boot.empty() || boot.empty() || h.boot != boot || h.pid <= 0) return true;
+  if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return false;
+  return processStart(h.pid) == h.start;
+}
 }  // namespace
 
 void refuseSecondWorkstation(const std::string& dataDir) {
   const std::string kind = platform::sys::locksStayOnThisMachine(platform::sys::fileSystemOf(dataDir));
-  if (kind.empty()) return;
   const std::string folder = path::withSlash(dataDir);
   const std::string mark = folder + kOneWorkstationMark;
-  const std::string why = "Az adatmappa (" + folder + ") olyan fájlrendszeren van (" + kind +
-                          "), amelyen egy munkahely zárolásai nem jutnak el a többi géphez: két munkahely "
-                          "egyszerre összekeverné az adatokat.";
+  const std::string why =
+      kind.empty() ? "Az adatmappával (" + folder + ") egy másik munkahely olyan csatoláson át dolgozik, amelyen "
+                     "a zárolásai nem jutnak el a többi géphez: két munkahely egyszerre összekeverné az adatokat."
+                   : "Az adatmappa (" + folder + ") olyan fájlrendszeren van (" + kind +
+                         "), amelyen egy munkahely zárolásai nem jutnak el a többi géphez: két munkahely "
+                         "egyszerre összekeverné az adatokat.";
   const std::string todo = "Teendő: közös munkához az adatmappát a gépek zárolást átadó hálózati "
                            "ügyféllel csatolják (a rendszermag NFSv4 vagy SMB3 ügyfele, mount -t nfs4, "
                            "illetve mount -t cifs, nolock és nobrl nélkül); FUSE ügyfelet (sshfs, smbnetfs) "
                            "ne használjanak rá.";
-  const std::string me = hostName() + " " + std::to_string(::getpid());
+  const std::string me = hostName() + " " + std::to_string(::getpid()) + " " + bootId() + " " + processStart(::getpid());
+  // The one workstation's mark is looked at by every start, whatever its own path to the
+  // folder: the office's own machine, working on its local disk, sees the one that works
+  // through a FUSE client. Only a start through a share without shared locks makes one.
+  const auto othersMark = [&](int fd, const std::string& text) {
+    const MarkHolder h = markHolder(text);
+    if (!markAlive(fd, h)) return false;
+    throw StartupError(why + "\r\rMost a(z) " + (h.host.empty() ? std::string("?") : h.host) +
+                       " gép dolgozik vele, ezért ez a munkahely nem indul el.\r\r" + todo +
+                       " Ha az a gép már nem futtatja a programot, a(z) " + mark + " fájl törlése után "
+                       "indítsa újra.");
+  };
+  if (kind.empty()) {
+    int fd = -1;
+    if (platform::sys::io::openExisting(mark, O_RDONLY, fd) != 0) return;
+    std::string text;
+    const int read = platform::sys::io::readWhole(fd, text, mark);
+    try {
+      if (read == 0) (void)othersMark(fd, text);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    ::close(fd);
+    return;
+  }
   for (int tries = 0; tries < 2; ++tries) {
     int fd = -1;
     int err = platform::sys::io::createExclusive(mark, 0660, fd);
@@ -284,17 +361,19 @@ void refuseSecondWorkstation(const std::string& dataDir) {
       const std::string line = me + "\n";
       struct stat st {};
       if (::fstat(fd, &st) != 0) err = errno;
+      // Its lock is held as long as this start works (a share that keeps locks on this
+      // machine still shows it to this machine's other starts).
+      (void)platform::db::ofdTryLock(fd, 0, 1, true);
       if (err == 0) err = platform::sys::io::writeAll(fd, line.data(), line.size(), mark);
       if (err == 0) err = platform::sys::io::syncFile(fd, mark);
-      const int closed = platform::sys::io::closeChecked(fd, mark);
-      if (err == 0) err = closed;
       if (err == 0) err = platform::sys::io::syncFolder(platform::sys::io::folderOf(mark));
       if (err != 0) {
+        ::close(fd);
         if (st.st_ino != 0) removeMarkIf(mark, st.st_dev, st.st_ino, line, true);
         errno = err;
         break;
       }
-      lonelyMark() = {mark, st.st_dev, st.st_ino, line};
+      lonelyMark() = {mark, st.st_dev, st.st_ino, line, fd};
       kerno::MYMSGBOX(why + "\r\rEzért egyszerre csak egy munkahely dolgozhat vele: amíg ez fut, más munkahely "
                             "nem indul el rajta.\r\r" + todo,
                       std::nullopt, {}, std::nullopt, kerno::icon::Information);
@@ -304,21 +383,21 @@ void refuseSecondWorkstation(const std::string& dataDir) {
       errno = err;
       break;
     }
-    // A mark this machine's process left that is gone: taken over.
+    // A mark whose holder is gone for certain (this boot's process that ended): taken over.
+    int seenFd = -1;
     struct stat was {};
-    const bool seen = ::lstat(mark.c_str(), &was) == 0;
-    const std::optional<std::string> held = platform::sys::readFile(mark);
-    std::istringstream in(held ? *held : std::string());
-    std::string host;
-    long pid = 0;
-    in >> host >> pid;
-    if (!held || host != hostName() || pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) {
-      throw StartupError(why + "\r\rMost a(z) " + (host.empty() ? std::string("?") : host) +
-                         " gép dolgozik vele, ezért ez a munkahely nem indul el.\r\r" + todo +
-                         " Ha az a gép már nem futtatja a programot, a(z) " + mark + " fájl törlése után "
-                         "indítsa újra.");
+    std::string held;
+    const bool seen = platform::sys::io::openExisting(mark, O_RDONLY, seenFd, &was) == 0 &&
+                      platform::sys::io::readWhole(seenFd, held, mark) == 0;
+    try {
+      if (!seen) (void)othersMark(-1, {});
+      (void)othersMark(seenFd, held);
+    } catch (...) {
+      if (seenFd >= 0) ::close(seenFd);
+      throw;
     }
-    if (seen && held) removeMarkIf(mark, was.st_dev, was.st_ino, *held);
+    ::close(seenFd);
+    removeMarkIf(mark, was.st_dev, was.st_ino, held);
   }
   const int err = errno;
   throw StartupError(why + "\r\r" +
@@ -331,6 +410,7 @@ void releaseSecondWorkstationMark() {
   LonelyMark& m = lonelyMark();
   if (m.path.empty()) return;
   removeMarkIf(m.path, m.dev, m.ino, m.line);
+  if (m.fd >= 0) ::close(m.fd);
   m = {};
 }
 

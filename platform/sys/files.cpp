@@ -1,5 +1,6 @@
 #include "platform/sys/files.h"
 
+#include "platform/core/errorsys.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/heldfolder.h"
 
@@ -142,32 +143,9 @@ int openShared(const std::string& file, int flags, int access, int share, bool t
 
 }  // namespace
 
-int osCodeFromErrno(int err) {
-  switch (err) {
-    case 0: return 0;
-    case ENOENT: return os::FileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG: return os::PathNotFound;
-    case ELOOP: return os::NotRegularFile;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return os::AccessDenied;
-    case EMFILE:
-    case ENFILE: return 4;  // too many open files
-    case EBADF: return kInvalidHandle;
-    case EEXIST: return os::FileExists;
-    case ENOSPC:
-    case EDQUOT: return os::DiskFull;
-    case EXDEV: return 17;      // not the same device
-    case ENOTEMPTY: return 145;  // directory not empty
-    case EBUSY: return os::SharingViolation;
-    case ENOMEDIUM: return 21;  // device not ready
-    case EINVAL: return 87;     // invalid parameter
-    default: return 31;         // general failure
-  }
-}
+// One mapping of the system's answers for the whole program (platform/core/errorsys.h), so
+// that one answer is worded one way wherever it is met.
+int osCodeFromErrno(int err) { return platform::osCodeFromErrno(err); }
 
 void setFError(int code) { t_ferror = code; }
 int FERROR() { return t_ferror; }

@@ -32,14 +32,15 @@ std::mutex& liveMutex() {
 struct Live {
   const std::string* shown;
   const std::string* path;
+  bool point;  // a work folder, told to the tests' hook (a folder the program keeps is not)
 };
 std::vector<Live>& live() {
   static auto* v = new std::vector<Live>;
   return *v;
 }
-void enlist(const std::string* shown, const std::string* path) {
+void enlist(const std::string* shown, const std::string* path, bool point = true) {
   std::lock_guard g(liveMutex());
-  live().push_back({shown, path});
+  live().push_back({shown, path, point});
 }
 // Folders let go, by their path through the descriptor and their shown name: a message
 // made while one was held may be shown after. Kept until another folder is held under the
@@ -109,7 +110,8 @@ void heldFolderPoint() {
   std::vector<std::string> names;
   {
     std::lock_guard g(liveMutex());
-    for (const Live& l : live()) names.push_back(*l.shown);
+    for (const Live& l : live())
+      if (l.point) names.push_back(*l.shown);
   }
   inHook = true;
   for (const auto& n : names) hook(n);
@@ -260,13 +262,25 @@ int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_
     release();
     return kNoPathThroughDescriptor;
   }
-  std::string made = (parentNoLink ? through : parent) + prefix + "XXXXXX";
+  return madeBelow((parentNoLink ? through : parent) + prefix + "XXXXXX", parent, mode);
+}
+
+int HeldFolder::makeIn(const HeldFolder& in, const std::string& prefix, mode_t mode) {
+  release();
+  if (!in.held()) return EBADF;
+  if (in.path().empty()) return kNoPathThroughDescriptor;
+  parentFd_ = ::fcntl(in.fd(), F_DUPFD_CLOEXEC, 0);
+  if (parentFd_ < 0) return errno;
+  return madeBelow(in.path() + prefix + "XXXXXX", in.shown(), mode);
+}
+
+int HeldFolder::madeBelow(std::string made, const std::string& shownParent, mode_t mode) {
   if (const int err = io::makeTempFolder(made)) {
     release();
     return err;
   }
   name_ = path::fileName(made);
-  shown_ = parent + name_ + "/";
+  shown_ = shownParent + name_ + "/";
   enlist(&shown_, &path_);
   heldFolderPoint();
   fd_ = openDir(parentFd_, name_.c_str(), false);
@@ -280,12 +294,19 @@ int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_
   // put in its place meanwhile is not used.
   struct stat st;
   std::vector<std::pair<std::string, bool>> names;
-  const bool ok = ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-                  (st.st_mode & 05077) == 0 && entries(fd_, names) == 0 && names.empty() &&
-                  sameAs(parentFd_, name_, st.st_dev, st.st_ino);
-  if (!ok) {
+  const bool found = ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                     entries(fd_, names) == 0 && names.empty() && sameAs(parentFd_, name_, st.st_dev, st.st_ino);
+  if (!found) {
     release();
     return io::kNotRegular;
+  }
+  if ((st.st_mode & 05077) != 0) {
+    // The folder just made (this user's, empty, under its name) but open to others: a file
+    // system that keeps no mode of its own (some network clients). It is no private work
+    // folder; it goes (empty, it holds nothing of anyone's).
+    (void)::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
+    release();
+    return kNoPrivateFolder;
   }
   dev_ = st.st_dev;
   ino_ = st.st_ino;
@@ -315,8 +336,9 @@ int HeldFolder::hold(const std::string& parent, const std::string& name, bool by
     return err;
   }
   name_ = name;
-  shown_ = path::withSlash(parent + name);
-  enlist(&shown_, &path_);
+  // Named as the user knows it, also below another held folder.
+  shown_ = path::withSlash(shownNames(parent + name));
+  enlist(&shown_, &path_, !kept_);
   dev_ = st.st_dev;
   ino_ = st.st_ino;
   if (!byPath) return 0;
@@ -326,6 +348,25 @@ int HeldFolder::hold(const std::string& parent, const std::string& name, bool by
     return kNoPathThroughDescriptor;
   }
   return 0;
+}
+
+int HeldFolder::holdFolder(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  const std::size_t slash = d.find_last_of('/');
+  kept_ = true;
+  if (slash == std::string::npos) return hold("./", d);
+  return hold(slash == 0 ? std::string("/") : d.substr(0, slash + 1), d.substr(slash + 1));
+}
+
+int HeldFolder::stillNamed() const {
+  if (fd_ < 0) return EBADF;
+  std::string d = shown_;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  struct stat st;
+  if (::lstat(d.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return io::kNotRegular;
+  return st.st_dev == dev_ && st.st_ino == ino_ ? 0 : kFolderMoved;
 }
 
 std::string HeldFolder::shownIn(std::string text) const {

@@ -29,6 +29,11 @@ namespace platform::sys {
 // descriptor (no /proc): no work folder is made or held in a shared folder then, since the
 // only other way to its files is the name another member can swap.
 inline constexpr int kNoPathThroughDescriptor = ENOPKG;
+// What make() answers where a folder made on the file system is not kept this user's alone
+// (its owner or mode not as made: a network client that keeps none of its own).
+inline constexpr int kNoPrivateFolder = EOPNOTSUPP;
+// What stillNamed() answers when the name of a held folder leads to another folder now.
+inline constexpr int kFolderMoved = ESTALE;
 
 class HeldFolder {
  public:
@@ -47,6 +52,18 @@ class HeldFolder {
   // refused (ELOOP, ENOTDIR) when that is a link or no folder. Without byPath only fd()
   // serves (path() stays ""), as for a removal walking by descriptor. 0 or the errno.
   int hold(const std::string& parent, const std::string& name, bool byPath = true);
+
+  // Makes "<prefix>XXXXXX" in the folder `in` holds, through its descriptor (never its name),
+  // and holds it, as make() with parentNoLink does. 0 or the errno.
+  int makeIn(const HeldFolder& in, const std::string& prefix, mode_t mode);
+  // Holds the folder dir itself (a folder the program keeps, the data folder): a link in its
+  // last part is refused (io::kNotRegular), never followed. 0 or the errno.
+  int holdFolder(const std::string& dir);
+  // 0 while the name it was held under still leads to the held folder itself, else why not:
+  // io::kNotRegular (a link or no folder stands there now), kFolderMoved (another folder
+  // does), or the errno of looking (ENOENT: nothing does). A task that is to change the
+  // folder asks it first: its user means the folder of that name.
+  int stillNamed() const;
 
   bool held() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -67,10 +84,13 @@ class HeldFolder {
   void release();
 
  private:
+  int madeBelow(std::string made, const std::string& shownParent, mode_t mode);
+
   int fd_ = -1, parentFd_ = -1;
   std::string name_, path_, shown_;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
+  bool kept_ = false;  // held by holdFolder: no work folder, not told to heldFolderHook
 };
 
 // text with every path below a held folder's descriptor ("/proc/self/fd/N/x") told by the

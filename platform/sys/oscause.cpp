@@ -10,6 +10,8 @@ namespace platform::sys {
 namespace {
 
 constexpr int kTooManyFiles = 4;
+constexpr int kNoMemory = 8;
+constexpr int kNoDevice = 15;
 constexpr int kNotSameDevice = 17;
 constexpr int kWriteProtected = 19;
 constexpr int kNotReady = 21;
@@ -24,6 +26,13 @@ const struct {
     {os::FileNotFound, "a fájl nem található"},
     {os::PathNotFound, "az útvonal nem található"},
     {kTooManyFiles, "túl sok a megnyitott fájl"},
+    {kNoMemory, "nincs elég memória a művelethez"},
+    {kNoDevice, "az eszköz vagy a meghajtó nem érhető el"},
+    {10000 + ETIMEDOUT, "a hálózati megosztás (vagy az eszköz) nem válaszolt időben"},
+    {10000 + ENOTCONN, "megszakadt a kapcsolat a hálózati megosztással"},
+    {10000 + ECONNABORTED, "megszakadt a kapcsolat a hálózati megosztással"},
+    {10000 + EOPNOTSUPP, "a mappa fájlrendszere nem támogatja a műveletet (egyes hálózati ügyfelek például nem "
+                         "őrzik meg egy új mappa tulajdonosát és jogait, így abban a program nem tarthat saját munkamappát)"},
     {os::AccessDenied, "nincs jogosultság a művelethez (a fájl vagy a mappa csak olvasható, zárolt, vagy más felhasználóé)"},
     {kNotSameDevice, "a két hely nem ugyanazon a lemezen van"},
     {kWriteProtected, "az adathordozó írásvédett (csak olvasható)"},
@@ -99,6 +108,11 @@ std::string failedWriteCause(const std::string& file, int osCode) {
 
 std::string failedWriteRemedy(int osCode) {
   if (isDiskFull(osCode)) return "Szabadítson fel helyet a lemezen, majd";
+  if (osCode == 10000 + EOPNOTSUPP)
+    return "Csatolja a mappát a rendszermag hálózati ügyfelével (NFSv4 vagy SMB3, mount -t nfs4 vagy mount -t cifs), "
+           "majd";
+  if (osCode == 10000 + ETIMEDOUT || osCode == 10000 + ENOTCONN || osCode == 10000 + ECONNABORTED)
+    return "Amint a hálózati megosztás ismét elérhető,";
   if (isRefused(osCode)) return "Az írási jog megadása után";
   if (isNotRegular(osCode)) return "A hivatkozás vagy különleges fájl eltávolítása után (a program ilyet nem készít)";
   return "A lemez hibájának elhárítása után";

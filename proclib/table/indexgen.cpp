@@ -16,6 +16,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "proclib/table/replacement.h"
 #include "proclib/msgbox/csikbox.h"
@@ -49,6 +50,17 @@ void checkStillBuilt(const WaitingIndex& w) {
   if (::lstat(w.built.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
     db::fail(kCreateError, "the new index is no longer under its work name", w.work->mutat(w.built),
              platform::os::NotRegularFile);
+}
+
+// The target's name beneath the folder the work folder stands in, held by its descriptor:
+// where that folder's name leads elsewhere now (another member swapped it for a link),
+// nothing goes anywhere.
+std::string heldTarget(const WaitingIndex& w) {
+  const platform::sys::HeldFolder& in = w.work->hely();
+  if (in.stillNamed() != 0)
+    db::fail(kCreateError, "the index's folder no longer stands under its name", w.target,
+             platform::os::NotRegularFile);
+  return in.path() + platform::path::fileName(w.target);
 }
 
 [[noreturn]] void notOnDisk(const std::string& built, int err) {
@@ -95,8 +107,10 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     // start's index check builds it again (for one that replaces another, see below).
     const WaitingIndex w{work, built, target};
     checkStillBuilt(w);
-    const bool replaces = platform::sys::FILE(target);
-    platform::sys::keepMode(target, built);
+    const std::string into = heldTarget(w);
+    struct stat old;
+    const bool replaces = ::lstat(into.c_str(), &old) == 0;
+    platform::sys::keepMode(into, built);
     if (!replaces && together > 0) {
       auto& waiting = waitingIndexes();
       // Built again under the same work name (a catalogue naming it twice): waiting already.
@@ -108,14 +122,14 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     if (const int err = platform::sys::io::syncPath(built)) notOnDisk(built, err);
     // Both names are exact (the work folder is this build's own, the target's name is the
     // one found or made for it above): the rename needs no look for them.
-    if (const int err = platform::sys::io::renameOnly(built, target))
+    if (const int err = platform::sys::io::renameOnly(built, into))
       db::fail(kCreateError, "the new index cannot take the old one's place", target, db::osCodeOf(err));
     // Once renamed the build is done: the new index, whole on the medium, is what every
     // reader and the next start find. A sync of its folder that fails after that leaves only
     // the name unsure against a power cut, which could bring the old index back; the
     // start's index check rebuilds an index that does not match its table (its key count,
     // a change left in flight), so the build is not told failed for it.
-    if (replaces) (void)platform::sys::io::syncFolder(platform::sys::io::folderOf(target));
+    if (replaces) (void)platform::sys::io::syncFolder(in.path());
   }
   db::ORDLISTADD(target);
   db::DBGOTOP();
@@ -161,9 +175,10 @@ void NewIndexesTogether::publish() {
   }
   std::vector<std::string> folders;
   for (const WaitingIndex& w : waiting) {
-    if (const int err = platform::sys::io::renameOnly(w.built, w.target))
+    const std::string into = heldTarget(w);
+    if (const int err = platform::sys::io::renameOnly(w.built, into))
       db::fail(kCreateError, "the new index cannot take the old one's place", w.target, db::osCodeOf(err));
-    const std::string folder = platform::sys::io::folderOf(w.target);
+    const std::string folder = w.work->hely().path();
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
   }
   // A name lost to a power cut is an index missing, which the next start builds again: a

@@ -103,6 +103,32 @@ std::string said(const std::string& what, const std::string& where, int err, con
 // A work folder that could not be made: nothing was begun in it.
 constexpr const char* kNoFolder = "A munkamappa nem készült el, így semmi sem kezdődött el: az adatokon nem változott semmi.";
 
+// The folder a work folder was to be made in could not be held (a link under its name, or
+// no folder).
+std::string mappaNemTarthato(const std::string& dir, int err) {
+  kerno::FileFailure f = failureOf("A munkamappa nem hozható létre", dir, err);
+  f.kind = FileFailure::Open;
+  f.work = kNoFolder;
+  if (err == sys::io::kNotRegular) {
+    f.cause = "a mappa helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem követ";
+    f.todo = "tegye vissza a mappát a nevére a hivatkozás helyére, majd";
+  }
+  return kerno::failureForUser(f);
+}
+
+// The folder's name no longer leads to the folder the unit holds: nothing was begun.
+kerno::FileFailure mappaElvittHiba(const std::string& dir, int err) {
+  kerno::FileFailure f = failureOf("A csere nem kezdődhetett el", dir, err);
+  f.osCode = 0;
+  f.cause = err == sys::io::kNotRegular ? "a mappa helyén közben hivatkozás (link) vagy más áll, nem az a mappa, "
+                                          "amelyben a munka elkezdődött"
+            : err == ENOENT ? "a mappát közben átnevezték vagy eltávolították"
+                            : "a mappa neve közben egy másik mappához vezet, nem ahhoz, amelyben a munka elkezdődött";
+  f.todo = "tegye vissza a mappát a nevére (és nézze meg, ki cserélte el), majd";
+  return f;
+}
+std::string mappaElvitt(const std::string& dir, int err) { return kerno::failureForUser(mappaElvittHiba(dir, err)); }
+
 void step() {
   if (auto& hook = CsereEgyseg::onStep()) hook();
 }
@@ -129,8 +155,9 @@ struct Lepes {
   bool voltRegi = false;
   std::uint64_t meret = 0;
   std::string kivonat;
-  // The same names under the path this process reaches the folder by.
-  std::string cel, uj, regi;
+  // The same names under the path this process reaches the folder by (its descriptor), and
+  // the target as the user names it (for holding its table, and for the messages).
+  std::string cel, uj, regi, celMutat;
   // The new file this process found and read under `uj` (0 when the start took the move
   // from a list): what stands under that name must still be it when it moves.
   dev_t ujDev = 0;
@@ -479,15 +506,18 @@ struct Tartas {
     for (const auto& l : lepesek) {
       if (!path::equalsNoCase(path::extension(l.cel), ".dbf")) continue;
       bool own = false;
-      for (const auto& k : kivetel) own = own || path::sameFile(k, l.cel);
+      for (const auto& k : kivetel) own = own || path::sameFile(k, l.celMutat.empty() ? l.cel : l.celMutat);
       if (own) continue;
       for (const std::string* file : {&l.cel, &l.uj}) {
         if (file->empty() || !exists(*file)) continue;
         // The new file under both names (a move whose work folder lost its sync to a power
         // cut): held once, as a second open of it would find it held.
         if (file == &l.uj && egyFajl(l.uj, l.cel)) continue;
+        // A target is opened by the name the other workstations open it by (the held
+        // folder's name, which the caller checks again), so that their register names them.
+        const std::string& open = file == &l.cel && !l.celMutat.empty() ? l.celMutat : *file;
         try {
-          files.push_back(db::DbfFile::open(*file, true));
+          files.push_back(db::DbfFile::open(open, true));
         } catch (const platform::RuntimeError& e) {
           if (e.error().osCode == platform::os::SharingViolation) return platform::UPPER(path::fileName(l.cel));
           // A table the engine cannot open (damaged, its memo file gone) is open nowhere else.
@@ -536,16 +566,16 @@ Mappa mappaAllapot(const std::string& folder, int* fd, int* err) {
   return fs::file_time_type::clock::now() - made > kZarNelkul ? Mappa::Maradek : Mappa::Elo;
 }
 
-// The work folders of those kinds in a folder, with their kinds.
-std::vector<std::pair<std::string, std::string>> mappak(const std::string& in, const std::vector<std::string>& kinds) {
+// The work folders of those kinds in the held folder `in`: their names and kinds.
+std::vector<std::pair<std::string, std::string>> mappak(const sys::HeldFolder& in, const std::vector<std::string>& kinds) {
   std::vector<std::pair<std::string, std::string>> out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(in, ec)) {
+  for (const auto& e : fs::directory_iterator(in.path(), ec)) {
     const std::string name = e.path().filename().string();
     std::error_code ec2;
     if (!e.is_directory(ec2) || e.is_symlink(ec2)) continue;
     for (const auto& k : kinds)
-      if (name.rfind("." + k + "-", 0) == 0) out.emplace_back(path::withSlash(e.path().string()), k);
+      if (name.rfind("." + k + "-", 0) == 0) out.emplace_back(name, k);
   }
   return out;
 }
@@ -607,19 +637,19 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
 // `resolve`) finished or undone first. What the start did goes to `out`. The folder is held
 // by its descriptor first: a link under its name is not one, and what the folder holds is
 // read, finished and removed through that descriptor only.
-void mappaTorles(const std::string& shown, const std::string& kind, bool resolve, std::vector<Lezaras>* out) {
-  std::string name = shown;
-  while (!name.empty() && name.back() == '/') name.pop_back();
-  const std::string base = path::parentDir(shown);
+void mappaTorles(const sys::HeldFolder& in, const std::string& name, const std::string& kind, bool resolve,
+                 std::vector<Lezaras>* out) {
+  // Everything below the folder is reached through its descriptor, never through its name.
+  const std::string base = in.path(), shown = in.shown() + name + "/";
   sys::HeldFolder held;
-  if (held.hold(base, name.substr(name.find_last_of('/') + 1)) != 0) return;
+  if (held.hold(base, name) != 0) return;
   const std::string folder = held.path();
   int fd = -1, err = 0;
   const Mappa a = mappaAllapot(folder, &fd, &err);
   if (a == Mappa::Elo) return;
   if (a == Mappa::Ures) {
     held.release();
-    (void)sys::removeEmptyFolder(shown);
+    (void)sys::removeEmptyFolder(base + name);
     return;
   }
   struct Release {
@@ -681,9 +711,18 @@ void mappaTorles(const std::string& shown, const std::string& kind, bool resolve
     case Olvasas::Olvashatatlan: return unreadable(0, why);
     case Olvasas::Idegen: return idegen(why, held.shownIn(lista));
   }
-  Lezaras z = lezaras(folder, base, listKind, lepesek);
+  for (auto& l : lepesek) l.celMutat = in.shown() + l.celNev;
+  Lezaras z;
+  if (const int moved = in.stillNamed()) {
+    // The folder the user means is no longer the one held: nothing of it is changed.
+    z.kind = kind;
+    z.mod = Lezaras::Mod::Elakadt;
+    z.hiba = mappaElvittHiba(in.shown(), moved);
+  } else {
+    z = lezaras(folder, base, listKind, lepesek);
+  }
   z.mappa = shown;
-  z.hiba.file = held.shownIn(z.hiba.file);
+  z.hiba.file = sys::shownNames(held.shownIn(z.hiba.file));
   if (z.mod == Lezaras::Mod::Befejezve || z.mod == Lezaras::Mod::Visszavonva) (void)held.removeAll();
   if (out) out->push_back(z);
 }
@@ -696,11 +735,17 @@ std::string hibaOka(int err) { return platform::sys::failureCauseOfErrno(err); }
 
 MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   const std::string base = path::withSlash(in);
+  // The folder it stands in is held first (a link in its place refused, never followed), and
+  // the work folder made through that descriptor.
+  if (const int err = hely_.holdFolder(base)) {
+    hiba_ = mappaNemTarthato(base, err);
+    return;
+  }
   int err = 0;
   // A start elsewhere takes a work folder still without its lock for a dead process's, and
   // removes it while it is empty: the lock then finds its folder gone, and another is made.
   for (int tries = 0; tries < 3; ++tries) {
-    if (const int made = folder_.make(base, "." + kind + "-", 0, true)) {
+    if (const int made = folder_.makeIn(hely_, "." + kind + "-", 0)) {
       hiba_ = said("A munkamappa nem hozható létre", base, made, kNoFolder);
       return;
     }
@@ -752,7 +797,9 @@ std::shared_ptr<MunkaMappa> ujFajlMunkaMappa(const std::string& in, const std::s
 }
 
 void munkaMappakTorlese(const std::string& in, const std::vector<std::string>& kinds) {
-  for (const auto& [folder, kind] : mappak(in, kinds)) mappaTorles(folder, kind, false, nullptr);
+  sys::HeldFolder folder;
+  if (folder.holdFolder(path::withSlash(in)) != 0) return;
+  for (const auto& [name, kind] : mappak(folder, kinds)) mappaTorles(folder, name, kind, false, nullptr);
 }
 
 // ---------------------------------------------------------------- the unit
@@ -776,7 +823,11 @@ std::string CsereEgyseg::vegrehajt() { return mappa_.mutat(lepesekVegrehajtasa()
 std::string CsereEgyseg::lepesekVegrehajtasa() {
   foglalt_.clear();
   nevFoglalt_ = false;
-  if (mappa().empty()) return mappa_.hiba();
+  if (mappa().empty()) return mappaHiba();
+  // The user means the folder of this name: one swapped away since the unit began is no
+  // folder to change.
+  const sys::HeldFolder& adat = mappa_.hely();
+  if (const int moved = adat.stillNamed()) return mappaElvitt(dir_, moved);
   std::vector<Lepes> lepesek;
   for (std::size_t i = 0; i < lepesek_.size(); ++i) {
     const auto& [cel, uj] = lepesek_[i];
@@ -784,7 +835,8 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     l.celNev = path::fileName(cel);
     if (!path::isPlainName(l.celNev) || !path::sameFile(path::dirPart(cel), dir_))
       return "A fájl nem a csere mappájában van: " + cel;
-    l.cel = dir_ + l.celNev;
+    l.cel = adat.path() + l.celNev;
+    l.celMutat = dir_ + l.celNev;
     l.voltRegi = exists(l.cel);
     l.regiRel = "regi-" + std::to_string(i);
     l.regi = mappa() + l.regiRel;
@@ -817,8 +869,10 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     foglalt_ = held;
     return held + ": a fájl foglalt!";
   }
-  if (std::string error = listaIras(mappa(), dir_, kind_, lepesek); !error.empty()) return error;
-  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), dir_, mappa(), {}, false};
+  // The tables are held by their names: still the folder's own.
+  if (const int moved = adat.stillNamed()) return mappaElvitt(dir_, moved);
+  if (std::string error = listaIras(mappa(), adat.path(), kind_, lepesek); !error.empty()) return error;
+  Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), adat.path(), mappa(), {}, false};
   if (elore(f)) {
     // Done: a list that cannot go is judged by the start as done too (atirva, and a new
     // name's file changed since is left as it stands), whatever became of the new files.
@@ -885,8 +939,9 @@ std::vector<Lezaras> felbeszakadtCserek(const std::vector<std::string>& dirs, co
     for (const auto& s : seen) again = again || path::sameFile(s, dir);
     if (again) continue;
     seen.push_back(dir);
-    for (const auto& [folder, kind] : mappak(dir, all))
-      mappaTorles(folder, kind, kind != kIndexMunka, &out);
+    sys::HeldFolder folder;
+    if (folder.holdFolder(dir) != 0) continue;
+    for (const auto& [name, kind] : mappak(folder, all)) mappaTorles(folder, name, kind, kind != kIndexMunka, &out);
   }
   return out;
 }

@@ -64,9 +64,13 @@ class MunkaMappa {
   std::string mutat(std::string text) const;
   // Why it could not be made, in the user's words ("" when it was made).
   const std::string& hiba() const { return hiba_; }
+  // The folder it stands in, held by its descriptor from the making (a link in its place
+  // refused): a task puts its new files in place through hely().path() + name, never by
+  // the folder's name, once hely().stillNamed() says that name still leads to it.
+  const platform::sys::HeldFolder& hely() const { return hely_; }
 
  private:
-  platform::sys::HeldFolder folder_;
+  platform::sys::HeldFolder hely_, folder_;
   std::string hiba_;
   int lock_ = -1;
 };
@@ -99,7 +103,9 @@ std::string hibaOka(int err);
 class CsereEgyseg {
  public:
   // kind names the work folder (".<kind>-XXXXXX" in dir) and, through the program, the task
-  // in the start's message; dir is the folder every target lies in.
+  // in the start's message; dir is the folder every target lies in. The folder is held by
+  // its descriptor from here on (a link standing under its name is refused, and no work
+  // folder is made), and vegrehajt() changes nothing once its name leads elsewhere.
   CsereEgyseg(const std::string& kind, const std::string& dir);
   // The work folder the new files are put in (ending in "/"); "" when it could not be made.
   const std::string& mappa() const { return mappa_.ut(); }
@@ -132,6 +138,8 @@ class CsereEgyseg {
   std::string lepesekVegrehajtasa();
 
   std::string kind_, dir_;
+  // Its work folder, which holds the folder of the targets: every move, check and mode of a
+  // target goes through that descriptor, never through the folder's name.
   MunkaMappa mappa_;
   std::vector<std::pair<std::string, std::string>> lepesek_;  // target, incoming
   std::vector<std::string> hivoTartja_;

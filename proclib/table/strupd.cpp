@@ -204,7 +204,7 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
       if (const int err = platform::sys::io::removeFile(index))
         throw FileFailedError(newTableFailure(index, err));
     return putNewTable(db::existingPath(wrk, ".dbf"), hasMemo ? db::existingPath(wrk, ".dbt") : std::string(),
-                       targetDbf, targetDbt, folder);
+                       targetDbf, targetDbt, folder, work.get());
   } catch (const ProgramEnd&) {
     throw;
   } catch (const std::exception& e) {
@@ -216,8 +216,23 @@ bool createNew(const std::string& dir, const std::vector<db::FieldSpec>& wanted,
 
 }  // namespace
 
-bool putNewTable(const std::string& workDbf, const std::string& workDbt, const std::string& targetDbf,
-                 const std::string& targetDbt, const std::string& folder) {
+bool putNewTable(const std::string& workDbf, const std::string& workDbt, const std::string& targetDbfName,
+                 const std::string& targetDbtName, const std::string& folder, const MunkaMappa* work) {
+  // Through the descriptor of the folder the work folder stands in, once its name is seen
+  // to lead there still: a folder swapped for a link since gets nothing.
+  std::string targetDbf = targetDbfName, targetDbt = targetDbtName;
+  if (work && work->hely().held()) {
+    if (const int moved = work->hely().stillNamed()) {
+      FileFailure f = newTableFailure(targetDbfName, moved);
+      f.osCode = 0;
+      f.cause = "a tábla mappájának nevén közben már nem az a mappa áll, amelyben a tábla készült (a helyén "
+                "hivatkozás vagy másik mappa van), ezért a tábla nem került oda";
+      throw FileFailedError(f);
+    }
+    targetDbf = work->hely().path() + platform::path::fileName(targetDbfName);
+    if (!targetDbtName.empty()) targetDbt = work->hely().path() + platform::path::fileName(targetDbtName);
+  }
+  const auto shown = [&](const std::string& p) { return p == targetDbf ? targetDbfName : p == targetDbt ? targetDbtName : p; };
   // The files reach the disk under their work names, before the table takes its name: a
   // power cut leaves the table whole or not there, never its name over a file the disk
   // never got (the next start would stop at it as damaged).
@@ -234,7 +249,7 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
   if (!workDbt.empty()) {
     if (takenMeanwhile()) return false;
     if (const int err = platform::sys::io::renameOnly(workDbt, targetDbt))
-      throw FileFailedError(newTableFailure(targetDbt, err));
+      throw FileFailedError(newTableFailure(shown(targetDbt), err));
     step();
   }
   // A link takes the name only while it is free: a table another workstation made
@@ -243,7 +258,7 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
     if (err == EEXIST) return false;
     if ((err == EPERM || err == EOPNOTSUPP || err == EMLINK) && !takenMeanwhile())
       err = platform::sys::io::renameOnly(workDbf, targetDbf);
-    if (err) throw FileFailedError(newTableFailure(targetDbf, err));
+    if (err) throw FileFailedError(newTableFailure(shown(targetDbf), err));
   } else {
     // The table has its name; the work name is not needed (the folder may serve the next).
     (void)platform::sys::io::removeFile(workDbf);

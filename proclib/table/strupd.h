@@ -88,9 +88,11 @@ std::string setTableAside(const std::string& tablePath);
 // rather than a cut one or one without its memo file, and a table another workstation made
 // meanwhile stays (false then). The folder (the names) reaches the disk with
 // NewTablesTogether's, or before it returns without one. Throws FileFailedError naming
-// the file and the cause when a rename, link or sync fails.
+// the file and the cause when a rename, link or sync fails. With the work folder given, the
+// table goes in through the descriptor of the folder it stands in, and not at all when that
+// folder's name leads elsewhere now.
 bool putNewTable(const std::string& workDbf, const std::string& workDbt, const std::string& targetDbf,
-                 const std::string& targetDbt, const std::string& folder);
+                 const std::string& targetDbt, const std::string& folder, const MunkaMappa* work = nullptr);
 
 // While one lives, the names of the tables made new (by STRUPD, putNewTable) wait for
 // finish() to reach the disk: each folder once at the end (the start's check of every

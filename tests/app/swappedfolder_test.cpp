@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/shell/storage.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/restore.h"
@@ -73,6 +74,89 @@ TEST_F(SwappedFolder, TheStartsIndexBuildKeepsEveryFileOfTheLinkedFolder) {
     fs::remove(d.data() + "atorzs1.ntx");
     kerno::NTXELL(false, false);
   });
+}
+
+// The data folder itself swapped for a link to the clerk's folder at any point of a task's
+// work folder: the task's files go into the data folder it began in, or nowhere (it stops,
+// saying so), never into the folder the link names.
+TEST_F(SwappedFolder, TheDataFolderSwappedForALinkAtAnyPointOfATaskGetsTheLinkedFolderNoFile) {
+  const testswap::OwnFolder own(d.base() + "anna/");
+  const std::string data = d.data();
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(made.ok) << made.error;
+  std::string told;
+  const auto check = [&](int at, bool swapped) {
+    platform::db::DBCLOSEALL();
+    if (swapped && !told.empty())
+      EXPECT_NE(told.find(data.substr(0, data.size() - 1)), std::string::npos) << at << ": " << told;
+  };
+  {
+    SCOPED_TRACE("the restore");
+    testswap::folderAtEveryPoint(
+        own, data,
+        [&] {
+          const auto r = upkeep::visszatolt(made.archive);
+          told = r.eredmeny == upkeep::Toltes::Kesz ? std::string() : r.szoveg;
+        },
+        "/.visszatoltes-", 10, check);
+  }
+  {
+    SCOPED_TRACE("the start's index build");
+    kerno::NTXELL(false, false);
+    told.clear();
+    testswap::folderAtEveryPoint(
+        own, data,
+        [&] {
+          fs::remove(data + "atorzs1.ntx");
+          try {
+            kerno::NTXELL(false, false);
+          } catch (const std::exception&) {
+          }
+          platform::db::DBCLOSEALL();
+        },
+        "/.indexgen-", 8, check);
+  }
+  {
+    SCOPED_TRACE("the pack");
+    // Each run packs the same table, a record deleted.
+    fs::copy_file(data + "atorzs.dbf", d.base() + "atorzs.dbf", fs::copy_options::overwrite_existing);
+    testswap::folderAtEveryPoint(
+        own, data,
+        [&] {
+          fs::copy_file(d.base() + "atorzs.dbf", data + "atorzs.dbf", fs::copy_options::overwrite_existing);
+          try {
+            ASSERT_TRUE(platform::db::DBUSEAREA(true, std::nullopt, data + "atorzs.dbf", "PACKED", false));
+            platform::db::DBGOTOP();
+            platform::db::DBDELETE();
+            platform::db::DBPACK();
+          } catch (const std::exception&) {
+          }
+          platform::db::DBCLOSEALL();
+        },
+        "/.pack-", 8, check);
+  }
+}
+
+// A data folder whose name is a link (the folder renamed away by another member, a link to
+// the clerk's folder in its place) stops the start, naming it, before anything is written:
+// no new database is made behind the link.
+TEST(StartOverALinkedDataFolder, IsRefusedNamingItAndWritesNothingBehindIt) {
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  apptest::TempDir t;
+  const testswap::OwnFolder own(t.path() + "anna/");
+  fs::create_directory_symlink(own.path(), t.path() + "adat");
+  try {
+    dorvanw::shell::runStorageSteps(t.path());
+    ADD_FAILURE() << "the start went on through the link";
+  } catch (const dorvanw::shell::StartupError& e) {
+    const std::string told = e.what();
+    EXPECT_NE(told.find(t.path() + "adat"), std::string::npos) << told;
+    EXPECT_NE(told.find("hivatkozás (link)"), std::string::npos) << told;
+  }
+  platform::db::DBCLOSEALL();
+  EXPECT_EQ(own.missing(), "");
+  EXPECT_EQ(own.added(), "");
 }
 
 TEST_F(SwappedFolder, ABackupOrAnExchangeFolderThatIsALinkIsRefusedNamingIt) {

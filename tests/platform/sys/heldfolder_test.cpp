@@ -12,7 +12,9 @@
 
 #include <filesystem>
 
+#include "platform/core/errorsys.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/files.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/oscause.h"
 #include "swappedfolder.h"
@@ -179,4 +181,47 @@ TEST(HeldFolder, AMessageNamesAFileBelowAHeldFolderByItsShownNameAlsoAfterItIsLe
   ASSERT_EQ(f.removeAll(), 0);
   EXPECT_EQ(sys::shownNames(text), shown) << "let go";
   EXPECT_EQ(sys::shownNames("/proc/self/fd/"), "/proc/self/fd/") << "no folder of it";
+}
+
+// A folder the program keeps (the data folder), held by its descriptor: a link under its name
+// is refused; once held, a work folder made in it goes into the folder held, whatever stands
+// under its name since, and the holder is told when that name leads elsewhere.
+TEST(HeldFolder, AKeptFolderIsGoneThroughByItsDescriptorAndToldWhenItsNameLeadsElsewhere) {
+  testutil::TempDir t;
+  const testswap::OwnFolder own(t / "anna/");
+  fs::create_directories(t / "adat");
+  sys::HeldFolder data;
+  ASSERT_EQ(data.holdFolder(t / "adat/"), 0);
+  EXPECT_EQ(data.shown(), t / "adat/");
+  EXPECT_EQ(data.stillNamed(), 0);
+  fs::rename(t / "adat", t / "adat.elvitt");
+  EXPECT_EQ(data.stillNamed(), ENOENT);
+  fs::create_directory_symlink(own.path(), t / "adat");
+  EXPECT_EQ(data.stillNamed(), io::kNotRegular);
+  sys::HeldFolder work;
+  ASSERT_EQ(work.makeIn(data, ".munka-", 0), 0);
+  EXPECT_EQ(work.shown().rfind(t / "adat/.munka-", 0), 0u) << work.shown();
+  EXPECT_TRUE(fs::is_directory(t / "adat.elvitt/" + work.shown().substr((t / "adat/").size()))) << work.shown();
+  EXPECT_EQ(own.added(), "");
+  EXPECT_EQ(work.removeAll(), 0);
+  fs::remove(t / "adat");
+  fs::create_directories(t / "adat");
+  EXPECT_EQ(data.stillNamed(), sys::kFolderMoved);
+  fs::remove(t / "adat");
+  fs::create_directory_symlink(own.path(), t / "adat");
+  sys::HeldFolder again;
+  EXPECT_EQ(again.holdFolder(t / "adat/"), io::kNotRegular);
+  EXPECT_EQ(own.missing(), "");
+}
+
+// One answer of the system is one code, whichever layer maps it, and so one cause.
+TEST(OneErrnoMapper, EveryLayerMapsAnAnswerOfTheSystemAlike) {
+  for (const int err : {EROFS, ENOMEM, ENODEV, EAGAIN, ENAMETOOLONG, ENOMEDIUM, ETIMEDOUT, ENOTCONN, EOPNOTSUPP,
+                        sys::kNoPathThroughDescriptor, EIO, ENOSPC, ELOOP, EACCES}) {
+    SCOPED_TRACE(err);
+    EXPECT_EQ(sys::osCodeFromErrno(err), platform::osCodeFromErrno(err));
+  }
+  EXPECT_NE(sys::failureCause(sys::osCodeFromErrno(sys::kNoPathThroughDescriptor)).find("nincs /proc"),
+            std::string::npos);
+  EXPECT_EQ(sys::failureCause(sys::osCodeFromErrno(sys::kNoPrivateFolder)).find("hivatkozás"), std::string::npos);
 }

@@ -1,0 +1,130 @@
+// The one workstation of a share whose locks stay on each machine: the mark
+// `egymunkahely.jel` is read by every start, whatever file system its own path to the folder
+// lies on (the office's machine on its local disk beside a FUSE client), and judged alive by
+// the lock its holder keeps, or by the boot it names: a mark of a machine of the same name
+// (a clone) is never taken for a gone process of this one.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/shell/storage.h"
+#include "apptestdir.h"
+#include "platform/sys/filesystem.h"
+#include "platform/sys/files.h"
+
+namespace fs = std::filesystem;
+namespace shell = dorvanw::shell;
+
+namespace {
+
+// The file system every folder is on, while one lives.
+struct OnFileSystem {
+  explicit OnFileSystem(const char* type) {
+    platform::sys::FolderFileSystem said;
+    said.known = true;
+    said.type = type;
+    said.magic = std::string(type).rfind("fuse", 0) == 0 ? 0x65735546 : 0xEF53;
+    said.blocks = 1000;
+    said.freeBytes = std::uint64_t{1} << 30;
+    platform::sys::fileSystemHook() = [said](const std::string&, platform::sys::FolderFileSystem& out) {
+      out = said;
+      return true;
+    };
+  }
+  ~OnFileSystem() { platform::sys::fileSystemHook() = nullptr; }
+};
+
+std::string text(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string thisBoot() {
+  std::string id = text("/proc/sys/kernel/random/boot_id");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  return id;
+}
+
+std::string host() {
+  char h[256] = {};
+  ::gethostname(h, sizeof h - 1);
+  return h;
+}
+
+// A process number of this machine whose process has ended.
+long gonePid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// Whether a start on that file system is refused ("" when it goes on, else what it says).
+std::string refused(const std::string& dir) {
+  try {
+    shell::refuseSecondWorkstation(dir);
+    return {};
+  } catch (const shell::StartupError& e) {
+    return e.what();
+  }
+}
+
+TEST(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
+  apptest::TempDir t;
+  const std::string dir = t.path();
+  const std::string mark = dir + shell::kOneWorkstationMark;
+  const std::string me = host();
+  {
+    SCOPED_TRACE("a workstation through a FUSE client works; another starts on the local disk");
+    {
+      OnFileSystem fuse("fuse.sshfs");
+      ASSERT_EQ(refused(dir), "");
+    }
+    ASSERT_TRUE(fs::exists(mark));
+    OnFileSystem local("ext4");
+    const std::string told = refused(dir);
+    EXPECT_NE(told.find("a(z) " + me + " gép dolgozik vele"), std::string::npos) << told;
+    shell::releaseSecondWorkstationMark();
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_EQ(refused(dir), "") << "no mark: the local start works, and leaves none";
+    EXPECT_FALSE(fs::exists(mark));
+  }
+  const struct {
+    const char* what;
+    std::string line;
+    bool alive;
+  } marks[] = {
+      {"a machine of the same name, another boot (a clone)", me + " " + std::to_string(gonePid()) + " " +
+                                                                   "0e6b1b7c-0000-4000-8000-000000000000 100\n",
+       true},
+      {"an older mark of this machine's name only", me + " " + std::to_string(gonePid()) + "\n", true},
+      {"another machine", "konyha2 4242 " + thisBoot() + " 100\n", true},
+      {"this boot, a process that is gone", me + " " + std::to_string(gonePid()) + " " + thisBoot() + " 100\n",
+       false},
+      {"this boot, a later process under its number", me + " 1 " + thisBoot() + " 999999999999\n", false},
+  };
+  for (const auto& m : marks) {
+    for (const char* type : {"fuse.sshfs", "ext4"}) {
+      SCOPED_TRACE(std::string(m.what) + " on " + type);
+      std::ofstream(mark, std::ios::binary) << m.line;
+      OnFileSystem on(type);
+      const std::string told = refused(dir);
+      EXPECT_EQ(told.empty(), !m.alive) << told;
+      if (m.alive) EXPECT_NE(told.find("gép dolgozik vele"), std::string::npos) << told;
+      // A lock-less start takes a gone one's mark over; a start with locks leaves it.
+      if (!m.alive && std::string(type) == "fuse.sshfs") EXPECT_NE(text(mark), m.line);
+      else EXPECT_EQ(text(mark), m.line);
+      shell::releaseSecondWorkstationMark();
+      fs::remove(mark);
+    }
+  }
+}
+
+}  // namespace
