@@ -129,7 +129,7 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     // the name unsure against a power cut, which could bring the old index back; the
     // start's index check rebuilds an index that does not match its table (its key count,
     // a change left in flight), so the build is not told failed for it.
-    if (replaces) (void)platform::sys::io::syncFolder(in.path());
+    if (replaces) (void)platform::sys::io::syncFolder(work->hely().path());
   }
   db::ORDLISTADD(target);
   db::DBGOTOP();
