@@ -21,6 +21,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window.h"
+#include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
@@ -298,6 +299,11 @@ IndexTable tableOfIndex(const std::string& file) {
   }
   if (const db::WorkArea* a = ws.area(ws.selected()); a && a->used() && platform::path::dirPart(a->path()) == dir)
     return {detail::tableName(*a), a->path()};
+  // An index looked at before its table is open (the catalogue's own, checked whole at the
+  // start): the table of its own name beside it is the one it serves.
+  const std::string leaf = platform::path::fileName(file);
+  const std::string table = dir + leaf.substr(0, leaf.rfind('.')) + ".dbf";
+  if (platform::sys::FILE(table)) return {upperStem(table), table};
   return {};
 }
 
