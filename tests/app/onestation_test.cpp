@@ -14,7 +14,9 @@
 #include <fstream>
 
 #include "app/shell/storage.h"
+#include "appdata.h"
 #include "apptestdir.h"
+#include "platform/gui/harness.h"
 #include "platform/sys/filesystem.h"
 #include "platform/sys/files.h"
 
@@ -77,6 +79,9 @@ std::string refused(const std::string& dir) {
 }
 
 TEST(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
+  // The lock-less start tells the clerk so in a box: answered, never waited on.
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
   apptest::TempDir t;
   const std::string dir = t.path();
   const std::string mark = dir + shell::kOneWorkstationMark;
