@@ -90,11 +90,13 @@ TEST(PlantedLinks, NoOpenFollowsALinkOrWaitsOnAFifoUnderTheName) {
 }
 
 // A file made where there was none: under a name of its own first, given the name by a
-// rename that replaces nothing, with the mode the umask gives (a group's umask 002 lets the
-// group write it), and a file that is there is opened as it stands.
-TEST(PlantedLinks, AFileOpenedOrMadeTakesTheUmaskAndReplacesNothing) {
+// rename that replaces nothing, with the mode of the folder it is made in whatever the
+// umask (every member of a shared folder writes the journal another made), and a file that
+// is there is opened as it stands.
+TEST(PlantedLinks, AFileOpenedOrMadeTakesItsFoldersModeAndReplacesNothing) {
   testutil::TempDir d;
-  const mode_t old = ::umask(002);
+  ASSERT_EQ(::chmod(d.path().c_str(), 0770), 0);
+  const mode_t old = ::umask(022);
   int fd = -1;
   ASSERT_EQ(sys::openOrCreate(d / "visszavont.txt", O_RDWR, fd), 0);
   ::umask(old);
@@ -102,7 +104,7 @@ TEST(PlantedLinks, AFileOpenedOrMadeTakesTheUmaskAndReplacesNothing) {
   ::close(fd);
   struct stat st;
   ASSERT_EQ(::stat((d / "visszavont.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
   ASSERT_EQ(sys::openOrCreate(d / "visszavont.txt", O_RDWR | O_APPEND, fd), 0);
   ASSERT_EQ(::write(fd, "b\n", 2), 2);
   ::close(fd);
