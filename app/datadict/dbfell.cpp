@@ -205,7 +205,10 @@ bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const 
     kerno::tellUnusableTable(dir + table, fault);
   const bool changed = kerno::STRUPD(dir + table, specs(fields), ablak);
   if (report != nullptr) {
-    if (!existed && platform::sys::FILE(dir + table + ".dbf")) {
+    const bool stands = platform::sys::FILE(dir + table + ".dbf");
+    if (!stands) {
+      report->missing.push_back(table);
+    } else if (!existed) {
       report->created.push_back(table);
     } else if (changed) {
       report->upgraded.push_back(table);

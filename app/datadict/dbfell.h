@@ -18,6 +18,8 @@ namespace dorvanw::datadict {
 struct DbfellReport {
   std::vector<std::string> created;
   std::vector<std::string> upgraded;
+  // Tables that could not be made (told as they failed): a new database is not finished.
+  std::vector<std::string> missing;
   int unchanged = 0;
 };
 

@@ -200,7 +200,9 @@ StorageSummary checkTablesFromTexts() {
   datadict::seedStepConstants();
   invoiceprint::seedInvoicePrintData(installDataDirectory());
   db::DBCLOSEALL();
-  newDatabaseMade(platform::pub<std::string>("pub_ut"));
+  // A table this start could not make keeps the mark: the next start makes it as part of the
+  // new database, where a table missing from a database in use would be damage.
+  if (report.missing.empty()) newDatabaseMade(platform::pub<std::string>("pub_ut"));
   return summary;
 }
 
