@@ -9,6 +9,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <deque>
@@ -170,23 +171,17 @@ bool PostAppEvent(int code, Value mp1, Value mp2, ObjectPtr target) {
 namespace {
 
 bool isInput(int code) {
-  switch (code) {
-    case ev::Keyboard:
-    case ev::LbDown:
-    case ev::LbUp:
-    case ev::LbClick:
-    case ev::LbDblClick:
-    case ev::RbDown:
-    case ev::RbUp:
-    case ev::RbClick:
-    case ev::Wheel:
-      return true;
-    default:
-      return false;
-  }
+  const std::vector<int>& codes = inputEventCodes();
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 }  // namespace
+
+const std::vector<int>& inputEventCodes() {
+  static const std::vector<int> codes{ev::Keyboard, ev::LbDown, ev::LbUp,    ev::LbClick, ev::LbDblClick,
+                                      ev::RbDown,   ev::RbUp,   ev::RbClick, ev::Wheel};
+  return codes;
+}
 
 void enqueueAheadOfInput(QueuedEvent e) {
   auto& q = queue();

@@ -104,6 +104,8 @@ bool PostAppEvent(int code, Value mp1 = {}, Value mp2 = {}, ObjectPtr target = {
 void REMOVEEVENT(const std::vector<int>& codes);
 // Drops the pending key events only.
 void CLEARKEYBUFFER();
+// The codes of the user's input: keys, mouse buttons, wheel turns.
+const std::vector<int>& inputEventCodes();
 // Appends an event ahead of the user's input still waiting (keys, clicks, wheel turns): a
 // focus change the program made, handled before the keys typed ahead of it reach the window
 // that got the focus. Callable from any thread.

@@ -327,8 +327,7 @@ void dropTypeAhead() {
     ~Reset() { g_dropInput = false; }
   } reset;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  REMOVEEVENT({ev::Keyboard, ev::LbDown, ev::LbDblClick, ev::RbDown, ev::LbUp, ev::RbUp, ev::LbClick, ev::RbClick,
-               ev::Wheel});
+  REMOVEEVENT(inputEventCodes());
 }
 
 void refuseInputFor(int hs) {
