@@ -58,6 +58,14 @@ const std::string& templateDir() {
 
 }  // namespace
 
+void DataDir::backupSettings() const {
+  platform::setPub("pub_rendsz", platform::Value("DorvanW"));
+  platform::setPub("pub_mentut", platform::Value(ment()));
+  platform::setPub("pub_csakez", platform::Value(true));
+  platform::setPub("pub_direct", platform::Value(false));
+  platform::setPub("pub_gulardut", platform::Value(""));
+}
+
 DataDir::DataDir() {
   const std::string from = templateDir();
   fs::copy(from, dir_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -43,6 +43,11 @@ class DataDir {
 
   const std::string& base() const { return dir_.path(); }
   std::string data() const { return dir_.path() + "adat/"; }
+  // The backups' folder beside the data directory.
+  std::string ment() const { return dir_.path() + "ment/"; }
+  // The settings a backup or a restore reads: the backups go to ment(), the data directory
+  // is this program's alone (no GULARD link, no direct data folder).
+  void backupSettings() const;
 
   // Appends rows to a table of the data directory (fields by name).
   void add(const std::string& table, const std::vector<Row>& rows);

@@ -38,11 +38,7 @@ class ShareModes : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::gui::harness::ensureApplication();
-    platform::setPub("pub_rendsz", Value("DorvanW"));
-    platform::setPub("pub_mentut", Value(ment()));
-    platform::setPub("pub_csakez", Value(true));
-    platform::setPub("pub_direct", Value(false));
-    platform::setPub("pub_gulardut", Value(""));
+    d.backupSettings();
     d.person("00001", "Kiss Anna", "001");
     fs::create_directories(ment());
     for (const std::string& dir : {d.data(), ment()}) share(dir);
@@ -51,7 +47,7 @@ class ShareModes : public ::testing::Test {
     platform::db::DBCLOSEALL();
     platform::sys::heldFolderHook() = nullptr;
   }
-  std::string ment() const { return d.base() + "ment/"; }
+  std::string ment() const { return d.ment(); }
   static void share(const std::string& dir) {
     ASSERT_EQ(::chown(dir.c_str(), static_cast<uid_t>(-1), shareGroup()), 0) << dir;
     ASSERT_EQ(::chmod(dir.c_str(), 02770), 0) << dir;

@@ -31,11 +31,7 @@ class SwappedFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::gui::harness::ensureApplication();
-    platform::setPub("pub_rendsz", Value("DorvanW"));
-    platform::setPub("pub_mentut", Value(ment()));
-    platform::setPub("pub_csakez", Value(true));
-    platform::setPub("pub_direct", Value(false));
-    platform::setPub("pub_gulardut", Value(""));
+    d.backupSettings();
     d.site("01", "Fő utca");
     d.group("001", "Napközi", "01");
     d.person("00001", "Kiss Anna", "001");
@@ -43,7 +39,7 @@ class SwappedFolder : public ::testing::Test {
     fs::create_directories(ment());
   }
   void TearDown() override { platform::db::DBCLOSEALL(); }
-  std::string ment() const { return d.base() + "ment/"; }
+  std::string ment() const { return d.ment(); }
 
   // The task with the work folders whose names hold `kind` swapped at each of their points.
   void everyPoint(const std::string& kind, const std::function<void()>& task) {

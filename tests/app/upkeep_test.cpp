@@ -132,11 +132,7 @@ class Upkeep : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::harness::ensureApplication();
-    platform::setPub("pub_rendsz", Value("DorvanW"));
-    platform::setPub("pub_mentut", Value(ment()));
-    platform::setPub("pub_csakez", Value(true));
-    platform::setPub("pub_direct", Value(false));
-    platform::setPub("pub_gulardut", Value(""));
+    d.backupSettings();
     d.site("01", "Fő utca");
     d.group("001", "Napközi", "01");
     d.menu("0001", "Ebéd A");
@@ -146,7 +142,7 @@ class Upkeep : public ::testing::Test {
     d.payment("00001", 1200, 1);
     fs::create_directories(ment());
   }
-  std::string ment() const { return d.base() + "ment/"; }
+  std::string ment() const { return d.ment(); }
   // GULARD's data linked from `gulard` (or the link removed, for ""), as the company data
   // set it: in cnev, and the settings the start reads from it.
   void linkGulard(const std::string& gulard) {

@@ -239,7 +239,8 @@ TEST_F(NtxellTest, NewIndexesReachTheDiskTogetherBeforeTheirNamesAndTheirFolderO
   platform::sys::writeFaultHook = nullptr;
   ASSERT_TRUE(built);
   const std::filesystem::path folder = std::filesystem::path(dir / "atorzs").parent_path();
-  std::size_t lastSync = 0, firstRename = seen.size(), lastRename = 0;
+  // Places in the order of the calls seen, not times.
+  std::size_t lastSyncStep = 0, firstRenameStep = seen.size(), lastRenameStep = 0;
   for (const char* name : {"atorzs1.ntx", "atorzs2.ntx", "masik1.ntx"}) {
     SCOPED_TRACE(name);
     int syncs = 0, renames = 0;
@@ -249,23 +250,23 @@ TEST_F(NtxellTest, NewIndexesReachTheDiskTogetherBeforeTheirNamesAndTheirFolderO
       if (seen[i].first == WriteOp::Sync) {
         EXPECT_NE(p.parent_path(), folder) << "synced under its name";
         ++syncs;
-        lastSync = std::max(lastSync, i);
+        lastSyncStep = std::max(lastSyncStep, i);
       } else {
         EXPECT_EQ(p.parent_path(), folder);
         ++renames;
-        firstRename = std::min(firstRename, i);
-        lastRename = std::max(lastRename, i);
+        firstRenameStep = std::min(firstRenameStep, i);
+        lastRenameStep = std::max(lastRenameStep, i);
       }
     }
     EXPECT_EQ(syncs, 1);
     EXPECT_EQ(renames, 1);
   }
-  EXPECT_LT(lastSync, firstRename) << "an index took its name before another's contents were on the disk";
+  EXPECT_LT(lastSyncStep, firstRenameStep) << "an index took its name before another's contents were on the disk";
   int folderSyncs = 0;
-  for (std::size_t i = firstRename; i < seen.size(); ++i)
+  for (std::size_t i = firstRenameStep; i < seen.size(); ++i)
     if (seen[i].first == WriteOp::Sync && std::filesystem::path(seen[i].second).lexically_normal() ==
                                               (folder / "").lexically_normal())
-      folderSyncs += i > lastRename ? 1 : 100;
+      folderSyncs += i > lastRenameStep ? 1 : 100;
   EXPECT_EQ(folderSyncs, 1) << "the folder of the new names, once after the last";
 }
 
