@@ -9,16 +9,26 @@
 // the peak under 300 MiB whatever the count. The OneAddressee variants give every person
 // the same invoice addressee, as a municipality or a care home that pays for all of them:
 // the posting must take no longer. A return full of "&nbsp;" is read as fast as any other.
+// The Handed variants answer a file of as many items that this data folder handed over on
+// the day the return answers (its copy store and its debit records at the bank, as the
+// hand-over leaves them, every item ours): the take-over holds the return against that
+// file item by item before it writes anything, and must stay within 15 % of the take-over
+// of a return that answers no file of ours, its peak under 300 MiB. SqliteMatch does the
+// same matching on SQLite: the file's items in a table on the disk (made untimed), the
+// return read from the disk and each item looked up by its serial.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/bank/debitfile.h"
 #include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
 #include "app/bank/returnfile.h"
@@ -31,6 +41,7 @@
 #include "platform/sys/files.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
+#include "platform/time/dates.h"
 #include "returnlines.h"
 
 namespace {
@@ -102,21 +113,103 @@ void fill(apptest::DataDir& d, bool oneAddressee) {
   malloc_trim(0);
 }
 
+// The data folder's own bank data, with which the file handed over went.
+const std::string kSender = "ABCD1234567EFGH9";
+const std::string kOwnAccount = "117730161111111100000000";
+const platform::Date kDebitDate = platform::Date::fromYmd(2026, 5, 19);
+
+std::string padded(const std::string& s, long n) { return platform::PADR(platform::LEFT(s, n), n); }
+std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// The records of the file of kItems items handed over on kListed, as the hand-over writes
+// them (header, items, trailer), given to `each` one at a time.
+template <class Each>
+void handedRecords(bool otp, Each each) {
+  const std::string file = platform::DTOS(kListed), debit = platform::DTOS(kDebitDate);
+  double total = 0;
+  if (otp)
+    each("80102" + kSender + file + "01" + spaces(10) + "00000000" + debit + "00000000" + spaces(50) + "EEK" + spaces(60));
+  else
+    each("01BESZED0" + kSender.substr(0, 13) + file + "0000" + kOwnAccount + debit + "EEK" +
+         padded("Városi Étkeztető Intézmény", 35) + spaces(70));
+  for (int i = 1; i <= kItems; ++i) {
+    total += amount(i);
+    const std::string name = "Személy " + code(i);
+    if (otp)
+      each("88000" + platform::STRZERO(i, 7) + platform::STRZERO(amount(i), 14) + "000" + "HUF " + spaces(9) +
+           payer(i).substr(0, 20) + account(i) + padded(name, 32) + spaces(8) + "0" + "00" + spaces(21) +
+           payer(i).substr(20, 4) + spaces(24));
+    else
+      each("02" + platform::STRZERO(i, 6) + debit + platform::STRZERO(amount(i), 10) + account(i) + padded(code(i), 24) +
+           padded(name, 35) + padded("7600  Pécs Kert utca 2.", 35) + padded(name + " szülője", 35) +
+           padded(payer(i), 70));
+  }
+  if (otp)
+    each("88888" + kSender.substr(0, 12) + spaces(4) + file + "01" + spaces(10) + "00000000" +
+         platform::STRZERO(kItems, 7) + platform::STRZERO(total, 14) + "000" + "0000000" + std::string(14, '0') + "000" +
+         spaces(81));
+  else
+    each("03" + platform::STRZERO(kItems, 6) + "0" + platform::STRZERO(total, 15));
+}
+
+// The file of kItems items handed over on kListed, as the hand-over leaves it: its copy
+// store (the first of the day's) and each item's debit record at the bank, in that file at
+// its place. Written a few thousand at a time, so that the setting up needs little memory.
+void handOver(apptest::DataDir& d, bool otp) {
+  d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kOwnAccount)}, {"BANKNEV", Value("OTP Bank")}});
+  const std::string storeName = dorvanw::bank::copyStoreName(otp, kListed);
+  const std::string store = d.data() + storeName;
+  std::vector<std::string> ends;  // the header and the trailer: they name the file
+  {
+    db::DBCREATE(store, std::vector<db::FieldSpec>{{"ADATOK", 'C', dorvanw::bank::storeWidth(otp), 0}});
+    const int previous = db::SELECT();
+    db::DBSELECTAREA(0);
+    db::DBUSEAREA(true, std::nullopt, store, "MENTO", false);
+    long n = 0;
+    handedRecords(otp, [&](const std::string& r) {
+      if (++n == 1 || n == kItems + 2) ends.push_back(r);
+      db::DBAPPEND();
+      db::fieldPutByName("ADATOK", Value(r));
+    });
+    db::DBCOMMIT();
+    db::DBCLOSEAREA();
+    db::DBSELECTAREA(previous);
+  }
+  const std::string file = dorvanw::bank::handedOverOf(ends, storeName, otp).name;
+  constexpr int kStep = 5000;
+  for (int from = 1; from <= kItems; from += kStep) {
+    apptest::DataDir::Bulk bulk(d);
+    std::vector<Row> rows;
+    for (int i = from; i < from + kStep && i <= kItems; ++i)
+      rows.push_back({{"TAZON", Value(code(i))}, {"TFORMA", Value(otp ? "O" : "G")}, {"TOSSZ", Value(amount(i))},
+                      {"TSZLASZ", Value(static_cast<double>(i))}, {"TEPER", Value("2026")},
+                      {"TFSZLA", Value(static_cast<double>(i))}, {"TFEPER", Value("2026")},
+                      {"TALLAP", Value(std::string(1, dorvanw::bank::debit::AtBank))}, {"TFILE", Value(file)},
+                      {"TFDAT", Value(kListed)}, {"TFSOR", Value(static_cast<double>(i))}});
+    d.add("terhtet", rows);
+  }
+  malloc_trim(0);
+}
+
 // The return file of kItems items in the bank's format, written a thousand items at a time.
-void writeReturnFile(const std::string& path, bool otp) {
+// Answering our handed file, every item is ours and the giro return carries our sender and
+// the file's identification.
+void writeReturnFile(const std::string& path, bool otp, bool handed = false) {
   std::ofstream out(path, std::ios::binary);
   double total = 0;
   std::string text;
   if (otp) text = apptest::otpReturnHeader("20260520") + "\r\n";
+  else if (handed) text = "01DETSTA9" + kSender.substr(0, 13) + "202605150000" + std::string(92, ' ') + "\r\n";
   else text = "01DETSTA9" + std::string(13, ' ') + "202605150001" + std::string(92, ' ') + "\r\n";
   for (int i = 1; i <= kItems; ++i) {
-    const int who = unknown(i) ? kItems + i : i;
+    const bool stranger = unknown(i) && !handed;
+    const int who = stranger ? kItems + i : i;
     total += amount(i);
     if (otp)
       text += apptest::otpReturnItem(i, amount(i), payer(who), account(who), "Személy " + code(i), rejected(i) ? '2' : '1',
                                      rejected(i) ? "07" : "00");
     else
-      text += apptest::giroReturnLine(i, amount(i), rejected(i) ? "07" : "00", "20260519", unknown(i) ? "X" + code(i) : code(i));
+      text += apptest::giroReturnLine(i, amount(i), rejected(i) ? "07" : "00", "20260519", stranger ? "X" + code(i) : code(i));
     text += "\r\n";
     if (i % 1000 == 0) {
       out << platform::cp852::encodeLossy(text);
@@ -140,7 +233,7 @@ std::size_t liveRecords(const apptest::DataDir& d, const std::string& table) {
   return n;
 }
 
-void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = false) {
+void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = false, bool handed = false) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
@@ -153,8 +246,9 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
     apptest::DataDir d;
     platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
     fill(d, oneAddressee);
+    if (handed) handOver(d, otp);
     const std::string file = d.base() + "ret.txt";
-    writeReturnFile(file, otp);
+    writeReturnFile(file, otp, handed);
     peakBefore = peakMb();
     const double c0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
@@ -202,10 +296,11 @@ void takeOverAndPost(benchmark::State& state, bool otp, bool oneAddressee = fals
   state.counters["peak_takeover_mb"] = peakTaken;
   state.counters["peak_mb"] = peakAfter;
   std::fprintf(stderr,
-               "%s return of %d items%s: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
+               "%s return of %d items%s%s: take-over %.2f s (processor %.2f s), %zu rows; posting %.2f s (processor "
                "%.2f s: user %.2f s, kernel %.2f s), %zu payments, %zu rejected; peak memory %.1f MiB before the take-over, "
                "%.1f MiB after it, %.1f MiB after the posting\n",
-               otp ? "OTP" : "giro", kItems, oneAddressee ? " of one addressee" : "", taken, takenCpu, returned, posted,
+               otp ? "OTP" : "giro", kItems, oneAddressee ? " of one addressee" : "",
+               handed ? " answering our file of the day" : "", taken, takenCpu, returned, posted,
                postedCpu, postedUser, postedSystem, payments, refused, peakBefore, peakTaken, peakAfter);
 }
 
@@ -213,10 +308,97 @@ void BM_OtpReturn(benchmark::State& state) { takeOverAndPost(state, true); }
 void BM_GiroReturn(benchmark::State& state) { takeOverAndPost(state, false); }
 void BM_OtpReturnOneAddressee(benchmark::State& state) { takeOverAndPost(state, true, true); }
 void BM_GiroReturnOneAddressee(benchmark::State& state) { takeOverAndPost(state, false, true); }
+void BM_OtpReturnHanded(benchmark::State& state) { takeOverAndPost(state, true, false, true); }
+void BM_GiroReturnHanded(benchmark::State& state) { takeOverAndPost(state, false, false, true); }
 BENCHMARK(BM_OtpReturn)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OtpReturnHanded)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GiroReturnHanded)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturn)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OtpReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same matching on SQLite: our file's items (serial, payer key, amount) in a table on
+// the disk, made before the clock starts; timed, the return is read from the disk line by
+// line and each item looked up by its serial, its payer key and amount compared (a collected
+// item may bring less), no item of ours taken twice.
+void sqliteMatch(benchmark::State& state, bool otp) {
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/";
+  const std::string path = dir + "match.sqlite", file = dir + "match-ret.txt";
+  double wall = 0, cpu = 0;
+  long matched = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    writeReturnFile(file, otp, true);
+    sqlite3* lite = nullptr;
+    sqlite3_open(path.c_str(), &lite);
+    sqlite3_exec(lite, "CREATE TABLE ourfile(serial INTEGER PRIMARY KEY, place INTEGER, key TEXT, amount REAL)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(lite, "INSERT INTO ourfile VALUES(?, ?, ?, ?)", -1, &ins, nullptr);
+    long place = 0;
+    handedRecords(otp, [&](const std::string& row) {
+      if (otp ? row.compare(0, 5, "88000") != 0 : row.compare(0, 2, "02") != 0) return;
+      const std::string key = otp ? row.substr(62, 24) + row.substr(42, 20) : platform::ALLTRIM(row.substr(50, 24));
+      sqlite3_reset(ins);
+      sqlite3_bind_int64(ins, 1, std::atol(row.substr(otp ? 5 : 2, otp ? 7 : 6).c_str()));
+      sqlite3_bind_int64(ins, 2, ++place);
+      sqlite3_bind_text(ins, 3, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_double(ins, 4, std::atof(otp ? row.substr(12, 14).c_str() : row.substr(16, 10).c_str()));
+      sqlite3_step(ins);
+    });
+    sqlite3_finalize(ins);
+    sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(lite);
+    malloc_trim(0);
+    const double c0 = bench::cpuSeconds();
+    const auto t0 = Clock::now();
+    sqlite3_open(path.c_str(), &lite);
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(lite, "SELECT place, key, amount FROM ourfile WHERE serial = ?", -1, &find, nullptr);
+    std::vector<char> used(static_cast<std::size_t>(kItems) + 1, 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    matched = 0;
+    bool fits = true;
+    while (fits && std::getline(in, line)) {
+      if (otp ? line.compare(0, 5, "88000") != 0 : line.compare(0, 2, "02") != 0) continue;
+      const std::string key = otp ? line.substr(62, 24) + line.substr(42, 20) : platform::ALLTRIM(line.substr(102, 24));
+      const double amount = std::atof(line.substr(otp ? 12 : 8, otp ? 14 : 10).c_str());
+      const bool collected = otp ? line[126] == '1' : line.compare(26, 2, "00") == 0;
+      sqlite3_reset(find);
+      sqlite3_bind_int64(find, 1, std::atol(line.substr(otp ? 5 : 2, otp ? 7 : 6).c_str()));
+      fits = false;
+      if (sqlite3_step(find) == SQLITE_ROW) {
+        const auto at = static_cast<std::size_t>(sqlite3_column_int64(find, 0));
+        const std::string ours(reinterpret_cast<const char*>(sqlite3_column_text(find, 1)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(find, 1)));
+        const double asked = sqlite3_column_double(find, 2);
+        fits = !used[at] && ours == key && (asked == amount || (collected && amount > 0 && amount < asked));
+        used[at] = 1;
+      }
+      matched += fits ? 1 : 0;
+    }
+    sqlite3_finalize(find);
+    sqlite3_close(lite);
+    wall = seconds(t0, Clock::now());
+    cpu = bench::cpuSeconds() - c0;
+  }
+  if (matched != kItems) state.SkipWithError("the return did not match the file on SQLite");
+  state.counters["items"] = kItems;
+  state.counters["matched"] = static_cast<double>(matched);
+  state.counters["match_s"] = wall;
+  state.counters["match_cpu_s"] = cpu;
+  state.counters["peak_mb"] = peakMb();
+  std::fprintf(stderr, "%s return of %d items matched on SQLite: %.2f s (processor %.2f s), %ld matched; peak %.1f MiB\n",
+               otp ? "OTP" : "giro", kItems, wall, cpu, matched, peakMb());
+  std::filesystem::remove(path);
+  std::filesystem::remove(file);
+}
+void BM_OtpReturnSqliteMatch(benchmark::State& state) { sqliteMatch(state, true); }
+void BM_GiroReturnSqliteMatch(benchmark::State& state) { sqliteMatch(state, false); }
+BENCHMARK(BM_OtpReturnSqliteMatch)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GiroReturnSqliteMatch)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A page saved by a browser full of "&nbsp;" (a million of them behind the header's 178
 // characters), read whole: one pass, as fast as any return of its size.
