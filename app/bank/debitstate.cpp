@@ -1,8 +1,11 @@
 #include "app/bank/debitstate.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -379,9 +382,13 @@ struct Store {
   bool otp = false;
   HandedOver file;
   std::vector<std::string> rows;
+  std::string path;
 };
-// The copies of the bank files handed over that the data folder keeps, each with its rows.
-std::vector<Store> copyStores() {
+// The copies of the bank files handed over that the data folder keeps, each with its rows;
+// with heads, only its first two (enough to name the file and its day: a copy of a million
+// items is not read for that). A copy whose name (in lower case) `wanted` refuses is not
+// opened.
+std::vector<Store> copyStores(bool heads = false, const std::function<bool(const std::string&)>& wanted = {}) {
   std::vector<Store> stores;
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
   std::error_code ec;
@@ -389,13 +396,19 @@ std::vector<Store> copyStores() {
     const std::string name = e.path().filename().string();
     const std::string lower = platform::LOWER(name);
     const bool otp = lower.starts_with("otpm");
-    if (copyStoreDayNumber(lower) == 0) continue;
-    Store s{otp, {}, {}};
+    if (copyStoreDayNumber(lower) == 0 || (wanted && !wanted(lower))) continue;
+    Store s{otp, {}, {}, e.path().string()};
     try {
       // A stray file that only looks like a copy tells nothing.
       const shell::SelectedAreaGuard back;
       platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-      s.rows = readCopyStore(e.path().string());
+      if (!heads) {
+        s.rows = readCopyStore(s.path);
+      } else if (db::DBUSEAREA(true, std::nullopt, s.path, "MENTO", true, true)) {
+        for (db::DBGOTOP(); !db::DBEOF() && s.rows.size() < 2; db::DBSKIP())
+          s.rows.push_back(db::fieldGetByName("ADATOK").textOr());
+        db::DBCLOSEAREA();
+      }
     } catch (const platform::RuntimeError&) {
       if (db::SELECT("MENTO") != 0) {
         db::DBSELECTAREA("MENTO");
@@ -1479,7 +1492,7 @@ std::map<platform::Date, std::string> handedFiles(bool otp, const std::vector<De
   for (const DebitItem& i : all)
     if (i.otp == otp && !i.file.empty() && !i.fileDate.isEmpty() && i.state != debit::Unmatched)
       handed.emplace(i.fileDate, i.file);
-  for (const Store& st : copyStores())
+  for (const Store& st : copyStores(true))
     if (st.otp == otp) handed.emplace(st.file.fileDate, st.file.name);
   return handed;
 }
@@ -1548,7 +1561,7 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   // Giro files of one day share their name: the copies kept of them tell how many there were.
   if (!otp) {
     int copies = 0;
-    for (const Store& st : copyStores()) copies += !st.otp && st.file.fileDate == fileDate ? 1 : 0;
+    for (const Store& st : copyStores(true)) copies += !st.otp && st.file.fileDate == fileDate ? 1 : 0;
     day.count = std::max(day.count, copies);
   }
   for (const std::string& n : names)
@@ -1578,8 +1591,59 @@ bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<Re
 
 namespace {
 
-// A bank file of ours of one day, as the take-over holds a return against it: its items by
-// their serial and place, keyed as the return names its payers.
+// A payer as the take-over compares it: a hash of its text (the OTP account and payer id,
+// or the giro person code as the tables keep it), so that a file of a million items is
+// held in a few dozen MiB. 0 for no payer: it fits none.
+std::uint64_t payerHash(std::string_view text) {
+  if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
+  // Eight bytes a step (the 44 of an OTP payer in six), each step's bits spread over the
+  // whole word, the length in the last.
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = text.size() * kMix;
+  for (size_t at = 0; at < text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
+    h = std::rotl(h ^ word, 29) * kMix;
+  }
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 29;
+  return h | 1;
+}
+// The same of a person code.
+std::uint64_t personHash(const std::string& code) {
+  const std::string key = personKey(code);
+  return key == personKey({}) ? 0 : payerHash(key);
+}
+// A text of a record's bytes (code page 852), decoded only where it holds a letter past ASCII.
+std::string textOfBytes(std::string_view bytes) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? std::string(bytes) : platform::cp852::decode(bytes);
+}
+// The payer hash of a text as a record's bytes hold it.
+std::uint64_t payerHashOfBytes(std::string_view bytes) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? payerHash(bytes) : payerHash(platform::cp852::decode(bytes));
+}
+// A number of a record's bytes, as VAL reads it: plain digits straight.
+double numberOfBytes(std::string_view bytes) {
+  // (A number field holds its digits right-aligned.)
+  const std::string_view whole = bytes;
+  while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
+  double n = 0;
+  bool digits = !bytes.empty();
+  for (const char c : bytes) {
+    if (c < '0' || c > '9') {
+      digits = false;
+      break;
+    }
+    n = n * 10 + (c - '0');
+  }
+  return digits ? n : platform::VAL(whole).numOr(0);
+}
+
+// A bank file of ours of one day, as the take-over holds a return against it: its items in
+// the file's order (an item's place is its index + 1), keyed as the return names its payers.
 struct OurFile {
   std::string name;
   std::string identification;         // giro: header positions 23-34 as written ("" not known)
@@ -1587,68 +1651,168 @@ struct OurFile {
   bool byAccount = false;             // OTP items keyed by account and payer id as written
   bool atBank = false;                // a debit of it is at the bank still, by the records
   struct Item {
-    long serial = 0, place = 0;
-    std::string key;  // the account and payer id (byAccount), else the person code
+    long serial = 0;
     double amount = 0;
-    bool used = false;
+    std::uint64_t payer = 0;
   };
   std::vector<Item> items;
+  // The items' indexes in the order of their serials, where the serials do not simply count
+  // on by one from the first (the file's own numbering always does).
+  std::vector<std::uint32_t> bySerial;
+  bool counted = true;
+
+  void index() {
+    for (size_t x = 0; x < items.size() && counted; ++x)
+      counted = items[x].serial == items.front().serial + static_cast<long>(x);
+    if (counted) return;
+    bySerial.resize(items.size());
+    for (size_t x = 0; x < items.size(); ++x) bySerial[x] = static_cast<std::uint32_t>(x);
+    std::stable_sort(bySerial.begin(), bySerial.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return items[a].serial < items[b].serial; });
+  }
+  // Each item of the serial, in file order, until `take` takes one.
+  template <class Take>
+  bool ofSerial(long serial, Take take) const {
+    if (items.empty()) return false;
+    if (counted) {
+      const long x = serial - items.front().serial;
+      return x >= 0 && x < static_cast<long>(items.size()) && take(static_cast<size_t>(x));
+    }
+    auto at = std::lower_bound(bySerial.begin(), bySerial.end(), serial,
+                               [this](std::uint32_t x, long s) { return items[x].serial < s; });
+    for (; at != bySerial.end() && items[*at].serial == serial; ++at)
+      if (take(*at)) return true;
+    return false;
+  }
+  bool holds(long serial) const {
+    return ofSerial(serial, [](size_t) { return true; });
+  }
 };
+
+// Each row of the copy store at path as its bytes, in record order; false when it could not
+// be read whole (a stray file that only looks like a copy tells nothing).
+template <class Each>
+bool eachStoreRow(const std::string& path, Each each) {
+  const shell::SelectedAreaGuard back;
+  try {
+    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+    if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return false;
+    const db::WorkArea* a = charging::fields::selected();
+    const int at = a ? a->fieldPos("ADATOK") : 0;
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) each(at ? a->fieldBytes(at) : std::string_view());
+    db::DBCLOSEAREA();
+    return at != 0;
+  } catch (const platform::RuntimeError&) {
+    if (db::SELECT("MENTO") != 0) {
+      db::DBSELECTAREA("MENTO");
+      db::DBCLOSEAREA();
+    }
+    return false;
+  }
+}
 
 // The files of the format handed over on the day: each copy kept of one, and what the
 // records hold of files no copy holds (a copy of an earlier file of the day taken by the
-// next before each file kept its own, older data).
-std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, const std::vector<DebitItem>& all) {
+// next before each file kept its own, older data). The copies of the day are read row by
+// row and the records once, by their bytes, keeping only what the match needs.
+std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
   std::vector<OurFile> files;
-  std::map<std::string, std::set<long>> stored;  // by file name: the serials its copies hold
-  std::set<std::pair<std::string, long>> atBank;   // by file name and serial
-  for (const DebitItem& i : all)
-    if (i.state == debit::AtBank && i.otp == otp && i.fileDate == day)
-      atBank.insert({platform::UPPER(platform::TRIM(i.file)), i.serial});
-  for (const Store& st : copyStores()) {
+  const std::string mmdd = copyStoreName(otp, day).substr(4, 4);
+  for (const Store& st : copyStores(true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; })) {
     if (st.otp != otp || !(st.file.fileDate == day)) continue;
     OurFile f;
     f.name = st.file.name;
     f.byAccount = otp;
-    const auto part = [](const std::string& row, long from, long width) { return platform::SUBSTR(row, from, width); };
     if (!otp) {
-      f.identification = part(st.rows.front(), 23, 12);
-      f.sender = platform::TRIM(part(st.rows.front(), 10, 13));
+      f.identification = platform::SUBSTR(st.rows.front(), 23, 12);
+      f.sender = platform::TRIM(platform::SUBSTR(st.rows.front(), 10, 13));
     }
-    long place = 0;
-    for (const std::string& row : st.rows) {
-      if (otp ? part(row, 1, 5) != "88000" : part(row, 1, 2) != "02") continue;
+    const bool whole = eachStoreRow(st.path, [&](std::string_view row) {
+      if (row.size() < (otp ? 86u : 74u) || row.substr(0, otp ? 5 : 2) != (otp ? "88000" : "02")) return;
       OurFile::Item it;
-      it.place = ++place;
-      it.serial = static_cast<long>(platform::VAL(otp ? part(row, 6, 7) : part(row, 3, 6)).numOr(0));
-      it.key = otp ? part(row, 63, 24) + part(row, 43, 20) : personKey(part(row, 51, 24));
-      it.amount = platform::VAL(otp ? part(row, 13, 14) : part(row, 17, 10)).numOr(0);
-      stored[platform::UPPER(f.name)].insert(it.serial);
-      f.atBank = f.atBank || atBank.contains({platform::UPPER(f.name), it.serial});
-      f.items.push_back(std::move(it));
-    }
+      it.serial = static_cast<long>(numberOfBytes(otp ? row.substr(5, 7) : row.substr(2, 6)));
+      it.amount = numberOfBytes(otp ? row.substr(12, 14) : row.substr(16, 10));
+      if (otp) {
+        char key[44];
+        std::copy_n(row.data() + 62, 24, key);
+        std::copy_n(row.data() + 42, 20, key + 24);
+        it.payer = payerHashOfBytes(std::string_view(key, 44));
+      } else {
+        it.payer = personHash(textOfBytes(row.substr(50, 24)));
+      }
+      f.items.push_back(it);
+    });
+    if (!whole) continue;
+    f.items.shrink_to_fit();
+    f.index();
     files.push_back(std::move(f));
   }
-  // A debit split since (a credit's rest, a part collected) holds its part of the item.
-  std::map<std::string, std::map<long, OurFile::Item>> recorded;
-  for (const DebitItem& i : all) {
-    if (i.otp != otp || i.file.empty() || !(i.fileDate == day) || i.state == debit::Unmatched) continue;
-    const std::string name = platform::TRIM(i.file);
-    if (const auto s = stored.find(platform::UPPER(name)); s != stored.end() && s->second.contains(i.serial)) continue;
-    OurFile::Item& it = recorded[name][i.serial];
-    it.serial = i.serial;
-    it.key = personKey(i.person);
-    it.amount += i.amount;
-  }
-  for (auto& [name, items] : recorded) {
-    OurFile f;
-    f.name = name;
-    long place = 0;
-    for (auto& [serial, it] : items) {
-      it.place = ++place;
-      f.atBank = f.atBank || atBank.contains({platform::UPPER(name), serial});
-      f.items.push_back(it);
+  // The records of the day, by their bytes: which of those files are still at the bank, and
+  // the debits of files no copy holds. A debit split since (a credit's rest, a part
+  // collected) holds its part of the item.
+  struct Recorded {
+    std::string name;
+    long serial = 0;
+    std::uint64_t payer = 0;
+    double amount = 0;
+    bool atBank = false;
+  };
+  std::vector<Recorded> recorded;
+  {
+    const shell::SelectedAreaGuard back;
+    openBook();
+    db::DBSELECTAREA(kBook);
+    const db::WorkArea* a = charging::fields::selected();
+    using charging::fields::bytes;
+    const std::string_view format = otp ? "O" : "G";
+    std::map<std::string, std::vector<OurFile*>, std::less<>> byName;  // the copies by their file's name
+    for (OurFile& f : files) byName[platform::UPPER(f.name)].push_back(&f);
+    // A file's records mostly follow one another: its name is looked up once for them.
+    std::string lastBytes, name;
+    const std::vector<OurFile*>* copies = nullptr;
+    for (db::DBGOTOP(); a && !db::DBEOF(); db::DBSKIP()) {
+      const std::string_view state = bytes<"TALLAP">(*a);
+      const char s = state.empty() || state[0] == ' ' ? debit::Waiting : state[0];
+      if (bytes<"TFORMA">(*a) != format || s == debit::Unmatched || !(charging::fields::day<"TFDAT">(*a) == day))
+        continue;
+      if (const std::string_view file = bytes<"TFILE">(*a); file != lastBytes) {
+        lastBytes = file;
+        name = platform::TRIM(textOfBytes(file));
+        const auto same = byName.find(platform::UPPER(name));
+        copies = same == byName.end() ? nullptr : &same->second;
+      }
+      if (name.empty()) continue;
+      const long serial = static_cast<long>(numberOfBytes(bytes<"TFSOR">(*a)));
+      bool stored = false;
+      if (copies)
+        for (OurFile* f : *copies)
+          if (f->holds(serial)) {
+            stored = true;
+            f->atBank = f->atBank || s == debit::AtBank;
+          }
+      if (!stored)
+        recorded.push_back({name, serial, personHash(textOfBytes(bytes<"TAZON">(*a))),
+                            numberOfBytes(bytes<"TOSSZ">(*a)), s == debit::AtBank});
     }
+  }
+  // By file and serial; the parts of one serial make one item.
+  std::stable_sort(recorded.begin(), recorded.end(), [](const Recorded& x, const Recorded& y) {
+    return x.name < y.name || (x.name == y.name && x.serial < y.serial);
+  });
+  for (size_t r = 0; r < recorded.size();) {
+    OurFile f;
+    f.name = recorded[r].name;
+    for (; r < recorded.size() && recorded[r].name == f.name; ++r) {
+      const Recorded& d = recorded[r];
+      f.atBank = f.atBank || d.atBank;
+      if (!f.items.empty() && f.items.back().serial == d.serial) {
+        f.items.back().amount += d.amount;
+        f.items.back().payer = d.payer;
+      } else {
+        f.items.push_back({d.serial, d.amount, d.payer});
+      }
+    }
+    f.index();
     files.push_back(std::move(f));
   }
   return files;
@@ -1661,67 +1825,137 @@ std::string ownGiroSender() {
   return platform::TRIM(platform::LEFT(db::fieldGetByName("TEPFJSZ").textOr(), 13));
 }
 
-// Why the return does not answer the file, for the clerk; "" when each item is one of the
-// file's. A collected item may bring less than the file asked (collected in part).
-// Each item's serial in the file goes to ours, in the return's order.
-std::string mismatchWith(OurFile& f, bool otp, const ReturnKeys& items, const std::optional<std::string>& sender,
-                         std::vector<long>& ours, bool& renumbered, bool byPlaceToo) {
-  ours.clear();
-  renumbered = false;
-  if (!otp && sender) {
-    const std::string ours = f.sender ? *f.sender : ownGiroSender();
-    if (platform::TRIM(*sender) != ours)
-      return "a feladó azonosítója benne " + (platform::TRIM(*sender).empty() ? std::string("üres") : "\"" + platform::TRIM(*sender) + "\"") +
-             ", a " + f.name + " állományé \"" + ours + "\"";
-  }
-  std::unordered_map<long, std::vector<size_t>> bySerial, byPlace;
-  for (size_t x = 0; x < f.items.size(); ++x) {
-    f.items[x].used = false;
-    bySerial[f.items[x].serial].push_back(x);
-    byPlace[f.items[x].place].push_back(x);
-  }
+// One file held against the return: by its serials, or (byPlace) by the items' places too,
+// for a bank that numbers its answer from 1. It fails at the first item it does not hold
+// (failedAt, from 1), or at once where the sender differs (why); `ours` gets each item's
+// serial in the file, in the return's order (by place only).
+struct Trial {
+  OurFile* file = nullptr;
+  bool byPlace = false;
   std::string why;
+  long failedAt = 0;
+  std::vector<bool> used;
+  std::vector<long> ours;
+  bool renumbered = false;
+  bool failed() const { return failedAt != 0 || !why.empty(); }
+};
+
+// The return's items held against every trial in one go, each trial on its own: from the
+// items kept where they were (held), else from a reading of the return. A collected item
+// may bring less than the file asked (collected in part). A trial that failed at an item
+// learns why only where it is the one told (the first), from a reading up to that item.
+void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, const std::optional<std::string>& sender,
+                 const std::vector<HeldItem>* held) {
+  for (Trial& t : trials) {
+    t.used.assign(t.file->items.size(), false);
+    if (!otp && sender) {
+      const std::string ours = t.file->sender ? *t.file->sender : ownGiroSender();
+      if (platform::TRIM(*sender) != ours)
+        t.why = "a feladó azonosítója benne " +
+                (platform::TRIM(*sender).empty() ? std::string("üres") : "\"" + platform::TRIM(*sender) + "\"") + ", a " +
+                t.file->name + " állományé \"" + ours + "\"";
+    }
+  }
   long n = 0;
-  const std::string none = personKey({});
-  items([&](const ReturnKey& k) {
+  // Item n against each trial still standing; payerFor gives its payer as a file keys it.
+  const auto step = [&](long serial, double amount, bool collected, const auto& payerFor) {
     ++n;
-    if (!why.empty()) return;
-    const std::string key = f.byAccount ? k.key : personKey(otp ? personOfAccount(k.key) : k.key);
-    const auto fits = [&](size_t x) {
-      const OurFile::Item& it = f.items[x];
-      return !it.used && key != none && !platform::TRIM(key).empty() && it.key == key &&
-             (it.amount == k.amount || (k.collected && k.amount > 0 && k.amount < it.amount));
-    };
-    for (const auto* by : {&bySerial, &byPlace})
-      if (const auto at = by->find(k.serial); at != by->end() && (by == &bySerial || byPlaceToo))
-        for (const size_t x : at->second)
-          if (fits(x)) {
-            f.items[x].used = true;
-            ours.push_back(f.items[x].serial);
-            renumbered = renumbered || f.items[x].serial != k.serial;
-            return;
-          }
+    bool standing = false;
+    for (Trial& t : trials) {
+      if (t.failed()) continue;
+      standing = true;
+      const OurFile& f = *t.file;
+      const std::uint64_t payer = payerFor(f);
+      const auto fits = [&](size_t x) {
+        const OurFile::Item& it = f.items[x];
+        if (t.used[x] || payer == 0 || it.payer != payer ||
+            !(it.amount == amount || (collected && amount > 0 && amount < it.amount)))
+          return false;
+        t.used[x] = true;
+        if (t.byPlace) t.ours.push_back(it.serial);
+        t.renumbered = t.renumbered || it.serial != serial;
+        return true;
+      };
+      if (f.ofSerial(serial, fits)) continue;
+      if (t.byPlace && serial >= 1 && serial <= static_cast<long>(f.items.size()) && fits(static_cast<size_t>(serial - 1)))
+        continue;
+      t.failedAt = n;
+    }
+    return standing;
+  };
+  // The kept items name their payers as the copies do; a file known from the records only
+  // names an OTP payer by person, found by the account the return gives.
+  const bool byHeld = held && (!otp || std::all_of(trials.begin(), trials.end(), [](const Trial& t) {
+                        return t.file->byAccount;
+                      }));
+  if (byHeld) {
+    for (const HeldItem& h : *held)
+      if (!step(h.serial, h.amount, h.collected, [&h](const OurFile&) { return h.payer; })) break;
+  } else {
+    bool standing = true;
+    items([&](const ReturnKey& k) {
+      if (!standing) return;
+      // The item's payer as each kind of file keys it, worked out once.
+      std::optional<std::uint64_t> account, person;
+      standing = step(k.serial, k.amount, k.collected, [&](const OurFile& f) {
+        std::optional<std::uint64_t>& payer = f.byAccount ? account : person;
+        if (!payer) payer = f.byAccount ? payerHash(k.key) : personHash(otp ? personOfAccount(k.key) : k.key);
+        return *payer;
+      });
+    });
+  }
+  if (n == 0)
+    for (Trial& t : trials)
+      if (!t.failed()) t.why = "nincs tétele";
+  Trial& told = trials.front();
+  if (!told.why.empty() || told.failedAt == 0) return;
+  long at = 0;
+  items([&](const ReturnKey& k) {
+    if (++at != told.failedAt) return;
     const std::string who = otp ? "számla: " + platform::TRIM(platform::LEFT(k.key, 24))
                                 : "azonosító: " + platform::ALLTRIM(k.key);
-    why = "a " + std::to_string(n) + ". tétele (sorszám: " + std::to_string(k.serial) + ", " + who + ", " +
-          forints(k.amount) + ") nincs a " + f.name + " állományban";
+    told.why = "a " + std::to_string(at) + ". tétele (sorszám: " + std::to_string(k.serial) + ", " + who + ", " +
+               forints(k.amount) + ") nincs a " + told.file->name + " állományban";
   });
-  if (why.empty() && n == 0) why = "nincs tétele";
-  return why;
 }
 
 }  // namespace
 
+HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, std::string_view payer, bool collected) {
+  HeldItem h;
+  h.serial = static_cast<std::int32_t>(numberOfBytes(serial));
+  h.amount = numberOfBytes(amount);
+  h.payer = otp ? payerHashOfBytes(payer) : personHash(textOfBytes(payer));
+  h.collected = collected;
+  return h;
+}
+
+bool mayAnswerOurFile(bool otp) {
+  const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
+    const std::string lower = platform::LOWER(e.path().filename().string());
+    if (copyStoreDayNumber(lower) != 0 && lower.starts_with("otpm") == otp) return true;
+  }
+  const shell::SelectedAreaGuard back;
+  const bool opened = openBook();
+  db::DBSELECTAREA(kBook);
+  const bool any = db::LASTREC() > 0;
+  if (opened) db::DBCLOSEAREA();
+  return any;
+}
+
 bool ownGiroIdentification(const std::string& identification) {
   const shell::SelectedAreaGuard back;
-  for (const Store& st : copyStores())
+  for (const Store& st : copyStores(true))
     if (!st.otp && platform::SUBSTR(st.rows.front(), 23, 12) == identification) return true;
   return false;
 }
 
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
                                  const ReturnKeys& items, const std::string& identification,
-                                 const std::optional<std::string>& sender, std::vector<long>* ourSerials) {
+                                 const std::optional<std::string>& sender, std::vector<long>* ourSerials,
+                                 const std::vector<HeldItem>* held) {
   if (ourSerials) ourSerials->clear();
   const shell::SelectedAreaGuard back;
   const std::string head = std::string(kNoHandedFileText) + " (" + returnName + "): a bank szerint a " +
@@ -1740,15 +1974,14 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
     if (never) text += ", és a tételei közül van, amelyet a nyilvántartás szerint még nem is küldtünk a banknak";
     return text + tail;
   };
-  bool never = false;  // a record says a debit waits, never handed over
-  const std::vector<DebitItem> all = debitItems();
   // The files of that day: the return answers one of them item by item, the one its
   // identification names first.
-  if (std::vector<OurFile> day = ourFilesOf(otp, answered, all); !day.empty()) {
+  if (std::vector<OurFile> day = ourFilesOf(otp, answered); !day.empty()) {
     const shell::ScopeExit close = personsSelected();
     // The file its identification names; else the files still at the bank, then the others
     // (two files of a day may hold the same items). Within each, by the file's own serials
-    // first, then by the items' places, for a bank that numbers its answer from 1.
+    // first, then by the items' places, for a bank that numbers its answer from 1. All are
+    // held against the return in one reading; the first in that order that holds it wins.
     std::vector<std::vector<OurFile*>> groups(1);
     for (OurFile& f : day)
       if (!identification.empty() && f.identification == identification) groups[0].push_back(&f);
@@ -1756,25 +1989,24 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
       groups.resize(2);
       for (OurFile& f : day) groups[f.atBank ? 0 : 1].push_back(&f);
     }
-    std::string why;
-    std::vector<long> ours;
-    bool renumbered = false;
+    std::vector<Trial> trials;
     for (const auto& group : groups)
       for (const bool byPlace : {false, true})
-        for (OurFile* f : group) {
-          const std::string w = mismatchWith(*f, otp, items, sender, ours, renumbered, byPlace);
-          if (w.empty()) {
-            // Where the bank numbered its answer otherwise, the items take our file's serials.
-            if (renumbered && ourSerials) *ourSerials = std::move(ours);
-            return {};
-          }
-          if (why.empty()) why = w;
-        }
+        for (OurFile* f : group) trials.push_back({f, byPlace});
+    holdAgainst(trials, otp, items, sender, held);
+    for (Trial& t : trials)
+      if (!t.failed()) {
+        // Where the bank numbered its answer otherwise, the items take our file's serials.
+        if (t.renumbered && ourSerials) *ourSerials = std::move(t.ours);
+        return {};
+      }
     std::vector<std::string> names;
     for (const OurFile& f : day)
       if (std::find(names.begin(), names.end(), f.name) == names.end()) names.push_back(f.name);
-    return head + ", de nem a napon átadott " + joined(names) + " állományra: " + why + tail;
+    return head + ", de nem a napon átadott " + joined(names) + " állományra: " + trials.front().why + tail;
   }
+  bool never = false;  // a record says a debit waits, never handed over
+  const std::vector<DebitItem> all = debitItems();
   const std::map<platform::Date, std::string> handed = handedFiles(otp, all);
   // Without a record the folder knows of no debit either way.
   if (all.empty()) return handed.empty() ? std::string() : refusal(handed, false);

@@ -22,6 +22,7 @@
 #include <unordered_set>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/time/date.h"
@@ -256,11 +257,29 @@ bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<Re
 // over and no debit of these items. Else the refusal, naming the return, what does not match
 // and the files handed over. Where the bank numbered its items otherwise than the file (from
 // 1), *ourSerials gets the file's serial of each item, in order (left empty otherwise).
+// `held`, where given, holds the return's items as the reading that checked it kept them,
+// in order: the match then reads the return again only to name an item that does not match.
 inline constexpr const char* kNoHandedFileText = "A visszaigazolás nem ebből az adatmappából átadott állományra válaszol";
+struct HeldItem;
+// Whether the data folder could hold a file of the format a return answers (it keeps a copy
+// of one, or a debit record): else no item need be kept for that match.
+bool mayAnswerOurFile(bool otp);
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
                                  const ReturnKeys& items, const std::string& identification = {},
                                  const std::optional<std::string>& sender = std::nullopt,
-                                 std::vector<long>* ourSerials = nullptr);
+                                 std::vector<long>* ourSerials = nullptr, const std::vector<HeldItem>* held = nullptr);
+// An item of a return kept compact for that match (a million in 24 MiB): its payer as a
+// hash of the key ReturnKey names it by, as our files' copies key theirs.
+struct HeldItem {
+  double amount = 0;
+  std::uint64_t payer = 0;
+  std::int32_t serial = 0;
+  bool collected = true;
+};
+// The item from its fields as the return holds them (code page 852): its serial, its amount,
+// its payer (the OTP account and payer id after it, the giro person code) and whether it was
+// collected.
+HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, std::string_view payer, bool collected);
 // Whether a giro identification (header positions 23-34) is that of a file this data folder
 // handed over, by the copies it keeps.
 bool ownGiroIdentification(const std::string& identification);

@@ -35,6 +35,10 @@ namespace {
 
 std::string utf8(const std::string& bytes) { return platform::cp852::decode(bytes); }
 double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
+// A field of a record as returnField cuts it, without a copy.
+std::string_view fieldOf(const std::string& record, size_t from, size_t width) {
+  return from - 1 < record.size() ? std::string_view(record).substr(from - 1, width) : std::string_view();
+}
 // Fields by their names as written here: found once per table (see fieldGetFixed).
 void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 
@@ -51,7 +55,7 @@ void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint,
                            const std::function<bool()>& answersAtBank, bool ownNewFile = false) {
   std::string sameFile, sameContent;
-  bool sameFileSameContent = false;
+  bool sameFileSameContent = false, sameFileExact = false;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     const std::string held = platform::ALLTRIM(db::fieldGetByName("NEV").textOr());
     const platform::Date day = db::fieldGetByName("IDO").date();
@@ -61,8 +65,11 @@ std::string registerAnswer(const std::string& name, std::optional<platform::Date
     const std::string shown = file.empty() ? held : file;
     const std::string print = platform::TRIM(db::fieldGetByName("KIVONAT").textOr());
     const bool content = print == fingerprint;
-    if (held == name && (!date || day == *date) && sameFile.empty()) {
+    // Giro returns of a day's files from before each file had its own suffix share one
+    // identification: the one of the same contents is the return taken over before.
+    if (held == name && (!date || day == *date) && (sameFile.empty() || (content && !sameFileExact))) {
       sameFile = takenBeforeText(shown, day);
+      sameFileExact = content;
       // A row of before the register kept contents: the same file is taken as the same content.
       sameFileSameContent = content || print.empty();
     }
@@ -427,7 +434,25 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   std::string error = kNotOtpReturn;
   const auto bytes = ReturnBytes::ofFile(path, &error);
   if (!bytes) return error;  // told whole
-  const auto r = readOtpReturn(*bytes, &error);
+  const auto key = [](const std::string& item) {
+    return ReturnKey{true, utf8(returnField(item, 63, 24)) + utf8(returnField(item, 43, 20)),
+                     number(returnField(item, 13, 14)), static_cast<long>(number(returnField(item, 6, 7))),
+                     returnField(item, 127, 1) == "1"};
+  };
+  // The items as the match with our files needs them, kept from the reading that checks the
+  // return, which therefore need not be read once more for it.
+  std::vector<HeldItem> held;
+  const auto keep = [&held](const std::string& item) {
+    char payer[44];
+    std::fill(std::begin(payer), std::end(payer), ' ');
+    const std::string_view account = fieldOf(item, 63, 24), id = fieldOf(item, 43, 20);
+    std::copy(account.begin(), account.end(), payer);
+    std::copy(id.begin(), id.end(), payer + 24);
+    held.push_back(heldItem(true, fieldOf(item, 6, 7), fieldOf(item, 13, 14), std::string_view(payer, 44),
+                            fieldOf(item, 127, 1) == "1"));
+  };
+  const bool keeps = mayAnswerOurFile(true);
+  const auto r = readOtpReturn(*bytes, &error, keeps ? ReturnItem(keep) : ReturnItem());
   const std::string name = platform::UPPER(listedName);
   if (!r) return refusedAs(error, name, *bytes);
   if (const std::string waiting = openEmptyReturnTable("otp_vit"); !waiting.empty()) {
@@ -444,11 +469,6 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     }
   };
   const platform::Date answered = platform::STOD(returnField(r->trailer, 22, 8));
-  const auto key = [](const std::string& item) {
-    return ReturnKey{true, utf8(returnField(item, 63, 24)) + utf8(returnField(item, 43, 20)),
-                     number(returnField(item, 13, 14)), static_cast<long>(number(returnField(item, 6, 7))),
-                     returnField(item, 127, 1) == "1"};
-  };
   const ReturnKeys each = [&](const std::function<void(const ReturnKey&)>& to) {
     readOtpItems(*bytes, *r, [&](const std::string& item) { to(key(item)); });
   };
@@ -462,11 +482,13 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   };
   // A return of a file this data folder did not hand over is not ours to book: it is held
   // against our files before the register, so that another's return is told as what it is.
-  if (const std::string stranger = returnOfNoHandedFile(true, answered, name, each, {}, std::nullopt, &ours);
+  if (const std::string stranger = returnOfNoHandedFile(true, answered, name, each, {}, std::nullopt, &ours,
+                                                          keeps ? &held : nullptr);
       !stranger.empty()) {
     closeBoth();
     return stranger;
   }
+  std::vector<HeldItem>().swap(held);
   if (const std::string before = registerAnswer(name, listedDate, r->fingerprint,
                                                 [&] { return answersDebitsAtBank(true, answered, keys()); });
       !before.empty()) {
@@ -519,7 +541,18 @@ std::string takeOverGiro(const std::string& path) {
   std::string error = kNotGiroReturn;
   const auto bytes = ReturnBytes::ofFile(path, &error);
   if (!bytes) return error;  // told whole
-  const auto r = readGiroReturn(*bytes, &error);
+  const auto key = [](const std::string& item) {
+    return ReturnKey{false, platform::ALLTRIM(utf8(returnField(item, 103, 24))), number(returnField(item, 9, 10)),
+                     static_cast<long>(number(returnField(item, 3, 6))), returnField(item, 27, 2) == "00"};
+  };
+  // (Kept for the match with our files, see takeOverOtp.)
+  std::vector<HeldItem> held;
+  const auto keep = [&held](const std::string& item) {
+    held.push_back(
+        heldItem(false, fieldOf(item, 3, 6), fieldOf(item, 9, 10), fieldOf(item, 103, 24), fieldOf(item, 27, 2) == "00"));
+  };
+  const bool keeps = mayAnswerOurFile(false);
+  const auto r = readGiroReturn(*bytes, &error, keeps ? ReturnItem(keep) : ReturnItem());
   const std::string fileName = platform::UPPER(std::filesystem::path(path).filename().string());
   if (!r) return refusedAs(error, fileName, *bytes);
   kerno::NYIT(Value(0), "igenylo");
@@ -545,10 +578,7 @@ std::string takeOverGiro(const std::string& path) {
   // still at the bank (another file of that day).
   const platform::Date answered = platform::STOD(platform::LEFT(utf8(r->key), 8));
   const ReturnKeys each = [&](const std::function<void(const ReturnKey&)>& to) {
-    readGiroItems(*bytes, *r, [&](const std::string& item) {
-      to({false, platform::ALLTRIM(utf8(returnField(item, 103, 24))), number(returnField(item, 9, 10)),
-          static_cast<long>(number(returnField(item, 3, 6))), returnField(item, 27, 2) == "00"});
-    });
+    readGiroItems(*bytes, *r, [&](const std::string& item) { to(key(item)); });
   };
   std::vector<long> ours;
   const auto keys = [&] {
@@ -559,7 +589,9 @@ std::string takeOverGiro(const std::string& path) {
   };
   const std::string id = utf8(r->key);
   // Held against our files first (see takeOverOtp), the one its identification names first.
-  const std::string stranger = returnOfNoHandedFile(false, answered, fileName, each, id, utf8(r->sender), &ours);
+  const std::string stranger = returnOfNoHandedFile(false, answered, fileName, each, id, utf8(r->sender), &ours,
+                                                    keeps ? &held : nullptr);
+  std::vector<HeldItem>().swap(held);
   const std::string before =
       !stranger.empty() ? std::string()
                         : registerAnswer(platform::ALLTRIM(id), std::nullopt, r->fingerprint,

@@ -130,8 +130,10 @@ using ReturnItem = std::function<void(const std::string& item)>;
 // trailer (closing line) states another number of items. What stays in memory does not grow
 // with the return's length, but for the items' serial numbers (a few bytes each), which
 // must be told apart.
-std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error);
-std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* error);
+// Each item read goes to item, where given, as it is read: what it kept is to be dropped
+// where the return proves unsound.
+std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error, const ReturnItem& item = {});
+std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* error, const ReturnItem& item = {});
 // Reads a return that was checked whole again, giving each item to item in file order:
 // false when this reading does not give the same return (the file was changed meanwhile or
 // could not be read), and then what item was given is to be dropped.

@@ -609,14 +609,14 @@ std::string returnTotalDiffers(double stated, double read) {
 }
 
 // A read that failed is told as such, whatever the reader made of the bytes it had.
-std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error) {
-  auto r = readOtp(bytes, error, {});
+std::optional<OtpReturn> readOtpReturn(const ReturnBytes& bytes, std::string* error, const ReturnItem& item) {
+  auto r = readOtp(bytes, error, item);
   if (!r && error && !bytes.readFailure().empty()) *error = bytes.readFailure();
   return r;
 }
 
-std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* error) {
-  auto r = readGiro(bytes, error, {});
+std::optional<GiroReturn> readGiroReturn(const ReturnBytes& bytes, std::string* error, const ReturnItem& item) {
+  auto r = readGiro(bytes, error, item);
   if (!r && error && !bytes.readFailure().empty()) *error = bytes.readFailure();
   return r;
 }

@@ -35,6 +35,16 @@ class BankCycleCase : public BankCycle {
   void aDebitCollectedInPartIsBookedOnItsInvoiceAndTheRestIsOwedAndSentAgain();
   void aDeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked();
   void aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats();
+  void aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself();
+  // Two files handed over on the test's day, of March's and of April's invoices: their records.
+  std::pair<std::vector<std::string>, std::vector<std::string>> twoFilesOfTheDay() {
+    charge(3, &Payer::march);
+    apptest::issuePreparedInvoices();
+    std::vector<std::string> first = recordsOf(produce());
+    charge(4, &Payer::march);
+    apptest::issuePreparedInvoices();
+    return {std::move(first), recordsOf(produce())};
+  }
   // The return file, in the bank's folder, taken over without the task's dialogs: "" when
   // taken over, else the refusal.
   std::string tryTakeOver(const std::string& bytes, const std::string& name) {
@@ -582,12 +592,7 @@ void BankCycleCase::aStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs() {
 // again), a giro file carries its own suffix in its identification, and each return is
 // taken over by it even when the bank numbers its answer's items from 1.
 void BankCycleCase::eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentification() {
-  charge(3, &Payer::march);
-  apptest::issuePreparedInvoices();
-  const std::vector<std::string> first = recordsOf(produce());
-  charge(4, &Payer::march);
-  apptest::issuePreparedInvoices();
-  const std::vector<std::string> second = recordsOf(produce());
+  const auto [first, second] = twoFilesOfTheDay();
   ASSERT_EQ(first.size(), 5u);
   ASSERT_EQ(second.size(), 5u);
   if (!otp()) {
@@ -617,6 +622,30 @@ void BankCycleCase::eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentifica
     const bool refusedOne = text(i, "EKAZON") == refused().code;
     EXPECT_EQ(num(i, "EFOSSZ"), refusedOne ? 0 : num(i, "ESZOSSZ")) << num(i, "ESZLASZ");
   }
+  EXPECT_EQ(d().rows("befizet").size(), 4u);
+}
+
+// Giro files of one day from before each took its own suffix share the day's "0000"
+// identification, and so do their returns: a return taken over once more is refused naming
+// the return that answered the same file, not the day's first.
+void BankCycleCase::aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself() {
+  auto [first, second] = twoFilesOfTheDay();
+  ASSERT_EQ(second.size(), 5u);
+  // As the older hand-over wrote it: the day's identification without a suffix.
+  second[0].replace(22, 12, "202604060000");
+  const std::string store = d().data() + "giro0406_2.dbf";
+  std::vector<std::string> rows = dorvanw::bank::readCopyStore(store);
+  ASSERT_EQ(rows.size(), 5u);
+  rows[0].replace(22, 12, "202604060000");
+  ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, false, rows));
+  takeOver(bankReturn(first), "R1.TXT");
+  post();
+  takeOver(bankReturn(second), "R2.TXT");
+  post();
+  EXPECT_EQ(d().rows("befizet").size(), 4u);
+  const std::string again = tryTakeOver(bankReturn(second), "MASIK.TXT");
+  EXPECT_NE(again.find("már fel lett dolgozva"), std::string::npos) << again;
+  EXPECT_NE(again.find("A korábban átvett visszaigazolás: R2.TXT ("), std::string::npos) << again;
   EXPECT_EQ(d().rows("befizet").size(), 4u);
 }
 
@@ -775,4 +804,7 @@ TEST_F(OtpCycle, AFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOthe
 }
 TEST_F(GiroCycle, AFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats) {
   aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats();
+}
+TEST_F(GiroCycle, AReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself) {
+  aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself();
 }
