@@ -1615,6 +1615,17 @@ std::uint64_t personHash(const std::string& code) {
   const std::string key = personKey(code);
   return key == personKey({}) ? 0 : payerHash(key);
 }
+// The same of a person code as a record's bytes hold it: an ASCII code (as every code is)
+// keyed straight from its bytes, as personKey keys its text.
+std::uint64_t personHashOfBytes(std::string_view bytes) {
+  while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
+  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return personHash(platform::cp852::decode(bytes));
+  char key[5] = {' ', ' ', ' ', ' ', ' '};
+  std::copy_n(bytes.begin(), std::min<size_t>(5, bytes.size()), key);
+  return payerHash(std::string_view(key, 5));
+}
 // A text of a record's bytes (code page 852), decoded only where it holds a letter past ASCII.
 std::string textOfBytes(std::string_view bytes) {
   const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -1630,16 +1641,14 @@ double numberOfBytes(std::string_view bytes) {
   // (A number field holds its digits right-aligned.)
   const std::string_view whole = bytes;
   while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
-  double n = 0;
-  bool digits = !bytes.empty();
-  for (const char c : bytes) {
-    if (c < '0' || c > '9') {
-      digits = false;
-      break;
-    }
-    n = n * 10 + (c - '0');
+  std::uint64_t n = 0;
+  bool digits = !bytes.empty() && bytes.size() <= 18;
+  for (size_t at = 0; digits && at < bytes.size(); ++at) {
+    const unsigned d = static_cast<unsigned char>(bytes[at]) - '0';
+    digits = d <= 9;
+    n = n * 10 + d;
   }
-  return digits ? n : platform::VAL(whole).numOr(0);
+  return digits ? static_cast<double>(n) : platform::VAL(whole).numOr(0);
 }
 
 // A bank file of ours of one day, as the take-over holds a return against it: its items in
@@ -1738,7 +1747,7 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
         std::copy_n(row.data() + 42, 20, key + 24);
         it.payer = payerHashOfBytes(std::string_view(key, 44));
       } else {
-        it.payer = personHash(textOfBytes(row.substr(50, 24)));
+        it.payer = personHashOfBytes(row.substr(50, 24));
       }
       f.items.push_back(it);
     });
@@ -1791,7 +1800,7 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
             f->atBank = f->atBank || s == debit::AtBank;
           }
       if (!stored)
-        recorded.push_back({name, serial, personHash(textOfBytes(bytes<"TAZON">(*a))),
+        recorded.push_back({name, serial, personHashOfBytes(bytes<"TAZON">(*a)),
                             numberOfBytes(bytes<"TOSSZ">(*a)), s == debit::AtBank});
     }
   }
@@ -1925,7 +1934,7 @@ HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, st
   HeldItem h;
   h.serial = static_cast<std::int32_t>(numberOfBytes(serial));
   h.amount = numberOfBytes(amount);
-  h.payer = otp ? payerHashOfBytes(payer) : personHash(textOfBytes(payer));
+  h.payer = otp ? payerHashOfBytes(payer) : personHashOfBytes(payer);
   h.collected = collected;
   return h;
 }
