@@ -12,8 +12,9 @@
 // The Handed variants answer a file of as many items that this data folder handed over on
 // the day the return answers (its copy store and its debit records at the bank, as the
 // hand-over leaves them, every item ours): the take-over holds the return against that
-// file item by item before it writes anything, and must stay within 15 % of the take-over
-// of a return that answers no file of ours, its peak under 300 MiB. SqliteMatch does the
+// file item by item before it writes anything, which costs it a reading of the day's copy
+// and of the records (no further reading of the return), its peak under 300 MiB; the
+// take-over of a return that answers no file of ours is the measure. SqliteMatch does the
 // same matching on SQLite: the file's items in a table on the disk (made untimed), the
 // return read from the disk and each item looked up by its serial.
 
