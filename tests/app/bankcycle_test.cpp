@@ -36,6 +36,7 @@ class BankCycleCase : public BankCycle {
   void aDeskPaymentOnAReplacementWhoseForerunnersDebitIsAtTheBankIsAsked();
   void aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats();
   void aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself();
+  void aFileWhoseCopyIsGoneIsHeldAgainstItsRecords();
   // Two files handed over on the test's day, of March's and of April's invoices: their records.
   std::pair<std::vector<std::string>, std::vector<std::string>> twoFilesOfTheDay() {
     charge(3, &Payer::march);
@@ -649,6 +650,22 @@ void BankCycleCase::aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingI
   EXPECT_EQ(d().rows("befizet").size(), 4u);
 }
 
+// A file whose copy is gone (a data folder cleaned up by hand) is known by its debit records:
+// another's return of the day is refused naming the item that is not ours, our own is taken
+// over and booked.
+void BankCycleCase::aFileWhoseCopyIsGoneIsHeldAgainstItsRecords() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  ASSERT_TRUE(std::filesystem::remove(d().data() + (otp() ? "otpm0406.dbf" : "giro0406.dbf")));
+  const std::string told = tryTakeOver(bankReturn(withStranger(sent, 2)), "MASIK.TXT");
+  EXPECT_NE(told.find(dorvanw::bank::kNoHandedFileText), std::string::npos) << told;
+  EXPECT_NE(told.find("2. tétele"), std::string::npos) << told;
+  takeOver(bankReturn(sent), "R1.TXT");
+  post();
+  EXPECT_EQ(d().rows("befizet").size(), 2u);
+}
+
 // The bank collects 1000 of Anna's debit of 1500: it has answered the debit, which is at the
 // bank no more; the 1000 is booked on her invoice, the list names the debit and its invoice,
 // the 500 left is owed (the desk asks nothing) and the next charging run sends it again.
@@ -808,3 +825,5 @@ TEST_F(GiroCycle, AFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOth
 TEST_F(GiroCycle, AReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself) {
   aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself();
 }
+TEST_F(OtpCycle, AFileWhoseCopyIsGoneIsHeldAgainstItsRecords) { aFileWhoseCopyIsGoneIsHeldAgainstItsRecords(); }
+TEST_F(GiroCycle, AFileWhoseCopyIsGoneIsHeldAgainstItsRecords) { aFileWhoseCopyIsGoneIsHeldAgainstItsRecords(); }
