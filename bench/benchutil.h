@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/controls.h"
@@ -36,14 +37,22 @@ inline double cpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Resident memory in MB.
-inline double rssMb() {
-  std::ifstream s("/proc/self/status");
+// The number after a "key:" line of one of the process's own /proc files (0 if none).
+inline double procNumber(const char* file, std::string_view key) {
+  std::ifstream s(file);
   std::string line;
   while (std::getline(s, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.starts_with(key)) return std::stod(line.substr(key.size()));
   return 0;
 }
+
+// The bytes this process has sent (or left due) to the disk so far, in MB, as the kernel
+// counts them (write_bytes): a page counts each time it turns dirty, so a page a sync
+// cleaned and a later write changed again counts again.
+inline double writtenMb() { return procNumber("/proc/self/io", "write_bytes:") / 1e6; }
+
+// Resident memory in MB.
+inline double rssMb() { return procNumber("/proc/self/status", "VmRSS:") / 1024.0; }
 
 // Once per process: an offscreen application, the installed tables, and a scratch folder
 // <temp>/<name>/ whose "pdf/" subfolder receives the PDF printer's files. Returns the folder.

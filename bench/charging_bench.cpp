@@ -4,7 +4,10 @@
 // them, journal included, and timed against one sequential read of every table the run
 // reads, made in the same process just before, and against a plain SQLite program doing
 // the same work on the same records (the baseline; see LiteRun).
-// Targets: the run takes at most 3 times the read, and at most half the SQLite program's time.
+// It prints the bytes each side sent to the disk, and a physical reference: the read plus one
+// sequential write of what the run left in its tables and wrote to its journal, synced.
+// Targets: the run takes at most twice that reference, and at most a fifth of the SQLite
+// program's time.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -15,7 +18,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -25,6 +30,7 @@
 
 #include "app/charging/chargerun.h"
 #include "app/common/textlistshow.h"
+#include "app/journal/journalfile.h"
 #include "appdata.h"
 #include "benchutil.h"
 #include "platform/core/memvar.h"
@@ -135,6 +141,49 @@ double sequentialRead() {
   }
   benchmark::DoNotOptimize(sum);
   return seconds(t0, Clock::now());
+}
+
+// The files under a folder with their size and change time, to tell which ones a run wrote.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> filesUnder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file() && e.path().extension() != ".sqlite") out[e.path().string()] = {e.file_size(), e.last_write_time()};
+  return out;
+}
+
+// The physical side of the reference: one sequential write of as many bytes as the run left
+// in the files it wrote (each such file's size: the run's changes lie all over the tables it
+// settles, and its appends and journal are new), each written as a file of its own in
+// megabyte writes in the same folder, then every one synced once, and the journal's file
+// once more (its lines before the tables' writes, the closing line after them): what one unit
+// over the whole run needs at least. Returns the seconds; bytes gets what it wrote.
+double sequentialWrite(const std::vector<std::uintmax_t>& sizes, const std::string& folder, double& bytes) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(folder) / "physref";
+  fs::create_directories(dir);
+  std::vector<char> block(1 << 20, 'x');
+  std::vector<int> fds;
+  bytes = 0;
+  const auto t0 = Clock::now();
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const int fd = ::open((dir / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("physref open");
+    for (std::uintmax_t left = sizes[i]; left > 0;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+      const ssize_t w = ::write(fd, block.data(), n);
+      if (w <= 0) throw std::runtime_error("physref write");
+      left -= static_cast<std::uintmax_t>(w);
+      bytes += static_cast<double>(w);
+    }
+    fds.push_back(fd);
+  }
+  for (int fd : fds) ::fdatasync(fd);
+  if (!fds.empty()) ::fdatasync(fds.front());  // the journal's closing line
+  const double took = seconds(t0, Clock::now());
+  for (int fd : fds) ::close(fd);
+  fs::remove_all(dir);
+  return took;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -741,7 +790,8 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
   double made = 0, read = 0, charged = 0, readCpu = 0, chargedCpu = 0, chargedSys = 0, lite = 0, liteCpu = 0,
-         liteSys = 0;
+         liteSys = 0, chargedMb = 0, liteMb = 0, physicalWrite = 0, physicalBytes = 0;
+  std::size_t physicalFiles = 0;
   std::size_t invoices = 0, items = 0;
   long liteInvoices = 0, liteItems = 0;
   for (auto _ : state) {
@@ -780,7 +830,9 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
     const double c1 = cpuSeconds();
     readCpu = c1 - c0;
     if (side("engine")) {
-      const double s1 = cpuSeconds(true);
+      const auto before = filesUnder(d.base());
+      const std::uint64_t journalBefore = dorvanw::journal::ownBytes();
+      const double s1 = cpuSeconds(true), w1 = bench::writtenMb();
       const auto t1 = Clock::now();
       {
         dorvanw::charging::RunJournal journal;
@@ -793,6 +845,18 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       charged = seconds(t1, Clock::now());
       chargedCpu = cpuSeconds() - c1;
       chargedSys = cpuSeconds(true) - s1;
+      chargedMb = bench::writtenMb() - w1;
+      // The files the run wrote, the journal first (the reference's second sync is its).
+      std::vector<std::uintmax_t> sizes;
+      for (const auto& [path, seen] : filesUnder(d.base())) {
+        const auto it = before.find(path);
+        if (it != before.end() && it->second == seen) continue;
+        if (!path.ends_with(".jnl")) sizes.push_back(seen.first);
+      }
+      // The journal is emptied at the run's end: what the run wrote to it counts.
+      sizes.insert(sizes.begin(), dorvanw::journal::ownBytes() - journalBefore);
+      physicalWrite = sequentialWrite(sizes, d.base(), physicalBytes);
+      physicalFiles = sizes.size();
     }
     dorvanw::setTextListPresenter(previous);
     // DORVAN_CHARGING_KEEP=folder keeps the tables and indexes the run left, so that two
@@ -809,13 +873,14 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       }
     }
     if (base) {
-      const double c2 = cpuSeconds(), s2 = cpuSeconds(true);
+      const double c2 = cpuSeconds(), s2 = cpuSeconds(true), w2 = bench::writtenMb();
       const auto t2 = Clock::now();
       LiteRun r{*base, "20240301", "20240331", "202403"};
       r.run();
       lite = seconds(t2, Clock::now());
       liteCpu = cpuSeconds() - c2;
       liteSys = cpuSeconds(true) - s2;
+      liteMb = bench::writtenMb() - w2;
       liteInvoices = r.invoices;
       liteItems = r.items;
     }
@@ -836,15 +901,24 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   state.counters["run_sys_s"] = chargedSys;
   state.counters["sqlite_sys_s"] = liteSys;
   state.counters["run_per_sqlite"] = lite > 0 ? charged / lite : 0;
+  state.counters["run_written_mb"] = chargedMb;
+  const double physical = read + physicalWrite;
+  state.counters["physical_s"] = physical;
+  state.counters["run_per_physical"] = physical > 0 ? charged / physical : 0;
+  state.counters["sqlite_written_mb"] = liteMb;
   std::fprintf(stderr,
                "charging %d persons: fill %.2f s, sequential read %.3f s, run %.2f s (%.1f times the read); "
                "processor time: read %.3f s, run %.2f s (%.1f times; %.2f s of it in the system)\n"
                "SQLite doing the same work: %.2f s, processor time %.2f s (%.2f s in the system; %ld invoices, "
-               "%ld items; the run made %zu, %zu); run / SQLite: %.2f, processor time %.2f\n",
+               "%ld items; the run made %zu, %zu); run / SQLite: %.2f, processor time %.2f\n"
+               "written to the disk: run %.1f MB, SQLite %.1f MB\n"
+               "physical reference: the read %.3f s + one sequential write of the %.1f MB the run left in %zu files, "
+               "synced, %.3f s = %.3f s; run / reference: %.2f\n",
                kPersons, made, read, charged, read > 0 ? charged / read : 0, readCpu, chargedCpu,
                readCpu > 0 ? chargedCpu / readCpu : 0, chargedSys, lite, liteCpu, liteSys, liteInvoices, liteItems,
                invoices, items,
-               lite > 0 ? charged / lite : 0, liteCpu > 0 ? chargedCpu / liteCpu : 0);
+               lite > 0 ? charged / lite : 0, liteCpu > 0 ? chargedCpu / liteCpu : 0, chargedMb, liteMb, read, physicalBytes / 1e6, physicalFiles,
+               physicalWrite, physical, physical > 0 ? charged / physical : 0);
 }
 BENCHMARK(BM_ChargeTenThousandPersons)->Iterations(1)->Unit(benchmark::kSecond);
 

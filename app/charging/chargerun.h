@@ -498,9 +498,13 @@ struct ChargeRun {
   // index page its persons changed: a page that several batches change is written once by
   // each, so fewer, larger batches write less: a batch ends only when it has taken kBatch
   // persons or its kept records or gathered index pages come near what the tables keep
-  // back (tens of megabytes). A thousand persons hold the tables for about a tenth of a
-  // second.
-  static constexpr int kBatch = 8192;
+  // back (tens of megabytes). The persons come in the list's order (payment mode, group),
+  // so a batch's persons lie all over the tables and its sync writes nearly every page of
+  // the day lines, their indexes and the persons' table again (the page cache holds them in
+  // large pieces, each written whole once changed): the batches' count, not the persons',
+  // makes most of the run's disk traffic. A thousand persons hold the tables for about a
+  // tenth of a second.
+  static constexpr int kBatch = 16384;
  public:
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).

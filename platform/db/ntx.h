@@ -201,7 +201,7 @@ class NtxFile {
   virtual std::size_t privateChanged() const = 0;
   // A long task that keeps the table's file lock across many changes (a charging run's
   // batch of persons) lets this private stretch gather more changed pages before they must
-  // go out (eight times ntxPrivatePages(), 32 MiB at most), so that a page many of its
+  // go out (sixteen times ntxPrivatePages(), 64 MiB at most), so that a page many of its
   // changes touch is written once; the stretch's end goes back to ntxPrivatePages(). No
   // effect outside private mode.
   virtual void setPrivateRoom(bool longTask) = 0;

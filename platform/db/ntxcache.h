@@ -52,9 +52,9 @@ constexpr std::size_t kRowLeast = 2;
 // Changed pages private mode gathers at most (see ntxPrivatePages).
 inline std::size_t privatePages = kMaxCacheSlots;
 // A private stretch that a long task keeps across many changes gathers this many times as
-// many (see NtxFile::setPrivateRoom), up to half of what an exclusive file may cache.
-constexpr std::size_t kLongPrivateFactor = 8;
-constexpr std::size_t kLongPrivateMax = kMaxCacheSlotsExclusive / 2;
+// many (see NtxFile::setPrivateRoom), up to what an exclusive file may cache.
+constexpr std::size_t kLongPrivateFactor = 16;
+constexpr std::size_t kLongPrivateMax = kMaxCacheSlotsExclusive;
 inline std::atomic<std::uint64_t> g_indexPagesRead{0};
 // Keys a file opened alone gathers at most before it puts them in, in key order (see
 // NtxImpl::pend): each file's own, and every file's of the process together. Random keys

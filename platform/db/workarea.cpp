@@ -2387,7 +2387,7 @@ std::size_t WorkArea::keptBytes() const {
 
 bool WorkArea::indexesNearFull() const {
   return std::any_of(orders_.begin(), orders_.end(),
-                     [](const auto& o) { return o->file->privateChanged() > o->file->privateRoom() / 4 * 3; });
+                     [](const auto& o) { return o->file->privateChanged() > o->file->privateRoom() / 8 * 7; });
 }
 
 void WorkArea::keepFileLock(bool keep) {

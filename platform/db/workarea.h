@@ -307,8 +307,8 @@ class WorkArea {
   bool fileLockKept() const { return keepFile_ && fileLock_ && shared_; }
   // The bytes of records this area keeps back from the files (changed and appended).
   std::size_t keptBytes() const;
-  // Under a kept file lock: one of its indexes has gathered changed pages past three
-  // quarters of what its private mode keeps, so that going on would soon make it write
+  // Under a kept file lock: one of its indexes has gathered changed pages past seven
+  // eighths of what its private mode keeps, so that going on would soon make it write
   // them on its own.
   bool indexesNearFull() const;
   bool isLocked(long recno) const;
