@@ -278,8 +278,10 @@ std::string bootId() {
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
-// When the process started, in the system's ticks since the boot ("" when it is not there):
-// with the boot, it tells a process from a later one given the same number.
+// When the process started, in the system's ticks since the boot ("" when it is not there,
+// or has ended and only waits for its parent to take its end: a killed workstation's number
+// stands so until then): with the boot, it tells a process from a later one given the same
+// number.
 std::string processStart(long pid) {
   const std::optional<std::string> stat = platform::sys::readFile("/proc/" + std::to_string(pid) + "/stat");
   if (!stat) return {};
@@ -288,8 +290,10 @@ std::string processStart(long pid) {
   std::istringstream in(stat->substr(close + 1));
   std::string field;
   // The fields after the name: the state is the 3rd, the start time the 22nd.
-  for (int n = 3; n <= 22 && in >> field; ++n)
+  for (int n = 3; n <= 22 && in >> field; ++n) {
+    if (n == 3 && (field == "Z" || field == "X")) return {};
     if (n == 22) return field;
+  }
   return {};
 }
 // What a mark says of its holder: "<host> <process> <boot> <start>" (an older one holds the

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <vector>
 
@@ -73,6 +74,33 @@ long gonePid() {
   return child;
 }
 
+// A process of this machine that has ended and is not yet reaped (its parent has not asked):
+// its number and its start time still stand in /proc, as those of a killed workstation whose
+// parent is slow to take its end.
+struct Unreaped {
+  Unreaped() {
+    pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    // The fields after the name: the state is the 3rd, the start time the 22nd.
+    const auto field = [&](int n) {
+      const std::string t = text(stat);
+      std::istringstream in(t.substr(t.rfind(')') + 1));
+      std::string f;
+      for (int i = 3; i <= n && in >> f;) ++i;
+      return f;
+    };
+    EXPECT_TRUE(testwait::until([&] { return field(3) == "Z"; }, [] { ::usleep(1000); }));
+    start = field(22);
+  }
+  ~Unreaped() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  pid_t pid = -1;
+  std::string start;
+};
+
 // Whether a start on that file system is refused ("" when it goes on, else what it says).
 std::string refused(const std::string& dir) {
   try {
@@ -111,6 +139,7 @@ TEST_F(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
     EXPECT_EQ(refused(dir), "") << "no mark: the local start works, and leaves none";
     EXPECT_FALSE(fs::exists(mark));
   }
+  const Unreaped zombie;
   const struct {
     const char* what;
     std::string line;
@@ -124,6 +153,8 @@ TEST_F(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
       {"this boot, a process that is gone", me + " " + std::to_string(gonePid()) + " " + thisBoot() + " 100\n",
        false},
       {"this boot, a later process under its number", me + " 1 " + thisBoot() + " 999999999999\n", false},
+      {"this boot, a process that ended and is not yet reaped",
+       me + " " + std::to_string(zombie.pid) + " " + thisBoot() + " " + zombie.start + "\n", false},
   };
   for (const auto& m : marks) {
     for (const char* type : {"fuse.sshfs", "ext4"}) {
@@ -194,6 +225,7 @@ TEST_F(OneWorkstation, ALockLessStartAfterALocalOneIsToldByItsPresence) {
     EXPECT_TRUE(presences(dir).empty()) << "the presence stayed after the end";
   }
   const std::string otherBoot = "0e6b1b7c-0000-4000-8000-000000000000";
+  const Unreaped zombie;
   const std::string beatZero = " 00000000000000000000\n";
   const struct {
     const char* what;
@@ -207,6 +239,8 @@ TEST_F(OneWorkstation, ALockLessStartAfterALocalOneIsToldByItsPresence) {
       {"a machine of this name, another boot, beating", me + " 4242 " + otherBoot + " 100" + beatZero, true, true, true},
       {"this boot, a process that is gone", me + " " + std::to_string(gonePid()) + " " + thisBoot() + " 100" + beatZero,
        false, false, false},
+      {"this boot, a process that ended and is not yet reaped",
+       me + " " + std::to_string(zombie.pid) + " " + thisBoot() + " " + zombie.start + beatZero, false, false, false},
   };
   for (const auto& r : records) {
     SCOPED_TRACE(r.what);
