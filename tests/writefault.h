@@ -116,7 +116,8 @@ struct WriteFault {
       const std::size_t work = path.find("/.indexgen-");
       const bool workFolder = op == WriteOp::Create && work != std::string::npos &&
                               path.find('/', work + 1) == std::string::npos;
-      if (op != WriteOp::Close && op != WriteOp::Remove && !path.ends_with("/.zar") && !workFolder)
+      if (op != WriteOp::Close && op != WriteOp::Remove && !path.ends_with("/.zar") && !path.ends_with("/.zar.uj") &&
+          !workFolder)
         s.failedOther = true;
       return {s.plan.answer, s.plan.err};
     }

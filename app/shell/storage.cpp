@@ -6,8 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +43,9 @@
 #include "proclib/table/install.h"
 #include "proclib/table/ntxell.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/table/progend.h"
+#include "classlib/appsvc/waithundredths.h"
 
 namespace dorvanw::shell {
 
@@ -270,8 +278,10 @@ std::string bootId() {
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
-// When the process started, in the system's ticks since the boot ("" when it is not there):
-// with the boot, it tells a process from a later one given the same number.
+// When the process started, in the system's ticks since the boot ("" when it is not there,
+// or has ended and only waits for its parent to take its end: a killed workstation's number
+// stands so until then): with the boot, it tells a process from a later one given the same
+// number.
 std::string processStart(long pid) {
   const std::optional<std::string> stat = platform::sys::readFile("/proc/" + std::to_string(pid) + "/stat");
   if (!stat) return {};
@@ -280,8 +290,10 @@ std::string processStart(long pid) {
   std::istringstream in(stat->substr(close + 1));
   std::string field;
   // The fields after the name: the state is the 3rd, the start time the 22nd.
-  for (int n = 3; n <= 22 && in >> field; ++n)
+  for (int n = 3; n <= 22 && in >> field; ++n) {
+    if (n == 3 && (field == "Z" || field == "X")) return {};
     if (n == 22) return field;
+  }
   return {};
 }
 // What a mark says of its holder: "<host> <process> <boot> <start>" (an older one holds the
@@ -296,21 +308,264 @@ MarkHolder markHolder(const std::string& text) {
   in >> h.host >> h.pid >> h.boot >> h.start;
   return h;
 }
-// Whether the workstation a mark names may still work: its holder keeps a lock on the mark
-// while it lives (seen wherever locks reach), and a mark whose lock is free is another's
-// unless it names this very boot of this machine and a process that is gone (or a later
-// process under its number). A machine name and a process number alone never tell: a
-// cloned machine has the same name, and its processes are not this machine's.
-bool markAlive(int fd, const MarkHolder& h) {
-  if (fd >= 0 && !platform::db::ofdTryLock(fd, 0, 1, false)) {
-    if (errno == EAGAIN || errno == EACCES) return true;  // its holder's lock
-  }
+// What a mark's or a presence record's lock and boot tell of its holder.
+enum class Holder { Alive, Gone, Unknown };
+// Its holder keeps a lock on the file while it lives (seen wherever locks reach); a file whose
+// lock is free tells only when it names this very boot of this machine: its process lives,
+// or it is gone (or a later process has its number). A machine name and a process number
+// alone never tell: a cloned machine has the same name, and its processes are not this
+// machine's.
+Holder holderByLockOrBoot(int fd, const MarkHolder& h) {
+  if (fd >= 0 && !platform::db::ofdTryLock(fd, 0, 1, false) && platform::db::lockBusy(errno)) return Holder::Alive;
   const std::string boot = bootId();
-  if (h.host != hostName() || h.boot.empty() || boot.empty() || h.boot != boot || h.pid <= 0) return true;
-  if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return false;
-  return processStart(h.pid) == h.start;
+  if (h.host != hostName() || h.boot.empty() || boot.empty() || h.boot != boot || h.pid <= 0) return Holder::Unknown;
+  if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return Holder::Gone;
+  return processStart(h.pid) == h.start ? Holder::Alive : Holder::Gone;
+}
+// Whether the workstation a mark names may still work: only one gone for certain is not.
+bool markAlive(int fd, const MarkHolder& h) { return holderByLockOrBoot(fd, h) != Holder::Gone; }
+
+// ---------------------------------------------------------------- presence records
+
+// A start on a file system with locks leaves its presence in the data folder while it works:
+// a record of its own ("munkahely-XXXXXX.jel": machine, process, boot, process start, and a
+// beat), locked by it, whose beat its own thread advances every kBeat. A start through a share
+// whose locks stay on its machine cannot see that lock: it watches the record instead, and
+// one that changes while it watches is a workstation at work. The record keeps its size, and
+// every look opens it anew, so a client's cached size or pages hide no beat; the beat is
+// compared only with its own later value, never with a clock.
+constexpr const char* kPresenceLead = "munkahely-";
+constexpr const char* kPresenceTail = ".jel";
+constexpr std::size_t kBeatDigits = 20;
+constexpr auto kBeat = std::chrono::seconds(1);
+// A lock-less start's watch of another machine's record, and its looks: ten beats, and more
+// (a holder's beat late by a loaded disk is still seen).
+constexpr int kPresenceWatch = 1000;
+constexpr int kPresenceLook = 25;
+
+struct Presence {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int fd = -1;
+  pid_t owner = 0;  // the process that made it (a child forked since has no beat of its own)
+  std::thread beat;
+  std::mutex m;
+  std::condition_variable cv;
+  bool stop = false;
+};
+// This start's record (null when none). A child forked from its maker only lets go of it:
+// the record, its lock and its beat are the maker's, and the beat's mutex may have been held
+// at the fork.
+Presence*& presence() {
+  static Presence* p = nullptr;
+  return p;
+}
+
+vexa2::WaitHook& presenceWatchPause() {
+  static vexa2::WaitHook pause;
+  return pause;
+}
+
+void beatPresence(Presence* p, int fd, off_t at) {
+  std::uint64_t n = 0;
+  std::unique_lock lock(p->m);
+  while (!p->cv.wait_for(lock, kBeat, [p] { return p->stop; })) {
+    char digits[kBeatDigits + 1];
+    std::snprintf(digits, sizeof digits, "%0*llu", static_cast<int>(kBeatDigits), static_cast<unsigned long long>(++n));
+    lock.unlock();
+    // A beat the disk refuses is only a beat missed: a watcher then takes this workstation
+    // for gone no sooner than after many of them.
+    (void)platform::sys::io::pwriteAside(fd, digits, kBeatDigits, at);
+    lock.lock();
+  }
+}
+
+void releasePresence() {
+  Presence* p = std::exchange(presence(), nullptr);
+  if (!p || p->owner != ::getpid()) return;  // none, or the maker's (never destroyed here)
+  {
+    std::lock_guard lock(p->m);
+    p->stop = true;
+  }
+  p->cv.notify_all();
+  p->beat.join();
+  struct stat st;
+  if (::lstat(p->path.c_str(), &st) == 0 && st.st_dev == p->dev && st.st_ino == p->ino)
+    (void)platform::sys::io::removeFile(p->path);
+  ::close(p->fd);
+  delete p;
+}
+
+bool isPresenceName(const std::string& name) {
+  const std::size_t lead = std::char_traits<char>::length(kPresenceLead), tail = std::char_traits<char>::length(kPresenceTail);
+  return name.size() == lead + 6 + tail && name.rfind(kPresenceLead, 0) == 0 &&
+         name.compare(lead + 6, tail, kPresenceTail) == 0;
+}
+
+// The presence records of the folder (this start's own among them: its lock tells it alive).
+std::vector<std::string> presenceRecords(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (isPresenceName(name)) out.push_back(folder + name);
+  }
+  return out;
+}
+
+// Whether the file's name still leads to the file the descriptor holds.
+bool stillNamed(int fd, const std::string& file) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// The start cannot leave its presence: it does not start.
+[[noreturn]] void presenceUnwritable(const std::string& file, int err) {
+  throw StartupError(kerno::failureForUser(kerno::fileFailure(
+      "A munkahely jelzőfájlja nem írható", file, platform::osCodeFromErrno(err),
+      "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
+}
+
+// This start's presence record, locked and beating, before it reads the lock-less
+// workstation's mark: one making its mark at the same moment then finds this record, or
+// this start finds the mark.
+void makePresence(const std::string& folder, const std::string& me) {
+  releasePresence();  // an earlier start of this process that ended without its end
+  const std::string line = me + " " + std::string(kBeatDigits, '0') + "\n";
+  for (int tries = 0;; ++tries) {
+    std::string file = folder + kPresenceLead + "XXXXXX" + kPresenceTail;
+    const int fd = platform::sys::createUnique(file, static_cast<int>(std::char_traits<char>::length(kPresenceTail)));
+    if (fd < 0) presenceUnwritable(folder + kPresenceLead + "*" + kPresenceTail, errno);
+    // Locked before anything else, and then still under its name: a start that judged it
+    // left (its lock free) while it was being made removed it, and another is made.
+    const bool held = platform::db::ofdTryLock(fd, 0, 1, true) || !platform::db::lockBusy(errno);
+    if (!held || !stillNamed(fd, file)) {
+      ::close(fd);
+      if (tries < 3) continue;
+      presenceUnwritable(file, EBUSY);
+    }
+    // Every member of the share's group reads it, whatever this process's umask.
+    int err = platform::sys::io::takeFolderMode(fd, folder);
+    if (err == 0) err = platform::sys::io::writeAll(fd, line.data(), line.size(), file);
+    struct stat st {};
+    if (err == 0 && ::fstat(fd, &st) != 0) err = errno;
+    if (err != 0) {
+      if (stillNamed(fd, file)) (void)platform::sys::io::removeFile(file);
+      ::close(fd);
+      presenceUnwritable(file, err);
+    }
+    Presence* p = new Presence;
+    p->path = file;
+    p->dev = st.st_dev;
+    p->ino = st.st_ino;
+    p->fd = fd;
+    p->owner = ::getpid();
+    p->beat = std::thread(beatPresence, p, fd, static_cast<off_t>(line.size() - 1 - kBeatDigits));
+    presence() = p;
+    return;
+  }
+}
+
+// On a file system with locks: the records whose lock is free are of workstations gone for
+// certain (locks reach every workstation there) and go, each while this start holds its lock
+// and its name still leads to it. Nothing in them is read or followed.
+void removeGonePresences(const std::string& folder) {
+  for (const std::string& file : presenceRecords(folder)) {
+    int fd = -1;
+    if (platform::sys::io::openExisting(file, O_RDONLY, fd) != 0) continue;
+    if (platform::db::ofdTryLock(fd, 0, 1, false) && stillNamed(fd, file)) (void)platform::sys::io::removeFile(file);
+    ::close(fd);
+  }
+}
+
+// A presence record's text, read anew; nullopt when it is gone (its holder ended). A read
+// that fails is no empty record: the start cannot judge it and does not go on.
+std::optional<std::string> presenceText(const std::string& file, int* fdOut = nullptr) {
+  int fd = -1;
+  int err = platform::sys::io::openExisting(file, O_RDONLY, fd);
+  if (err == ENOENT) return std::nullopt;
+  std::string text;
+  if (err == 0) err = platform::sys::io::readWhole(fd, text, file);
+  if (err != 0) {
+    if (fd >= 0) ::close(fd);
+    throw StartupError(kerno::failureForUser(kerno::fileFailure(
+        "Egy másik munkahely jelzőfájlja nem olvasható", file, platform::osCodeFromErrno(err),
+        "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
+  }
+  if (fdOut) *fdOut = fd;
+  else ::close(fd);
+  return text;
+}
+
+// A start through a share whose locks stay on its machine, once its mark is in place: any
+// other workstation's live presence refuses it (refuse names the machine). A record whose
+// lock or boot tells is judged so; another machine's is watched for its beat.
+void refuseWhilePresent(const std::string& folder, const std::function<void(const std::string&)>& refuse) {
+  struct Watched {
+    std::string file, text, host;
+  };
+  std::vector<Watched> watched;
+  for (const std::string& file : presenceRecords(folder)) {
+    int fd = -1;
+    const std::optional<std::string> text = presenceText(file, &fd);
+    if (!text) continue;
+    const MarkHolder h = markHolder(*text);
+    const Holder judged = holderByLockOrBoot(fd, h);
+    ::close(fd);
+    if (judged == Holder::Alive) refuse(h.host);
+    if (judged == Holder::Unknown) watched.push_back({file, *text, h.host});
+  }
+  if (watched.empty()) return;
+  // The machine of a record that changed since it was first read ("" when none did); a record
+  // gone is its holder's end.
+  const auto beaten = [&]() -> std::string {
+    for (auto w = watched.begin(); w != watched.end();) {
+      const std::optional<std::string> now = presenceText(w->file);
+      if (!now) {
+        w = watched.erase(w);
+        continue;
+      }
+      if (*now != w->text) return w->host.empty() ? std::string("?") : w->host;
+      ++w;
+    }
+    return {};
+  };
+  // The box a long watch shows goes by itself once the record beats, goes, or has been
+  // watched long enough (by this start's own clock: the record's time is never read).
+  const auto began = std::chrono::steady_clock::now();
+  const auto watchedEnough = [&] {
+    return std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(kPresenceWatch * 10);
+  };
+  kerno::detail::OtherWorkstationWait wait(
+      "Az adatmappát (" + folder + ") a(z) " + (watched.front().host.empty() ? std::string("?") : watched.front().host) +
+          " gép munkahelyének jelzése szerint az a gép is használja (ha a jelzés tíz másodpercig nem változik, "
+          "már nem dolgozik vele)",
+      [&] {
+        // A record that cannot be read ends the box too; the look after it tells why.
+        try {
+          return watched.empty() || !beaten().empty() || watchedEnough();
+        } catch (const StartupError&) {
+          return true;
+        }
+      });
+  for (int waited = 0; waited < kPresenceWatch && !watched.empty() && !(waited > 0 && watchedEnough());
+       waited += kPresenceLook) {
+    if (presenceWatchPause()) presenceWatchPause()(kPresenceLook);
+    else vexa2::waitHundredths(kPresenceLook);
+    wait.waited(kPresenceLook);
+    if (const std::string host = beaten(); !host.empty()) refuse(host);
+  }
 }
 }  // namespace
+
+bool isPresenceRecord(const std::string& name) { return isPresenceName(name); }
+
+vexa2::WaitHook setPresenceWatchPause(vexa2::WaitHook pause) {
+  std::swap(presenceWatchPause(), pause);
+  return pause;
+}
 
 void refuseSecondWorkstation(const std::string& dataDir) {
   const std::string kind = platform::sys::locksStayOnThisMachine(platform::sys::fileSystemOf(dataDir));
@@ -339,14 +594,16 @@ void refuseSecondWorkstation(const std::string& dataDir) {
                        "indítsa újra.");
   };
   if (kind.empty()) {
+    makePresence(folder, me);
     int fd = -1;
-    if (platform::sys::io::openExisting(mark, O_RDONLY, fd) != 0) return;
-    std::string text;
-    const int read = platform::sys::io::readWhole(fd, text, mark);
     try {
-      if (read == 0) (void)othersMark(fd, text);
+      removeGonePresences(folder);
+      if (platform::sys::io::openExisting(mark, O_RDONLY, fd) != 0) return;
+      std::string text;
+      if (platform::sys::io::readWhole(fd, text, mark) == 0) (void)othersMark(fd, text);
     } catch (...) {
-      ::close(fd);
+      if (fd >= 0) ::close(fd);
+      releasePresence();
       throw;
     }
     ::close(fd);
@@ -376,6 +633,18 @@ void refuseSecondWorkstation(const std::string& dataDir) {
         break;
       }
       lonelyMark() = {mark, st.st_dev, st.st_ino, line, fd};
+      // With the mark in place, a workstation on a file system with locks that starts now is
+      // refused by it; one that works already has left its presence.
+      try {
+        refuseWhilePresent(folder, [&](const std::string& host) {
+          throw StartupError(why + "\r\rMost a(z) " + (host.empty() ? std::string("?") : host) +
+                             " gép dolgozik vele, ezért ez a munkahely nem indul el.\r\r" + todo +
+                             " Ha azon a gépen kilépnek a programból, indítsa újra.");
+        });
+      } catch (...) {
+        releaseSecondWorkstationMark();
+        throw;
+      }
       kerno::MYMSGBOX(why + "\r\rEzért egyszerre csak egy munkahely dolgozhat vele: amíg ez fut, más munkahely "
                             "nem indul el rajta.\r\r" + todo,
                       std::nullopt, {}, std::nullopt, kerno::icon::Information);
@@ -409,6 +678,7 @@ void refuseSecondWorkstation(const std::string& dataDir) {
 }
 
 void releaseSecondWorkstationMark() {
+  releasePresence();
   LonelyMark& m = lonelyMark();
   if (m.path.empty()) return;
   removeMarkIf(m.path, m.dev, m.ino, m.line);
@@ -440,6 +710,9 @@ StorageSummary runStorageSteps(const std::string& baseDirIn) {
 }
 
 int runStorageProgram(const std::string& baseDir) {
+  struct Released {
+    ~Released() { releaseSecondWorkstationMark(); }
+  } released;
   try {
     const StorageSummary s = runStorageSteps(baseDir);
     std::printf("%s\n", s.line().c_str());

@@ -4,6 +4,7 @@
 // the index check (NTXELL) and the pending upgrade steps (SPECTEV). Until the whole
 // start-up sequence exists, the executable runs these steps and ends.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,11 +81,20 @@ void refuseFullDisk(const std::string& folder);
 // FUSE client such as sshfs or smbnetfs, NFS with nolock, SMB with nobrl): the clerk is told
 // so before any work, and only one workstation works on it, the one holding the mark
 // kOneWorkstationMark in it; a start that finds another's mark (a live process of this
-// machine, or another machine's) gives StartupError naming the machine and what to do. The
-// mark goes with releaseSecondWorkstationMark() at the end.
+// machine, or another machine's) gives StartupError naming the machine and what to do.
+// Every other start leaves a presence record of its own in the data folder while it works
+// (isPresenceRecord), locked and beating: the start through such a share that comes after it
+// is refused too, naming its machine, once the record's lock, its boot, or its beat while the
+// start watches it tells that it works. The mark and the record go with
+// releaseSecondWorkstationMark() at the end.
 inline constexpr const char* kOneWorkstationMark = "egymunkahely.jel";
 void refuseSecondWorkstation(const std::string& dataDir);
 void releaseSecondWorkstationMark();
+// Whether a name of the data folder is a workstation's presence record.
+bool isPresenceRecord(const std::string& name);
+// Tests: the pause between two looks of a watched presence record, in hundredths (empty: the
+// program's pause, which keeps the windows alive); returns the previous one.
+std::function<void(int hundredths)> setPresenceWatchPause(std::function<void(int hundredths)> pause);
 
 // The directories of the start: readDataDirectories, the folders' room (refuseFullDisk),
 // the installation settings checked

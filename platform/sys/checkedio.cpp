@@ -40,16 +40,18 @@ int injectedErr(const InjectedFault& f) { return f.err != 0 ? f.err : ENOSPC; }
 
 // The rule for every write: call(p, n, off) writes up to n bytes of p at off (or at the
 // descriptor's position) and answers as write(2) does.
+// hooked false: no test's hook is asked (a write of a thread beside the tasks).
 template <class Call>
-int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, Call call, std::size_t* written = nullptr) {
+int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, Call call, std::size_t* written = nullptr,
+              bool hooked = true) {
   int interrupts = 0;
   std::size_t none = 0;
   std::size_t& out = written ? *written : none;
   out = 0;
-  heldFolderPoint();
+  if (hooked) heldFolderPoint();
   // The usual case, with no test's hook: one call takes the whole buffer. Any other answer
   // goes by the rule below, with what that call wrote counted.
-  if (!writeFaultHook && n > 0) {
+  if ((!hooked || !writeFaultHook) && n > 0) {
     const ssize_t r = call(p, n, off);
     if (r > 0 && static_cast<std::size_t>(r) == n) {
       out = n;
@@ -65,7 +67,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
     }
   }
   while (n > 0) {
-    const InjectedFault f = injectedWriteFault(WriteOp::Write, path);
+    const InjectedFault f = hooked ? injectedWriteFault(WriteOp::Write, path) : InjectedFault{};
     ssize_t r;
     int err = 0;
     switch (f.answer) {
@@ -151,6 +153,11 @@ int pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::stri
   const OverwriteTold told{fd, off, n};
   return writeLoop(static_cast<const char*>(buf), n, off, path,
                    [fd](const char* p, std::size_t k, off_t at) { return ::pwrite(fd, p, k, at); });
+}
+
+int pwriteAside(int fd, const void* buf, std::size_t n, off_t off) {
+  return writeLoop(static_cast<const char*>(buf), n, off, std::string(),
+                   [fd](const char* p, std::size_t k, off_t at) { return ::pwrite(fd, p, k, at); }, nullptr, false);
 }
 
 int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {

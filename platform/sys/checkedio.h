@@ -43,6 +43,10 @@ inline constexpr int kMaxInterrupts = 1000;
 int writeAll(int fd, const void* buf, std::size_t n, const std::string& path, std::size_t* done = nullptr);
 // Writes all n bytes at offset off.
 int pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path);
+// The same for a thread of its own beside the tasks (a workstation's heartbeat): the same rule
+// for the system's answers, but no test's hook is asked, since those count and fail a task's
+// calls in their order.
+int pwriteAside(int fd, const void* buf, std::size_t n, off_t off);
 // Writes the buffers one after the other at offset off, in one call where the system takes
 // them whole.
 int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path);

@@ -506,7 +506,8 @@ namespace {
 constexpr std::uint64_t kMakingByte = 0x3FFFFFDFULL;
 
 // The fresh names an openOrCreate of path took and a kill left before their rename: each
-// empty (nothing is written before the rename), regular and held by no making. A name
+// this user's own (another member's left work is hers to take up), empty (nothing is
+// written before the rename), regular and held by no making. A name
 // judged so is held here (a read lock, which a maker's write lock refuses, and which in turn
 // refuses a maker that has yet to take its own) while it is removed. Removed by name: a name
 // swapped for another file meanwhile is only a name taken away, nothing is followed.
@@ -521,7 +522,8 @@ void removeLeftFreshNames(const std::string& path) {
     int fd = -1;
     if (io::openExisting(left, O_RDONLY, fd) != 0) continue;  // gone, or not this user's to judge
     struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && held.st_size == 0 && db::ofdTryLock(fd, kMakingByte, 1, false) &&
+    if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && held.st_size == 0 &&
+        db::ofdTryLock(fd, kMakingByte, 1, false) &&
         ::lstat(left.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
       (void)io::removeFile(left);
     ::close(fd);

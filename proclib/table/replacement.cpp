@@ -38,6 +38,9 @@ namespace sys = platform::sys;
 namespace {
 
 constexpr const char* kZar = ".zar";          // the lock a living work folder holds
+// The lock file while it is made: it takes the name kZar only once its maker holds its lock,
+// so that nobody ever finds a living folder's lock free.
+constexpr const char* kUjZar = ".zar.uj";
 constexpr const char* kLista = "lista";       // the moves of a replacement, once synced
 constexpr const char* kUjLista = "lista.uj";  // the list while it is written
 constexpr const char* kFejlec = "CSERE2";     // the list's first word: names relative to their folders
@@ -538,22 +541,27 @@ enum class Mappa { Elo, Maradek, Ismeretlen, Ures };
 // A lock this user may only read is tried with a read lock, which a living holder's write
 // lock refuses as well.
 Mappa mappaAllapot(const std::string& folder, int* fd, int* err) {
-  const std::string lock = folder + kZar;
-  bool rw = true;
-  *fd = sys::io::openFd(lock, O_RDWR);
-  if (*fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    rw = false;
-    *fd = sys::io::openFd(lock, O_RDONLY);
-  }
-  if (*fd >= 0) {
-    if (db::ofdTryLock(*fd, 0, 1, rw)) return Mappa::Maradek;
-    ::close(*fd);
-    *fd = -1;
-    return Mappa::Elo;
-  }
-  if (errno != ENOENT) {
-    *err = errno;
-    return Mappa::Ismeretlen;
+  // The lock, or else the lock while it is made (its maker holds that one from before it takes
+  // the lock's name, so one found free is a making a kill broke off), or else the lock again:
+  // it may have taken its name between the two looks.
+  for (const char* name : {kZar, kUjZar, kZar}) {
+    const std::string lock = folder + name;
+    bool rw = true;
+    *fd = sys::io::openFd(lock, O_RDWR);
+    if (*fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      rw = false;
+      *fd = sys::io::openFd(lock, O_RDONLY);
+    }
+    if (*fd >= 0) {
+      if (db::ofdTryLock(*fd, 0, 1, rw)) return Mappa::Maradek;
+      ::close(*fd);
+      *fd = -1;
+      return Mappa::Elo;
+    }
+    if (errno != ENOENT) {
+      *err = errno;
+      return Mappa::Ismeretlen;
+    }
   }
   std::error_code ec;
   // Empty, without its lock: a process killed between the folder's making and its lock's
@@ -742,24 +750,37 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
     return;
   }
   int err = 0;
-  // A start elsewhere takes a work folder still without its lock for a dead process's, and
-  // removes it while it is empty: the lock then finds its folder gone, and another is made.
+  // The lock is made under another name and locked before it takes its own, so a start
+  // elsewhere never finds it free while this one makes the folder. That start takes a work
+  // folder still without its lock, or whose lock's making holds nothing, for a dead
+  // process's and removes it: this making then finds its folder or its lock file gone (or
+  // held by that start), and another is made.
   for (int tries = 0; tries < 3; ++tries) {
     if (const int made = folder_.makeIn(hely_, "." + kind + "-", 0)) {
       hiba_ = said("A munkamappa nem hozható létre", base, made, kNoFolder);
       return;
     }
-    err = sys::io::createFile(folder_.path() + kZar, O_RDWR | O_CREAT, 0600, lock_);
-    if (lock_ >= 0 || err != ENOENT) break;
+    const std::string making = folder_.path() + kUjZar;
+    err = sys::io::createFile(making, O_RDWR | O_CREAT | O_EXCL, 0600, lock_);
+    if (lock_ >= 0) {
+      if (zarElott()) zarElott()();
+      if (!db::ofdTryLock(lock_, 0, 1, true)) err = db::lockBusy(errno) ? ENOENT : (errno ? errno : EBUSY);
+      else err = sys::io::renameOnly(making, folder_.path() + kZar);
+      if (err == 0) return;
+      ::close(lock_);
+      lock_ = -1;
+    }
+    if (err != ENOENT) break;
     folder_.release();
   }
-  if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
-    hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY, kNoFolder);
-    if (lock_ >= 0) ::close(lock_);
-    lock_ = -1;
-    (void)folder_.removeAll();
-    return;
-  }
+  hiba_ = said("A munkamappa nem hozható létre", folder_.held() ? folder_.shown() : base, err ? err : EBUSY,
+               kNoFolder);
+  (void)folder_.removeAll();
+}
+
+std::function<void()>& MunkaMappa::zarElott() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 MunkaMappa::~MunkaMappa() {

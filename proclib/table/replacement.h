@@ -40,9 +40,10 @@
 namespace kerno {
 
 // A folder ".<kind>-XXXXXX/" made in a folder, with its lock, removed with all it holds when
-// this ends (unless it holds the list of a replacement). One found empty and without its
-// lock (its maker killed between the two) is removed by the start at once; a maker that
-// finds its folder so removed before its lock is in makes another. It is held by its descriptor
+// this ends (unless it holds the list of a replacement). The lock is locked before it takes
+// its name, so no other start finds it free while its maker lives. One found empty, or whose
+// lock's making nobody holds (its maker killed between the steps), is removed by the start at
+// once; a maker that finds its folder so removed before its lock is in makes another. It is held by its descriptor
 // (platform/sys/heldfolder.h) from its making to its removal: ut() names it through that
 // descriptor, so whatever another user puts under its name meanwhile is never written,
 // chmod-ed or emptied. It keeps the mode 0700 mkdtemp gives it, whatever the mode of the
@@ -68,6 +69,9 @@ class MunkaMappa {
   // refused): a task puts its new files in place through hely().path() + name, never by
   // the folder's name, once hely().stillNamed() says that name still leads to it.
   const platform::sys::HeldFolder& hely() const { return hely_; }
+  // Tests: called while a making's lock file is made and not yet locked (another start may
+  // judge the folder then).
+  static std::function<void()>& zarElott();
 
  private:
   platform::sys::HeldFolder hely_, folder_;

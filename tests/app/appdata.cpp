@@ -464,8 +464,11 @@ void DataDir::dayOrder(const std::string& person, const std::string& group, cons
 std::map<std::string, std::string> filesIn(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) {
-    // Who works in the folder, not the data: another workstation's open writes it.
-    if (!e.is_regular_file() || e.path().filename() == platform::db::kHolderRegister) continue;
+    // Who works in the folder, not the data: another workstation's open writes it, a
+    // workstation's presence beats.
+    if (!e.is_regular_file() || e.path().filename() == platform::db::kHolderRegister ||
+        dorvanw::shell::isPresenceRecord(e.path().filename().string()))
+      continue;
     std::ifstream in(e.path(), std::ios::binary);
     out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }

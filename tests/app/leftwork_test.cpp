@@ -5,6 +5,7 @@
 // folder; anything else stays where it stands, untouched, and the start tells it by name and
 // does not go on.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,10 @@
 
 #include "app/upkeep/replacement.h"
 #include "appdata.h"
+#include "proclib/table/replacement.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ofdlock.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/digest.h"
 #include "swappedfolder.h"
@@ -114,6 +117,50 @@ TEST_F(LeftWork, ALeftReplacementIsTakenUpOnlyWhenItIsThisUsersOwnAndNamesOnlyPl
     fs::remove_all(work);
     fs::remove(d.data() + "zz1.dbf");
     fs::remove(d.data() + "zz2.txt");
+  }
+}
+
+// The work folders of that kind in the folder.
+std::vector<std::string> workFolders(const std::string& dir, const std::string& kind) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("." + kind + "-", 0) == 0) out.push_back(e.path().filename().string());
+  return out;
+}
+
+// A start that judges the work folders while another process makes one (its lock file made,
+// not yet locked) never takes that one for left work: the folder's lock is held from the moment
+// anyone can see it. A lock's making a kill broke off is judged by the making's own lock, never
+// by the folder's age.
+TEST_F(LeftWork, AWorkFolderBeingMadeIsNeverTakenForLeftWork) {
+  int judged = 0;
+  kerno::MunkaMappa::zarElott() = [&] {
+    if (judged++ == 0) kerno::munkaMappakTorlese(d.data(), {"atvetel"});
+  };
+  {
+    const upkeep::MunkaMappa making(d.data(), "atvetel");
+    kerno::MunkaMappa::zarElott() = nullptr;
+    ASSERT_EQ(making.hiba(), "");
+    kerno::munkaMappakTorlese(d.data(), {"atvetel"});
+    const auto folders = workFolders(d.data(), "atvetel");
+    ASSERT_EQ(folders.size(), 1u) << "the maker's folder was taken for left work";
+    std::ofstream(making.ut() + "atorzs.dbf") << "a task's copy";
+    EXPECT_TRUE(fs::exists(d.data() + folders[0] + "/atorzs.dbf"));
+  }
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a making holds its lock file" : "a kill left the lock file's making");
+    const std::string work = d.data() + ".atvetel-LEFT01/";
+    fs::create_directory(work);
+    ASSERT_EQ(::chmod(work.c_str(), 0700), 0);
+    put(work + ".zar.uj", "", 0600);
+    const int fd = held ? ::open((work + ".zar.uj").c_str(), O_RDWR) : -1;
+    if (held) {
+      ASSERT_TRUE(platform::db::ofdTryLock(fd, 0, 1, true));
+    }
+    kerno::munkaMappakTorlese(d.data(), {"atvetel"});
+    EXPECT_EQ(fs::exists(work), held);
+    if (fd >= 0) ::close(fd);
+    fs::remove_all(work);
   }
 }
 

@@ -4,6 +4,7 @@
 // the lock its holder keeps, or by the boot it names: a mark of a machine of the same name
 // (a clone) is never taken for a gone process of this one.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,10 +13,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <functional>
+#include <vector>
 
 #include "app/shell/storage.h"
 #include "appdata.h"
 #include "apptestdir.h"
+#include "eventwait.h"
+#include "platform/db/ofdlock.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/filesystem.h"
 #include "platform/sys/files.h"
@@ -68,6 +74,33 @@ long gonePid() {
   return child;
 }
 
+// A process of this machine that has ended and is not yet reaped (its parent has not asked):
+// its number and its start time still stand in /proc, as those of a killed workstation whose
+// parent is slow to take its end.
+struct Unreaped {
+  Unreaped() {
+    pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    // The fields after the name: the state is the 3rd, the start time the 22nd.
+    const auto field = [&](int n) {
+      const std::string t = text(stat);
+      std::istringstream in(t.substr(t.rfind(')') + 1));
+      std::string f;
+      for (int i = 3; i <= n && in >> f;) ++i;
+      return f;
+    };
+    EXPECT_TRUE(testwait::until([&] { return field(3) == "Z"; }, [] { ::usleep(1000); }));
+    start = field(22);
+  }
+  ~Unreaped() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  pid_t pid = -1;
+  std::string start;
+};
+
 // Whether a start on that file system is refused ("" when it goes on, else what it says).
 std::string refused(const std::string& dir) {
   try {
@@ -78,14 +111,19 @@ std::string refused(const std::string& dir) {
   }
 }
 
-TEST(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
-  // The lock-less start tells the clerk so in a box: answered, never waited on.
-  platform::gui::harness::ensureApplication();
+// A data folder, and the boxes a start shows answered (the lock-less start tells the clerk
+// so in a box: answered, never waited on).
+class OneWorkstation : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::gui::harness::ensureApplication(); }
   apptest::Boxes boxes;
   apptest::TempDir t;
   const std::string dir = t.path();
   const std::string mark = dir + shell::kOneWorkstationMark;
   const std::string me = host();
+};
+
+TEST_F(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
   {
     SCOPED_TRACE("a workstation through a FUSE client works; another starts on the local disk");
     {
@@ -101,6 +139,7 @@ TEST(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
     EXPECT_EQ(refused(dir), "") << "no mark: the local start works, and leaves none";
     EXPECT_FALSE(fs::exists(mark));
   }
+  const Unreaped zombie;
   const struct {
     const char* what;
     std::string line;
@@ -114,6 +153,8 @@ TEST(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
       {"this boot, a process that is gone", me + " " + std::to_string(gonePid()) + " " + thisBoot() + " 100\n",
        false},
       {"this boot, a later process under its number", me + " 1 " + thisBoot() + " 999999999999\n", false},
+      {"this boot, a process that ended and is not yet reaped",
+       me + " " + std::to_string(zombie.pid) + " " + thisBoot() + " " + zombie.start + "\n", false},
   };
   for (const auto& m : marks) {
     for (const char* type : {"fuse.sshfs", "ext4"}) {
@@ -129,6 +170,109 @@ TEST(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
       shell::releaseSecondWorkstationMark();
       fs::remove(mark);
     }
+  }
+}
+
+// The presence records of the folder.
+std::vector<std::string> presences(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (shell::isPresenceRecord(e.path().filename().string())) out.push_back(e.path().string());
+  return out;
+}
+
+// The pause of a lock-less start's watch, as the test plays the other machine meanwhile.
+struct WatchPause {
+  explicit WatchPause(std::function<void()> look) : look_(std::move(look)) {
+    shell::setPresenceWatchPause([this](int) {
+      ++looks;
+      look_();
+    });
+  }
+  ~WatchPause() { shell::setPresenceWatchPause(nullptr); }
+  int looks = 0;
+
+ private:
+  std::function<void()> look_;
+};
+
+// Whichever comes second is told: a start on a file system with locks (the office's machine on
+// its own disk) leaves its presence, locked and beating, and a start through a share whose locks
+// stay on its machine that comes later is refused while that presence is alive: by its lock or
+// its boot where they tell, else by its beat while the start watches it (another machine's
+// lock does not reach it). A record that never beats, or of a process of this boot that is
+// gone, lets it in; on a file system with locks a record whose lock is free is gone and goes.
+TEST_F(OneWorkstation, ALockLessStartAfterALocalOneIsToldByItsPresence) {
+  {
+    SCOPED_TRACE("a workstation on the local disk works; another starts through a FUSE client");
+    {
+      OnFileSystem local("ext4");
+      ASSERT_EQ(refused(dir), "");
+    }
+    const auto records = presences(dir);
+    ASSERT_EQ(records.size(), 1u) << "the local start left no presence";
+    const std::string first = text(records[0]);
+    EXPECT_TRUE(testwait::until([&] { return text(records[0]) != first; }, [] { ::usleep(20000); }))
+        << "the presence never beat";
+    EXPECT_EQ(text(records[0]).size(), first.size()) << "a beat changed the record's size";
+    {
+      OnFileSystem fuse("fuse.sshfs");
+      const std::string told = refused(dir);
+      EXPECT_NE(told.find("a(z) " + me + " gép dolgozik vele"), std::string::npos) << told;
+      EXPECT_FALSE(fs::exists(mark)) << "the refused start left its mark";
+    }
+    shell::releaseSecondWorkstationMark();
+    EXPECT_TRUE(presences(dir).empty()) << "the presence stayed after the end";
+  }
+  const std::string otherBoot = "0e6b1b7c-0000-4000-8000-000000000000";
+  const Unreaped zombie;
+  const std::string beatZero = " 00000000000000000000\n";
+  const struct {
+    const char* what;
+    std::string line;
+    bool beats;
+    bool alive;
+    bool watched;
+  } records[] = {
+      {"another machine whose record beats", "irodagep 4242 " + otherBoot + " 100" + beatZero, true, true, true},
+      {"another machine whose record never beats", "irodagep 4242 " + otherBoot + " 100" + beatZero, false, false, true},
+      {"a machine of this name, another boot, beating", me + " 4242 " + otherBoot + " 100" + beatZero, true, true, true},
+      {"this boot, a process that is gone", me + " " + std::to_string(gonePid()) + " " + thisBoot() + " 100" + beatZero,
+       false, false, false},
+      {"this boot, a process that ended and is not yet reaped",
+       me + " " + std::to_string(zombie.pid) + " " + thisBoot() + " " + zombie.start + beatZero, false, false, false},
+  };
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.what);
+    const std::string record = dir + "munkahely-abc123.jel";
+    std::ofstream(record, std::ios::binary) << r.line;
+    {
+      WatchPause pause([&] {
+        if (r.beats && pause.looks == 3) std::ofstream(record, std::ios::binary) << r.line.substr(0, r.line.size() - 2) + "1\n";
+      });
+      OnFileSystem fuse("fuse.sshfs");
+      const std::string told = refused(dir);
+      EXPECT_EQ(told.empty(), !r.alive) << told;
+      if (r.alive) EXPECT_NE(told.find("a(z) " + r.line.substr(0, r.line.find(' ')) + " gép dolgozik vele"), std::string::npos) << told;
+      EXPECT_EQ(pause.looks > 0, r.watched);
+      EXPECT_EQ(fs::exists(mark), !r.alive);
+      EXPECT_TRUE(fs::exists(record)) << "a lock-less start removed a presence";
+      shell::releaseSecondWorkstationMark();
+    }
+    {
+      OnFileSystem local("ext4");
+      const int held = ::open(record.c_str(), O_RDWR);
+      ASSERT_GE(held, 0);
+      ASSERT_TRUE(platform::db::ofdTryLock(held, 0, 1, true));
+      EXPECT_EQ(refused(dir), "");
+      shell::releaseSecondWorkstationMark();
+      EXPECT_TRUE(fs::exists(record)) << "a held presence went";
+      ::close(held);
+      EXPECT_EQ(refused(dir), "");
+      shell::releaseSecondWorkstationMark();
+      EXPECT_FALSE(fs::exists(record)) << "a presence whose lock is free stayed";
+    }
+    fs::remove(record);
   }
 }
 

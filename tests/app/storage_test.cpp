@@ -43,7 +43,8 @@ struct FileState {
 std::map<std::string, FileState> snapshot(const std::string& dir) {
   std::map<std::string, FileState> out;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
+    // A start's presence beats while it works, and goes at its end.
+    if (!e.is_regular_file() || dorvanw::shell::isPresenceRecord(e.path().filename().string())) continue;
     struct stat st {};
     ::stat(e.path().c_str(), &st);
     FileState s;

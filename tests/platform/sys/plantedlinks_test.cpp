@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/core/error.h"
@@ -135,6 +136,21 @@ TEST(PlantedLinks, AnArchiveOrAModelUnderALinkIsRefused) {
   ASSERT_EQ(::stat((outside / "victim").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(outside.read("victim"), kSecret);
+}
+
+// A fresh name a killed making left beside the name it was made for is taken away by the
+// next making only when it is this user's own: another member's is hers to take up.
+TEST(PlantedLinks, AMakingTakesAwayOnlyThisUsersOwnLeftFreshNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  testutil::TempDir d;
+  const std::string own = d / ".visszavont.txt.aaaaaa", others = d / ".visszavont.txt.bbbbbb";
+  for (const std::string& f : {own, others}) ASSERT_TRUE(std::ofstream(f).good()) << f;
+  ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+  int fd = -1;
+  ASSERT_EQ(sys::openOrCreate(d / "visszavont.txt", O_RDWR, fd), 0);
+  ::close(fd);
+  EXPECT_FALSE(std::filesystem::exists(own)) << "this user's own left fresh name stays";
+  EXPECT_TRUE(std::filesystem::exists(others)) << "another user's left fresh name went";
 }
 
 }  // namespace
