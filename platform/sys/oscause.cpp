@@ -18,6 +18,8 @@ constexpr int kNotReady = 21;
 constexpr int kDeviceFailure = 31;
 constexpr int kNotEmpty = 145;
 constexpr int kNameTooLong = 206;
+// A folder under a file's name keeps the system's own code: it is no refused permission.
+constexpr int kIsAFolder = 10000 + EISDIR;
 
 const struct {
   int code;
@@ -44,6 +46,7 @@ const struct {
     {os::DiskFull, "betelt a lemez, nincs rajta elég szabad hely"},
     {kNotEmpty, "a mappa nem üres"},
     {kNameTooLong, "túl hosszú a fájl neve"},
+    {kIsAFolder, "a fájl helyén egy mappa áll (a program ezen a néven fájlt vár)"},
     {os::NotRegularFile, "a fájl helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg"},
     {10000 + ENOPKG,
      "a rendszeren nincs /proc fájlrendszer, amely nélkül a program a közös mappában nem tart munkamappát (más felhasználó "
@@ -85,6 +88,8 @@ bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
 
 bool isNotRegular(int osCode) { return osCode == os::NotRegularFile; }
 
+bool isAFolder(int osCode) { return osCode == kIsAFolder; }
+
 bool isRefused(int osCode) { return osCode == os::AccessDenied || osCode == kWriteProtected; }
 
 std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed) {
@@ -102,6 +107,7 @@ std::string failedWriteCause(const std::string& file, int osCode) {
     return m;
   }
   if (isRefused(osCode)) return "nincs írási jog (" + f + ")";
+  if (isAFolder(osCode)) return "a(z) " + f + " helyén egy mappa áll (a program ezen a néven fájlt vár)";
   if (isNotRegular(osCode)) return "a(z) " + f + " helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg";
   return "írási hiba (" + f + ")";
 }
@@ -114,6 +120,7 @@ std::string failedWriteRemedy(int osCode) {
   if (osCode == 10000 + ETIMEDOUT || osCode == 10000 + ENOTCONN || osCode == 10000 + ECONNABORTED)
     return "Amint a hálózati megosztás ismét elérhető,";
   if (isRefused(osCode)) return "Az írási jog megadása után";
+  if (isAFolder(osCode)) return "A mappa áthelyezése (vagy átnevezése) után, hogy a fájl a helyére kerülhessen,";
   if (isNotRegular(osCode)) return "A hivatkozás vagy különleges fájl eltávolítása után (a program ilyet nem készít)";
   return "A lemez hibájának elhárítása után";
 }

@@ -27,6 +27,8 @@ bool isDiskFull(int osCode);
 // The code says that a link or a special file stands where a file of the program was
 // looked for (never followed, never opened).
 bool isNotRegular(int osCode);
+// The code says that a folder stands under the name of a file of the program.
+bool isAFolder(int osCode);
 // The code says that the file system refused the operation: no permission, a read-only or
 // immutable file, a write-protected medium.
 bool isRefused(int osCode);

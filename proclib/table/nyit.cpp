@@ -1,5 +1,6 @@
 #include "proclib/table/nyit.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -7,8 +8,12 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/dbf.h"
+#include "platform/db/workspace.h"
 #include "platform/db/holders.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
@@ -57,12 +62,19 @@ void closeAllSelectFirst(bool tableOpen = false) {
 }
 
 thread_local std::optional<FileFailure>* t_quietFailure = nullptr;
+thread_local int t_tasks = 0;
 
 // The message of a failed open, or under a QuietOpen what it keeps of it: the file and the
-// cause, which its caller tells in its own words.
+// cause, which its caller tells in its own words. Inside a menu task the task ends here, as
+// the box said.
 void failedOpen(const std::string& text, const FileFailure& failure) {
   if (!t_quiet) {
     HIBAUZ(text);
+    if (t_tasks > 0) {
+      db::DBCLOSEALL();
+      db::DBSELECTAREA(1);
+      throw TaskEndedByOpen{};
+    }
     return;
   }
   *t_quiet = failure.cause.empty() ? text : failure.file + ": " + failure.cause;
@@ -421,6 +433,14 @@ WaitingWork::WaitingWork(std::string work) : previous_(std::exchange(t_work, std
 WaitingWork::~WaitingWork() { t_work = std::move(previous_); }
 std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a feladat") : t_work; }
 
+TaskRuns::TaskRuns() { ++t_tasks; }
+TaskRuns::~TaskRuns() { --t_tasks; }
+
+std::function<void()>& taskEndedByOpen() {
+  static std::function<void()> end;
+  return end;
+}
+
 QuietOpen::QuietOpen() : outer_(t_quiet), outerFailure_(t_quietFailure) {
   t_quiet = &why_;
   t_quietFailure = &failure_;
@@ -443,6 +463,57 @@ CatalogueKept::~CatalogueKept() {
 
 namespace {
 
+// A name of an index's key that the table it was opened on does not have.
+struct KeyNameMissing {
+  std::string name;
+};
+
+// While an index of a table is attached: a name its key uses that is no field of the table
+// (nor a variable) stops the open, thrown past the error handler, whose evaluator's lines
+// would tell the clerk nothing.
+// Any other error of a key looked at only for its names: the key's own business at a write.
+struct KeyLooked {};
+
+class KeyNamesOnlyFields {
+ public:
+  // othersPass: every other error goes to the handler in force, else it ends the look.
+  explicit KeyNamesOnlyFields(bool othersPass)
+      : previous_(platform::errorBlock([this, othersPass](platform::ErrorObject& e) -> Value {
+          if (e.subSystem == "EVAL" && e.genCode == platform::gen::UnknownName)
+            throw KeyNameMissing{e.args.isArray() && !e.args.items().empty() ? e.args.items()[0].textOr() : e.operation};
+          if (!othersPass) throw KeyLooked{};
+          if (!previous_) throw platform::RuntimeError(e);
+          return previous_(e);
+        })) {}
+  ~KeyNamesOnlyFields() { platform::errorBlock(std::move(previous_)); }
+  KeyNamesOnlyFields(const KeyNamesOnlyFields&) = delete;
+  KeyNamesOnlyFields& operator=(const KeyNamesOnlyFields&) = delete;
+
+ private:
+  platform::ErrorHandler previous_;
+};
+
+// The catalogue's key names a field the table does not have: its fields were changed or
+// damaged (an index rebuilt on the same key fails alike), which only the table from a backup
+// mends. The open's own line, then the describer's; nothing of the table stays open.
+bool keyOutsideTable(const std::string& indexPath, const std::string& name) {
+  const std::string table = db::Workspace::current().currentArea().path();
+  const std::string index = platform::path::fileName(db::existingPath(indexPath, ".ntx"));
+  platform::ErrorObject e = db::makeError(
+      platform::gen::OpenError,
+      table + ": " + db::kDamagedTable + "a(z) " + index + " index kulcsa a(z) " + UPPER(name) +
+          " mezőt használja, de a táblában nincs ilyen mező (a tábla mezői megsérültek vagy megváltoztak)",
+      table, 0, "ORDLISTADD");
+  FileFailure f = fileFailureOf(e).value_or(FileFailure{});
+  f.kind = FileFailure::Open;
+  f.work = "A tábla nem nyílt meg, a feladat nem indult el, az adatokon nem változott semmi.";
+  f.again = "indítsa újra a feladatot";
+  const std::size_t dot = table.find_last_of('.');
+  failedOpen(detail::upperNamePart(table.substr(0, dot)) + ".DBF fájl nem nyitható!;" + failureForUser(f), f);
+  closeAllSelectFirst(true);
+  return false;
+}
+
 bool attachIndexes(const std::string& indexList) {
   if (indexList.empty()) return true;
   std::vector<std::string> pieces;
@@ -457,8 +528,26 @@ bool attachIndexes(const std::string& indexList) {
     if (!platform::sys::FILE(p + ".ntx")) return missingIndex(p, true);
   }
   db::ORDLISTCLEAR();
-  for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(kMaxIndexFiles); ++i)
-    db::ORDLISTADD(pieces[i] + ".ntx");
+  const std::size_t count = std::min(pieces.size(), static_cast<std::size_t>(kMaxIndexFiles));
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      KeyNamesOnlyFields fieldsOnly(true);
+      db::ORDLISTADD(pieces[i] + ".ntx");
+    } catch (const KeyNameMissing& missing) {
+      return keyOutsideTable(pieces[i], missing.name);
+    }
+  }
+  // Every key once on the record the open stands at, so that a key naming a field the table
+  // lacks stops the open here rather than the first write that keeps that index up to date.
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      KeyNamesOnlyFields fieldsOnly(false);
+      (void)platform::eval(platform::compileCondition(db::ORDKEY(static_cast<int>(i) + 1)));
+    } catch (const KeyNameMissing& missing) {
+      return keyOutsideTable(pieces[i], missing.name);
+    } catch (const KeyLooked&) {
+    }
+  }
   return true;
 }
 

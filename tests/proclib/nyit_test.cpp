@@ -18,6 +18,7 @@
 #include "proclib/table/indexgen.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace {
 
@@ -451,3 +452,32 @@ TEST_F(NyitTest, AnOpensWaitBoxNamesTheWorkstationThatHoldsTheTable) {
 }
 
 }  // namespace
+
+// A field of the table renamed or retyped from outside, so that an index's key names a field
+// the table lacks, is told as a damaged table in the clerk's words (the file, the cause,
+// what stands, what to do), not in the evaluator's lines with call levels; nothing of the
+// table stays open and the program goes on.
+TEST_F(NyitTest, AKeyNamingAFieldTheTableLacksIsToldAsADamagedTable) {
+  makeCatalogue({{"ATORZS", "ATORZS1", "kod"}, {"ATORZS", "ATORZS2", "upper(nev)"}});
+  buildIndex("atorzs", "atorzs1", "kod");
+  buildIndex("atorzs", "atorzs2", "upper(nev)");
+  std::string bytes = dir.read("atorzs.dbf");
+  bytes.replace(32, 3, std::string("XQ\0", 3));  // the first field's name
+  dir.write("atorzs.dbf", bytes);
+  platform::setPub("pub_mentut", Value("/srv/dorvan/ment/"));
+  platform::ErrorScope handler(kerno::standardErrorHandler());
+  db::DBSELECTAREA(4);
+  EXPECT_FALSE(NYIT(0, "atorzs"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string& t = boxes->shown[0].text;
+  EXPECT_EQ(t.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható!;" + dir.path() + "atorzs.dbf: sérült tábla: a(z) "
+                    "atorzs2.ntx index kulcsa a(z) NEV mezőt használja",
+                    0),
+            0u)
+      << t;
+  for (const char* told : {";A tábla nem nyílt meg", ";Teendő: tegye vissza a táblát a legutóbbi jó mentésből"})
+    EXPECT_NE(t.find(told), std::string::npos) << told << "\n" << t;
+  for (const char* never : {"EVAL", "unknown", "INXNYIT", "NYIT("}) EXPECT_EQ(t.find(never), std::string::npos) << t;
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing written";
+}
