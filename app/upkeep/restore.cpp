@@ -226,7 +226,20 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
                           const std::string& kellTabla) {
   ToltesEredmeny r;
   std::string error;
-  const auto listing = sys::archiveListing(archive, &error);
+  int refused = 0;
+  const auto listing = sys::archiveListing(archive, &error, &refused);
+  if (!listing && refused != 0) {
+    // An archive the system will not open for this user (no right to read it) may be whole:
+    // told by its cause, never as a damaged backup.
+    kerno::FileFailure f = kerno::fileFailure("A mentés nem olvasható", archive, refused, kAdatokMaradtak,
+                                              kToltesUjra, kerno::FileFailure::Read);
+    if (sys::isRefused(refused))
+      f.todo = "adja meg ennek a felhasználónak a mentés olvasási jogát (vagy másolja a mentést olyan helyre, ahol "
+               "olvashatja), majd";
+    r.eredmeny = Toltes::Sikertelen;
+    r.szoveg = kerno::failureForUser(f);
+    return r;
+  }
   if (!listing) {
     r.eredmeny = Toltes::Hibas;
     r.szoveg = error;

@@ -640,7 +640,7 @@ TEST_F(Bank, AReturnTheDiskWillNotReadIsToldAsAFailedReadWithNothingTakenOver) {
       EXPECT_GT(testfault::ReadFault::seen(), 0);
       fault.reset();
       EXPECT_EQ(told.rfind("A visszaállomány nem olvasható: " + file + ": ", 0), 0u) << told;
-      EXPECT_NE(told.find("A visszaigazolás nem került átvételre; az adatokon nem változott semmi.;Teendő: "),
+      EXPECT_NE(told.find("A visszaigazolás nem került átvételre, az adatokon nem változott semmi.;Teendő: "),
                 std::string::npos)
           << told;
       EXPECT_EQ(told.find("Ez nem"), std::string::npos) << told;

@@ -416,6 +416,57 @@ TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
   }
 }
 
+// A backup the system will not open for this user (no right to read it, a folder under its
+// name) says nothing of its contents: told by its cause with the way to read it, never as a
+// damaged backup to be replaced by another.
+TEST_F(Upkeep, AnArchiveThatWillNotOpenIsToldByItsCauseNotAsDamaged) {
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1400");
+  ASSERT_TRUE(made.ok) << made.error;
+  ASSERT_EQ(::chmod(made.archive.c_str(), 0600), 0);
+  std::filesystem::create_directory(ment() + "DorvanW_20240101_1500.ZIP");
+  const auto before = d.files();
+  // What the clerk is told of the restore of archive, as a line "<result>|<text>".
+  auto toldOf = [](const std::string& archive) {
+    const auto t = upkeep::visszatolt(archive);
+    return std::to_string(static_cast<int>(t.eredmeny)) + "|" + upkeep::toltesHibaja(t);
+  };
+  // Another user than the archive's owner: a child with the rights of nobody.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const std::string told = toldOf(made.archive);
+    (void)!::write(pipeEnds[1], told.data(), told.size());
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string asNobody;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buf, sizeof buf)) > 0;) asNobody.append(buf, static_cast<std::size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string sikertelen = std::to_string(static_cast<int>(upkeep::Toltes::Sikertelen)) + "|";
+  const struct {
+    std::string told;
+    std::vector<std::string> says;
+  } cases[] = {
+      {asNobody, {sikertelen + "A mentés nem olvasható: ", "nincs jogosultság", "olvasási jogát"}},
+      {toldOf(ment() + "DorvanW_20240101_1500.ZIP"), {sikertelen + "A mentés nem olvasható: ", "mappa áll"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    for (const std::string& s : c.says) EXPECT_NE(c.told.find(s), std::string::npos) << s;
+    for (const char* never : {"Hibás", "ép mentést", "sérült"}) EXPECT_EQ(c.told.find(never), std::string::npos) << never;
+    EXPECT_NE(c.told.find(kDataStand), std::string::npos);
+  }
+  EXPECT_TRUE(d.files() == before);
+  EXPECT_FALSE(stagingLeft());
+}
+
 TEST_F(Upkeep, RestoreRefusesArchivesNamingOtherPlacesAndLeavesTheData) {
   const std::string good = readAll(d.data() + "paramet.dbf");
   changeTheData();
