@@ -199,6 +199,8 @@ bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const 
            DbfellReport* report) {
   const std::string dir = directory ? *directory : platform::pub<std::string>("pub_ut");
   const bool existed = platform::sys::FILE(dir + table + ".dbf");
+  // A folder under the table's name is neither a table gone missing nor one to make there.
+  if (!existed) kerno::endAtFolderInTablesPlace(dir + table);
   // Nothing is made or rebuilt over a table that was lost or damaged: told with the restore.
   if (const std::string fault = existed ? strangeFieldFault(table, dir + table, fields) : goneTableFault(table, dir, fields);
       !fault.empty())

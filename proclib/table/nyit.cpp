@@ -1,6 +1,9 @@
 #include "proclib/table/nyit.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,8 +85,20 @@ void failedOpen(const std::string& text, const FileFailure& failure) {
 }
 
 // A file that is not there, as an open fails at it.
+// What stands under a file's name that FILE() does not count as a file: a folder is told as
+// the folder in the file's place (under the name it has), else the file is missing.
 FileFailure missingFile(const std::string& file) {
+  const std::string found = platform::path::resolve(file);
+  struct stat st;
+  if (::lstat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return fileFailure({}, found, platform::osCodeFromErrno(EISDIR), {}, {}, FileFailure::Open);
   return fileFailure({}, file, platform::os::FileNotFound, {}, {}, FileFailure::Open);
+}
+bool folderInPlace(const FileFailure& f) { return platform::sys::isAFolder(f.osCode); }
+// The open's own line for a file it did not find: a folder in its place is a file that does
+// not open, never one that is missing.
+std::string notFoundLine(const FileFailure& f, const std::string& file, const std::string& missingLine) {
+  return folderInPlace(f) ? file + " fájl nem nyitható!" : missingLine;
 }
 
 thread_local std::string t_work;
@@ -163,9 +178,9 @@ bool openWithIndexes(const std::string& file, const std::string& indexList, bool
 bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
   FileFailure f = missingFile(indexPath + ".ntx");
   f.work = "A tábla nem nyílt meg, a feladat nem indult el; az adatokon nem változott semmi.";
-  f.todo = "építse újra az indexeket az Adatbázis / Újraindexelés menüponttal, majd";
+  if (!folderInPlace(f)) f.todo = "építse újra az indexeket az Adatbázis / Újraindexelés menüponttal, majd";
   f.again = "indítsa újra a feladatot";
-  failedOpen(indexPath + " index fájl nincs meg!;" + failureForUser(f), f);
+  failedOpen(notFoundLine(f, indexPath + " index", indexPath + " index fájl nincs meg!") + ";" + failureForUser(f), f);
   closeAllSelectFirst(tableOpen);
   return false;
 }
@@ -175,11 +190,11 @@ bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
 [[noreturn]] void missingTable(const std::string& tablePath) {
   FileFailure f = missingFile(platform::path::forCreate(tablePath + ".dbf"));
   f.work = "A program kilép; az adatokon nem változott semmi.";
-  f.todo = "tegye vissza a táblát a helyére (vagy töltse vissza a legutóbbi mentést), majd";
+  if (!folderInPlace(f)) f.todo = "tegye vissza a táblát a helyére (vagy töltse vissza a legutóbbi mentést), majd";
   f.again = "indítsa újra a programot";
-  HIBAUZ(tablePath + " adatállomány nem található!;" + failureForUser(f));
-  endProgram(tablePath + " adatállomány nem található!\r" + platform::callStack("\r") + "\r" +
-             platform::sys::currentDirectory());
+  const std::string line = notFoundLine(f, tablePath + ".DBF", tablePath + " adatállomány nem található!");
+  HIBAUZ(line + ";" + failureForUser(f));
+  endProgram(line + "\r" + platform::callStack("\r") + "\r" + platform::sys::currentDirectory());
 }
 
 // Opens the catalogue in the selected area, shared and read-only under the alias "ntx",
@@ -206,6 +221,11 @@ void openCatalogue(const std::string& cat) {
 }
 
 }  // namespace
+
+void endAtFolderInTablesPlace(const std::string& tablePath) {
+  if (folderInPlace(missingFile(platform::path::forCreate(tablePath + ".dbf"))))
+    missingTable(detail::upperNamePart(tablePath));
+}
 
 std::string tableDirectory(const std::string& table) {
   std::string n = UPPER(ALLTRIM(table));
@@ -291,8 +311,8 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
   if (!platform::path::isPlainName(name) || !platform::sys::FILE(tablePath + ".DBF")) {
     releaseCatalogue();
     if (t_quiet) {
-      *t_quiet = tablePath + " adatállomány nem található!";
       *t_quietFailure = missingFile(tablePath + ".DBF");
+      *t_quiet = notFoundLine(**t_quietFailure, tablePath + ".DBF", tablePath + " adatállomány nem található!");
       db::DBSELECTAREA(callerArea);
       return std::nullopt;
     }
@@ -410,7 +430,9 @@ bool openWithIndexes(const std::string& file, const std::string& indexList, bool
   platform::path::KeptListings listings;
   const std::string path = detail::upperNamePart(file);
   if (!found && !platform::sys::FILE(path + ".DBF")) {
-    failedOpen(path + ".DBF fájl nincs meg!", missingFile(path + ".DBF"));
+    const FileFailure f = missingFile(path + ".DBF");
+    failedOpen(folderInPlace(f) ? notFoundLine(f, path + ".DBF", {}) + ";" + failureForUser(f) : path + ".DBF fájl nincs meg!",
+               f);
     closeAllSelectFirst();
     return false;
   }

@@ -87,6 +87,11 @@ class TaskRuns {
 // more than the closed areas.
 std::function<void()>& taskEndedByOpen();
 
+// A table whose file is not found because a folder stands under its name: told as the
+// folder in the file's place (the open's line, then the describer's), and the program ends;
+// returns when no folder stands there.
+void endAtFolderInTablesPlace(const std::string& tablePath);
+
 class QuietOpen {
  public:
   QuietOpen();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "app/shell/startup.h"
 #include "platform/core/memvar.h"
@@ -349,6 +350,48 @@ TEST_F(DamagedTables, ADamagedTableNoBackupBringsBackIsSetAsideAndMadeAnew) {
     EXPECT_TRUE(fileBytes(c.folder + c.table + "_serult1.dbf") == damaged) << "kept as it was";
     EXPECT_NO_THROW(db::DbfFile::open(dbf)) << "made anew";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder standing where a table's file should be is told at the start as what it is,
+// whether the table stood there (its indexes beside it) or not: neither a table gone
+// missing, nor a refused permission, nor a restore that could not put a file there; nothing
+// is made in its place.
+TEST_F(DamagedTables, AFolderInATablesPlaceIsToldAsAFolder) {
+  const std::string dbf = data() + "atorzs.dbf";
+  const std::string saved = fileBytes(dbf);
+  for (const bool indexes : {true, false}) {
+    SCOPED_TRACE(indexes ? "its indexes beside it" : "nothing beside it");
+    std::filesystem::remove(dbf);
+    std::filesystem::create_directory(dbf);
+    std::map<std::string, std::string> kept;
+    if (!indexes)
+      for (const auto& e : std::filesystem::directory_iterator(data()))
+        if (e.path().filename().string().rfind("atorzs", 0) == 0 && e.path().extension() == ".ntx") {
+          kept[e.path().string()] = fileBytes(e.path().string());
+          std::filesystem::remove(e.path());
+        }
+    bool went = false;
+    const auto shown = startQuitting(&went);
+    EXPECT_FALSE(went);
+    EXPECT_FALSE(offer(shown)) << offer(shown)->text;
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string& t = shown.front().text;
+    EXPECT_EQ(t.rfind(data() + "ATORZS.DBF fájl nem nyitható!;" + dbf + ": a fájl helyén egy mappa áll", 0), 0u) << t;
+    EXPECT_NE(t.find(";Teendő: a mappa áthelyezése"), std::string::npos) << t;
+    for (const char* never : {"hiányzik", "nem található", "nincs jogosultság"}) EXPECT_EQ(t.find(never), std::string::npos) << t;
+    EXPECT_EQ(apptest::notForTheClerkIn(t), "") << t;
+    EXPECT_TRUE(std::filesystem::is_directory(dbf)) << "nothing made in its place";
+    std::filesystem::remove(dbf);
+    writeBytes(dbf, saved);
+    for (const auto& [file, bytes] : kept) writeBytes(file, bytes);
+  }
+  bool went = false;
+  (void)startQuitting(&went);
+  EXPECT_TRUE(went);
 }
 
 }  // namespace

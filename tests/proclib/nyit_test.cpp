@@ -481,3 +481,40 @@ TEST_F(NyitTest, AKeyNamingAFieldTheTableLacksIsToldAsADamagedTable) {
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
   EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing written";
 }
+
+namespace {
+
+// A folder standing where the table's file or an index file should be is told as what it
+// is: the open's line for a file that does not open, then the file and the folder in its
+// place, never a file gone missing nor a refused permission.
+TEST_F(NyitTest, AFolderInATablesOrAnIndexsPlaceIsToldAsAFolder) {
+  struct Case {
+    const char* file;
+    const char* line;
+    bool ends;
+  };
+  for (const Case& c : {Case{"atorzs.dbf", "ATORZS.DBF fájl nem nyitható!;", true},
+                        Case{"atorzs2.ntx", "ATORZS2 index fájl nem nyitható!;", false}}) {
+    SCOPED_TRACE(c.file);
+    threeIndexes();
+    const std::string saved = dir.read(c.file);
+    std::filesystem::remove(dir / c.file);
+    std::filesystem::create_directory(dir / c.file);
+    boxes->shown.clear();
+    if (c.ends) EXPECT_THROW(NYIT(0, "atorzs"), kerno::ProgramEnd);
+    else EXPECT_FALSE(NYIT(0, "atorzs"));
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    const std::string& t = boxes->shown[0].text;
+    EXPECT_EQ(t.rfind(dir.path() + c.line + dir.path() + c.file + ": a fájl helyén egy mappa áll", 0), 0u) << t;
+    EXPECT_NE(t.find(";Teendő: a mappa áthelyezése"), std::string::npos) << t;
+    for (const char* never : {"nem található", "nincs meg", "nincs jogosultság"})
+      EXPECT_EQ(t.find(never), std::string::npos) << t;
+    EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+    std::filesystem::remove(dir / c.file);
+    dir.write(c.file, saved);
+    std::filesystem::remove(catDir() + "ntx.dbf");
+    std::filesystem::remove(catDir() + "ntx.ntx");
+  }
+}
+
+}  // namespace
