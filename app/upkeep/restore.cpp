@@ -1,5 +1,6 @@
 #include "app/upkeep/restore.h"
 
+#include <optional>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -685,6 +686,32 @@ bool felreteszUjra(const std::string& table, const std::string& fault, const std
   return true;
 }
 
+// What the clerk is told of a table that no backup brings back (the event log, the saved
+// lists' tables), found damaged or missing: what the table is, what of it is lost, and what
+// to do; nullopt for any other table.
+struct NemMentett {
+  std::string mi, teendo;
+};
+std::optional<NemMentett> nemMentett(const std::string& table, bool hianyzik) {
+  const std::string stem = path::stem(table);
+  if (path::equalsNoCase(stem, "esemeny"))
+    return NemMentett{"Ez a tábla az eseménynapló: a könyvelés adatai rendben vannak, a visszatöltés pedig nem hozza "
+                      "vissza (a mentések nem tartalmazzák). " +
+                          std::string(hianyzik ? "Az eddigi bejegyzései elvesztek."
+                                               : "Az eddigi bejegyzései a félretett fájlban maradnak."),
+                      hianyzik ? "nincs; ha a táblát valaki áthelyezte vagy átnevezte, a régi bejegyzések abban a "
+                                 "fájlban vannak, amely az Adatbázis tallózás menüpontban megnyitható."
+                               : "nincs; ha a régi bejegyzésekre szükség lesz, a félretett fájl az Adatbázis tallózás "
+                                 "menüpontban megnyitható."};
+  const std::string listak = path::withSlash(path::resolve(pubSzoveg("pub_listaut")));
+  if (!pubSzoveg("pub_listaut").empty() && listak != path::withSlash(path::resolve(pubSzoveg("pub_ut"))) &&
+      path::withSlash(path::resolve(path::dirPart(table + ".dbf"))) == listak)
+    return NemMentett{"Ez a tábla a mentett listáké: a könyvelés adatai rendben vannak, a mentések pedig nem "
+                      "tartalmazzák, így visszatöltéssel sem jönne vissza. A korábban mentett listák elvesztek.",
+                      "a szükséges listákat készítse el újra a menüből."};
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool gulardKapcsoltCegTabla() {
@@ -707,20 +734,7 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
   // No backup brings back the event log nor the saved lists (the lists' folder is not backed
   // up), nor this data directory's copies of GULARD's shared tables while GULARD's own are
   // linked (they are not read then): a restore would only throw away the work since it.
-  if (path::equalsNoCase(stem, "esemeny") &&
-      felreteszUjra(table, fault,
-                    "Ez a tábla az eseménynapló: a könyvelés adatai rendben vannak, a visszatöltés pedig nem hozza "
-                    "vissza (a mentések nem tartalmazzák). Az eddigi bejegyzései a félretett fájlban maradnak.",
-                    "nincs; ha a régi bejegyzésekre szükség lesz, a félretett fájl az Adatbázis tallózás menüpontban megnyitható."))
-    return true;
-  const std::string listak = path::withSlash(path::resolve(pubSzoveg("pub_listaut")));
-  if (!pubSzoveg("pub_listaut").empty() && listak != path::withSlash(path::resolve(pubSzoveg("pub_ut"))) &&
-      path::withSlash(path::resolve(path::dirPart(table + ".dbf"))) == listak &&
-      felreteszUjra(table, fault,
-                    "Ez a tábla a mentett listáké: a könyvelés adatai rendben vannak, a mentések pedig nem "
-                    "tartalmazzák, így visszatöltéssel sem jönne vissza. A korábban mentett listák elvesztek.",
-                    "a szükséges listákat készítse el újra a menüből."))
-    return true;
+  if (const auto n = nemMentett(table, false); n && felreteszUjra(table, fault, n->mi, n->teendo)) return true;
   if (matchesAny(kGulardTablai, path::fileName(table) + ".dbf") && gulardKapcsoltCegTabla() &&
       felreteszUjra(table, fault,
                     "A program a GULARD-hoz kapcsolt adatokkal dolgozik: a menüket, étkezőcsoportokat és "
@@ -762,6 +776,14 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
   kerno::MYMSGBOX("Visszatöltés kész: " + archive);
   kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
   kerno::endProgram("Visszatöltés után a program újraindul", 0);
+}
+
+bool hianyzoUjraIndulaskor(const std::string& table, const std::string& fault) {
+  const auto n = nemMentett(table, true);
+  if (!n) return false;
+  kerno::MYMSGBOX(fault + "\r\r" + n->mi + " A program üresen újra elkészíti; a program indul.\r\rTeendő: " + n->teendo,
+                  std::string("Adatbázis ellenőrzés"));
+  return true;
 }
 
 // ---------------------------------------------------------------- layout

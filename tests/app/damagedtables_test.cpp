@@ -395,3 +395,49 @@ TEST_F(DamagedTables, AFolderInATablesPlaceIsToldAsAFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table no backup brings back (the event log, the saved lists' tables) removed while its
+// indexes or its memo file stand beside it is made anew, the clerk told what is lost and
+// what to do, as of a damaged one; with nothing beside it (as at a first start) it is made
+// anew without a word.
+TEST_F(DamagedTables, ARemovedTableNoBackupBringsBackIsMadeAnewWithANote) {
+  struct Case {
+    std::string folder, table;
+  };
+  for (const Case& c : {Case{data(), "esemeny"}, Case{t.path() + "lista/", "graftar"}, Case{t.path() + "lista/", "document"}})
+    for (const bool beside : {true, false}) {
+      SCOPED_TRACE(c.table + (beside ? ", its files beside it" : ", nothing beside it"));
+      const std::string dbf = c.folder + c.table + ".dbf";
+      ASSERT_TRUE(std::filesystem::exists(dbf));
+      std::filesystem::remove(dbf);
+      std::vector<std::string> others;
+      for (const auto& e : std::filesystem::directory_iterator(c.folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(c.table.substr(0, 7), 0) == 0) others.push_back(name);
+      }
+      if (beside) ASSERT_FALSE(others.empty()) << "an index or memo file of it stands";
+      else
+        for (const std::string& name : others) std::filesystem::remove(c.folder + name);
+      bool went = false;
+      const auto shown = startQuitting(&went);
+      EXPECT_TRUE(went) << (shown.empty() ? std::string() : shown.front().text);
+      EXPECT_FALSE(offer(shown)) << offer(shown)->text;
+      EXPECT_TRUE(std::filesystem::exists(dbf)) << "made anew";
+      if (!beside) {
+        EXPECT_TRUE(shown.empty()) << shown.front().text;
+        continue;
+      }
+      EXPECT_EQ(shown.size(), 1u);
+      if (shown.empty()) continue;
+      const std::string& text = shown.front().text;
+      EXPECT_EQ(shown.front().title, "Adatbázis ellenőrzés");
+      EXPECT_EQ(text.rfind(dbf + ": a tábla hiányzik, pedig ", 0), 0u) << text;
+      EXPECT_NE(text.find("újra elkészíti"), std::string::npos) << text;
+      EXPECT_NE(text.find("Teendő: "), std::string::npos) << text;
+      EXPECT_EQ(apptest::notForTheClerkIn(text), "") << text;
+    }
+}
+
+}  // namespace
