@@ -1,6 +1,8 @@
 #include "platform/sys/oscause.h"
 
+#include <cctype>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
@@ -89,6 +91,55 @@ bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
 bool isNotRegular(int osCode) { return osCode == os::NotRegularFile; }
 
 bool isAFolder(int osCode) { return osCode == kIsAFolder; }
+
+namespace {
+// A path component the program makes as a hidden work folder: "." then a kind of lower-case
+// letters and "-" (".visszatoltes-", ".dorvanw-archivum-"), then the six characters of its
+// fresh name.
+std::size_t workFolderEnd(const std::string& text, std::size_t at) {
+  if (at + 1 >= text.size() || text[at] != '.') return std::string::npos;
+  std::size_t i = at + 1;
+  std::size_t lastDash = std::string::npos;
+  while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || text[i] == '-' || text[i] == '_')) {
+    if (text[i] == '-') lastDash = i;
+    ++i;
+  }
+  if (lastDash == std::string::npos || lastDash == at + 1) return std::string::npos;
+  std::size_t j = lastDash + 1;
+  while (j < text.size() && std::isalnum(static_cast<unsigned char>(text[j]))) ++j;
+  if (j - lastDash - 1 != 6 || (j < text.size() && text[j] != '/')) return std::string::npos;
+  return j;
+}
+// The program's own files of a work folder: its list (and the list while written), its lock,
+// the old files' second names and the new ones' while they are written.
+bool ownWorkFile(const std::string& name) {
+  return name == "lista" || name == "lista.uj" || name == ".zar" || name == "uj" || name.rfind("regi-", 0) == 0 ||
+         name.ends_with(".uj");
+}
+}  // namespace
+
+std::string withoutWorkFolders(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = i > 0 && text[i - 1] == '/' ? workFolderEnd(text, i) : std::string::npos;
+    if (end == std::string::npos) {
+      out += text[i++];
+      continue;
+    }
+    // Past the folder's name and its "/": a name of its own goes with it.
+    std::size_t next = end < text.size() ? end + 1 : end;
+    std::size_t nameEnd = next;
+    while (nameEnd < text.size() && std::string_view(" :;,()\r\n\"'/").find(text[nameEnd]) == std::string_view::npos)
+      ++nameEnd;
+    std::string name = text.substr(next, nameEnd - next);
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (!name.empty() && ownWorkFile(name)) next += name.size();
+    i = next;
+  }
+  return out;
+}
 
 bool isRefused(int osCode) { return osCode == os::AccessDenied || osCode == kWriteProtected; }
 

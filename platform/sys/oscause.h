@@ -45,4 +45,11 @@ std::string failedWriteCause(const std::string& file, int osCode);
 // What the user does before trying again, to go on with "... indítsa újra ...".
 std::string failedWriteRemedy(int osCode);
 
+// text with every path into one of the program's own hidden work folders (a name
+// ".<kind>-XXXXXX", made and removed by the program, which the clerk never sees) told as the
+// clerk knows it: by the folder the work folder stands in, a file of the data it brings by
+// its own name there, the program's own bookkeeping files of it (its list, its lock, the old
+// files' second names) left out.
+std::string withoutWorkFolders(const std::string& text);
+
 }  // namespace platform::sys

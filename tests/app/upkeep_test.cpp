@@ -86,6 +86,9 @@ constexpr const char* kDataStand = "A visszatöltés nem változtatott az adatok
 void expectToldForTheClerk(const std::string& told) {
   EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
   EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+  // The restore's work folder and its files are the program's own: never named to the clerk.
+  for (const char* own : {".visszatoltes", "lista.uj", "/lista:", "csere", "munkamapp"})
+    EXPECT_EQ(told.find(own), std::string::npos) << own << " in: " << told;
 }
 
 // A table or index file that a restore never takes from an archive: the event log, and
@@ -1394,7 +1397,7 @@ TEST_F(Upkeep, ARestoreTheStartCanNeitherFinishNorUndoIsToldWithTheStepTheFileAn
   const std::string& told = start.uzenetek[0];
   EXPECT_EQ(told.rfind("A félbeszakadt visszatöltés nem fejezhető be és nem vonható vissza (", 0), 0u) << told;
   EXPECT_NE(told.find(platform::sys::failureCauseOfErrno(EIO)), std::string::npos) << told;
-  EXPECT_NE(told.find("a régi fájlok itt vannak: " + d.data() + work[0]), std::string::npos) << told;
+  EXPECT_NE(told.find("A régi fájlokat a program megőrizte."), std::string::npos) << told;
   EXPECT_NE(told.find(";Teendő: a lemez hibájának elhárítása után indítsa újra a programot"), std::string::npos) << told;
   expectToldForTheClerk(told);
   EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek,
@@ -1452,8 +1455,9 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
     t = upkeep::visszatolt(archive);
   }
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
-  EXPECT_NE(t.szoveg.find("munkamappában vannak, és a program következő indítása befejezi vagy visszavonja"),
+  EXPECT_NE(t.szoveg.find(d.data() + " mappában most régi és új fájlok vegyesen állnak. A régi fájlok megvannak"),
             std::string::npos) << t.szoveg;
+  EXPECT_NE(t.szoveg.find("a program következő indítása befejezi vagy visszavonja"), std::string::npos) << t.szoveg;
   expectToldForTheClerk(upkeep::toltesHibaja(t));
   ASSERT_TRUE(stagingLeft());
   const auto start = upkeep::felbeszakadtMunkak();
