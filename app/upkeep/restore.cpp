@@ -223,6 +223,31 @@ std::string toltesKizaras(bool kapcsolt) {
   return kapcsolt ? std::string(kNaploKizaras) + "|" + kGulardTablai : std::string(kNaploKizaras);
 }
 
+namespace {
+
+// Whether the archive's company table (its entry cegEntry, "" for none) links GULARD's data.
+bool mentesKapcsolt(const std::string& archive, const std::string& cegEntry) {
+  std::optional<std::string> cegBytes;
+  if (!cegEntry.empty()) cegBytes = sys::archiveEntryBytes(archive, cegEntry, 16u << 20);
+  return cegBytes && companyTableLinks(*cegBytes);
+}
+
+// Whether a restore of the archive can bring the table back: it holds the table's file, and
+// the restore takes it (the event log it never takes, GULARD's shared tables not when the
+// archive's data link GULARD's). A file that is no readable archive brings nothing back.
+bool hozzaVissza(const std::string& archive, const std::string& table) {
+  const auto listing = sys::archiveListing(archive);
+  if (!listing) return false;
+  const bool holds = std::any_of(listing->entries.begin(), listing->entries.end(), [&](const sys::ArchiveEntry& e) {
+    std::string s = e.name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return path::equalsNoCase(path::fileName(s), table + ".dbf");
+  });
+  return holds && !matchesAny(toltesKizaras(mentesKapcsolt(archive, companyEntry(*listing))), table + ".dbf");
+}
+
+}  // namespace
+
 ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress,
                           const std::string& kellTabla) {
   ToltesEredmeny r;
@@ -287,9 +312,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   // are GULARD's and this data directory's stay as they are; not linked, they are the
   // program's own, which the archive's persons, orders and fee rates name.
   const std::string cegEntry = companyEntry(*listing);
-  std::optional<std::string> cegBytes;
-  if (!cegEntry.empty()) cegBytes = sys::archiveEntryBytes(archive, cegEntry, 16u << 20);
-  r.gulardUtana = cegBytes && companyTableLinks(*cegBytes);
+  r.gulardUtana = mentesKapcsolt(archive, cegEntry);
   const std::string kizaras = toltesKizaras(r.gulardUtana);
   // A linked installation's backup stores its folders in full below the drive's root: it
   // comes back only into a data directory of the same path.
@@ -882,6 +905,16 @@ void TOLT::vizsgal() {
     folder.pop_back();
   }
   dirtmb = mentesLista(folder);
+  // The restore offered for one table: only the backups that bring it back (any other would
+  // be refused once picked).
+  if (!kellTabla.empty()) {
+    const std::string in = unit == "Be" ? pubSzoveg("pub_mentut") : unit + "\\";
+    std::erase_if(dirtmb.items(), [&](const Value& row) {
+      const std::string name = row.isArray() ? platform::ALLTRIM(row.items()[0].textOr()) : std::string();
+      return !name.empty() && !hozzaVissza(in + name, kellTabla);
+    });
+    if (dirtmb.items().empty()) dirtmb.items().push_back(Value::array({Value(""), Value("")}));
+  }
   obrowse->connectarray(dirtmb);
   obrowse->GoTop();
   obrowse->RefreshAll();

@@ -2332,3 +2332,35 @@ TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
     EXPECT_TRUE(r.sorok.empty()) << line;
   }
 }
+
+namespace {
+
+// The restore the start offers for one table lists only the backups that bring that table
+// back: an archive without it (or one that is no archive) is not offered, since its pick
+// would only be refused; without a table named, every backup is listed.
+TEST_F(Upkeep, TheRestoreOfferedForOneTableListsOnlyTheBackupsThatBringItBack) {
+  const auto full = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(full.ok) << full.error;
+  craftArchive(ment() + "DorvanW_20230101_1200.zip", {{"PARAMET.DBF", readAll(d.data() + "paramet.dbf")}});
+  std::ofstream(ment() + "DorvanW_20220101_1200.zip") << "ez nem archívum";
+  struct Case {
+    const char* table;
+    std::vector<std::string> listed;
+  };
+  const std::string fullName = platform::path::fileName(full.archive);
+  for (const Case& c : {Case{"atorzs", {fullName}}, Case{"paramet", {fullName, "DorvanW_20230101_1200.zip"}},
+                        Case{"", {fullName, "DorvanW_20230101_1200.zip", "DorvanW_20220101_1200.zip"}}}) {
+    SCOPED_TRACE(c.table);
+    auto dlg = std::make_shared<upkeep::TOLT>(gui::AppDesktop(), gui::AppDesktop());
+    dlg->kellTabla = c.table;
+    dlg->create();
+    dlg->vizsgal();
+    std::vector<std::string> listed;
+    for (const Value& row : dlg->dirtmb.items())
+      if (const std::string name = row.items()[0].textOr(); !name.empty()) listed.push_back(name);
+    EXPECT_EQ(listed, c.listed);
+    dlg->Destroy();
+  }
+}
+
+}  // namespace
