@@ -196,7 +196,7 @@ std::string strangeFieldFault(const std::string& table, const std::string& path,
   if (cause.empty()) return {};
   return db::existingPath(path, ".dbf") + ": sérült tábla: " + cause +
          " (a program egyik változatának sem volt ilyen mezője). A program nem alakítja át, mert az átalakítás "
-         "kiürítené a mező oszlopát, és nem is ír bele; az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
+         "kiürítené a mező oszlopát, és nem is ír bele. Az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
          "a legutóbbi mentést, majd indítsa újra a programot!";
 }
 

@@ -704,7 +704,7 @@ bool felreteszUjra(const std::string& table, const std::string& fault, const std
   const std::string aside = kerno::setTableAside(table);
   if (aside.empty()) return false;
   kerno::MYMSGBOX(fault.substr(0, fault.find("\r\r")) + "\r\r" + mi + " A program félretette " + aside +
-                      " néven, és újra elkészíti; a program indul.\r\rTeendő: " + teendo,
+                      " néven, és újra elkészíti, a program indul.\r\rTeendő: " + teendo,
                   std::string("Adatbázis ellenőrzés"));
   return true;
 }
@@ -722,9 +722,9 @@ std::optional<NemMentett> nemMentett(const std::string& table, bool hianyzik) {
                       "vissza (a mentések nem tartalmazzák). " +
                           std::string(hianyzik ? "Az eddigi bejegyzései elvesztek."
                                                : "Az eddigi bejegyzései a félretett fájlban maradnak."),
-                      hianyzik ? "nincs; ha a táblát valaki áthelyezte vagy átnevezte, a régi bejegyzések abban a "
+                      hianyzik ? "nincs. Ha a táblát valaki áthelyezte vagy átnevezte, a régi bejegyzések abban a "
                                  "fájlban vannak, amely az Adatbázis tallózás menüpontban megnyitható."
-                               : "nincs; ha a régi bejegyzésekre szükség lesz, a félretett fájl az Adatbázis tallózás "
+                               : "nincs. Ha a régi bejegyzésekre szükség lesz, a félretett fájl az Adatbázis tallózás "
                                  "menüpontban megnyitható."};
   const std::string listak = path::withSlash(path::resolve(pubSzoveg("pub_listaut")));
   if (!pubSzoveg("pub_listaut").empty() && listak != path::withSlash(path::resolve(pubSzoveg("pub_ut"))) &&
@@ -763,7 +763,7 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
                     "A program a GULARD-hoz kapcsolt adatokkal dolgozik: a menüket, étkezőcsoportokat és "
                     "telephelyeket a GULARD adatkönyvtárából olvassa, ezt a táblát nem használja, és a mentés "
                     "sem hozza vissza.",
-                    "nincs; ha a GULARD kapcsolatot megszüntetik, a Cég adatainál ellenőrizze ezeket a törzseket."))
+                    "nincs. Ha a GULARD kapcsolatot megszüntetik, a Cég adatainál ellenőrizze ezeket a törzseket."))
     return true;
   // The tables the installation fills can be made anew from its data instead: the restore
   // brings back what was changed in them since.
@@ -804,7 +804,7 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
 bool hianyzoUjraIndulaskor(const std::string& table, const std::string& fault) {
   const auto n = nemMentett(table, true);
   if (!n) return false;
-  kerno::MYMSGBOX(fault + "\r\r" + n->mi + " A program üresen újra elkészíti; a program indul.\r\rTeendő: " + n->teendo,
+  kerno::MYMSGBOX(fault + "\r\r" + n->mi + " A program üresen újra elkészíti, a program indul.\r\rTeendő: " + n->teendo,
                   std::string("Adatbázis ellenőrzés"));
   return true;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/common/installdata.h"
@@ -658,6 +659,8 @@ TEST_F(Storage, ADamagedParameterTableIsToldBeforeAnythingReadsIt) {
       std::ofstream(dbf, std::ios::binary | std::ios::trunc) << c.bytes;
       recorder_->boxes.clear();
       std::vector<std::string> offered;
+      // The offer is the process's: a full start run before this test leaves its own in force.
+      const kerno::UnusableTableHandler before = std::exchange(kerno::unusableTableHandler(), nullptr);
       if (offer)
         kerno::unusableTableHandler() = [&offered](const std::string& table, const std::string& fault) {
           offered.push_back(table + "|" + fault);
@@ -672,7 +675,7 @@ TEST_F(Storage, ADamagedParameterTableIsToldBeforeAnythingReadsIt) {
       } catch (const std::exception& e) {
         ADD_FAILURE() << "not told as the start tells a damaged table: " << e.what();
       }
-      kerno::unusableTableHandler() = nullptr;
+      kerno::unusableTableHandler() = before;
       if (offer) {
         ASSERT_EQ(offered.size(), 1u) << told;
         EXPECT_EQ(offered[0].rfind(data() + "paramet|" + dbf + ": ", 0), 0u) << offered[0];
