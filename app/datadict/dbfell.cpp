@@ -151,19 +151,26 @@ bool madeAnewAlways(const std::string& table, const std::string& dir) {
          ((name == "menu" || name == "igenylo" || name == "telep") && upkeep::gulardKapcsoltCegTabla());
 }
 
-// A table missing where its index files, its memo file or the event log show it stood: the
-// fault naming it, "" when it may be made new.
-std::string goneTableFault(const std::string& table, const std::string& dir, const std::vector<FieldDef>& fields) {
-  if (stood == nullptr || stood->newDatabase || madeAnewAlways(table, dir)) return {};
+// What beside a missing table shows that it stood: its index files, or its memo file, in a
+// phrase ("" when nothing does, or a new database is being made).
+std::string signsBeside(const std::string& table, const std::string& dir, const std::vector<FieldDef>& fields) {
+  if (stood == nullptr || stood->newDatabase) return {};
   std::string standing;
   for (const std::string& index : stood->known.tablaIndexei(table))
     if (platform::sys::FILE(dir + index + ".ntx"))
       standing += (standing.empty() ? "" : ", ") + platform::path::fileName(db::existingPath(dir + index, ".ntx"));
-  std::string why;
-  if (!standing.empty()) why = "az indexei (" + standing + ") még ott vannak mellette";
+  if (!standing.empty()) return "az indexei (" + standing + ") még ott vannak mellette";
   const bool memo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'M'; });
-  if (why.empty() && memo && platform::sys::FILE(dir + table + ".dbt"))
-    why = "a megjegyzésfájlja (" + platform::path::fileName(db::existingPath(dir + table, ".dbt")) + ") még ott van mellette";
+  if (memo && platform::sys::FILE(dir + table + ".dbt"))
+    return "a megjegyzésfájlja (" + platform::path::fileName(db::existingPath(dir + table, ".dbt")) + ") még ott van mellette";
+  return {};
+}
+
+// A table missing where its index files, its memo file or the event log show it stood: the
+// fault naming it, "" when it may be made new.
+std::string goneTableFault(const std::string& table, const std::string& dir, const std::vector<FieldDef>& fields) {
+  if (stood == nullptr || stood->newDatabase || madeAnewAlways(table, dir)) return {};
+  std::string why = signsBeside(table, dir, fields);
   if (why.empty() && stood->inUse) why = "az eseménynapló szerint az adatbázissal már dolgoztak";
   if (why.empty()) return {};
   return platform::path::forCreate(dir + table + ".dbf") + ": a tábla hiányzik, pedig " + why +
@@ -189,7 +196,7 @@ std::string strangeFieldFault(const std::string& table, const std::string& path,
   if (cause.empty()) return {};
   return db::existingPath(path, ".dbf") + ": sérült tábla: " + cause +
          " (a program egyik változatának sem volt ilyen mezője). A program nem alakítja át, mert az átalakítás "
-         "kiürítené a mező oszlopát, és nem is ír bele; az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
+         "kiürítené a mező oszlopát, és nem is ír bele. Az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
          "a legutóbbi mentést, majd indítsa újra a programot!";
 }
 
@@ -199,6 +206,14 @@ bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const 
            DbfellReport* report) {
   const std::string dir = directory ? *directory : platform::pub<std::string>("pub_ut");
   const bool existed = platform::sys::FILE(dir + table + ".dbf");
+  // A folder under the table's name is neither a table gone missing nor one to make there.
+  if (!existed) kerno::endAtFolderInTablesPlace(dir + table);
+  // One that no backup brings back is made anew, but where it stood the clerk learns what is
+  // lost.
+  if (!existed && madeAnewAlways(table, dir))
+    if (const std::string why = signsBeside(table, dir, fields); !why.empty())
+      (void)upkeep::hianyzoUjraIndulaskor(dir + table, platform::path::forCreate(dir + table + ".dbf") +
+                                                           ": a tábla hiányzik, pedig " + why + ".");
   // Nothing is made or rebuilt over a table that was lost or damaged: told with the restore.
   if (const std::string fault = existed ? strangeFieldFault(table, dir + table, fields) : goneTableFault(table, dir, fields);
       !fault.empty())

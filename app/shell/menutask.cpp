@@ -15,6 +15,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
 
 namespace dorvanw::shell {
 
@@ -109,6 +110,12 @@ const std::vector<std::string>& menuTasks() {
 
 void registerMenuTaskProcedures() {
   for (const std::string& t : menuTasks()) platform::allowMenuTask(t);
+  // A task an open ended (its box said the task did not start) leaves its bracket closed,
+  // unless its own end already closed it while the task unwound.
+  kerno::taskEndedByOpen() = [] {
+    const auto free = platform::memvarGet("kilephet");
+    if (!free || !free->isLogical() || !free->logical()) MENUIR();
+  };
   platform::registerFunction("MENUTILT", 0, 1, 'L', false,
                              [](const platform::Args& a) { return Value(MENUTILT(a[0].logicalOr(true))); });
   platform::registerFunction("MENUIR", 0, 0, 'U', false, [](const platform::Args&) {

@@ -347,11 +347,6 @@ void startUp(const std::string& baseDirIn) {
   if (const std::string msg = newerDataVersionMessage(dirs.dbf); !msg.empty()) throw StartupError(msg);
 
   APPSYS2();
-  // The edition is read from the parameters before the table check: a damaged parameter
-  // table is told there as the check tells any other, with the restore offered.
-  if (const std::string paramet = dirs.dbf + "paramet"; platform::sys::FILE(paramet + ".dbf"))
-    if (const std::string fault = kerno::unusableTableFault(paramet, false); !fault.empty())
-      kerno::tellUnusableTable(paramet, fault);
   platform::setPub("p_valtozat", Value(readEdition(dirs.dbf)));
   for (const std::string& n : checkTables().notices)
     kerno::MYMSGBOX(n, std::nullopt, {}, std::nullopt, kerno::icon::Information);

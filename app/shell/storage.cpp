@@ -46,6 +46,7 @@
 #include "proclib/table/otherwait.h"
 #include "proclib/table/progend.h"
 #include "classlib/appsvc/waithundredths.h"
+#include "proclib/table/strupd.h"
 
 namespace dorvanw::shell {
 
@@ -58,6 +59,10 @@ std::string readEdition(const std::string& dataDir) {
   // check that follows, holds an empty code, and the first session runs as every later one.
   const std::string file = db::existingPath(dataDir + "paramet", ".dbf");
   if (!platform::sys::FILE(file)) return std::string(5, ' ');
+  // Read before the table check: a damaged parameter table is told here as the check tells
+  // any other, through the start's offer (the restore), never read as it stands.
+  if (const std::string fault = kerno::unusableTableFault(dataDir + "paramet", false); !fault.empty())
+    kerno::tellUnusableTable(dataDir + "paramet", fault);
   std::unique_ptr<db::DbfFile> dbf = db::DbfFile::open(file);
   int pos = -1;
   for (std::size_t i = 0; i < dbf->fields().size(); ++i) {

@@ -108,7 +108,9 @@ DataDirectories startDirectories(const std::string& baseDir);
 std::string newerDataVersionMessage(const std::string& dataDir);
 
 // The edition code of the parameter table of dataDir; five blanks, the standard edition,
-// when the table does not exist yet or has no record.
+// when the table does not exist yet or has no record. A parameter table that may not be used
+// as it stands (a header contradicting its file, another code page) is told first as the
+// table check tells any other (kerno::tellUnusableTable: the start's offer, then the end).
 std::string readEdition(const std::string& dataDir);
 
 // What one run of the storage steps did.

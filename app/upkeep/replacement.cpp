@@ -63,8 +63,8 @@ std::string uzenet(const kerno::Lezaras& z) {
       std::string step = f.step;
       if (!step.empty() && step[0] >= 'A' && step[0] <= 'Z') step[0] = static_cast<char>(step[0] - 'A' + 'a');
       f.step = a + " nem fejezhető be és nem vonható vissza" + (step.empty() ? std::string() : " (" + step + ")");
-      f.work = "Az adatkönyvtárban régi és új fájlok vegyesen lehetnek, ezért a program addig nem indul el; a régi "
-               "fájlok itt vannak: " + z.mappa + ".";
+      f.work = "Az adatkönyvtárban régi és új fájlok vegyesen lehetnek, ezért a program addig nem indul el. A régi "
+               "fájlokat a program megőrizte.";
       f.again = "indítsa újra a programot (az indítás ismét megpróbálja befejezni vagy visszavonni)";
       return kerno::failureForUser(f);
     }

@@ -1,5 +1,6 @@
 #include "app/upkeep/restore.h"
 
+#include <optional>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -222,11 +223,49 @@ std::string toltesKizaras(bool kapcsolt) {
   return kapcsolt ? std::string(kNaploKizaras) + "|" + kGulardTablai : std::string(kNaploKizaras);
 }
 
+namespace {
+
+// Whether the archive's company table (its entry cegEntry, "" for none) links GULARD's data.
+bool mentesKapcsolt(const std::string& archive, const std::string& cegEntry) {
+  std::optional<std::string> cegBytes;
+  if (!cegEntry.empty()) cegBytes = sys::archiveEntryBytes(archive, cegEntry, 16u << 20);
+  return cegBytes && companyTableLinks(*cegBytes);
+}
+
+// Whether a restore of the archive can bring the table back: it holds the table's file, and
+// the restore takes it (the event log it never takes, GULARD's shared tables not when the
+// archive's data link GULARD's). A file that is no readable archive brings nothing back.
+bool hozzaVissza(const std::string& archive, const std::string& table) {
+  const auto listing = sys::archiveListing(archive);
+  if (!listing) return false;
+  const bool holds = std::any_of(listing->entries.begin(), listing->entries.end(), [&](const sys::ArchiveEntry& e) {
+    std::string s = e.name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return path::equalsNoCase(path::fileName(s), table + ".dbf");
+  });
+  return holds && !matchesAny(toltesKizaras(mentesKapcsolt(archive, companyEntry(*listing))), table + ".dbf");
+}
+
+}  // namespace
+
 ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback& progress,
                           const std::string& kellTabla) {
   ToltesEredmeny r;
   std::string error;
-  const auto listing = sys::archiveListing(archive, &error);
+  int refused = 0;
+  const auto listing = sys::archiveListing(archive, &error, &refused);
+  if (!listing && refused != 0) {
+    // An archive the system will not open for this user (no right to read it) may be whole:
+    // told by its cause, never as a damaged backup.
+    kerno::FileFailure f = kerno::fileFailure("A mentés nem olvasható", archive, refused, kAdatokMaradtak,
+                                              kToltesUjra, kerno::FileFailure::Read);
+    if (sys::isRefused(refused))
+      f.todo = "adja meg ennek a felhasználónak a mentés olvasási jogát (vagy másolja a mentést olyan helyre, ahol "
+               "olvashatja), majd";
+    r.eredmeny = Toltes::Sikertelen;
+    r.szoveg = kerno::failureForUser(f);
+    return r;
+  }
   if (!listing) {
     r.eredmeny = Toltes::Hibas;
     r.szoveg = error;
@@ -273,9 +312,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   // are GULARD's and this data directory's stay as they are; not linked, they are the
   // program's own, which the archive's persons, orders and fee rates name.
   const std::string cegEntry = companyEntry(*listing);
-  std::optional<std::string> cegBytes;
-  if (!cegEntry.empty()) cegBytes = sys::archiveEntryBytes(archive, cegEntry, 16u << 20);
-  r.gulardUtana = cegBytes && companyTableLinks(*cegBytes);
+  r.gulardUtana = mentesKapcsolt(archive, cegEntry);
   const std::string kizaras = toltesKizaras(r.gulardUtana);
   // A linked installation's backup stores its folders in full below the drive's root: it
   // comes back only into a data directory of the same path.
@@ -667,9 +704,35 @@ bool felreteszUjra(const std::string& table, const std::string& fault, const std
   const std::string aside = kerno::setTableAside(table);
   if (aside.empty()) return false;
   kerno::MYMSGBOX(fault.substr(0, fault.find("\r\r")) + "\r\r" + mi + " A program félretette " + aside +
-                      " néven, és újra elkészíti; a program indul.\r\rTeendő: " + teendo,
+                      " néven, és újra elkészíti, a program indul.\r\rTeendő: " + teendo,
                   std::string("Adatbázis ellenőrzés"));
   return true;
+}
+
+// What the clerk is told of a table that no backup brings back (the event log, the saved
+// lists' tables), found damaged or missing: what the table is, what of it is lost, and what
+// to do; nullopt for any other table.
+struct NemMentett {
+  std::string mi, teendo;
+};
+std::optional<NemMentett> nemMentett(const std::string& table, bool hianyzik) {
+  const std::string stem = path::stem(table);
+  if (path::equalsNoCase(stem, "esemeny"))
+    return NemMentett{"Ez a tábla az eseménynapló: a könyvelés adatai rendben vannak, a visszatöltés pedig nem hozza "
+                      "vissza (a mentések nem tartalmazzák). " +
+                          std::string(hianyzik ? "Az eddigi bejegyzései elvesztek."
+                                               : "Az eddigi bejegyzései a félretett fájlban maradnak."),
+                      hianyzik ? "nincs. Ha a táblát valaki áthelyezte vagy átnevezte, a régi bejegyzések abban a "
+                                 "fájlban vannak, amely az Adatbázis tallózás menüpontban megnyitható."
+                               : "nincs. Ha a régi bejegyzésekre szükség lesz, a félretett fájl az Adatbázis tallózás "
+                                 "menüpontban megnyitható."};
+  const std::string listak = path::withSlash(path::resolve(pubSzoveg("pub_listaut")));
+  if (!pubSzoveg("pub_listaut").empty() && listak != path::withSlash(path::resolve(pubSzoveg("pub_ut"))) &&
+      path::withSlash(path::resolve(path::dirPart(table + ".dbf"))) == listak)
+    return NemMentett{"Ez a tábla a mentett listáké: a könyvelés adatai rendben vannak, a mentések pedig nem "
+                      "tartalmazzák, így visszatöltéssel sem jönne vissza. A korábban mentett listák elvesztek.",
+                      "a szükséges listákat készítse el újra a menüből."};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -694,26 +757,13 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
   // No backup brings back the event log nor the saved lists (the lists' folder is not backed
   // up), nor this data directory's copies of GULARD's shared tables while GULARD's own are
   // linked (they are not read then): a restore would only throw away the work since it.
-  if (path::equalsNoCase(stem, "esemeny") &&
-      felreteszUjra(table, fault,
-                    "Ez a tábla az eseménynapló: a könyvelés adatai rendben vannak, a visszatöltés pedig nem hozza "
-                    "vissza (a mentések nem tartalmazzák). Az eddigi bejegyzései a félretett fájlban maradnak.",
-                    "nincs; ha a régi bejegyzésekre szükség lesz, a félretett fájl az Adatbázis tallózás menüpontban megnyitható."))
-    return true;
-  const std::string listak = path::withSlash(path::resolve(pubSzoveg("pub_listaut")));
-  if (!pubSzoveg("pub_listaut").empty() && listak != path::withSlash(path::resolve(pubSzoveg("pub_ut"))) &&
-      path::withSlash(path::resolve(path::dirPart(table + ".dbf"))) == listak &&
-      felreteszUjra(table, fault,
-                    "Ez a tábla a mentett listáké: a könyvelés adatai rendben vannak, a mentések pedig nem "
-                    "tartalmazzák, így visszatöltéssel sem jönne vissza. A korábban mentett listák elvesztek.",
-                    "a szükséges listákat készítse el újra a menüből."))
-    return true;
+  if (const auto n = nemMentett(table, false); n && felreteszUjra(table, fault, n->mi, n->teendo)) return true;
   if (matchesAny(kGulardTablai, path::fileName(table) + ".dbf") && gulardKapcsoltCegTabla() &&
       felreteszUjra(table, fault,
                     "A program a GULARD-hoz kapcsolt adatokkal dolgozik: a menüket, étkezőcsoportokat és "
                     "telephelyeket a GULARD adatkönyvtárából olvassa, ezt a táblát nem használja, és a mentés "
                     "sem hozza vissza.",
-                    "nincs; ha a GULARD kapcsolatot megszüntetik, a Cég adatainál ellenőrizze ezeket a törzseket."))
+                    "nincs. Ha a GULARD kapcsolatot megszüntetik, a Cég adatainál ellenőrizze ezeket a törzseket."))
     return true;
   // The tables the installation fills can be made anew from its data instead: the restore
   // brings back what was changed in them since.
@@ -749,6 +799,14 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
   kerno::MYMSGBOX("Visszatöltés kész: " + archive);
   kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
   kerno::endProgram("Visszatöltés után a program újraindul", 0);
+}
+
+bool hianyzoUjraIndulaskor(const std::string& table, const std::string& fault) {
+  const auto n = nemMentett(table, true);
+  if (!n) return false;
+  kerno::MYMSGBOX(fault + "\r\r" + n->mi + " A program üresen újra elkészíti, a program indul.\r\rTeendő: " + n->teendo,
+                  std::string("Adatbázis ellenőrzés"));
+  return true;
 }
 
 // ---------------------------------------------------------------- layout
@@ -847,6 +905,16 @@ void TOLT::vizsgal() {
     folder.pop_back();
   }
   dirtmb = mentesLista(folder);
+  // The restore offered for one table: only the backups that bring it back (any other would
+  // be refused once picked).
+  if (!kellTabla.empty()) {
+    const std::string in = unit == "Be" ? pubSzoveg("pub_mentut") : unit + "\\";
+    std::erase_if(dirtmb.items(), [&](const Value& row) {
+      const std::string name = row.isArray() ? platform::ALLTRIM(row.items()[0].textOr()) : std::string();
+      return !name.empty() && !hozzaVissza(in + name, kellTabla);
+    });
+    if (dirtmb.items().empty()) dirtmb.items().push_back(Value::array({Value(""), Value("")}));
+  }
   obrowse->connectarray(dirtmb);
   obrowse->GoTop();
   obrowse->RefreshAll();

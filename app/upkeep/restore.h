@@ -118,6 +118,11 @@ bool gulardKapcsoltCegTabla();
 // table and the giro reject codes, which the installation fills, are made anew so where
 // the clerk does not take the restore ("~Újra elkészíti").
 bool visszatoltesIndulaskor(const std::string& table, const std::string& fault);
+// At the start, a table no backup brings back (the event log, the saved lists' tables) found
+// missing where its index or memo files show it stood (fault: the file and what shows it, a
+// sentence): the clerk told what is lost and what to do, as of a damaged one set aside, and
+// true; false, nothing told, for any other table.
+bool hianyzoUjraIndulaskor(const std::string& table, const std::string& fault);
 
 class _TOLT : public vexa2::kvDialog {
   PLATFORM_CLASS();

@@ -218,7 +218,7 @@ const struct {
   int code;
 } kErrnoMap[] = {
     {ENOSYS, 1},       {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},   {EACCES, 5},
-    {EPERM, 5},        {EISDIR, 5},  {EBADF, 6},   {ENOMEM, 8},  {ENODEV, 15},  {ENXIO, 15},
+    {EPERM, 5},        {EBADF, 6},   {ENOMEM, 8},  {ENODEV, 15},  {ENXIO, 15},
     {EXDEV, 17},       {EROFS, 19},  {EIO, 31},    {EBUSY, 32},  {ETXTBSY, 32}, {EAGAIN, 33},
     {EDEADLK, 33},     {EEXIST, 80}, {EINVAL, 87}, {EPIPE, 109}, {ENOSPC, 112}, {EDQUOT, 112},
     {ENOTEMPTY, 145},  {ENAMETOOLONG, 206}, {ELOOP, os::NotRegularFile}, {ENOMEDIUM, 21},

@@ -337,8 +337,9 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
       f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
       // Looked for only when the open fails: a name with no regular file behind it (a link
-      // followed there) is told as missing, whatever the open met.
-      if (!fileExists(p)) {
+      // followed there) is told as missing, whatever the open met; a folder under the name
+      // is told as what stands there.
+      if (!fileExists(p) && err.error().osCode != osCodeFromErrno(EISDIR)) {
         ErrorObject e = makeError(gen::OpenError, p + ": file not found", p, os::FileNotFound, "DBUSEAREA");
         if (raiseOpenError(std::move(e))) continue;
         return false;

@@ -1,6 +1,8 @@
 #include "platform/sys/oscause.h"
 
+#include <cctype>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
@@ -18,6 +20,8 @@ constexpr int kNotReady = 21;
 constexpr int kDeviceFailure = 31;
 constexpr int kNotEmpty = 145;
 constexpr int kNameTooLong = 206;
+// A folder under a file's name keeps the system's own code: it is no refused permission.
+constexpr int kIsAFolder = 10000 + EISDIR;
 
 const struct {
   int code;
@@ -44,6 +48,7 @@ const struct {
     {os::DiskFull, "betelt a lemez, nincs rajta elég szabad hely"},
     {kNotEmpty, "a mappa nem üres"},
     {kNameTooLong, "túl hosszú a fájl neve"},
+    {kIsAFolder, "a fájl helyén egy mappa áll (a program ezen a néven fájlt vár)"},
     {os::NotRegularFile, "a fájl helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg"},
     {10000 + ENOPKG,
      "a rendszeren nincs /proc fájlrendszer, amely nélkül a program a közös mappában nem tart munkamappát (más felhasználó "
@@ -85,6 +90,57 @@ bool isDiskFull(int osCode) { return osCode == os::DiskFull; }
 
 bool isNotRegular(int osCode) { return osCode == os::NotRegularFile; }
 
+bool isAFolder(int osCode) { return osCode == kIsAFolder; }
+
+namespace {
+// A path component the program makes as a hidden work folder: "." then a kind of lower-case
+// letters and "-" (".visszatoltes-", ".dorvanw-archivum-"), then the six characters of its
+// fresh name.
+std::size_t workFolderEnd(const std::string& text, std::size_t at) {
+  if (at + 1 >= text.size() || text[at] != '.') return std::string::npos;
+  std::size_t i = at + 1;
+  std::size_t lastDash = std::string::npos;
+  while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || text[i] == '-' || text[i] == '_')) {
+    if (text[i] == '-') lastDash = i;
+    ++i;
+  }
+  if (lastDash == std::string::npos || lastDash == at + 1) return std::string::npos;
+  std::size_t j = lastDash + 1;
+  while (j < text.size() && std::isalnum(static_cast<unsigned char>(text[j]))) ++j;
+  if (j - lastDash - 1 != 6 || (j < text.size() && text[j] != '/')) return std::string::npos;
+  return j;
+}
+// The program's own files of a work folder: its list (and the list while written), its lock,
+// the old files' second names and the new ones' while they are written.
+bool ownWorkFile(const std::string& name) {
+  return name == "lista" || name == "lista.uj" || name == ".zar" || name == "uj" || name.rfind("regi-", 0) == 0 ||
+         name.ends_with(".uj");
+}
+}  // namespace
+
+std::string withoutWorkFolders(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = i > 0 && text[i - 1] == '/' ? workFolderEnd(text, i) : std::string::npos;
+    if (end == std::string::npos) {
+      out += text[i++];
+      continue;
+    }
+    // Past the folder's name and its "/": a name of its own goes with it.
+    std::size_t next = end < text.size() ? end + 1 : end;
+    std::size_t nameEnd = next;
+    while (nameEnd < text.size() && std::string_view(" :;,()\r\n\"'/").find(text[nameEnd]) == std::string_view::npos)
+      ++nameEnd;
+    std::string name = text.substr(next, nameEnd - next);
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (!name.empty() && ownWorkFile(name)) next += name.size();
+    i = next;
+  }
+  return out;
+}
+
 bool isRefused(int osCode) { return osCode == os::AccessDenied || osCode == kWriteProtected; }
 
 std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed) {
@@ -102,6 +158,7 @@ std::string failedWriteCause(const std::string& file, int osCode) {
     return m;
   }
   if (isRefused(osCode)) return "nincs írási jog (" + f + ")";
+  if (isAFolder(osCode)) return "a(z) " + f + " helyén egy mappa áll (a program ezen a néven fájlt vár)";
   if (isNotRegular(osCode)) return "a(z) " + f + " helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg";
   return "írási hiba (" + f + ")";
 }
@@ -114,6 +171,7 @@ std::string failedWriteRemedy(int osCode) {
   if (osCode == 10000 + ETIMEDOUT || osCode == 10000 + ENOTCONN || osCode == 10000 + ECONNABORTED)
     return "Amint a hálózati megosztás ismét elérhető,";
   if (isRefused(osCode)) return "Az írási jog megadása után";
+  if (isAFolder(osCode)) return "A mappa áthelyezése (vagy átnevezése) után, hogy a fájl a helyére kerülhessen,";
   if (isNotRegular(osCode)) return "A hivatkozás vagy különleges fájl eltávolítása után (a program ilyet nem készít)";
   return "A lemez hibájának elhárítása után";
 }

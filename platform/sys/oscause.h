@@ -27,6 +27,8 @@ bool isDiskFull(int osCode);
 // The code says that a link or a special file stands where a file of the program was
 // looked for (never followed, never opened).
 bool isNotRegular(int osCode);
+// The code says that a folder stands under the name of a file of the program.
+bool isAFolder(int osCode);
 // The code says that the file system refused the operation: no permission, a read-only or
 // immutable file, a write-protected medium.
 bool isRefused(int osCode);
@@ -42,5 +44,12 @@ std::string diskFullMessage(const std::string& folder, std::optional<std::uint64
 std::string failedWriteCause(const std::string& file, int osCode);
 // What the user does before trying again, to go on with "... indítsa újra ...".
 std::string failedWriteRemedy(int osCode);
+
+// text with every path into one of the program's own hidden work folders (a name
+// ".<kind>-XXXXXX", made and removed by the program, which the clerk never sees) told as the
+// clerk knows it: by the folder the work folder stands in, a file of the data it brings by
+// its own name there, the program's own bookkeeping files of it (its list, its lock, the old
+// files' second names) left out.
+std::string withoutWorkFolders(const std::string& text);
 
 }  // namespace platform::sys

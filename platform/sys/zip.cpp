@@ -102,10 +102,13 @@ int modeAndSync(const std::string& file, mode_t mode) {
 
 // An archive offered to be read: opened only when a regular file stands under its name
 // (a link, a FIFO or a device is refused before anything waits on it or reads it).
-zip_t* openOffered(const std::string& file, std::string* why) {
+// A file the system would not open (no right to read it, a folder in its place) sets
+// *osCode: it says nothing of the archive's contents.
+zip_t* openOffered(const std::string& file, std::string* why, int* osCode = nullptr) {
   int fd = -1;
   if (const int err = io::openExisting(file, O_RDONLY, fd)) {
     *why = failureCause(platform::osCodeFromErrno(err));
+    if (osCode) *osCode = platform::osCodeFromErrno(err);
     return nullptr;
   }
   int zerr = 0;
@@ -783,10 +786,14 @@ bool UNZIP::dounzip() {
 
 namespace {
 
-zip_t* openForReading(const std::string& archive, std::string* error) {
+zip_t* openForReading(const std::string& archive, std::string* error, int* osCode = nullptr) {
   std::string why;
-  zip_t* za = openOffered(path::resolve(archive), &why);
-  if (!za && error) *error = "Hibás archívum: " + archive + " (" + why + ")";
+  int code = 0;
+  zip_t* za = openOffered(path::resolve(archive), &why, &code);
+  if (osCode) *osCode = code;
+  // Only what the archive holds makes it faulty: a file the system would not open is told
+  // by that cause.
+  if (!za && error) *error = code != 0 ? archive + ": " + why : "Hibás archívum: " + archive + " (" + why + ")";
   return za;
 }
 
@@ -805,8 +812,8 @@ std::optional<std::vector<std::string>> archiveEntryNames(const std::string& arc
   return names;
 }
 
-std::optional<ArchiveListing> archiveListing(const std::string& archive, std::string* error) {
-  zip_t* za = openForReading(archive, error);
+std::optional<ArchiveListing> archiveListing(const std::string& archive, std::string* error, int* osCode) {
+  zip_t* za = openForReading(archive, error, osCode);
   if (!za) return std::nullopt;
   ArchiveListing out;
   const zip_int64_t count = zip_get_num_entries(za, 0);

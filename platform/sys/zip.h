@@ -107,7 +107,8 @@ std::optional<std::uint64_t> freeSpace(const std::string& folder);
 // or nullopt when the file is no readable ZIP archive (*error says why).
 std::optional<std::vector<std::string>> archiveEntryNames(const std::string& archive, std::string* error = nullptr);
 // An archive's entries as its directory gives them (names as stored, sizes, CRC-32 of the
-// bytes) and its comment; nullopt when the file is no readable ZIP archive.
+// bytes) and its comment; nullopt when the file is no readable ZIP archive, *osCode then the
+// system's cause when the file itself would not open (0 when its contents are at fault).
 struct ArchiveEntry {
   std::string name;
   std::uint64_t size = 0;
@@ -117,7 +118,8 @@ struct ArchiveListing {
   std::vector<ArchiveEntry> entries;
   std::string comment;
 };
-std::optional<ArchiveListing> archiveListing(const std::string& archive, std::string* error = nullptr);
+std::optional<ArchiveListing> archiveListing(const std::string& archive, std::string* error = nullptr,
+                                            int* osCode = nullptr);
 // The bytes of an archive's entry (named as stored, found case-insensitively), read whole
 // with its CRC checked; nullopt when there is none, it is longer than limit, or it cannot be
 // read (*error says why).

@@ -94,8 +94,8 @@ std::string fromBackup() {
 // The way out of a table the engine will not open: no reindex mends a header that
 // contradicts its file, a backup does.
 std::string damagedTableRemedy() {
-  return "A program ezt a táblát nem nyitja meg, hogy ne rontsa tovább; az újraindexelés ezt nem javítja.;"
-         "Teendő: " + fromBackup() + "; ami a mentés óta került bele, azt rögzítse újra.";
+  return "A program ezt a táblát nem nyitja meg, hogy ne rontsa tovább. Az újraindexelés ezt nem javítja.;"
+         "Teendő: " + fromBackup() + ". Ami a mentés óta került bele, azt rögzítse újra.";
 }
 
 // The program's word on the task a failure broke off, else the sentence given.
@@ -145,7 +145,7 @@ std::string damageMetText(const ErrorObject& e) {
     return "Sérült index: " + file + " (" +
            (emptiedIndex(e) ? kEmptiedIndex + std::string(": közben kiürült vagy megcsonkult") : kDamagedIndexTree) +
            ").;" +
-           brokenWorkOr("A tábla adatai nem sérültek; ami eddig elkészült, megmaradt.") + ";"
+           brokenWorkOr("A tábla adatai nem sérültek, ami eddig elkészült, megmaradt.") + ";"
            "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
            "következő indítása újraépíti a sérült indexet).";
   if (ext == ".dbt")
@@ -234,7 +234,11 @@ std::string describedFailure(const FileFailure& f) {
       : f.kind == FileFailure::Read && !platform::sys::isDiskFull(f.osCode) && !platform::sys::isRefused(f.osCode) &&
               !platform::sys::isNotRegular(f.osCode)
           ? "Amint a lemez (vagy a hálózati megosztás) ismét válaszol,"
-      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat; "
+      // A file the user may not open needs both rights back: a table is read before it is
+      // written.
+      : f.kind != FileFailure::Write && platform::sys::isRefused(f.osCode)
+          ? "A fájl olvasási és írási jogának megadása után (a program mindkettőt igényli)"
+      : missing ? "Ha a lemez betelt vagy hibás, annak elhárítása után (az indítás elkészíti a még hiányzó táblákat, "
                   "egy eltűnt táblát a legutóbbi mentésből kell visszatölteni)"
                 : platform::sys::failedWriteRemedy(f.osCode);
   std::string todo = remedy;
@@ -243,7 +247,17 @@ std::string describedFailure(const FileFailure& f) {
 }
 }  // namespace
 
-std::string failureForUser(const FileFailure& f) { return platform::sys::shownNames(describedFailure(f)); }
+namespace {
+// A box breaks its text into lines at every ";": one inside a sentence (followed by a blank,
+// as the lines the describer joins never are) becomes a comma, so that no line of the box
+// starts with a blank.
+std::string asBoxLines(std::string text) {
+  for (std::size_t at = text.find("; "); at != std::string::npos; at = text.find("; ", at + 1)) text[at] = ',';
+  return text;
+}
+}  // namespace
+
+std::string failureForUser(const FileFailure& f) { return asBoxLines(platform::sys::shownNames(describedFailure(f))); }
 
 FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
                         FileFailure::Kind kind) {
@@ -278,7 +292,7 @@ std::optional<FileFailure> fileFailureOf(const ErrorObject& e) {
 }
 
 // A file below a work folder held by its descriptor is named as the clerk knows it.
-std::string failureForUser(const ErrorObject& e) { return platform::sys::shownNames(failureText(e)); }
+std::string failureForUser(const ErrorObject& e) { return asBoxLines(platform::sys::shownNames(failureText(e))); }
 
 namespace {
 

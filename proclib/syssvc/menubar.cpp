@@ -77,7 +77,14 @@ Value commandBlock(const Row& r) {
   return Value::block([id, action, task](const platform::Args&) {
     (void)MVVV(id);
     const platform::db::HolderTaskScope inHand(task);
-    return platform::eval(action);
+    try {
+      const TaskRuns running;
+      return platform::eval(action);
+    } catch (const TaskEndedByOpen&) {
+      // The open's box said that the task did not start: it ends here, its tables closed.
+      if (taskEndedByOpen()) taskEndedByOpen()();
+      return Value();
+    }
   }, "{|| mvvv(" + platform::STR(id, 5) + ")," + call + "}");
 }
 

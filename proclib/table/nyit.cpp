@@ -1,5 +1,9 @@
 #include "proclib/table/nyit.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -7,8 +11,12 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/dbf.h"
+#include "platform/db/workspace.h"
 #include "platform/db/holders.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
@@ -57,12 +65,19 @@ void closeAllSelectFirst(bool tableOpen = false) {
 }
 
 thread_local std::optional<FileFailure>* t_quietFailure = nullptr;
+thread_local int t_tasks = 0;
 
 // The message of a failed open, or under a QuietOpen what it keeps of it: the file and the
-// cause, which its caller tells in its own words.
+// cause, which its caller tells in its own words. Inside a menu task the task ends here, as
+// the box said.
 void failedOpen(const std::string& text, const FileFailure& failure) {
   if (!t_quiet) {
     HIBAUZ(text);
+    if (t_tasks > 0) {
+      db::DBCLOSEALL();
+      db::DBSELECTAREA(1);
+      throw TaskEndedByOpen{};
+    }
     return;
   }
   *t_quiet = failure.cause.empty() ? text : failure.file + ": " + failure.cause;
@@ -70,8 +85,20 @@ void failedOpen(const std::string& text, const FileFailure& failure) {
 }
 
 // A file that is not there, as an open fails at it.
+// What stands under a file's name that FILE() does not count as a file: a folder is told as
+// the folder in the file's place (under the name it has), else the file is missing.
 FileFailure missingFile(const std::string& file) {
+  const std::string found = platform::path::resolve(file);
+  struct stat st;
+  if (::lstat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return fileFailure({}, found, platform::osCodeFromErrno(EISDIR), {}, {}, FileFailure::Open);
   return fileFailure({}, file, platform::os::FileNotFound, {}, {}, FileFailure::Open);
+}
+bool folderInPlace(const FileFailure& f) { return platform::sys::isAFolder(f.osCode); }
+// The open's own line for a file it did not find: a folder in its place is a file that does
+// not open, never one that is missing.
+std::string notFoundLine(const FileFailure& f, const std::string& file, const std::string& missingLine) {
+  return folderInPlace(f) ? file + " fájl nem nyitható!" : missingLine;
 }
 
 thread_local std::string t_work;
@@ -151,9 +178,9 @@ bool openWithIndexes(const std::string& file, const std::string& indexList, bool
 bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
   FileFailure f = missingFile(indexPath + ".ntx");
   f.work = "A tábla nem nyílt meg, a feladat nem indult el; az adatokon nem változott semmi.";
-  f.todo = "építse újra az indexeket az Adatbázis / Újraindexelés menüponttal, majd";
+  if (!folderInPlace(f)) f.todo = "építse újra az indexeket az Adatbázis / Újraindexelés menüponttal, majd";
   f.again = "indítsa újra a feladatot";
-  failedOpen(indexPath + " index fájl nincs meg!;" + failureForUser(f), f);
+  failedOpen(notFoundLine(f, indexPath + " index", indexPath + " index fájl nincs meg!") + ";" + failureForUser(f), f);
   closeAllSelectFirst(tableOpen);
   return false;
 }
@@ -163,11 +190,11 @@ bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
 [[noreturn]] void missingTable(const std::string& tablePath) {
   FileFailure f = missingFile(platform::path::forCreate(tablePath + ".dbf"));
   f.work = "A program kilép; az adatokon nem változott semmi.";
-  f.todo = "tegye vissza a táblát a helyére (vagy töltse vissza a legutóbbi mentést), majd";
+  if (!folderInPlace(f)) f.todo = "tegye vissza a táblát a helyére (vagy töltse vissza a legutóbbi mentést), majd";
   f.again = "indítsa újra a programot";
-  HIBAUZ(tablePath + " adatállomány nem található!;" + failureForUser(f));
-  endProgram(tablePath + " adatállomány nem található!\r" + platform::callStack("\r") + "\r" +
-             platform::sys::currentDirectory());
+  const std::string line = notFoundLine(f, tablePath + ".DBF", tablePath + " adatállomány nem található!");
+  HIBAUZ(line + ";" + failureForUser(f));
+  endProgram(line + "\r" + platform::callStack("\r") + "\r" + platform::sys::currentDirectory());
 }
 
 // Opens the catalogue in the selected area, shared and read-only under the alias "ntx",
@@ -194,6 +221,11 @@ void openCatalogue(const std::string& cat) {
 }
 
 }  // namespace
+
+void endAtFolderInTablesPlace(const std::string& tablePath) {
+  if (folderInPlace(missingFile(platform::path::forCreate(tablePath + ".dbf"))))
+    missingTable(detail::upperNamePart(tablePath));
+}
 
 std::string tableDirectory(const std::string& table) {
   std::string n = UPPER(ALLTRIM(table));
@@ -279,8 +311,8 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
   if (!platform::path::isPlainName(name) || !platform::sys::FILE(tablePath + ".DBF")) {
     releaseCatalogue();
     if (t_quiet) {
-      *t_quiet = tablePath + " adatállomány nem található!";
       *t_quietFailure = missingFile(tablePath + ".DBF");
+      *t_quiet = notFoundLine(**t_quietFailure, tablePath + ".DBF", tablePath + " adatállomány nem található!");
       db::DBSELECTAREA(callerArea);
       return std::nullopt;
     }
@@ -398,7 +430,9 @@ bool openWithIndexes(const std::string& file, const std::string& indexList, bool
   platform::path::KeptListings listings;
   const std::string path = detail::upperNamePart(file);
   if (!found && !platform::sys::FILE(path + ".DBF")) {
-    failedOpen(path + ".DBF fájl nincs meg!", missingFile(path + ".DBF"));
+    const FileFailure f = missingFile(path + ".DBF");
+    failedOpen(folderInPlace(f) ? notFoundLine(f, path + ".DBF", {}) + ";" + failureForUser(f) : path + ".DBF fájl nincs meg!",
+               f);
     closeAllSelectFirst();
     return false;
   }
@@ -420,6 +454,14 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
 WaitingWork::WaitingWork(std::string work) : previous_(std::exchange(t_work, std::move(work))) {}
 WaitingWork::~WaitingWork() { t_work = std::move(previous_); }
 std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a feladat") : t_work; }
+
+TaskRuns::TaskRuns() { ++t_tasks; }
+TaskRuns::~TaskRuns() { --t_tasks; }
+
+std::function<void()>& taskEndedByOpen() {
+  static std::function<void()> end;
+  return end;
+}
 
 QuietOpen::QuietOpen() : outer_(t_quiet), outerFailure_(t_quietFailure) {
   t_quiet = &why_;
@@ -443,6 +485,57 @@ CatalogueKept::~CatalogueKept() {
 
 namespace {
 
+// A name of an index's key that the table it was opened on does not have.
+struct KeyNameMissing {
+  std::string name;
+};
+
+// While an index of a table is attached: a name its key uses that is no field of the table
+// (nor a variable) stops the open, thrown past the error handler, whose evaluator's lines
+// would tell the clerk nothing.
+// Any other error of a key looked at only for its names: the key's own business at a write.
+struct KeyLooked {};
+
+class KeyNamesOnlyFields {
+ public:
+  // othersPass: every other error goes to the handler in force, else it ends the look.
+  explicit KeyNamesOnlyFields(bool othersPass)
+      : previous_(platform::errorBlock([this, othersPass](platform::ErrorObject& e) -> Value {
+          if (e.subSystem == "EVAL" && e.genCode == platform::gen::UnknownName)
+            throw KeyNameMissing{e.args.isArray() && !e.args.items().empty() ? e.args.items()[0].textOr() : e.operation};
+          if (!othersPass) throw KeyLooked{};
+          if (!previous_) throw platform::RuntimeError(e);
+          return previous_(e);
+        })) {}
+  ~KeyNamesOnlyFields() { platform::errorBlock(std::move(previous_)); }
+  KeyNamesOnlyFields(const KeyNamesOnlyFields&) = delete;
+  KeyNamesOnlyFields& operator=(const KeyNamesOnlyFields&) = delete;
+
+ private:
+  platform::ErrorHandler previous_;
+};
+
+// The catalogue's key names a field the table does not have: its fields were changed or
+// damaged (an index rebuilt on the same key fails alike), which only the table from a backup
+// mends. The open's own line, then the describer's; nothing of the table stays open.
+bool keyOutsideTable(const std::string& indexPath, const std::string& name) {
+  const std::string table = db::Workspace::current().currentArea().path();
+  const std::string index = platform::path::fileName(db::existingPath(indexPath, ".ntx"));
+  platform::ErrorObject e = db::makeError(
+      platform::gen::OpenError,
+      table + ": " + db::kDamagedTable + "a(z) " + index + " index kulcsa a(z) " + UPPER(name) +
+          " mezőt használja, de a táblában nincs ilyen mező (a tábla mezői megsérültek vagy megváltoztak)",
+      table, 0, "ORDLISTADD");
+  FileFailure f = fileFailureOf(e).value_or(FileFailure{});
+  f.kind = FileFailure::Open;
+  f.work = "A tábla nem nyílt meg, a feladat nem indult el, az adatokon nem változott semmi.";
+  f.again = "indítsa újra a feladatot";
+  const std::size_t dot = table.find_last_of('.');
+  failedOpen(detail::upperNamePart(table.substr(0, dot)) + ".DBF fájl nem nyitható!;" + failureForUser(f), f);
+  closeAllSelectFirst(true);
+  return false;
+}
+
 bool attachIndexes(const std::string& indexList) {
   if (indexList.empty()) return true;
   std::vector<std::string> pieces;
@@ -457,8 +550,26 @@ bool attachIndexes(const std::string& indexList) {
     if (!platform::sys::FILE(p + ".ntx")) return missingIndex(p, true);
   }
   db::ORDLISTCLEAR();
-  for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(kMaxIndexFiles); ++i)
-    db::ORDLISTADD(pieces[i] + ".ntx");
+  const std::size_t count = std::min(pieces.size(), static_cast<std::size_t>(kMaxIndexFiles));
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      KeyNamesOnlyFields fieldsOnly(true);
+      db::ORDLISTADD(pieces[i] + ".ntx");
+    } catch (const KeyNameMissing& missing) {
+      return keyOutsideTable(pieces[i], missing.name);
+    }
+  }
+  // Every key once on the record the open stands at, so that a key naming a field the table
+  // lacks stops the open here rather than the first write that keeps that index up to date.
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      KeyNamesOnlyFields fieldsOnly(false);
+      (void)platform::eval(platform::compileCondition(db::ORDKEY(static_cast<int>(i) + 1)));
+    } catch (const KeyNameMissing& missing) {
+      return keyOutsideTable(pieces[i], missing.name);
+    } catch (const KeyLooked&) {
+    }
+  }
   return true;
 }
 

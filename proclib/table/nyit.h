@@ -7,6 +7,7 @@
 // directory. Table names are upper-cased, the directory part never; every file is found
 // without regard to case.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -67,6 +68,29 @@ class WaitingWork {
  private:
   std::string previous_;
 };
+
+// A task the clerk started from the menu: while one runs (a TaskRuns lives), an open that
+// failed and said so in its box (the table or an index file missing or refused, a damaged
+// table) ends the task there, as the box says ("a feladat nem indult el"), instead of letting
+// it go on with its tables closed: every area is closed and TaskEndedByOpen is thrown. The
+// menu's command takes it and ends the task through taskEndedByOpen(). Not under a QuietOpen,
+// whose caller tells the failure itself.
+struct TaskEndedByOpen {};
+class TaskRuns {
+ public:
+  TaskRuns();
+  ~TaskRuns();
+  TaskRuns(const TaskRuns&) = delete;
+  TaskRuns& operator=(const TaskRuns&) = delete;
+};
+// What ends a task that an open ended (the program's bracket of a menu task); empty: nothing
+// more than the closed areas.
+std::function<void()>& taskEndedByOpen();
+
+// A table whose file is not found because a folder stands under its name: told as the
+// folder in the file's place (the open's line, then the describer's), and the program ends;
+// returns when no folder stands there.
+void endAtFolderInTablesPlace(const std::string& tablePath);
 
 class QuietOpen {
  public:

@@ -83,7 +83,7 @@ mode_t fileModeIn(const std::string& dir) {
 
 // What holds of the files when a step failed before any file moved, or when every file
 // moved was put back.
-constexpr const char* kNothingChanged = "A csere nem történt meg: minden régi fájl a helyén maradt, az adatokon nem változott semmi.";
+constexpr const char* kNothingChanged = "A feladat nem történt meg: minden régi fájl a helyén maradt, az adatokon nem változott semmi.";
 
 // A step of the unit that failed, for the one describer of failures.
 kerno::FileFailure failureOf(const std::string& what, const std::string& where, int err) {
@@ -95,21 +95,32 @@ kerno::FileFailure failureOf(const std::string& what, const std::string& where, 
   return f;
 }
 
+// A new file's work file that is no longer what the program wrote (a link, a special or
+// another file put under its name): told by the file it was to replace, as the clerk knows it.
+kerno::FileFailure ujCserelve(const std::string& cel, int err) {
+  kerno::FileFailure f = failureOf("A fájl új változata nem tehető a helyére", cel, err);
+  f.cause = "a program munkafájlja helyén, amelyben az új változatot készítette, közben más áll (hivatkozás (link) "
+            "vagy különleges fájl, vagy egy másik fájl), nem az, amit a program írt";
+  f.todo = "nézze meg, ki fér hozzá a mappához (más felhasználó cserélte el a program munkafájlját), majd";
+  return f;
+}
+
 // The step, the file and the cause, whether the work stands and what to do, as every
 // failure of a file is told.
 std::string said(const std::string& what, const std::string& where, int err, const char* work = kNothingChanged) {
   kerno::FileFailure f = failureOf(what, where, err);
   f.work = work;
-  return kerno::failureForUser(f);
+  return sys::withoutWorkFolders(kerno::failureForUser(f));
 }
 
 // A work folder that could not be made: nothing was begun in it.
-constexpr const char* kNoFolder = "A munkamappa nem készült el, így semmi sem kezdődött el: az adatokon nem változott semmi.";
+constexpr const char* kNoFolder = "Semmi sem kezdődött el, az adatokon nem változott semmi.";
+constexpr const char* kNoWorkFiles = "A feladat nem kezdődhetett el: a program nem készíthette el a munkafájljait";
 
 // The folder a work folder was to be made in could not be held (a link under its name, or
 // no folder).
 std::string mappaNemTarthato(const std::string& dir, int err) {
-  kerno::FileFailure f = failureOf("A munkamappa nem hozható létre", dir, err);
+  kerno::FileFailure f = failureOf(kNoWorkFiles, dir, err);
   f.kind = FileFailure::Open;
   f.work = kNoFolder;
   if (err == sys::io::kNotRegular) {
@@ -121,7 +132,7 @@ std::string mappaNemTarthato(const std::string& dir, int err) {
 
 // The folder's name no longer leads to the folder the unit holds: nothing was begun.
 kerno::FileFailure mappaElvittHiba(const std::string& dir, int err) {
-  kerno::FileFailure f = failureOf("A csere nem kezdődhetett el", dir, err);
+  kerno::FileFailure f = failureOf("A feladat nem kezdődhetett el", dir, err);
   f.osCode = 0;
   f.cause = err == sys::io::kNotRegular ? "a mappa helyén közben hivatkozás (link) vagy más áll, nem az a mappa, "
                                           "amelyben a munka elkezdődött"
@@ -252,8 +263,8 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
         // The list keeps one move a line, its names apart by tabs: such a name cannot be kept.
         std::string shown = (p == &l.celNev ? base : folder) + *p;
         std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
-        kerno::FileFailure f = failureOf("A fájl neve nem vehető fel a csere listájába", shown, 0);
-        f.cause = "a neve tabulátort vagy sortörést tartalmaz, amit a csere listája nem tud tárolni";
+        kerno::FileFailure f = failureOf("A fájl neve nem vehető fel a program munkafájljába", shown, 0);
+        f.cause = "a neve tabulátort vagy sortörést tartalmaz, amit a program munkafájlja nem tud tárolni";
         f.todo = "nevezze át a fájlt tabulátor és sortörés nélküli névre, majd";
         return kerno::failureForUser(f);
       }
@@ -262,9 +273,12 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   }
   text += "VEGE\n";
   const std::string uj = folder + kUjLista, lista = folder + kLista;
+  // The list lies in the work folder, which the clerk never sees: its failures are told by
+  // the folder the task works in.
+  constexpr const char* kNemIrhato = "A feladat nem kezdődhetett el: a program munkafájlja nem írható";
   int fd = -1;
   if (const int made = sys::io::createFile(uj, O_WRONLY | O_CREAT | O_TRUNC, 0600, fd))
-    return said("A csere listája nem hozható létre", uj, made);
+    return said(kNemIrhato, base, made);
   bool ok = writeAll(fd, text, uj) && syncFd(fd, uj);
   int err = errno;
   if (const int closed = sys::io::closeChecked(fd, uj); closed != 0 && ok) {
@@ -273,18 +287,18 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   }
   if (!ok) {
     (void)sys::io::removeFile(uj);
-    return said("A csere listája nem írható", uj, err);
+    return said(kNemIrhato, base, err);
   }
   if (!renameFile(uj, lista)) {
     err = errno;
     (void)sys::io::removeFile(uj);
-    return said("A csere listája nem nevezhető át", lista, err);
+    return said(kNemIrhato, base, err);
   }
   // The list, and the work folder that holds it, are on the disk before any file moves.
   if (!syncFolder(folder) || !syncFolder(base)) {
     err = errno;
     listaElvetes(folder, lepesek);
-    return said("A csere listája nem írható", lista, err);
+    return said(kNemIrhato, base, err);
   }
   return {};
 }
@@ -433,8 +447,8 @@ bool megtart(Futas& f, const Lepes& l) {
 bool mozgat(Futas& f, const Lepes& l) {
   if (l.uj.empty()) return sys::io::removeFile(l.cel) == 0 || f.fail("A fájl nem törölhető", l.cel);
   if (!ujMegVan(l)) {
-    errno = sys::io::kNotRegular;
-    return f.fail("A munkafájl helyén már nem az áll, amit a program írt", l.uj);
+    f.failure = ujCserelve(l.cel, sys::io::kNotRegular);
+    return false;
   }
   if (l.voltRegi) return renameFile(l.uj, l.cel) || f.fail("A fájl nem tehető a helyére", l.cel);
   // A target that had no file is never made over one another workstation put there.
@@ -464,14 +478,14 @@ bool elore(Futas& f) {
     if (!megtart(f, l)) return false;
     kept = true;
   }
-  if (kept && !syncFolder(f.mappa)) return f.fail("A régi fájlok mentése nem írható", f.mappa);
+  if (kept && !syncFolder(f.mappa)) return f.fail("A régi fájlok megőrzése nem írható a lemezre", f.base);
   for (std::size_t i = 0; i < f.lepesek.size(); ++i) {
     if (f.allapot[i] != All::Var) continue;
     step();
     if (!mozgat(f, f.lepesek[i])) return false;
     f.allapot[i] = All::Megtortent;
   }
-  return syncFolder(f.base) || f.fail("A fájlcsere nem írható", f.base);
+  return syncFolder(f.base) || f.fail("Az új fájlok áthelyezése nem írható a lemezre", f.base);
 }
 
 // Puts every old file back, the last move first, and makes it durable; false when one
@@ -494,7 +508,7 @@ bool vissza(Futas& f) {
       f.allapot[n] = All::Var;
     }
   }
-  if (ok && !syncFolder(f.base)) ok = f.fail("A fájlcsere nem írható", f.base);
+  if (ok && !syncFolder(f.base)) ok = f.fail("A régi fájlok visszahelyezése nem írható a lemezre", f.base);
   return ok;
 }
 
@@ -757,7 +771,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   // held by that start), and another is made.
   for (int tries = 0; tries < 3; ++tries) {
     if (const int made = folder_.makeIn(hely_, "." + kind + "-", 0)) {
-      hiba_ = said("A munkamappa nem hozható létre", base, made, kNoFolder);
+      hiba_ = said(kNoWorkFiles, base, made, kNoFolder);
       return;
     }
     const std::string making = folder_.path() + kUjZar;
@@ -773,7 +787,7 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
     if (err != ENOENT) break;
     folder_.release();
   }
-  hiba_ = said("A munkamappa nem hozható létre", folder_.held() ? folder_.shown() : base, err ? err : EBUSY,
+  hiba_ = said(kNoWorkFiles, folder_.held() ? folder_.shown() : base, err ? err : EBUSY,
                kNoFolder);
   (void)folder_.removeAll();
 }
@@ -788,7 +802,9 @@ MunkaMappa::~MunkaMappa() {
   if (lock_ >= 0) ::close(lock_);
 }
 
-std::string MunkaMappa::mutat(std::string text) const { return folder_.shownIn(std::move(text)); }
+std::string MunkaMappa::mutat(std::string text) const {
+  return sys::withoutWorkFolders(sys::shownNames(folder_.shownIn(std::move(text))));
+}
 
 namespace {
 struct Egyutt {
@@ -855,7 +871,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     Lepes l;
     l.celNev = path::fileName(cel);
     if (!path::isPlainName(l.celNev) || !path::sameFile(path::dirPart(cel), dir_))
-      return "A fájl nem a csere mappájában van: " + cel;
+      return "A fájl nem a feladat mappájában van: " + cel;
     l.cel = adat.path() + l.celNev;
     l.celMutat = dir_ + l.celNev;
     l.voltRegi = exists(l.cel);
@@ -864,7 +880,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     if (!uj.empty()) {
       // Only a file right in the work folder: the start takes up no list naming a subfolder.
       if (uj.rfind(mappa(), 0) != 0 || !sajatNev(uj.substr(mappa().size())))
-        return "A fájl nem a csere munkamappájában van: " + uj;
+        return "A fájl nem a program munkafájljai között van: " + uj;
       l.uj = uj;
       l.ujRel = uj.substr(mappa().size());
       // A file that replaces another takes its permissions.
@@ -872,14 +888,15 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
       // The new file reaches the disk before the list that makes it the unit's.
       struct stat st;
       const int looked = ::lstat(l.uj.c_str(), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : sys::io::kNotRegular;
-      if (looked != 0) return said("A munkafájl helyén nem az áll, amit a program írt", l.uj, looked);
+      if (looked != 0) return kerno::failureForUser(ujCserelve(l.celMutat, looked));
       l.ujDev = st.st_dev;
       l.ujIno = st.st_ino;
       // A file where none was takes the permissions of the folder's files (its group's
       // write bit included, whatever the umask): it was made in a folder of this user's.
-      if (!syncFile(l.uj, l.voltRegi ? 0 : fileModeIn(dir_))) return said("A fájl nem írható", l.uj, errno);
+      if (!syncFile(l.uj, l.voltRegi ? 0 : fileModeIn(dir_)))
+        return said("A fájl új változata nem írható a lemezre", l.celMutat, errno);
       const auto k = kivonatOf(l.uj, &l.meret);
-      if (!k) return said("A fájl nem olvasható", l.uj, errno ? errno : EIO);
+      if (!k) return said("A fájl új változata nem olvasható vissza", l.celMutat, errno ? errno : EIO);
       l.kivonat = *k;
     }
     lepesek.push_back(l);
@@ -904,8 +921,10 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   kerno::FileFailure failure = f.failure;
   if (!vissza(f)) {
     // The list stays for the next start.
-    failure.work = "A csere félbemaradt, és a régi fájlok sem kerülhettek vissza: a(z) " + mappa_.nev() +
-                   " munkamappában vannak, és a program következő indítása befejezi vagy visszavonja a cserét.";
+    failure.work = "A feladat félbemaradt, és a régi fájlok sem kerülhettek vissza: a(z) " + dir_ +
+                   " mappában most régi és új fájlok vegyesen állnak. A régi fájlok megvannak (a program őrzi őket), "
+                   "és a program következő indítása befejezi vagy visszavonja a feladatot; addig ne dolgozzon az "
+                   "adatokkal más munkahelyen sem.";
     failure.again = "indítsa újra a programot";
     return kerno::failureForUser(failure);
   }

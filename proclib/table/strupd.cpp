@@ -447,7 +447,7 @@ std::string damagedHeader(const std::string& path) {
     (void)db::DbfFile::open(dbf);
   } catch (const platform::RuntimeError& e) {
     if (db::isDamagedTable(e.error()))
-      return e.error().description + ". A program nem nyitja meg, hogy ne rontsa tovább; az újraindexelés ezt nem "
+      return e.error().description + ". A program nem nyitja meg, hogy ne rontsa tovább. Az újraindexelés ezt nem "
              "javítja.\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
   } catch (const std::exception&) {
   }

@@ -343,10 +343,10 @@ TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
   std::filesystem::create_directory(d.data() + "U1234567.151");
   produce();
   EXPECT_EQ(boxes.texts().back(),
-            "A banki állomány előállítása megszakadt: " + d.data() + "U1234567.151: nincs jogosultság a művelethez (a "
-                "fájl vagy a mappa csak olvasható, zárolt, vagy más felhasználóé).;Az állomány nem készült el, a "
-                "tételek a helyükön maradtak: a megkezdett lépéseket visszavontam.;Teendő: az írási jog megadása után "
-                "indítsa újra a \"Banknak átadandó adathordozó előállítása\" menüpontot.");
+            "A banki állomány előállítása megszakadt: " + d.data() + "U1234567.151: a fájl helyén egy mappa áll (a "
+                "program ezen a néven fájlt vár).;Az állomány nem készült el, a tételek a helyükön maradtak: a "
+                "megkezdett lépéseket visszavontam.;Teendő: a mappa áthelyezése (vagy átnevezése) után, hogy a fájl a "
+                "helyére kerülhessen, indítsa újra a \"Banknak átadandó adathordozó előállítása\" menüpontot.");
   EXPECT_EQ(folderNames(d.data()).count("U1234567.151.uj"), 0u);
   EXPECT_TRUE(platform::sys::DIRECTORY(d.data() + "otpm*.dbf").items().empty());
 
@@ -640,7 +640,7 @@ TEST_F(Bank, AReturnTheDiskWillNotReadIsToldAsAFailedReadWithNothingTakenOver) {
       EXPECT_GT(testfault::ReadFault::seen(), 0);
       fault.reset();
       EXPECT_EQ(told.rfind("A visszaállomány nem olvasható: " + file + ": ", 0), 0u) << told;
-      EXPECT_NE(told.find("A visszaigazolás nem került átvételre; az adatokon nem változott semmi.;Teendő: "),
+      EXPECT_NE(told.find("A visszaigazolás nem került átvételre, az adatokon nem változott semmi.;Teendő: "),
                 std::string::npos)
           << told;
       EXPECT_EQ(told.find("Ez nem"), std::string::npos) << told;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "app/shell/startup.h"
 #include "platform/core/memvar.h"
@@ -346,9 +347,99 @@ TEST_F(DamagedTables, ADamagedTableNoBackupBringsBackIsSetAsideAndMadeAnew) {
     EXPECT_EQ(shown.front().text.rfind(dbf + ": ", 0), 0u) << shown.front().text;
     EXPECT_NE(shown.front().text.find(c.table + "_serult1.dbf néven"), std::string::npos) << shown.front().text;
     EXPECT_NE(shown.front().text.find("Teendő: "), std::string::npos) << shown.front().text;
+    EXPECT_EQ(shown.front().text.find("; "), std::string::npos) << "a box line starting with a blank: " << shown.front().text;
     EXPECT_TRUE(fileBytes(c.folder + c.table + "_serult1.dbf") == damaged) << "kept as it was";
     EXPECT_NO_THROW(db::DbfFile::open(dbf)) << "made anew";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder standing where a table's file should be is told at the start as what it is,
+// whether the table stood there (its indexes beside it) or not: neither a table gone
+// missing, nor a refused permission, nor a restore that could not put a file there; nothing
+// is made in its place.
+TEST_F(DamagedTables, AFolderInATablesPlaceIsToldAsAFolder) {
+  const std::string dbf = data() + "atorzs.dbf";
+  const std::string saved = fileBytes(dbf);
+  for (const bool indexes : {true, false}) {
+    SCOPED_TRACE(indexes ? "its indexes beside it" : "nothing beside it");
+    std::filesystem::remove(dbf);
+    std::filesystem::create_directory(dbf);
+    std::map<std::string, std::string> kept;
+    if (!indexes)
+      for (const auto& e : std::filesystem::directory_iterator(data()))
+        if (e.path().filename().string().rfind("atorzs", 0) == 0 && e.path().extension() == ".ntx") {
+          kept[e.path().string()] = fileBytes(e.path().string());
+          std::filesystem::remove(e.path());
+        }
+    bool went = false;
+    const auto shown = startQuitting(&went);
+    EXPECT_FALSE(went);
+    EXPECT_FALSE(offer(shown)) << offer(shown)->text;
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string& t = shown.front().text;
+    EXPECT_EQ(t.rfind(data() + "ATORZS.DBF fájl nem nyitható!;" + dbf + ": a fájl helyén egy mappa áll", 0), 0u) << t;
+    EXPECT_NE(t.find(";Teendő: a mappa áthelyezése"), std::string::npos) << t;
+    for (const char* never : {"hiányzik", "nem található", "nincs jogosultság"}) EXPECT_EQ(t.find(never), std::string::npos) << t;
+    EXPECT_EQ(apptest::notForTheClerkIn(t), "") << t;
+    EXPECT_TRUE(std::filesystem::is_directory(dbf)) << "nothing made in its place";
+    std::filesystem::remove(dbf);
+    writeBytes(dbf, saved);
+    for (const auto& [file, bytes] : kept) writeBytes(file, bytes);
+  }
+  bool went = false;
+  (void)startQuitting(&went);
+  EXPECT_TRUE(went);
+}
+
+}  // namespace
+
+namespace {
+
+// A table no backup brings back (the event log, the saved lists' tables) removed while its
+// indexes or its memo file stand beside it is made anew, the clerk told what is lost and
+// what to do, as of a damaged one; with nothing beside it (as at a first start) it is made
+// anew without a word.
+TEST_F(DamagedTables, ARemovedTableNoBackupBringsBackIsMadeAnewWithANote) {
+  struct Case {
+    std::string folder, table;
+  };
+  for (const Case& c : {Case{data(), "esemeny"}, Case{t.path() + "lista/", "graftar"}, Case{t.path() + "lista/", "document"}})
+    for (const bool beside : {true, false}) {
+      SCOPED_TRACE(c.table + (beside ? ", its files beside it" : ", nothing beside it"));
+      const std::string dbf = c.folder + c.table + ".dbf";
+      ASSERT_TRUE(std::filesystem::exists(dbf));
+      std::filesystem::remove(dbf);
+      std::vector<std::string> others;
+      for (const auto& e : std::filesystem::directory_iterator(c.folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(c.table.substr(0, 7), 0) == 0) others.push_back(name);
+      }
+      if (beside) ASSERT_FALSE(others.empty()) << "an index or memo file of it stands";
+      else
+        for (const std::string& name : others) std::filesystem::remove(c.folder + name);
+      bool went = false;
+      const auto shown = startQuitting(&went);
+      EXPECT_TRUE(went) << (shown.empty() ? std::string() : shown.front().text);
+      EXPECT_FALSE(offer(shown)) << offer(shown)->text;
+      EXPECT_TRUE(std::filesystem::exists(dbf)) << "made anew";
+      if (!beside) {
+        EXPECT_TRUE(shown.empty()) << shown.front().text;
+        continue;
+      }
+      EXPECT_EQ(shown.size(), 1u);
+      if (shown.empty()) continue;
+      const std::string& text = shown.front().text;
+      EXPECT_EQ(shown.front().title, "Adatbázis ellenőrzés");
+      EXPECT_EQ(text.rfind(dbf + ": a tábla hiányzik, pedig ", 0), 0u) << text;
+      EXPECT_NE(text.find("újra elkészíti"), std::string::npos) << text;
+      EXPECT_NE(text.find("Teendő: "), std::string::npos) << text;
+      EXPECT_EQ(text.find("; "), std::string::npos) << "a box line starting with a blank: " << text;
+      EXPECT_EQ(apptest::notForTheClerkIn(text), "") << text;
+    }
 }
 
 }  // namespace

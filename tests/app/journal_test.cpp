@@ -1188,7 +1188,7 @@ TEST(JournalUndo, AnUndoThatCannotOpenATableOfTheUnitLeavesItWholeAndSaysWhich) 
   EXPECT_NE(told.find("szlafej.dbf tábla nem nyitható meg: "), std::string::npos) << told;
   // Told by the one describer: the missing index as the cause, the work, what to do.
   EXPECT_NE(told.find("index fájl nincs meg"), std::string::npos) << told;
-  EXPECT_NE(told.find("változatlanul megmaradtak;"), std::string::npos) << told;
+  EXPECT_NE(told.find("változatlanul megmaradtak,"), std::string::npos) << told;
   EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
   EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
   EXPECT_NE(told.find("semmit ne ismételjen meg"), std::string::npos) << told;

@@ -112,7 +112,7 @@ TEST(DataDirectories, ACopiedIniMakesTheListAndBackupFoldersButNeedsTheData) {
     const std::string msg = e.what();
     EXPECT_EQ(msg.rfind("A könyvtár nem hozható létre (DorvanWmar.ini [Data] lista): " + t.path() + "foglalt/lista/: ", 0),
               0u) << msg;
-    EXPECT_NE(msg.find(";A program nem indult el; az adatokon nem változott semmi.;Teendő: "), std::string::npos) << msg;
+    EXPECT_NE(msg.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: "), std::string::npos) << msg;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/common/installdata.h"
@@ -25,6 +26,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/replacement.h"
+#include "proclib/table/strupd.h"
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -627,6 +629,70 @@ TEST_F(Storage, ANewDirectoryHasTheSystemConstantsOfAnUpgradedOne) {
   const auto fixmem = rows(data() + "fixmem.dbf");
   EXPECT_EQ(fixmem.size(), upgraded.size());
   EXPECT_EQ(trimmed(find(fixmem, "ASORSZ", "53")->at("AERT")), "003");
+}
+
+}  // namespace
+
+namespace {
+
+// A parameter table damaged from outside (a record count past its end, a header cut short)
+// stops the storage steps as it stops the full start: before anything reads it, told by its
+// file and its damage through the start's offer (told alone where none is in force), and
+// nothing of it written.
+TEST_F(Storage, ADamagedParameterTableIsToldBeforeAnythingReadsIt) {
+  dorvanw::shell::runStorageSteps(t.path());
+  const std::string dbf = data() + "paramet.dbf";
+  std::string saved;
+  {
+    std::ifstream in(dbf, std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t header = static_cast<unsigned char>(saved[8]) | static_cast<unsigned char>(saved[9]) << 8;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string pastEnd = saved;
+  pastEnd[5] = static_cast<char>(static_cast<unsigned char>(pastEnd[5]) + 1);
+  for (const Case& c : {Case{"count past the end", pastEnd}, Case{"header cut short", saved.substr(0, header - 7)}}) {
+    for (const bool offer : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (offer ? ", offered" : ""));
+      std::ofstream(dbf, std::ios::binary | std::ios::trunc) << c.bytes;
+      recorder_->boxes.clear();
+      std::vector<std::string> offered;
+      // The offer is the process's: a full start run before this test leaves its own in force.
+      const kerno::UnusableTableHandler before = std::exchange(kerno::unusableTableHandler(), nullptr);
+      if (offer)
+        kerno::unusableTableHandler() = [&offered](const std::string& table, const std::string& fault) {
+          offered.push_back(table + "|" + fault);
+          return false;
+        };
+      std::string told;
+      try {
+        dorvanw::shell::runStorageSteps(t.path());
+        ADD_FAILURE() << "the start went on";
+      } catch (const kerno::ProgramEnd& e) {
+        told = e.what();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "not told as the start tells a damaged table: " << e.what();
+      }
+      kerno::unusableTableHandler() = before;
+      if (offer) {
+        ASSERT_EQ(offered.size(), 1u) << told;
+        EXPECT_EQ(offered[0].rfind(data() + "paramet|" + dbf + ": ", 0), 0u) << offered[0];
+      } else {
+        ASSERT_EQ(recorder_->boxes.size(), 1u) << told;
+        EXPECT_EQ(recorder_->boxes[0].text.rfind(dbf + ": ", 0), 0u) << recorder_->boxes[0].text;
+        EXPECT_NE(recorder_->boxes[0].text.find("sérült tábla"), std::string::npos) << recorder_->boxes[0].text;
+      }
+      std::string now;
+      {
+        std::ifstream in(dbf, std::ios::binary);
+        now.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      EXPECT_TRUE(now == c.bytes) << "nothing of it written";
+    }
+  }
 }
 
 }  // namespace

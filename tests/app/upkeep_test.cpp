@@ -86,6 +86,9 @@ constexpr const char* kDataStand = "A visszatöltés nem változtatott az adatok
 void expectToldForTheClerk(const std::string& told) {
   EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
   EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
+  // The restore's work folder and its files are the program's own: never named to the clerk.
+  for (const char* own : {".visszatoltes", "lista.uj", "/lista:", "csere", "munkamapp"})
+    EXPECT_EQ(told.find(own), std::string::npos) << own << " in: " << told;
 }
 
 // A table or index file that a restore never takes from an archive: the event log, and
@@ -414,6 +417,57 @@ TEST_F(Upkeep, ArchivesOfOtherZipToolsRestore) {
     EXPECT_TRUE(now.at("atorzs.dbf") == saved.at("atorzs.dbf"));
     EXPECT_FALSE(stagingLeft());
   }
+}
+
+// A backup the system will not open for this user (no right to read it, a folder under its
+// name) says nothing of its contents: told by its cause with the way to read it, never as a
+// damaged backup to be replaced by another.
+TEST_F(Upkeep, AnArchiveThatWillNotOpenIsToldByItsCauseNotAsDamaged) {
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1400");
+  ASSERT_TRUE(made.ok) << made.error;
+  ASSERT_EQ(::chmod(made.archive.c_str(), 0600), 0);
+  std::filesystem::create_directory(ment() + "DorvanW_20240101_1500.ZIP");
+  const auto before = d.files();
+  // What the clerk is told of the restore of archive, as a line "<result>|<text>".
+  auto toldOf = [](const std::string& archive) {
+    const auto t = upkeep::visszatolt(archive);
+    return std::to_string(static_cast<int>(t.eredmeny)) + "|" + upkeep::toltesHibaja(t);
+  };
+  // Another user than the archive's owner: a child with the rights of nobody.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const std::string told = toldOf(made.archive);
+    (void)!::write(pipeEnds[1], told.data(), told.size());
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string asNobody;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buf, sizeof buf)) > 0;) asNobody.append(buf, static_cast<std::size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string sikertelen = std::to_string(static_cast<int>(upkeep::Toltes::Sikertelen)) + "|";
+  const struct {
+    std::string told;
+    std::vector<std::string> says;
+  } cases[] = {
+      {asNobody, {sikertelen + "A mentés nem olvasható: ", "nincs jogosultság", "olvasási jogát"}},
+      {toldOf(ment() + "DorvanW_20240101_1500.ZIP"), {sikertelen + "A mentés nem olvasható: ", "mappa áll"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    for (const std::string& s : c.says) EXPECT_NE(c.told.find(s), std::string::npos) << s;
+    for (const char* never : {"Hibás", "ép mentést", "sérült"}) EXPECT_EQ(c.told.find(never), std::string::npos) << never;
+    EXPECT_NE(c.told.find(kDataStand), std::string::npos);
+  }
+  EXPECT_TRUE(d.files() == before);
+  EXPECT_FALSE(stagingLeft());
 }
 
 TEST_F(Upkeep, RestoreRefusesArchivesNamingOtherPlacesAndLeavesTheData) {
@@ -1343,7 +1397,7 @@ TEST_F(Upkeep, ARestoreTheStartCanNeitherFinishNorUndoIsToldWithTheStepTheFileAn
   const std::string& told = start.uzenetek[0];
   EXPECT_EQ(told.rfind("A félbeszakadt visszatöltés nem fejezhető be és nem vonható vissza (", 0), 0u) << told;
   EXPECT_NE(told.find(platform::sys::failureCauseOfErrno(EIO)), std::string::npos) << told;
-  EXPECT_NE(told.find("a régi fájlok itt vannak: " + d.data() + work[0]), std::string::npos) << told;
+  EXPECT_NE(told.find("A régi fájlokat a program megőrizte."), std::string::npos) << told;
   EXPECT_NE(told.find(";Teendő: a lemez hibájának elhárítása után indítsa újra a programot"), std::string::npos) << told;
   expectToldForTheClerk(told);
   EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek,
@@ -1401,8 +1455,9 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
     t = upkeep::visszatolt(archive);
   }
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
-  EXPECT_NE(t.szoveg.find("munkamappában vannak, és a program következő indítása befejezi vagy visszavonja"),
+  EXPECT_NE(t.szoveg.find(d.data() + " mappában most régi és új fájlok vegyesen állnak. A régi fájlok megvannak"),
             std::string::npos) << t.szoveg;
+  EXPECT_NE(t.szoveg.find("a program következő indítása befejezi vagy visszavonja"), std::string::npos) << t.szoveg;
   expectToldForTheClerk(upkeep::toltesHibaja(t));
   ASSERT_TRUE(stagingLeft());
   const auto start = upkeep::felbeszakadtMunkak();
@@ -2277,3 +2332,35 @@ TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
     EXPECT_TRUE(r.sorok.empty()) << line;
   }
 }
+
+namespace {
+
+// The restore the start offers for one table lists only the backups that bring that table
+// back: an archive without it (or one that is no archive) is not offered, since its pick
+// would only be refused; without a table named, every backup is listed.
+TEST_F(Upkeep, TheRestoreOfferedForOneTableListsOnlyTheBackupsThatBringItBack) {
+  const auto full = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(full.ok) << full.error;
+  craftArchive(ment() + "DorvanW_20230101_1200.zip", {{"PARAMET.DBF", readAll(d.data() + "paramet.dbf")}});
+  std::ofstream(ment() + "DorvanW_20220101_1200.zip") << "ez nem archívum";
+  struct Case {
+    const char* table;
+    std::vector<std::string> listed;
+  };
+  const std::string fullName = platform::path::fileName(full.archive);
+  for (const Case& c : {Case{"atorzs", {fullName}}, Case{"paramet", {fullName, "DorvanW_20230101_1200.zip"}},
+                        Case{"", {fullName, "DorvanW_20230101_1200.zip", "DorvanW_20220101_1200.zip"}}}) {
+    SCOPED_TRACE(c.table);
+    auto dlg = std::make_shared<upkeep::TOLT>(gui::AppDesktop(), gui::AppDesktop());
+    dlg->kellTabla = c.table;
+    dlg->create();
+    dlg->vizsgal();
+    std::vector<std::string> listed;
+    for (const Value& row : dlg->dirtmb.items())
+      if (const std::string name = row.items()[0].textOr(); !name.empty()) listed.push_back(name);
+    EXPECT_EQ(listed, c.listed);
+    dlg->Destroy();
+  }
+}
+
+}  // namespace

@@ -434,6 +434,53 @@ TEST_F(ErrorHandling, AFullDiskOrARefusedFileIsToldInHungarian) {
   }
 }
 
+// What stands in a table's place and what the user may not do with it are told as they are,
+// each line of the box a line of its own: a folder under the table's name is no missing
+// permission, a file the user may not even read needs both rights back, and no line of the
+// box starts with a blank (a semicolon inside a sentence is no line break).
+TEST_F(ErrorHandling, WhatStandsInATablesPlaceIsToldAsItIsLineByLine) {
+  std::filesystem::create_directory(dir.path() + "atorzs.dbf");
+  ErrorObject refused;
+  refused.genCode = platform::gen::OpenError;
+  refused.subSystem = "DBFNTX";
+  refused.description = "/adat/atorzs.dbf: open failed";
+  refused.fileName = "/adat/atorzs.dbf";
+  refused.osCode = platform::osCodeFromErrno(EACCES);
+  makeTable(dir.path() + "szlafej", {{"KOD", 'C', 5, 0}}, {{Value("00001")}, {Value("00002")}});
+  std::string bytes = dir.read("szlafej.dbf");
+  bytes[4] = 9;
+  dir.write("szlafej.dbf", bytes);
+  const struct {
+    std::function<void()> act;
+    std::vector<std::string> told, never;
+  } cases[] = {
+      {[&] { db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, true); },
+       {"atorzs.dbf: a fájl helyén egy mappa áll", "Teendő: a mappa"},
+       {"jogosultság", "írási jog"}},
+      {[&] { kerno::STANDARDEH(refused); }, {"/adat/atorzs.dbf: nincs jogosultság", "olvasási és írási jog"}, {}},
+      {[&] { db::DBUSEAREA(true, std::nullopt, dir.path() + "szlafej", "T", true, true); },
+       {"szlafej.dbf: sérült tábla", "Teendő: tegye vissza"},
+       {}},
+  };
+  platform::ErrorScope handler(kerno::standardErrorHandler());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told[0]);
+    scripted->shown.clear();
+    try {
+      c.act();
+    } catch (const kerno::ProgramEnd&) {
+    } catch (const platform::Break&) {
+    }
+    db::DBCLOSEALL();
+    ASSERT_FALSE(scripted->shown.empty());
+    const std::string& text = scripted->shown[0].text;
+    for (const std::string& t : c.told) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+    for (const std::string& t : c.never) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+    EXPECT_EQ(text.find("\r "), std::string::npos) << text;
+    EXPECT_EQ(text.find("; "), std::string::npos) << text;
+  }
+}
+
 // Any other failed write (a disk error) is told in the same Hungarian words, with what to
 // do, not the engine's English text; a log the disk refuses is not named to the user as if
 // it were there, but told as failed with its cause and the error it would have held.

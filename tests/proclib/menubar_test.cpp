@@ -5,6 +5,9 @@
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/dialog/kvdialog.h"
 #include "kernotest.h"
+#include "platform/db/workspace.h"
+#include "proclib/syssvc/error_sys.h"
+#include "proclib/table/nyit.h"
 #include "platform/core/eval.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/desktop.h"
@@ -249,6 +252,44 @@ TEST_F(MenuBuilder, ASplicedActionIsRefusedNotRun) {
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(ran, std::vector<double>{13});
   EXPECT_EQ(pub("pub_menukod").num(), 4);
+}
+
+// A task chosen from the menu whose table does not open (an index file removed from outside)
+// ends at the open's box, as the box says: the task's next step (which would use the table
+// and meet no area of it, told in the engine's words) never runs, the program's bracket of the
+// task is closed and every area with it. Outside a menu task the open only answers false.
+TEST_F(MenuBuilder, ATaskWhoseTableDoesNotOpenEndsAtTheOpensBox) {
+  makeTable(dir.path() + "atorzs", {{"NEV", 'C', 10, 0}}, {{Value("Kiss")}});
+  makeCatalogue({{"ATORZS", "ATORZS1", "nev"}});
+  int after = 0, ended = 0;
+  platform::registerFunction("NYITOTASK", 0, 0, 'U', false, [&after](const platform::Args&) {
+    kerno::NYIT(Value(0), "szamla0");  // stands, no index
+    kerno::NYIT(Value(0), "atorzs");
+    ++after;
+    db::DBSELECTAREA(std::string_view("ATORZS"));
+    return Value();
+  });
+  platform::allowMenuTask("NYITOTASK");
+  makeTable(dir.path() + "szamla0", {{"KOD", 'C', 5, 0}}, {});
+  kerno::taskEndedByOpen() = [&ended] { ++ended; };
+  makeMenu({{"1", "~Fájl", "", "", ""}, {"11", "~Személyek", "nyitotask()", "", ""}});
+  auto w = window();
+  kerno::CREATESDIMENU(*w);
+  boxes->shown.clear();
+  platform::ErrorScope handler(kerno::standardErrorHandler());
+  const Value items = pulldown(*menuOf(w), 1);
+  ASSERT_EQ(items.items().size(), 1u);
+  (void)items.items()[0].items()[2].eval();
+  kerno::taskEndedByOpen() = nullptr;
+  EXPECT_EQ(after, 0) << "the task went on with its table closed";
+  EXPECT_EQ(ended, 1);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_NE(boxes->shown[0].text.find("ATORZS1 index fájl nincs meg!;"), std::string::npos) << boxes->shown[0].text;
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  // Not chosen from the menu: false, and the caller goes on.
+  boxes->shown.clear();
+  EXPECT_FALSE(kerno::NYIT(Value(0), "atorzs"));
+  EXPECT_EQ(boxes->shown.size(), 1u);
 }
 
 // Rows another user of the shared folder wrote: an enabling text or a call text that reaches

@@ -18,6 +18,7 @@
 #include "proclib/table/indexgen.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace {
 
@@ -448,6 +449,72 @@ TEST_F(NyitTest, AnOpensWaitBoxNamesTheWorkstationThatHoldsTheTable) {
     EXPECT_GT(std::stol(text.substr(pid, end - pid)), 0) << text;
   }
   PinnedDay::restore();
+}
+
+}  // namespace
+
+// A field of the table renamed or retyped from outside, so that an index's key names a field
+// the table lacks, is told as a damaged table in the clerk's words (the file, the cause,
+// what stands, what to do), not in the evaluator's lines with call levels; nothing of the
+// table stays open and the program goes on.
+TEST_F(NyitTest, AKeyNamingAFieldTheTableLacksIsToldAsADamagedTable) {
+  makeCatalogue({{"ATORZS", "ATORZS1", "kod"}, {"ATORZS", "ATORZS2", "upper(nev)"}});
+  buildIndex("atorzs", "atorzs1", "kod");
+  buildIndex("atorzs", "atorzs2", "upper(nev)");
+  std::string bytes = dir.read("atorzs.dbf");
+  bytes.replace(32, 3, std::string("XQ\0", 3));  // the first field's name
+  dir.write("atorzs.dbf", bytes);
+  platform::setPub("pub_mentut", Value("/srv/dorvan/ment/"));
+  platform::ErrorScope handler(kerno::standardErrorHandler());
+  db::DBSELECTAREA(4);
+  EXPECT_FALSE(NYIT(0, "atorzs"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string& t = boxes->shown[0].text;
+  EXPECT_EQ(t.rfind(dir.path() + "ATORZS.DBF fájl nem nyitható!;" + dir.path() + "atorzs.dbf: sérült tábla: a(z) "
+                    "atorzs2.ntx index kulcsa a(z) NEV mezőt használja",
+                    0),
+            0u)
+      << t;
+  for (const char* told : {";A tábla nem nyílt meg", ";Teendő: tegye vissza a táblát a legutóbbi jó mentésből"})
+    EXPECT_NE(t.find(told), std::string::npos) << told << "\n" << t;
+  for (const char* never : {"EVAL", "unknown", "INXNYIT", "NYIT("}) EXPECT_EQ(t.find(never), std::string::npos) << t;
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+  EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing written";
+}
+
+namespace {
+
+// A folder standing where the table's file or an index file should be is told as what it
+// is: the open's line for a file that does not open, then the file and the folder in its
+// place, never a file gone missing nor a refused permission.
+TEST_F(NyitTest, AFolderInATablesOrAnIndexsPlaceIsToldAsAFolder) {
+  struct Case {
+    const char* file;
+    const char* line;
+    bool ends;
+  };
+  for (const Case& c : {Case{"atorzs.dbf", "ATORZS.DBF fájl nem nyitható!;", true},
+                        Case{"atorzs2.ntx", "ATORZS2 index fájl nem nyitható!;", false}}) {
+    SCOPED_TRACE(c.file);
+    threeIndexes();
+    const std::string saved = dir.read(c.file);
+    std::filesystem::remove(dir / c.file);
+    std::filesystem::create_directory(dir / c.file);
+    boxes->shown.clear();
+    if (c.ends) EXPECT_THROW(NYIT(0, "atorzs"), kerno::ProgramEnd);
+    else EXPECT_FALSE(NYIT(0, "atorzs"));
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    const std::string& t = boxes->shown[0].text;
+    EXPECT_EQ(t.rfind(dir.path() + c.line + dir.path() + c.file + ": a fájl helyén egy mappa áll", 0), 0u) << t;
+    EXPECT_NE(t.find(";Teendő: a mappa áthelyezése"), std::string::npos) << t;
+    for (const char* never : {"nem található", "nincs meg", "nincs jogosultság"})
+      EXPECT_EQ(t.find(never), std::string::npos) << t;
+    EXPECT_TRUE(db::Workspace::current().usedAreas().empty());
+    std::filesystem::remove(dir / c.file);
+    dir.write(c.file, saved);
+    std::filesystem::remove(catDir() + "ntx.dbf");
+    std::filesystem::remove(catDir() + "ntx.ntx");
+  }
 }
 
 }  // namespace

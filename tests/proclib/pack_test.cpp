@@ -300,7 +300,7 @@ TEST_F(Pack, AWorkFolderSwappedForALinkAtAnyPointCostsTheLinkedFolderNothing) {
     try {
       pack();
     } catch (const platform::RuntimeError& e) {
-      EXPECT_NE(std::string(e.what()).find("A munkamappa nem hozható létre"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("A feladat nem kezdődhetett el: a program nem készíthette el a munkafájljait"), std::string::npos) << e.what();
       db::DBCLOSEALL();
     }
   };
@@ -366,7 +366,7 @@ TEST_F(WorkFileSwap, WhatStandsUnderAWorkNameMovesInOnlyWhileItIsTheFileWritten)
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "cikk1.ntx")));
     EXPECT_EQ(readAll(dir / "cikk1.ntx"), "old index");
     EXPECT_EQ(own.missing(), "");
-    EXPECT_NE(error.find("munkafájl helyén"), std::string::npos) << error;
+    EXPECT_NE(error.find("munkafájlja helyén"), std::string::npos) << error;
     EXPECT_NE(error.find("hivatkozás (link) vagy különleges fájl"), std::string::npos) << error;
     EXPECT_EQ(error.find("/proc/self/fd"), std::string::npos) << error;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -389,12 +389,13 @@ TEST_F(ReplacementTold, AFailedStepSaysTheFileTheCauseWhetherTheFilesStandAndWha
   };
   const std::vector<Case> cases{
       {"the list's sync", {1, EIO, false, testfault::WriteOp::Sync, "lista.uj"},
-       "A csere listája nem írható: "},
+       "A feladat nem kezdődhetett el: a program munkafájlja nem írható: "},
       {"the second move", {2, ENOSPC, false, testfault::WriteOp::Rename, "/cikk"},
-       "A csere nem történt meg: minden régi fájl a helyén maradt"},
+       "A feladat nem történt meg: minden régi fájl a helyén maradt"},
       {"the second move and the undo", {2, ENOSPC, true, testfault::WriteOp::Rename, "/cikk"},
-       "munkamappában vannak, és a program következő indítása befejezi vagy visszavonja a cserét.;Teendő: "
-       "szabadítson fel helyet a lemezen, majd indítsa újra a programot."},
+       "mappában most régi és új fájlok vegyesen állnak. A régi fájlok megvannak (a program őrzi őket), és a program "
+       "következő indítása befejezi vagy visszavonja a feladatot, addig ne dolgozzon az adatokkal más munkahelyen "
+       "sem.;Teendő: szabadítson fel helyet a lemezen, majd indítsa újra a programot."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,8 +437,8 @@ TEST_F(ReplacementTold, ANameTheListCannotKeepIsToldWithTheFilesStandingAndWhatT
     csere.hozzaad(dir / "cikk1.ntx", work);
     error = csere.vegrehajt();
   }
-  EXPECT_NE(error.find("A fájl neve nem vehető fel a csere listájába: "), std::string::npos) << error;
-  EXPECT_NE(error.find(".;A csere nem történt meg: minden régi fájl a helyén maradt"), std::string::npos) << error;
+  EXPECT_NE(error.find("A fájl neve nem vehető fel a program munkafájljába: "), std::string::npos) << error;
+  EXPECT_NE(error.find(".;A feladat nem történt meg: minden régi fájl a helyén maradt"), std::string::npos) << error;
   EXPECT_NE(error.find(";Teendő: nevezze át a fájlt"), std::string::npos) << error;
   EXPECT_EQ(error.find_first_of("\t\n"), std::string::npos) << error;
   EXPECT_EQ(error.find("/proc/self/fd"), std::string::npos) << error;

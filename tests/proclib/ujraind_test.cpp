@@ -192,7 +192,7 @@ TEST_F(Reindex, AWorkFolderSwappedForALinkAtAnyPointCostsTheLinkedFolderNothing)
       form->indul();
     } catch (const platform::RuntimeError& e) {
       // Swapped before it was held, the work folder is refused, and so is the run.
-      EXPECT_NE(std::string(e.what()).find("A munkamappa nem hozható létre"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("A feladat nem kezdődhetett el: a program nem készíthette el a munkafájljait"), std::string::npos) << e.what();
       db::DBCLOSEALL();
     }
   };

@@ -183,6 +183,26 @@ TEST(HeldFolder, AMessageNamesAFileBelowAHeldFolderByItsShownNameAlsoAfterItIsLe
   EXPECT_EQ(sys::shownNames("/proc/self/fd/"), "/proc/self/fd/") << "no folder of it";
 }
 
+// The program's own hidden work folders are never named to the clerk: a path into one is told
+// by the folder it stands in, a data file it brings by its name there, the program's own
+// bookkeeping files of it not at all; a name of the clerk's that only looks alike stays.
+TEST(HeldFolder, AMessageNeverNamesTheProgramsOwnWorkFolders) {
+  struct Case {
+    std::string text, told;
+  };
+  for (const Case& c : {
+           Case{"A: /d/adat/.visszatoltes-Jx4uoy/lista.uj: betelt.", "A: /d/adat/: betelt."},
+           Case{"hely a(z) /d/adat/.visszatoltes-Ab1C2d/ mappában", "hely a(z) /d/adat/ mappában"},
+           Case{"B: /d/adat/.visszatoltes-Abxv13/afa.dbf (betelt)", "B: /d/adat/afa.dbf (betelt)"},
+           Case{"itt: /d/ment/.dorvanw-archivum-kX3OnW/.", "itt: /d/ment/."},
+           Case{"/d/adat/.strupd-q1w2e3/regi-0; /d/adat/.pack-zzzzzz/.zar", "/d/adat/; /d/adat/"},
+           Case{"/d/adat/.mentes/afa.dbf, /d/adat/.x-abcdefg/b, /d/.visszatoltes-abc/c",
+                "/d/adat/.mentes/afa.dbf, /d/adat/.x-abcdefg/b, /d/.visszatoltes-abc/c"},
+       }) {
+    EXPECT_EQ(sys::withoutWorkFolders(c.text), c.told) << c.text;
+  }
+}
+
 // A folder the program keeps (the data folder), held by its descriptor: a link under its name
 // is refused; once held, a work folder made in it goes into the folder held, whatever stands
 // under its name since, and the holder is told when that name leads elsewhere.
