@@ -578,6 +578,36 @@ int readSomeAt(int fd, void* buf, std::size_t n, off_t off, const std::string& p
   return readAt(fd, buf, n, off, path, got, true);
 }
 
+int readvAllAt(int fd, const iovec* iov, int count, off_t off, const std::string& path, std::size_t& got) {
+  std::size_t want = 0;
+  for (int i = 0; i < count; ++i) want += iov[i].iov_len;
+  got = 0;
+  // The usual case, with no test's hook: one call fills every buffer.
+  if (!readFaultHook && want > 0) {
+    const ssize_t r = ::preadv(fd, iov, count, off);
+    if (r > 0 && static_cast<std::size_t>(r) == want) {
+      got = want;
+      return done();
+    }
+    if (r < 0 && errno != EINTR) return failed(errno);
+    if (r == 0) return done();  // the file's end
+    if (r > 0) got = static_cast<std::size_t>(r);
+  }
+  // Any other answer: the rest buffer by buffer, by the rule of every read.
+  std::size_t at = 0;  // the bytes of the buffers before buffer i
+  for (int i = 0; i < count && got < want; at += iov[i++].iov_len) {
+    if (got >= at + iov[i].iov_len) continue;
+    const std::size_t skip = got - at;
+    std::size_t part = 0;
+    const int err = readAt(fd, static_cast<char*>(iov[i].iov_base) + skip, iov[i].iov_len - skip,
+                           off + static_cast<off_t>(got), path, part, false);
+    got += part;
+    if (err) return failed(err);
+    if (part < iov[i].iov_len - skip) break;  // the file's end
+  }
+  return done();
+}
+
 int readWhole(int fd, std::string& out, const std::string& path) {
   out.clear();
   struct stat st {};

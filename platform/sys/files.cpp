@@ -410,19 +410,12 @@ std::optional<std::string> readFile(std::string_view name) {
     return std::nullopt;
   }
   std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      t_ferror = osCodeFromErrno(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (r == 0) break;
-    out.append(buf, static_cast<std::size_t>(r));
-  }
+  const int read = io::readWhole(fd, out, file);
   ::close(fd);
+  if (read != 0) {
+    t_ferror = osCodeFromErrno(read);
+    return std::nullopt;
+  }
   t_ferror = 0;
   return out;
 }
@@ -639,19 +632,15 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Nam
   bool ok = true;
   int err = 0;
   char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(in, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ok = false;
-      err = errno;
-      break;
-    }
-    if (r == 0) break;
-    if ((err = io::writeAll(out, buf, static_cast<std::size_t>(r), dst)) != 0) {
+  for (off_t at = 0;;) {
+    std::size_t got = 0;
+    if ((err = io::readSomeAt(in, buf, sizeof buf, at, src, got)) != 0 ||
+        (got > 0 && (err = io::writeAll(out, buf, got, dst)) != 0)) {
       ok = false;
       break;
     }
+    if (got == 0) break;
+    at += static_cast<off_t>(got);
   }
   ::close(in);
   // A new copy takes the source's mode as far as the umask allows (as cp does), keeping
