@@ -1256,7 +1256,8 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* b
   // Only the file's end makes a read come short; a read the disk refuses is told as such,
   // never taken for the table ending there (a pack or a walk would cut records it
   // could not read).
-  if (const int err = sys::io::readAllAt(fd_, buf, want, off, path_, got)) readFailed(err, path_);
+  if (const int err = sys::io::readAllAt(fd_, buf, want, off, path_, got))
+    fail(dbgen::Read, std::string("read failed: ") + std::strerror(err), path_, osCodeOf(err));
   g_recordsRead.fetch_add(got / static_cast<std::size_t>(recordLen_), std::memory_order_relaxed);
   return static_cast<std::uint32_t>(got / static_cast<std::size_t>(recordLen_));
 }

@@ -571,6 +571,25 @@ int readAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path,
 }  // namespace
 
 int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
+  // The usual case, with no test's hook: one read gets every byte (or meets the file's end).
+  // Any other answer goes by the rule of every read, with what that read got counted.
+  if (!readFaultHook && n > 0) {
+    const ssize_t r = ::pread(fd, buf, n, off);
+    if (r >= 0 && (r == 0 || static_cast<std::size_t>(r) == n)) {
+      got = static_cast<std::size_t>(r);
+      return done();
+    }
+    if (r < 0 && errno != EINTR) {
+      got = 0;
+      return failed(errno);
+    }
+    if (r > 0) {
+      std::size_t more = 0;
+      const int err = readAt(fd, static_cast<char*>(buf) + r, n - static_cast<std::size_t>(r), off + r, path, more, false);
+      got = static_cast<std::size_t>(r) + more;
+      return err;
+    }
+  }
   return readAt(fd, buf, n, off, path, got, false);
 }
 

@@ -144,6 +144,15 @@ TEST(Files, LowLevelReadWriteSeekAndErrors) {
   EXPECT_EQ(buf, std::string("bc\0d", 4));
   sys::FSEEK(h, 0);
   EXPECT_EQ(sys::FREADSTR(h, 20), "abc");
+  // A read the disk refuses is told, not taken for the file's end; the position stays.
+  sys::FSEEK(h, 0);
+  {
+    testfault::ReadFault refused(t / "");
+    EXPECT_EQ(sys::FREAD(h, buf, 4), 0);
+    EXPECT_EQ(sys::FERROR(), platform::osCodeFromErrno(EIO));
+  }
+  EXPECT_EQ(sys::FREAD(h, buf, 4), 4);
+  EXPECT_EQ(buf, std::string("abc\0", 4));
   EXPECT_TRUE(sys::FCLOSE(h));
   EXPECT_FALSE(sys::FCLOSE(h));
   EXPECT_EQ(sys::FERROR(), sys::kInvalidHandle);
