@@ -15,9 +15,10 @@ namespace testfault {
 
 class ReadFault {
  public:
+  // after: the first reads of matching files that go through as the system answers them.
   explicit ReadFault(std::string pathPart, int err = EIO,
-                     platform::sys::FaultAnswer answer = platform::sys::FaultAnswer::Error) {
-    state() = State{std::move(pathPart), err, answer, 0};
+                     platform::sys::FaultAnswer answer = platform::sys::FaultAnswer::Error, int after = 0) {
+    state() = State{std::move(pathPart), err, answer, 0, after};
     platform::sys::readFaultHook = &hook;
   }
   ~ReadFault() { platform::sys::readFaultHook = nullptr; }
@@ -33,6 +34,7 @@ class ReadFault {
     int err = EIO;
     platform::sys::FaultAnswer answer = platform::sys::FaultAnswer::Error;
     int seen = 0;
+    int after = 0;
   };
   static State& state() {
     static State s;
@@ -41,7 +43,7 @@ class ReadFault {
   static platform::sys::InjectedFault hook(const std::string& path) {
     State& s = state();
     if (path.find(s.pathPart) == std::string::npos) return {};
-    ++s.seen;
+    if (++s.seen <= s.after) return {};
     return {s.answer, s.err};
   }
 };

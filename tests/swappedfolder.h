@@ -138,10 +138,9 @@ inline void atEveryPoint(const OwnFolder& own, const std::function<void()>& task
     {
       Swap swap(own.path(), at, kind);
       task();
-      // A run may pass through a point or two fewer than the counting run did (a sync the
-      // engine owes one run and not the next); a point this run never reached is no swap
-      // left out.
-      EXPECT_TRUE(!swap.swapped().empty() || swap.points() < at)
+      // Every point of the unbroken run is met: a run that reached fewer would leave the
+      // points it skipped untried.
+      EXPECT_FALSE(swap.swapped().empty())
           << kind << " point " << at << " of " << points << ", the run reached " << swap.points();
       if (!swap.swapped().empty()) {
         std::error_code ec;

@@ -26,12 +26,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/holders.h"
 #include "platform/sys/writefault.h"
 
 namespace testfault {
 
 using platform::sys::FaultAnswer;
 using platform::sys::WriteOp;
+
+// The register of the workstations that hold tables (platform/db/holders.h): its records are
+// written unsynced, and one the disk refuses is no failure of the task in hand, nor is it
+// one of a table's marks, whatever the task.
+inline bool holderRegister(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, platform::db::kHolderRegister) == 0;
+}
 
 struct WriteFault {
   struct Plan {
@@ -61,7 +70,7 @@ struct WriteFault {
   static int failed() { return state().failed; }
   // Whether every call made to fail was a close or a removal: a failure that loses no byte
   // written (a synced or read-only file's close, a leftover name's removal, a work folder's
-  // lock) may go untold.
+  // lock, a record of the register of holders) may go untold.
   static bool failedOnlyClosesOrRemovals() { return state().failed > 0 && !state().failedOther; }
 
   // Counts the matching calls of a task without failing any: the number of places a fault
@@ -97,6 +106,10 @@ struct WriteFault {
     }
     if (s.plan.op && *s.plan.op != op) return {};
     if (!s.plan.pathPart.empty() && path.find(s.plan.pathPart) == std::string::npos) return {};
+    // The register's records are no point of a task's own work (the first table a process
+    // opens in a folder writes one, whichever task it is): only a plan that names the
+    // register meets them.
+    if (holderRegister(path) && s.plan.pathPart.find(platform::db::kHolderRegister) == std::string::npos) return {};
     if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return {};
     const int n = ++s.seen;
     if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
@@ -117,7 +130,7 @@ struct WriteFault {
       const bool workFolder = op == WriteOp::Create && work != std::string::npos &&
                               path.find('/', work + 1) == std::string::npos;
       if (op != WriteOp::Close && op != WriteOp::Remove && !path.ends_with("/.zar") && !path.ends_with("/.zar.uj") &&
-          !workFolder)
+          !workFolder && !holderRegister(path))
         s.failedOther = true;
       return {s.plan.answer, s.plan.err};
     }
@@ -128,7 +141,8 @@ struct WriteFault {
 // Records the program's writes ('W') and syncs ('S') of files, by file name, in their order,
 // without failing any (while it lives it owns the hook as a WriteFault does); the in-flight
 // marks, synced only at a writer's first mark of a table and once by a run past a table's
-// count (with their folder when the mark file is new), are left out. folder: only files whose path begins with it.
+// count (with their folder when the mark file is new), and the register of holders, never
+// synced, are left out. folder: only files whose path begins with it.
 class WriteLog {
  public:
   explicit WriteLog(std::string folder = {}) {
@@ -189,7 +203,7 @@ class WriteLog {
     const bool mark = file.size() >= 4 && file.compare(file.size() - 4, 4, ".ntm") == 0;
     const bool markFolder = op == WriteOp::Sync && file.empty() && s.afterMarkSync;
     s.afterMarkSync = mark && op == WriteOp::Sync;
-    if (mark || markFolder) return {};
+    if (mark || markFolder || file == platform::db::kHolderRegister) return {};
     s.calls.emplace_back(op == WriteOp::Sync ? 'S' : 'W', std::move(file));
     return {};
   }

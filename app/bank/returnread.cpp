@@ -157,8 +157,10 @@ class Lines {
   }
 
  private:
-  // Bytes of the line (no separator among them).
-  void content(const char* p, size_t n) {
+  // Bytes of the line (no separator among them). Aligned to a cache line: the loop over a
+  // line full of marks otherwise runs a tenth slower or faster with where the rest of the
+  // program's code happens to put it.
+  [[gnu::aligned(64)]] void content(const char* p, size_t n) {
     if (n == 0) return;
     if (!nbsp_ || (matched_ == 0 && !std::memchr(p, '&', n))) return put(p, n);
     static constexpr std::string_view kMark = "&nbsp;";

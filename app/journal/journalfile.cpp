@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
@@ -72,6 +73,10 @@ std::optional<std::string> journalPath(const std::string& field) {
 
 ScopeCloser::~ScopeCloser() {
   if (fd >= 0) ::close(fd);
+}
+
+int ScopeCloser::close(const std::string& path) {
+  return fd < 0 ? 0 : platform::sys::io::closeChecked(std::exchange(fd, -1), path);
 }
 
 int openJournal(bool create) {
@@ -373,7 +378,7 @@ bool turnKind(off_t at, std::string_view was, std::string_view now, bool* writte
     return false;
   if (platform::sys::io::pwriteAll(fd, now.data(), now.size(), at, path) != 0) return false;
   if (written) *written = true;
-  return platform::sys::io::syncData(fd, path) == 0;
+  return platform::sys::io::syncData(fd, path) == 0 && closer.close(path) == 0;
 }
 
 // Whether the unit whose line starts at id has no living process: its lock can be had.

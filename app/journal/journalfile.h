@@ -81,6 +81,9 @@ std::string framed(std::string_view line);
 struct ScopeCloser {
   int fd;
   ~ScopeCloser();
+  // The close after the writes and the sync it ends, checked (a share may tell a write
+  // error only there): 0 or its errno; the descriptor is gone either way.
+  int close(const std::string& path);
 };
 
 // The fields of a line, unescaped.

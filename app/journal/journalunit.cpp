@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "app/common/counters.h"
 #include "app/journal/journalfile.h"
@@ -485,7 +486,16 @@ void JournalUnit::close() {
     ~Forget() { fd = -1; }
   } forget{fd_};
   writeLines();
+  std::vector<off_t> covered = doneLines_;
   if (unsynced_) syncLines();
+  // A close that fails (a share telling a late write error there) fails what the sync
+  // covered, as that sync's own failure would: its closing lines are withdrawn.
+  if (const int err = closer.close(path_)) {
+    lost_ = true;
+    doneLines_ = std::move(covered);
+    withdrawDone();
+    journalFailed("close", err);
+  }
 }
 
 void JournalUnit::abandon() {
@@ -1067,16 +1077,21 @@ void JournalUnit::done(const std::string& extra) {
     withdrawDone();
     throw;
   }
-  if (gather_) noteDone();
+  if (gather_) {
+    noteDone();
+  } else if (const int err = platform::sys::io::closeChecked(std::exchange(fd_, -1), path_)) {
+    // The close after the closing line's sync fails that line as a failed sync would: the
+    // unit stays open (its line let go with the descriptor), for the undo.
+    lost_ = true;
+    noteDone();
+    withdrawDone();
+    journalFailed("close", err);
+  }
   open_ = false;
   inHand().erase(this);
   --ownOpenUnits();
   lastUnitOpen() = false;
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);
-  else {
-    ::close(fd_);
-    fd_ = -1;
-  }
 }
 
 }  // namespace dorvanw::journal

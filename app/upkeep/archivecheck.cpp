@@ -20,6 +20,7 @@
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/table/strupd.h"
 #include "platform/db/dbf.h"
+#include "platform/db/holders.h"
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/ntx.h"
@@ -294,7 +295,8 @@ FajlFajta AdatIsmeret::fajta(const std::string& fileName) const {
   if (ext == ".ntx" && indexTable_.count(stem)) return FajlFajta::Index;
   if (bankCopyName(name)) return FajlFajta::Masolat;
   if (name == platform::LOWER(path::fileName(journal::undoneNotesPath())) ||
-      name == platform::LOWER(shell::kNewDatabaseMark) || ext == ".ntm" || ext == ".uj" || bankFileName(name))
+      name == platform::LOWER(shell::kNewDatabaseMark) || name == platform::LOWER(db::kHolderRegister) ||
+      ext == ".ntm" || ext == ".uj" || bankFileName(name))
     return FajlFajta::Sajat;
   if (ext.rfind(".db", 0) == 0 || ext == ".ntx") return FajlFajta::Idegen;
   return FajlFajta::Ismeretlen;

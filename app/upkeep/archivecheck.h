@@ -69,7 +69,8 @@ enum class FajlFajta {
   Ismeretlen,  // a name no backup holds
 };
 // The program's own files in the data directory besides its tables: the undo's notes for
-// the workstations ("visszavont.txt"), the mark of a new database being made, the marks of
+// the workstations ("visszavont.txt"), the mark of a new database being made, the register
+// of the workstations that hold tables ("munkaall.nyt"), the marks of
 // tables that are none of the program's, the bank files handed over ("U*.DD1",
 // "GiroMMDD.csb") and every work name ("*.uj", and the work folders ".kind-XXXXXX"). They
 // belong to the workstations and the bank of the data they lie beside: a restore leaves

@@ -143,52 +143,63 @@ std::vector<Csoport> csoportok(const std::vector<std::string>& files, const std:
 // Copies a file's bytes from an open descriptor, keeping its write time.
 // Where a table's records end by its header: a write killed half way (an append, the undo's
 // cut) can leave bytes past them that the table does not count as records. They are not
-// copied, so that the restore, which takes a table only whole, takes the backup. -1 when the
-// file is not that long or its header gives no sound length.
-off_t rekordokVege(int fd) {
+// copied, so that the restore, which takes a table only whole, takes the backup. end gets
+// -1 when the file is not that long or its header gives no sound length; 0 or the errno of
+// the read the disk refused (never taken for a file without a sound header).
+int rekordokVege(int fd, const std::string& path, off_t& end) {
+  end = -1;
   unsigned char h[db::kDbfHeadFigures];
+  std::size_t got = 0;
+  if (const int err = sys::io::readAllAt(fd, h, sizeof h, 0, path, got)) return err;
   struct stat st;
-  if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || ::fstat(fd, &st) != 0) return -1;
+  if (got != sizeof h || sys::io::statusOf(fd, st) != 0) return 0;
   const db::DbfHead figures = db::dbfHeadOf(h);
   const std::uint64_t count = figures.count, header = figures.headerLen, record = figures.recordLen;
-  if (header < 33 || record == 0) return -1;
-  const std::uint64_t end = header + count * record;
-  return static_cast<std::uint64_t>(st.st_size) > end + 1 ? static_cast<off_t>(end) : -1;
+  if (header < 33 || record == 0) return 0;
+  const std::uint64_t last = header + count * record;
+  if (static_cast<std::uint64_t>(st.st_size) > last + 1) end = static_cast<off_t>(last);
+  return 0;
 }
 
-// A copy of the open file; with `table`, one that ends after the records its header counts
-// (and their end byte). *crc: the CRC-32 of the bytes copied. 0 when done, else the errno
-// of the write that failed (-1: the file could not be read).
-int masol(int from, const std::string& to, std::uint32_t* crc, bool table = false) {
+// The copy's answer: 0 when done, else the errno of the write of the copy that failed, or of
+// the read of the file that failed (read).
+struct Masolas {
+  int err = 0;
+  bool read = false;
+};
+
+// A copy of the open file `path`; with `table`, one that ends after the records its header
+// counts (and their end byte). *crc: the CRC-32 of the bytes copied.
+Masolas masol(int from, const std::string& path, const std::string& to, std::uint32_t* crc, bool table = false) {
   int out = -1;
-  if (const int err = sys::io::createFile(to, O_WRONLY | O_CREAT | O_TRUNC, 0666, out)) return err;
-  const off_t end = table ? rekordokVege(from) : -1;
+  if (const int err = sys::io::createFile(to, O_WRONLY | O_CREAT | O_TRUNC, 0666, out)) return {err};
+  off_t end = -1;
+  Masolas failed;
+  if (table) failed = {rekordokVege(from, path, end), true};
   char buf[65536];
   off_t at = 0;
-  int failed = 0;
   *crc = 0;
   auto put = [&](const char* bytes, std::size_t n) {
-    if (const int err = sys::io::writeAll(out, bytes, n, to)) return err;
+    if (const int err = sys::io::writeAll(out, bytes, n, to)) return Masolas{err};
     *crc = sys::crc32(*crc, bytes, n);
-    return 0;
+    return Masolas{};
   };
-  for (;;) {
+  while (failed.err == 0) {
     const std::size_t want = end < 0 ? sizeof buf : static_cast<std::size_t>(std::min<off_t>(sizeof buf, end - at));
     if (want == 0) break;
-    const ssize_t n = ::pread(from, buf, want, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failed = -1;
-    if (n <= 0) break;
-    if ((failed = put(buf, static_cast<std::size_t>(n))) != 0) break;
-    at += n;
+    std::size_t n = 0;
+    if (const int err = sys::io::readSomeAt(from, buf, want, at, path, n)) failed = {err, true};
+    if (n == 0 || failed.err != 0) break;
+    if ((failed = put(buf, n)).err != 0) break;
+    at += static_cast<off_t>(n);
   }
-  if (failed == 0 && end >= 0) failed = put("\x1a", 1);
+  if (failed.err == 0 && end >= 0) failed = put("\x1a", 1);
   struct stat st;
-  if (failed == 0 && ::fstat(from, &st) == 0) {
+  if (failed.err == 0 && ::fstat(from, &st) == 0) {
     const struct timespec times[2] = {st.st_mtim, st.st_mtim};
     ::futimens(out, times);
   }
-  if (const int closed = sys::io::closeChecked(out, to); failed == 0) failed = closed;
+  if (const int closed = sys::io::closeChecked(out, to); failed.err == 0) failed = {closed};
   return failed;
 }
 
@@ -267,11 +278,12 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
     if (marked && platform::LOWER(path::extension(g.fajlok[i])) == ".ntx") continue;
     const std::string to = into + path::fileName(g.fajlok[i]);
     std::uint32_t crc = 0;
-    if (const int err = masol(fds[i], to, &crc, i == 0 && !g.tabla.empty()); err != 0) {
+    if (const Masolas m = masol(fds[i], g.fajlok[i], to, &crc, i == 0 && !g.tabla.empty()); m.err != 0) {
       closeAll();
       // A failed write is the copy's in the work folder, a failed read the table's.
-      if (err > 0) return mentesHiba("A fájl nem másolható", to, platform::osCodeFromErrno(err));
-      return mentesHiba("A fájl nem másolható", g.fajlok[i], 0, "olvasási hiba", kerno::FileFailure::Read);
+      if (!m.read) return mentesHiba("A fájl nem másolható", to, platform::osCodeFromErrno(m.err));
+      return mentesHiba("A fájl nem olvasható", g.fajlok[i], platform::osCodeFromErrno(m.err), {},
+                        kerno::FileFailure::Read);
     }
     copied->emplace_back(g.fajlok[i], crc);
   }

@@ -115,17 +115,17 @@ void put16(unsigned char* p, std::uint16_t v) {
   p[1] = (v >> 8) & 0xFF;
 }
 
-bool preadAll(int fd, void* buf, std::size_t n, off_t off) {
-  auto* p = static_cast<char*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    off += r;
-  }
-  return true;
+[[noreturn]] void readFailed(int err, const std::string& path) {
+  fail(dbgen::Read, std::string("read failed: ") + std::strerror(err), path, osCodeOf(err));
+}
+
+// Reads n bytes at off whole: false when the file ends first. A read the disk refuses is
+// raised as that failed read, never taken for a shorter file (nor for damage, nor for
+// what a note in the header would mean over bytes that could not be read).
+bool preadAll(int fd, void* buf, std::size_t n, off_t off, const std::string& path) {
+  std::size_t got = 0;
+  if (const int err = sys::io::readAllAt(fd, buf, n, off, path, got)) readFailed(err, path);
+  return got == n;
 }
 
 [[noreturn]] void writeFailed(int err, const std::string& path, const char* what = "write failed: ") {
@@ -559,7 +559,7 @@ bool hasPackNote(const unsigned char* h) {
 enum class OldPack { None, Finish, AsItWas, Damaged };
 
 // What an older version's note in the header h means for the file.
-OldPack judgeOldPack(int fd, const unsigned char* h, std::uint64_t size, PackNote& p) {
+OldPack judgeOldPack(int fd, const std::string& path, const unsigned char* h, std::uint64_t size, PackNote& p) {
   if (!hasPackNote(h)) return OldPack::None;
   p = PackNote{le32(h + 4), le32(h + kPackNoteAt + 4), le32(h + kPackNoteAt + 8)};
   const std::uint64_t headerLen = le16(h + 8), len = le16(h + 10);
@@ -568,14 +568,15 @@ OldPack judgeOldPack(int fd, const unsigned char* h, std::uint64_t size, PackNot
     return OldPack::AsItWas;  // the open's own checks judge such a header
   const std::size_t front = std::size_t(p.count - p.first + 1);
   std::vector<char> f(front * len);
-  if (!preadAll(fd, f.data(), f.size(), static_cast<off_t>(headerLen + std::uint64_t(p.first - 1) * len)))
+  if (!preadAll(fd, f.data(), f.size(), static_cast<off_t>(headerLen + std::uint64_t(p.first - 1) * len), path))
     return OldPack::AsItWas;
   auto rec = [&](const std::vector<char>& v, std::size_t i) { return std::string_view(v.data() + i * len, len); };
   // The move begins at `first`, which held a deleted record.
   const OldPack begun = f[0] == '*' ? OldPack::AsItWas : OldPack::Damaged;
   if (p.moved > front || size < headerLen + (std::uint64_t(p.count) + p.moved) * len) return begun;
   std::vector<char> c(std::size_t(p.moved) * len);
-  if (!preadAll(fd, c.data(), c.size(), static_cast<off_t>(headerLen + std::uint64_t(p.count) * len))) return begun;
+  if (!preadAll(fd, c.data(), c.size(), static_cast<off_t>(headerLen + std::uint64_t(p.count) * len), path))
+    return begun;
   // The copy holds kept records only; the front is the copy up to where the move got (k),
   // then the table as it was, whose kept records are the rest of the copy.
   for (std::size_t i = 0; i < p.moved; ++i)
@@ -612,7 +613,7 @@ void finishPack(int fd, const std::string& path, int headerLen, int recordLen, c
   for (std::uint32_t done = 0; done < p.moved;) {
     const std::size_t n = std::min<std::size_t>(per, p.moved - done);
     const off_t at = static_cast<off_t>(std::size_t(done) * len);
-    if (!preadAll(fd, buf.data(), n * len, from + at)) fail(dbgen::Read, "cannot read the records of the pack", path);
+    if (!preadAll(fd, buf.data(), n * len, from + at, path)) fail(dbgen::Read, "cannot read the records of the pack", path);
     beforeWrite();
     pwriteAll(fd, buf.data(), n * len, to + at, path);
     done += static_cast<std::uint32_t>(n);
@@ -636,8 +637,8 @@ void finishPack(int fd, const std::string& path, int headerLen, int recordLen, c
 void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional<bool> openLock) {
   unsigned char h[32];
   PackNote p{};
-  if (!preadAll(fd, h, 32, 0)) return;
-  const OldPack seen = judgeOldPack(fd, h, sizeOf(fd), p);
+  if (!preadAll(fd, h, 32, 0, path)) return;
+  const OldPack seen = judgeOldPack(fd, path, h, sizeOf(fd), p);
   if (seen != OldPack::Finish && seen != OldPack::AsItWas) return;
   const bool must = seen == OldPack::Finish;
   if (readOnly) {
@@ -663,8 +664,8 @@ void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional
       else ofdUnlock(fd, kOpenLock, 1);
     }
   } back{fd, openLock, lockHere};
-  if (!preadAll(fd, h, 32, 0)) return;
-  const OldPack now = judgeOldPack(fd, h, sizeOf(fd), p);
+  if (!preadAll(fd, h, 32, 0, path)) return;
+  const OldPack now = judgeOldPack(fd, path, h, sizeOf(fd), p);
   if (now == OldPack::Finish) {
     finishPack(fd, path, le16(h + 8), le16(h + 10), p);
   } else if (now == OldPack::AsItWas) {
@@ -704,7 +705,7 @@ void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLe
     }
   } locks{fd, lockHere};
   unsigned char b[4];
-  if (!preadAll(fd, b, 4, 4)) return;  // the open's own reads tell
+  if (!preadAll(fd, b, 4, 4, path)) return;  // cut before its count: the open tells
   const off_t end = static_cast<off_t>(headerLen) + static_cast<off_t>(le32(b)) * recordLen;
   // A repair nobody asked for: one the disk refuses (full, failing) leaves the records past
   // the count and the marks as they were, for the next open to try again, and the open goes
@@ -726,7 +727,7 @@ std::uint32_t DbfFile::recordsPastCount() const {
   std::uint32_t n = 0;
   for (std::uint64_t at = end; at + len <= size; at += len, ++n) {
     char flag = 0;
-    if (!preadAll(fd_, &flag, 1, static_cast<off_t>(at)) || (flag != ' ' && flag != '*')) break;
+    if (!preadAll(fd_, &flag, 1, static_cast<off_t>(at), path_) || (flag != ' ' && flag != '*')) break;
   }
   return n;
 }
@@ -750,7 +751,7 @@ std::uint32_t DbfFile::firstDeleted() const {
 std::uint32_t DbfFile::writePacked(const std::string& to) const {
   const std::uint32_t c = readCount();
   std::vector<unsigned char> head(static_cast<std::size_t>(headerLen_));
-  if (!preadAll(fd_, head.data(), head.size(), 0)) fail(dbgen::Read, "cannot read the header", path_);
+  if (!preadAll(fd_, head.data(), head.size(), 0, path_)) fail(dbgen::Read, "cannot read the header", path_);
   // An older version's note is none of the packed table's.
   if (hasPackNote(head.data())) std::fill_n(head.begin() + kPackNoteAt, kPackNoteLen, 0);
   int out = -1;
@@ -925,7 +926,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     headRead(h, 32);
     size = sizeOf(fd);
     PackNote p{};
-    if (judgeOldPack(fd, h, size, p) == OldPack::Damaged)
+    if (judgeOldPack(fd, path, h, size, p) == OldPack::Damaged)
       damaged("egy korábbi programváltozat félbeszakadt tömörítése rekordokat mozgatott át, és azok másolata a "
               "rekordok után már nem ép (rekordok kétszer szerepelhetnek)");
   }
@@ -1074,12 +1075,8 @@ void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& spec
 
 std::uint32_t DbfFile::readCount() const {
   unsigned char b[4];
-  errno = 0;
-  if (!preadAll(fd_, b, 4, 4)) {
-    // The system's cause when it gave one (a disk error), none for a file cut before it.
-    const int err = errno;
-    fail(dbgen::Read, "cannot read the record count", path_, err != 0 ? osCodeOf(err) : 0);
-  }
+  // A read the disk refuses raises its cause; a file cut before the count has none.
+  if (!preadAll(fd_, b, 4, 4, path_)) fail(dbgen::Read, "cannot read the record count", path_, 0);
   return le32(b);
 }
 

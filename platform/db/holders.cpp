@@ -111,11 +111,13 @@ std::string recordText(State& s) {
   return r;
 }
 
-// One write of the whole record; one that fails leaves a record that names nobody or an
-// older task, never a fault of the work in hand (nothing of the data depends on it).
+// One write of the whole record, by the rule of every write; one that fails (a full disk, a
+// short write) leaves a record that names nobody or an older task, never a fault of the work
+// in hand (nothing of the data depends on it). Never synced: a power cut leaves no process
+// whose record counts.
 void writeRecord(State& s, const Held& h) {
   const std::string r = recordText(s);
-  (void)!::pwrite(h.fd, r.data(), r.size(), static_cast<off_t>(h.slot) * kRecord);
+  (void)sys::io::pwriteAll(h.fd, r.data(), r.size(), static_cast<off_t>(h.slot) * kRecord, h.path);
 }
 
 // The register of the folder, claimed; nullptr when it cannot be had. s.m held.

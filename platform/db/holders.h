@@ -2,7 +2,7 @@
 // Who holds a shared table: so that a workstation waiting for one can name the other
 // workstation, its user and the task in hand, not just "another workstation".
 //
-// Each folder a process opens tables in gets a small register beside them, "munkaall.ntm",
+// Each folder a process opens tables in gets a small register beside them, "munkaall.nyt",
 // where the process claims a slot: an open-file-description lock on the slot's lock byte,
 // held as long as the process lives, and a record in the slot saying who it is (the
 // machine's name, the user, the process, the task in hand and since when). Every table it
@@ -79,7 +79,10 @@ std::vector<Holder> holdersOf(const std::string& path, Holding kind = Holding::O
 // folyamata (…)". Several are joined by "és".
 std::string describeHolders(const std::vector<Holder>& holders);
 
-// The register's name in a folder.
-inline constexpr const char* kHolderRegister = "munkaall.ntm";
+// The register's name in a folder: never the name of a table's mark of changes in flight
+// (inflight.h: the table's name with ".ntm"), so that no table's mark file is taken for it,
+// nor it for one. (Older versions kept it as "munkaall.ntm": a record there names only a
+// process of theirs that holds its slot's lock, and none of this version reads it.)
+inline constexpr const char* kHolderRegister = "munkaall.nyt";
 
 }  // namespace platform::db

@@ -498,14 +498,16 @@ class NtxImpl final : public NtxFile {
   [[gnu::noinline]] std::uint8_t* loadPage(std::uint32_t page, bool pin);
 
   // Reads the pages of n slots that follow each other in the file in one read; the number
-  // of whole pages read (0 on a failure before the first page was complete).
+  // of whole pages read before the file ended or a read failed (0 when the first page is
+  // not whole: the caller reads it again alone, and that read tells why).
   std::size_t readRun(const int* run, std::size_t n) {
     g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
     if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage, path_) ? 1 : 0;
     iovec iov[kReadRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
-    const ssize_t r = ::preadv(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage);
-    return r < 0 ? 0 : static_cast<std::size_t>(r) / kPage;
+    std::size_t got = 0;
+    (void)sys::io::readvAllAt(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage, path_, got);
+    return got / kPage;
   }
 
   void unmapSlot(int si) {

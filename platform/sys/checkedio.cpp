@@ -578,11 +578,60 @@ int readAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path,
 }  // namespace
 
 int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
+  // The usual case, with no test's hook: one read gets every byte (or meets the file's end).
+  // Any other answer goes by the rule of every read, with what that read got counted.
+  if (!readFaultHook && n > 0) {
+    const ssize_t r = ::pread(fd, buf, n, off);
+    if (r >= 0 && (r == 0 || static_cast<std::size_t>(r) == n)) {
+      got = static_cast<std::size_t>(r);
+      return done();
+    }
+    if (r < 0 && errno != EINTR) {
+      got = 0;
+      return failed(errno);
+    }
+    if (r > 0) {
+      std::size_t more = 0;
+      const int err = readAt(fd, static_cast<char*>(buf) + r, n - static_cast<std::size_t>(r), off + r, path, more, false);
+      got = static_cast<std::size_t>(r) + more;
+      return err;
+    }
+  }
   return readAt(fd, buf, n, off, path, got, false);
 }
 
 int readSomeAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
   return readAt(fd, buf, n, off, path, got, true);
+}
+
+int readvAllAt(int fd, const iovec* iov, int count, off_t off, const std::string& path, std::size_t& got) {
+  std::size_t want = 0;
+  for (int i = 0; i < count; ++i) want += iov[i].iov_len;
+  got = 0;
+  // The usual case, with no test's hook: one call fills every buffer.
+  if (!readFaultHook && want > 0) {
+    const ssize_t r = ::preadv(fd, iov, count, off);
+    if (r > 0 && static_cast<std::size_t>(r) == want) {
+      got = want;
+      return done();
+    }
+    if (r < 0 && errno != EINTR) return failed(errno);
+    if (r == 0) return done();  // the file's end
+    if (r > 0) got = static_cast<std::size_t>(r);
+  }
+  // Any other answer: the rest buffer by buffer, by the rule of every read.
+  std::size_t at = 0;  // the bytes of the buffers before buffer i
+  for (int i = 0; i < count && got < want; at += iov[i++].iov_len) {
+    if (got >= at + iov[i].iov_len) continue;
+    const std::size_t skip = got - at;
+    std::size_t part = 0;
+    const int err = readAt(fd, static_cast<char*>(iov[i].iov_base) + skip, iov[i].iov_len - skip,
+                           off + static_cast<off_t>(got), path, part, false);
+    got += part;
+    if (err) return failed(err);
+    if (part < iov[i].iov_len - skip) break;  // the file's end
+  }
+  return done();
 }
 
 int readWhole(int fd, std::string& out, const std::string& path) {

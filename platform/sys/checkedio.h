@@ -202,6 +202,9 @@ int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& pa
 // the file's end (for a reader that reads on itself whatever it needs of the rest, and
 // would only spend a read on learning that a small file ends).
 int readSomeAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got);
+// readAllAt into the buffers one after the other (in one call where the system gives them
+// whole): got, the bytes read, fills them in order.
+int readvAllAt(int fd, const iovec* iov, int count, off_t off, const std::string& path, std::size_t& got);
 // The whole file from offset 0 to its end, read as readAllAt does.
 int readWhole(int fd, std::string& out, const std::string& path);
 // Removes the name path (unlink); a name that is gone already is done. A failed removal

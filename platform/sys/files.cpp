@@ -95,6 +95,18 @@ bool knownHandle(int h) {
   std::lock_guard lock(g_handlesMutex);
   return handles().count(h) != 0;
 }
+// The path a handle was opened by (for the checked reads and writes); false, with FERROR
+// set, for a handle that is not open.
+bool handlePath(int h, std::string& path) {
+  std::lock_guard lock(g_handlesMutex);
+  const auto it = handles().find(h);
+  if (it == handles().end()) {
+    t_ferror = kInvalidHandle;
+    return false;
+  }
+  path = it->second.path;
+  return true;
+}
 
 // Opens `file` with the access, takes the share locks; the handle or -1 with t_ferror set.
 int openShared(const std::string& file, int flags, int access, int share, bool truncate, int attr) {
@@ -168,23 +180,20 @@ int FCREATE(std::string_view name, int attr) {
 }
 
 long FREAD(int handle, std::string& buf, long n) {
-  if (!knownHandle(handle)) {
-    t_ferror = kInvalidHandle;
+  std::string path;
+  if (!handlePath(handle, path)) return 0;
+  std::size_t want = static_cast<std::size_t>(std::max<long>(0, std::min<long>(n, static_cast<long>(buf.size()))));
+  // From the handle's position, which moves past what was read, by the rule of every read:
+  // a read the disk refuses is told (FERROR), never taken for the file's end.
+  const off_t at = ::lseek(handle, 0, SEEK_CUR);
+  if (at < 0) {
+    t_ferror = osCodeFromErrno(errno);
     return 0;
   }
-  std::size_t want = static_cast<std::size_t>(std::max<long>(0, std::min<long>(n, static_cast<long>(buf.size()))));
   std::size_t got = 0;
-  while (got < want) {
-    ssize_t r = ::read(handle, buf.data() + got, want - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      t_ferror = osCodeFromErrno(errno);
-      return static_cast<long>(got);
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  t_ferror = 0;
+  const int err = io::readAllAt(handle, buf.data(), want, at, path, got);
+  ::lseek(handle, at + static_cast<off_t>(got), SEEK_SET);
+  t_ferror = err ? osCodeFromErrno(err) : 0;
   return static_cast<long>(got);
 }
 
@@ -202,15 +211,7 @@ std::string FREADSTR(int handle, long n) {
 
 long FWRITE(int handle, std::string_view text, std::optional<long> n) {
   std::string path;
-  {
-    std::lock_guard lock(g_handlesMutex);
-    auto it = handles().find(handle);
-    if (it == handles().end()) {
-      t_ferror = kInvalidHandle;
-      return 0;
-    }
-    path = it->second.path;
-  }
+  if (!handlePath(handle, path)) return 0;
   std::size_t want = text.size();
   if (n) want = std::min<std::size_t>(want, static_cast<std::size_t>(std::max<long>(0, *n)));
   std::size_t done = 0;
@@ -410,19 +411,12 @@ std::optional<std::string> readFile(std::string_view name) {
     return std::nullopt;
   }
   std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      t_ferror = osCodeFromErrno(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (r == 0) break;
-    out.append(buf, static_cast<std::size_t>(r));
-  }
+  const int read = io::readWhole(fd, out, file);
   ::close(fd);
+  if (read != 0) {
+    t_ferror = osCodeFromErrno(read);
+    return std::nullopt;
+  }
   t_ferror = 0;
   return out;
 }
@@ -641,19 +635,15 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Nam
   bool ok = true;
   int err = 0;
   char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(in, buf, sizeof buf);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ok = false;
-      err = errno;
-      break;
-    }
-    if (r == 0) break;
-    if ((err = io::writeAll(out, buf, static_cast<std::size_t>(r), dst)) != 0) {
+  for (off_t at = 0;;) {
+    std::size_t got = 0;
+    if ((err = io::readSomeAt(in, buf, sizeof buf, at, src, got)) != 0 ||
+        (got > 0 && (err = io::writeAll(out, buf, got, dst)) != 0)) {
       ok = false;
       break;
     }
+    if (got == 0) break;
+    at += static_cast<off_t>(got);
   }
   ::close(in);
   // A new copy takes the source's mode as far as the umask allows (as cp does), keeping

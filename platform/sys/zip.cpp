@@ -194,16 +194,15 @@ zip_int64_t sourceCallback(void* state, void* data, zip_uint64_t len, zip_source
         zip_error_set(&s->error, ZIP_ER_CANCELLED, 0);
         return -1;
       }
-      ssize_t r;
-      do r = ::read(s->fd, data, len);
-      while (r < 0 && errno == EINTR);
-      if (r < 0) {
-        zip_error_set(&s->error, ZIP_ER_READ, errno);
+      // Read from where the last read ended (the source is read once, in order).
+      std::size_t got = 0;
+      if (const int err = io::readSomeAt(s->fd, data, static_cast<std::size_t>(len), static_cast<off_t>(s->done), s->file, got)) {
+        zip_error_set(&s->error, ZIP_ER_READ, err);
         return -1;
       }
-      s->done += static_cast<std::uint64_t>(r);
-      if (r > 0) s->report(zipmsg::Compressing);
-      return r;
+      s->done += got;
+      if (got > 0) s->report(zipmsg::Compressing);
+      return static_cast<zip_int64_t>(got);
     }
     case ZIP_SOURCE_CLOSE:
       if (s->fd >= 0) ::close(s->fd);

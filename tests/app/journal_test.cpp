@@ -646,45 +646,75 @@ TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheReco
   }
 }
 
-// A gathering unit's closing line is its commit only once a sync of the journal covers it:
-// a sync that fails withdraws it where it landed. An image taken last and still due when
-// the unit closes goes out ahead of the closing line, in the same write, and the place the
-// unit notes for the closing line must be the closing line's, not the image's.
+// A gathering unit's closing line is its commit only once a sync of the journal covers it
+// and the journal's close after that sync got through (a share may tell a write error only
+// at the close): a sync or close that fails withdraws it where it landed. An image taken
+// last and still due when the unit closes goes out ahead of the closing line, in the same
+// write, and the place the unit notes for the closing line must be the closing line's, not
+// the image's.
 TEST(JournalLines, AClosingLineWithAnImageStillDueAheadOfItIsWithdrawnWhereItStands) {
-  apptest::DataDir d;
-  for (int i = 0; i < 3; ++i) d.billingLine("00001", apptest::ymd(2024, 3, 1 + i));
-  journal::JournalUnit u;
-  u.gather();
-  u.begin("terheles");
-  kerno::NYIT(Value(0), "inka");
-  // Under the table's file lock a record's image waits for the change that follows it; one
-  // taken with no change made (nothing to charge on the record, say) is put out by no table
-  // write, and is still due when the unit closes.
-  db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
-  ASSERT_TRUE(area.lockFile());
-  area.keepFileLock(true);
-  db::DBGOTOP();
-  u.before();
-  u.done();
-  area.keepFileLock(false);
-  area.unlock();
-  std::string raised;
-  {
-    testfault::WriteFault sync({1, EIO, false, testfault::WriteOp::Sync, "terheles.jnl"}, d.data());
-    try {
-      u.close();
-    } catch (const platform::RuntimeError& e) {
-      raised = e.what();
+  for (const testfault::WriteOp op : {testfault::WriteOp::Sync, testfault::WriteOp::Close}) {
+    SCOPED_TRACE(op == testfault::WriteOp::Sync ? "sync" : "close");
+    apptest::DataDir d;
+    for (int i = 0; i < 3; ++i) d.billingLine("00001", apptest::ymd(2024, 3, 1 + i));
+    journal::JournalUnit u;
+    u.gather();
+    u.begin("terheles");
+    kerno::NYIT(Value(0), "inka");
+    // Under the table's file lock a record's image waits for the change that follows it; one
+    // taken with no change made (nothing to charge on the record, say) is put out by no table
+    // write, and is still due when the unit closes.
+    db::WorkArea& area = db::Workspace::current().areaAt(db::SELECT());
+    ASSERT_TRUE(area.lockFile());
+    area.keepFileLock(true);
+    db::DBGOTOP();
+    u.before();
+    u.done();
+    area.keepFileLock(false);
+    area.unlock();
+    std::string raised;
+    {
+      testfault::WriteFault fault({1, EIO, false, op, "terheles.jnl"}, d.data());
+      try {
+        u.close();
+      } catch (const platform::RuntimeError& e) {
+        raised = e.what();
+      }
+      EXPECT_EQ(testfault::WriteFault::failed(), 1);
     }
+    EXPECT_NE(raised, "");
+    EXPECT_FALSE(u.closingStands()) << "the closing line was found and withdrawn";
+    const std::string lines = contents(journal::journalFile());
+    EXPECT_EQ(lines.find("\nDONE\t"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(std::string("\n").append(journal::kWithdrawnKind).append("\t")), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\nRAW\t"), std::string::npos) << "the image ahead of it left whole: " << lines;
+    db::DBCLOSEALL();
+  }
+}
+
+// A unit of its own closes the journal after its closing line's sync: a close that fails
+// there fails the unit (told), its closing line withdrawn, and the undo takes back what it
+// did, as after a failed sync.
+TEST(JournalLines, AUnitWhoseJournalCloseFailsAfterItsClosingLineIsToldAndUndone) {
+  apptest::DataDir d;
+  d.param({{"CUTSZLA", Value(776)}});
+  journal::JournalUnit unit;
+  unit.begin("befizet");
+  unit.takeNumber();
+  ASSERT_EQ(counter(d), 777);
+  {
+    testfault::WriteFault close({1, EIO, false, testfault::WriteOp::Close, "terheles.jnl"}, d.data());
+    EXPECT_THROW(unit.done(), platform::RuntimeError);
     EXPECT_EQ(testfault::WriteFault::failed(), 1);
   }
-  EXPECT_NE(raised, "");
-  EXPECT_FALSE(u.closingStands()) << "the closing line was found and withdrawn";
+  EXPECT_FALSE(unit.closingStands());
   const std::string lines = contents(journal::journalFile());
   EXPECT_EQ(lines.find("\nDONE\t"), std::string::npos) << lines;
-  EXPECT_NE(lines.find(std::string("\n").append(journal::kWithdrawnKind).append("\t")), std::string::npos) << lines;
-  EXPECT_NE(lines.find("\nRAW\t"), std::string::npos) << "the image ahead of it left whole: " << lines;
+  unit.abandon();
   db::DBCLOSEALL();
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  EXPECT_EQ(counter(d), 776) << "the number the failed unit took is given back";
 }
 
 // The numbers on the lines are written by hand, and must read as the general print wrote

@@ -800,6 +800,36 @@ TEST_F(Upkeep, AFailedBackupKeepsTheOlderArchiveOfTheSameName) {
   EXPECT_FALSE(upkeep::mentesKeszit(d.base() + "nincs/", "DorvanW_20240101_1501").ok);
 }
 
+// A table the disk will not give back while the backup copies it (its header, or its
+// records) is told as that failed read, naming the table with its cause: no archive is made,
+// nothing of the data changed, and the backup goes once the disk answers.
+TEST_F(Upkeep, ABackupWhoseTableTheDiskWillNotReadSaysSoAndMakesNoArchive) {
+  // (The backup's hold of the billing tasks makes the journal where there is none.)
+  const auto tables = [&] {
+    auto files = d.files();
+    files.erase("terheles.jnl");
+    return files;
+  };
+  const auto before = tables();
+  for (const int after : {0, 1}) {
+    SCOPED_TRACE(after == 0 ? "its header" : "its records");
+    upkeep::MentesEredmeny r;
+    {
+      testfault::ReadFault fault(d.data() + "szlafej.dbf", EIO, platform::sys::FaultAnswer::Error, after);
+      r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1510");
+      EXPECT_GT(testfault::ReadFault::seen(), after);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("szlafej.dbf: " + platform::sys::failureCauseOfErrno(EIO) + ".;A mentés nem készült el"),
+              std::string::npos)
+        << r.error;
+    expectToldForTheClerk(r.error);
+    EXPECT_TRUE(fs::is_empty(ment())) << "no archive, nor a part of one";
+    EXPECT_TRUE(tables() == before);
+  }
+  EXPECT_TRUE(upkeep::mentesKeszit(ment(), "DorvanW_20240101_1510").ok);
+}
+
 TEST(UpkeepMenu, TheProgramRegistersEveryUpkeepEntryOfTheMenu) {
   dorvanw::shell::registerProgramProcedures();
   for (const char* name : {"E_INDHIV", "E_MENTHIV", "E_TOLTHIV", "UJRAINDHIV", "UJRAIND", "ATADELSZ", "ATVETEL"})

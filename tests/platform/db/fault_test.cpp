@@ -20,6 +20,7 @@
 #include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbf.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
 #include "platform/db/readcount.h"
@@ -326,6 +327,76 @@ TEST_F(Faults, AnOlderVersionsBrokenOffPackIsFinishedOnlyWhenItsCopyProvesWhole)
     EXPECT_EQ(ids(here), c.opensAs);
     EXPECT_EQ(here.read("pay.dbf").substr(12, 12), std::string(12, '\0')) << "the note is gone";
   }
+  // The records the note moves, which the disk will not give back (the reads before, of the
+  // header and of the note, get through): the open tells that failed read and changes
+  // nothing on the strength of bytes it never got; the next open finishes the pack.
+  dbtest::TempDir here;
+  const std::string noted = halfWay(moved, 20, kept);
+  here.write("pay.dbf", noted);
+  {
+    testfault::ReadFault fault("pay.dbf", EIO, FaultAnswer::Error, 2);
+    try {
+      DBUSEAREA(true, std::nullopt, here / "pay", "pay", false);
+      ADD_FAILURE() << "opened";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, dbgen::Read) << e.error().description;
+      EXPECT_NE(e.error().osCode, 0) << e.error().description;
+    }
+  }
+  EXPECT_FALSE(USED());
+  EXPECT_EQ(here.read("pay.dbf"), noted) << "nothing changed";
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", false));
+  DBCLOSEALL();
+  EXPECT_EQ(ids(here), packed);
+}
+
+// The count a table reads from its header, and the index pages a long walk reads ahead, come
+// through the checked read as every other read of the engine: one the disk refuses is told as
+// that failed read, naming the file with its cause, never passed by (a walk going on over
+// pages read around the fault) nor taken for a table cut short.
+TEST_F(Faults, ACountAndPagesReadAheadTellAReadTheDiskRefuses) {
+  makeTable(dir);
+  {
+    auto f = DbfFile::open(dir / "pay.dbf", false);
+    testfault::ReadFault fault("pay.dbf");
+    try {
+      (void)f->readCount();
+      ADD_FAILURE() << "the count was read";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.error().genCode, dbgen::Read) << e.error().description;
+      EXPECT_NE(e.error().osCode, 0) << e.error().description;
+    }
+  }
+  ASSERT_TRUE(DBCREATE(dir / "hosszu", std::vector<FieldSpec>{{"KOD", 'C', 10, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "hosszu", "hosszu", false));
+  for (int i = 1; i <= 20000; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value("K" + std::to_string(100000 + i)));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "hosszu", "KOD", fieldBlock("KOD")));
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "hosszu", "hosszu", false));
+  ASSERT_TRUE(ORDLISTADD(dir / "hosszu", {}, fieldBlock("KOD")));
+  DBGOTOP();
+  long walked = 0;
+  bool told = false;
+  {
+    // From here on the disk answers no read of the index.
+    testfault::ReadFault fault("hosszu.ntx");
+    try {
+      for (; !DBEOF(); DBSKIP(1)) ++walked;
+    } catch (const RuntimeError& e) {
+      told = true;
+      EXPECT_EQ(e.error().genCode, dbgen::Read) << e.error().description;
+      EXPECT_NE(e.error().osCode, 0);
+      EXPECT_EQ(e.error().fileName, dir / "hosszu.ntx");
+    }
+  }
+  EXPECT_TRUE(told);
+  // No further than the keys of the first leaf, read before the disk stopped (a page holds
+  // fewer than a hundred of these).
+  EXPECT_LT(walked, 100) << "keys walked over pages the disk did not give";
+  DBCLOSEALL();
 }
 
 // Every sync's failure reaches the caller as a failed write naming the file: table, memo

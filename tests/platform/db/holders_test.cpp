@@ -12,15 +12,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../writefault.h"
 #include "dbtest.h"
 #include "pinnedday.h"
 #include "platform/db/holders.h"
+#include "platform/db/inflight.h"
 #include "platform/db/workspace.h"
 #include "platform/sys/winapi.h"
 #include "platform/time/dates.h"
 
 using namespace platform;
 using namespace platform::db;
+using testfault::FaultAnswer;
 
 namespace {
 
@@ -137,5 +140,33 @@ TEST_F(Holders, ARegisterThatIsALinkIsNeverFollowed) {
     std::getline(in, text);
     EXPECT_EQ(text, "not theirs");
     closeInHolder();
+  }
+}
+
+// The register's records are written by the rule of every write, where the tests' faults
+// answer, under a name that no table's mark of changes in flight takes (not even a table
+// named like the register): a record the disk refuses, whole or after part of it, leaves the
+// work going, and a fault scan knows that failure for one that may go untold.
+TEST_F(Holders, ARecordTheDiskRefusesIsNoFailureOfTheWorkAndNoMarksName) {
+  EXPECT_NE(inFlightPath(dir / "munkaall.dbf"), dir / kHolderRegister);
+  for (const FaultAnswer answer : {FaultAnswer::Error, FaultAnswer::Part}) {
+    SCOPED_TRACE(answer == FaultAnswer::Error ? "refused" : "in part");
+    dbtest::TempDir here;
+    ASSERT_TRUE(DBCREATE(here / "atorzs", std::vector<FieldSpec>{{"NEV", 'C', 10, 0}}));
+    {
+      testfault::WriteFault full({1, ENOSPC, true, testfault::WriteOp::Write, kHolderRegister, answer});
+      ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "atorzs", "ATORZS", true, false));
+      setHolderTask("Befizetések rögzítése");
+      ASSERT_TRUE(DBAPPEND());
+      FIELDPUT(1, Value("Kiss Anna"));
+      DBCOMMIT();
+      EXPECT_GE(testfault::WriteFault::failed(), 2) << "the record as the table opened, and with the task";
+      EXPECT_TRUE(testfault::WriteFault::failedOnlyClosesOrRemovals());
+      setHolderTask("");
+    }
+    DBCLOSEALL();
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "atorzs", "ATORZS", true, true));
+    EXPECT_EQ(LASTREC(), 1);
+    DBCLOSEALL();
   }
 }

@@ -11,11 +11,13 @@
 #include <set>
 
 #include "platform/core/error.h"
+#include "platform/core/errorsys.h"
 #include "platform/db/ofdlock.h"
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/path.h"
 #include "platform/sys/textout.h"
+#include "../../readfault.h"
 #include "testdir.h"
 
 namespace sys = platform::sys;
@@ -142,6 +144,15 @@ TEST(Files, LowLevelReadWriteSeekAndErrors) {
   EXPECT_EQ(buf, std::string("bc\0d", 4));
   sys::FSEEK(h, 0);
   EXPECT_EQ(sys::FREADSTR(h, 20), "abc");
+  // A read the disk refuses is told, not taken for the file's end; the position stays.
+  sys::FSEEK(h, 0);
+  {
+    testfault::ReadFault refused(t / "");
+    EXPECT_EQ(sys::FREAD(h, buf, 4), 0);
+    EXPECT_EQ(sys::FERROR(), platform::osCodeFromErrno(EIO));
+  }
+  EXPECT_EQ(sys::FREAD(h, buf, 4), 4);
+  EXPECT_EQ(buf, std::string("abc\0", 4));
   EXPECT_TRUE(sys::FCLOSE(h));
   EXPECT_FALSE(sys::FCLOSE(h));
   EXPECT_EQ(sys::FERROR(), sys::kInvalidHandle);
@@ -195,6 +206,18 @@ TEST(Files, WholeFileAndCopyKeepTheWriteTime) {
   EXPECT_FALSE(sys::copyFile(t / "none.dbf", t / "x.dbf"));
   EXPECT_FALSE(sys::readFile(t / "none.dbf"));
   // No temporary leftovers.
+  EXPECT_EQ(sys::listDirectory(t / "ATADO/*.*", "H").size(), 1u);
+  // A file the disk will not give back is no empty file: the read fails with its cause, and
+  // a copy leaves the target as it was.
+  {
+    testfault::ReadFault refused(t / "");
+    EXPECT_FALSE(sys::readFile(t / "menu.dbf"));
+    EXPECT_EQ(sys::FERROR(), platform::osCodeFromErrno(EIO));
+    EXPECT_FALSE(sys::copyFile(t / "menu.dbf", t / "atado/masik.dbf"));
+    EXPECT_EQ(sys::FERROR(), platform::osCodeFromErrno(EIO));
+    EXPECT_GE(testfault::ReadFault::seen(), 2);
+  }
+  EXPECT_FALSE(std::filesystem::exists(t / "ATADO/masik.dbf"));
   EXPECT_EQ(sys::listDirectory(t / "ATADO/*.*", "H").size(), 1u);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,6 +81,27 @@ TEST(HeldFolder, ALinkPutInTheFolderPlaceAtAnyPointGetsNothingOfTheUsersOwnFolde
     fs::remove_all(swap.swapped() + ".elvitt");
   }
   EXPECT_TRUE(fs::is_empty(shared)) << "every folder made went";
+}
+
+// A scan of every point of a task (tests/swappedfolder.h) whose later runs stop short of
+// the points its unbroken run passed fails, rather than leave the points it skipped untried.
+TEST(HeldFolder, AScanWhoseRunsReachFewerPointsThanItsUnbrokenRunFails) {
+  testutil::TempDir t;
+  const std::string shared = t / "adat/";
+  fs::create_directories(shared);
+  const testswap::OwnFolder own(t / "anna/");
+  int runs = 0;
+  // The first two runs (the one that makes what the later ones find, and the counting run)
+  // pass one point more than the later ones. (Swapped before it is held, the folder is
+  // refused, and the run ends there.)
+  const auto task = [&] {
+    const int points = ++runs <= 2 ? 4 : 3;
+    sys::HeldFolder f;
+    if (f.make(shared, ".munka-", 0) != 0) return;
+    for (int i = 0; i < points; ++i) sys::heldFolderPoint();
+    f.removeAll();
+  };
+  EXPECT_NONFATAL_FAILURE(testswap::atEveryPoint(own, task), "the run reached");
 }
 
 TEST(HeldFolder, AFolderFoundUnderANameIsHeldOnlyWhenItIsNoLink) {

@@ -11,6 +11,7 @@
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/sys/zip.h"
+#include "../../readfault.h"
 #include "swappedfolder.h"
 #include "testdir.h"
 
@@ -334,6 +335,7 @@ TEST(Zip, FailuresReportMessage22AndLeaveNoArchive) {
     std::vector<std::string> include;
     std::string archive;
     int span;
+    bool unreadable = false;  // the disk gives none of the file's bytes
   };
   const Case cases[] = {
       {{t / "missing.dbf"}, t / "old", 0},     // a named file that does not exist
@@ -341,8 +343,11 @@ TEST(Zip, FailuresReportMessage22AndLeaveNoArchive) {
       {{t / "a.dbf"}, t / "no/dir/x", 0},      // target folder missing
       {{t / "a.dbf"}, t / "old", 1},           // spanning
       {{t / "a.dbf"}, "Q:\\x", 0},             // a drive the map does not know
+      {{t / "a.dbf"}, t / "old", 0, true},     // a file the disk will not give back
   };
   for (const auto& c : cases) {
+    std::optional<testfault::ReadFault> refused;
+    if (c.unreadable) refused.emplace(t / "a.dbf");
     Recorder rec;
     sys::ZIP z;
     z.includefiles = c.include;
