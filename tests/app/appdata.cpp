@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -50,8 +48,7 @@ namespace {
 // The template: one start of the program in a directory of its own, made on first use, with
 // its files' bytes and modes and its folders' modes read once (parents before children).
 struct Template {
-  std::string dir;
-  std::unique_ptr<TempDir> own;  // where the process made it for itself
+  TempDir dir;
   struct File {
     std::string bytes;
     mode_t mode = 0;
@@ -66,50 +63,13 @@ void firstStart(const std::string& dir) {
   db::DBCLOSEALL();
 }
 
-// The template the entries of one ctest run share, by the run's moment: DORVAN_TEST_TEMPLATES
-// names a folder the run empties as it begins (tests/CMakeLists.txt). The first process to
-// need it makes it under a lock, in a folder of its own that takes its name once whole; the
-// others wait for that lock and take it as it is. "" without the setting.
-std::string sharedTemplate() {
-  const char* folder = std::getenv("DORVAN_TEST_TEMPLATES");
-  if (!folder || !*folder) return {};
-  std::string key;
-  for (const char* name : {"DORVAN_TEST_CLOCK", "TZ"}) {
-    const char* v = std::getenv(name);
-    key += "_";
-    for (const char* c = v ? v : ""; *c; ++c) key += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
-  }
-  const std::string dir = std::string(folder) + "/moment" + key + "/";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  const int lock = ::open((std::string(folder) + "/moment" + key + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-    if (lock >= 0) ::close(lock);
-    return {};
-  }
-  if (!fs::exists(dir)) {
-    const std::string making = std::string(folder) + "/making" + key + "/";
-    fs::remove_all(making, ec);
-    fs::create_directories(making, ec);
-    firstStart(making);
-    fs::rename(making, dir, ec);
-  }
-  ::close(lock);
-  return fs::exists(dir) ? dir : std::string();
-}
-
 const Template& theTemplate() {
   static Template t;
   static bool made = false;
   if (!made) {
-    t.dir = sharedTemplate();
-    if (t.dir.empty()) {
-      t.own = std::make_unique<TempDir>();
-      t.dir = t.own->path();
-      firstStart(t.dir);
-    }
-    for (const auto& e : fs::recursive_directory_iterator(t.dir)) {
-      const std::string rel = e.path().string().substr(t.dir.size());
+    firstStart(t.dir.path());
+    for (const auto& e : fs::recursive_directory_iterator(t.dir.path())) {
+      const std::string rel = e.path().string().substr(t.dir.path().size());
       struct stat st {};
       if (::lstat(e.path().c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) t.folders[rel] = st.st_mode & 07777;
@@ -139,7 +99,7 @@ bool templateInto(const std::string& to, std::map<std::string, std::int64_t>& le
     if (::lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) fs::remove_all(target, ec);
     if (ec) return false;
     if (::lstat(target.c_str(), &st) != 0) {
-      if (!fs::create_directory(target, t.dir + rel, ec) || ec) return false;
+      if (!fs::create_directory(target, t.dir.path() + rel, ec) || ec) return false;
     } else if ((st.st_mode & 07777) != mode && ::chmod(target.c_str(), mode) != 0) {
       return false;
     }
@@ -178,7 +138,7 @@ bool templateInto(const std::string& to, std::map<std::string, std::int64_t>& le
     const std::string target = to + rel;
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0) continue;
-    if (!fs::copy_file(t.dir + rel, target, ec) || ec || ::chmod(target.c_str(), file.mode) != 0 ||
+    if (!fs::copy_file(t.dir.path() + rel, target, ec) || ec || ::chmod(target.c_str(), file.mode) != 0 ||
         ::lstat(target.c_str(), &st) != 0)
       return false;
     left[rel] = changedAt(st);
