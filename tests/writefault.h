@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/db/holders.h"
+#include "platform/sys/testdir.h"
 #include "platform/sys/writefault.h"
 
 namespace testfault {
@@ -378,8 +379,7 @@ class PowerCut {
           std::filesystem::create_hard_link(e.path(), link, ec);
           if (!ec) s.kept[*id] = link;
         }
-        std::ifstream in(e.path(), std::ios::binary);
-        auto b = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        auto b = std::make_shared<const std::string>(testutil::fileBytes(e.path().string()));
         auto& was = s.last[*id];
         if (!was || *was != *b) was = std::move(b);
         t.bytes[*id] = was;

@@ -869,6 +869,7 @@ class NtxImpl final : public NtxFile {
   [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
 
   [[gnu::noinline]] bool putRow(std::size_t i, std::size_t j);
+  void spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps);
 
   // cmpKey for the gathered moves, by memcmp (the same order: bytes unsigned), so that
   // the compares of the paths of every change and step stay inlined where they are

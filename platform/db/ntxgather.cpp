@@ -257,6 +257,21 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
   return n;
 }
 
+// The row's count entries (rowPtr_) spread evenly over pages kids[0..pages - 1], each
+// built again, the pages - 1 entries between them left in seps for the page above.
+void NtxImpl::spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps) {
+  const int keys = count - (pages - 1), each = keys / pages, more = keys % pages;
+  int from = 0;
+  for (int t = 0; t < pages; ++t) {
+    const int c = each + (t < more ? 1 : 0);
+    buildPage(getPage(kids[t], true), shape_, rowPtr_.data() + from, c, nullptr);
+    markDirtyPage(kids[t]);
+    countsForget(kids[t]);
+    from += c;
+    if (t + 1 < pages) seps[t] = rowPtr_[static_cast<std::size_t>(from++)];
+  }
+}
+
 // The old keys of gathered moves i..j out as a row, where they stand one after the other
 // in the leaves below one branch page and the separators between them: a leaf that
 // keeps its least count without them loses them; else the entries its leaves keep
@@ -378,17 +393,8 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   }
   for (int k = 0; k < top; ++k) countsAdd(path[k].page, -m);
   countsAdd(pp, -m);
-  const int keys = kept - (pages - 1), each = keys / pages, more = keys % pages;
   const std::uint8_t* seps[kPage / 4];
-  int from = 0;
-  for (int t = 0; t < pages; ++t) {
-    const int c = each + (t < more ? 1 : 0);
-    buildPage(getPage(kids[t], true), shape_, rowPtr_.data() + from, c, nullptr);
-    markDirtyPage(kids[t]);
-    countsForget(kids[t]);
-    from += c;
-    if (t + 1 < pages) seps[t] = rowPtr_[static_cast<std::size_t>(from++)];
-  }
+  spreadRow(kept, pages, kids, seps);
   // The branch page: the new separators over the first old ones, the others out, each
   // with the page right of it.
   pd = getPage(pp, true);
@@ -477,17 +483,8 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   std::uint32_t kids[kPage / 4];
   kids[0] = leafPage;
   for (int t = 1; t < pages; ++t) kids[t] = newPage();
-  const int keys = total - (pages - 1), each = keys / pages, more = keys % pages;
   const std::uint8_t* seps[kPage / 4];
-  int from = 0;
-  for (int t = 0; t < pages; ++t) {
-    const int c = each + (t < more ? 1 : 0);
-    buildPage(getPage(kids[t], true), shape_, rowPtr_.data() + from, c, nullptr);
-    markDirtyPage(kids[t]);
-    countsForget(kids[t]);
-    from += c;
-    if (t + 1 < pages) seps[t] = rowPtr_[static_cast<std::size_t>(from++)];
-  }
+  spreadRow(total, pages, kids, seps);
   if (depth == 0) {
     // The leaf was the root: a new root over its pages.
     const std::uint32_t r = newPage();

@@ -82,6 +82,7 @@ bool derive(std::string_view password, std::string_view pepper, char cost, const
   return ok == 1;
 }
 
+std::atomic<char> g_cost{kPasswordHashCost};
 std::atomic<unsigned long long> g_hashesMade{0};
 thread_local unsigned long long t_hashesMade = 0;
 
@@ -99,7 +100,15 @@ std::string newPasswordKey() {
   return key;
 }
 
+char passwordHashCost() { return g_cost.load(std::memory_order_relaxed); }
+
+void setPasswordHashCost(char cost) {
+  if (cost < 'A' || cost > 'Z') throw std::invalid_argument("password hash: cost letter must be A..Z");
+  g_cost.store(cost, std::memory_order_relaxed);
+}
+
 std::string passwordHash(std::string_view password, std::string_view pepper, char cost) {
+  if (cost == 0) cost = passwordHashCost();
   if (cost < 'A' || cost > 'Z') throw std::invalid_argument("password hash: cost letter must be A..Z");
   g_hashesMade.fetch_add(1, std::memory_order_relaxed);
   ++t_hashesMade;

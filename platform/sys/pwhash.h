@@ -18,11 +18,17 @@ inline constexpr std::size_t kPasswordHashLen = 30;
 // The default cost letter: 1000 << 7 = 128000 iterations.
 inline constexpr char kPasswordHashCost = 'H';
 
-// A new stored form for the password (a fresh random salt on every call). Throws
-// std::runtime_error when the system cannot give random bytes or the hash fails, and
-// std::invalid_argument for a cost letter outside A..Z.
-std::string passwordHash(std::string_view password, std::string_view pepper = {},
-                         char cost = kPasswordHashCost);
+// The cost letter of the stored forms made where the caller names none: kPasswordHashCost,
+// unless a test run has set a cheaper one for the users it makes (the stored form and its
+// checks are the same at every cost). Throws std::invalid_argument outside A..Z.
+char passwordHashCost();
+void setPasswordHashCost(char cost);
+
+// A new stored form for the password (a fresh random salt on every call), at the cost
+// letter given or, with none (0), at passwordHashCost(). Throws std::runtime_error when the
+// system cannot give random bytes or the hash fails, and std::invalid_argument for a cost
+// letter outside A..Z.
+std::string passwordHash(std::string_view password, std::string_view pepper = {}, char cost = 0);
 
 // A fresh password key (pepper) of an installation: 24 random characters of the crypt
 // alphabet (144 bits). Throws std::runtime_error when the system gives no random bytes.

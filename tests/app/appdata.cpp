@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,17 +45,122 @@ platform::Date ymd(int y, int m, int d) { return platform::Date::fromYmd(y, m, d
 
 namespace {
 
-// The template: one start of the program in a directory of its own, made on first use.
-const std::string& templateDir() {
-  static TempDir dir;
+// The template: one start of the program in a directory of its own, made on first use, with
+// its files' bytes and modes and its folders' modes read once (parents before children).
+struct Template {
+  TempDir dir;
+  struct File {
+    std::string bytes;
+    mode_t mode = 0;
+  };
+  std::map<std::string, File> files;
+  std::map<std::string, mode_t> folders;
+};
+
+void firstStart(const std::string& dir) {
+  FastOpens fast;
+  dorvanw::shell::runStorageSteps(dir);
+  db::DBCLOSEALL();
+}
+
+const Template& theTemplate() {
+  static Template t;
   static bool made = false;
   if (!made) {
-    FastOpens fast;
-    dorvanw::shell::runStorageSteps(dir.path());
-    db::DBCLOSEALL();
+    firstStart(t.dir.path());
+    for (const auto& e : fs::recursive_directory_iterator(t.dir.path())) {
+      const std::string rel = e.path().string().substr(t.dir.path().size());
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) t.folders[rel] = st.st_mode & 07777;
+      else t.files[rel] = {testutil::fileBytes(e.path().string()), static_cast<mode_t>(st.st_mode & 07777)};
+    }
     made = true;
   }
-  return dir.path();
+  return t;
+}
+
+std::int64_t changedAt(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Puts a folder back to what a fresh copy of the template holds: every name the template lacks
+// (or holds as another kind) goes; a file is made anew (a new file, as in a copy) where it is
+// missing or has other bytes, another mode, another name besides, or another time of change
+// than the last renewal left it with (`left`, by its name below the folder); the others stay.
+// A file made costs far more than one read, and each one removed makes the next made dearer.
+// False where the folder could not be put back.
+bool templateInto(const std::string& to, std::map<std::string, std::int64_t>& left) {
+  const Template& t = theTemplate();
+  std::error_code ec;
+  for (const auto& [rel, mode] : t.folders) {
+    struct stat st {};
+    const std::string target = to + rel;
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) fs::remove_all(target, ec);
+    if (ec) return false;
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (!fs::create_directory(target, t.dir.path() + rel, ec) || ec) return false;
+    } else if ((st.st_mode & 07777) != mode && ::chmod(target.c_str(), mode) != 0) {
+      return false;
+    }
+  }
+  // Names the template lacks, and files not as they were left.
+  std::vector<std::string> gone;
+  for (auto e = fs::recursive_directory_iterator(to, ec); !ec && e != fs::recursive_directory_iterator(); e.increment(ec)) {
+    // (by its name below the folder: a link is not followed)
+    const std::string rel = e->path().string().substr(to.size());
+    struct stat st {};
+    if (::lstat(e->path().c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+      if (!t.folders.count(rel)) {
+        gone.push_back(e->path().string());
+        e.disable_recursion_pending();
+      }
+      continue;
+    }
+    // The register of the workstations that use the folder is this process's own as long as
+    // it lives (its slot's lock is on that very file, which it keeps open): it stays, as it
+    // does for a workstation that goes on working in the folder.
+    if (S_ISREG(st.st_mode) && e->path().filename() == db::kHolderRegister) continue;
+    const auto file = t.files.find(rel);
+    const auto was = left.find(rel);
+    if (file == t.files.end() || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 07777) != file->second.mode ||
+        static_cast<std::size_t>(st.st_size) != file->second.bytes.size() || was == left.end() ||
+        was->second != changedAt(st) || testutil::fileBytes(e->path().string()) != file->second.bytes)
+      gone.push_back(e->path().string());
+  }
+  if (ec) return false;
+  for (const std::string& p : gone) {
+    fs::remove_all(p, ec);
+    if (ec) return false;
+  }
+  for (const auto& [rel, file] : t.files) {
+    const std::string target = to + rel;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) continue;
+    if (!fs::copy_file(t.dir.path() + rel, target, ec) || ec || ::chmod(target.c_str(), file.mode) != 0 ||
+        ::lstat(target.c_str(), &st) != 0)
+      return false;
+    left[rel] = changedAt(st);
+  }
+  return true;
+}
+
+// The data directories of tests that ended, each with its files' times as it was left: the
+// next test's is one of them put back, where one is to be had.
+struct Spare {
+  std::unique_ptr<TempDir> dir;
+  std::map<std::string, std::int64_t> left;
+};
+std::vector<Spare>& spares() {
+  static std::vector<Spare> s;
+  return s;
+}
+
+// Whether this process has no child process: a child may still write into a folder.
+bool childless() {
+  siginfo_t info{};
+  return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
 }
 
 }  // namespace
@@ -67,48 +174,37 @@ void DataDir::backupSettings() const {
 }
 
 DataDir::DataDir() {
-  const std::string from = templateDir();
-  fs::copy(from, dir_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(name, Value(data()));
-  platform::setPub("pub_listaut", Value(dir_.path() + "lista/"));
-  platform::setPub("pub_alaput", Value(dir_.path()));
-  platform::setPub("inifi", Value(dir_.path() + dorvanw::shell::kIniFileName));
+  while (!spares().empty() && !dir_) {
+    Spare s = std::move(spares().back());
+    spares().pop_back();
+    if (templateInto(s.dir->path(), s.left)) {
+      dir_ = std::move(s.dir);
+      renewed_ = std::move(s.left);
+    }
+  }
+  if (!dir_) {
+    dir_ = std::make_unique<TempDir>();
+    if (!templateInto(dir_->path(), renewed_)) ADD_FAILURE() << "the template cannot be copied into " << dir_->path();
+  }
+  settings();
 }
 
-DataDir::~DataDir() { db::DBCLOSEALL(); }
+DataDir::~DataDir() {
+  db::DBCLOSEALL();
+  if (childless()) spares().push_back({std::move(dir_), std::move(renewed_)});
+}
 
 void DataDir::renew() {
   db::DBCLOSEALL();
-  const std::string from = templateDir();
-  const fs::path to = dir_.path();
-  std::vector<fs::path> stray;
-  for (auto e = fs::recursive_directory_iterator(to); e != fs::recursive_directory_iterator(); ++e) {
-    const fs::path rel = fs::relative(e->path(), to);
-    if (!fs::exists(fs::path(from) / rel) || fs::is_directory(e->symlink_status()) != fs::is_directory(fs::path(from) / rel)) {
-      stray.push_back(e->path());
-      e.disable_recursion_pending();
-    }
-  }
-  for (const fs::path& p : stray) fs::remove_all(p);
-  for (const auto& e : fs::recursive_directory_iterator(from)) {
-    const fs::path rel = fs::relative(e.path(), from), target = to / rel;
-    if (e.is_directory()) {
-      fs::create_directories(target);
-      continue;
-    }
-    const auto left = renewed_.find(rel.string());
-    std::error_code ec;
-    if (left != renewed_.end() && fs::file_size(target, ec) == left->second.first &&
-        fs::last_write_time(target, ec) == left->second.second)
-      continue;
-    // Rewritten in place: the file keeps its inode.
-    fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
-    renewed_[rel.string()] = {fs::file_size(target), fs::last_write_time(target)};
-  }
+  if (!templateInto(dir_->path(), renewed_)) ADD_FAILURE() << "the template cannot be put back into " << dir_->path();
+  settings();
+}
+
+void DataDir::settings() const {
   for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut"}) platform::setPub(name, Value(data()));
-  platform::setPub("pub_listaut", Value(dir_.path() + "lista/"));
-  platform::setPub("pub_alaput", Value(dir_.path()));
-  platform::setPub("inifi", Value(dir_.path() + dorvanw::shell::kIniFileName));
+  platform::setPub("pub_listaut", Value(base() + "lista/"));
+  platform::setPub("pub_alaput", Value(base()));
+  platform::setPub("inifi", Value(base() + dorvanw::shell::kIniFileName));
 }
 
 namespace {

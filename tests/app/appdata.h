@@ -29,8 +29,9 @@ std::map<std::string, std::string> filesIn(const std::string& dir);
 
 class DataDir {
  public:
-  // A fresh copy of the template; the directory settings (pub_ut, pub_ntxut, pub_menuut,
-  // pub_listaut, pub_alaput, inifi) point into it.
+  // A fresh copy of the template (a directory an earlier test of the process left, put back
+  // to the template's contents, where there is one); the directory settings (pub_ut,
+  // pub_ntxut, pub_menuut, pub_listaut, pub_alaput, inifi) point into it.
   DataDir();
   ~DataDir();
   DataDir(const DataDir&) = delete;
@@ -38,13 +39,13 @@ class DataDir {
 
   // Back to the template's contents in the same directory, the files it does not have
   // removed: for a test that starts over thousands of times, since new files cost far more
-  // than rewritten ones (a file not written since the last renewal is left as it is).
+  // than files read (a file as the last renewal left it stays; one changed since is made anew).
   void renew();
 
-  const std::string& base() const { return dir_.path(); }
-  std::string data() const { return dir_.path() + "adat/"; }
+  const std::string& base() const { return dir_->path(); }
+  std::string data() const { return dir_->path() + "adat/"; }
   // The backups' folder beside the data directory.
-  std::string ment() const { return dir_.path() + "ment/"; }
+  std::string ment() const { return dir_->path() + "ment/"; }
   // The settings a backup or a restore reads: the backups go to ment(), the data directory
   // is this program's alone (no GULARD link, no direct data folder).
   void backupSettings() const;
@@ -236,10 +237,14 @@ class DataDir {
   static Row dayRow(const std::string& person, platform::Date day, const std::vector<std::string>& menus,
                     const std::vector<double>& fees, const std::string& feeType);
 
-  TempDir dir_;
+  // The directory settings (pub_ut, ...) pointing into the directory.
+  void settings() const;
+
+  // A directory an earlier test left, put back, or a fresh copy (see templateInto in appdata.cpp).
+  std::unique_ptr<TempDir> dir_;
   FastOpens fast_;
-  // Each file's size and time of change as renew() left it, by its path in the directory.
-  std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> renewed_;
+  // Each file's time of change as the template's copy left it, by its path in the directory.
+  std::map<std::string, std::int64_t> renewed_;
   std::vector<std::pair<std::string, std::vector<Row>>>* gathered_ = nullptr;
 };
 

@@ -54,4 +54,17 @@ TEST(PasswordHash, MalformedStoredFormsNeverVerify) {
   EXPECT_THROW(sys::passwordHash("x", {}, 'a'), std::invalid_argument);
 }
 
+// A stored form made without a cost letter has the process's: the program's own unless a
+// test run set a cheaper one for the users it makes.
+TEST(PasswordHash, AStoredFormWithoutACostHasTheProcesssCost) {
+  EXPECT_EQ(sys::passwordHashCost(), sys::kPasswordHashCost);
+  sys::setPasswordHashCost(kFast);
+  const std::string h = sys::passwordHash("bixom");
+  sys::setPasswordHashCost(sys::kPasswordHashCost);
+  EXPECT_EQ(h.substr(0, 2), std::string("P") + kFast);
+  EXPECT_TRUE(sys::passwordVerify(h, "bixom"));
+  EXPECT_THROW(sys::setPasswordHashCost('a'), std::invalid_argument);
+  EXPECT_EQ(sys::passwordHashCost(), sys::kPasswordHashCost);
+}
+
 }  // namespace

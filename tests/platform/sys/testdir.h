@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory under the system temp folder, removed with everything in it.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,26 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Every byte of a file, read at once ("" when it cannot be opened; a link is not followed).
+inline std::string fileBytes(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  return out;
+}
 
 // Changes the current directory for a scope.
 class CwdGuard {
