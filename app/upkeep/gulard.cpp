@@ -186,9 +186,10 @@ std::string gulardAtvetel(const std::string& folder) {
     if (::lstat(from.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       return nemVeheto(path::fileName(from), ismeret.tablaHiba(from, platform::LOWER(t)));
     if (!sys::copyFile(from, work)) {
-      // What fails is the write into the data directory, not GULARD's file.
-      const int cause = sys::FERROR();
-      return atvetelHiba("Nem másolható", from, cause, sys::isDiskFull(cause) ? sys::failedWriteCause(ut, cause) : "");
+      // What fails is the write into the data directory, not GULARD's file: named as the table
+      // it was to replace, so that a full disk names the data directory.
+      return atvetelHiba("A(z) " + from + " nem másolható az adatkönyvtárba", ut + t + std::string(".DBF"),
+                         sys::FERROR());
     }
     std::string fault;
     try {

@@ -65,6 +65,7 @@
 #include "proclib/table/progend.h"
 #include "proclib/table/ujraind.h"
 #include "steps.h"
+#include "toldfailure.h"
 #include "writefault.h"
 #include "returnlines.h"
 
@@ -2220,10 +2221,14 @@ TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
     EXPECT_TRUE(d.files() == before);
     EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
   }
-  {
-    testfault::WriteFault fault({1, ENOSPC, true, WriteOp::Write, ".atvetel-"});
+  // The copy's write fails: the file named with the cause is the table of the data directory
+  // it was to replace, not GULARD's file, which nothing wrote to.
+  for (int err : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(err);
+    testfault::WriteFault fault({1, err, true, WriteOp::Write, ".atvetel-"});
     const std::string said = upkeep::gulardAtvetel(in);
-    EXPECT_NE(said.find("etelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos)
+    EXPECT_TRUE(testfault::toldByTheDescriber(said, d.data(), err));
+    EXPECT_NE(said.find(": " + d.data() + "MENU.DBF" + testfault::describedWords(d.data(), err).cause), std::string::npos)
         << said;
     EXPECT_NE(said.find("Az átvétel nem történt meg"), std::string::npos) << said;
     expectToldForTheClerk(said);

@@ -18,6 +18,7 @@
 #include "proclib/syssvc/errorlog.h"
 #include "proclib/table/progend.h"
 #include "readfault.h"
+#include "toldfailure.h"
 #include "writefault.h"
 
 namespace {
@@ -461,11 +462,10 @@ TEST_F(ErrorHandling, AFailedWriteAndAFailedLogAreToldInHungarianWithTheWayOn) {
   EXPECT_EQ(scripted->shown[0].text,
             cause + ".\rA sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.\rTeendő: a lemez "
                     "hibájának elhárítása után indítsa újra a programot, és végezze el újra, ami nem készült el.");
-  EXPECT_EQ(scripted->shown[1].text.rfind("A hibaleíró naplót nem sikerült megírni: betelt a lemez: nincs elég szabad hely "
-                                          "a(z) " + dir.path() + " mappában.\r\rA hiba, amelyet rögzített volna: " +
-                                          e.description, 0),
-            0u)
-      << scripted->shown[1].text;
+  const std::string& logFailure = scripted->shown[1].text;
+  EXPECT_EQ(logFailure.rfind("A hibaleíró naplót nem sikerült megírni: " + dir.path(), 0), 0u) << logFailure;
+  EXPECT_TRUE(testfault::toldByTheDescriber(logFailure, dir.path(), ENOSPC));
+  EXPECT_NE(logFailure.find(";A hiba, amelyet rögzített volna: " + e.description + ";"), std::string::npos) << logFailure;
   EXPECT_FALSE(dir.exists("hiba0000.log"));
 }
 
