@@ -1902,10 +1902,19 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
       o->file = NtxFile::open(p, shared_);
       if (shared_ && fileLock_) o->file->setPrivate(true);
       // An index file's key and condition are text from the shared folder: they may only
-      // compute (no mail, file, print or program start, no table writes).
-      o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(o->file->info().keyText));
+      // compute (no mail, file, print or program start, no table writes). One that asks for
+      // more, or does not compile, is no index this program wrote: a damaged index, which
+      // the index check builds again from the catalogue.
+      const auto compiled = [&](const std::string& text, const char* what) {
+        try {
+          return toBlock(compileCondition(text));
+        } catch (const RuntimeError& refused) {
+          fail(dbgen::Corruption, p + ": " + kRefusedIndexText + what + " nem megengedett: " + refusalCause(refused), p);
+        }
+      };
+      o->keyBlock = keyBlock.isBlock() ? keyBlock : compiled(o->file->info().keyText, "kulcs");
       if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias_);
-      if (!o->file->info().forText.empty()) o->forBlock = toBlock(compileCondition(o->file->info().forText));
+      if (!o->file->info().forText.empty()) o->forBlock = compiled(o->file->info().forText, "FOR feltétel");
     } catch (const RuntimeError& err) {
       // As for the table: looked for only when the open fails.
       if (!o->file && !fileExists(p)) {
