@@ -120,10 +120,7 @@ std::string mappaNemTarthato(const std::string& dir, int err) {
 kerno::FileFailure mappaElvittHiba(const std::string& dir, int err) {
   kerno::FileFailure f = failureOf("A csere nem kezdődhetett el", dir, err);
   f.osCode = 0;
-  f.cause = err == sys::io::kNotRegular ? "a mappa helyén közben hivatkozás (link) vagy más áll, nem az a mappa, "
-                                          "amelyben a munka elkezdődött"
-            : err == ENOENT ? "a mappát közben átnevezték vagy eltávolították"
-                            : "a mappa neve közben egy másik mappához vezet, nem ahhoz, amelyben a munka elkezdődött";
+  f.cause = sys::heldFolderCause(err == sys::io::kNotRegular || err == ENOENT ? err : sys::kFolderMoved);
   f.todo = "tegye vissza a mappát a nevére (és nézze meg, ki cserélte el), majd";
   return f;
 }
@@ -136,7 +133,12 @@ void step() {
 // The size and SHA-256 digest of a regular file, nullopt when it cannot be read whole.
 std::optional<std::string> kivonatOf(const std::string& file, std::uint64_t* size) {
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  // A link or a FIFO standing there is told as such, never read as a file the disk failed.
+  if (!S_ISREG(st.st_mode)) {
+    errno = sys::io::kNotRegular;
+    return std::nullopt;
+  }
   const auto bytes = sys::readFile(file);
   if (!bytes) return std::nullopt;
   if (size) *size = bytes->size();

@@ -837,11 +837,19 @@ TEST_F(Orders, AnOpenLooksAtEachFileOnceAndAFailedOneStillTellsWhy) {
   ASSERT_EQ(::mkdir((dir / "folder.dbf").c_str(), 0755), 0);
   ASSERT_EQ(::symlink((dir / "items.dbf").c_str(), (dir / "linked.dbf").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "nowhere.dbf").c_str(), (dir / "dangling.dbf").c_str()), 0);
-  for (const char* name : {"none", "folder", "dangling"}) {
+  for (const char* name : {"none", "folder"}) {
     told.clear();
     EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / name, "x", true)) << name;
     ASSERT_EQ(told.size(), 1u) << name;
     EXPECT_NE(told[0].find("file not found|" + std::to_string(os::FileNotFound)), std::string::npos) << name << ": " << told[0];
+  }
+  // A link, even one that leads nowhere, or a FIFO stands under the name: told as such.
+  ASSERT_EQ(::mkfifo((dir / "fifo.dbf").c_str(), 0644), 0);
+  for (const char* name : {"dangling", "fifo"}) {
+    told.clear();
+    EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / name, "x", true)) << name;
+    ASSERT_EQ(told.size(), 1u) << name;
+    EXPECT_NE(told[0].find("|" + std::to_string(os::NotRegularFile)), std::string::npos) << name << ": " << told[0];
   }
   told.clear();
   EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / "linked", "x", true)) << "a link to a table is not followed";
