@@ -74,7 +74,10 @@ int openDir(int at, const char* name, bool follow) {
 // entry's type; unknown counts as not).
 int entries(int dirFd, std::vector<std::pair<std::string, bool>>& out) {
   out.clear();
-  const int dup = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  // A descriptor of its own, not a duplicate of dirFd: some network clients (sshfs) read a
+  // folder's names once per open of it, so a folder held since its making would list
+  // nothing of what was made in it since, and its removal would leave it all.
+  const int dup = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dup < 0) return errno;
   DIR* d = ::fdopendir(dup);
   if (!d) {

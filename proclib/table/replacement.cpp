@@ -105,7 +105,7 @@ constexpr const char* kNoFolder = "A munkamappa nem készült el, így semmi sem
 
 // The folder a work folder was to be made in could not be held (a link under its name, or
 // no folder).
-std::string mappaNemTarthato(const std::string& dir, int err) {
+kerno::FileFailure mappaNemTarthato(const std::string& dir, int err) {
   kerno::FileFailure f = failureOf("A munkamappa nem hozható létre", dir, err);
   f.kind = FileFailure::Open;
   f.work = kNoFolder;
@@ -113,7 +113,7 @@ std::string mappaNemTarthato(const std::string& dir, int err) {
     f.cause = "a mappa helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem követ";
     f.todo = "tegye vissza a mappát a nevére a hivatkozás helyére, majd";
   }
-  return kerno::failureForUser(f);
+  return f;
 }
 
 // The folder's name no longer leads to the folder the unit holds: nothing was begun.
@@ -739,8 +739,12 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   const std::string base = path::withSlash(in);
   // The folder it stands in is held first (a link in its place refused, never followed), and
   // the work folder made through that descriptor.
+  const auto failed = [this](kerno::FileFailure f) {
+    hibaLeiras_ = f;
+    hiba_ = kerno::failureForUser(f);
+  };
   if (const int err = hely_.holdFolder(base)) {
-    hiba_ = mappaNemTarthato(base, err);
+    failed(mappaNemTarthato(base, err));
     return;
   }
   int err = 0;
@@ -748,7 +752,9 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   // removes it while it is empty: the lock then finds its folder gone, and another is made.
   for (int tries = 0; tries < 3; ++tries) {
     if (const int made = folder_.makeIn(hely_, "." + kind + "-", 0)) {
-      hiba_ = said("A munkamappa nem hozható létre", base, made, kNoFolder);
+      kerno::FileFailure f = failureOf("A munkamappa nem hozható létre", base, made);
+      f.work = kNoFolder;
+      failed(f);
       return;
     }
     err = sys::io::createFile(folder_.path() + kZar, O_RDWR | O_CREAT, 0600, lock_);
@@ -756,7 +762,9 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
     folder_.release();
   }
   if (lock_ < 0 || !db::ofdTryLock(lock_, 0, 1, true)) {
-    hiba_ = said("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY, kNoFolder);
+    kerno::FileFailure f = failureOf("A munkamappa nem hozható létre", folder_.shown(), lock_ < 0 ? err : EBUSY);
+    f.work = kNoFolder;
+    failed(f);
     if (lock_ >= 0) ::close(lock_);
     lock_ = -1;
     (void)folder_.removeAll();
@@ -765,8 +773,14 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
 }
 
 MunkaMappa::~MunkaMappa() {
-  if (folder_.held() && !exists(folder_.path() + kLista)) (void)folder_.removeAll();
+  const bool removed = folder_.held() && !exists(folder_.path() + kLista);
+  // The lock goes before the folder does: some network clients keep a file removed while it
+  // is open under another name (sshfs and other FUSE clients as ".fuse_hidden...", NFS as
+  // ".nfs...") until its last close, and the folder holding it could not go. Without a list
+  // nobody takes the folder up meanwhile; a start that finds it unlocked removes it as well.
   if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
+  if (removed) (void)folder_.removeAll();
 }
 
 std::string MunkaMappa::mutat(std::string text) const { return folder_.shownIn(std::move(text)); }

@@ -1915,3 +1915,48 @@ TEST_F(Startup, AnIndexWithAPlantedForConditionIsRebuiltFromTheCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first start on a share whose file system keeps no mode of its own (a network client
+// such as smbnetfs shows every folder open to everyone): no private work folder can be made
+// there. The start tells that once, as what it is (the share's file system, and how to mount
+// it), never as a link in a folder's place, no second box contradicts it with a disk to mend,
+// and no work folder of the start is left on the share.
+TEST_F(Startup, AFirstStartOnAShareThatKeepsNoModesSaysSoOnceAndLeavesNoWorkFolder) {
+  platform::sys::heldFolderHook() = [](const std::string& shown) {
+    std::string folder = shown;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    ::chmod(folder.c_str(), 0777);
+  };
+  const dorvanw::shell::ScopeExit back([] { platform::sys::heldFolderHook() = nullptr; });
+  const auto user = std::make_shared<GivingUp>();
+  const auto recorder = kerno::setMessageBoxPresenter(user);
+  std::vector<std::string> told;
+  try {
+    shell::startUp(t.path());
+  } catch (const kerno::ProgramEnd&) {
+  } catch (const platform::Break&) {
+  } catch (const std::exception& e) {
+    told.push_back(e.what());
+  }
+  platform::sys::heldFolderHook() = nullptr;
+  kerno::setMessageBoxPresenter(recorder);
+  for (const auto& box : user->shown) told.push_back(box.text);
+  std::string all;
+  for (const auto& text : told) all += text + "\n";
+  ASSERT_FALSE(told.empty()) << "nobody told";
+  int tellings = 0;
+  for (const auto& text : told) tellings += text.find("nem támogatja a műveletet") != std::string::npos;
+  EXPECT_EQ(tellings, 1) << all;
+  for (const char* never : {"hivatkozás (link)", "lemez hibájának", "nincs meg!", "nem található"})
+    EXPECT_EQ(all.find(never), std::string::npos) << never << ": " << all;
+  EXPECT_EQ(apptest::notForTheClerkIn(all), "") << all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(e.is_directory() && name[0] == '.' && name.find('-') != std::string::npos) << e.path();
+  }
+  shell::shutDown();
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 // tasks from the menu, the GULARD exchange, and a picture of the reindex window over the
 // catalogue's tables.
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -64,10 +67,62 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/ujraind.h"
+#include "app/shell/scopeguard.h"
 #include "steps.h"
 #include "toldfailure.h"
 #include "writefault.h"
 #include "returnlines.h"
+
+// A file system that keeps a file removed while it is still open (sshfs and other FUSE
+// clients): while armed, the removal of a regular file that a descriptor of this process
+// still holds renames it to ".fuse_hidden<inode>" in its folder, as the client does, and such
+// a file goes only once no descriptor holds it (looked at when its folder is removed, as the
+// client removes it at the last close); until then its folder is not empty.
+namespace {
+bool keepsOpenFiles = false;
+
+bool openHere(const struct stat& file) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return false;
+  bool held = false;
+  while (const dirent* e = ::readdir(fds)) {
+    struct stat st;
+    if (e->d_name[0] != '.' && ::stat(("/proc/self/fd/" + std::string(e->d_name)).c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+      held = true;
+  }
+  ::closedir(fds);
+  return held;
+}
+}  // namespace
+
+extern "C" int unlinkat(int dirFd, const char* name, int flags) {
+  using Unlinkat = int (*)(int, const char*, int);
+  static const auto real = reinterpret_cast<Unlinkat>(::dlsym(RTLD_NEXT, "unlinkat"));
+  if (!keepsOpenFiles) return real(dirFd, name, flags);
+  if (flags & AT_REMOVEDIR) {
+    // The hidden files no descriptor holds any more have gone with their last close.
+    const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (DIR* d = sub >= 0 ? ::fdopendir(sub) : nullptr) {
+      std::vector<std::string> gone;
+      while (const dirent* e = ::readdir(d)) {
+        struct stat st;
+        if (std::string(e->d_name).rfind(".fuse_hidden", 0) == 0 &&
+            ::fstatat(sub, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !openHere(st))
+          gone.emplace_back(e->d_name);
+      }
+      for (const auto& g : gone) real(sub, g.c_str(), 0);
+      ::closedir(d);
+    } else if (sub >= 0) {
+      ::close(sub);
+    }
+    return real(dirFd, name, flags);
+  }
+  struct stat st;
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && openHere(st))
+    return ::renameat(dirFd, name, dirFd, (".fuse_hidden" + std::to_string(st.st_ino)).c_str());
+  return real(dirFd, name, flags);
+}
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -237,7 +292,34 @@ TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   EXPECT_FALSE(stagingLeft());
 }
 
-// A backup looks through the data folder a few times in all, not once for every table
+// On a share that keeps a file removed while it is open (sshfs: the backup folder or the data
+// folder mounted through it) the backup's and the restore's work folders go all the same:
+// nothing of theirs is left open when they are removed.
+TEST_F(Upkeep, TheBackupsAndTheRestoresWorkFoldersGoOnAShareThatKeepsOpenFiles) {
+  const auto leftIn = [](const std::string& folder) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string()[0] == '.') left.push_back(e.path().filename().string());
+    return left;
+  };
+  const auto saved = restorable();
+  keepsOpenFiles = true;
+  const dorvanw::shell::ScopeExit back([] { keepsOpenFiles = false; });
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(leftIn(ment()), std::vector<std::string>{}) << "the backup's work folder";
+  changeTheData();
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+  for (const auto& name : leftIn(d.data())) {
+    EXPECT_EQ(name.rfind(".visszatoltes-", 0), std::string::npos) << "the restore's work folder: " << name;
+    EXPECT_EQ(name.rfind(".fuse_hidden", 0), std::string::npos) << "a file the restore left open: " << name;
+  }
+  const auto now = d.files();
+  for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+}
+
+
 // (looking for another spelling of a mark file most tables lack): the opens of the folder
 // itself are counted, as the kernel reports them.
 TEST_F(Upkeep, ABackupListsTheDataFolderAFewTimesNotOnceATable) {
