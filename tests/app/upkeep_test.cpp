@@ -3,6 +3,10 @@
 // tasks from the menu, the GULARD exchange, and a picture of the reindex window over the
 // catalogue's tables.
 
+#include <sys/syscall.h>
+#include <cstdarg>
+#include <map>
+#include <set>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -123,6 +127,94 @@ extern "C" int unlinkat(int dirFd, const char* name, int flags) {
     return ::renameat(dirFd, name, dirFd, (".fuse_hidden" + std::to_string(st.st_ino)).c_str());
   return real(dirFd, name, flags);
 }
+
+// A share that reads a folder's names once for each open of the folder (sshfs): while armed,
+// a folder read through a descriptor shows only the names it held when that descriptor (or
+// the one it was duplicated from) was opened.
+namespace {
+bool listsOncePerOpen = false;
+
+struct OpenedFolder {
+  int kept;                        // a duplicate of the descriptor opened, kept for comparing
+  std::set<std::string> names;     // what the folder held then
+};
+std::vector<OpenedFolder>& openedFolders() {
+  static std::vector<OpenedFolder> opened;
+  return opened;
+}
+std::map<DIR*, const std::set<std::string>*>& readings() {
+  static std::map<DIR*, const std::set<std::string>*> r;
+  return r;
+}
+bool sameDescription(int a, int b) { return ::syscall(SYS_kcmp, ::getpid(), ::getpid(), 0 /* KCMP_FILE */, a, b) == 0; }
+}  // namespace
+
+extern "C" int openat(int dirFd, const char* name, int flags, ...) {
+  using Openat = int (*)(int, const char*, int, ...);
+  static const auto real = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat"));
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const int fd = real(dirFd, name, flags, mode);
+  if (listsOncePerOpen && fd >= 0 && (flags & O_DIRECTORY)) {
+    OpenedFolder o{::fcntl(fd, F_DUPFD_CLOEXEC, 0), {}};
+    const int look = real(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    using Fdopendir = DIR* (*)(int);
+    static const auto realFdopendir = reinterpret_cast<Fdopendir>(::dlsym(RTLD_NEXT, "fdopendir"));
+    if (DIR* d = look >= 0 ? realFdopendir(look) : nullptr) {
+      using Readdir = dirent* (*)(DIR*);
+      static const auto realReaddir = reinterpret_cast<Readdir>(::dlsym(RTLD_NEXT, "readdir"));
+      while (const dirent* e = realReaddir(d)) o.names.insert(e->d_name);
+      ::closedir(d);
+    }
+    openedFolders().push_back(std::move(o));
+  }
+  return fd;
+}
+
+extern "C" DIR* fdopendir(int fd) {
+  using Fdopendir = DIR* (*)(int);
+  static const auto real = reinterpret_cast<Fdopendir>(::dlsym(RTLD_NEXT, "fdopendir"));
+  DIR* d = real(fd);
+  if (listsOncePerOpen && d)
+    for (const auto& o : openedFolders())
+      if (sameDescription(fd, o.kept)) readings()[d] = &o.names;
+  return d;
+}
+
+extern "C" int closedir(DIR* d) {
+  using Closedir = int (*)(DIR*);
+  static const auto real = reinterpret_cast<Closedir>(::dlsym(RTLD_NEXT, "closedir"));
+  readings().erase(d);
+  return real(d);
+}
+
+extern "C" dirent* readdir(DIR* d) {
+  using Readdir = dirent* (*)(DIR*);
+  static const auto real = reinterpret_cast<Readdir>(::dlsym(RTLD_NEXT, "readdir"));
+  const auto seen = listsOncePerOpen ? readings().find(d) : readings().end();
+  for (;;) {
+    dirent* e = real(d);
+    if (!e || seen == readings().end() || seen->second->count(e->d_name)) return e;
+  }
+}
+
+namespace {
+// Arms the share that lists a folder once per open while it lives.
+struct ListsOncePerOpen {
+  ListsOncePerOpen() { listsOncePerOpen = true; }
+  ~ListsOncePerOpen() {
+    listsOncePerOpen = false;
+    readings().clear();
+    for (const auto& o : openedFolders()) ::close(o.kept);
+    openedFolders().clear();
+  }
+};
+}  // namespace
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -292,9 +384,10 @@ TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   EXPECT_FALSE(stagingLeft());
 }
 
-// On a share that keeps a file removed while it is open (sshfs: the backup folder or the data
-// folder mounted through it) the backup's and the restore's work folders go all the same:
-// nothing of theirs is left open when they are removed.
+// On a share that keeps a file removed while it is open and reads a folder's names once per
+// open of it (sshfs: the backup folder or the data folder mounted through it) the backup's
+// and the restore's work folders go all the same: nothing of theirs is left open when they
+// are removed, and their names are read through a descriptor opened for the removal.
 TEST_F(Upkeep, TheBackupsAndTheRestoresWorkFoldersGoOnAShareThatKeepsOpenFiles) {
   const auto leftIn = [](const std::string& folder) {
     std::vector<std::string> left;
@@ -305,6 +398,7 @@ TEST_F(Upkeep, TheBackupsAndTheRestoresWorkFoldersGoOnAShareThatKeepsOpenFiles) 
   const auto saved = restorable();
   keepsOpenFiles = true;
   const dorvanw::shell::ScopeExit back([] { keepsOpenFiles = false; });
+  const ListsOncePerOpen listsOnce;
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(leftIn(ment()), std::vector<std::string>{}) << "the backup's work folder";
