@@ -1924,10 +1924,17 @@ namespace {
 // it), never as a link in a folder's place, no second box contradicts it with a disk to mend,
 // and no work folder of the start is left on the share.
 TEST_F(Startup, AFirstStartOnAShareThatKeepsNoModesSaysSoOnceAndLeavesNoWorkFolder) {
+  for (const bool owner : {false, true}) {
+  SCOPED_TRACE(owner ? "every folder told as another user's" : "every folder open to everyone");
+  // Telling another owner takes the right to give one away.
+  if (owner && ::geteuid() != 0) continue;
+  static bool asOther;
+  asOther = owner;
   platform::sys::heldFolderHook() = [](const std::string& shown) {
     std::string folder = shown;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    ::chmod(folder.c_str(), 0777);
+    if (asOther) (void)::chown(folder.c_str(), 4321, static_cast<gid_t>(-1));
+    else ::chmod(folder.c_str(), 0777);
   };
   const dorvanw::shell::ScopeExit back([] { platform::sys::heldFolderHook() = nullptr; });
   const auto user = std::make_shared<GivingUp>();
@@ -1957,6 +1964,9 @@ TEST_F(Startup, AFirstStartOnAShareThatKeepsNoModesSaysSoOnceAndLeavesNoWorkFold
     EXPECT_FALSE(e.is_directory() && name[0] == '.' && name.find('-') != std::string::npos) << e.path();
   }
   shell::shutDown();
+  for (const auto& e : std::filesystem::directory_iterator(t.path()))
+    if (e.path().filename() != "inst") std::filesystem::remove_all(e.path());
+  }
 }
 
 }  // namespace
