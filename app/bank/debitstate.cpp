@@ -779,12 +779,11 @@ bool convertOldDebits(std::string* failure) {
     const auto failed = journal::failedWrite(e);
     if (!failed) throw;
     const bool undone = journal::undoAfterFailedWrite();
-    const std::string text =
-        "A csoportos beszedések nyilvántartásának elkészítése megszakadt: " + journal::failedWriteCause(*failed) +
-        ".\r\r" +
-        (undone ? std::string("A megkezdett lépéseket visszavontam, az adatok változatlanok.")
-                : std::string("A megkezdett lépéseket a program következő indítása vonja vissza.")) +
-        "\r\r" + journal::failedWriteRemedy(*failed) + " indítsa újra a menüpontot.";
+    const std::string text = journal::failedWriteText(
+        "A csoportos beszedések nyilvántartásának elkészítése megszakadt", *failed,
+        undone ? "A megkezdett lépéseket visszavontam, az adatok változatlanok."
+               : "A megkezdett lépéseket a program következő indítása vonja vissza.",
+        "indítsa újra a menüpontot");
     if (failure) *failure = text;
     else kerno::HIBAUZ(text);
     return false;

@@ -538,17 +538,14 @@ constexpr const char* kSynced[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", 
 
 // What the user reads when a write of the posting failed: what stays and what to do.
 std::string postingFailed(const journal::FailedWrite& failed, bool undone, int kept) {
-  std::string text = "A beépítés megszakadt: " + journal::failedWriteCause(failed) + ".\r\r";
-  if (!undone)
-    text += "A megkezdett lépést nem sikerült visszavonni: a következő beépítés vagy a program következő indítása "
-            "vonja vissza.";
-  else if (kept > 0)
-    text += "A megkezdett lépést visszavontam; az eddig beépített " + std::to_string(kept) + " tétel megmaradt.";
-  else
-    text += "Semmit nem építettem be: a megkezdett lépéseket visszavontam.";
-  return text + "\r\r" + journal::failedWriteRemedy(failed) +
-         " indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot" +
-         (kept > 0 || !undone ? ": az a hátralévő tételeket építi be." : ".");
+  const std::string work =
+      !undone ? std::string("A megkezdett lépést nem sikerült visszavonni: a következő beépítés vagy a program "
+                            "következő indítása vonja vissza.")
+      : kept > 0 ? "A megkezdett lépést visszavontam; az eddig beépített " + std::to_string(kept) + " tétel megmaradt."
+                 : std::string("Semmit nem építettem be: a megkezdett lépéseket visszavontam.");
+  return journal::failedWriteText("A beépítés megszakadt", failed, work,
+                                  std::string("indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot") +
+                                      (kept > 0 || !undone ? ": az a hátralévő tételeket építi be" : ""));
 }
 
 

@@ -399,8 +399,8 @@ std::string inOneUnit(int returns, const ReturnBytes& bytes, const std::function
     } catch (const platform::RuntimeError& e) {
       const auto unsure = journal::failedWrite(e);
       if (!unsure || !unit.closingStands()) throw;
-      return std::string(kTakenOverUnsure) + journal::failedWriteCause(*unsure) + ".\r\r" +
-             journal::failedWriteRemedy(*unsure) + " készítsen mentést az adatokról.";
+      return journal::failedWriteText(kTakenOverUnsure, *unsure, "A visszaigazolás tételei átkerültek.",
+                                      "készítsen mentést az adatokról");
     }
     return {};
   } catch (const platform::RuntimeError& e) {
@@ -408,11 +408,12 @@ std::string inOneUnit(int returns, const ReturnBytes& bytes, const std::function
     if (!failed) throw;
     unit.abandon();
     const bool undone = journal::undoAfterFailedWrite();
-    return "A visszaigazolás átvétele megszakadt: " + journal::failedWriteCause(*failed) + ".\r\r" +
-           (undone ? "Semmit nem vettem át: a megkezdett lépéseket visszavontam."
-                   : "A megkezdett lépéseket nem sikerült visszavonni: a következő átvétel vagy a program következő "
-                     "indítása vonja vissza.") +
-           "\r\r" + journal::failedWriteRemedy(*failed) + " vegye át újra a fájlt.";
+    return journal::failedWriteText(
+        "A visszaigazolás átvétele megszakadt", *failed,
+        undone ? "Semmit nem vettem át: a megkezdett lépéseket visszavontam."
+               : "A megkezdett lépéseket nem sikerült visszavonni: a következő átvétel vagy a program következő "
+                 "indítása vonja vissza.",
+        "vegye át újra a fájlt");
   }
 }
 

@@ -61,7 +61,7 @@ inline constexpr const char* kReturnChanged =
 // A take-over done whose journal's closing line may not be on the disk (its sync failed,
 // and so did the line's withdrawal): the cause and the remedy follow.
 inline constexpr const char* kTakenOverUnsure =
-    "A visszaigazolás átvétele befejeződött, de a naplója nem biztosan került a lemezre: ";
+    "A visszaigazolás átvétele befejeződött, de a naplója nem biztosan került a lemezre";
 // The answer "No" to that question: nothing is taken over, and nothing more is said.
 inline constexpr const char* kTotalDeclined = "A visszaállomány átvételét elvetette.";
 // The width characters of a record from position from; positions count from 1, as in the

@@ -199,18 +199,15 @@ void ChargeRun::stopAfterFailedWrite(const journal::FailedWrite& failed) {
   const bool finishes = pending && (!undone || !pending->listed.empty());
   // A run that kept nothing is no run to finish: the next one asks for its period.
   if (undone && pending && !finishes) RunJournal::dropEmptyRun();
-  std::string text = "A terhelés véglegesítése megszakadt: " + journal::failedWriteCause(failed) + ".\r\r";
-  if (!undone)
-    text += "A megkezdett lépést nem sikerült visszavonni: a következő számlázási feladat vagy a program következő "
-            "indítása vonja vissza.";
-  else if (finishes)
-    text += "A megkezdett lépést visszavontam; a már lezárt lépések (" + std::to_string(kept) +
-            " személy számlája) megmaradtak.";
-  else
-    text += "Semmit nem terheltem: a megkezdett lépéseket visszavontam.";
-  text += "\r\r" + journal::failedWriteRemedy(failed) + " indítsa újra a \"Terhelés véglegesítése\" menüpontot" +
-          (finishes ? ": az befejezi a futást." : ".");
-  kerno::HIBAUZ(text);
+  const std::string work =
+      !undone ? std::string("A megkezdett lépést nem sikerült visszavonni: a következő számlázási feladat vagy a "
+                            "program következő indítása vonja vissza.")
+      : finishes ? "A megkezdett lépést visszavontam; a már lezárt lépések (" + std::to_string(kept) +
+                       " személy számlája) megmaradtak."
+                 : std::string("Semmit nem terheltem: a megkezdett lépéseket visszavontam.");
+  kerno::HIBAUZ(journal::failedWriteText("A terhelés véglegesítése megszakadt", failed, work,
+                                         std::string("indítsa újra a \"Terhelés véglegesítése\" menüpontot") +
+                                             (finishes ? ": az befejezi a futást" : "")));
 }
 
 void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
@@ -361,9 +358,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   done();
   if (journal_)
     if (const auto unsure = journal_->finish())
-      kerno::HIBAUZ("A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a lemezre: " +
-                    journal::failedWriteCause(*unsure) + ".\r\r" + journal::failedWriteRemedy(*unsure) +
-                    " készítsen mentést az adatokról.");
+      kerno::HIBAUZ(journal::failedWriteText(
+          "A terhelés véglegesítése befejeződött, de a futás naplója nem biztosan került a lemezre", *unsure,
+          "A futás számlái elkészültek.", "készítsen mentést az adatokról"));
 }
 
 namespace {

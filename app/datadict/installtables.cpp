@@ -72,11 +72,8 @@ void writeTable(const std::string& path, const std::vector<FieldDef>& fields,
                 const std::vector<std::vector<std::string>>& rows) {
   const std::string folder = platform::path::dirPart(path);
   const std::shared_ptr<kerno::MunkaMappa> work = kerno::ujFajlMunkaMappa(folder, "telepites");
-  if (work->ut().empty()) {
-    kerno::FileFailure f = kerno::fileFailure({}, folder, 0, {}, {});
-    f.cause = work->hiba();
-    notMade(path, f);
-  }
+  // The work folder's own failure, as a step of this table's making: one cause, one remedy.
+  if (work->ut().empty()) notMade(path, work->hibaLeiras());
   const std::string tmp = work->ut() + platform::path::fileName(path);
   db::DbfFile::create(tmp + ".dbf", specs(fields));
   {

@@ -13,13 +13,13 @@
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
-#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/preview/mypreview.h"
 #include "proclib/syssvc/betuszam.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
@@ -223,10 +223,13 @@ std::vector<std::string> seedInvoicePrintData(const std::string& installDir) {
       added.push_back(mark);
       continue;
     }
-    const int code = platform::sys::FERROR();
-    kerno::HIBAUZ("A számlák vízjele (" + std::string(mark) + ") nem másolható a(z) " + dir + " mappába: " +
-                  platform::sys::failedWriteCause(dir + mark, code) + ".\r\r" + platform::sys::failedWriteRemedy(code) +
-                  " indítsa újra a programot: a vízjelet újra átmásolja.");
+    // The installation's copy that cannot be read is named, else the one that cannot be written.
+    kerno::HIBAUZ(kerno::failureForUser(kerno::fileFailure(
+        "A számlák vízjele (" + std::string(mark) + ") nem másolható a(z) " + dir + " mappába",
+        bytes ? dir + mark : installDir + mark, platform::sys::FERROR(),
+        "A számlák vízjel nélkül készülnek, amíg a vízjel nincs a helyén; más nem változott.",
+        "indítsa újra a programot: a vízjelet újra átmásolja",
+        bytes ? kerno::FileFailure::Write : kerno::FileFailure::Read)));
   }
   return added;
 }

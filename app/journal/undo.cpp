@@ -24,7 +24,6 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/checkedio.h"
-#include "platform/sys/oscause.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -1150,9 +1149,10 @@ std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e) {
   return FailedWrite{err.fileName, err.osCode};
 }
 
-std::string failedWriteCause(const FailedWrite& f) { return platform::sys::failedWriteCause(f.file, f.osCode); }
-
-std::string failedWriteRemedy(const FailedWrite& f) { return platform::sys::failedWriteRemedy(f.osCode); }
+std::string failedWriteText(const std::string& step, const FailedWrite& f, const std::string& work,
+                            const std::string& again) {
+  return kerno::failureForUser(kerno::fileFailure(step, f.file, f.osCode, work, again));
+}
 
 bool undoAfterFailedWrite() {
   const auto closeAll = [] {

@@ -49,10 +49,11 @@ struct FailedWrite {
   int osCode = 0;  // the Windows-style code of the cause (platform::os)
 };
 std::optional<FailedWrite> failedWrite(const platform::RuntimeError& e);
-// The cause as the user reads it, in the words of every task (platform/sys/oscause.h).
-std::string failedWriteCause(const FailedWrite& f);
-// What the user does before trying again, to go on with "... indítsa újra ...".
-std::string failedWriteRemedy(const FailedWrite& f);
+// What the user reads of it, in the one describer's words (kerno::failureForUser): what
+// stopped, the file and the cause, what holds of the work, and "Teendő: " the remedy of the
+// cause followed by again ("indítsa újra a menüpontot").
+std::string failedWriteText(const std::string& step, const FailedWrite& f, const std::string& work,
+                            const std::string& again);
 // After a failed write of a billing task whose units were given up (abandon, or their
 // objects gone): every work area is closed, what it still held going to the files where
 // they take it (each change already in the journal), and the broken units undone at once.

@@ -72,18 +72,30 @@ platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(p
 
 std::string igenyAtadas(platform::Date from, std::string* why) {
   const std::string folder = exchangeFolder("ATADO");
-  // The exchange folder is written by name: never through a link standing in its place.
-  if (sys::ownFolder(folder) == sys::io::kNotRegular) {
+  constexpr const char* kNotMade = "A GULARD-nak szánt állomány nem készült el; az adatokon nem változott semmi.";
+  // The exchange folder is written by others of the group: it is held by its descriptor
+  // (never through a link standing in its place) and every name of the hand-over is made,
+  // written and renamed below that descriptor, so that the folder renamed away and another
+  // (or a link) put under its name meanwhile takes nothing of it.
+  sys::HeldFolder atado;
+  const auto folderFailure = [&](const std::string& step, int err, const char* work) {
+    kerno::FileFailure f = kerno::fileFailure(step, folder, 0, work, "indítsa újra az átadást", kerno::FileFailure::Open);
+    f.cause = sys::heldFolderCause(err);
+    f.todo = "tegye vissza az ATADO mappát a nevére (és nézze meg, ki cserélte el), majd";
+    if (why) *why = kerno::failureForUser(f);
+    return std::string();
+  };
+  if (const int held = atado.holdFolder(folder); held != 0) {
+    if (held == sys::io::kNotRegular) return folderFailure("Az átadás könyvtára nem használható", held, kNotMade);
     if (why)
-      *why = kerno::failureForUser(kerno::fileFailure(
-          "Az átadás könyvtára nem használható", folder, platform::os::NotRegularFile,
-          "A GULARD-nak szánt állomány nem készült el; az adatokon nem változott semmi.", "indítsa újra az átadást",
-          kerno::FileFailure::Open));
+      *why = kerno::failureForUser(kerno::fileFailure("Az átadás könyvtára nem használható", folder, sys::osCodeFromErrno(held),
+                                                      kNotMade, "indítsa újra az átadást", kerno::FileFailure::Open));
     return {};
   }
   // GULARD's own name for the table it takes over.
   const std::string shown = folder + "IGTORZS.DBF";
-  const std::string work = tempBeside(path::resolve(shown), ".dbf");
+  const std::string beneath = atado.path() + "IGTORZS.DBF";
+  const std::string work = tempBeside(path::resolve(beneath), ".dbf");
   const auto failed = [&](const std::string& file, int osCode) {
     kerno::FileFailure f;
     f.file = file;
@@ -108,7 +120,14 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
     if (e.error().osCode == 0) throw;
     return failed(written, e.error().osCode);
   }
-  if (sys::FRENAME(written, shown, sys::Naming::Outside) != 0) {
+  // The table takes GULARD's name only in the folder the user knows as ATADO.
+  if (const int moved = atado.stillNamed(); moved != 0) {
+    (void)sys::io::removeFile(written);
+    return folderFailure("Az átadás nem fejeződhetett be", moved,
+                         "A GULARD-nak szánt állomány nem került a helyére, az elkészült részét a program "
+                         "eltávolította; az adatokon nem változott semmi.");
+  }
+  if (sys::FRENAME(written, beneath, sys::Naming::Outside) != 0) {
     const int code = sys::FERROR();
     (void)sys::io::removeFile(written);
     return failed(path::forOutsideFile(shown), code);
@@ -186,9 +205,10 @@ std::string gulardAtvetel(const std::string& folder) {
     if (::lstat(from.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
       return nemVeheto(path::fileName(from), ismeret.tablaHiba(from, platform::LOWER(t)));
     if (!sys::copyFile(from, work)) {
-      // What fails is the write into the data directory, not GULARD's file.
-      const int cause = sys::FERROR();
-      return atvetelHiba("Nem másolható", from, cause, sys::isDiskFull(cause) ? sys::failedWriteCause(ut, cause) : "");
+      // What fails is the write into the data directory, not GULARD's file: named as the table
+      // it was to replace, so that a full disk names the data directory.
+      return atvetelHiba("A(z) " + from + " nem másolható az adatkönyvtárba", ut + t + std::string(".DBF"),
+                         sys::FERROR());
     }
     std::string fault;
     try {

@@ -32,6 +32,16 @@ inline bool isDamagedTable(const ErrorObject& e) {
   return e.genCode == platform::gen::OpenError && e.description.find(kDamagedTable) != std::string::npos;
 }
 
+// The words in the description of an index whose header holds a key or FOR text that a
+// text read from a file may not be (one with effects, an unknown function, no expression):
+// what follows them says which text and why, in the clerk's words.
+inline constexpr const char* kRefusedIndexText = "a fejlécében álló ";
+// That part of e's description, "" for any other error.
+inline std::string refusedIndexTextOf(const ErrorObject& e) {
+  const auto at = e.description.find(kRefusedIndexText);
+  return at == std::string::npos ? std::string() : e.description.substr(at);
+}
+
 // The memo file a table's open did not find (the table itself is there): its path, "" for
 // any other error. The engine names it in the description: "memo file <path> not found".
 inline std::string missingMemoOf(const ErrorObject& e) {

@@ -97,6 +97,17 @@ bool fileExists(const std::string& p) {
   return sys::io::statusAt(p, st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The open of p failed and no regular file stands behind its name: a link or a special
+// file standing there (never followed, never opened) is told as what it is, not as a file
+// that is not there; nothing (or a folder) as a missing file.
+ErrorObject noFileError(const std::string& p, const char* operation, const char* file = "file") {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return makeError(gen::OpenError, p + ": no regular file (a link or a special file)", p, os::NotRegularFile,
+                     operation);
+  return makeError(gen::OpenError, p + ": " + file + " not found", p, os::FileNotFound, operation);
+}
+
 std::string fileNameOf(const std::string& p) {
   auto slash = p.find_last_of("/\\");
   return slash == std::string::npos ? p : p.substr(slash + 1);
@@ -336,11 +347,11 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
     try {
       f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
-      // Looked for only when the open fails: a name with no regular file behind it (a link
-      // followed there) is told as missing, whatever the open met; a folder under the name
-      // is told as what stands there.
+      // Looked for only when the open fails: a name with no regular file behind it is told
+      // as missing or as the link or special file it is, whatever the open met; a folder
+      // under the name is told as what stands there.
       if (!fileExists(p) && err.error().osCode != osCodeFromErrno(EISDIR)) {
-        ErrorObject e = makeError(gen::OpenError, p + ": file not found", p, os::FileNotFound, "DBUSEAREA");
+        ErrorObject e = noFileError(p, "DBUSEAREA");
         if (raiseOpenError(std::move(e))) continue;
         return false;
       }
@@ -1903,14 +1914,23 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
       o->file = NtxFile::open(p, shared_);
       if (shared_ && fileLock_) o->file->setPrivate(true);
       // An index file's key and condition are text from the shared folder: they may only
-      // compute (no mail, file, print or program start, no table writes).
-      o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(o->file->info().keyText));
+      // compute (no mail, file, print or program start, no table writes). One that asks for
+      // more, or does not compile, is no index this program wrote: a damaged index, which
+      // the index check builds again from the catalogue.
+      const auto compiled = [&](const std::string& text, const char* what) {
+        try {
+          return toBlock(compileCondition(text));
+        } catch (const RuntimeError& refused) {
+          fail(dbgen::Corruption, p + ": " + kRefusedIndexText + what + " nem megengedett: " + refusalCause(refused), p);
+        }
+      };
+      o->keyBlock = keyBlock.isBlock() ? keyBlock : compiled(o->file->info().keyText, "kulcs");
       if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias_);
-      if (!o->file->info().forText.empty()) o->forBlock = toBlock(compileCondition(o->file->info().forText));
+      if (!o->file->info().forText.empty()) o->forBlock = compiled(o->file->info().forText, "FOR feltétel");
     } catch (const RuntimeError& err) {
       // As for the table: looked for only when the open fails.
       if (!o->file && !fileExists(p)) {
-        ErrorObject e = makeError(gen::OpenError, p + ": index file not found", p, os::FileNotFound, "ORDLISTADD");
+        ErrorObject e = noFileError(p, "ORDLISTADD", "index file");
         if (raiseOpenError(std::move(e))) continue;
         return false;
       }

@@ -74,7 +74,10 @@ int openDir(int at, const char* name, bool follow) {
 // entry's type; unknown counts as not).
 int entries(int dirFd, std::vector<std::pair<std::string, bool>>& out) {
   out.clear();
-  const int dup = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  // A descriptor of its own, not a duplicate of dirFd: some network clients (sshfs) read a
+  // folder's names once per open of it, so a folder held since its making would list
+  // nothing of what was made in it since, and its removal would leave it all.
+  const int dup = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dup < 0) return errno;
   DIR* d = ::fdopendir(dup);
   if (!d) {
@@ -294,16 +297,16 @@ int HeldFolder::madeBelow(std::string made, const std::string& shownParent, mode
   // put in its place meanwhile is not used.
   struct stat st;
   std::vector<std::pair<std::string, bool>> names;
-  const bool found = ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-                     entries(fd_, names) == 0 && names.empty() && sameAs(parentFd_, name_, st.st_dev, st.st_ino);
+  const bool found = ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode) && entries(fd_, names) == 0 && names.empty() &&
+                     sameAs(parentFd_, name_, st.st_dev, st.st_ino);
   if (!found) {
     release();
     return io::kNotRegular;
   }
-  if ((st.st_mode & 05077) != 0) {
-    // The folder just made (this user's, empty, under its name) but open to others: a file
-    // system that keeps no mode of its own (some network clients). It is no private work
-    // folder; it goes (empty, it holds nothing of anyone's).
+  if (st.st_uid != ::geteuid() || (st.st_mode & 05077) != 0) {
+    // The folder just made (empty, under its name) but told as another user's or open to
+    // others: a file system that keeps no owner or mode of its own (some network clients).
+    // It is no private work folder; it goes (empty, it holds nothing of anyone's).
     (void)::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
     release();
     return kNoPrivateFolder;

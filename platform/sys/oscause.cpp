@@ -6,6 +6,8 @@
 
 #include "platform/core/error.h"
 #include "platform/core/errorsys.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/heldfolder.h"
 
 namespace platform::sys {
 
@@ -84,6 +86,15 @@ std::string failureText(const std::exception& e) {
   if (isDiskFull(re->error().osCode) && !file.empty()) return diskFullMessage(file.substr(0, file.find_last_of('/') + 1));
   const std::string cause = failureCause(re->error().osCode);
   return file.empty() ? cause : file + ": " + cause;
+}
+
+std::string heldFolderCause(int err) {
+  if (err == io::kNotRegular)
+    return "a mappa helyén hivatkozás (link) vagy más áll, nem a mappa, amelyet a program használ (a hivatkozást nem "
+           "követi)";
+  if (err == kFolderMoved) return "a mappa neve közben egy másik mappához vezet, nem ahhoz, amelyben a munka elkezdődött";
+  if (err == ENOENT) return "a mappát közben átnevezték vagy eltávolították";
+  return {};
 }
 
 bool isDiskFull(int osCode) { return osCode == os::DiskFull; }

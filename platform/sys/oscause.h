@@ -33,6 +33,12 @@ bool isAFolder(int osCode);
 // immutable file, a write-protected medium.
 bool isRefused(int osCode);
 
+// Why a folder the program holds by its descriptor (the data folder, the exchange folder)
+// cannot be used, as a phrase (lower case, no full stop), for HeldFolder's answers: a link or
+// special file in the folder's place (io::kNotRegular), its name leading to another folder
+// since (kFolderMoved), the folder renamed away or removed since (ENOENT); "" for another.
+std::string heldFolderCause(int err);
+
 // The message of a write that failed for lack of room: the folder, and how much room the
 // task needs there where it knows it ("Betelt a lemez: nincs elég szabad hely a(z) ...
 // mappában").

@@ -141,9 +141,12 @@ std::string extensionOf(const ErrorObject& e) {
 std::string damageMetText(const ErrorObject& e) {
   const std::string file = e.fileName.empty() ? std::string("?") : e.fileName;
   const std::string ext = extensionOf(e);
+  const std::string refused = platform::db::refusedIndexTextOf(e);
   if (ext == ".ntx")
     return "Sérült index: " + file + " (" +
-           (emptiedIndex(e) ? kEmptiedIndex + std::string(": közben kiürült vagy megcsonkult") : kDamagedIndexTree) +
+           (!refused.empty() ? refused
+            : emptiedIndex(e) ? kEmptiedIndex + std::string(": közben kiürült vagy megcsonkult")
+                              : std::string(kDamagedIndexTree)) +
            ").;" +
            brokenWorkOr("A tábla adatai nem sérültek, ami eddig elkészült, megmaradt.") + ";"
            "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
@@ -185,7 +188,9 @@ std::string causeForUser(const ErrorObject& e) {
     cause = e.description.substr(e.description.find(platform::db::kDamagedTable));
   } else if (e.genCode == platform::db::dbgen::Corruption || damagedIndex(e)) {
     const std::string ext = extensionOf(e);
-    cause = ext == ".ntx"   ? std::string("sérült index (") + (emptiedIndex(e) ? kEmptiedIndex : kDamagedIndexTree) + ")"
+    const std::string refused = platform::db::refusedIndexTextOf(e);
+    cause = ext == ".ntx"   ? std::string("sérült index (") +
+                                (!refused.empty() ? refused : emptiedIndex(e) ? kEmptiedIndex : kDamagedIndexTree) + ")"
             : ext == ".dbt" ? std::string("sérült megjegyzésfájl (") + kDamagedMemo + ", vagy a fejléce hiányos)"
                             : std::string("sérült tábla (a fejléce vagy egy rekordja a fájl végén túlra mutat)");
   } else if (const std::string memo = platform::db::missingMemoOf(e); !memo.empty()) {

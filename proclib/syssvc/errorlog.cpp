@@ -8,7 +8,6 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/numbered.h"
-#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/cp852.h"
@@ -16,6 +15,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/sysboxes.h"
 #include "proclib/table/install.h"
 #include "proclib/table/nyit.h"
@@ -143,9 +143,9 @@ std::string ERRORLOG(const platform::ErrorObject& e, int startLevel, bool quiet)
     const int code = platform::sys::FERROR();
     platform::sys::FERASE(path);  // the name claimed for it, still empty
     if (!quiet)
-      plainBox("A hibaleíró naplót nem sikerült megírni: " + platform::sys::failedWriteCause(path, code) + ".\r\r" +
-               "A hiba, amelyet rögzített volna: " + e.description + "\r\r" + platform::sys::failedWriteRemedy(code) +
-               " indítsa újra a programot.");
+      plainBox(failureForUser(fileFailure("A hibaleíró naplót nem sikerült megírni", path, code,
+                                          "A hiba, amelyet rögzített volna: " + e.description,
+                                          "indítsa újra a programot")));
     path.clear();
   } else if (!quiet) {
     plainBox("A hibaleíró napló fájl: " + path);

@@ -35,6 +35,7 @@ namespace {
 constexpr int kCatalogueArea = 202;
 constexpr int kTableArea = 2;
 constexpr long kPage = 1024;
+constexpr std::size_t kForText = 282;  // the header's FOR condition field
 
 thread_local std::vector<std::string>* runningFaults = nullptr;
 
@@ -74,7 +75,11 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
     sys::FREAD(h, buf, kPage);
     std::size_t end = buf.find('\0', 22);
     std::string stored = UPPER(ALLTRIM(buf.substr(22, end == std::string::npos ? std::string::npos : end - 22)));
-    if (stored != key) {
+    // No index of the catalogue has a FOR condition: one in the header (the field's mark set
+    // and a text there) was written by someone else, and the index is built again on the
+    // catalogue's key alone, never opened with a condition nobody gave it.
+    const bool forMarked = (static_cast<unsigned char>(buf[0]) & 0x01) != 0 && buf[kForText] != '\0';
+    if (stored != key || forMarked) {
       fault("ind.ell (eltérő kulcs): ");
       broken = true;
     } else {

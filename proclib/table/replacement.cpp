@@ -119,7 +119,7 @@ constexpr const char* kNoWorkFiles = "A feladat nem kezdődhetett el: a program 
 
 // The folder a work folder was to be made in could not be held (a link under its name, or
 // no folder).
-std::string mappaNemTarthato(const std::string& dir, int err) {
+kerno::FileFailure mappaNemTarthato(const std::string& dir, int err) {
   kerno::FileFailure f = failureOf(kNoWorkFiles, dir, err);
   f.kind = FileFailure::Open;
   f.work = kNoFolder;
@@ -127,17 +127,14 @@ std::string mappaNemTarthato(const std::string& dir, int err) {
     f.cause = "a mappa helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem követ";
     f.todo = "tegye vissza a mappát a nevére a hivatkozás helyére, majd";
   }
-  return kerno::failureForUser(f);
+  return f;
 }
 
 // The folder's name no longer leads to the folder the unit holds: nothing was begun.
 kerno::FileFailure mappaElvittHiba(const std::string& dir, int err) {
   kerno::FileFailure f = failureOf("A feladat nem kezdődhetett el", dir, err);
   f.osCode = 0;
-  f.cause = err == sys::io::kNotRegular ? "a mappa helyén közben hivatkozás (link) vagy más áll, nem az a mappa, "
-                                          "amelyben a munka elkezdődött"
-            : err == ENOENT ? "a mappát közben átnevezték vagy eltávolították"
-                            : "a mappa neve közben egy másik mappához vezet, nem ahhoz, amelyben a munka elkezdődött";
+  f.cause = sys::heldFolderCause(err == sys::io::kNotRegular || err == ENOENT ? err : sys::kFolderMoved);
   f.todo = "tegye vissza a mappát a nevére (és nézze meg, ki cserélte el), majd";
   return f;
 }
@@ -150,7 +147,12 @@ void step() {
 // The size and SHA-256 digest of a regular file, nullopt when it cannot be read whole.
 std::optional<std::string> kivonatOf(const std::string& file, std::uint64_t* size) {
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  // A link or a FIFO standing there is told as such, never read as a file the disk failed.
+  if (!S_ISREG(st.st_mode)) {
+    errno = sys::io::kNotRegular;
+    return std::nullopt;
+  }
   const auto bytes = sys::readFile(file);
   if (!bytes) return std::nullopt;
   if (size) *size = bytes->size();
@@ -759,8 +761,12 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   const std::string base = path::withSlash(in);
   // The folder it stands in is held first (a link in its place refused, never followed), and
   // the work folder made through that descriptor.
+  const auto failed = [this](kerno::FileFailure f) {
+    hibaLeiras_ = f;
+    hiba_ = sys::withoutWorkFolders(kerno::failureForUser(f));
+  };
   if (const int err = hely_.holdFolder(base)) {
-    hiba_ = mappaNemTarthato(base, err);
+    failed(mappaNemTarthato(base, err));
     return;
   }
   int err = 0;
@@ -771,7 +777,9 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
   // held by that start), and another is made.
   for (int tries = 0; tries < 3; ++tries) {
     if (const int made = folder_.makeIn(hely_, "." + kind + "-", 0)) {
-      hiba_ = said(kNoWorkFiles, base, made, kNoFolder);
+      kerno::FileFailure f = failureOf(kNoWorkFiles, base, made);
+      f.work = kNoFolder;
+      failed(f);
       return;
     }
     const std::string making = folder_.path() + kUjZar;
@@ -787,8 +795,11 @@ MunkaMappa::MunkaMappa(const std::string& in, const std::string& kind) {
     if (err != ENOENT) break;
     folder_.release();
   }
-  hiba_ = said(kNoWorkFiles, folder_.held() ? folder_.shown() : base, err ? err : EBUSY,
-               kNoFolder);
+  {
+    kerno::FileFailure f = failureOf(kNoWorkFiles, folder_.held() ? folder_.shown() : base, err ? err : EBUSY);
+    f.work = kNoFolder;
+    failed(f);
+  }
   (void)folder_.removeAll();
 }
 
@@ -798,8 +809,14 @@ std::function<void()>& MunkaMappa::zarElott() {
 }
 
 MunkaMappa::~MunkaMappa() {
-  if (folder_.held() && !exists(folder_.path() + kLista)) (void)folder_.removeAll();
+  const bool removed = folder_.held() && !exists(folder_.path() + kLista);
+  // The lock goes before the folder does: some network clients keep a file removed while it
+  // is open under another name (sshfs and other FUSE clients as ".fuse_hidden...", NFS as
+  // ".nfs...") until its last close, and the folder holding it could not go. Without a list
+  // nobody takes the folder up meanwhile; a start that finds it unlocked removes it as well.
   if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
+  if (removed) (void)folder_.removeAll();
 }
 
 std::string MunkaMappa::mutat(std::string text) const {

@@ -65,6 +65,9 @@ class MunkaMappa {
   std::string mutat(std::string text) const;
   // Why it could not be made, in the user's words ("" when it was made).
   const std::string& hiba() const { return hiba_; }
+  // The same failure for a caller that tells it as a step of its own (its step, work and way
+  // on in place of the folder's), so that the clerk reads one cause and one thing to do.
+  const kerno::FileFailure& hibaLeiras() const { return hibaLeiras_; }
   // The folder it stands in, held by its descriptor from the making (a link in its place
   // refused): a task puts its new files in place through hely().path() + name, never by
   // the folder's name, once hely().stillNamed() says that name still leads to it.
@@ -76,6 +79,7 @@ class MunkaMappa {
  private:
   platform::sys::HeldFolder hely_, folder_;
   std::string hiba_;
+  kerno::FileFailure hibaLeiras_;
   int lock_ = -1;
 };
 

@@ -19,7 +19,6 @@
 #include "platform/gui/presparam.h"
 #include "platform/sys/files.h"
 #include "platform/sys/writefault.h"
-#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/csikbox.h"
@@ -502,8 +501,10 @@ bool INDFORM::indul() {
                                  !S_ISDIR(st.st_mode)
                              ? platform::os::NotRegularFile
                              : err.osCode;
-        return earlyEnd("Az újraindexelés megszakadt (" + table + "): " + sys::failedWriteCause(file, code) + ".\r\r" +
-                        sys::failedWriteRemedy(code) + " indítsa újra az újraindexelést.");
+        return earlyEnd(failureForUser(fileFailure("Az újraindexelés megszakadt (" + table + ")", file, code,
+                                                   "A tábla adatai nem sérültek; a még sorra nem került táblák a "
+                                                   "régiek maradtak.",
+                                                   "indítsa újra az újraindexelést")));
       }
       damaged();
     }

@@ -13,12 +13,12 @@
 #include "platform/sys/files.h"
 #include "platform/gui/window.h"
 #include "platform/sys/checkedio.h"
-#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/adatbe.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/sysboxes.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
@@ -124,14 +124,11 @@ bool DOCUMENT::SaveDocument(const std::string& name, bool message) {
     } catch (const platform::RuntimeError&) {
       // The disk refuses this too: the row names a list the manager finds missing.
     }
-    const int code = platform::osCodeFromErrno(err);
+    FileFailure f = fileFailure("A lista mentése nem sikerült", path, platform::osCodeFromErrno(err),
+                                "A lista nem került a mentett listák közé.", "mentse újra a listát");
     // A stale file of the list's name (left by a copy from elsewhere) is kept as it is.
-    const bool taken = err == EEXIST;
-    vexa2::ERRORBOX("A lista mentése nem sikerült: " +
-                        (taken ? path + ": " + platform::sys::failureCause(code) : platform::sys::failedWriteCause(path, code)) +
-                        ".\r\r" + (taken ? std::string("Nevezze át vagy törölje ezt a fájlt, majd") : platform::sys::failedWriteRemedy(code)) +
-                        " mentse újra a listát.",
-                    std::string("Hiba"));
+    if (err == EEXIST) f.todo = "nevezze át vagy törölje ezt a fájlt, majd";
+    vexa2::ERRORBOX(failureForUser(f), std::string("Hiba"));
     return false;
   }
   db::DBSELECTAREA(DocWorkArea);

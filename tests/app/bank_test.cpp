@@ -39,6 +39,7 @@
 #include "fuzz/return_fuzz.h"
 #include "openwindow.h"
 #include "otherws.h"
+#include "toldfailure.h"
 #include "writefault.h"
 #include "readfault.h"
 #include "toldwords.h"
@@ -380,7 +381,9 @@ TEST_F(Bank, OlderDebitsReadIntoTheirRecordsAreUndoneWholeWhenAWriteFails) {
       ASSERT_GT(testfault::WriteFault::failed(), 0);
     }
     db::DBCLOSEALL();
-    EXPECT_EQ(failure.rfind("A csoportos beszedések nyilvántartásának elkészítése megszakadt: ", 0), 0u) << failure;
+    EXPECT_EQ(failure.rfind("A csoportos beszedések nyilvántartásának elkészítése megszakadt: " + d.data(), 0), 0u)
+        << failure;
+    EXPECT_TRUE(testfault::toldByTheDescriber(failure, d.data(), plan.err));
     EXPECT_TRUE(d.rows("terhtet").empty());
     EXPECT_FALSE(d.rows("paramet")[0].at("TERHKONV").logicalOr(true)) << "to be read again";
     ASSERT_EQ(d.rows("otp_tet").size(), 2u);
@@ -2039,11 +2042,7 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     }
     if (!failure.empty()) {
       EXPECT_EQ(failure.rfind("A beépítés megszakadt: ", 0), 0u) << failure;
-      if (plan.err == ENOSPC) {
-        EXPECT_NE(failure.find("betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos) << failure;
-      } else if (!journal) {
-        EXPECT_NE(failure.find("írási hiba (" + d.data()), std::string::npos) << failure;
-      }
+      if (plan.err == ENOSPC || !journal) EXPECT_TRUE(testfault::toldByTheDescriber(failure, d.data(), plan.err));
       postConfirmedDebits();
     }
     EXPECT_EQ(rowsAsText(tables), whole);
@@ -2056,16 +2055,21 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     for (int n = 1; n <= count; ++n)
       for (bool fullDisk : {true, false})
         if (slice.mine()) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
-  // What the user reads when the first batch finds no room.
-  restore();
-  std::string failure;
-  {
-    testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
-    postConfirmedDebits(&failure);
+  // What the user reads when the first batch finds no room, or a read-only medium.
+  for (int err : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(err);
+    restore();
+    std::string failure;
+    {
+      testfault::WriteFault fault({1, err, true, std::nullopt, "terheles.jnl"});
+      postConfirmedDebits(&failure);
+    }
+    EXPECT_EQ(failure.rfind("A beépítés megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u) << failure;
+    EXPECT_TRUE(testfault::toldByTheDescriber(failure, d.data(), err));
+    EXPECT_NE(failure.find(";Semmit nem építettem be: a megkezdett lépéseket visszavontam.;Teendő: "), std::string::npos)
+        << failure;
+    EXPECT_TRUE(failure.ends_with(" indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot.")) << failure;
   }
-  EXPECT_EQ(failure, "A beépítés megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
-                         " mappában.\r\rSemmit nem építettem be: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
-                         "lemezen, majd indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot.");
 }
 
 // The same for the take-over of a return: stopped by a failed write of the journal, a table,
@@ -2124,14 +2128,11 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
       // The closing line's sync failed and its withdrawal found no room: the take-over
       // stands, and the user is told it may not be on the disk.
       EXPECT_TRUE(plan.stays) << refused;
+      EXPECT_TRUE(testfault::toldByTheDescriber(refused, d.data(), plan.err));
       EXPECT_EQ(takeOverOtp(file, "ret.txt", day), kUnposted);
     } else if (!refused.empty()) {
       EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
-      if (plan.err == ENOSPC) {
-        EXPECT_NE(refused.find("betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos) << refused;
-      } else if (!journal) {
-        EXPECT_NE(refused.find("írási hiba (" + d.data()), std::string::npos) << refused;
-      }
+      if (plan.err == ENOSPC || !journal) EXPECT_TRUE(testfault::toldByTheDescriber(refused, d.data(), plan.err));
       if (!plan.stays) {
         EXPECT_EQ(d.rows("vnyilv").size(), 0u) << "nothing taken over";
       }
@@ -2148,15 +2149,20 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
     for (int n = 1; n <= count; ++n)
       for (bool fullDisk : {true, false})
         if (slice.mine()) stoppedAndRetried(apptest::faultAtFileWrite(n, part, fullDisk));
-  reset();
-  std::string refused;
-  {
-    testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
-    refused = takeOverOtp(file, "ret.txt", day);
+  for (int err : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(err);
+    reset();
+    std::string refused;
+    {
+      testfault::WriteFault fault({1, err, true, std::nullopt, "terheles.jnl"});
+      refused = takeOverOtp(file, "ret.txt", day);
+    }
+    EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u) << refused;
+    EXPECT_TRUE(testfault::toldByTheDescriber(refused, d.data(), err));
+    EXPECT_NE(refused.find(";Semmit nem vettem át: a megkezdett lépéseket visszavontam.;Teendő: "), std::string::npos)
+        << refused;
+    EXPECT_TRUE(refused.ends_with(" vegye át újra a fájlt.")) << refused;
   }
-  EXPECT_EQ(refused, "A visszaigazolás átvétele megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
-                         " mappában.\r\rSemmit nem vettem át: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel helyet a "
-                         "lemezen, majd vegye át újra a fájlt.");
 }
 
 // A take-over's rows go to the return table three at a time while it lives, so that a

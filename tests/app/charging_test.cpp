@@ -29,6 +29,7 @@
 #include "appdata.h"
 #include "slice.h"
 #include "killedtask.h"
+#include "toldfailure.h"
 #include "writefault.h"
 #include "formcapture.h"
 #include "ordertask.h"
@@ -1707,7 +1708,8 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
           << boxes.texts()[shown];
     }
     if (told && plan.err == EIO && !journal) {
-      EXPECT_NE(boxes.texts()[shown].find("írási hiba (" + d.data()), std::string::npos) << boxes.texts()[shown];
+      EXPECT_NE(boxes.texts()[shown].find("megszakadt: " + d.data()), std::string::npos) << boxes.texts()[shown];
+      EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts()[shown], d.data(), EIO));
     }
     // The menu task's retry.
     undoBrokenUnits();
@@ -1890,9 +1892,9 @@ TEST(ChargingJournal, RecordsOnFileWhoseIndexWriteFailedAreUndone) {
     platform::sys::writeFaultHook = nullptr;
     if (onFile == 0) continue;  // not an index write
     ASSERT_EQ(boxes.texts().empty(), false);
-    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: írási hiba (" + d.data() + "szlafej", 0),
-              0u)
+    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: " + d.data() + "szlafej", 0), 0u)
         << boxes.texts().back();
+    EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts().back(), d.data(), EIO));
     if (onFile > invoices) {
       ++bit;
       EXPECT_EQ(d.rows("szlafej").size(), invoices) << "the batch's invoices on file are undone";
@@ -1905,25 +1907,31 @@ TEST(ChargingJournal, RecordsOnFileWhoseIndexWriteFailedAreUndone) {
   EXPECT_GT(bit, 0) << "no index write failed after its records were on file";
 }
 
-// What the user reads when the journal finds no room at the run's first write, and the
-// next run, with room, is a new one.
+// What the user reads when the journal finds no room (or a read-only medium) at the run's
+// first write: the describer's words of the failed file, and the next run, with room, is a
+// new one.
 TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharged) {
-  apptest::Boxes boxes;
-  apptest::CapturedLists unread;
-  apptest::DataDir d;
-  fixture(d);
-  mainRoad(d);
-  const auto before = written(d, true);
-  {
-    testfault::WriteFault fault({1, ENOSPC, true, std::nullopt, "terheles.jnl"});
-    chargeWithJournal();
+  for (int err : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(err);
+    apptest::Boxes boxes;
+    apptest::CapturedLists unread;
+    apptest::DataDir d;
+    fixture(d);
+    mainRoad(d);
+    const auto before = written(d, true);
+    {
+      testfault::WriteFault fault({1, err, true, std::nullopt, "terheles.jnl"});
+      chargeWithJournal();
+    }
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    const std::string told = boxes.texts()[0];
+    EXPECT_EQ(told.rfind("A terhelés véglegesítése megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u) << told;
+    EXPECT_TRUE(testfault::toldByTheDescriber(told, d.data(), err));
+    EXPECT_NE(told.find(";Semmit nem terheltem: a megkezdett lépéseket visszavontam.;Teendő: "), std::string::npos) << told;
+    EXPECT_TRUE(told.ends_with(" indítsa újra a \"Terhelés véglegesítése\" menüpontot.")) << told;
+    EXPECT_EQ(written(d, true), before);
+    EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
   }
-  ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "A terhelés véglegesítése megszakadt: betelt a lemez: nincs elég szabad hely a(z) " + d.data() +
-                                  " mappában.\r\rSemmit nem terheltem: a megkezdett lépéseket visszavontam.\r\rSzabadítson fel "
-                                  "helyet a lemezen, majd indítsa újra a \"Terhelés véglegesítése\" menüpontot.");
-  EXPECT_EQ(written(d, true), before);
-  EXPECT_FALSE(RunJournal().unfinished()) << "the next run asks for its period";
 }
 
 // A disk holding the data and the program's scratch folder, full (or failing) from any one
@@ -2018,10 +2026,9 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
     ASSERT_EQ(boxes.texts().size(), shown + 1);
-    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: írási hiba (" + d.data() + "terheles.jnl)",
-                                         0),
-              0u)
+    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u)
         << boxes.texts().back();
+    EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts().back(), d.data(), EIO));
     EXPECT_NE(boxes.texts().back().find("az befejezi a futást"), std::string::npos) << boxes.texts().back();
     const auto pending = RunJournal().unfinished();
     ASSERT_TRUE(pending) << "the run's closing is undone, not taken for done";

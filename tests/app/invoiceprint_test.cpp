@@ -25,6 +25,7 @@
 #include "proclib/table/nyit.h"
 #include "steps.h"
 #include "killedtask.h"
+#include "toldfailure.h"
 #include "writefault.h"
 
 using platform::Value;
@@ -776,7 +777,8 @@ TEST(InvoicePrintData, AMarkWhoseCopyFailsIsToldAndCopiedWholeByTheNextStart) {
   ASSERT_TRUE(source && source->size() > 2);
   for (const testfault::WriteFault::Plan& plan :
        {testfault::WriteFault::Plan{1, ENOSPC, false, testfault::WriteOp::Write, "minta", testfault::FaultAnswer::Part},
-        testfault::WriteFault::Plan{1, EIO, false, testfault::WriteOp::Sync, "minta"}}) {
+        testfault::WriteFault::Plan{1, EIO, false, testfault::WriteOp::Sync, "minta"},
+        testfault::WriteFault::Plan{1, EROFS, false, testfault::WriteOp::Create, "minta"}}) {
     SCOPED_TRACE(apptest::describe(plan));
     std::filesystem::remove(dir + "minta.bmp");
     const std::size_t shown = boxes.texts().size();
@@ -791,8 +793,10 @@ TEST(InvoicePrintData, AMarkWhoseCopyFailsIsToldAndCopiedWholeByTheNextStart) {
     ASSERT_EQ(boxes.texts().size(), shown + 1);
     const std::string told = boxes.texts().back();
     EXPECT_EQ(told.rfind("A számlák vízjele (minta.bmp) nem másolható a(z) " + dir + " mappába: ", 0), 0u) << told;
-    EXPECT_NE(told.find(plan.err == ENOSPC ? "betelt a lemez" : "írási hiba (" + dir + "minta.bmp)"), std::string::npos)
+    EXPECT_EQ(told.rfind("A számlák vízjele (minta.bmp) nem másolható a(z) " + dir + " mappába: " + dir + "minta.bmp: ", 0),
+              0u)
         << told;
+    EXPECT_TRUE(testfault::toldByTheDescriber(told, dir, plan.err));
     EXPECT_EQ(seedInvoicePrintData(DORVAN_DATA_DIR "/"), std::vector<std::string>{"minta.bmp"});
     EXPECT_EQ(platform::sys::readFile(dir + "minta.bmp"), source);
   }

@@ -183,6 +183,66 @@ TEST_F(PlantedLinks, ALinkOrFifoSwappedInUnderTheHandOversWorkNameIsToldAsSuch) 
   }
 }
 
+// The hand-over's folder ATADO renamed away while the table is written, and a link to a
+// folder of the user's own (or another folder) put under its name: nothing of the hand-over
+// goes there, what was written is taken away, and the clerk reads that the folder was
+// swapped and to put it back, not that a file is missing or that the disk is to be mended.
+// A link standing there before the hand-over is refused as a folder swapped for a link.
+TEST_F(PlantedLinks, TheHandOverToASwappedAtadoFolderLeavesNothingThereAndSaysSo) {
+  const std::string atado = d.base() + "ATADO", kint = d.base() + "kint";
+  for (const bool asLink : {true, false}) {
+    SCOPED_TRACE(asLink ? "a link" : "another folder");
+    fs::remove_all(atado + ".regi");
+    fs::remove_all(atado);
+    fs::create_directories(atado);
+    static std::string from, to;
+    static bool link, swapped;
+    from = atado;
+    to = kint;
+    link = asLink;
+    swapped = false;
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      if (op == platform::sys::WriteOp::Write && !swapped && path.find("IGTORZS") != std::string::npos) {
+        swapped = true;
+        fs::rename(from, from + ".regi");
+        if (link) fs::create_directory_symlink(to, from);
+        else fs::create_directory(from);
+      }
+      return platform::sys::InjectedFault{};
+    };
+    kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+    std::string why;
+    const std::string file = dorvanw::upkeep::igenyAtadas(platform::Date::fromYmd(2024, 1, 1), &why);
+    platform::sys::writeFaultHook = nullptr;
+    platform::db::DBCLOSEALL();
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(file, "") << why;
+    for (const std::string& folder : {kint, atado + ".regi", atado})
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().find("IGTORZS"), std::string::npos) << e.path();
+    EXPECT_EQ(why.rfind("Az átadás nem fejeződhetett be: " + atado + "/: a mappa", 0), 0u) << why;
+    EXPECT_NE(why.find(asLink ? "helyén hivatkozás (link)" : "egy másik mappához vezet"), std::string::npos) << why;
+    EXPECT_NE(why.find(";Teendő: tegye vissza az ATADO mappát a nevére"), std::string::npos) << why;
+    for (const char* never : {"nem található", "lemez hibájának", "/proc/self/fd"})
+      EXPECT_EQ(why.find(never), std::string::npos) << never << ": " << why;
+    expectVictimWhole();
+    fs::remove(atado);
+  }
+  // Linked before the hand-over begins.
+  fs::remove_all(atado);
+  fs::create_directory_symlink(kint, atado);
+  std::string why;
+  kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+  EXPECT_EQ(dorvanw::upkeep::igenyAtadas(platform::Date::fromYmd(2024, 1, 1), &why), "");
+  platform::db::DBCLOSEALL();
+  EXPECT_NE(why.find("a mappa helyén hivatkozás (link)"), std::string::npos) << why;
+  EXPECT_EQ(why.find("a fájl helyén"), std::string::npos) << why;
+  for (const auto& e : fs::directory_iterator(kint))
+    EXPECT_EQ(e.path().filename().string().find("IGTORZS"), std::string::npos) << e.path();
+  expectVictimWhole();
+  fs::remove(atado);
+}
+
 // The new database's mark is written at the first start: a link under its name is refused
 // with the file named and the way out.
 TEST_F(PlantedLinks, TheNewDatabaseMarkIsNotWrittenThroughALink) {

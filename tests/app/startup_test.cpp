@@ -1855,3 +1855,118 @@ TEST_F(Startup, PaymentModesThreeAndFourCarryTheNamesTheProgramTreatsThemBy) {
                                                             "3 Átutalás 8", "4 Csekk 8"}));
   EXPECT_EQ(boxes->shown.size(), 1u);
 }
+
+namespace {
+
+// A FOR condition written into an index file's header, as another member of the share's
+// group may write it: the text, and the header's mark that it has one.
+void plantFor(const std::string& file, const std::string& text) {
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  char sig[2];
+  f.read(sig, 2);
+  sig[0] = static_cast<char>(sig[0] | 0x01);
+  f.seekp(0);
+  f.write(sig, 2);
+  std::string field(256, '\0');
+  field.replace(0, text.size(), text);
+  f.seekp(282);
+  f.write(field.data(), static_cast<std::streamsize>(field.size()));
+}
+
+// An index whose header carries a FOR condition the catalogue does not give it (one that
+// would mail a file, or one calling a function that is not there) is a damaged index: the
+// start tells it in Hungarian and builds it again from the catalogue's key, without a FOR,
+// and the program goes on as with any damaged index.
+TEST_F(Startup, AnIndexWithAPlantedForConditionIsRebuiltFromTheCatalogue) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  db::DBCLOSEALL();
+  for (const std::string planted : {"MAIL_HIV(,'x@ev.hu',,,'/etc/passwd')", "NINCSILYEN()", "ESZOV = 'A'"}) {
+    SCOPED_TRACE(planted);
+    for (const char* index : {"esemeny1.ntx", "atorzs1.ntx"}) plantFor(data() + index, planted);
+    ASSERT_EQ(db::NtxFile::open(data() + "esemeny1.ntx")->info().forText, planted);
+    // The error handler's box, were it shown, is answered by giving the step up, not retrying it.
+    struct GivingUp : apptest::BoxRecorder {
+      int show(const kerno::MessageBoxRequest& box) override {
+        shown.push_back(box);
+        return box.title == "Rendellenes befejezés" ? 2 : 1;
+      }
+    };
+    boxes = std::make_shared<GivingUp>();
+    kerno::setMessageBoxPresenter(boxes);
+    try {
+      shell::startUp(t.path());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the start ended: " << e.what();
+    }
+    EXPECT_TRUE(shell::mainWindow());
+    for (const auto& b : boxes->shown) {
+      EXPECT_EQ(apptest::notForTheClerkIn(b.text), "") << b.text;
+      EXPECT_EQ(b.text.find("Rendellenes"), std::string::npos) << b.text;
+    }
+    shell::shutDown();
+    db::DBCLOSEALL();
+    for (const char* index : {"esemeny1.ntx", "atorzs1.ntx"}) {
+      const auto info = db::NtxFile::open(data() + index)->info();
+      EXPECT_EQ(info.forText, "") << index;
+    }
+    EXPECT_EQ(platform::UPPER(db::NtxFile::open(data() + "esemeny1.ntx")->info().keyText), "DTOC(EDATUM)+EORA");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The first start on a share whose file system keeps no mode of its own (a network client
+// such as smbnetfs shows every folder open to everyone): no private work folder can be made
+// there. The start tells that once, as what it is (the share's file system, and how to mount
+// it), never as a link in a folder's place, no second box contradicts it with a disk to mend,
+// and no work folder of the start is left on the share.
+TEST_F(Startup, AFirstStartOnAShareThatKeepsNoModesSaysSoOnceAndLeavesNoWorkFolder) {
+  for (const bool owner : {false, true}) {
+  SCOPED_TRACE(owner ? "every folder told as another user's" : "every folder open to everyone");
+  // Telling another owner takes the right to give one away.
+  if (owner && ::geteuid() != 0) continue;
+  static bool asOther;
+  asOther = owner;
+  platform::sys::heldFolderHook() = [](const std::string& shown) {
+    std::string folder = shown;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (asOther) (void)::chown(folder.c_str(), 4321, static_cast<gid_t>(-1));
+    else ::chmod(folder.c_str(), 0777);
+  };
+  const dorvanw::shell::ScopeExit back([] { platform::sys::heldFolderHook() = nullptr; });
+  const auto user = std::make_shared<GivingUp>();
+  const auto recorder = kerno::setMessageBoxPresenter(user);
+  std::vector<std::string> told;
+  try {
+    shell::startUp(t.path());
+  } catch (const kerno::ProgramEnd&) {
+  } catch (const platform::Break&) {
+  } catch (const std::exception& e) {
+    told.push_back(e.what());
+  }
+  platform::sys::heldFolderHook() = nullptr;
+  kerno::setMessageBoxPresenter(recorder);
+  for (const auto& box : user->shown) told.push_back(box.text);
+  std::string all;
+  for (const auto& text : told) all += text + "\n";
+  ASSERT_FALSE(told.empty()) << "nobody told";
+  int tellings = 0;
+  for (const auto& text : told) tellings += text.find("nem támogatja a műveletet") != std::string::npos;
+  EXPECT_EQ(tellings, 1) << all;
+  for (const char* never : {"hivatkozás (link)", "lemez hibájának", "nincs meg!", "nem található"})
+    EXPECT_EQ(all.find(never), std::string::npos) << never << ": " << all;
+  EXPECT_EQ(apptest::notForTheClerkIn(all), "") << all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(e.is_directory() && name[0] == '.' && name.find('-') != std::string::npos) << e.path();
+  }
+  shell::shutDown();
+  for (const auto& e : std::filesystem::directory_iterator(t.path()))
+    if (e.path().filename() != "inst") std::filesystem::remove_all(e.path());
+  }
+}
+
+}  // namespace

@@ -3,6 +3,13 @@
 // tasks from the menu, the GULARD exchange, and a picture of the reindex window over the
 // catalogue's tables.
 
+#include <sys/syscall.h>
+#include <cstdarg>
+#include <map>
+#include <set>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -64,9 +71,150 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/ujraind.h"
+#include "app/shell/scopeguard.h"
 #include "steps.h"
+#include "toldfailure.h"
 #include "writefault.h"
 #include "returnlines.h"
+
+// A file system that keeps a file removed while it is still open (sshfs and other FUSE
+// clients): while armed, the removal of a regular file that a descriptor of this process
+// still holds renames it to ".fuse_hidden<inode>" in its folder, as the client does, and such
+// a file goes only once no descriptor holds it (looked at when its folder is removed, as the
+// client removes it at the last close); until then its folder is not empty.
+namespace {
+bool keepsOpenFiles = false;
+
+bool openHere(const struct stat& file) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return false;
+  bool held = false;
+  while (const dirent* e = ::readdir(fds)) {
+    struct stat st;
+    if (e->d_name[0] != '.' && ::stat(("/proc/self/fd/" + std::string(e->d_name)).c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+      held = true;
+  }
+  ::closedir(fds);
+  return held;
+}
+}  // namespace
+
+extern "C" int unlinkat(int dirFd, const char* name, int flags) {
+  using Unlinkat = int (*)(int, const char*, int);
+  static const auto real = reinterpret_cast<Unlinkat>(::dlsym(RTLD_NEXT, "unlinkat"));
+  if (!keepsOpenFiles) return real(dirFd, name, flags);
+  if (flags & AT_REMOVEDIR) {
+    // The hidden files no descriptor holds any more have gone with their last close.
+    const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (DIR* d = sub >= 0 ? ::fdopendir(sub) : nullptr) {
+      std::vector<std::string> gone;
+      while (const dirent* e = ::readdir(d)) {
+        struct stat st;
+        if (std::string(e->d_name).rfind(".fuse_hidden", 0) == 0 &&
+            ::fstatat(sub, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !openHere(st))
+          gone.emplace_back(e->d_name);
+      }
+      for (const auto& g : gone) real(sub, g.c_str(), 0);
+      ::closedir(d);
+    } else if (sub >= 0) {
+      ::close(sub);
+    }
+    return real(dirFd, name, flags);
+  }
+  struct stat st;
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && openHere(st))
+    return ::renameat(dirFd, name, dirFd, (".fuse_hidden" + std::to_string(st.st_ino)).c_str());
+  return real(dirFd, name, flags);
+}
+
+// A share that reads a folder's names once for each open of the folder (sshfs): while armed,
+// a folder read through a descriptor shows only the names it held when that descriptor (or
+// the one it was duplicated from) was opened.
+namespace {
+bool listsOncePerOpen = false;
+
+struct OpenedFolder {
+  int kept;                        // a duplicate of the descriptor opened, kept for comparing
+  std::set<std::string> names;     // what the folder held then
+};
+std::vector<OpenedFolder>& openedFolders() {
+  static std::vector<OpenedFolder> opened;
+  return opened;
+}
+std::map<DIR*, const std::set<std::string>*>& readings() {
+  static std::map<DIR*, const std::set<std::string>*> r;
+  return r;
+}
+bool sameDescription(int a, int b) { return ::syscall(SYS_kcmp, ::getpid(), ::getpid(), 0 /* KCMP_FILE */, a, b) == 0; }
+}  // namespace
+
+extern "C" int openat(int dirFd, const char* name, int flags, ...) {
+  using Openat = int (*)(int, const char*, int, ...);
+  static const auto real = reinterpret_cast<Openat>(::dlsym(RTLD_NEXT, "openat"));
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const int fd = real(dirFd, name, flags, mode);
+  if (listsOncePerOpen && fd >= 0 && (flags & O_DIRECTORY)) {
+    OpenedFolder o{::fcntl(fd, F_DUPFD_CLOEXEC, 0), {}};
+    const int look = real(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    using Fdopendir = DIR* (*)(int);
+    static const auto realFdopendir = reinterpret_cast<Fdopendir>(::dlsym(RTLD_NEXT, "fdopendir"));
+    if (DIR* d = look >= 0 ? realFdopendir(look) : nullptr) {
+      using Readdir = dirent* (*)(DIR*);
+      static const auto realReaddir = reinterpret_cast<Readdir>(::dlsym(RTLD_NEXT, "readdir"));
+      while (const dirent* e = realReaddir(d)) o.names.insert(e->d_name);
+      ::closedir(d);
+    }
+    openedFolders().push_back(std::move(o));
+  }
+  return fd;
+}
+
+extern "C" DIR* fdopendir(int fd) {
+  using Fdopendir = DIR* (*)(int);
+  static const auto real = reinterpret_cast<Fdopendir>(::dlsym(RTLD_NEXT, "fdopendir"));
+  DIR* d = real(fd);
+  if (listsOncePerOpen && d)
+    for (const auto& o : openedFolders())
+      if (sameDescription(fd, o.kept)) readings()[d] = &o.names;
+  return d;
+}
+
+extern "C" int closedir(DIR* d) {
+  using Closedir = int (*)(DIR*);
+  static const auto real = reinterpret_cast<Closedir>(::dlsym(RTLD_NEXT, "closedir"));
+  readings().erase(d);
+  return real(d);
+}
+
+extern "C" dirent* readdir(DIR* d) {
+  using Readdir = dirent* (*)(DIR*);
+  static const auto real = reinterpret_cast<Readdir>(::dlsym(RTLD_NEXT, "readdir"));
+  const auto seen = listsOncePerOpen ? readings().find(d) : readings().end();
+  for (;;) {
+    dirent* e = real(d);
+    if (!e || seen == readings().end() || seen->second->count(e->d_name)) return e;
+  }
+}
+
+namespace {
+// Arms the share that lists a folder once per open while it lives.
+struct ListsOncePerOpen {
+  ListsOncePerOpen() { listsOncePerOpen = true; }
+  ~ListsOncePerOpen() {
+    listsOncePerOpen = false;
+    readings().clear();
+    for (const auto& o : openedFolders()) ::close(o.kept);
+    openedFolders().clear();
+  }
+};
+}  // namespace
 
 namespace db = platform::db;
 namespace fs = std::filesystem;
@@ -239,7 +387,36 @@ TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   EXPECT_FALSE(stagingLeft());
 }
 
-// A backup looks through the data folder a few times in all, not once for every table
+// On a share that keeps a file removed while it is open and reads a folder's names once per
+// open of it (sshfs: the backup folder or the data folder mounted through it) the backup's
+// and the restore's work folders go all the same: nothing of theirs is left open when they
+// are removed, and their names are read through a descriptor opened for the removal.
+TEST_F(Upkeep, TheBackupsAndTheRestoresWorkFoldersGoOnAShareThatKeepsOpenFiles) {
+  const auto leftIn = [](const std::string& folder) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string()[0] == '.') left.push_back(e.path().filename().string());
+    return left;
+  };
+  const auto saved = restorable();
+  keepsOpenFiles = true;
+  const dorvanw::shell::ScopeExit back([] { keepsOpenFiles = false; });
+  const ListsOncePerOpen listsOnce;
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(leftIn(ment()), std::vector<std::string>{}) << "the backup's work folder";
+  changeTheData();
+  const auto t = upkeep::visszatolt(r.archive);
+  ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+  for (const auto& name : leftIn(d.data())) {
+    EXPECT_EQ(name.rfind(".visszatoltes-", 0), std::string::npos) << "the restore's work folder: " << name;
+    EXPECT_EQ(name.rfind(".fuse_hidden", 0), std::string::npos) << "a file the restore left open: " << name;
+  }
+  const auto now = d.files();
+  for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+}
+
+
 // (looking for another spelling of a mark file most tables lack): the opens of the folder
 // itself are counted, as the kernel reports them.
 TEST_F(Upkeep, ABackupListsTheDataFolderAFewTimesNotOnceATable) {
@@ -2305,10 +2482,14 @@ TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
     EXPECT_TRUE(d.files() == before);
     EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
   }
-  {
-    testfault::WriteFault fault({1, ENOSPC, true, WriteOp::Write, ".atvetel-"});
+  // The copy's write fails: the file named with the cause is the table of the data directory
+  // it was to replace, not GULARD's file, which nothing wrote to.
+  for (int err : {ENOSPC, EROFS}) {
+    SCOPED_TRACE(err);
+    testfault::WriteFault fault({1, err, true, WriteOp::Write, ".atvetel-"});
     const std::string said = upkeep::gulardAtvetel(in);
-    EXPECT_NE(said.find("etelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában"), std::string::npos)
+    EXPECT_TRUE(testfault::toldByTheDescriber(said, d.data(), err));
+    EXPECT_NE(said.find(": " + d.data() + "MENU.DBF" + testfault::describedWords(d.data(), err).cause), std::string::npos)
         << said;
     EXPECT_NE(said.find("Az átvétel nem történt meg"), std::string::npos) << said;
     expectToldForTheClerk(said);

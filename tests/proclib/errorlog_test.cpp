@@ -18,6 +18,7 @@
 #include "proclib/syssvc/errorlog.h"
 #include "proclib/table/progend.h"
 #include "readfault.h"
+#include "toldfailure.h"
 #include "writefault.h"
 
 namespace {
@@ -330,6 +331,61 @@ TEST_F(ErrorHandling, AnIndexEmptiedOrAMemoRemovedWhileTheProgramRunsIsToldInHun
   EXPECT_EQ(kerno::failureForUser(*f).find("cannot"), std::string::npos);
 }
 
+// An index whose header another member wrote a key or FOR text into that a text read from a
+// file may not be (a call with effects, a function that is not there): the open tells a
+// damaged index in Hungarian, naming what its header asks for, with the reindex as the way
+// out; the engine's English never reaches the clerk, and the text never runs.
+TEST_F(ErrorHandling, AnIndexWhoseHeaderAsksForMoreThanATableTextMayIsToldAsADamagedIndex) {
+  static int sent = 0;
+  platform::registerFunction("KULDES_TESZT", 0, 9, 'U', false, [](const platform::Args&) {
+    ++sent;
+    return Value(true);
+  });
+  makeTable(dir.path() + "atorzs", {{"NEV", 'C', 10, 0}}, {{Value("Kiss")}});
+  struct Case {
+    std::size_t at;  // the header's key field (22) or FOR field (282)
+    std::string text, told;
+  };
+  for (const Case& c : {Case{282, "KULDES_TESZT('/etc/passwd')", "FOR feltétel nem megengedett: a(z) KULDES_TESZT() a"},
+                        Case{282, "NINCSILYEN()", "FOR feltétel nem megengedett: ismeretlen függvényt hív"},
+                        Case{22, "NEV+KULDES_TESZT()", "kulcs nem megengedett: a(z) KULDES_TESZT() a"}}) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, false));
+    ASSERT_TRUE(db::DBCREATEINDEX(dir.path() + "atorzs1.ntx", "NEV"));
+    db::DBCLOSEALL();
+    {
+      std::fstream f(dir.path() + "atorzs1.ntx", std::ios::in | std::ios::out | std::ios::binary);
+      char sig = 0;
+      f.read(&sig, 1);
+      f.seekp(0);
+      f.put(static_cast<char>(sig | (c.at == 282 ? 0x01 : 0)));
+      std::string field(256, '\0');
+      field.replace(0, c.text.size(), c.text);
+      f.seekp(static_cast<std::streamoff>(c.at));
+      f.write(field.data(), 256);
+    }
+    scripted->shown.clear();
+    scripted->answers = {"Mégse", "Nem"};
+    {
+      platform::ErrorScope handler(kerno::standardErrorHandler());
+      try {
+        db::DBUSEAREA(true, std::nullopt, dir.path() + "atorzs", "T", true, false);
+        db::ORDLISTADD(dir.path() + "atorzs1.ntx");
+      } catch (const platform::Break&) {
+      }
+    }
+    db::DBCLOSEALL();
+    ASSERT_FALSE(scripted->shown.empty());
+    const std::string& text = scripted->shown[0].text;
+    EXPECT_EQ(text.rfind("Sérült index: " + dir.path() + "atorzs1.ntx (a fejlécében álló " + c.told, 0), 0u) << text;
+    EXPECT_NE(text.find("\rTeendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal"), std::string::npos)
+        << text;
+    for (const char* never : {"Error", "EVAL", "Description", "unknown", "header"})
+      EXPECT_EQ(text.find(never), std::string::npos) << never << ": " << text;
+    EXPECT_EQ(sent, 0);
+  }
+}
+
 TEST_F(ErrorHandling, NumberTooWideForItsField) {
   makeTable(dir.path() + "szamla", {{"OSSZEG", 'N', 6, 2}}, {{Value(1.0)}});
   ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir.path() + "szamla", "SZAMLA", true, false));
@@ -508,11 +564,10 @@ TEST_F(ErrorHandling, AFailedWriteAndAFailedLogAreToldInHungarianWithTheWayOn) {
   EXPECT_EQ(scripted->shown[0].text,
             cause + ".\rA sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt.\rTeendő: a lemez "
                     "hibájának elhárítása után indítsa újra a programot, és végezze el újra, ami nem készült el.");
-  EXPECT_EQ(scripted->shown[1].text.rfind("A hibaleíró naplót nem sikerült megírni: betelt a lemez: nincs elég szabad hely "
-                                          "a(z) " + dir.path() + " mappában.\r\rA hiba, amelyet rögzített volna: " +
-                                          e.description, 0),
-            0u)
-      << scripted->shown[1].text;
+  const std::string& logFailure = scripted->shown[1].text;
+  EXPECT_EQ(logFailure.rfind("A hibaleíró naplót nem sikerült megírni: " + dir.path(), 0), 0u) << logFailure;
+  EXPECT_TRUE(testfault::toldByTheDescriber(logFailure, dir.path(), ENOSPC));
+  EXPECT_NE(logFailure.find(";A hiba, amelyet rögzített volna: " + e.description + ";"), std::string::npos) << logFailure;
   EXPECT_FALSE(dir.exists("hiba0000.log"));
 }
 

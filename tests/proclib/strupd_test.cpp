@@ -654,3 +654,62 @@ TEST_F(StrupdTest, AMemoTextClaimedByTwoRecordsIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FIFO put under a file of the update's work folder while it works there (by another
+// process of the user, as the folder is private): what stands there never takes the table's
+// place, and the clerk reads that a special file stood there, under the names he knows, with
+// its removal as what to do, not a missing file nor a disk to mend.
+TEST_F(StrupdTest, AFifoUnderAFileOfTheWorkFolderIsToldAsWhatItIs) {
+  const std::string dbf = dir.read("atorzs.dbf"), dbt = dir.read("atorzs.dbt");
+  std::vector<db::FieldSpec> wider = oldFields();
+  wider[0].len = 12;
+  int swaps = 0;
+  // At every point of the work where a file stands in the work folder, each file in turn.
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    for (const char* f : {"atorzs.dbf", "atorzs.dbt", "atorzs1.ntx"}) std::filesystem::remove(dir / f);
+    dir.write("atorzs.dbf", dbf);
+    dir.write("atorzs.dbt", dbt);
+    dir.write("atorzs1.ntx", "x");
+    boxes->shown.clear();
+    int seen = 0;
+    std::string fifo;
+    platform::sys::heldFolderHook() = [&](const std::string& held) {
+      if (!fifo.empty() || held.find(".strupd-") == std::string::npos) return;
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(held, ec)) {
+        if (!e.is_regular_file() || e.path().filename().string()[0] == '.' || ++seen != at) continue;
+        fifo = e.path().filename().string();
+        std::filesystem::remove(e.path());
+        ::mkfifo(e.path().c_str(), 0600);
+        return;
+      }
+    };
+    bool done = true;
+    try {
+      done = STRUPD(dir / "ATORZS", wider, window.get());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "raised: " << e.what();
+    }
+    platform::sys::heldFolderHook() = nullptr;
+    db::DBCLOSEALL();
+    if (fifo.empty()) break;
+    ++swaps;
+    SCOPED_TRACE(fifo);
+    if (done) continue;  // the file was done with before the FIFO came
+    EXPECT_EQ(dir.read("atorzs.dbf"), dbf);
+    EXPECT_EQ(dir.read("atorzs.dbt"), dbt);
+    ASSERT_FALSE(boxes->shown.empty());
+    const std::string told = boxes->shown.back().text;
+    EXPECT_NE(told.find(fifo), std::string::npos) << told;
+    EXPECT_NE(told.find("hivatkozás (link) vagy különleges fájl"), std::string::npos) << told;
+    for (const char* never : {"nem található", "lemez hibájának", "/proc/self/fd"})
+      EXPECT_EQ(told.find(never), std::string::npos) << never << ": " << told;
+    expectToldWhole(told);
+  }
+  EXPECT_GT(swaps, 1);
+}
+
+}  // namespace

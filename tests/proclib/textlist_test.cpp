@@ -24,6 +24,7 @@
 #include "proclib/textlist/document.h"
 #include "proclib/textlist/printchar.h"
 #include "proclib/textlist/printgraph.h"
+#include "toldfailure.h"
 #include "writefault.h"
 
 namespace {
@@ -632,13 +633,12 @@ TEST_F(SavedList, AListIsAnnouncedSavedOnlyOnceItIsOnTheDisk) {
   struct Case {
     const char* name;
     testfault::WriteFault::Plan plan;
-    const char* cause;
   };
   const Case cases[] = {
-      {"cut short", {1, ENOSPC, false, testfault::WriteOp::Write, ".LST", testfault::FaultAnswer::Part},
-       "betelt a lemez: nincs elég szabad hely a(z) "},
-      {"failed sync", {1, EIO, false, testfault::WriteOp::Sync, ".LST"}, "írási hiba ("},
-      {"refused", {1, EACCES, false, testfault::WriteOp::Create, ".LST"}, "nincs írási jog ("},
+      {"cut short", {1, ENOSPC, false, testfault::WriteOp::Write, ".LST", testfault::FaultAnswer::Part}},
+      {"failed sync", {1, EIO, false, testfault::WriteOp::Sync, ".LST"}},
+      {"refused", {1, EACCES, false, testfault::WriteOp::Create, ".LST"}},
+      {"read-only", {1, EROFS, false, testfault::WriteOp::Create, ".LST"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -653,9 +653,9 @@ TEST_F(SavedList, AListIsAnnouncedSavedOnlyOnceItIsOnTheDisk) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "L1.LST"));
     EXPECT_TRUE(catalogue().empty());
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find(std::string("A lista mentése nem sikerült: ") + c.cause), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find(dir.path()), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("mentse újra a listát"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].rfind("Hiba: A lista mentése nem sikerült: " + dir.path() + "L1.LST: ", 0), 0u) << errors[0];
+    EXPECT_TRUE(testfault::toldByTheDescriber(errors[0], dir.path(), c.plan.err));
+    EXPECT_TRUE(errors[0].ends_with(" mentse újra a listát.")) << errors[0];
     ASSERT_TRUE(d.SaveDocument("Jó", false));
     EXPECT_EQ(d.FileName, dir.path() + "L1.LST");
     EXPECT_EQ(catalogue(), std::vector<std::string>{"1 Jó"});
@@ -691,8 +691,9 @@ TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {
   { std::ofstream(dir.path() + "l1.lst") << "régi"; }
   EXPECT_FALSE(d.SaveDocument("első", false));
   EXPECT_EQ(errors, std::vector<std::string>{"Hiba: A lista mentése nem sikerült: " + dir.path() +
-                                             "l1.lst: már van ilyen nevű fájl.\r\rNevezze át vagy törölje ezt a fájlt, "
-                                             "majd mentse újra a listát."});
+                                             "l1.lst: már van ilyen nevű fájl.;A lista nem került a mentett listák "
+                                             "közé.;Teendő: nevezze át vagy törölje ezt a fájlt, majd mentse újra a "
+                                             "listát."});
   EXPECT_EQ(readAll(dir.path() + "l1.lst"), "régi");
   EXPECT_FALSE(d.voltment);
   EXPECT_TRUE(catalogue().empty());

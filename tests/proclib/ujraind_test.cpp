@@ -24,6 +24,7 @@
 #include "proclib/table/nyit.h"
 #include "proclib/table/replacement.h"
 #include "proclib/table/ujraind.h"
+#include "toldfailure.h"
 #include "writefault.h"
 
 // Every rename of this process, the library's included, goes through here, so that a test
@@ -301,9 +302,8 @@ TEST_F(Reindex, AFailedWriteOfThePackOrTheBuildIsToldInHungarianWithItsCause) {
   struct Case {
     const char* pathPart;
     int err;
-    const char* cause;
   };
-  for (const Case& c : {Case{".pack-", EIO, "írási hiba ("}, Case{"1.ntx", ENOSPC, "betelt a lemez: nincs elég szabad hely a(z) "}}) {
+  for (const Case& c : {Case{".pack-", EIO}, Case{"1.ntx", ENOSPC}, Case{"1.ntx", EROFS}}) {
     SCOPED_TRACE(c.pathPart);
     open();
     form->tomkell->SetData(Value(true));
@@ -317,9 +317,12 @@ TEST_F(Reindex, AFailedWriteOfThePackOrTheBuildIsToldInHungarianWithItsCause) {
     }
     ASSERT_EQ(texts().size(), 1u);
     const std::string told = texts()[0];
-    EXPECT_EQ(told.rfind("Az újraindexelés megszakadt (" + dir.path() + "ATORZS): " + c.cause, 0), 0u) << told;
-    EXPECT_NE(told.find(dir.path()), std::string::npos) << told;
-    EXPECT_NE(told.find(" indítsa újra az újraindexelést."), std::string::npos) << told;
+    EXPECT_EQ(told.rfind("Az újraindexelés megszakadt (" + dir.path() + "ATORZS): " + dir.path(), 0), 0u) << told;
+    // The file named is the one that failed: in the data folder or in the build's work folder there.
+    const std::string named = told.substr(told.find("): ") + 3);
+    const std::string folder = named.substr(0, named.rfind('/', named.find(": ")) + 1);
+    EXPECT_TRUE(testfault::toldByTheDescriber(told, folder, c.err));
+    EXPECT_TRUE(told.ends_with(" indítsa újra az újraindexelést.")) << told;
     EXPECT_EQ(told.find("failed"), std::string::npos) << told;
     EXPECT_EQ(records(dir / "atorzs"), c.err == EIO ? 4 : 3) << "the table as it was, or packed whole";
     form->destroy();
@@ -361,7 +364,9 @@ TEST_F(Reindex, AFifoOrLinkUnderAnIndexWorkNameIsToldAndNeverPutInPlace) {
     ASSERT_FALSE(texts().empty());
     const std::string told = texts()[0];
     EXPECT_EQ(told.rfind("Az újraindexelés megszakadt (" + dir.path() + "ATORZS): ", 0), 0u) << told;
-    EXPECT_NE(told.find("atorzs1.ntx helyén hivatkozás (link) vagy különleges fájl áll"), std::string::npos) << told;
+    EXPECT_NE(told.find("atorzs1.ntx: a fájl helyén hivatkozás (link) vagy különleges fájl áll"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find(";Teendő: a hivatkozás vagy különleges fájl eltávolítása után"), std::string::npos) << told;
     EXPECT_EQ(told.find("/proc/self/fd"), std::string::npos) << told;
     EXPECT_EQ(told.find("lemez hibájának"), std::string::npos) << told;
     form->destroy();

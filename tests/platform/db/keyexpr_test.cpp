@@ -15,6 +15,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
@@ -531,7 +532,7 @@ TEST_F(FastKeys, EveryWayOfWritingAKeysFieldMovesItsEntry) {
 
 // An index file's key and condition are text another user of the shared folder can write:
 // a key that calls a function with effects outside the screen (a mailing, a file, a
-// program start) is refused at the open, naming the file, and the function never runs; a
+// program start) is refused at the open as a damaged index, naming the file, and the function never runs; a
 // key of plain computations opens as before.
 TEST(IndexKeyText, AKeyCallingAFunctionWithEffectsIsRefusedAtTheOpenAndNeverRuns) {
   dbtest::TempDir dir;
@@ -560,7 +561,10 @@ TEST(IndexKeyText, AKeyCallingAFunctionWithEffectsIsRefusedAtTheOpenAndNeverRuns
     } catch (const RuntimeError&) {
     }
     EXPECT_FALSE(opened);
-    EXPECT_EQ(answers.last.genCode, gen::NotAllowed) << answers.last.description;
+    // No index this program wrote: a damaged one, saying which text asks for what.
+    EXPECT_EQ(answers.last.genCode, dbgen::Corruption) << answers.last.description;
+    EXPECT_NE(refusedIndexTextOf(answers.last).find("kulcs nem megengedett: a(z) SENDOUT()"), std::string::npos)
+        << answers.last.description;
     EXPECT_NE(answers.last.fileName.find("bad"), std::string::npos);
   }
   EXPECT_TRUE(ORDLISTADD(dir / "good"));

@@ -837,7 +837,7 @@ TEST_F(Orders, AnOpenLooksAtEachFileOnceAndAFailedOneStillTellsWhy) {
   ASSERT_EQ(::mkdir((dir / "folder.dbf").c_str(), 0755), 0);
   ASSERT_EQ(::symlink((dir / "items.dbf").c_str(), (dir / "linked.dbf").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "nowhere.dbf").c_str(), (dir / "dangling.dbf").c_str()), 0);
-  for (const char* name : {"none", "dangling"}) {
+  for (const char* name : {"none"}) {
     told.clear();
     EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / name, "x", true)) << name;
     ASSERT_EQ(told.size(), 1u) << name;
@@ -849,6 +849,14 @@ TEST_F(Orders, AnOpenLooksAtEachFileOnceAndAFailedOneStillTellsWhy) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("|" + std::to_string(osCodeFromErrno(EISDIR))), std::string::npos) << told[0];
   EXPECT_EQ(told[0].find("file not found"), std::string::npos) << told[0];
+  // A link, even one that leads nowhere, or a FIFO stands under the name: told as such.
+  ASSERT_EQ(::mkfifo((dir / "fifo.dbf").c_str(), 0644), 0);
+  for (const char* name : {"dangling", "fifo"}) {
+    told.clear();
+    EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / name, "x", true)) << name;
+    ASSERT_EQ(told.size(), 1u) << name;
+    EXPECT_NE(told[0].find("|" + std::to_string(os::NotRegularFile)), std::string::npos) << name << ": " << told[0];
+  }
   told.clear();
   EXPECT_FALSE(DBUSEAREA(true, std::nullopt, dir / "linked", "x", true)) << "a link to a table is not followed";
   ASSERT_EQ(told.size(), 1u);
