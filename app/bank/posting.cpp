@@ -48,6 +48,7 @@ namespace {
 
 // Fields by their names as written here, read on the record's bytes; a rejected item's
 // copy writes fields by names it lists (found once per table, see fieldPutFixed).
+using fieldsof::equals;
 using fieldsof::num;
 using fieldsof::text;
 void put(const char* field, const Value& v) { db::fieldPutFixed(field, v); }
@@ -69,7 +70,8 @@ Item readItem(bool otp) {
     i.serial = static_cast<long>(num<"OT2">());
     i.key = text<"OT7">() + text<"OT6">();
     i.rejected = num<"OT11">() != 1;
-    i.code = platform::STRZERO(num<"OT12">(), 2);
+    // (The bank's code is read only where it refused the item.)
+    if (i.rejected) i.code = platform::STRZERO(num<"OT12">(), 2);
     i.site = "  ";
     i.group = "   ";
   } else {
@@ -88,11 +90,10 @@ Item readItem(bool otp) {
 // The account as the list shows it (TRANSFORM with "@R 99999999-99999999-99999999"): its
 // first 24 characters in three groups of eight, blanks for the missing ones. A text of
 // other than plain ASCII characters goes through TRANSFORM itself.
-std::string shownAccount(const Value& v) {
+std::string shownAccount(const std::string& t) {
   static const platform::Picture picture = platform::parsePicture("@R 99999999-99999999-99999999");
-  if (!v.isText()) return platform::TRANSFORM(v, picture);
-  const std::string& t = v.text();
-  if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; })) return platform::TRANSFORM(v, picture);
+  if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; }))
+    return platform::TRANSFORM(Value(t), picture);
   std::string out;
   out.reserve(26);
   for (std::size_t k = 0; k < 24; ++k) {
@@ -105,7 +106,7 @@ std::string shownAccount(const Value& v) {
 PostingRow personRow(bool found, const Item& i, const std::string& remark) {
   db::DBSELECTAREA("ATORZS");
   return {found ? text<"KOD">() : std::string(), found ? text<"NEV">() : std::string(),
-          found ? shownAccount(db::fieldGetFixed("INKASZ")) : std::string(),
+          found ? shownAccount(text<"INKASZ">()) : std::string(),
           i.amount, remark, i.site, i.group, i.rejected ? i.code : std::string("00")};
 }
 
@@ -221,16 +222,16 @@ InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addre
   const auto takes = [&] {
     const int ejel = static_cast<int>(num<"EJEL">());
     const double total = num<"ESZOSSZ">(), paid = num<"EFOSSZ">();
-    return text<"EPART">() == addressee && text<"EFM">() == "2" &&
+    return equals<"EPART">(addressee) && equals<"EFM">("2") &&
            (ejel == invoices::status::Issued || (ejel == invoices::status::Paid && paid < total)) &&
            (total == amount || total - paid == amount) && !records.knows({num<"ESZLASZ">(), text<"EPER">()});
   };
-  for (shell::seekKey(Value(person)); !db::DBEOF() && text<"EKAZON">() == person; db::DBSKIP())
+  for (shell::seekKey(Value(person)); !db::DBEOF() && equals<"EKAZON">(person); db::DBSKIP())
     if (takes()) return {num<"ESZLASZ">(), text<"EPER">()};
   InvoiceRef found;
   long at = 0;
   db::DBSETORDER(kInvoicesByAddressee);
-  for (shell::seekKey(Value(addressee)); !db::DBEOF() && text<"EPART">() == addressee; db::DBSKIP())
+  for (shell::seekKey(Value(addressee)); !db::DBEOF() && equals<"EPART">(addressee); db::DBSKIP())
     if (takes()) {
       found = {num<"ESZLASZ">(), text<"EPER">()};
       at = db::RECNO();
@@ -625,6 +626,7 @@ PostingRows& PostingRows::operator=(PostingRows&& other) noexcept {
   blockAt_ = std::move(other.blockAt_);
   rows_ = std::move(other.rows_);
   read_ = std::move(other.read_);
+  spoolBytes_ = std::move(other.spoolBytes_);
   readBlock_ = std::exchange(other.readBlock_, SIZE_MAX);
   other.blockAt_.clear();
   other.rows_.clear();
@@ -643,7 +645,15 @@ bool PostingRows::spool() {
     if (fd_ < 0) return false;
     blockAt_.assign(1, 0);
   }
-  std::string bytes;
+  // (The block's bytes go to a buffer kept from block to block: a buffer of half a megabyte
+  // given back to the heap each time makes it gather its free chunks each time.)
+  std::string& bytes = spoolBytes_;
+  bytes.clear();
+  std::size_t size = 0;
+  for (const PostingRow& r : rows_)
+    size += 7 * sizeof(std::uint32_t) + sizeof r.amount + r.code.size() + r.name.size() + r.account.size() +
+            r.remark.size() + r.site.size() + r.group.size() + r.result.size();
+  bytes.reserve(size);
   for (const PostingRow& r : rows_) {
     for (const std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group, &r.result})
       putText(bytes, *t);

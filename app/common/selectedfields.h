@@ -62,6 +62,18 @@ std::string text() {
   return a->fieldGet(s.at).textOr();
 }
 
+// Whether a field's text is t, as text<N>() == t: a text of plain ASCII characters is the
+// field's very bytes (code page 852 codes them as themselves), compared without decoding.
+template <cf::Name N>
+bool equals(std::string_view t) {
+  const platform::db::WorkArea* a = cf::selected();
+  if (!a) return t.empty();
+  const cf::Slot& s = slot<N>(*a);
+  if (s.type == 'C' && std::none_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; }))
+    return a->fieldBytes(s.at) == t;
+  return text<N>() == t;
+}
+
 // A field's number (0 where the table has none), as fieldGetFixed(name).numOr(0).
 template <cf::Name N>
 double num() {
