@@ -103,11 +103,24 @@ std::string shownAccount(const std::string& t) {
   return out;
 }
 
-PostingRow personRow(bool found, const Item& i, const std::string& remark) {
+// The person's row, the person's code and name as the caller has just read them from the
+// person's record (selected on return, as a row read there leaves it).
+PostingRow personRow(std::string code, std::string name, const Item& i, std::string remark) {
   db::DBSELECTAREA("ATORZS");
-  return {found ? text<"KOD">() : std::string(), found ? text<"NEV">() : std::string(),
-          found ? shownAccount(text<"INKASZ">()) : std::string(),
-          i.amount, remark, i.site, i.group, i.rejected ? i.code : std::string("00")};
+  return {std::move(code), std::move(name), shownAccount(text<"INKASZ">()),
+          i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
+}
+
+PostingRow personRow(bool found, const Item& i, std::string remark) {
+  db::DBSELECTAREA("ATORZS");
+  if (found) return personRow(text<"KOD">(), text<"NEV">(), i, std::move(remark));
+  return {std::string(), std::string(), std::string(),
+          i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
+}
+
+// The row under a refused item's that tells its fate: no person's fields on it.
+PostingRow fateRow(const Item& i, std::string remark) {
+  return {" ", " ", " ", 0, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
 }
 
 // The payer as the return's item names them (the return table on it), for collected money
@@ -329,7 +342,7 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   p.personAt = personAt;
   if (surplus != 0)
     remark += ", a különbözet (" + platform::ALLTRIM(platform::STR(surplus, 14)) + " Ft) a személy egyenlegén";
-  rows.push_back(personRow(true, i, remark));
+  rows.push_back(personRow(person, name, i, remark));
   if (p.amount != 0 || surplus == 0) payments::postPayment(p, nullptr, &unit);
   else db::DBRUNLOCK(db::RECNO());
   if (surplus != 0 && gotoInvoice(record->own)) {
@@ -449,9 +462,7 @@ void partlyCollected(journal::JournalUnit& unit, bool otp, const Item& i, DebitI
   left.amount = rest;
   left.result = "RB";
   rows.push_back(left);
-  PostingRow fate = personRow(true, i, rejectedFateText(true));
-  fate.code = fate.name = fate.account = " ";
-  fate.amount = 0;
+  PostingRow fate = fateRow(i, rejectedFateText(true));
   fate.result = "RB";
   rows.push_back(fate);
 }
@@ -489,10 +500,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     copyRejected(unit, otp, found, reason, record ? record->id : 0);
     rows.push_back(personRow(found, i, reason));
     // What becomes of it, as the fate mark just written says, and where the clerk changes it.
-    PostingRow fate = personRow(found, i, rejectedFateText(otp));
-    fate.code = fate.name = fate.account = " ";
-    fate.amount = 0;
-    rows.push_back(fate);
+    rows.push_back(fateRow(i, rejectedFateText(otp)));
     // Refused, the debit is no longer at the bank: its invoice owes it, unless it is sent again.
     if (record) {
       record->state = debit::Refused;
