@@ -48,7 +48,7 @@ bool findInvoiceOf(const Payment& p) {
     db::DBSELECTAREA("SZLAFEJ");
     db::DBSETORDER(5);
     db::DBGOTO(p.invoiceAt);
-    if (!db::DBEOF() && !db::DELETED() && num<"ESZLASZ">() == p.number && fieldsof::text<"EPER">() == p.year)
+    if (!db::DBEOF() && !db::DELETED() && num<"ESZLASZ">() == p.number && fieldsof::equals<"EPER">(p.year))
       return true;
   }
   return findInvoice(p.year, p.number);
@@ -131,7 +131,7 @@ void movePerson(journal::JournalUnit& unit, const std::string& code, double amou
   if (at > 0) {
     db::DBSELECTAREA("ATORZS");
     db::DBGOTO(at);
-    found = !db::DBEOF() && !db::DELETED() && fieldsof::text<"KOD">() == code;
+    found = !db::DBEOF() && !db::DELETED() && fieldsof::equals<"KOD">(code);
   }
   if (!found && !invoices::selectPerson(code)) return;
   kerno::REC_LOCK();
