@@ -2051,7 +2051,9 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
 }
 
 std::optional<long> DebitsAtBank::takePart(const ReturnedItem& r, bool ofFileNotKnown) {
-  if (r.person.empty() || r.amount <= 0 || r.fileDate.isEmpty()) return std::nullopt;
+  // (A return answering older data's debits, none of them at the bank by the records, asks
+  // for each item: no key is made for it.)
+  if (r.person.empty() || r.amount <= 0 || r.fileDate.isEmpty() || waiting_.empty()) return std::nullopt;
   // The person's debits of the format at the bank lie together, whatever their amounts.
   const std::string prefix = personKey(r.person) + (r.otp ? "O" : "G");
   for (auto at = waiting_.lower_bound(prefix); at != waiting_.end() && at->first.starts_with(prefix); ++at) {
@@ -2089,7 +2091,7 @@ std::uint64_t DebitsAtBank::knownKey(const InvoiceRef& r) {
 }
 
 std::optional<long> DebitsAtBank::take(const ReturnedItem& r, bool atItsPlace) {
-  if (r.person.empty()) return std::nullopt;
+  if (r.person.empty() || waiting_.empty()) return std::nullopt;
   const auto at = waiting_.find(atBankKey(r.person, r.otp, r.amount));
   if (at == waiting_.end() || at->second.empty()) return std::nullopt;
   auto& ids = at->second;

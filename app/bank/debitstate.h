@@ -301,7 +301,7 @@ class DebitsAtBank {
   std::optional<long> takePart(const ReturnedItem& r, bool ofFileNotKnown = false);
   // Whether any record names the invoice (as its own or the one it pays): a debit of it
   // was made since the records were kept, so money the records do not give it is not its.
-  bool knows(const InvoiceRef& invoice) const { return known_.contains(knownKey(invoice)); }
+  bool knows(const InvoiceRef& invoice) const { return !known_.empty() && known_.contains(knownKey(invoice)); }
   // Whether the person holds a credit (collected money on a cancelled invoice) by the
   // records read, or one the posting left since.
   bool holdsCredit(const std::string& person) const;

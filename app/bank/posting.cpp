@@ -12,6 +12,7 @@
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
 #include "app/bank/postinglist.h"
+#include "app/common/selectedfields.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/common/menuhint.h"
@@ -26,8 +27,10 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/dberror.h"
+#include "platform/db/workspace.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -43,9 +46,11 @@ using platform::Value;
 
 namespace {
 
-// Fields by their names as written here: found once per table (see fieldGetFixed).
-std::string text(const char* field) { return db::fieldGetFixed(field).textOr(); }
-double num(const char* field) { return db::fieldGetFixed(field).numOr(0); }
+// Fields by their names as written here, read on the record's bytes; a rejected item's
+// copy writes fields by names it lists (found once per table, see fieldPutFixed).
+using fieldsof::equals;
+using fieldsof::num;
+using fieldsof::text;
 void put(const char* field, const Value& v) { db::fieldPutFixed(field, v); }
 
 // What one return item says, read from the current row of the return table.
@@ -60,23 +65,24 @@ struct Item {
 Item readItem(bool otp) {
   Item i;
   if (otp) {
-    i.booked = platform::STOD(text("OT8A"));
-    i.amount = num("OT3");
-    i.serial = static_cast<long>(num("OT2"));
-    i.key = text("OT7") + text("OT6");
-    i.rejected = num("OT11") != 1;
-    i.code = platform::STRZERO(num("OT12"), 2);
+    i.booked = platform::STOD(text<"OT8A">());
+    i.amount = num<"OT3">();
+    i.serial = static_cast<long>(num<"OT2">());
+    i.key = text<"OT7">() + text<"OT6">();
+    i.rejected = num<"OT11">() != 1;
+    // (The bank's code is read only where it refused the item.)
+    if (i.rejected) i.code = platform::STRZERO(num<"OT12">(), 2);
     i.site = "  ";
     i.group = "   ";
   } else {
-    i.booked = platform::STOD(text("TNAP"));
-    i.amount = platform::VAL(text("TFT")).numOr(0);
-    i.serial = static_cast<long>(platform::VAL(text("TSOR")).numOr(0));
-    i.key = platform::ALLTRIM(text("TAZON"));
-    i.rejected = text("HIBAK") != "00";
-    i.code = text("HIBAK");
-    i.site = text("TELEPH");
-    i.group = text("IKOD");
+    i.booked = platform::STOD(text<"TNAP">());
+    i.amount = platform::VAL(text<"TFT">()).numOr(0);
+    i.serial = static_cast<long>(platform::VAL(text<"TSOR">()).numOr(0));
+    i.key = platform::ALLTRIM(text<"TAZON">());
+    i.rejected = text<"HIBAK">() != "00";
+    i.code = text<"HIBAK">();
+    i.site = text<"TELEPH">();
+    i.group = text<"IKOD">();
   }
   return i;
 }
@@ -84,11 +90,10 @@ Item readItem(bool otp) {
 // The account as the list shows it (TRANSFORM with "@R 99999999-99999999-99999999"): its
 // first 24 characters in three groups of eight, blanks for the missing ones. A text of
 // other than plain ASCII characters goes through TRANSFORM itself.
-std::string shownAccount(const Value& v) {
+std::string shownAccount(const std::string& t) {
   static const platform::Picture picture = platform::parsePicture("@R 99999999-99999999-99999999");
-  if (!v.isText()) return platform::TRANSFORM(v, picture);
-  const std::string& t = v.text();
-  if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; })) return platform::TRANSFORM(v, picture);
+  if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; }))
+    return platform::TRANSFORM(Value(t), picture);
   std::string out;
   out.reserve(26);
   for (std::size_t k = 0; k < 24; ++k) {
@@ -98,11 +103,24 @@ std::string shownAccount(const Value& v) {
   return out;
 }
 
-PostingRow personRow(bool found, const Item& i, const std::string& remark) {
+// The person's row, the person's code and name as the caller has just read them from the
+// person's record (selected on return, as a row read there leaves it).
+PostingRow personRow(std::string code, std::string name, const Item& i, std::string remark) {
   db::DBSELECTAREA("ATORZS");
-  return {found ? text("KOD") : std::string(), found ? text("NEV") : std::string(),
-          found ? shownAccount(db::fieldGetFixed("INKASZ")) : std::string(),
-          i.amount, remark, i.site, i.group, i.rejected ? i.code : std::string("00")};
+  return {std::move(code), std::move(name), shownAccount(text<"INKASZ">()),
+          i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
+}
+
+PostingRow personRow(bool found, const Item& i, std::string remark) {
+  db::DBSELECTAREA("ATORZS");
+  if (found) return personRow(text<"KOD">(), text<"NEV">(), i, std::move(remark));
+  return {std::string(), std::string(), std::string(),
+          i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
+}
+
+// The row under a refused item's that tells its fate: no person's fields on it.
+PostingRow fateRow(const Item& i, std::string remark) {
+  return {" ", " ", " ", 0, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
 }
 
 // The payer as the return's item names them (the return table on it), for collected money
@@ -112,11 +130,11 @@ PostingRow payerRow(bool otp, const Item& i, const std::string& remark) {
   db::DBSELECTAREA("OTP_VIT");
   PostingRow r{.amount = i.amount, .remark = remark, .site = i.site, .group = i.group, .result = "00"};
   if (otp) {
-    r.name = platform::TRIM(text("OT8"));
+    r.name = platform::TRIM(text<"OT8">());
     r.account = platform::TRANSFORM(db::fieldGetByName("OT7"), "@R 99999999-99999999-99999999") + " " +
-                platform::TRIM(text("OT6"));
+                platform::TRIM(text<"OT6">());
   } else {
-    r.code = platform::ALLTRIM(text("TAZON"));
+    r.code = platform::ALLTRIM(text<"TAZON">());
   }
   return r;
 }
@@ -133,7 +151,7 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
                                                       "TMAS3", "TAZON", "TNEV"})
     values.emplace_back(f, db::fieldGetFixed(f));
   db::DBSELECTAREA("ATORZS");
-  const std::string name = found ? text("NEV") : std::string();
+  const std::string name = found ? text<"NEV">() : std::string();
   db::DBSELECTAREA("ELUTASIT");
   unit.appendRecord();
   for (const auto& [f, v] : values) put(f, v);
@@ -154,6 +172,33 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
   unit.store();
   db::DBUNLOCK();
 }
+
+// The refusal codes' texts (the refusal-code table open as OTPHIBK), read once: a long
+// return's refused items each name one, and a seek of each would read the table's index
+// and record from the file again. What a seek of the code would find, trimmed; "" when none.
+class RefusalTexts {
+ public:
+  RefusalTexts() {
+    db::DBSELECTAREA("OTPHIBK");
+    db::WorkArea& area = db::Workspace::current().currentArea();
+    text_ = area.fieldPos("SESZOV");
+    copied_ = text_ > 0 && area.order() > 0 && !area.orderDescending();
+    if (copied_) copy_ = area.copyOrder({text_});
+  }
+  std::string of(const std::string& code) const {
+    if (!copied_) {
+      db::DBSELECTAREA("OTPHIBK");
+      return db::DBSEEK(Value(code)) ? platform::TRIM(text<"SESZOV">()) : std::string();
+    }
+    const long at = copy_.find(Value(code));
+    return at < 0 ? std::string() : platform::TRIM(platform::cp852::decode(copy_.field(at, 0)));
+  }
+
+ private:
+  int text_ = 0;
+  bool copied_ = false;
+  db::OrderCopy copy_;
+};
 
 // The invoice headers by person, year and number: a person's own invoices lie together,
 // however many persons their addressee pays for.
@@ -188,20 +233,20 @@ InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addre
                              const DebitsAtBank& records) {
   db::DBSELECTAREA("SZLAFEJ");
   const auto takes = [&] {
-    const int ejel = static_cast<int>(num("EJEL"));
-    const double total = num("ESZOSSZ"), paid = num("EFOSSZ");
-    return text("EPART") == addressee && text("EFM") == "2" &&
+    const int ejel = static_cast<int>(num<"EJEL">());
+    const double total = num<"ESZOSSZ">(), paid = num<"EFOSSZ">();
+    return equals<"EPART">(addressee) && equals<"EFM">("2") &&
            (ejel == invoices::status::Issued || (ejel == invoices::status::Paid && paid < total)) &&
-           (total == amount || total - paid == amount) && !records.knows({num("ESZLASZ"), text("EPER")});
+           (total == amount || total - paid == amount) && !records.knows({num<"ESZLASZ">(), text<"EPER">()});
   };
-  for (shell::seekKey(Value(person)); !db::DBEOF() && text("EKAZON") == person; db::DBSKIP())
-    if (takes()) return {num("ESZLASZ"), text("EPER")};
+  for (shell::seekKey(Value(person)); !db::DBEOF() && equals<"EKAZON">(person); db::DBSKIP())
+    if (takes()) return {num<"ESZLASZ">(), text<"EPER">()};
   InvoiceRef found;
   long at = 0;
   db::DBSETORDER(kInvoicesByAddressee);
-  for (shell::seekKey(Value(addressee)); !db::DBEOF() && text("EPART") == addressee; db::DBSKIP())
+  for (shell::seekKey(Value(addressee)); !db::DBEOF() && equals<"EPART">(addressee); db::DBSKIP())
     if (takes()) {
-      found = {num("ESZLASZ"), text("EPER")};
+      found = {num<"ESZLASZ">(), text<"EPER">()};
       at = db::RECNO();
       break;
     }
@@ -222,8 +267,9 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
                     std::optional<DebitItem>& record, const DebitsAtBank& records, PostingRows& rows,
                     std::string& changed) {
   db::DBSELECTAREA("ATORZS");
-  const std::string person = text("KOD");
-  const std::string name = text("NEV");
+  const long personAt = db::RECNO();
+  const std::string person = text<"KOD">();
+  const std::string name = text<"NEV">();
   InvoiceRef target;
   bool credit = false;
   std::string remark = "OK";
@@ -236,7 +282,7 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   } else {
     target = record->pays;
     onTarget = !target.none() && gotoInvoice(target);
-    if (onTarget && num("EJEL") == invoices::status::Cancelled) target = {};
+    if (onTarget && num<"EJEL">() == invoices::status::Cancelled) target = {};
     if (target.none()) {
       target = replacementOf(person, record->own);
       onTarget = !target.none();
@@ -254,7 +300,7 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
     changed = "nem találom a számláját (" + target.name() + ")";
     return Outcome::Kept;
   }
-  if (!credit && num("EJEL") == invoices::status::Prepared) {
+  if (!credit && num<"EJEL">() == invoices::status::Prepared) {
     changed = record && !(target == record->own)
                   ? "a sztornózott " + record->own.name() + " helyett: a " + target.name() + " számla még nincs kinyomtatva"
                   : "a számla még nincs kinyomtatva (" + target.name() + ")";
@@ -263,7 +309,7 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   if (onInvoiceChosen()) onInvoiceChosen()();
   // Locked, the invoice is read as it is now, and stays so until the payment is on it.
   kerno::REC_LOCK();
-  const int ejel = static_cast<int>(num("EJEL"));
+  const int ejel = static_cast<int>(num<"EJEL">());
   if (!credit && ejel == invoices::status::Cancelled) {
     db::DBRUNLOCK(db::RECNO());
     changed = "közben sztornózták";
@@ -273,15 +319,15 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   // rest stays on the cancelled invoice as the person's credit, for the next invoice.
   double surplus = 0;
   if (!credit && record && !(target == record->own))
-    surplus = std::max(0.0, i.amount - std::max(0.0, num("ESZOSSZ") - num("EFOSSZ")));
+    surplus = std::max(0.0, i.amount - std::max(0.0, num<"ESZOSSZ">() - num<"EFOSSZ">()));
   // Every invoice the posting leaves paid above its total is told, with what was paid on it
   // besides (at the desk, by transfer) and where the overpayment stands: on the invoice, as
   // the person's credit in the balance.
-  const double paidBefore = num("EFOSSZ");
-  const double overpaid = credit ? 0 : paidBefore + (i.amount - surplus) - num("ESZOSSZ");
+  const double paidBefore = num<"EFOSSZ">();
+  const double overpaid = credit ? 0 : paidBefore + (i.amount - surplus) - num<"ESZOSSZ">();
   if (overpaid > 0 && paidBefore > 0) {
     const std::string how = (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) &&
-                                    paidBefore >= num("ESZOSSZ")
+                                    paidBefore >= num<"ESZOSSZ">()
                                 ? "a számlát közben kifizették"
                                 : "a számlára a terhelés mellett már befizettek";
     remark = (remark == "OK" ? std::string("OK") : remark) + ", túlfizetés: " + how + " (" +
@@ -291,13 +337,17 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   payments::Payment p{.number = target.number, .year = target.year, .person = person, .addressee = addressee,
                       .name = name, .date = i.booked, .amount = i.amount - surplus, .type = payments::type::Transfer,
                       .extra = {}, .paidWhenCovered = true};
+  // The invoice locked and read here, and the person the item named.
+  p.invoiceAt = db::RECNO();
+  p.personAt = personAt;
   if (surplus != 0)
     remark += ", a különbözet (" + platform::ALLTRIM(platform::STR(surplus, 14)) + " Ft) a személy egyenlegén";
-  rows.push_back(personRow(true, i, remark));
+  rows.push_back(personRow(person, name, i, remark));
   if (p.amount != 0 || surplus == 0) payments::postPayment(p, nullptr, &unit);
   else db::DBRUNLOCK(db::RECNO());
   if (surplus != 0 && gotoInvoice(record->own)) {
     kerno::REC_LOCK();
+    p.invoiceAt = db::RECNO();
     p.number = record->own.number;
     p.year = record->own.year;
     p.amount = surplus;
@@ -333,13 +383,13 @@ ReturnHead takenOverHead(bool otp) {
     db::DBSELECTAREA("OTP_VIT");
     db::DBGOTOP();
     const platform::Date file = db::fieldGetFixed("ODAT").date();
-    return {platform::TRIM(text("OVINEV")), file, file};
+    return {platform::TRIM(text<"OVINEV">()), file, file};
   }
   // A giro return names its file by the file's identification, which begins with its date.
   shell::UseTable registered("vnyilv", true);
   db::DBGOBOTTOM();
   if (db::DBEOF()) return {};
-  const std::string key = platform::TRIM(text("NEV"));
+  const std::string key = platform::TRIM(text<"NEV">());
   return {key, db::fieldGetByName("IDO").date(), platform::STOD(platform::LEFT(key, 8))};
 }
 
@@ -347,16 +397,16 @@ ReturnHead takenOverHead(bool otp) {
 // told which payer, how much and from which return.
 void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool found, const std::string& returnName) {
   db::DBSELECTAREA("OTP_VIT");
-  const std::string bankName = platform::TRIM(text(otp ? "OT8" : "TNEV"));
+  const std::string bankName = platform::TRIM(otp ? text<"OT8">() : text<"TNEV">());
   db::DBSELECTAREA("ATORZS");
   DebitItem kept;
-  kept.person = found ? text("KOD") : std::string();
+  kept.person = found ? text<"KOD">() : std::string();
   kept.otp = otp;
   kept.amount = i.amount;
   kept.state = debit::Unmatched;
   kept.file = platform::LEFT(returnName, 12);
   kept.fileDate = i.booked;
-  kept.payer = (found ? platform::TRIM(text("NEV")) : bankName) + " " + platform::TRIM(i.key);
+  kept.payer = (found ? platform::TRIM(text<"NEV">()) : bankName) + " " + platform::TRIM(i.key);
   addDebitItem(unit, kept);
 }
 
@@ -364,7 +414,7 @@ void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool fou
 // asks for: a row under the item for each invoice it paid.
 void creditPaysOwed(journal::JournalUnit& unit, const DebitsAtBank& atBank, const Item& i, PostingRows& rows) {
   db::DBSELECTAREA("ATORZS");
-  const std::string person = text("KOD");
+  const std::string person = text<"KOD">();
   if (!atBank.holdsCredit(person)) return;
   for (const std::string& line : creditsPayOwed(unit, person)) {
     PostingRow r = personRow(true, i, "a jóváírásból " + line);
@@ -412,9 +462,7 @@ void partlyCollected(journal::JournalUnit& unit, bool otp, const Item& i, DebitI
   left.amount = rest;
   left.result = "RB";
   rows.push_back(left);
-  PostingRow fate = personRow(true, i, rejectedFateText(true));
-  fate.code = fate.name = fate.account = " ";
-  fate.amount = 0;
+  PostingRow fate = fateRow(i, rejectedFateText(true));
   fate.result = "RB";
   rows.push_back(fate);
 }
@@ -423,19 +471,19 @@ void partlyCollected(journal::JournalUnit& unit, bool otp, const Item& i, DebitI
 // return table; false when it stays there for a later posting. In a batch (posted given) its
 // record number goes on the list instead, for dropPosted.
 bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const ReturnHead& head,
-              PostingRows& rows, std::vector<long>* posted = nullptr) {
+              const RefusalTexts& refusals, PostingRows& rows, std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
   db::DBSELECTAREA("ATORZS");
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
-  const std::string addressee = found ? text("SKOD") : std::string(5, ' ');
+  const std::string addressee = found ? text<"SKOD">() : std::string(5, ' ');
   std::optional<DebitItem> record;
   // A collected item that brings less than its debit asked: the bank collected it in part.
   double asked = 0;
   if (found) {
     // Its own debit at its place first, also collected in part; then one of its person and
     // amount; then one of a file not known collected in part.
-    const ReturnedItem returned{otp, text("KOD"), i.amount, head.fileDate, i.serial};
+    const ReturnedItem returned{otp, text<"KOD">(), i.amount, head.fileDate, i.serial};
     std::optional<long> id = atBank.take(returned, true);
     std::optional<long> part = id || i.rejected ? std::nullopt : atBank.takePart(returned);
     if (!id && !part) id = atBank.take(returned);
@@ -447,16 +495,12 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     }
   }
   if (i.rejected) {
-    db::DBSELECTAREA("OTPHIBK");
-    std::string reason = db::DBSEEK(Value(i.code)) ? platform::TRIM(text("SESZOV")) : std::string();
+    std::string reason = refusals.of(i.code);
     if (reason.empty()) reason = "elutasítva";
     copyRejected(unit, otp, found, reason, record ? record->id : 0);
     rows.push_back(personRow(found, i, reason));
     // What becomes of it, as the fate mark just written says, and where the clerk changes it.
-    PostingRow fate = personRow(found, i, rejectedFateText(otp));
-    fate.code = fate.name = fate.account = " ";
-    fate.amount = 0;
-    rows.push_back(fate);
+    rows.push_back(fateRow(i, rejectedFateText(otp)));
     // Refused, the debit is no longer at the bank: its invoice owes it, unless it is sent again.
     if (record) {
       record->state = debit::Refused;
@@ -479,7 +523,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
       db::DBSELECTAREA("OTP_VIT");
       db::DBGOTO(recno);
       // The return's file and date stay with what is kept, for the next posting's list.
-      if (otp && platform::TRIM(text("OVINEV")).empty())
+      if (otp && platform::TRIM(text<"OVINEV">()).empty())
         unit.changeRecord([&head] {
           put("OVINEV", Value(head.name));
           put("ODAT", Value(head.date));
@@ -587,6 +631,7 @@ PostingRows& PostingRows::operator=(PostingRows&& other) noexcept {
   blockAt_ = std::move(other.blockAt_);
   rows_ = std::move(other.rows_);
   read_ = std::move(other.read_);
+  spoolBytes_ = std::move(other.spoolBytes_);
   readBlock_ = std::exchange(other.readBlock_, SIZE_MAX);
   other.blockAt_.clear();
   other.rows_.clear();
@@ -605,7 +650,15 @@ bool PostingRows::spool() {
     if (fd_ < 0) return false;
     blockAt_.assign(1, 0);
   }
-  std::string bytes;
+  // (The block's bytes go to a buffer kept from block to block: a buffer of half a megabyte
+  // given back to the heap each time makes it gather its free chunks each time.)
+  std::string& bytes = spoolBytes_;
+  bytes.clear();
+  std::size_t size = 0;
+  for (const PostingRow& r : rows_)
+    size += 7 * sizeof(std::uint32_t) + sizeof r.amount + r.code.size() + r.name.size() + r.account.size() +
+            r.remark.size() + r.site.size() + r.group.size() + r.result.size();
+  bytes.reserve(size);
   for (const PostingRow& r : rows_) {
     for (const std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group, &r.result})
       putText(bytes, *t);
@@ -701,6 +754,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
   const bool otp = otpFormat();
   kerno::NYIT(Value(0), otp ? "elutasit" : "elutgiro", std::nullopt, std::string("ELUTASIT"));
   kerno::NYIT(Value(0), otp ? "otphibk" : "gir_hibk", std::nullopt, std::string("OTPHIBK"));
+  const RefusalTexts refusals;
   kerno::NYIT(Value(0), "atorzs");
   db::DBSETORDER(otp ? 6 : 3);
   kerno::NYIT(Value(0), "befizet");
@@ -752,13 +806,13 @@ PostingRows postConfirmedDebits(std::string* failure) {
     for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
-        if (!postItem(batch, otp, atBank, head, rows, &posted)) ++keptBack;
+        if (!postItem(batch, otp, atBank, head, refusals, rows, &posted)) ++keptBack;
         ++inBatch;
         if (inBatch >= postingBatchItems()) endBatch();
       } else {
         journal::JournalUnit unit;
         unit.begin("bank");
-        if (!postItem(unit, otp, atBank, head, rows)) ++keptBack;
+        if (!postItem(unit, otp, atBank, head, refusals, rows)) ++keptBack;
         unit.done();
         ++kept;
       }

@@ -75,6 +75,7 @@ class PostingRows {
   std::vector<PostingRow> rows_;        // the rows after them
   mutable std::vector<PostingRow> read_;  // the block read last
   mutable std::size_t readBlock_ = SIZE_MAX;
+  std::string spoolBytes_;  // the block being written
 };
 
 // The remark of an executed item kept in the return table for a later posting, before why.

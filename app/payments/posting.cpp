@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/common/selectedfields.h"
 #include "app/journal/journalunit.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
@@ -18,9 +19,11 @@ using platform::Value;
 
 namespace {
 
-// Fields by their names as written here: found once per table (see fieldGetFixed).
-double num(const char* field) { return db::fieldGetFixed(field).numOr(0); }
-void put(const char* field, const Value& v) { db::fieldPutFixed(field, v); }
+// Fields by their names as written here, read and written on the record's bytes.
+using fieldsof::num;
+using fieldsof::putDate;
+using fieldsof::putNumber;
+using fieldsof::putText;
 
 bool correcting(int ejel) { return ejel == st::Correcting || ejel == st::CorrectingPaid; }
 bool ordinary(int ejel) { return ejel == st::Issued || ejel == st::Paid; }
@@ -38,6 +41,19 @@ bool findInvoice(const std::string& year, double number) {
   return shell::seekKey(Value(invoiceKey(year, number)));
 }
 
+// Selects szlafej on the invoice the payment pays, as findInvoice does: at the record the
+// caller gave where it still holds the invoice's key.
+bool findInvoiceOf(const Payment& p) {
+  if (p.invoiceAt > 0) {
+    db::DBSELECTAREA("SZLAFEJ");
+    db::DBSETORDER(5);
+    db::DBGOTO(p.invoiceAt);
+    if (!db::DBEOF() && !db::DELETED() && num<"ESZLASZ">() == p.number && fieldsof::equals<"EPER">(p.year))
+      return true;
+  }
+  return findInvoice(p.year, p.number);
+}
+
 // Moves the paid amount of the invoice szlafej stands on by delta, under its lock, or sets
 // it to delta (replace). A payment added sets the last-payment date; one taken off empties
 // it when nothing remains paid. The status follows from the new paid amount by the given rule.
@@ -46,13 +62,14 @@ void movePaid(journal::JournalUnit& unit, double delta, const platform::Date* da
               const std::vector<std::pair<std::string, Value>>* extra = nullptr) {
   kerno::REC_LOCK();
   unit.before();
-  const double paid = replace ? delta : num("EFOSSZ") + delta;
+  const double before = num<"EFOSSZ">();
+  const double paid = replace ? delta : before + delta;
   // Journalled as the change it makes, so that an undo keeps what others paid meanwhile.
-  unit.sum("EFOSSZ", paid - num("EFOSSZ"));
-  put("EFOSSZ", Value(paid));
-  if (date) put("EUTDAT", Value(*date));
-  else if (paid == 0) put("EUTDAT", Value(platform::Date()));
-  put("EJEL", Value(double(rule(static_cast<int>(num("EJEL")), paid, num("ESZOSSZ")))));
+  unit.sum("EFOSSZ", paid - before);
+  putNumber<"EFOSSZ">(paid);
+  if (date) putDate<"EUTDAT">(*date);
+  else if (paid == 0) putDate<"EUTDAT">(platform::Date());
+  putNumber<"EJEL">(double(rule(static_cast<int>(num<"EJEL">()), paid, num<"ESZOSSZ">())));
   if (extra)
     for (const auto& [field, value] : *extra) db::fieldPutByName(field, value);
   unit.after();
@@ -62,14 +79,14 @@ void movePaid(journal::JournalUnit& unit, double delta, const platform::Date* da
 // Fills the locked befizet record with the payment and lets it go, as a write of the unit:
 // one appended by it, or a changed one (journalled as changed).
 void writePayment(const Payment& p, journal::JournalUnit& unit, bool changed) {
-  put("BSZLASZ", Value(p.number));
-  put("BPART", Value(p.person));
-  put("BEPER", Value(p.year));
-  put("BDATUM", Value(p.date));
-  put("BSKOD", Value(p.addressee));
-  put("BOSSZ", Value(p.amount));
-  put("NEV", Value(p.name));
-  put("BTIPUS", Value(p.type));
+  putNumber<"BSZLASZ">(p.number);
+  putText<"BPART">(p.person);
+  putText<"BEPER">(p.year);
+  putDate<"BDATUM">(p.date);
+  putText<"BSKOD">(p.addressee);
+  putNumber<"BOSSZ">(p.amount);
+  putText<"NEV">(p.name);
+  putText<"BTIPUS">(p.type);
   if (changed) unit.after();
   release(unit);
 }
@@ -81,8 +98,8 @@ int byPosting(int ejel, double paid, double) { return statusAfterPosting(ejel, p
 // fullOnly: the amount must be exactly what is open.
 std::optional<std::string> lockedInvoiceRefuses(double amount, double counted, bool fullOnly) {
   kerno::REC_LOCK();
-  const int ejel = static_cast<int>(num("EJEL"));
-  const double open = num("ESZOSSZ") - num("EFOSSZ") + counted;
+  const int ejel = static_cast<int>(num<"EJEL">());
+  const double open = num<"ESZOSSZ">() - num<"EFOSSZ">() + counted;
   std::optional<std::string> why;
   if (!ordinary(ejel) && !correcting(ejel)) why = invoiceClosedText();
   else if (fullOnly ? amount != open : amount > open) why = openChangedText(open);
@@ -96,8 +113,8 @@ bool lockedPaymentIsAsSeen(const Previous& seen) {
   db::DBSELECTAREA("BEFIZET");
   db::DBGOTO(seen.record);
   kerno::REC_LOCK();
-  const bool same = !db::DBEOF() && !db::DELETED() && num("BSZLASZ") == seen.number &&
-                    db::fieldGetByName("BEPER").textOr() == seen.year && num("BOSSZ") == seen.amount;
+  const bool same = !db::DBEOF() && !db::DELETED() && num<"BSZLASZ">() == seen.number &&
+                    db::fieldGetByName("BEPER").textOr() == seen.year && num<"BOSSZ">() == seen.amount;
   if (!same) db::DBRUNLOCK(db::RECNO());
   return same;
 }
@@ -108,13 +125,20 @@ bool refuse(std::string* refused, const std::string& why) {
 }
 
 // Moves the person's totals, under the person's lock; nothing when the person is missing.
-void movePerson(journal::JournalUnit& unit, const std::string& code, double amount, double count) {
-  if (!invoices::selectPerson(code)) return;
+void movePerson(journal::JournalUnit& unit, const std::string& code, double amount, double count, long at = 0) {
+  // At the record the caller gave where it is still the person's.
+  bool found = false;
+  if (at > 0) {
+    db::DBSELECTAREA("ATORZS");
+    db::DBGOTO(at);
+    found = !db::DBEOF() && !db::DELETED() && fieldsof::equals<"KOD">(code);
+  }
+  if (!found && !invoices::selectPerson(code)) return;
   kerno::REC_LOCK();
   unit.sum("PASZBE", amount);
   if (count != 0) unit.sum("PADBBE", count);
-  put("PASZBE", Value(num("PASZBE") + amount));
-  if (count != 0) put("PADBBE", Value(num("PADBBE") + count));
+  putNumber<"PASZBE">(num<"PASZBE">() + amount);
+  if (count != 0) putNumber<"PADBBE">(num<"PADBBE">() + count);
   release(unit);
 }
 
@@ -165,7 +189,7 @@ std::string paymentFor(const Payment& p) {
   journal::UnitFor u = journal::personFor(p.person);
   if (platform::ALLTRIM(u.name).empty()) u.name = p.name;
   u.invoice = p.number;
-  if (p.number != 0 && findInvoice(p.year, p.number)) u.invoiceTotal = num("ESZOSSZ");
+  if (p.number != 0 && findInvoice(p.year, p.number)) u.invoiceTotal = num<"ESZOSSZ">();
   u.payment = p.amount;
   return journal::unitFor(u);
 }
@@ -206,13 +230,13 @@ long postPayment(const Payment& p, const Previous* previous, journal::JournalUni
   const double oldAmount = previous ? previous->amount : 0;
   if (previous && previous->number != 0 && findInvoice(previous->year, previous->number))
     movePaid(unit, -oldAmount, nullptr, byPosting);
-  if (p.number != 0 && findInvoice(p.year, p.number)) {
+  if (p.number != 0 && findInvoiceOf(p)) {
     if (p.paidWhenCovered)
       movePaid(unit, p.amount, &p.date, statusAfterRemoval, p.replacesPaid, &p.invoiceExtra);
     else
       movePaid(unit, p.amount, &p.date, byPosting, p.replacesPaid, &p.invoiceExtra);
   }
-  movePerson(unit, p.person, p.amount - oldAmount, previous ? 0 : 1);
+  movePerson(unit, p.person, p.amount - oldAmount, previous ? 0 : 1, p.personAt);
   if (!outer) unit.done();
   db::DBSELECTAREA("BEFIZET");
   db::DBGOTO(record);
@@ -250,7 +274,7 @@ bool deletePayment(long record, const Previous* seen, std::string* refused) {
   }
   db::DBSELECTAREA("BEFIZET");
   db::DBGOTO(record);
-  const double number = num("BSZLASZ"), amount = num("BOSSZ");
+  const double number = num<"BSZLASZ">(), amount = num<"BOSSZ">();
   const std::string year = db::fieldGetByName("BEPER").textOr();
   const std::string person = db::fieldGetByName("BPART").textOr();
   journal::UnitFor deleted = journal::personFor(person);

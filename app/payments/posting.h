@@ -78,6 +78,11 @@ struct Payment {
   // Further fields of the paid invoice, written with its paid amount (where a posted bank
   // debit leaves it).
   std::vector<std::pair<std::string, platform::Value>> invoiceExtra = {};
+  // The records of the invoice and the person where the caller found them a moment ago (the
+  // invoice locked and read): the payment goes onto them without seeking them again, where
+  // they still hold the invoice's and the person's keys (0: sought by their keys).
+  long invoiceAt = 0;
+  long personAt = 0;
 };
 
 // The desk's question when the amount is above what the invoice owes (open): what the

@@ -2622,6 +2622,53 @@ TEST_F(Bank, PostingForOneAddresseeOfThousandsReadsNoMoreThanForAnAddresseeEach)
   EXPECT_LE(one, 2 * each) << "records read for one addressee, against " << each << " for an addressee each";
 }
 
+// The reads of the refusal-code table's files, counted where the program reads its files.
+int g_refusalCodeReads = 0;
+platform::sys::InjectedFault countRefusalCodeReads(const std::string& path) {
+  if (path.find("otphibk") != std::string::npos) ++g_refusalCodeReads;
+  return {};
+}
+
+// Each refused item names its reason by the bank's code; the codes' texts are read once a
+// posting, however many items the bank refused, and each item gets its own code's text.
+TEST_F(Bank, APostingReadsTheRefusalCodesOnceHoweverManyItemsTheBankRefused) {
+  platform::setPub("ctargyev", Value("2026"));
+  d.add("otphibk", {{{"SEKUL", Value("07")}, {"SESZOV", Value("Fedezethiány")}},
+                    {{"SEKUL", Value("03")}, {"SESZOV", Value("Megszűnt számla")}}});
+  const std::string kReasons[] = {"Fedezethiány", "Megszűnt számla", "elutasítva"};
+  const auto post = [&](int first, int items) {
+    std::vector<Row> returned;
+    {
+      apptest::DataDir::Bulk bulk(d);
+      for (int i = first; i < first + items; ++i) {
+        const std::string code = platform::STRZERO(i, 5);
+        const std::string account = "11773016" + platform::STRZERO(i, 16);
+        const std::string payer = "PAYER" + platform::STRZERO(i, 15);
+        d.person(code, "Név " + code, "A1", {{"INKASZ", Value(account)}, {"INKAKOD", Value(payer)}, {"SKOD", Value(code)}});
+        d.invoiceHead(i, "2026", code, code, "2", 1000, 2);
+        // Refused for want of cover, for a closed account, or for a code the table lacks.
+        returned.push_back({{"OT1", Value("88000")}, {"OT3", Value(1000)}, {"OT6", Value(payer)}, {"OT7", Value(account)},
+                            {"OT8A", Value("20260520")}, {"OT11", Value(2)}, {"OT12", Value(i % 3 == 0 ? 7 : i % 3 == 1 ? 3 : 99)}});
+      }
+    }
+    d.add("otp_vit", returned);
+    g_refusalCodeReads = 0;
+    platform::sys::readFaultHook = &countRefusalCodeReads;
+    const auto rows = postConfirmedDebits();
+    platform::sys::readFaultHook = nullptr;
+    std::vector<std::string> reasons;
+    for (const auto& r : rows)
+      if (!continuationRow(r)) reasons.push_back(r.remark);
+    EXPECT_EQ(reasons.size(), std::size_t(items));
+    for (int i = first; i < first + items && i - first < static_cast<int>(reasons.size()); ++i)
+      EXPECT_EQ(reasons[static_cast<std::size_t>(i - first)], kReasons[i % 3 == 0 ? 0 : i % 3 == 1 ? 1 : 2]) << i;
+    return g_refusalCodeReads;
+  };
+  const int few = post(1, 3);
+  const int many = post(4, 60);
+  EXPECT_EQ(many, few) << "reads of the refusal codes for 60 refused items, against " << few << " for 3";
+}
+
 TEST_F(Bank, ThePostingTaskWritesNothingWithoutAReturnOrWithoutTheUsersYes) {
   // The posting seeks the invoices of the year the task starts in: the return's.
   const apptest::FixedClock clock(Date::fromYmd(2026, 5, 20));
