@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "classlib/appsvc/msgbox.h"
 #include "platform/core/memvar.h"
 #include "platform/core/errorsys.h"
@@ -178,28 +181,46 @@ std::string savedListPath(long id) {
 }
 
 bool DOCUMENT::Open(const std::string& path) {
-  std::FILE* f = platform::sys::openForReading(platform::path::resolve(path));
+  namespace io = platform::sys::io;
+  const std::string file = platform::path::resolve(path);
+  int fd = -1;
+  const int notOpened = io::openExisting(file, O_RDONLY, fd);
   if (DocWorkArea == 0) {
-    if (f) std::fclose(f);
+    if (fd >= 0) ::close(fd);
     return false;
   }
   // The zap replaces every line: those not stored yet go with it.
-  dropLines();
-  {
+  const auto emptyLines = [this] {
+    dropLines();
     const int prev = db::SELECT();
     db::DBSELECTAREA(DocWorkArea);
     db::DBZAP();
     db::DBSELECTAREA(prev);
-  }
-  if (!f) {
+  };
+  emptyLines();
+  if (notOpened) {
     vexa2::ERRORBOX("Hiba a megnyitás során!");
     return false;
   }
   // Read in blocks; a line is taken as soon as its line feed has come, whatever its length.
-  // Bytes after the last line feed (a damaged file's torn end) are left out.
+  // Bytes after the last line feed (a damaged file's torn end) are left out. A read the disk
+  // refuses is no end of the list: what came of it goes, and the clerk is told.
   std::string buf;
-  char block[1024];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) {
+  char block[16384];
+  off_t at = 0;
+  for (;;) {
+    std::size_t n = 0;
+    if (const int err = io::readSomeAt(fd, block, sizeof block, at, file, n)) {
+      ::close(fd);
+      emptyLines();
+      vexa2::ERRORBOX(failureForUser(fileFailure("A mentett lista nem olvasható", file, platform::osCodeFromErrno(err),
+                                                 "A lista nem nyílt meg, a mentett lista nem változott.",
+                                                 "nyissa meg újra a listát")),
+                      std::string("Hiba"));
+      return false;
+    }
+    if (n == 0) break;
+    at += static_cast<off_t>(n);
     buf.append(block, n);
     std::size_t start = 0;
     for (std::size_t lf; (lf = buf.find('\n', start)) != std::string::npos; start = lf + 1) {
@@ -208,7 +229,7 @@ bool DOCUMENT::Open(const std::string& path) {
     }
     buf.erase(0, start);
   }
-  std::fclose(f);
+  ::close(fd);
   storeLines();
   const int prev = db::SELECT();
   db::DBSELECTAREA(DocWorkArea);

@@ -24,6 +24,7 @@
 #include "proclib/textlist/document.h"
 #include "proclib/textlist/printchar.h"
 #include "proclib/textlist/printgraph.h"
+#include "readfault.h"
 #include "toldfailure.h"
 #include "writefault.h"
 
@@ -773,6 +774,28 @@ TEST_F(SavedList, DamagedOrMissingFilesReadWhatTheyHold) {
   EXPECT_FALSE(d.Open(dir.path() + "nincs.lst"));
   EXPECT_TRUE(d.pieces().empty());
   EXPECT_EQ(errors, std::vector<std::string>{"Error: Hiba a megnyitás során!"});
+}
+
+// A read the disk refuses part way through a saved list is no shorter list: nothing of it
+// stays open, and the clerk is told the cause.
+TEST_F(SavedList, AListTheDiskWillNotReadWholeOpensNothingAndSaysWhy) {
+  {
+    std::ofstream f(dir.path() + "l6.lst", std::ios::binary);
+    for (int i = 0; i < 4000; ++i) f << "Tsor " << i << "\nC<LF>\n";
+  }
+  DOCUMENT d;
+  errors.clear();
+  {
+    testfault::ReadFault fault("l6.lst", EIO, platform::sys::FaultAnswer::Error, 1);
+    EXPECT_FALSE(d.Open(dir.path() + "l6.lst"));
+    EXPECT_GE(testfault::ReadFault::seen(), 2);
+  }
+  EXPECT_TRUE(d.pieces().empty());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Hiba: A mentett lista nem olvasható: " + dir.path() + "l6.lst: ", 0), 0u) << errors[0];
+  EXPECT_TRUE(testfault::toldByTheDescriber(errors[0], dir.path(), EIO));
+  ASSERT_TRUE(d.Open(dir.path() + "l6.lst"));
+  EXPECT_EQ(d.pieces().size(), 8000u);
 }
 
 }  // namespace
