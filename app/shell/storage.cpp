@@ -1,5 +1,6 @@
 #include "app/shell/storage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,7 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/filesystem.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/zip.h"
 #include "platform/sys/oscause.h"
 #include "proclib/syssvc/error_sys.h"
@@ -247,15 +249,21 @@ void refuseFullDisk(const std::string& folder) {
 }
 
 namespace {
+// The data folder as this start holds it: its mark and presence records are made, read,
+// judged and removed beneath its descriptor (through its path()), never through its name,
+// which another member of the share's group may give to a link meanwhile.
+using HeldData = std::shared_ptr<platform::sys::HeldFolder>;
+
 // The mark of the one workstation on a share without shared locks, while this start holds it,
 // and the file it is: only that file is removed at the end, never one another member put under
 // its name since.
 struct LonelyMark {
-  std::string path;
+  std::string path;  // beneath the held folder
   dev_t dev = 0;
   ino_t ino = 0;
   std::string line;
   int fd = -1;  // holds the mark's lock while this start works
+  HeldData in;
 };
 LonelyMark& lonelyMark() {
   static LonelyMark m;
@@ -267,8 +275,15 @@ LonelyMark& lonelyMark() {
 void removeMarkIf(const std::string& path, dev_t dev, ino_t ino, const std::string& line, bool anyText = false) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) return;
-  const std::optional<std::string> now = anyText ? std::optional<std::string>(line) : platform::sys::readFile(path);
-  if (now && *now == line) (void)platform::sys::io::removeSynced(path);
+  std::string now = line;
+  if (!anyText) {
+    int fd = -1;
+    if (platform::sys::io::openExisting(path, O_RDONLY, fd) != 0) return;
+    const int read = platform::sys::io::readWhole(fd, now, path);
+    ::close(fd);
+    if (read != 0) return;
+  }
+  if (now == line) (void)platform::sys::io::removeSynced(path);
 }
 std::string hostName() {
   char h[256] = {};
@@ -349,7 +364,8 @@ constexpr int kPresenceWatch = 1000;
 constexpr int kPresenceLook = 25;
 
 struct Presence {
-  std::string path;
+  HeldData in;
+  std::string name;  // beneath `in`
   dev_t dev = 0;
   ino_t ino = 0;
   int fd = -1;
@@ -396,8 +412,9 @@ void releasePresence() {
   p->cv.notify_all();
   p->beat.join();
   struct stat st;
-  if (::lstat(p->path.c_str(), &st) == 0 && st.st_dev == p->dev && st.st_ino == p->ino)
-    (void)platform::sys::io::removeFile(p->path);
+  if (::fstatat(p->in->fd(), p->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == p->dev &&
+      st.st_ino == p->ino)
+    (void)platform::sys::io::removeFile(p->in->path() + p->name);
   ::close(p->fd);
   delete p;
 }
@@ -408,37 +425,46 @@ bool isPresenceName(const std::string& name) {
          name.compare(lead + 6, tail, kPresenceTail) == 0;
 }
 
-// The presence records of the folder (this start's own among them: its lock tells it alive).
-std::vector<std::string> presenceRecords(const std::string& folder) {
+// The names of the presence records in the held folder (this start's own among them: its lock
+// tells it alive). A name is only a name: each is opened without following a link, and one
+// that holds a link or anything but a file is nobody's presence.
+std::vector<std::string> presenceRecords(const platform::sys::HeldFolder& in) {
   std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (isPresenceName(name)) out.push_back(folder + name);
+  const int dup = ::fcntl(in.fd(), F_DUPFD_CLOEXEC, 0);
+  if (dup < 0) return out;
+  DIR* d = ::fdopendir(dup);
+  if (!d) {
+    ::close(dup);
+    return out;
   }
+  ::rewinddir(d);  // the duplicate shares its offset with the held descriptor
+  while (const dirent* e = ::readdir(d))
+    if (isPresenceName(e->d_name)) out.emplace_back(e->d_name);
+  ::closedir(d);
   return out;
 }
 
-// Whether the file's name still leads to the file the descriptor holds.
-bool stillNamed(int fd, const std::string& file) {
+// Whether the name in the held folder still leads to the file the descriptor holds.
+bool stillNamed(int fd, const platform::sys::HeldFolder& in, const std::string& name) {
   struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+  return ::fstat(fd, &held) == 0 && ::fstatat(in.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // The start cannot leave its presence: it does not start.
 [[noreturn]] void presenceUnwritable(const std::string& file, int err) {
   throw StartupError(kerno::failureForUser(kerno::fileFailure(
-      "A munkahely jelzőfájlja nem írható", file, platform::osCodeFromErrno(err),
+      "A munkahely jelzőfájlja nem írható", platform::sys::shownNames(file), platform::osCodeFromErrno(err),
       "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
 }
 
 // This start's presence record, locked and beating, before it reads the lock-less
 // workstation's mark: one making its mark at the same moment then finds this record, or
 // this start finds the mark.
-void makePresence(const std::string& folder, const std::string& me) {
+void makePresence(const HeldData& in, const std::string& me) {
   releasePresence();  // an earlier start of this process that ended without its end
   const std::string line = me + " " + std::string(kBeatDigits, '0') + "\n";
+  const std::string folder = in->path();
   for (int tries = 0;; ++tries) {
     std::string file = folder + kPresenceLead + "XXXXXX" + kPresenceTail;
     const int fd = platform::sys::createUnique(file, static_cast<int>(std::char_traits<char>::length(kPresenceTail)));
@@ -446,7 +472,8 @@ void makePresence(const std::string& folder, const std::string& me) {
     // Locked before anything else, and then still under its name: a start that judged it
     // left (its lock free) while it was being made removed it, and another is made.
     const bool held = platform::db::ofdTryLock(fd, 0, 1, true) || !platform::db::lockBusy(errno);
-    if (!held || !stillNamed(fd, file)) {
+    const std::string name = path::fileName(file);
+    if (!held || !stillNamed(fd, *in, name)) {
       ::close(fd);
       if (tries < 3) continue;
       presenceUnwritable(file, EBUSY);
@@ -457,12 +484,13 @@ void makePresence(const std::string& folder, const std::string& me) {
     struct stat st {};
     if (err == 0 && ::fstat(fd, &st) != 0) err = errno;
     if (err != 0) {
-      if (stillNamed(fd, file)) (void)platform::sys::io::removeFile(file);
+      if (stillNamed(fd, *in, name)) (void)platform::sys::io::removeFile(file);
       ::close(fd);
       presenceUnwritable(file, err);
     }
     Presence* p = new Presence;
-    p->path = file;
+    p->in = in;
+    p->name = name;
     p->dev = st.st_dev;
     p->ino = st.st_ino;
     p->fd = fd;
@@ -476,27 +504,30 @@ void makePresence(const std::string& folder, const std::string& me) {
 // On a file system with locks: the records whose lock is free are of workstations gone for
 // certain (locks reach every workstation there) and go, each while this start holds its lock
 // and its name still leads to it. Nothing in them is read or followed.
-void removeGonePresences(const std::string& folder) {
-  for (const std::string& file : presenceRecords(folder)) {
+void removeGonePresences(const platform::sys::HeldFolder& in) {
+  for (const std::string& name : presenceRecords(in)) {
+    const std::string file = in.path() + name;
     int fd = -1;
     if (platform::sys::io::openExisting(file, O_RDONLY, fd) != 0) continue;
-    if (platform::db::ofdTryLock(fd, 0, 1, false) && stillNamed(fd, file)) (void)platform::sys::io::removeFile(file);
+    if (platform::db::ofdTryLock(fd, 0, 1, false) && stillNamed(fd, in, name)) (void)platform::sys::io::removeFile(file);
     ::close(fd);
   }
 }
 
-// A presence record's text, read anew; nullopt when it is gone (its holder ended). A read
-// that fails is no empty record: the start cannot judge it and does not go on.
+// A presence record's text (file: beneath the held folder), read anew; nullopt when it is gone
+// (its holder ended), or its name holds a link (never followed) or anything but a file: no
+// workstation's record. A read that fails is no empty record: the start cannot judge it and
+// does not go on.
 std::optional<std::string> presenceText(const std::string& file, int* fdOut = nullptr) {
   int fd = -1;
   int err = platform::sys::io::openExisting(file, O_RDONLY, fd);
-  if (err == ENOENT) return std::nullopt;
+  if (err == ENOENT || err == platform::sys::io::kNotRegular) return std::nullopt;
   std::string text;
   if (err == 0) err = platform::sys::io::readWhole(fd, text, file);
   if (err != 0) {
     if (fd >= 0) ::close(fd);
     throw StartupError(kerno::failureForUser(kerno::fileFailure(
-        "Egy másik munkahely jelzőfájlja nem olvasható", file, platform::osCodeFromErrno(err),
+        "Egy másik munkahely jelzőfájlja nem olvasható", platform::sys::shownNames(file), platform::osCodeFromErrno(err),
         "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
   }
   if (fdOut) *fdOut = fd;
@@ -507,12 +538,14 @@ std::optional<std::string> presenceText(const std::string& file, int* fdOut = nu
 // A start through a share whose locks stay on its machine, once its mark is in place: any
 // other workstation's live presence refuses it (refuse names the machine). A record whose
 // lock or boot tells is judged so; another machine's is watched for its beat.
-void refuseWhilePresent(const std::string& folder, const std::function<void(const std::string&)>& refuse) {
+void refuseWhilePresent(const platform::sys::HeldFolder& in, const std::function<void(const std::string&)>& refuse) {
+  const std::string& folder = in.shown();
   struct Watched {
     std::string file, text, host;
   };
   std::vector<Watched> watched;
-  for (const std::string& file : presenceRecords(folder)) {
+  for (const std::string& name : presenceRecords(in)) {
+    const std::string file = in.path() + name;
     int fd = -1;
     const std::optional<std::string> text = presenceText(file, &fd);
     if (!text) continue;
@@ -575,7 +608,14 @@ vexa2::WaitHook setPresenceWatchPause(vexa2::WaitHook pause) {
 void refuseSecondWorkstation(const std::string& dataDir) {
   const std::string kind = platform::sys::locksStayOnThisMachine(platform::sys::fileSystemOf(dataDir));
   const std::string folder = path::withSlash(dataDir);
-  const std::string mark = folder + kOneWorkstationMark;
+  // Held before anything is looked at in it, a link in its place refused.
+  const HeldData in = std::make_shared<platform::sys::HeldFolder>();
+  if (const int err = in->holdFolder(folder))
+    throw StartupError(kerno::failureForUser(kerno::fileFailure(
+        "Az adatmappa nem nyitható meg", folder, platform::osCodeFromErrno(err),
+        "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot",
+        kerno::FileFailure::Open)));
+  const std::string mark = in->path() + kOneWorkstationMark, shownMark = folder + kOneWorkstationMark;
   const std::string why =
       kind.empty() ? "Az adatmappával (" + folder + ") egy másik munkahely olyan csatoláson át dolgozik, amelyen "
                      "a zárolásai nem jutnak el a többi géphez: két munkahely egyszerre összekeverné az adatokat."
@@ -595,14 +635,14 @@ void refuseSecondWorkstation(const std::string& dataDir) {
     if (!markAlive(fd, h)) return false;
     throw StartupError(why + "\r\rMost a(z) " + (h.host.empty() ? std::string("?") : h.host) +
                        " gép dolgozik vele, ezért ez a munkahely nem indul el.\r\r" + todo +
-                       " Ha az a gép már nem futtatja a programot, a(z) " + mark + " fájl törlése után "
+                       " Ha az a gép már nem futtatja a programot, a(z) " + shownMark + " fájl törlése után "
                        "indítsa újra.");
   };
   if (kind.empty()) {
-    makePresence(folder, me);
+    makePresence(in, me);
     int fd = -1;
     try {
-      removeGonePresences(folder);
+      removeGonePresences(*in);
       if (platform::sys::io::openExisting(mark, O_RDONLY, fd) != 0) return;
       std::string text;
       if (platform::sys::io::readWhole(fd, text, mark) == 0) (void)othersMark(fd, text);
@@ -637,11 +677,11 @@ void refuseSecondWorkstation(const std::string& dataDir) {
         errno = err;
         break;
       }
-      lonelyMark() = {mark, st.st_dev, st.st_ino, line, fd};
+      lonelyMark() = {mark, st.st_dev, st.st_ino, line, fd, in};
       // With the mark in place, a workstation on a file system with locks that starts now is
       // refused by it; one that works already has left its presence.
       try {
-        refuseWhilePresent(folder, [&](const std::string& host) {
+        refuseWhilePresent(*in, [&](const std::string& host) {
           throw StartupError(why + "\r\rMost a(z) " + (host.empty() ? std::string("?") : host) +
                              " gép dolgozik vele, ezért ez a munkahely nem indul el.\r\r" + todo +
                              " Ha azon a gépen kilépnek a programból, indítsa újra.");
@@ -678,7 +718,7 @@ void refuseSecondWorkstation(const std::string& dataDir) {
   const int err = errno;
   throw StartupError(why + "\r\r" +
                      kerno::failureForUser(kerno::fileFailure(
-                         "Az egyetlen munkahely jelzőfájlja nem írható", mark, platform::osCodeFromErrno(err),
+                         "Az egyetlen munkahely jelzőfájlja nem írható", shownMark, platform::osCodeFromErrno(err),
                          "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
 }
 

@@ -276,4 +276,62 @@ TEST_F(OneWorkstation, ALockLessStartAfterALocalOneIsToldByItsPresence) {
   }
 }
 
+
+// The records are judged beneath the data folder the start holds, never by its name, and a
+// name of a record that holds a link is nobody's presence: what it points at (a file of the
+// clerk's own, saying this very process works) is neither read, nor removed, nor followed,
+// and the link stays. A data folder swapped for a link to another folder while a lock-less
+// start watches is not looked into: the watch, the mark and its removal stay in the folder
+// held.
+TEST_F(OneWorkstation, ARecordsNameOrTheFolderHoldingALinkIsNeverFollowed) {
+  apptest::TempDir clerk;
+  const std::string own = clerk.path() + "sajat.txt";
+  std::string self = text("/proc/self/stat");
+  self = self.substr(self.rfind(')') + 1);
+  std::istringstream fields(self);
+  std::string start;
+  for (int n = 3; n <= 22 && fields >> start;) ++n;
+  const std::string line = me + " " + std::to_string(::getpid()) + " " + thisBoot() + " " + start + " 00000000000000000000\n";
+  std::ofstream(own, std::ios::binary) << line;
+  const std::string planted = dir + "munkahely-ABCDEF.jel";
+  ASSERT_EQ(::symlink(own.c_str(), planted.c_str()), 0);
+  for (const char* type : {"fuse.sshfs", "ext4"}) {
+    SCOPED_TRACE(type);
+    {
+      OnFileSystem on(type);
+      EXPECT_EQ(refused(dir), "");
+      shell::releaseSecondWorkstationMark();
+    }
+    EXPECT_TRUE(fs::is_symlink(planted)) << "the planted link went";
+    EXPECT_EQ(text(own), line) << "the clerk's file was changed";
+  }
+  fs::remove(planted);
+
+  std::string base = dir;
+  while (base.back() == '/') base.pop_back();
+  const std::string moved = base + "-el", elsewhere = clerk.path() + "mas/";
+  const std::string record = "munkahely-abc123.jel";
+  const std::string still = "irodagep 4242 0e6b1b7c-0000-4000-8000-000000000000 100 00000000000000000000\n";
+  std::ofstream(dir + record, std::ios::binary) << still;
+  fs::create_directory(elsewhere);
+  std::ofstream(elsewhere + record, std::ios::binary) << still.substr(0, still.size() - 2) + "1\n";
+  {
+    WatchPause pause([&] {
+      if (pause.looks != 2) return;
+      fs::rename(base, moved);
+      fs::create_directory_symlink(elsewhere, base);
+    });
+    OnFileSystem fuse("fuse.sshfs");
+    EXPECT_EQ(refused(dir), "") << "the watch read a record through the link";
+    EXPECT_GT(pause.looks, 2);
+    EXPECT_TRUE(fs::exists(moved + "/" + shell::kOneWorkstationMark));
+    shell::releaseSecondWorkstationMark();
+  }
+  EXPECT_FALSE(fs::exists(moved + "/" + shell::kOneWorkstationMark)) << "the mark stayed in the folder held";
+  EXPECT_FALSE(fs::exists(elsewhere + shell::kOneWorkstationMark));
+  EXPECT_TRUE(fs::exists(elsewhere + record));
+  fs::remove(base);
+  fs::rename(moved, base);
+}
+
 }  // namespace
