@@ -296,7 +296,7 @@ FajlFajta AdatIsmeret::fajta(const std::string& fileName) const {
   if (bankCopyName(name)) return FajlFajta::Masolat;
   if (name == platform::LOWER(path::fileName(journal::undoneNotesPath())) ||
       name == platform::LOWER(shell::kNewDatabaseMark) || name == platform::LOWER(db::kHolderRegister) ||
-      ext == ".ntm" || ext == ".uj" || bankFileName(name))
+      name == platform::LOWER(shell::kOneWorkstationMark) || shell::isPresenceRecord(name) || ext == ".ntm" || ext == ".uj" || bankFileName(name))
     return FajlFajta::Sajat;
   if (ext.rfind(".db", 0) == 0 || ext == ".ntx") return FajlFajta::Idegen;
   return FajlFajta::Ismeretlen;

@@ -71,7 +71,8 @@ const Template& theTemplate() {
     for (const auto& e : fs::recursive_directory_iterator(t.dir.path())) {
       const std::string rel = e.path().string().substr(t.dir.path().size());
       struct stat st {};
-      if (::lstat(e.path().c_str(), &st) != 0) continue;
+      // (who worked in it is no part of it: the start's presence goes with its next start)
+      if (::lstat(e.path().c_str(), &st) != 0 || isWorkstationsFile(e.path().filename().string())) continue;
       if (S_ISDIR(st.st_mode)) t.folders[rel] = st.st_mode & 07777;
       else t.files[rel] = {testutil::fileBytes(e.path().string()), static_cast<mode_t>(st.st_mode & 07777)};
     }
@@ -557,14 +558,14 @@ void DataDir::dayOrder(const std::string& person, const std::string& group, cons
   add("igtorzs", {r});
 }
 
+bool isWorkstationsFile(const std::string& name) {
+  return name == platform::db::kHolderRegister || dorvanw::shell::isPresenceRecord(name);
+}
+
 std::map<std::string, std::string> filesIn(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(dir)) {
-    // Who works in the folder, not the data: another workstation's open writes it, a
-    // workstation's presence beats.
-    if (!e.is_regular_file() || e.path().filename() == platform::db::kHolderRegister ||
-        dorvanw::shell::isPresenceRecord(e.path().filename().string()))
-      continue;
+    if (!e.is_regular_file() || isWorkstationsFile(e.path().filename().string())) continue;
     std::ifstream in(e.path(), std::ios::binary);
     out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }

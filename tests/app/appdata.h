@@ -25,6 +25,10 @@ using Row = std::map<std::string, platform::Value>;
 platform::Date ymd(int y, int m, int d);
 
 // Every file of a folder by name, with its bytes (folders left out).
+// Whether a file of a data folder tells who works in it rather than holding data: the
+// register of the workstations (another workstation's open writes it, and this process keeps
+// its slot's lock on it) and a workstation's presence record (it beats).
+bool isWorkstationsFile(const std::string& name);
 std::map<std::string, std::string> filesIn(const std::string& dir);
 
 class DataDir {

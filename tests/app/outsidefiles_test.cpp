@@ -15,6 +15,7 @@
 #include "writefault.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/print/pres.h"
@@ -35,7 +36,8 @@ namespace {
 std::set<std::string> namesIn(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().extension() != ".ntm") names.insert(e.path().filename().string());
+    if (e.path().extension() != ".ntm" && e.path().filename() != platform::db::kHolderRegister)
+      names.insert(e.path().filename().string());
   return names;
 }
 

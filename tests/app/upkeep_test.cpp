@@ -275,7 +275,9 @@ void craftArchive(const std::string& file, const std::vector<std::pair<std::stri
 // Makes the data directory hold exactly these files (folders left alone).
 void setFiles(const std::string& dir, const std::map<std::string, std::string>& files) {
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file() && !files.count(e.path().filename().string())) fs::remove(e.path());
+    if (e.is_regular_file() && !files.count(e.path().filename().string()) &&
+        !apptest::isWorkstationsFile(e.path().filename().string()))
+      fs::remove(e.path());
   for (const auto& [name, bytes] : files) std::ofstream(dir + name, std::ios::binary | std::ios::trunc) << bytes;
 }
 

@@ -703,7 +703,11 @@ TEST_F(StrupdTest, AFifoUnderAFileOfTheWorkFolderIsToldAsWhatItIs) {
     EXPECT_EQ(dir.read("atorzs.dbt"), dbt);
     ASSERT_FALSE(boxes->shown.empty());
     const std::string told = boxes->shown.back().text;
-    EXPECT_NE(told.find(fifo), std::string::npos) << told;
+    // Named where the clerk is to remove it, or else as the clerk knows it: the data file
+    // the work file was to replace.
+    EXPECT_TRUE(told.find(fifo + ": ") != std::string::npos ||
+                told.find("atorzs" + fifo.substr(fifo.rfind('.')) + ": ") != std::string::npos)
+        << told;
     EXPECT_NE(told.find("hivatkozás (link) vagy különleges fájl"), std::string::npos) << told;
     for (const char* never : {"nem található", "lemez hibájának", "/proc/self/fd"})
       EXPECT_EQ(told.find(never), std::string::npos) << never << ": " << told;
