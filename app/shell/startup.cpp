@@ -417,9 +417,12 @@ void endOnGiveUp() {
   // library does not unwind the work in hand, which the next start's journal undoes): the
   // event log says so as a window's close does, and the single-copy marker goes, so that
   // the next start is not refused.
-  // The marker goes first: a wait in the log's append ends the program at once.
+  // The marker goes first: a wait in the log's append ends the program at once. So do the
+  // lock-less share's mark and this workstation's presence, which a start elsewhere would
+  // otherwise have to judge.
   kerno::addGiveUpProcedure([] { EESEMIR(std::string("A"), std::string("KILÉPÉS")); });
   kerno::addGiveUpProcedure([] {
+    releaseSecondWorkstationMark();
     if (run().markerHeld) {
       releaseRunningMarker(run().baseDir + kMarkerFile);
       run().markerHeld = false;

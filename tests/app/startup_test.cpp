@@ -742,6 +742,9 @@ TEST_F(Startup, TheSessionsEndWhileAStartWaitsForAnIndexEndsTheProgram) {
     const std::size_t before = events().size();
     EXPECT_EQ(apptest::sessionEndsInAWait(at, [this] { shell::startUp(t.path()); }), 1);
     other.reset();
+    // The start that gave up leaves no presence behind it: the workstation no longer works.
+    for (const auto& e : std::filesystem::directory_iterator(dataDir))
+      EXPECT_FALSE(shell::isPresenceRecord(e.path().filename().string())) << e.path();
     const auto now = events();
     ASSERT_EQ(now.size(), before + 1);
     EXPECT_EQ(now.back(), "A|KILÉPÉS");
