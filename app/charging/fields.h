@@ -118,19 +118,24 @@ struct Slot {
   std::size_t len = 0;
   int dec = 0;
 };
+// The slot of the field name in the table a is open on (at 0 where it has none).
+inline Slot slotIn(const platform::db::WorkArea& a, const char* name) {
+  Slot s;
+  s.at = a.fieldPos(name);
+  if (s.at > 0) {
+    const auto shape = a.structure()[static_cast<std::size_t>(s.at - 1)];
+    s.type = shape.type;
+    s.len = static_cast<std::size_t>(shape.len);
+    s.dec = shape.dec;
+  }
+  return s;
+}
 template <Name N>
 struct SlotOf {
   static inline thread_local std::uint64_t stamp = 0;
   static inline thread_local Slot s;
   [[gnu::noinline]] static const Slot& lookUp(const platform::db::WorkArea& a) {
-    s = {};
-    s.at = a.fieldPos(N.text);
-    if (s.at > 0) {
-      const auto shape = a.structure()[static_cast<std::size_t>(s.at - 1)];
-      s.type = shape.type;
-      s.len = static_cast<std::size_t>(shape.len);
-      s.dec = shape.dec;
-    }
+    s = slotIn(a, N.text);
     stamp = a.stamp();
     return s;
   }

@@ -33,14 +33,7 @@ struct Slots {
   static inline thread_local unsigned next = 0;
   [[gnu::noinline]] static const cf::Slot& lookUp(const platform::db::WorkArea& a) {
     Entry& e = entries[next++ % kTables];
-    e = {true, a.stamp(), {}};
-    e.s.at = a.fieldPos(N.text);
-    if (e.s.at > 0) {
-      const auto shape = a.structure()[static_cast<std::size_t>(e.s.at - 1)];
-      e.s.type = shape.type;
-      e.s.len = static_cast<std::size_t>(shape.len);
-      e.s.dec = shape.dec;
-    }
+    e = {true, a.stamp(), cf::slotIn(a, N.text)};
     return e.s;
   }
 };

@@ -240,7 +240,7 @@ TEST_F(NtxellTest, NewIndexesReachTheDiskTogetherBeforeTheirNamesAndTheirFolderO
   ASSERT_TRUE(built);
   const std::filesystem::path folder = std::filesystem::path(dir / "atorzs").parent_path();
   // Places in the order of the calls seen, not times.
-  std::size_t lastSyncStep = 0, firstRenameStep = seen.size(), lastRenameStep = 0;
+  std::size_t firstRenameStep = seen.size(), lastRenameStep = 0;
   for (const char* name : {"atorzs1.ntx", "atorzs2.ntx", "masik1.ntx"}) {
     SCOPED_TRACE(name);
     int syncs = 0, renames = 0;
@@ -250,7 +250,6 @@ TEST_F(NtxellTest, NewIndexesReachTheDiskTogetherBeforeTheirNamesAndTheirFolderO
       if (seen[i].first == WriteOp::Sync) {
         EXPECT_NE(p.parent_path(), folder) << "synced under its name";
         ++syncs;
-        lastSyncStep = std::max(lastSyncStep, i);
       } else {
         EXPECT_EQ(p.parent_path(), folder);
         ++renames;
@@ -261,7 +260,14 @@ TEST_F(NtxellTest, NewIndexesReachTheDiskTogetherBeforeTheirNamesAndTheirFolderO
     EXPECT_EQ(syncs, 1);
     EXPECT_EQ(renames, 1);
   }
-  EXPECT_LT(lastSyncStep, firstRenameStep) << "an index took its name before another's contents were on the disk";
+  std::vector<WriteOp> order;
+  for (const auto& [op, path] : seen) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name == "atorzs1.ntx" || name == "atorzs2.ntx" || name == "masik1.ntx") order.push_back(op);
+  }
+  EXPECT_EQ(order, (std::vector<WriteOp>{WriteOp::Sync, WriteOp::Sync, WriteOp::Sync, WriteOp::Rename, WriteOp::Rename,
+                                         WriteOp::Rename}))
+      << "an index took its name before another's contents were on the disk";
   int folderSyncs = 0;
   for (std::size_t i = firstRenameStep; i < seen.size(); ++i)
     if (seen[i].first == WriteOp::Sync && std::filesystem::path(seen[i].second).lexically_normal() ==
