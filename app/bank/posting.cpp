@@ -64,23 +64,30 @@ struct Item {
 
 Item readItem(bool otp) {
   Item i;
+  // (The texts go straight from the field's bytes where they are plain ASCII: a short
+  // one in the string's own room, the payer's key in one piece.)
+  std::string day;
   if (otp) {
-    i.booked = platform::STOD(text<"OT8A">());
+    fieldsof::appendText<"OT8A">(day);
+    i.booked = platform::STOD(day);
     i.amount = num<"OT3">();
     i.serial = static_cast<long>(num<"OT2">());
-    i.key = text<"OT7">() + text<"OT6">();
+    i.key.reserve(48);
+    fieldsof::appendText<"OT7">(i.key);
+    fieldsof::appendText<"OT6">(i.key);
     i.rejected = num<"OT11">() != 1;
     // (The bank's code is read only where it refused the item.)
     if (i.rejected) i.code = platform::STRZERO(num<"OT12">(), 2);
     i.site = "  ";
     i.group = "   ";
   } else {
-    i.booked = platform::STOD(text<"TNAP">());
+    fieldsof::appendText<"TNAP">(day);
+    i.booked = platform::STOD(day);
     i.amount = platform::VAL(text<"TFT">()).numOr(0);
     i.serial = static_cast<long>(platform::VAL(text<"TSOR">()).numOr(0));
     i.key = platform::ALLTRIM(text<"TAZON">());
-    i.rejected = text<"HIBAK">() != "00";
     i.code = text<"HIBAK">();
+    i.rejected = i.code != "00";
     i.site = text<"TELEPH">();
     i.group = text<"IKOD">();
   }
@@ -94,11 +101,10 @@ std::string shownAccount(const std::string& t) {
   static const platform::Picture picture = platform::parsePicture("@R 99999999-99999999-99999999");
   if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; }))
     return platform::TRANSFORM(Value(t), picture);
-  std::string out;
-  out.reserve(26);
-  for (std::size_t k = 0; k < 24; ++k) {
-    if (k == 8 || k == 16) out += '-';
-    out += k < t.size() ? t[k] : ' ';
+  std::string out(26, ' ');
+  for (std::size_t k = 0, at = 0; k < 24; ++k, ++at) {
+    if (k == 8 || k == 16) out[at++] = '-';
+    if (k < t.size()) out[at] = t[k];
   }
   return out;
 }
@@ -107,7 +113,9 @@ std::string shownAccount(const std::string& t) {
 // person's record (selected on return, as a row read there leaves it).
 PostingRow personRow(std::string code, std::string name, const Item& i, std::string remark) {
   db::DBSELECTAREA("ATORZS");
-  return {std::move(code), std::move(name), shownAccount(text<"INKASZ">()),
+  std::string account;
+  fieldsof::appendText<"INKASZ">(account);
+  return {std::move(code), std::move(name), shownAccount(account),
           i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
 }
 
@@ -141,20 +149,57 @@ PostingRow payerRow(bool otp, const Item& i, const std::string& remark) {
 
 // A rejected row of the return table's current item; `amount`, when given, is what of it is
 // owed still (the rest of a debit the bank collected in part), marked to be sent again.
+// The fields a rejected row takes over from the return's item, by their places in both
+// tables, found again when either is opened anew: a character field as wide in both goes
+// as its bytes (what a read and a write of its text would put there), any other by value.
+class RejectedFields {
+ public:
+  struct Field {
+    const char* name;
+    int from = 0, to = 0;
+    bool bytes = false;
+  };
+  const std::vector<Field>& of(bool otp, const db::WorkArea& from, const db::WorkArea& to) {
+    if (!known_ || otp != otp_ || from.stamp() != fromStamp_ || to.stamp() != toStamp_) {
+      fields_.clear();
+      for (const char* f : otp ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7",
+                                                         "OT8A", "OT12", "OT14", "ODAT", "ODB", "OFT"}
+                               : std::vector<const char*>{"TTIP", "TSOR", "TFT", "TNAP", "HIBAK", "TMAS1", "TMAS2",
+                                                          "TMAS3", "TAZON", "TNEV"}) {
+        const charging::fields::Slot a = charging::fields::slotIn(from, f), b = charging::fields::slotIn(to, f);
+        fields_.push_back({f, a.at, b.at, a.at > 0 && a.type == 'C' && b.type == 'C' && a.len == b.len});
+      }
+      known_ = true;
+      otp_ = otp;
+      fromStamp_ = from.stamp();
+      toStamp_ = to.stamp();
+    }
+    return fields_;
+  }
+
+ private:
+  std::vector<Field> fields_;
+  bool known_ = false, otp_ = false;
+  std::uint64_t fromStamp_ = 0, toStamp_ = 0;
+};
+
 void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::string& reason, long id,
                   std::optional<double> amount = std::nullopt) {
-  db::DBSELECTAREA("OTP_VIT");
-  std::vector<std::pair<const char*, Value>> values;
-  for (const char* f : otp ? std::vector<const char*>{"OT1", "OT2", "OT3", "OT3A", "OT4", "OT5", "OT6", "OT7", "OT8A",
-                                                     "OT12", "OT14", "ODAT", "ODB", "OFT"}
-                           : std::vector<const char*>{"TTIP", "TSOR", "TFT", "TNAP", "HIBAK", "TMAS1", "TMAS2",
-                                                      "TMAS3", "TAZON", "TNEV"})
-    values.emplace_back(f, db::fieldGetFixed(f));
+  static thread_local RejectedFields copied;
+  db::Workspace& ws = db::Workspace::current();
   db::DBSELECTAREA("ATORZS");
   const std::string name = found ? text<"NEV">() : std::string();
+  // (The return's item stays in its area's record while the row is made in another.)
+  db::DBSELECTAREA("OTP_VIT");
+  const db::WorkArea& item = ws.currentArea();
   db::DBSELECTAREA("ELUTASIT");
   unit.appendRecord();
-  for (const auto& [f, v] : values) put(f, v);
+  db::WorkArea& row = ws.currentArea();
+  for (const auto& f : copied.of(otp, item, row)) {
+    if (f.bytes) row.fieldPutBytes(f.to, item.fieldBytes(f.from));
+    else if (f.to > 0) row.fieldPut(f.to, item.fieldGet(f.from));
+    else put(f.name, item.fieldGet(f.from));  // no such field: told as a write by name tells it
+  }
   if (otp) {
     put("OT8", Value(name));
     put("OT11", Value(0));
@@ -233,10 +278,10 @@ InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addre
                              const DebitsAtBank& records) {
   db::DBSELECTAREA("SZLAFEJ");
   const auto takes = [&] {
+    if (!equals<"EPART">(addressee) || !equals<"EFM">("2")) return false;
     const int ejel = static_cast<int>(num<"EJEL">());
     const double total = num<"ESZOSSZ">(), paid = num<"EFOSSZ">();
-    return equals<"EPART">(addressee) && equals<"EFM">("2") &&
-           (ejel == invoices::status::Issued || (ejel == invoices::status::Paid && paid < total)) &&
+    return (ejel == invoices::status::Issued || (ejel == invoices::status::Paid && paid < total)) &&
            (total == amount || total - paid == amount) && !records.knows({num<"ESZLASZ">(), text<"EPER">()});
   };
   for (shell::seekKey(Value(person)); !db::DBEOF() && equals<"EKAZON">(person); db::DBSKIP())
@@ -317,17 +362,16 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   }
   // A cancelled invoice's debit larger than what its replacement owes pays that much; the
   // rest stays on the cancelled invoice as the person's credit, for the next invoice.
+  const double total = num<"ESZOSSZ">(), paidBefore = num<"EFOSSZ">();
   double surplus = 0;
-  if (!credit && record && !(target == record->own))
-    surplus = std::max(0.0, i.amount - std::max(0.0, num<"ESZOSSZ">() - num<"EFOSSZ">()));
+  if (!credit && record && !(target == record->own)) surplus = std::max(0.0, i.amount - std::max(0.0, total - paidBefore));
   // Every invoice the posting leaves paid above its total is told, with what was paid on it
   // besides (at the desk, by transfer) and where the overpayment stands: on the invoice, as
   // the person's credit in the balance.
-  const double paidBefore = num<"EFOSSZ">();
-  const double overpaid = credit ? 0 : paidBefore + (i.amount - surplus) - num<"ESZOSSZ">();
+  const double overpaid = credit ? 0 : paidBefore + (i.amount - surplus) - total;
   if (overpaid > 0 && paidBefore > 0) {
     const std::string how = (ejel == invoices::status::Paid || ejel == invoices::status::CorrectingPaid) &&
-                                    paidBefore >= num<"ESZOSSZ">()
+                                    paidBefore >= total
                                 ? "a számlát közben kifizették"
                                 : "a számlára a terhelés mellett már befizettek";
     remark = (remark == "OK" ? std::string("OK") : remark) + ", túlfizetés: " + how + " (" +

@@ -55,6 +55,24 @@ std::string text() {
   return a->fieldGet(s.at).textOr();
 }
 
+// Appends a field's text to out, as out += text<N>(): a character field of plain ASCII
+// bytes (code page 852 codes them as themselves) goes in as its bytes, without a string of
+// its own.
+template <cf::Name N>
+void appendText(std::string& out) {
+  const platform::db::WorkArea* a = cf::selected();
+  if (!a) return;
+  const cf::Slot& s = slot<N>(*a);
+  if (s.type == 'C') {
+    const std::string_view b = a->fieldBytes(s.at);
+    if (std::none_of(b.begin(), b.end(), [](unsigned char c) { return c >= 0x80; })) {
+      out.append(b);
+      return;
+    }
+  }
+  out += text<N>();
+}
+
 // Whether a field's text is t, as text<N>() == t: a text of plain ASCII characters is the
 // field's very bytes (code page 852 codes them as themselves), compared without decoding.
 template <cf::Name N>
