@@ -1001,6 +1001,10 @@ class NtxImpl final : public NtxFile {
   std::uint64_t walkShape_ = 0;
   PathStep walkPath_[kMaxDepth + 2];
   int walkLevel_ = 0;
+  // The leaf the last seek ended in, good while shapeGen_ stays seekShape_ (0: none): keys
+  // sought in their order (a return's payers, a person's invoices) land in it again.
+  std::uint64_t seekShape_ = 0;
+  std::uint32_t seekLeaf_ = 0;
 
   std::string keyBuf_;
   std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one

@@ -20,6 +20,22 @@ bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std:
 bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
   std::size_t len = std::min(key.size(), static_cast<std::size_t>(shape_.keySize));
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
+  // While no page has joined or left the tree, the last seek's leaf is still a leaf of it,
+  // and a key whose answer lies between two of its entries (they follow one another in the
+  // tree too) is answered there, as the descent would answer it, without one.
+  if (seekShape_ == shapeGen_ && seekLeaf_ != 0 && seekLeaf_ < numPages_) {
+    const std::uint8_t* d = getPage(seekLeaf_, false);
+    const int n = cnt(d);
+    if (isLeaf(d) && n >= 2) {
+      const int j = prefixBound(d, k, len, last);
+      if (j >= 1 && j <= n - 1) {
+        const std::uint8_t* it = item(d, last ? j - 1 : j);
+        copyKey(bestKey_.data(), it + 8, bestKey_.size());
+        bestRec = rd32(it + 4);
+        return true;
+      }
+    }
+  }
   bool have = false;
   std::uint32_t p = root_;
   for (int depth = 0;; ++depth) {
@@ -34,7 +50,11 @@ bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
       bestRec = rd32(it + 4);
       have = true;
     }
-    if (isLeaf(d)) break;
+    if (isLeaf(d)) {
+      seekShape_ = shapeGen_;
+      seekLeaf_ = p;
+      break;
+    }
     p = childPage(d, j);
   }
   return have;

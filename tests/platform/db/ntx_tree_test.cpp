@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -892,5 +893,59 @@ TEST(NtxTree, StepsAndSeeksInPlaceAnswerAsTheirCopies) {
       if (want) EXPECT_EQ(std::pair(found, recno), std::pair(want->key, want->recno));
       else EXPECT_EQ(std::pair(found, recno), std::pair(std::string("room of another length"), 77u));
     }
+  }
+}
+
+// Seeks that follow one another in key order (each lands beside the one before, in the same
+// leaf mostly), first and last, whole keys and shorter ones, amid insertions and removals
+// that fill, split and empty the leaves they land in, on wide pages and narrow ones: each
+// answers as the model does.
+TEST(NtxTree, SeeksInKeyOrderAmidChangesAnswerAsTheModel) {
+  for (const int ks : {10, 100}) {
+    SCOPED_TRACE("key size " + std::to_string(ks));
+    TempDir dir;
+    auto f = NtxFile::create(dir.file("order.ntx"), infoOf(ks), {}, ks == 10);
+    Model model;
+    for (std::uint32_t n = 0; n < 1500; ++n) {
+      const NtxEntry e{keyOf(n * 4, ks), 1 + n % 7};
+      f->insert(e);
+      model.emplace(e.key, e.recno);
+    }
+    std::mt19937 rng(77 + ks);
+    std::uint32_t at = 0;
+    for (int i = 0; i < 6000; ++i) {
+      const std::uint32_t r = rng() % 100;
+      if (r < 30) {
+        // A change near where the seeks are.
+        const NtxEntry e{keyOf(at + rng() % 40, ks), 1 + rng() % 7};
+        if (r < 18) {
+          f->insert(e);
+          model.emplace(e.key, e.recno);
+        } else {
+          f->remove(e);
+          model.erase({e.key, e.recno});
+        }
+        continue;
+      }
+      at = r < 32 ? rng() % 6400 : at + rng() % 5;
+      std::string k = keyOf(at, ks);
+      if (r % 4 == 0) k.resize(7);
+      const bool last = r % 3 == 0;
+      const auto prefix = [&](const std::string& key) { return key.substr(0, k.size()); };
+      std::optional<std::pair<std::string, std::uint32_t>> want;
+      if (!last) {
+        for (auto it = model.lower_bound({k, 0}); it != model.end() && !want; ++it)
+          if (prefix(it->first) >= k) want = *it;
+      } else {
+        // (Every key below k has a prefix below it; those from k on that begin with k follow.)
+        auto it = model.lower_bound({k, 0});
+        while (it != model.end() && prefix(it->first) <= k) ++it;
+        if (it != model.begin()) want = *std::prev(it);
+      }
+      const auto got = last ? f->seekLast(k) : f->seek(k);
+      ASSERT_EQ(got.has_value(), want.has_value()) << k << (last ? " last" : " first");
+      if (got) ASSERT_EQ(std::pair(got->key, got->recno), *want) << k << (last ? " last" : " first");
+    }
+    expectSame(*f, model);
   }
 }
