@@ -23,11 +23,13 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/bank/debitfile.h"
 #include "app/bank/debitstate.h"
@@ -400,6 +402,233 @@ void BM_OtpReturnSqliteMatch(benchmark::State& state) { sqliteMatch(state, true)
 void BM_GiroReturnSqliteMatch(benchmark::State& state) { sqliteMatch(state, false); }
 BENCHMARK(BM_OtpReturnSqliteMatch)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturnSqliteMatch)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The posting on SQLite, on the disk: the persons (the six indexes of ours), each with an
+// unpaid invoice (six), the payments (four), the refused items (two), the debit records and
+// the return's items in tables, made before the clock starts. Timed, a batch of items is read
+// at a time and each item posted as ours is: the person sought by the item's payer key (OTP:
+// account and payer id; giro: the person's code), a refused item copied with its reason to
+// the refused items, a collected one of nobody known kept in the debit records, any other
+// booked on the person's oldest unpaid invoice of its amount (paid, status, date), a payment
+// row added and the person's totals moved; then the item is marked posted. One transaction
+// per batch of our posting's size (20,000 items), synchronous=FULL, journal_mode=DELETE and a
+// page cache of 128 MiB as the charging run's SQLite side has. The posting list is not made
+// on this side (ours spools its rows to a scratch file: some 4 % of our posting's work).
+struct LiteStmt {
+  sqlite3_stmt* s = nullptr;
+  LiteStmt(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "SQLite: %s: %s\n", sql, sqlite3_errmsg(db));
+      std::abort();
+    }
+  }
+  ~LiteStmt() { sqlite3_finalize(s); }
+  LiteStmt(const LiteStmt&) = delete;
+  LiteStmt& operator=(const LiteStmt&) = delete;
+  LiteStmt& text(int i, const std::string& t) {
+    sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  LiteStmt& num(int i, double v) {
+    sqlite3_bind_double(s, i, v);
+    return *this;
+  }
+  LiteStmt& id(int i, std::int64_t v) {
+    sqlite3_bind_int64(s, i, v);
+    return *this;
+  }
+  bool row() { return sqlite3_step(s) == SQLITE_ROW; }
+  void run() {
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      std::fprintf(stderr, "SQLite: %s\n", sqlite3_errmsg(sqlite3_db_handle(s)));
+      std::abort();
+    }
+    sqlite3_reset(s);
+  }
+  void reset() { sqlite3_reset(s); }
+  std::string column(int i) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
+  }
+};
+
+void liteExec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "SQLite: %s: %s\n", sql, error ? error : "");
+    std::abort();
+  }
+}
+
+// The tables of the posting on SQLite, filled as fill() and the take-over leave ours.
+void liteFill(sqlite3* db, bool otp) {
+  liteExec(db, "PRAGMA journal_mode=DELETE");
+  liteExec(db, "PRAGMA synchronous=FULL");
+  liteExec(db, "PRAGMA cache_size=-131072");
+  liteExec(db,
+           "CREATE TABLE persons(kod TEXT, nev TEXT, ikod TEXT, fkod TEXT, skod TEXT, inkasz TEXT, inkakod TEXT, "
+           "paszbe REAL DEFAULT 0, padbbe REAL DEFAULT 0);"
+           "CREATE TABLE invoices(esorsz INTEGER, eszlasz INTEGER, eper TEXT, ekazon TEXT, epart TEXT, efm TEXT, "
+           "eszdat TEXT, eszossz REAL, efossz REAL DEFAULT 0, ejel INTEGER, eutdat TEXT);"
+           "CREATE TABLE payments(bszlasz INTEGER, bpart TEXT, beper TEXT, bdatum TEXT, bskod TEXT, bossz REAL, "
+           "nev TEXT, btipus TEXT);"
+           "CREATE TABLE refused(serial INTEGER, amount REAL, account TEXT, payer TEXT, name TEXT, result TEXT, "
+           "reason TEXT, debit INTEGER);"
+           "CREATE TABLE debits(person TEXT, amount REAL, state TEXT, file TEXT, payer TEXT);"
+           "CREATE TABLE items(serial INTEGER PRIMARY KEY, booked TEXT, amount REAL, account TEXT, payer TEXT, "
+           "code TEXT, result TEXT, posted INTEGER DEFAULT 0);");
+  liteExec(db, "BEGIN");
+  {
+    LiteStmt person(db, "INSERT INTO persons(kod, nev, ikod, fkod, skod, inkasz, inkakod) VALUES(?,?,?,?,?,?,?)");
+    LiteStmt invoice(db,
+                     "INSERT INTO invoices(esorsz, eszlasz, eper, ekazon, epart, efm, eszdat, eszossz, ejel) "
+                     "VALUES(?,?,'2026',?,?,'2','20260501',?,2)");
+    LiteStmt item(db, "INSERT INTO items(serial, booked, amount, account, payer, code, result) VALUES(?,?,?,?,?,?,?)");
+    for (int i = 1; i <= kItems; ++i) {
+      person.text(1, code(i)).text(2, "Személy " + code(i)).text(3, platform::STRZERO(1 + i % 20, 3)).text(4, "2");
+      person.text(5, code(i)).text(6, account(i)).text(7, payer(i)).run();
+      invoice.id(1, i).id(2, i).text(3, code(i)).text(4, code(i)).num(5, amount(i)).run();
+      const bool stranger = unknown(i);
+      const int who = stranger ? kItems + i : i;
+      item.id(1, i).text(2, "20260519").num(3, amount(i)).text(4, account(who)).text(5, payer(who));
+      item.text(6, stranger ? "X" + code(i) : code(i)).text(7, rejected(i) ? "07" : "00").run();
+    }
+  }
+  liteExec(db, "COMMIT");
+  liteExec(db,
+           "CREATE INDEX persons1 ON persons(nev); CREATE INDEX persons2 ON persons(ikod, nev);"
+           "CREATE INDEX persons3 ON persons(kod); CREATE INDEX persons4 ON persons(skod, nev);"
+           "CREATE INDEX persons5 ON persons(fkod, ikod, nev); CREATE INDEX persons6 ON persons(inkasz, inkakod);"
+           "CREATE INDEX invoices1 ON invoices(esorsz, eper); CREATE INDEX invoices2 ON invoices(eszdat, esorsz);"
+           "CREATE INDEX invoices3 ON invoices(ejel, eper, esorsz); CREATE INDEX invoices4 ON invoices(epart, eper, eszlasz);"
+           "CREATE INDEX invoices5 ON invoices(eper, eszlasz); CREATE INDEX invoices6 ON invoices(ekazon, eper, eszlasz);"
+           "CREATE INDEX payments1 ON payments(bpart, bszlasz, beper); CREATE INDEX payments2 ON payments(bdatum, bpart);"
+           "CREATE INDEX payments3 ON payments(nev); CREATE INDEX payments4 ON payments(bskod, beper, bszlasz);"
+           "CREATE INDEX refused1 ON refused(name); CREATE INDEX refused2 ON refused(result, name);"
+           "CREATE INDEX debits1 ON debits(person);");
+  (void)otp;
+}
+
+void sqlitePost(benchmark::State& state, bool otp) {
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/";
+  const std::string path = dir + "post.sqlite";
+  double wall = 0, cpu = 0, peakAfter = 0;
+  long booked = 0, refusedRows = 0, kept = 0;
+  constexpr int kBatch = 20000;  // postingBatchItems() of the posting
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    liteFill(db, otp);
+    sqlite3_close(db);
+    malloc_trim(0);
+    booked = refusedRows = kept = 0;
+    const double c0 = bench::cpuSeconds();
+    const auto t0 = Clock::now();
+    sqlite3_open(path.c_str(), &db);
+    liteExec(db, "PRAGMA synchronous=FULL");
+    liteExec(db, "PRAGMA cache_size=-131072");
+    {
+      LiteStmt items(db, "SELECT serial, booked, amount, account, payer, code, result FROM items "
+                         "WHERE serial BETWEEN ? AND ? AND posted = 0 ORDER BY serial");
+      LiteStmt person(db, otp ? "SELECT rowid, kod, nev, skod FROM persons WHERE inkasz = ? AND inkakod = ? "
+                                "ORDER BY inkasz, inkakod, rowid LIMIT 1"
+                              : "SELECT rowid, kod, nev, skod FROM persons WHERE kod = ? ORDER BY kod, rowid LIMIT 1");
+      LiteStmt invoice(db, "SELECT rowid, eszlasz, eper, epart, efm, eszossz, efossz, ejel FROM invoices "
+                           "WHERE ekazon = ? ORDER BY ekazon, eper, eszlasz");
+      LiteStmt pay(db, "UPDATE invoices SET efossz = ?, ejel = ?, eutdat = ? WHERE rowid = ?");
+      LiteStmt payment(db, "INSERT INTO payments VALUES(?,?,?,?,?,?,?,'1')");
+      LiteStmt totals(db, "UPDATE persons SET paszbe = paszbe + ?, padbbe = padbbe + 1 WHERE rowid = ?");
+      LiteStmt refuse(db, "INSERT INTO refused VALUES(?,?,?,?,?,?,?,0)");
+      LiteStmt keep(db, "INSERT INTO debits VALUES(?,?,'U','ret.txt',?)");
+      LiteStmt posted(db, "UPDATE items SET posted = 1 WHERE serial = ?");
+      // The refusal codes' texts, read once as ours are.
+      const std::string reason = "Fedezethiány";
+      struct Item {
+        std::int64_t serial;
+        std::string booked, account, payer, code, result;
+        double amount;
+      };
+      std::vector<Item> batch;
+      for (int from = 1; from <= kItems; from += kBatch) {
+        liteExec(db, "BEGIN");
+        batch.clear();
+        items.id(1, from).id(2, from + kBatch - 1);
+        while (items.row())
+          batch.push_back({sqlite3_column_int64(items.s, 0), items.column(1), items.column(3), items.column(4),
+                           items.column(5), items.column(6), sqlite3_column_double(items.s, 2)});
+        items.reset();
+        for (const Item& i : batch) {
+          if (otp) person.text(1, i.account).text(2, i.payer);
+          else person.text(1, i.code);
+          const bool found = person.row();
+          const std::int64_t personAt = found ? sqlite3_column_int64(person.s, 0) : 0;
+          const std::string kod = found ? person.column(1) : std::string(), name = found ? person.column(2) : "",
+                            addressee = found ? person.column(3) : "";
+          person.reset();
+          if (i.result != "00") {
+            refuse.id(1, i.serial).num(2, i.amount).text(3, i.account).text(4, i.payer).text(5, name);
+            refuse.text(6, i.result).text(7, reason).run();
+            ++refusedRows;
+          } else {
+            std::int64_t invoiceAt = 0;
+            double number = 0, paid = 0;
+            std::string year;
+            if (found) {
+              invoice.text(1, kod);
+              while (invoice.row()) {
+                const double total = sqlite3_column_double(invoice.s, 5), was = sqlite3_column_double(invoice.s, 6);
+                const int ejel = sqlite3_column_int(invoice.s, 7);
+                if (invoice.column(3) == addressee && invoice.column(4) == "2" && (ejel == 2 || (ejel == 5 && was < total)) &&
+                    (total == i.amount || total - was == i.amount)) {
+                  invoiceAt = sqlite3_column_int64(invoice.s, 0);
+                  number = sqlite3_column_double(invoice.s, 1);
+                  year = invoice.column(2);
+                  paid = was + i.amount;
+                  break;
+                }
+              }
+              invoice.reset();
+            }
+            if (invoiceAt == 0) {
+              keep.text(1, kod).num(2, i.amount).text(3, i.payer).run();
+              ++kept;
+            } else {
+              pay.num(1, paid).id(2, 5).text(3, i.booked).id(4, invoiceAt).run();
+              payment.num(1, number).text(2, kod).text(3, year).text(4, i.booked).text(5, addressee);
+              payment.num(6, i.amount).text(7, name).run();
+              totals.num(1, i.amount).id(2, personAt).run();
+              ++booked;
+            }
+          }
+          posted.id(1, i.serial).run();
+        }
+        liteExec(db, "COMMIT");
+      }
+    }
+    sqlite3_close(db);
+    wall = seconds(t0, Clock::now());
+    cpu = bench::cpuSeconds() - c0;
+    peakAfter = peakMb();
+  }
+  if (booked + refusedRows + kept != kItems) state.SkipWithError("the posting on SQLite missed items");
+  state.counters["items"] = kItems;
+  state.counters["payments"] = static_cast<double>(booked);
+  state.counters["rejected"] = static_cast<double>(refusedRows);
+  state.counters["posting_s"] = wall;
+  state.counters["posting_cpu_s"] = cpu;
+  state.counters["peak_mb"] = peakAfter;
+  std::fprintf(stderr,
+               "%s return of %d items posted on SQLite: %.2f s (processor %.2f s), %ld payments, %ld rejected, %ld kept; "
+               "peak %.1f MiB\n",
+               otp ? "OTP" : "giro", kItems, wall, cpu, booked, refusedRows, kept, peakAfter);
+  std::filesystem::remove(path);
+}
+void BM_OtpReturnSqlitePost(benchmark::State& state) { sqlitePost(state, true); }
+void BM_GiroReturnSqlitePost(benchmark::State& state) { sqlitePost(state, false); }
+BENCHMARK(BM_OtpReturnSqlitePost)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GiroReturnSqlitePost)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A page saved by a browser full of "&nbsp;" (a million of them behind the header's 178
 // characters), read whole: one pass, as fast as any return of its size.
