@@ -302,6 +302,9 @@ class DebitsAtBank {
   // Whether any record names the invoice (as its own or the one it pays): a debit of it
   // was made since the records were kept, so money the records do not give it is not its.
   bool knows(const InvoiceRef& invoice) const { return !known_.empty() && known_.contains(knownKey(invoice)); }
+  // Whether any record names an invoice at all (older data have none): knows() is false
+  // for every invoice when not, whatever is asked.
+  bool knowsAny() const { return !known_.empty(); }
   // Whether the person holds a credit (collected money on a cancelled invoice) by the
   // records read, or one the posting left since.
   bool holdsCredit(const std::string& person) const;

@@ -34,6 +34,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
+#include "platform/text/utf8.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/nyit.h"
@@ -97,10 +98,9 @@ Item readItem(bool otp) {
 // The account as the list shows it (TRANSFORM with "@R 99999999-99999999-99999999"): its
 // first 24 characters in three groups of eight, blanks for the missing ones. A text of
 // other than plain ASCII characters goes through TRANSFORM itself.
-std::string shownAccount(const std::string& t) {
+std::string shownAccount(std::string_view t) {
   static const platform::Picture picture = platform::parsePicture("@R 99999999-99999999-99999999");
-  if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c >= 0x80; }))
-    return platform::TRANSFORM(Value(t), picture);
+  if (!platform::utf8::isAscii(t)) return platform::TRANSFORM(Value(std::string(t)), picture);
   std::string out(26, ' ');
   for (std::size_t k = 0, at = 0; k < 24; ++k, ++at) {
     if (k == 8 || k == 16) out[at++] = '-';
@@ -113,9 +113,8 @@ std::string shownAccount(const std::string& t) {
 // person's record (selected on return, as a row read there leaves it).
 PostingRow personRow(std::string code, std::string name, const Item& i, std::string remark) {
   db::DBSELECTAREA("ATORZS");
-  std::string account;
-  fieldsof::appendText<"INKASZ">(account);
-  return {std::move(code), std::move(name), shownAccount(account),
+  const std::optional<std::string_view> plain = fieldsof::plainBytes<"INKASZ">();
+  return {std::move(code), std::move(name), plain ? shownAccount(*plain) : shownAccount(text<"INKASZ">()),
           i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
 }
 
@@ -282,7 +281,8 @@ InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addre
     const int ejel = static_cast<int>(num<"EJEL">());
     const double total = num<"ESZOSSZ">(), paid = num<"EFOSSZ">();
     return (ejel == invoices::status::Issued || (ejel == invoices::status::Paid && paid < total)) &&
-           (total == amount || total - paid == amount) && !records.knows({num<"ESZLASZ">(), text<"EPER">()});
+           (total == amount || total - paid == amount) &&
+           !(records.knowsAny() && records.knows({num<"ESZLASZ">(), text<"EPER">()}));
   };
   for (shell::seekKey(Value(person)); !db::DBEOF() && equals<"EKAZON">(person); db::DBSKIP())
     if (takes()) return {num<"ESZLASZ">(), text<"EPER">()};
@@ -673,18 +673,35 @@ PostingRows& PostingRows::operator=(PostingRows&& other) noexcept {
   spoolFailed_ = other.spoolFailed_;
   spooled_ = std::exchange(other.spooled_, 0);
   blockAt_ = std::move(other.blockAt_);
+  tail_ = std::move(other.tail_);
+  tailRows_ = std::exchange(other.tailRows_, 0);
   rows_ = std::move(other.rows_);
   read_ = std::move(other.read_);
-  spoolBytes_ = std::move(other.spoolBytes_);
   readBlock_ = std::exchange(other.readBlock_, SIZE_MAX);
   other.blockAt_.clear();
+  other.tail_.clear();
   other.rows_.clear();
   return *this;
 }
 
 void PostingRows::push_back(PostingRow row) {
-  rows_.push_back(std::move(row));
-  if (rows_.size() == kBlock && !spoolFailed_ && !spool()) spoolFailed_ = true;
+  if (spoolFailed_) {
+    rows_.push_back(std::move(row));
+    return;
+  }
+  // (The row goes straight into the bytes of its block: no copy of it is kept as a row.)
+  for (const std::string* t : {&row.code, &row.name, &row.account, &row.remark, &row.site, &row.group, &row.result})
+    putText(tail_, *t);
+  tail_.append(reinterpret_cast<const char*>(&row.amount), sizeof row.amount);
+  ++tailRows_;
+  if (readBlock_ == spooled_ / kBlock) readBlock_ = SIZE_MAX;  // the block read was this one, shorter
+  if (tailRows_ == kBlock && !spool()) {
+    // Kept in memory from here on, as rows.
+    spoolFailed_ = true;
+    readBlock(tail_, rows_);
+    tail_.clear();
+    tailRows_ = 0;
+  }
 }
 
 bool PostingRows::spool() {
@@ -694,51 +711,47 @@ bool PostingRows::spool() {
     if (fd_ < 0) return false;
     blockAt_.assign(1, 0);
   }
-  // (The block's bytes go to a buffer kept from block to block: a buffer of half a megabyte
-  // given back to the heap each time makes it gather its free chunks each time.)
-  std::string& bytes = spoolBytes_;
-  bytes.clear();
-  std::size_t size = 0;
-  for (const PostingRow& r : rows_)
-    size += 7 * sizeof(std::uint32_t) + sizeof r.amount + r.code.size() + r.name.size() + r.account.size() +
-            r.remark.size() + r.site.size() + r.group.size() + r.result.size();
-  bytes.reserve(size);
-  for (const PostingRow& r : rows_) {
-    for (const std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group, &r.result})
-      putText(bytes, *t);
-    bytes.append(reinterpret_cast<const char*>(&r.amount), sizeof r.amount);
-  }
-  if (platform::sys::io::pwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(blockAt_.back()),
+  if (platform::sys::io::pwriteAll(fd_, tail_.data(), tail_.size(), static_cast<off_t>(blockAt_.back()),
                                    "posting list") != 0)
     return false;
-  blockAt_.push_back(blockAt_.back() + bytes.size());
-  spooled_ += rows_.size();
-  rows_.clear();
+  blockAt_.push_back(blockAt_.back() + tail_.size());
+  spooled_ += tailRows_;
+  if (readBlock_ == (spooled_ - tailRows_) / kBlock) readBlock_ = SIZE_MAX;
+  tail_.clear();
+  tailRows_ = 0;
+  return true;
+}
+
+bool PostingRows::readBlock(std::string_view bytes, std::vector<PostingRow>& out) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    PostingRow& r = out.emplace_back();
+    for (std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group, &r.result})
+      if (!getText(p, end, *t)) return false;
+    if (end - p < static_cast<std::ptrdiff_t>(sizeof r.amount)) return false;
+    std::memcpy(&r.amount, p, sizeof r.amount);
+    p += sizeof r.amount;
+  }
   return true;
 }
 
 const PostingRow& PostingRows::operator[](std::size_t i) const {
-  if (i >= spooled_) return rows_[i - spooled_];
+  if (i >= spooled_ && spoolFailed_) return rows_[i - spooled_];
   const std::size_t block = i / kBlock;
   if (block != readBlock_) {
     read_.clear();
     readBlock_ = SIZE_MAX;
-    std::string bytes(blockAt_[block + 1] - blockAt_[block], '\0');
-    std::size_t got = 0;
-    // What this process wrote itself a moment ago: a read that fails ends the list here.
-    if (platform::sys::io::readAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(blockAt_[block]),
-                                     "posting list", got) != 0 || got != bytes.size())
-      platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-      PostingRow& r = read_.emplace_back();
-      for (std::string* t : {&r.code, &r.name, &r.account, &r.remark, &r.site, &r.group, &r.result})
-        if (!getText(p, end, *t)) platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
-      if (end - p < static_cast<std::ptrdiff_t>(sizeof r.amount))
+    if (i >= spooled_) {
+      // The rows not written yet: read from their bytes here.
+      readBlock(tail_, read_);
+    } else {
+      std::string bytes(blockAt_[block + 1] - blockAt_[block], '\0');
+      std::size_t got = 0;
+      // What this process wrote itself a moment ago: a read that fails ends the list here.
+      if (platform::sys::io::readAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(blockAt_[block]),
+                                       "posting list", got) != 0 || got != bytes.size() || !readBlock(bytes, read_))
         platform::db::fail(platform::db::dbgen::Read, "read failed", "posting list", 0);
-      std::memcpy(&r.amount, p, sizeof r.amount);
-      p += sizeof r.amount;
     }
     readBlock_ = block;
   }

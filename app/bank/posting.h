@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dorvanw::bank {
@@ -38,7 +39,7 @@ class PostingRows {
   PostingRows& operator=(const PostingRows&) = delete;
 
   void push_back(PostingRow row);
-  std::size_t size() const { return spooled_ + rows_.size(); }
+  std::size_t size() const { return spooled_ + tailRows_ + rows_.size(); }
   bool empty() const { return size() == 0; }
   // Row i; the reference holds until the next row is asked for.
   const PostingRow& operator[](std::size_t i) const;
@@ -66,16 +67,22 @@ class PostingRows {
   static constexpr std::size_t kBlock = 4096;
 
  private:
-  // The rows in memory go to the scratch file as one block; false when they cannot.
+  // The rows after the spooled ones go to the scratch file as one block; false when they cannot.
   bool spool();
+  // The rows of a block's bytes, appended to out; false where the bytes end inside a row.
+  static bool readBlock(std::string_view bytes, std::vector<PostingRow>& out);
   int fd_ = -1;               // the scratch file, -1 before the first block
-  bool spoolFailed_ = false;  // rows stay in memory from then on
+  bool spoolFailed_ = false;  // rows stay in memory from then on (rows_)
   std::size_t spooled_ = 0;   // the rows in the scratch file, whole blocks
   std::vector<std::uint64_t> blockAt_;  // each block's offset there, and the file's end
-  std::vector<PostingRow> rows_;        // the rows after them
+  // The rows after them: as the block's bytes they will be written as (kept from block to
+  // block, so that the heap does not gather half a megabyte's chunks each time), or, once a
+  // write failed, as rows.
+  std::string tail_;
+  std::size_t tailRows_ = 0;
+  std::vector<PostingRow> rows_;
   mutable std::vector<PostingRow> read_;  // the block read last
   mutable std::size_t readBlock_ = SIZE_MAX;
-  std::string spoolBytes_;  // the block being written
 };
 
 // The remark of an executed item kept in the return table for a later posting, before why.

@@ -6,6 +6,7 @@
 // each of many records (the bank return's posting, the payments it books).
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "platform/db/dbf.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
+#include "platform/text/utf8.h"
 #include "platform/time/dates.h"
 
 namespace dorvanw::fieldsof {
@@ -55,22 +57,26 @@ std::string text() {
   return a->fieldGet(s.at).textOr();
 }
 
-// Appends a field's text to out, as out += text<N>(): a character field of plain ASCII
-// bytes (code page 852 codes them as themselves) goes in as its bytes, without a string of
-// its own.
+// A character field's bytes where they are plain ASCII, and so its text as text<N>() reads
+// it (code page 852 codes those characters as themselves); nullopt for any other field.
+// The bytes hold until the record changes.
+template <cf::Name N>
+std::optional<std::string_view> plainBytes() {
+  const platform::db::WorkArea* a = cf::selected();
+  if (!a) return std::nullopt;
+  const cf::Slot& s = slot<N>(*a);
+  if (s.type != 'C') return std::nullopt;
+  const std::string_view b = a->fieldBytes(s.at);
+  if (!platform::utf8::isAscii(b)) return std::nullopt;
+  return b;
+}
+
+// Appends a field's text to out, as out += text<N>(), a field of plain ASCII bytes without
+// a string of its own.
 template <cf::Name N>
 void appendText(std::string& out) {
-  const platform::db::WorkArea* a = cf::selected();
-  if (!a) return;
-  const cf::Slot& s = slot<N>(*a);
-  if (s.type == 'C') {
-    const std::string_view b = a->fieldBytes(s.at);
-    if (std::none_of(b.begin(), b.end(), [](unsigned char c) { return c >= 0x80; })) {
-      out.append(b);
-      return;
-    }
-  }
-  out += text<N>();
+  if (const std::optional<std::string_view> b = plainBytes<N>()) out.append(*b);
+  else out += text<N>();
 }
 
 // Whether a field's text is t, as text<N>() == t: a text of plain ASCII characters is the
