@@ -109,13 +109,25 @@ std::string shownAccount(std::string_view t) {
   return out;
 }
 
+// The person's account as the list shows it (the person's table selected).
+std::string shownPersonAccount() {
+  db::DBSELECTAREA("ATORZS");
+  const std::optional<std::string_view> plain = fieldsof::plainBytes<"INKASZ">();
+  return plain ? shownAccount(*plain) : shownAccount(text<"INKASZ">());
+}
+
 // The person's row, the person's code and name as the caller has just read them from the
 // person's record (selected on return, as a row read there leaves it).
 PostingRow personRow(std::string code, std::string name, const Item& i, std::string remark) {
-  db::DBSELECTAREA("ATORZS");
-  const std::optional<std::string_view> plain = fieldsof::plainBytes<"INKASZ">();
-  return {std::move(code), std::move(name), plain ? shownAccount(*plain) : shownAccount(text<"INKASZ">()),
+  return {std::move(code), std::move(name), shownPersonAccount(),
           i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
+}
+
+// personRow's row put on the list straight from its fields.
+void pushPersonRow(PostingRows& rows, std::string_view code, std::string_view name, const Item& i,
+                   std::string_view remark) {
+  rows.push(code, name, shownPersonAccount(), i.amount, remark, i.site, i.group,
+            i.rejected ? std::string_view(i.code) : std::string_view("00"));
 }
 
 PostingRow personRow(bool found, const Item& i, std::string remark) {
@@ -386,7 +398,7 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   p.personAt = personAt;
   if (surplus != 0)
     remark += ", a különbözet (" + platform::ALLTRIM(platform::STR(surplus, 14)) + " Ft) a személy egyenlegén";
-  rows.push_back(personRow(person, name, i, remark));
+  pushPersonRow(rows, person, name, i, remark);
   if (p.amount != 0 || surplus == 0) payments::postPayment(p, nullptr, &unit);
   else db::DBRUNLOCK(db::RECNO());
   if (surplus != 0 && gotoInvoice(record->own)) {
@@ -637,7 +649,7 @@ std::string postingFailed(const journal::FailedWrite& failed, bool undone, int k
 }
 
 
-void putText(std::string& out, const std::string& s) {
+void putText(std::string& out, std::string_view s) {
   const auto n = static_cast<std::uint32_t>(s.size());
   out.append(reinterpret_cast<const char*>(&n), sizeof n).append(s);
 }
@@ -684,15 +696,17 @@ PostingRows& PostingRows::operator=(PostingRows&& other) noexcept {
   return *this;
 }
 
-void PostingRows::push_back(PostingRow row) {
+void PostingRows::push(std::string_view code, std::string_view name, std::string_view account, double amount,
+                       std::string_view remark, std::string_view site, std::string_view group,
+                       std::string_view result) {
   if (spoolFailed_) {
-    rows_.push_back(std::move(row));
+    rows_.push_back({std::string(code), std::string(name), std::string(account), amount, std::string(remark),
+                     std::string(site), std::string(group), std::string(result)});
     return;
   }
   // (The row goes straight into the bytes of its block: no copy of it is kept as a row.)
-  for (const std::string* t : {&row.code, &row.name, &row.account, &row.remark, &row.site, &row.group, &row.result})
-    putText(tail_, *t);
-  tail_.append(reinterpret_cast<const char*>(&row.amount), sizeof row.amount);
+  for (const std::string_view t : {code, name, account, remark, site, group, result}) putText(tail_, t);
+  tail_.append(reinterpret_cast<const char*>(&amount), sizeof amount);
   ++tailRows_;
   if (readBlock_ == spooled_ / kBlock) readBlock_ = SIZE_MAX;  // the block read was this one, shorter
   if (tailRows_ == kBlock && !spool()) {

@@ -38,7 +38,12 @@ class PostingRows {
   PostingRows(const PostingRows&) = delete;
   PostingRows& operator=(const PostingRows&) = delete;
 
-  void push_back(PostingRow row);
+  void push_back(const PostingRow& row) {
+    push(row.code, row.name, row.account, row.amount, row.remark, row.site, row.group, row.result);
+  }
+  // A row of these fields, as push_back of a row of them.
+  void push(std::string_view code, std::string_view name, std::string_view account, double amount,
+            std::string_view remark, std::string_view site, std::string_view group, std::string_view result);
   std::size_t size() const { return spooled_ + tailRows_ + rows_.size(); }
   bool empty() const { return size() == 0; }
   // Row i; the reference holds until the next row is asked for.
