@@ -98,15 +98,20 @@ Item readItem(bool otp) {
 // The account as the list shows it (TRANSFORM with "@R 99999999-99999999-99999999"): its
 // first 24 characters in three groups of eight, blanks for the missing ones. A text of
 // other than plain ASCII characters goes through TRANSFORM itself.
+// (A plain ASCII text's groups written into out, without a string of their own.)
+void shownAccountInto(char (&out)[26], std::string_view t) {
+  std::memset(out, ' ', sizeof out);
+  for (std::size_t group = 0; group < 3; ++group)
+    if (t.size() > group * 8) std::memcpy(out + group * 9, t.data() + group * 8, std::min<std::size_t>(8, t.size() - group * 8));
+  out[8] = out[17] = '-';
+}
+
 std::string shownAccount(std::string_view t) {
   static const platform::Picture picture = platform::parsePicture("@R 99999999-99999999-99999999");
   if (!platform::utf8::isAscii(t)) return platform::TRANSFORM(Value(std::string(t)), picture);
-  std::string out(26, ' ');
-  for (std::size_t k = 0, at = 0; k < 24; ++k, ++at) {
-    if (k == 8 || k == 16) out[at++] = '-';
-    if (k < t.size()) out[at] = t[k];
-  }
-  return out;
+  char out[26];
+  shownAccountInto(out, t);
+  return std::string(out, sizeof out);
 }
 
 // The person's account as the list shows it (the person's table selected).
@@ -126,8 +131,15 @@ PostingRow personRow(std::string code, std::string name, const Item& i, std::str
 // personRow's row put on the list straight from its fields.
 void pushPersonRow(PostingRows& rows, std::string_view code, std::string_view name, const Item& i,
                    std::string_view remark) {
-  rows.push(code, name, shownPersonAccount(), i.amount, remark, i.site, i.group,
-            i.rejected ? std::string_view(i.code) : std::string_view("00"));
+  const std::string_view result = i.rejected ? std::string_view(i.code) : std::string_view("00");
+  db::DBSELECTAREA("ATORZS");
+  if (const std::optional<std::string_view> plain = fieldsof::plainBytes<"INKASZ">()) {
+    char account[26];
+    shownAccountInto(account, *plain);
+    rows.push(code, name, std::string_view(account, sizeof account), i.amount, remark, i.site, i.group, result);
+  } else {
+    rows.push(code, name, shownAccount(text<"INKASZ">()), i.amount, remark, i.site, i.group, result);
+  }
 }
 
 PostingRow personRow(bool found, const Item& i, std::string remark) {
