@@ -643,6 +643,7 @@ class NtxImpl final : public NtxFile {
   }
 
   bool seekAt(std::string_view key, bool last, std::uint32_t& bestRec);
+  [[gnu::noinline]] bool seekInLeaf(const std::uint8_t* key, std::size_t len, bool last, std::uint32_t& bestRec);
 
   bool existsKey(const std::uint8_t* key) {
     auto e = seekImpl(std::string_view(reinterpret_cast<const char*>(key), static_cast<std::size_t>(shape_.keySize)), false);
@@ -1005,6 +1006,7 @@ class NtxImpl final : public NtxFile {
   // sought in their order (a return's payers, a person's invoices) land in it again.
   std::uint64_t seekShape_ = 0;
   std::uint32_t seekLeaf_ = 0;
+  bool seekNear_ = false;  // the last seek was answered in that leaf, or ended in it again
 
   std::string keyBuf_;
   std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one

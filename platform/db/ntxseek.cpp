@@ -16,46 +16,65 @@ bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std:
   });
 }
 
+// While no page has joined or left the tree, the last seek's leaf is still a leaf of it,
+// and a key whose answer lies between two of its entries (they follow one another in the
+// tree too) is answered there, as the descent would answer it, without one. Its last entry
+// and its first, asked first, tell a key beyond the leaf at once.
+bool NtxImpl::seekInLeaf(const std::uint8_t* k, std::size_t len, bool last, std::uint32_t& bestRec) {
+  if (seekShape_ != shapeGen_ || seekLeaf_ == 0 || seekLeaf_ >= numPages_) return false;
+  const std::uint8_t* d = getPage(seekLeaf_, false);
+  const int n = cnt(d);
+  if (!isLeaf(d) || n < 2 || keyBytesCmp(item(d, n - 1) + 8, k, len) <= (last ? 0 : -1) ||
+      keyBytesCmp(item(d, 0) + 8, k, len) >= (last ? 1 : 0))
+    return false;
+  const int j = prefixBound(d, k, len, last);
+  if (j < 1 || j > n - 1) return false;
+  const std::uint8_t* it = item(d, last ? j - 1 : j);
+  copyKey(bestKey_.data(), it + 8, bestKey_.size());
+  bestRec = rd32(it + 4);
+  return true;
+}
+
 // seekImpl's answer left in bestKey_ and bestRec; false when none.
 bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
   std::size_t len = std::min(key.size(), static_cast<std::size_t>(shape_.keySize));
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
-  // While no page has joined or left the tree, the last seek's leaf is still a leaf of it,
-  // and a key whose answer lies between two of its entries (they follow one another in the
-  // tree too) is answered there, as the descent would answer it, without one.
-  if (seekShape_ == shapeGen_ && seekLeaf_ != 0 && seekLeaf_ < numPages_) {
-    const std::uint8_t* d = getPage(seekLeaf_, false);
-    const int n = cnt(d);
-    if (isLeaf(d) && n >= 2) {
-      const int j = prefixBound(d, k, len, last);
-      if (j >= 1 && j <= n - 1) {
-        const std::uint8_t* it = item(d, last ? j - 1 : j);
-        copyKey(bestKey_.data(), it + 8, bestKey_.size());
-        bestRec = rd32(it + 4);
-        return true;
-      }
-    }
-  }
+  // The last seek's leaf is tried only while seeks come near one another (the last one was
+  // answered there, or its descent ended in it again): random seeks pay nothing for it.
+  if (seekNear_ && seekInLeaf(k, len, last, bestRec)) return true;
+  // The deepest candidate met on the way down is the answer: an upper page's is kept as its
+  // place and its key copied only when the leaf has none (mostly it has).
   bool have = false;
-  std::uint32_t p = root_;
+  const std::uint8_t* leafItem = nullptr;
+  std::uint32_t p = root_, upperPage = 0;
+  int upperAt = 0, upperDepth = 0;
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, false);
     int n = cnt(d);
     if (n == 0) break;
     int j = prefixBound(d, k, len, last);
     int cand = last ? j - 1 : j;
+    const bool leaf = isLeaf(d);
     if (cand >= 0 && cand < n) {
-      const std::uint8_t* it = item(d, cand);
-      copyKey(bestKey_.data(), it + 8, bestKey_.size());
-      bestRec = rd32(it + 4);
+      if (leaf) {
+        leafItem = item(d, cand);
+      } else {
+        upperPage = p;
+        upperAt = cand;
+        upperDepth = depth;
+      }
       have = true;
     }
-    if (isLeaf(d)) {
-      seekShape_ = shapeGen_;
-      seekLeaf_ = p;
-      break;
-    }
+    if (leaf) break;
     p = childPage(d, j);
+  }
+  seekNear_ = seekLeaf_ == p && seekShape_ == shapeGen_;
+  seekShape_ = shapeGen_;
+  seekLeaf_ = p;
+  if (have) {
+    const std::uint8_t* it = leafItem ? leafItem : item(enter(upperPage, upperDepth, false), upperAt);
+    copyKey(bestKey_.data(), it + 8, bestKey_.size());
+    bestRec = rd32(it + 4);
   }
   return have;
 }
