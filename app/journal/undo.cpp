@@ -75,8 +75,10 @@ class UndoAreas {
   // disk, so that a power cut anywhere in the undo leaves its indexes to the index check of
   // the next open alone or start, whatever of the records and index pages reached the disk.
   void markInFlightOnDisk() {
+    std::vector<db::WorkArea*> areas;
     for (int n : selected_)
-      if (auto* area = db::Workspace::current().area(n); area && area->used()) area->markInFlightOnDisk();
+      if (auto* area = db::Workspace::current().area(n); area && area->used()) areas.push_back(area);
+    db::WorkArea::markInFlightTogether(areas, true);
   }
   bool select(const std::string& table) {
     for (int n : db::Workspace::current().usedAreas()) {

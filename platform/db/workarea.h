@@ -362,6 +362,10 @@ class WorkArea {
   // indexes are then left to the index check, whatever reached the disk. Nothing for a
   // table without orders. A mark that cannot be set or synced throws as a failed write.
   void markInFlightOnDisk();
+  // The marks of several areas set at once before a stretch of their changes (a batch of a
+  // long task holding its tables, an undo): each as its first change would set it (onDisk:
+  // as markInFlightOnDisk), their waits for the disk made side by side. The same failures.
+  static void markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk);
   // Once those changes are synced (a commit): the mark as the commit left it, cleared,
   // reaches the disk too. A failed sync throws as a failed write; the mark then stays set.
   void settleInFlightOnDisk();

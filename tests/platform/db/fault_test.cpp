@@ -1138,6 +1138,75 @@ TEST_F(Faults, AFilesMakingIsDueAndAFailedSyncFailsForGood) {
   }
 }
 
+// The marks of tables a batch holds are set together: each mark's sync asked as its own, in
+// the tables' order, then the folder of the new mark files synced once for them all, and
+// the tables' first changes wait for no mark. A mark whose sync fails fails the call naming
+// its file; a table whose mark was not made safe then waits for it at its own first change.
+TEST_F(Faults, MarksOfSeveralTablesWaitForTheDiskTogether) {
+  makeTable(dir);
+  static std::vector<std::string> syncs;
+  static std::string under;
+  const auto openAll = [&](const dbtest::TempDir& here) {
+    std::vector<WorkArea*> areas;
+    for (const char* t : {"a", "b", "c"}) {
+      for (const char* f : {".dbf", "code.ntx"})
+        std::filesystem::copy_file(dir / (std::string(f) == ".dbf" ? "pay.dbf" : "paycode.ntx"), here / (t + std::string(f)));
+      EXPECT_TRUE(DBUSEAREA(true, std::nullopt, here / t, t, true));
+      EXPECT_TRUE(ORDLISTADD(here / (t + std::string("code")), {}, fieldBlock("CODE")));
+      areas.push_back(&Workspace::current().currentArea());
+    }
+    under = here.path();
+    syncs.clear();
+    platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+      if (op == WriteOp::Sync && path.rfind(under, 0) == 0) syncs.push_back(path.substr(path.find_last_of('/') + 1));
+      return platform::sys::InjectedFault{};
+    };
+    return areas;
+  };
+  const auto change = [](const char* t) {
+    DBSELECTAREA(t);
+    DBGOTO(5);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(2, Value(std::string("X") + t));
+    DBUNLOCK();
+  };
+  {
+    dbtest::TempDir here;
+    const std::vector<WorkArea*> areas = openAll(here);
+    WorkArea::markInFlightTogether(areas, false);
+    EXPECT_EQ(syncs, (std::vector<std::string>{"a.ntm", "b.ntm", "c.ntm", ""}));
+    syncs.clear();
+    for (const char* t : {"a", "b", "c"}) change(t);
+    EXPECT_EQ(std::count_if(syncs.begin(), syncs.end(), [](const std::string& f) { return f.ends_with(".ntm"); }), 0)
+        << "a mark set together waits no more";
+    platform::sys::writeFaultHook = nullptr;
+    DBCLOSEALL();
+  }
+  {
+    dbtest::TempDir here;
+    const std::vector<WorkArea*> areas = openAll(here);
+    {
+      WriteFault fault({2, EIO, false, WriteOp::Sync, ".ntm"});
+      try {
+        WorkArea::markInFlightTogether(areas, false);
+        ADD_FAILURE() << "a failed sync of a mark went untold";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.error().fileName, here / "b.ntm");
+      }
+    }
+    under = here.path();
+    syncs.clear();
+    platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+      if (op == WriteOp::Sync && path.rfind(under, 0) == 0) syncs.push_back(path.substr(path.find_last_of('/') + 1));
+      return platform::sys::InjectedFault{};
+    };
+    change("c");
+    EXPECT_EQ(std::count(syncs.begin(), syncs.end(), "c.ntm"), 1) << "the mark not made safe waits at its change";
+    platform::sys::writeFaultHook = nullptr;
+    DBCLOSEALL();
+  }
+}
+
 // A mark byte that cannot be read is never taken for a clear one: the mark a writer left
 // when it died before its changes were out outlives reads of the mark file that fail, for
 // the index check to find once they read again.
