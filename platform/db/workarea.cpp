@@ -449,6 +449,7 @@ void WorkArea::closeNow() {
   const bool sync = written_ && !noSync_;
   if (sync) {
     writeBackStarted();
+    syncDueTogether();
     dbf_->sync();
   }
   for (auto& o : orders_) o->file->flush(sync);
@@ -2667,7 +2668,10 @@ void WorkArea::commit(bool sync) {
   MarkGuard guard{*this};
   flush();
   spillAppends();
-  if (sync) writeBackStarted();
+  if (sync) {
+    writeBackStarted();
+    syncDueTogether();
+  }
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
@@ -2697,6 +2701,12 @@ void commitTogether(const std::vector<WorkArea*>& areas) {
   for (WorkArea* a : areas) a->dueSyncs(due);
   sys::io::syncTogether(due);
   for (WorkArea* a : areas) a->commit(true);
+}
+
+void WorkArea::syncDueTogether() {
+  std::vector<sys::io::DueSync> due;
+  dueSyncs(due);
+  sys::io::syncTogether(due);
 }
 
 void WorkArea::writeBackStarted() {

@@ -542,6 +542,9 @@ class WorkArea {
   // The orders' pending pages go to their files, and the write-back of the table, memo and
   // orders written since their last sync starts (a sync follows).
   void writeBackStarted();
+  // The syncs the table, memo and orders have due made side by side (sys::io::syncTogether),
+  // after writeBackStarted; each file's own sync then tells its answer, in the usual order.
+  void syncDueTogether();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
   KeptRecords held_;  // records changed under the file lock, and what they held at the lock

@@ -26,6 +26,7 @@
 #include "platform/db/readcount.h"
 #include "platform/db/workspace.h"
 #include "platform/db/writehook.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/strings.h"
 
 using namespace platform;
@@ -1135,6 +1136,47 @@ TEST_F(Faults, AFilesMakingIsDueAndAFailedSyncFailsForGood) {
       EXPECT_THROW(DBCLOSEALL(), RuntimeError);
       EXPECT_EQ(WriteLog::synced().count(file), 0u);
     }
+  }
+}
+
+// A commit or a close of one table waits for its files' syncs side by side (the records'
+// and each index's), each still told by its own file: the same files synced, a fault on any
+// of them failing the commit with its name.
+TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
+  makeTable(dir);
+  struct Case {
+    const char* name;
+    const char* failing;  // a sync that fails, or none
+    void (*end)();
+  };
+  const Case cases[] = {{"commit", nullptr, [] { DBCOMMIT(); }},
+                        {"close", nullptr, [] { DBCLOSEAREA(); }},
+                        {"commit, an index's sync failing", "payid.ntx", [] { DBCOMMIT(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, false));
+    DBGOTO(9);
+    FIELDPUT(1, Value(909));
+    FIELDPUT(2, Value("X9"));
+    const std::uint64_t before = sys::io::syncsMadeTogether();
+    if (c.failing) {
+      WriteFault fault({1, EIO, false, WriteOp::Sync, c.failing});
+      try {
+        c.end();
+        ADD_FAILURE() << "the failed sync went untold";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.error().fileName, here / c.failing);
+      }
+    } else {
+      WriteLog rec;
+      c.end();
+      EXPECT_EQ(WriteLog::synced(), (std::multiset<std::string>{"pay.dbf", "paycode.ntx", "payid.ntx"}));
+    }
+    EXPECT_EQ(sys::io::syncsMadeTogether() - before, 3u) << "the three waits made together";
+    if (c.failing) EXPECT_THROW(DBCLOSEALL(), RuntimeError);
+    DBCLOSEALL();
   }
 }
 
