@@ -362,12 +362,7 @@ void JournalUnit::makeHeads(TableNames& t) {
 }
 
 [[gnu::always_inline]] inline char* JournalUnit::hashOnLine(char* p, std::string_view bytes, const Stretches* stretches) {
-  if (!gather_) return stretches ? hashTo(p, bytes, *stretches) : hashTo(p, bytes);
-  // Zeros until the digits are filled in: nothing but a write of the lines reads them.
-  std::memset(p, '0', 16);
-  const auto at = static_cast<std::size_t>(p - pending_.data());
-  if (stretches ? dueHashes_.add(at, bytes, *stretches) : dueHashes_.add(at, bytes)) dueHashes_.fillIn(pending_.data());
-  return p + 16;
+  return stretches ? recordHashTo(p, bytes, *stretches) : recordHashTo(p, bytes);
 }
 
 void JournalUnit::endLine() {
@@ -401,7 +396,6 @@ void JournalUnit::writeLines() {
   if (addingDue_.has) putAddingOut();
   if (appends_.count > 0) putAppendsOut();
   ahead_ = false;
-  fillInHashes();
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, &landed_);
@@ -419,7 +413,6 @@ void JournalUnit::writeAhead() {
   // the same order as from one write at the flush, while the lines are still in the
   // processor's cache, and their room is used again.
   if (pending_.empty()) return;
-  fillInHashes();
   try {
     writeText(fd_, pending_.view(), path_, nullptr);
   } catch (const platform::RuntimeError&) {
@@ -514,7 +507,6 @@ void JournalUnit::abandon() {
     }
   }
   pending_.clear();
-  dueHashes_.clear();
   ahead_ = false;
   lostWhy_ = nullptr;
   waiting_ = {};
@@ -662,7 +654,7 @@ void JournalUnit::after(bool deleting) {
     // that differs taken whole.
     thread_local std::vector<std::size_t> changed;
     changed.clear();
-    std::size_t room = 3 + 1 + 16;
+    std::size_t room = 3 + 1 + kRecordHashLen;
     for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
       std::uint64_t a = 0, b = 0;
       while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
@@ -701,7 +693,7 @@ void JournalUnit::after(bool deleting) {
   // them (the running sums apart), which answers the first, unless it keeps images.
   const bool hashed = gather_ && !images_;
   const std::string_view image = now;
-  char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? 16 : 2 * image.size()));
+  char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? kRecordHashLen : 2 * image.size()));
   if (!p) return;
   *p++ = '\t';
   *p++ = deleting || area->deleted() ? '1' : '0';
@@ -752,7 +744,7 @@ void JournalUnit::appended(bool withImage) {
       // the bytes themselves.
       const bool hashed = withImage && gather_ && !images_;
       const RecordLine kind = hashed ? kAppendHash : kAppend;
-      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
+      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + std::max(2 * image.size(), kRecordHashLen) : 0)) {
         if (withImage) {
           *p++ = '\t';
           p = hashed ? hashOnLine(p, image, nullptr) : escapeTo(p, image);
