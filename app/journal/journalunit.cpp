@@ -900,11 +900,18 @@ void JournalUnit::sum(const std::string& field, double delta) {
 const JournalUnit::SumField& JournalUnit::sumField(const std::string& field, const db::WorkArea& area) {
   // A task changes the same few running sums again and again (a person's totals): each
   // one's name on the line, and where it stands in the table as opened, are found once.
+  // They come in the same order again and again (an invoice's paid amount, then the
+  // person's two totals): the look begins after the one found last.
   SumField* f = nullptr;
-  for (auto& known : sumNames_)
-    if (known.given == field) f = &known;
+  const std::size_t n = sumNames_.size();
+  for (std::size_t k = 1; k <= n && !f; ++k)
+    if (SumField& known = sumNames_[(lastSum_ + k) % n]; known.given == field) {
+      f = &known;
+      lastSum_ = (lastSum_ + k) % n;
+    }
   if (!f) {
     if (sumNames_.size() >= 8) sumNames_.clear();
+    lastSum_ = sumNames_.size();
     f = &sumNames_.emplace_back();
     f->given = field;
     escapeInto(f->name, platform::UPPER(field));

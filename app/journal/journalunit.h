@@ -359,6 +359,7 @@ class JournalUnit {
   };
   const SumField& sumField(const std::string& field, const platform::db::WorkArea& area);
   std::vector<SumField> sumNames_;
+  std::size_t lastSum_ = 0;  // where the field found last stands in sumNames_
   // The files the unit changed reach the disk (done()).
   void syncChanged();
   // The folder of a name the unit makes, synced before its end.
