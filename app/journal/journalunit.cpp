@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -658,7 +659,11 @@ void JournalUnit::after(bool deleting) {
     for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
       std::uint64_t a = 0, b = 0;
       while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
-      while (i < n && was[i] == now[i]) ++i;
+      // The first byte that differs in the word that does, by its lowest set bit (the words
+      // are read as the bytes lie, the first the lowest).
+      if (i + 8 <= n && std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
+      else
+        while (i < n && was[i] == now[i]) ++i;
       if (i >= n) break;
       while (t.fields[k].first + t.fields[k].second <= i) ++k;
       changed.push_back(k);
