@@ -335,7 +335,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     takeBack(ltmb, listing.ltmb);
     takeBack(egyebtmb, listing.other);
     takeBack(earlierDays, listing.earlierDays);
-    if (!batchHeld_ || ++batchVisited_ >= batchSize() || batchTooBig()) closeBatch();
+    if (!batchHeld_ || ++batchVisited_ >= batchSize()) closeBatch();
   }
   closeBatch();
   for (std::size_t i = 0; i < earlier.size(); ++i)
@@ -372,13 +372,6 @@ namespace {
 // and the person's own lock (holdPerson) must stay.
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
                                     "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "TERHTET", "ATORZS"};
-
-// Records one table keeps back for a batch before the batch closes early: below what an
-// area under a kept file lock keeps back before it writes on its own (32 MiB), which must
-// not happen before the journal lines are synced, by far more than one person adds (a few
-// kilobytes). Each table has that room of its own: the day lines fill theirs first, at
-// about 2 KB a person (a month of lines).
-constexpr std::size_t kBatchBytes = 24 * 1024 * 1024;
 
 db::WorkArea* areaOf(const char* alias) {
   const int n = db::SELECT(alias);
@@ -423,24 +416,6 @@ void ChargeRun::openBatch() {
   // estimate held stay so) and the person is charged on their own, locking record by
   // record as before.
   batchHeld_ = holdTables(kWritten);
-}
-
-bool ChargeRun::batchTooBig() {
-  // Asked after every person: the areas are found once.
-  if (keeping_.empty()) {
-    for (const char* alias : kWritten)
-      if (const db::WorkArea* a = areaOf(alias)) keeping_.push_back(a);
-    if (const db::WorkArea* a = areaOf("OTP_TET")) keeping_.push_back(a);
-  }
-  std::size_t kept = 0;
-  bool indexesFull = false;
-  for (const db::WorkArea* a : keeping_) {
-    kept = std::max(kept, a->keptBytes());
-    indexesFull = indexesFull || a->indexesNearFull();
-  }
-  // An index near what it keeps back would write its pages on its own in the middle of the
-  // batch, after a sync of the journal of its own: the batch closes instead.
-  return kept > kBatchBytes || indexesFull;
 }
 
 void ChargeRun::closeBatch() {

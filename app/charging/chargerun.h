@@ -492,19 +492,19 @@ struct ChargeRun {
   bool linesHeld_ = false;
   // Persons are charged in batches: while no other workstation holds any of the tables a
   // person's charging writes, the run holds them all for up to kBatch persons, and those
-  // persons' writes form one journal unit, written to the files when the batch closes
-  // (see openBatch). Otherwise each person is a unit of its own. Each batch waits once for
-  // the disk (its journal lines are synced before its writes), and its close writes every
-  // index page its persons changed: a page that several batches change is written once by
-  // each, so fewer, larger batches write less: a batch ends only when it has taken kBatch
-  // persons or its kept records or gathered index pages come near what the tables keep
-  // back (tens of megabytes). The persons come in the list's order (payment mode, group),
-  // so a batch's persons lie all over the tables and its sync writes nearly every page of
-  // the day lines, their indexes and the persons' table again (the page cache holds them in
-  // large pieces, each written whole once changed): the batches' count, not the persons',
-  // makes most of the run's disk traffic. A thousand persons hold the tables for about a
-  // tenth of a second.
-  static constexpr int kBatch = 16384;
+  // persons' writes form one journal unit (see openBatch). Otherwise each person is a unit
+  // of its own. A table whose records or index pages kept back for the batch reach what it
+  // may keep (tens of megabytes) writes them to its files in the middle of the batch, after
+  // the batch's journal lines are synced, without waiting for the disk; only the batch's
+  // close syncs the tables, once. The persons come in the list's order (payment mode,
+  // group), so a batch's persons lie all over the day lines, their indexes and the persons'
+  // table, and each batch's sync writes most of their pages again: the batches' count, not
+  // the persons', makes most of the run's disk traffic, which grows with the kitchen only
+  // while the run is one batch. What bounds a batch is how long the other workstations
+  // wait for the tables: about 50 microseconds a person here, so a kitchen of a hundred
+  // thousand persons is charged in one batch that holds them for some seconds, which a
+  // clerk saving an order meanwhile sees as the wait box naming the run, once a month.
+  static constexpr int kBatch = 131072;
  public:
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).
@@ -525,9 +525,6 @@ struct ChargeRun {
   void closeBatch();
   // Lets the tables go without writing the unit's end (a run broken off by an error).
   void dropBatchHold();
-  bool batchTooBig();
-  // The areas of the tables a batch keeps records back in.
-  std::vector<const platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
   // The estimate found none of the person's corrections while the batch held the tables:

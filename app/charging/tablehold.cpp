@@ -31,8 +31,15 @@ bool holdTables(TableAliases aliases) {
     taken.push_back(a);
   }
   if (all) {
+    std::vector<db::WorkArea*> held;
     for (const char* alias : aliases)
-      if (db::WorkArea* a = areaOf(alias)) a->keepFileLock(true);
+      if (db::WorkArea* a = areaOf(alias)) {
+        a->keepFileLock(true);
+        held.push_back(a);
+      }
+    // The tables' marks of changes in flight before the batch's first change: their waits
+    // for the disk made together here, where each table's first change would wait alone.
+    db::WorkArea::markInFlightTogether(held, false);
   } else {
     for (db::WorkArea* a : taken) a->unlock();
   }

@@ -295,8 +295,12 @@ std::uint64_t& ownBytes() {
   db::fail(db::dbgen::Read, std::string("read failed: ") + std::strerror(err), journalFile(), db::osCodeOf(err));
 }
 
-// Lines written after which their write-back starts without waiting.
-constexpr std::size_t kWriteBackStep = 256 * 1024;
+// Lines written after which their write-back starts without waiting: a few megabytes, so
+// that the disk has them on their way long before the sync that waits for them (a charging
+// run's batch writes tens of megabytes of lines), at a system call for each step. A step of
+// 256 KiB made a hundred thousand persons' run some 1,900 calls and no shorter wait: the
+// kernel takes the pages in larger runs all the same.
+constexpr std::size_t kWriteBackStep = 4 * 1024 * 1024;
 
 // Writes text at the journal's end. The file is opened for appending, so one write lands
 // whole at the end whatever other processes append meanwhile. A write that fails (a full

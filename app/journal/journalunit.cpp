@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -362,12 +363,7 @@ void JournalUnit::makeHeads(TableNames& t) {
 }
 
 [[gnu::always_inline]] inline char* JournalUnit::hashOnLine(char* p, std::string_view bytes, const Stretches* stretches) {
-  if (!gather_) return stretches ? hashTo(p, bytes, *stretches) : hashTo(p, bytes);
-  // Zeros until the digits are filled in: nothing but a write of the lines reads them.
-  std::memset(p, '0', 16);
-  const auto at = static_cast<std::size_t>(p - pending_.data());
-  if (stretches ? dueHashes_.add(at, bytes, *stretches) : dueHashes_.add(at, bytes)) dueHashes_.fillIn(pending_.data());
-  return p + 16;
+  return stretches ? recordHashTo(p, bytes, *stretches) : recordHashTo(p, bytes);
 }
 
 void JournalUnit::endLine() {
@@ -401,7 +397,6 @@ void JournalUnit::writeLines() {
   if (addingDue_.has) putAddingOut();
   if (appends_.count > 0) putAppendsOut();
   ahead_ = false;
-  fillInHashes();
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, &landed_);
@@ -419,7 +414,6 @@ void JournalUnit::writeAhead() {
   // the same order as from one write at the flush, while the lines are still in the
   // processor's cache, and their room is used again.
   if (pending_.empty()) return;
-  fillInHashes();
   try {
     writeText(fd_, pending_.view(), path_, nullptr);
   } catch (const platform::RuntimeError&) {
@@ -514,7 +508,6 @@ void JournalUnit::abandon() {
     }
   }
   pending_.clear();
-  dueHashes_.clear();
   ahead_ = false;
   lostWhy_ = nullptr;
   waiting_ = {};
@@ -662,11 +655,15 @@ void JournalUnit::after(bool deleting) {
     // that differs taken whole.
     thread_local std::vector<std::size_t> changed;
     changed.clear();
-    std::size_t room = 3 + 1 + 16;
+    std::size_t room = 3 + 1 + kRecordHashLen;
     for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
       std::uint64_t a = 0, b = 0;
       while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
-      while (i < n && was[i] == now[i]) ++i;
+      // The first byte that differs in the word that does, by its lowest set bit (the words
+      // are read as the bytes lie, the first the lowest).
+      if (i + 8 <= n && std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
+      else
+        while (i < n && was[i] == now[i]) ++i;
       if (i >= n) break;
       while (t.fields[k].first + t.fields[k].second <= i) ++k;
       changed.push_back(k);
@@ -701,7 +698,7 @@ void JournalUnit::after(bool deleting) {
   // them (the running sums apart), which answers the first, unless it keeps images.
   const bool hashed = gather_ && !images_;
   const std::string_view image = now;
-  char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? 16 : 2 * image.size()));
+  char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? kRecordHashLen : 2 * image.size()));
   if (!p) return;
   *p++ = '\t';
   *p++ = deleting || area->deleted() ? '1' : '0';
@@ -752,7 +749,7 @@ void JournalUnit::appended(bool withImage) {
       // the bytes themselves.
       const bool hashed = withImage && gather_ && !images_;
       const RecordLine kind = hashed ? kAppendHash : kAppend;
-      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + 2 * image.size() : 0)) {
+      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + std::max(2 * image.size(), kRecordHashLen) : 0)) {
         if (withImage) {
           *p++ = '\t';
           p = hashed ? hashOnLine(p, image, nullptr) : escapeTo(p, image);
@@ -908,11 +905,18 @@ void JournalUnit::sum(const std::string& field, double delta) {
 const JournalUnit::SumField& JournalUnit::sumField(const std::string& field, const db::WorkArea& area) {
   // A task changes the same few running sums again and again (a person's totals): each
   // one's name on the line, and where it stands in the table as opened, are found once.
+  // They come in the same order again and again (an invoice's paid amount, then the
+  // person's two totals): the look begins after the one found last.
   SumField* f = nullptr;
-  for (auto& known : sumNames_)
-    if (known.given == field) f = &known;
+  const std::size_t n = sumNames_.size();
+  for (std::size_t k = 1; k <= n && !f; ++k)
+    if (SumField& known = sumNames_[(lastSum_ + k) % n]; known.given == field) {
+      f = &known;
+      lastSum_ = (lastSum_ + k) % n;
+    }
   if (!f) {
     if (sumNames_.size() >= 8) sumNames_.clear();
+    lastSum_ = sumNames_.size();
     f = &sumNames_.emplace_back();
     f->given = field;
     escapeInto(f->name, platform::UPPER(field));

@@ -311,9 +311,8 @@ class JournalUnit {
   [[gnu::noinline]] void putDueOut(RecordLine kind, const TableNames& t, long recno);
   [[gnu::noinline]] void makeHeads(TableNames& t);
   void endRecordLine(char* end);
-  // The hash of a record's bytes (its stretches, or all of them) on a line at p, as hashTo
-  // writes it; returns its end. A gathering unit's digits are worked out with the next
-  // records' (dueHashes_), before the lines go to the file.
+  // The hash of a record's bytes (its stretches, or all of them) on a line at p, as
+  // recordHashTo writes it; returns its end.
   char* hashOnLine(char* p, std::string_view bytes, const Stretches* stretches);
   void endLine();
   // A unit of its own's line goes to the file at once, and to the disk.
@@ -360,6 +359,7 @@ class JournalUnit {
   };
   const SumField& sumField(const std::string& field, const platform::db::WorkArea& area);
   std::vector<SumField> sumNames_;
+  std::size_t lastSum_ = 0;  // where the field found last stands in sumNames_
   // The files the unit changed reach the disk (done()).
   void syncChanged();
   // The folder of a name the unit makes, synced before its end.
@@ -429,12 +429,6 @@ class JournalUnit {
   // is let go. Should that write fail, the record changes they cover that are kept back in
   // this process are dropped (abandon), never written.
   LineBuffer pending_;
-  // The hashes on pending_'s lines whose digits are not written yet: every write of the
-  // lines fills them in first.
-  DueHashes dueHashes_;
-  void fillInHashes() {
-    if (!dueHashes_.empty()) dueHashes_.fillIn(pending_.data());
-  }
   bool lost_ = false;  // a write of the gathered lines failed: the unit writes nothing more
   std::exception_ptr lostWhy_;  // that failure, where a write ahead met it
   // Lines gathered since the last write of them went ahead to the file (writeAhead): they

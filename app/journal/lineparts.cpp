@@ -85,35 +85,6 @@ inline std::uint64_t fnv(std::uint64_t h, const unsigned char* p, std::size_t fr
   return h;
 }
 
-// FNV-1a of the first n bytes at p[0] to p[3], going on from h[0] to h[3]: the four chains
-// of steps interleaved, so that each one's multiplication runs while the others wait.
-inline void fnvFour(std::uint64_t (&h)[4], const unsigned char* const (&p)[4], std::size_t n) {
-  constexpr std::uint64_t prime = 1099511628211ULL;
-  std::size_t i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-#define DORVAN_FNV_FOUR(at)                                                                                        \
-  "xorb " at "(%[q0]), %b[h0]\n\timulq %[k], %[h0]\n\t"                                                          \
-  "xorb " at "(%[q1]), %b[h1]\n\timulq %[k], %[h1]\n\t"                                                          \
-  "xorb " at "(%[q2]), %b[h2]\n\timulq %[k], %[h2]\n\t"                                                          \
-  "xorb " at "(%[q3]), %b[h3]\n\timulq %[k], %[h3]\n\t"
-  std::uint64_t h0 = h[0], h1 = h[1], h2 = h[2], h3 = h[3];
-  const unsigned char *q0 = p[0], *q1 = p[1], *q2 = p[2], *q3 = p[3];
-  for (; i + 8 <= n; i += 8, q0 += 8, q1 += 8, q2 += 8, q3 += 8)
-    asm(DORVAN_FNV_FOUR("") DORVAN_FNV_FOUR("1") DORVAN_FNV_FOUR("2") DORVAN_FNV_FOUR("3") DORVAN_FNV_FOUR("4")
-            DORVAN_FNV_FOUR("5") DORVAN_FNV_FOUR("6") DORVAN_FNV_FOUR("7")
-        : [h0] "+r"(h0), [h1] "+r"(h1), [h2] "+r"(h2), [h3] "+r"(h3)
-        : [q0] "r"(q0), [q1] "r"(q1), [q2] "r"(q2), [q3] "r"(q3), [k] "r"(prime)
-        : "cc", "memory");
-#undef DORVAN_FNV_FOUR
-  h[0] = h0;
-  h[1] = h1;
-  h[2] = h2;
-  h[3] = h3;
-#endif
-  for (; i < n; ++i)
-    for (int c = 0; c < 4; ++c) h[c] = (h[c] ^ p[c][i]) * prime;
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #undef DORVAN_FNV_BYTE
 #undef DORVAN_FNV_LOW
@@ -162,32 +133,90 @@ char* hashTo(char* out, std::string_view bytes) {
   return hexTo(out, fnv(kFnvStart, reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size()));
 }
 
-void DueHashes::grow(std::size_t n) {
-  const std::size_t size = std::max(2 * size_, used_ + n + 256);
-  std::unique_ptr<char[]> bigger(new char[size]);
-  if (used_ > 0) std::memcpy(bigger.get(), bytes_.get(), used_);
-  bytes_ = std::move(bigger);
-  size_ = size;
+namespace {
+
+constexpr std::uint64_t kWordMul = 0x9fb21c651e98df25ULL;
+
+inline std::uint64_t wordAt(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
 }
 
-void DueHashes::fillIn(char* lines) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes_.get());
-  if (count_ == kBatch) {
-    // The bytes all four have stepped together, then each one's rest alone.
-    std::uint64_t h[kBatch];
-    const unsigned char* q[kBatch];
-    std::size_t common = len_[0];
-    for (int c = 0; c < kBatch; ++c) {
-      h[c] = kFnvStart;
-      q[c] = p + from_[c];
-      common = std::min(common, len_[c]);
-    }
-    fnvFour(h, q, common);
-    for (int c = 0; c < kBatch; ++c) hexTo(lines + at_[c], fnv(h[c], q[c], common, len_[c]));
-  } else {
-    for (int c = 0; c < count_; ++c) hexTo(lines + at_[c], fnv(kFnvStart, p + from_[c], 0, len_[c]));
+inline std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
+  h = (h ^ w) * kWordMul;
+  return h ^ (h >> 32);
+}
+
+// The record hash of n bytes at p: four lanes of eight bytes a step, so that four
+// multiplications run at once, then the last words in one lane, the length in every one.
+std::uint64_t wordHash(const unsigned char* p, std::size_t n) {
+  std::uint64_t a = 0x243f6a8885a308d3ULL ^ n, b = 0x13198a2e03707344ULL, c = 0xa4093822299f31d0ULL,
+                d = 0x082efa98ec4e6c89ULL;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    a = mixWord(a, wordAt(p + i));
+    b = mixWord(b, wordAt(p + i + 8));
+    c = mixWord(c, wordAt(p + i + 16));
+    d = mixWord(d, wordAt(p + i + 24));
   }
-  clear();
+  for (; i + 8 <= n; i += 8) b = mixWord(b, wordAt(p + i));
+  if (i < n) {
+    // The last bytes as a word of their own, their count in its top byte.
+    std::uint64_t w = static_cast<std::uint64_t>(n - i) << 56;
+    for (std::size_t k = 0; i + k < n; ++k) w ^= static_cast<std::uint64_t>(p[i + k]) << (8 * k);
+    c = mixWord(c, w);
+  }
+  std::uint64_t h = mixWord(mixWord(mixWord(a, b), c), d);
+  h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 31);
+}
+
+char* recordHexTo(char* out, std::uint64_t h) {
+  *out = 'w';
+  return hexTo(out + 1, h);
+}
+
+}  // namespace
+
+char* recordHashTo(char* out, std::string_view bytes) {
+  return recordHexTo(out, wordHash(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+char* recordHashTo(char* out, std::string_view bytes, const Stretches& stretches) {
+  // The stretches' bytes one after the other, then hashed: a record of a table with running
+  // sums has two or three of them, a few hundred bytes, copied at a small part of the hash.
+  if (stretches.size() == 1 && stretches[0].first == 0 && stretches[0].second >= bytes.size())
+    return recordHashTo(out, bytes);
+  std::size_t total = 0;
+  for (const auto& [at, len] : stretches)
+    if (at < bytes.size()) total += std::min(len, bytes.size() - at);
+  char room[1024];
+  std::string big;
+  char* joined = room;
+  if (total > sizeof room) {
+    big.resize(total);
+    joined = big.data();
+  }
+  std::size_t n = 0;
+  for (const auto& [at, len] : stretches)
+    if (at < bytes.size()) {
+      const std::size_t part = std::min(len, bytes.size() - at);
+      std::memcpy(joined + n, bytes.data() + at, part);
+      n += part;
+    }
+  return recordHexTo(out, wordHash(reinterpret_cast<const unsigned char*>(joined), n));
+}
+
+std::string recordHashOf(std::string_view bytes, const Stretches& stretches) {
+  std::string text(kRecordHashLen, '0');
+  recordHashTo(text.data(), bytes, stretches);
+  return text;
+}
+
+bool hashMatches(std::string_view hash, std::string_view bytes, const Stretches& stretches) {
+  if (hash.size() == kRecordHashLen && hash[0] == 'w') return recordHashOf(bytes, stretches) == hash;
+  return hashOf(bytes, stretches) == hash;
 }
 
 namespace {

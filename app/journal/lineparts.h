@@ -38,59 +38,17 @@ char* hashTo(char* out, std::string_view bytes, const Stretches& stretches);
 // The same of all the bytes.
 char* hashTo(char* out, std::string_view bytes);
 std::string hashOf(std::string_view bytes, const Stretches& stretches);
-// The same hashes of records whose digits are wanted at places among lines not yet
-// written, worked out four at a time. The hash goes through a record's bytes one after
-// the other, each step waiting for the one before it: a record alone keeps the processor
-// waiting, four at once keep it busy. A record's bytes are copied here when it is added
-// (its buffer holds the next record before its digits are due).
-class DueHashes {
- public:
-  // The hash of the stretches of bytes (as hashTo), its digits to go at offset at of the
-  // lines; false while fewer than a batch of them wait.
-  bool add(std::size_t at, std::string_view bytes, const Stretches& stretches) {
-    // Only the stretches' bytes, one after the other: the hash goes through them so.
-    const std::size_t from = used_;
-    for (const auto& [start, len] : stretches)
-      if (start < bytes.size()) put(bytes.data() + start, std::min(len, bytes.size() - start));
-    return due(at, from);
-  }
-  // The same of all the bytes.
-  bool add(std::size_t at, std::string_view bytes) {
-    const std::size_t from = used_;
-    put(bytes.data(), bytes.size());
-    return due(at, from);
-  }
-  bool empty() const { return count_ == 0; }
-  // Each waiting hash's digits written at lines + its offset; none wait after it.
-  void fillIn(char* lines);
-  void clear() {
-    count_ = 0;
-    used_ = 0;
-  }
-
- private:
-  void put(const char* p, std::size_t n) {
-    if (size_ - used_ <= n) grow(n);  // never a copy to no buffer
-    std::memcpy(bytes_.get() + used_, p, n);
-    used_ += n;
-  }
-  void grow(std::size_t n);
-  bool due(std::size_t at, std::size_t from) {
-    at_[count_] = at;
-    from_[count_] = from;
-    len_[count_] = used_ - from;
-    return ++count_ == kBatch;
-  }
-  static constexpr int kBatch = 4;
-  int count_ = 0;
-  std::size_t at_[kBatch] = {};
-  std::size_t from_[kBatch] = {};
-  std::size_t len_[kBatch] = {};
-  // The records' bytes to hash, one after the other, with room after them.
-  std::unique_ptr<char[]> bytes_;
-  std::size_t size_ = 0;
-  std::size_t used_ = 0;
-};
+// The hash of a record's bytes as this build's lines carry it: "w" and the sixteen hex
+// digits of a hash that takes the bytes eight at a time in four lanes (the stretches' bytes
+// one after the other; all the bytes where none are given). FNV-1a (hashTo) takes a byte a
+// step, each step waiting for the one before it; journals of earlier builds carry its
+// sixteen digits alone, and the undo still knows their records by them (hashMatches).
+inline constexpr std::size_t kRecordHashLen = 17;
+char* recordHashTo(char* out, std::string_view bytes, const Stretches& stretches);
+char* recordHashTo(char* out, std::string_view bytes);
+std::string recordHashOf(std::string_view bytes, const Stretches& stretches);
+// Whether a line's hash (either form) is that of the stretches of the bytes.
+bool hashMatches(std::string_view hash, std::string_view bytes, const Stretches& stretches);
 // A hash of records appended at once (their whole bytes, one after the other), in sixteen
 // hex digits, as an APPENDS line holds it; written at out, returning their end.
 char* appendedHashTo(char* out, std::string_view records);

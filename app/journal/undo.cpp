@@ -75,8 +75,10 @@ class UndoAreas {
   // disk, so that a power cut anywhere in the undo leaves its indexes to the index check of
   // the next open alone or start, whatever of the records and index pages reached the disk.
   void markInFlightOnDisk() {
+    std::vector<db::WorkArea*> areas;
     for (int n : selected_)
-      if (auto* area = db::Workspace::current().area(n); area && area->used()) area->markInFlightOnDisk();
+      if (auto* area = db::Workspace::current().area(n); area && area->used()) areas.push_back(area);
+    db::WorkArea::markInFlightTogether(areas, true);
   }
   bool select(const std::string& table) {
     for (int n : db::Workspace::current().usedAreas()) {
@@ -169,7 +171,7 @@ void cutOwnPastCount(std::string_view image = {}, std::string_view hash = {}) {
   area.cutPastCount([&](std::string_view record) {
     if (record.empty() || (record[0] != ' ' && record[0] != '*')) return false;
     const std::string_view fields = record.substr(1);
-    return (!image.empty() && fields == image) || (!hash.empty() && hashOf(fields, {{0, fields.size()}}) == hash) ||
+    return (!image.empty() && fields == image) || (!hash.empty() && hashMatches(hash, fields, {{0, fields.size()}})) ||
            fields.find_first_not_of(' ') == std::string_view::npos;
   });
 }
@@ -576,7 +578,7 @@ bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
 bool asChangeLeft(const std::vector<std::string>& f) {
   const auto& area = db::Workspace::current().currentArea();
   return f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0') &&
-         hashOf(area.fieldsBytes(), apartFromSums(area)) == f[5];
+         hashMatches(f[5], area.fieldsBytes(), apartFromSums(area));
 }
 
 // The selected record, locked, as a write of the CHG line's change cut short left it (each
@@ -598,7 +600,7 @@ bool changeCutShort(const std::vector<std::string>& f, bool back) {
     before.replace(at, was.size(), was);
     return true;
   });
-  if (!fits || whole || hashOf(left, apartFromSums(area)) != f[5]) return false;
+  if (!fits || whole || !hashMatches(f[5], left, apartFromSums(area))) return false;
   const std::string now = wholeRecord(deleted == '1' ? "1" : "0", area.fieldsBytes());
   const std::string made = wholeRecord(f[4].substr(1, 1), left), was = wholeRecord(f[4].substr(0, 1), before);
   if (!cutShape(now, made, was, recordOffset(db::RECNO()), back)) return false;
@@ -793,7 +795,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string deleted, image;
-    bool hashed = false;  // image is the hash of the bytes (hashOf)
+    bool hashed = false;  // image is the hash of the bytes (hashMatches)
   };
   std::map<std::pair<std::string, long>, After> afterOf;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
@@ -880,7 +882,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(r);
-      if (hashOf(recordBytes(), {{0, recordBytes().size()}}) == f[4] || blankRecord()) removeAppended();
+      if (hashMatches(f[4], recordBytes(), {{0, recordBytes().size()}}) || blankRecord()) removeAppended();
       release();
     } else if (kind == "CHG" && putBack.count(i)) {
     } else if (kind == "CHG" && f.size() > 5 && areas.select(f[2])) {
@@ -907,7 +909,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // the break (the unit's own change may never have reached the file): that stays.
       if (const auto a = afterOf.find({f[2], r}); a != afterOf.end()) {
         const auto& now = db::Workspace::current().currentArea();
-        const bool same = a->second.hashed ? hashOf(now.fieldsBytes(), apartFromSums(now)) == a->second.image
+        const bool same = a->second.hashed ? hashMatches(a->second.image, now.fieldsBytes(), apartFromSums(now))
                                            : sameApartFromSums(a->second.image);
         const bool asLeft = a->second.deleted == (db::DELETED() ? "1" : "0") && same;
         afterOf.erase(a);

@@ -96,10 +96,11 @@ std::string inFlightPath(const std::string& dbfPath) {
   return (hasExt ? dbfPath.substr(0, dot) : dbfPath) + ".ntm";
 }
 
-void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable) {
+void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, bool wait) {
   const auto to = static_cast<unsigned char>(bits);
   if (to == bits_ && !unsure_) {
-    if (durable && fd_ >= 0) makeDurable();
+    // A set whose sync was left to setTogether, which failed before it: made safe here.
+    if (wait && fd_ >= 0 && (durable || (!safe_ && to != 0))) makeDurable();
     return;
   }
   if (fd_ < 0 && to == 0) return;  // no byte held: nothing marked
@@ -124,7 +125,49 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable) 
   // the first write it guards: a power cut that keeps a page of an index and takes the mark
   // back would leave the index disagreeing with its table unmarked, which no check sees. Its
   // later changes need no sync: the disk keeps it set until a sync of a clear.
-  if (durable || (!safe_ && to != 0)) makeDurable();
+  if (wait && (durable || (!safe_ && to != 0))) makeDurable();
+}
+
+void InFlightMark::setTogether(const std::vector<std::pair<InFlightMark*, std::string>>& marks, bool durable) {
+  for (const auto& [m, dbfPath] : marks) m->put(dbfPath, m->bits_ | kChanges, durable, false);
+  // The bytes' syncs, waiting together; each answer is told below by its mark's own sync.
+  std::vector<InFlightMark*> waiting;
+  for (const auto& [m, dbfPath] : marks)
+    if (m->fd_ >= 0 && (durable || !m->safe_) && std::find(waiting.begin(), waiting.end(), m) == waiting.end())
+      waiting.push_back(m);
+  std::vector<sys::io::SyncDue> dues(waiting.size());
+  std::vector<sys::io::DueSync> files;
+  for (std::size_t i = 0; i < waiting.size(); ++i)
+    if (waiting[i]->unsynced_) {
+      dues[i].written();
+      files.push_back({&dues[i], waiting[i]->fd_});
+    }
+  sys::io::syncTogether(files);
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    InFlightMark& m = *waiting[i];
+    if (!m.unsynced_) continue;
+    if (const int err = dues[i].sync(m.fd_, m.path_)) {
+      m.unsure_ = true;
+      markFailed(m.path_, err);
+    }
+    m.unsynced_ = false;
+  }
+  // The folders of the mark files made here, each once.
+  std::vector<std::string> synced;
+  for (InFlightMark* m : waiting) {
+    if (m->madeUnsynced_) {
+      const std::string folder = sys::io::folderOf(m->path_);
+      if (std::find(synced.begin(), synced.end(), folder) == synced.end()) {
+        if (const int err = sys::io::syncFolder(folder)) {
+          m->unsure_ = true;
+          markFailed(m->path_, err);
+        }
+        synced.push_back(folder);
+      }
+      m->madeUnsynced_ = false;
+    }
+    m->safe_ = true;
+  }
 }
 
 void InFlightMark::makeDurable() {

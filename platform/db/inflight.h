@@ -78,6 +78,13 @@ class InFlightMark {
   void syncNow() {
     if (fd_ >= 0) makeDurable();
   }
+  // set() of several writers' marks (setOnDisk() with durable) at once: every byte written
+  // first, then the syncs their sets ask for made side by side (sys::io::syncTogether), each
+  // told as its own mark's sync, and each folder that got a new mark file synced once for
+  // all of them, so that the waits for the disk overlap instead of adding up. A mark file's
+  // path is that of its table (the DBF path, as set() takes it). Fails as those calls do, at
+  // the first write or sync that fails; a mark not made safe by then waits at its next set.
+  static void setTogether(const std::vector<std::pair<InFlightMark*, std::string>>& marks, bool durable);
   // Before records go past the table's count (under the append lock, or on a table open
   // alone), and once the count covers them or they are taken back: the same kind of write
   // as set() and clear(), failing the same way.
@@ -102,7 +109,8 @@ class InFlightMark {
   static constexpr unsigned char kAppending = 2;
   // Writes the byte when it is to change (or what it holds is unsure); claims a byte first
   // when none is held.
-  void put(const std::string& dbfPath, unsigned bits, bool durable = false);
+  // wait false: a first set's sync is left to the caller (setTogether).
+  void put(const std::string& dbfPath, unsigned bits, bool durable = false, bool wait = true);
   void makeDurable();
   void claim(const std::string& dbfPath);
   std::string path_;

@@ -449,6 +449,7 @@ void WorkArea::closeNow() {
   const bool sync = written_ && !noSync_;
   if (sync) {
     writeBackStarted();
+    syncDueTogether();
     dbf_->sync();
   }
   for (auto& o : orders_) o->file->flush(sync);
@@ -2667,7 +2668,10 @@ void WorkArea::commit(bool sync) {
   MarkGuard guard{*this};
   flush();
   spillAppends();
-  if (sync) writeBackStarted();
+  if (sync) {
+    writeBackStarted();
+    syncDueTogether();
+  }
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
@@ -2697,6 +2701,12 @@ void commitTogether(const std::vector<WorkArea*>& areas) {
   for (WorkArea* a : areas) a->dueSyncs(due);
   sys::io::syncTogether(due);
   for (WorkArea* a : areas) a->commit(true);
+}
+
+void WorkArea::syncDueTogether() {
+  std::vector<sys::io::DueSync> due;
+  dueSyncs(due);
+  sys::io::syncTogether(due);
 }
 
 void WorkArea::writeBackStarted() {
@@ -2913,12 +2923,22 @@ bool WorkArea::truncateFrom(long first) {
   return true;
 }
 
-void WorkArea::markInFlightOnDisk() {
-  if (!dbf_ || orders_.empty() || noSync_ || readOnly_) return;
+void WorkArea::markInFlightOnDisk() { markInFlightTogether({this}, true); }
+
+void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk) {
   std::lock_guard<std::mutex> lock(marksMutex);
   const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
-  areaMarks()[this].mark.setOnDisk(path());
-  markedAt_ = at + 1;
+  std::vector<std::pair<InFlightMark*, std::string>> marks;
+  std::vector<WorkArea*> marked;
+  for (WorkArea* a : areas) {
+    if (!a->dbf_ || a->orders_.empty() || a->noSync_ || a->readOnly_) continue;
+    if (!onDisk && a->markedAt_ == at + 1) continue;  // set since the last clear: nothing to do
+    marks.emplace_back(&areaMarks()[a].mark, a->path());
+    marked.push_back(a);
+  }
+  InFlightMark::setTogether(marks, onDisk);
+  // Only once every mark is safe: an area whose mark is not skips no set of its own.
+  for (WorkArea* a : marked) a->markedAt_ = at + 1;
 }
 
 void WorkArea::settleInFlightOnDisk() {

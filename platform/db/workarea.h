@@ -362,6 +362,10 @@ class WorkArea {
   // indexes are then left to the index check, whatever reached the disk. Nothing for a
   // table without orders. A mark that cannot be set or synced throws as a failed write.
   void markInFlightOnDisk();
+  // The marks of several areas set at once before a stretch of their changes (a batch of a
+  // long task holding its tables, an undo): each as its first change would set it (onDisk:
+  // as markInFlightOnDisk), their waits for the disk made side by side. The same failures.
+  static void markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk);
   // Once those changes are synced (a commit): the mark as the commit left it, cleared,
   // reaches the disk too. A failed sync throws as a failed write; the mark then stays set.
   void settleInFlightOnDisk();
@@ -538,6 +542,9 @@ class WorkArea {
   // The orders' pending pages go to their files, and the write-back of the table, memo and
   // orders written since their last sync starts (a sync follows).
   void writeBackStarted();
+  // The syncs the table, memo and orders have due made side by side (sys::io::syncTogether),
+  // after writeBackStarted; each file's own sync then tells its answer, in the usual order.
+  void syncDueTogether();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
   KeptRecords held_;  // records changed under the file lock, and what they held at the lock

@@ -331,6 +331,12 @@ class SyncHelpers {
 };
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> madeTogether{0};
+}  // namespace
+
+std::uint64_t syncsMadeTogether() { return madeTogether.load(std::memory_order_relaxed); }
+
 void syncTogether(const std::vector<DueSync>& files) {
   std::vector<SyncDue*> dues;
   std::vector<int> fds;
@@ -342,8 +348,10 @@ void syncTogether(const std::vector<DueSync>& files) {
   if (fds.size() < 2) return;
   const int was = errno;  // the answers are told by the owners' syncs, not here
   std::vector<int> errs(fds.size(), EINTR);
-  if (SyncHelpers::get().run(fds, errs))
+  if (SyncHelpers::get().run(fds, errs)) {
     for (std::size_t i = 0; i < dues.size(); ++i) dues[i]->answered(errs[i]);
+    madeTogether.fetch_add(fds.size(), std::memory_order_relaxed);
+  }
   errno = was;
 }
 

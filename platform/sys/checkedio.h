@@ -133,6 +133,8 @@ struct DueSync {
 // so what reaches the disk, the order of everything that relies on it and every message
 // stay the owners'. Fewer than two files due: nothing to overlap, nothing done here.
 void syncTogether(const std::vector<DueSync>& files);
+// The files whose syncs were made together so far (for tests and benches to count).
+std::uint64_t syncsMadeTogether();
 
 // Renames from to to and syncs the folder of to (and that of from when it is another).
 int renameSynced(const std::string& from, const std::string& to);

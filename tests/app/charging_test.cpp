@@ -2072,6 +2072,51 @@ TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNot
   EXPECT_FALSE(RunJournal().unfinished());
 }
 
+// A batch whose day lines outgrow what a table keeps back (a month of lines for each of
+// 20,000 persons: 35 MiB of changed records) goes on: the table writes what it kept to its
+// file in the middle of the batch, each time after the journal's lines are on the disk, and
+// the batch's close syncs it once, before its closing line.
+TEST(ChargingJournal, ABatchOutgrowingWhatATableKeepsBackWritesItMidwayAndSyncsItOnce) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  constexpr int kPersons = 20000;
+  std::vector<Row> persons, lines;
+  for (int i = 1; i <= kPersons; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+    for (int day = 1; day <= 31; ++day)
+      lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0001")},
+                       {"TMOD", Value("1")}, {"TADAG", Value(500)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
+  }
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.add("atorzs", persons);
+    d.add("inka", lines);
+  }
+  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
+  testfault::WriteLog log(d.data());
+  chargeWithJournal();
+  ASSERT_EQ(d.rows("szlafej").size(), static_cast<std::size_t>(kPersons));
+  EXPECT_EQ(testfault::WriteLog::wrongSync({"terheles.jnl"}), "");
+  const auto synced = testfault::WriteLog::synced();
+  for (const char* file : {"inka.dbf", "atorzs.dbf", "szlafej.dbf"}) EXPECT_EQ(synced.count(file), 1u) << file;
+  // Every write of the day lines finds the journal's lines written before it on the disk.
+  int linesWrites = 0;
+  bool journalDue = false;
+  for (const auto& [kind, file] : testfault::WriteLog::calls()) {
+    if (file == "terheles.jnl") journalDue = kind == 'W';
+    if (file != "inka.dbf" || kind != 'W') continue;
+    ++linesWrites;
+    EXPECT_FALSE(journalDue) << "a write of the day lines ahead of the journal's lines";
+    if (journalDue) break;
+  }
+  EXPECT_GT(linesWrites, 1) << "the day lines kept back all the batch";
+  EXPECT_FALSE(RunJournal().unfinished());
+}
+
 // The closing unit (the parameter record's new period and the event log's line) puts the
 // parameter record's lines on the disk with the log's append intention, in one sync ahead of
 // both tables' writes; the log record's number follows in one more (the log writes the record

@@ -586,12 +586,13 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
 // buffer has moved on to the next: every CHG, AFTERH and APPENDH line carries the hash of its
 // own record as the table got it, wherever the lines went out (ahead at every record, or all
 // in one write), and the undo of the broken unit knows each record by it and puts the table
-// back as it was.
+// back as it was; so it does where the lines carry the FNV-1a hashes an earlier build wrote.
 TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheRecordByIt) {
   const std::size_t step = journal::JournalUnit::aheadStep();
   dorvanw::shell::ScopeExit back([&] { journal::JournalUnit::aheadStep() = step; });
+  for (const bool earlier : {false, true})
   for (const std::size_t ahead : {std::size_t{1} << 30, std::size_t{1}, std::size_t{700}}) {
-    SCOPED_TRACE("ahead " + std::to_string(ahead));
+    SCOPED_TRACE("ahead " + std::to_string(ahead) + (earlier ? ", hashes as an earlier build wrote them" : ""));
     apptest::DataDir d;
     for (int i = 0; i < 10; ++i) d.billingLine("0000" + std::to_string(i % 4), apptest::ymd(2024, 3, 1 + i));
     const auto tadag = [&d] { return tadagOf(d); };
@@ -618,10 +619,14 @@ TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheReco
     // What each line should carry: the hash of its record as it now stands in the table,
     // the running sums apart where the line is a change's.
     std::map<long, std::string> changed, appended;
+    std::map<std::string, std::string> earlierHash;  // an earlier build's hash of the same bytes
     for (long r = 1; r <= db::LASTREC(); ++r) {
       db::DBGOTO(r);
-      changed[r] = journal::hashOf(area.fieldsBytes(), journal::apartFromSums(area));
-      appended[r] = journal::hashOf(area.fieldsBytes(), {{0, area.fieldsBytes().size()}});
+      const std::string_view bytes = area.fieldsBytes();
+      changed[r] = journal::recordHashOf(bytes, journal::apartFromSums(area));
+      appended[r] = journal::recordHashOf(bytes, {{0, bytes.size()}});
+      earlierHash[changed[r]] = journal::hashOf(bytes, journal::apartFromSums(area));
+      earlierHash[appended[r]] = journal::hashOf(bytes, {{0, bytes.size()}});
     }
     u.abandon();
     db::DBCLOSEALL();
@@ -639,6 +644,13 @@ TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheReco
       EXPECT_EQ(f[0] == "APPENDH" ? f[4] : f[5], f[0] == "APPENDH" ? appended[r] : changed[r]) << f[0] << " " << r;
     }
     EXPECT_EQ(seen, (std::map<std::string, int>{{"AFTERH", 7}, {"APPENDH", 5}, {"CHG", 3}}));
+    if (earlier) {
+      std::string older = lines;
+      for (const auto& [now, was] : earlierHash)
+        for (std::size_t at; (at = older.find("\t" + now + "\t")) != std::string::npos;) older.replace(at + 1, now.size(), was);
+      for (const auto& [now, was] : earlierHash) ASSERT_EQ(older.find(now), std::string::npos);
+      std::ofstream(journal::journalFile(), std::ios::binary | std::ios::trunc) << older;
+    }
     ASSERT_NE(tadag(), before);
     EXPECT_TRUE(journal::undoBrokenUnits());
     db::DBCLOSEALL();
@@ -780,12 +792,53 @@ TEST(JournalLines, EveryByteToEscapeIsEscapedWhereverItStands) {
   }
 }
 
-// A journal written before lines had their end mark (a restored backup's, say) is read as
-// it was, also once the undo has appended its own lines to it; a last line cut short in it
+// The hash this build's lines carry tells every byte of a record's stretches: one byte
+// changed anywhere in them (a lane's word, the last words, the bytes after them) changes it,
+// a byte outside them (a running sum) does not; the stretches' bytes are hashed one after
+// the other, wherever they lie. A line's hash is taken in either form, this build's or the
+// FNV-1a of earlier ones, and never for other bytes.
+TEST(JournalLines, ARecordsHashChangesWithEveryByteOfItsStretchesAndEitherFormIsKnown) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xff);
+  for (const std::size_t len : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 70, 123, 300}) {
+    const std::string s = bytes.substr(0, len);
+    const journal::Stretches whole{{0, len}};
+    const std::string hash = journal::recordHashOf(s, whole);
+    ASSERT_EQ(hash.size(), journal::kRecordHashLen);
+    EXPECT_EQ(hash[0], 'w');
+    char out[journal::kRecordHashLen];
+    EXPECT_EQ(std::string_view(out, static_cast<std::size_t>(journal::recordHashTo(out, s) - out)), hash);
+    EXPECT_TRUE(journal::hashMatches(hash, s, whole));
+    EXPECT_TRUE(journal::hashMatches(journal::hashOf(s, whole), s, whole)) << "an earlier build's line";
+    for (std::size_t at = 0; at < len; ++at) {
+      std::string t = s;
+      t[at] = static_cast<char>(t[at] ^ 0x01);
+      EXPECT_NE(journal::recordHashOf(t, whole), hash) << len << " " << at;
+      EXPECT_FALSE(journal::hashMatches(hash, t, whole)) << len << " " << at;
+      EXPECT_FALSE(journal::hashMatches(journal::hashOf(s, whole), t, whole)) << len << " " << at;
+    }
+    if (len != 0) EXPECT_NE(journal::recordHashOf(s + ' ', {{0, len + 1}}), hash) << "a byte more " << len;
+  }
+  // Two stretches around a sum of three bytes: the sum's bytes are none of the hash's, and
+  // the hash is that of the stretches' bytes one after the other.
+  const std::string s = bytes.substr(0, 70);
+  const journal::Stretches two{{0, 20}, {23, 47}};
+  const std::string hash = journal::recordHashOf(s, two);
+  EXPECT_EQ(hash, journal::recordHashOf(s.substr(0, 20) + s.substr(23), {{0, 67}}));
+  std::string sum = s;
+  sum[21] = static_cast<char>(sum[21] ^ 0x40);
+  EXPECT_EQ(journal::recordHashOf(sum, two), hash);
+  EXPECT_TRUE(journal::hashMatches(hash, sum, two));
+  // A record larger than the room the stretches are joined in.
+  const std::string big(5000, 'x');
+  std::string bigger = big;
+  bigger[4321] = 'y';
+  EXPECT_NE(journal::recordHashOf(big, {{0, 100}, {200, 4800}}), journal::recordHashOf(bigger, {{0, 100}, {200, 4800}}));
+}
 
 // A record's hash on the lines is FNV-1a of its bytes, as every journal written before holds
 // it: whatever the length, wherever the stretches lie, and whatever the bytes (high ones
-// included), so that a journal of an earlier build undoes under this one and the other way round.
+// included), so that a journal of an earlier build undoes under this one.
 TEST(JournalLines, ARecordsHashIsFnv1aOfItsBytesWhereverItsStretchesLie) {
   const auto byHand = [](std::string_view s, const journal::Stretches& stretches) {
     std::uint64_t h = 14695981039346656037ULL;
@@ -813,30 +866,14 @@ TEST(JournalLines, ARecordsHashIsFnv1aOfItsBytesWhereverItsStretchesLie) {
   EXPECT_EQ(journal::appendedHash(bytes), "d43dfd01a63cdba4");
   EXPECT_EQ(journal::appendedHash(bytes.substr(0, 45)), "685112a03200556d");
   EXPECT_EQ(journal::appendedHash(""), "bbb18b5b579dcb49");
-  // Hashes worked out a batch at a time, of records of unlike lengths (the stretches of one,
-  // the whole of the next), each one's digits where its line wants them, whichever record of
-  // its batch is the shortest and however many are left for the last one.
-  for (const std::size_t count : {1, 3, 4, 7, 9}) {
-    journal::DueHashes due;
-    std::string lines(16 * count, '-');
-    std::vector<std::string> expected;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t len = (i * 29 + count * 7) % 71;
-      const std::string_view s = std::string_view(bytes).substr(i * 13, len);
-      const journal::Stretches stretches{{0, len / 3}, {len / 3 + 1, len}};
-      const bool whole = i % 2 == 1;
-      expected.push_back(whole ? byHand(s, {{0, len}}) : byHand(s, stretches));
-      if (whole ? due.add(16 * (count - 1 - i), s) : due.add(16 * (count - 1 - i), s, stretches)) due.fillIn(lines.data());
-    }
-    due.fillIn(lines.data());
-    EXPECT_TRUE(due.empty());
-    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(lines.substr(16 * (count - 1 - i), 16), expected[i]) << count << " " << i;
-  }
   journal::AppendedHash parts;
   for (std::size_t at = 0; at < bytes.size(); at += 7) parts.add(std::string_view(bytes).substr(at, 7));
   char whole[16];
   EXPECT_EQ(std::string_view(whole, static_cast<std::size_t>(parts.to(whole) - whole)), "d43dfd01a63cdba4");
 }
+
+// A journal written before lines had their end mark (a restored backup's, say) is read as
+// it was, also once the undo has appended its own lines to it; a last line cut short in it
 // stays no line after another is appended.
 TEST(JournalLines, AJournalWrittenBeforeLinesHadTheirEndMarkStillReads) {
   const std::string first = "UNIT\tbefizet\t20240301 10:00\tELSO\nBEFORE\t0\tparamet\t1\t0\tCUTSZLA\tN100\n";

@@ -26,6 +26,7 @@
 #include "platform/db/readcount.h"
 #include "platform/db/workspace.h"
 #include "platform/db/writehook.h"
+#include "platform/sys/checkedio.h"
 #include "platform/text/strings.h"
 
 using namespace platform;
@@ -1135,6 +1136,116 @@ TEST_F(Faults, AFilesMakingIsDueAndAFailedSyncFailsForGood) {
       EXPECT_THROW(DBCLOSEALL(), RuntimeError);
       EXPECT_EQ(WriteLog::synced().count(file), 0u);
     }
+  }
+}
+
+// A commit or a close of one table waits for its files' syncs side by side (the records'
+// and each index's), each still told by its own file: the same files synced, a fault on any
+// of them failing the commit with its name.
+TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
+  makeTable(dir);
+  struct Case {
+    const char* name;
+    const char* failing;  // a sync that fails, or none
+    void (*end)();
+  };
+  const Case cases[] = {{"commit", nullptr, [] { DBCOMMIT(); }},
+                        {"close", nullptr, [] { DBCLOSEAREA(); }},
+                        {"commit, an index's sync failing", "payid.ntx", [] { DBCOMMIT(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, false));
+    DBGOTO(9);
+    FIELDPUT(1, Value(909));
+    FIELDPUT(2, Value("X9"));
+    const std::uint64_t before = sys::io::syncsMadeTogether();
+    if (c.failing) {
+      WriteFault fault({1, EIO, false, WriteOp::Sync, c.failing});
+      try {
+        c.end();
+        ADD_FAILURE() << "the failed sync went untold";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.error().fileName, here / c.failing);
+      }
+    } else {
+      WriteLog rec;
+      c.end();
+      EXPECT_EQ(WriteLog::synced(), (std::multiset<std::string>{"pay.dbf", "paycode.ntx", "payid.ntx"}));
+    }
+    EXPECT_EQ(sys::io::syncsMadeTogether() - before, 3u) << "the three waits made together";
+    if (c.failing) EXPECT_THROW(DBCLOSEALL(), RuntimeError);
+    DBCLOSEALL();
+  }
+}
+
+// The marks of tables a batch holds are set together: each mark's sync asked as its own, in
+// the tables' order, then the folder of the new mark files synced once for them all, and
+// the tables' first changes wait for no mark. A mark whose sync fails fails the call naming
+// its file; a table whose mark was not made safe then waits for it at its own first change.
+TEST_F(Faults, MarksOfSeveralTablesWaitForTheDiskTogether) {
+  makeTable(dir);
+  static std::vector<std::string> syncs;
+  static std::string under;
+  const auto openAll = [&](const dbtest::TempDir& here) {
+    std::vector<WorkArea*> areas;
+    for (const char* t : {"a", "b", "c"}) {
+      for (const char* f : {".dbf", "code.ntx"})
+        std::filesystem::copy_file(dir / (std::string(f) == ".dbf" ? "pay.dbf" : "paycode.ntx"), here / (t + std::string(f)));
+      EXPECT_TRUE(DBUSEAREA(true, std::nullopt, here / t, t, true));
+      EXPECT_TRUE(ORDLISTADD(here / (t + std::string("code")), {}, fieldBlock("CODE")));
+      areas.push_back(&Workspace::current().currentArea());
+    }
+    under = here.path();
+    syncs.clear();
+    platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+      if (op == WriteOp::Sync && path.rfind(under, 0) == 0) syncs.push_back(path.substr(path.find_last_of('/') + 1));
+      return platform::sys::InjectedFault{};
+    };
+    return areas;
+  };
+  const auto change = [](const char* t) {
+    DBSELECTAREA(t);
+    DBGOTO(5);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(2, Value(std::string("X") + t));
+    DBUNLOCK();
+  };
+  {
+    dbtest::TempDir here;
+    const std::vector<WorkArea*> areas = openAll(here);
+    WorkArea::markInFlightTogether(areas, false);
+    EXPECT_EQ(syncs, (std::vector<std::string>{"a.ntm", "b.ntm", "c.ntm", ""}));
+    syncs.clear();
+    for (const char* t : {"a", "b", "c"}) change(t);
+    EXPECT_EQ(std::count_if(syncs.begin(), syncs.end(), [](const std::string& f) { return f.ends_with(".ntm"); }), 0)
+        << "a mark set together waits no more";
+    platform::sys::writeFaultHook = nullptr;
+    DBCLOSEALL();
+  }
+  {
+    dbtest::TempDir here;
+    const std::vector<WorkArea*> areas = openAll(here);
+    {
+      WriteFault fault({2, EIO, false, WriteOp::Sync, ".ntm"});
+      try {
+        WorkArea::markInFlightTogether(areas, false);
+        ADD_FAILURE() << "a failed sync of a mark went untold";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.error().fileName, here / "b.ntm");
+      }
+    }
+    under = here.path();
+    syncs.clear();
+    platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+      if (op == WriteOp::Sync && path.rfind(under, 0) == 0) syncs.push_back(path.substr(path.find_last_of('/') + 1));
+      return platform::sys::InjectedFault{};
+    };
+    change("c");
+    EXPECT_EQ(std::count(syncs.begin(), syncs.end(), "c.ntm"), 1) << "the mark not made safe waits at its change";
+    platform::sys::writeFaultHook = nullptr;
+    DBCLOSEALL();
   }
 }
 
