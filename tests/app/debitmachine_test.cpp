@@ -1269,13 +1269,28 @@ class DebitMachine : public BankCycle {
     steps->release();
     platform::gui::harness::runUntilIdle(50);
     d().renew();
-    // renew() rewrites a file in place, keeping its inode: the debit book, of which the
-    // process keeps a list by person told apart by its file, would be the last sequence's
-    // book with other records, which no data folder ever is. It is made a file of its own.
+    // The process keeps a list of the debit book by person, told apart by its file (device
+    // and inode). A sequence's book must be a file no earlier sequence's book was: a file
+    // made anew may get the inode an earlier one freed, and its list would be taken for the
+    // new book's while the first persons' keys agree. Each book is made a file of its own,
+    // and the earlier ones are kept (linked outside the data folder) so that no inode of
+    // theirs comes back for the process's life.
     const std::string book = d().data() + "terhtet.dbf";
     if (std::filesystem::exists(book)) {
       std::filesystem::copy_file(book, book + ".uj", std::filesystem::copy_options::overwrite_existing);
       std::filesystem::rename(book + ".uj", book);
+      struct Kept {
+        std::filesystem::path folder;
+        int n = 0;
+        ~Kept() {
+          std::error_code ec;
+          std::filesystem::remove_all(folder, ec);
+        }
+      };
+      static Kept kept{std::filesystem::path(d().base()).parent_path().parent_path() /
+                       ("debit-books-" + std::to_string(::getpid()))};
+      std::filesystem::create_directories(kept.folder);
+      std::filesystem::create_hard_link(book, kept.folder / std::to_string(++kept.n));
     }
     steps = apptest::Steps::make(true);
   }
