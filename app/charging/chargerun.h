@@ -525,6 +525,12 @@ struct ChargeRun {
   void closeBatch();
   // Lets the tables go without writing the unit's end (a run broken off by an error).
   void dropBatchHold();
+  // A table keeps near what it may keep back for the batch (records, or an index's gathered
+  // pages); writeKept puts what all of them keep in their files, the batch going on.
+  bool keepsTooMuch();
+  void writeKept();
+  // The areas of the tables a batch keeps records back in.
+  std::vector<platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
   // The estimate found none of the person's corrections while the batch held the tables:
