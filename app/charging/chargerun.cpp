@@ -392,6 +392,11 @@ int& ChargeRun::batchSize() {
   return size;
 }
 
+std::size_t& ChargeRun::keptBound() {
+  static std::size_t bound = kBatchBytes;
+  return bound;
+}
+
 std::function<void()>& ChargeRun::onPersonRead() {
   static std::function<void()> hook;
   return hook;
@@ -433,7 +438,7 @@ bool ChargeRun::keepsTooMuch() {
     if (db::WorkArea* a = areaOf("OTP_TET")) keeping_.push_back(a);
   }
   return std::any_of(keeping_.begin(), keeping_.end(),
-                     [](const db::WorkArea* a) { return a->keptBytes() > kBatchBytes || a->indexesNearFull(); });
+                     [](const db::WorkArea* a) { return a->keptBytes() > keptBound() || a->indexesNearFull(); });
 }
 
 void ChargeRun::writeKept() {

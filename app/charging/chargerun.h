@@ -509,6 +509,9 @@ struct ChargeRun {
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).
   static int& batchSize();
+  // The bytes a table keeps back for a batch before the batch writes them (kBatchBytes;
+  // tests that cut the power at the batch's writes in its middle set a few).
+  static std::size_t& keptBound();
   // Called when the run has read a person's lines, before it charges them; tests let
   // another workstation act there.
   static std::function<void()>& onPersonRead();
