@@ -16,7 +16,8 @@
 // and of the records (no further reading of the return), its peak under 300 MiB; the
 // take-over of a return that answers no file of ours is the measure. SqliteMatch does the
 // same matching on SQLite: the file's items in a table on the disk (made untimed), the
-// return read from the disk and each item looked up by its serial.
+// return read from the disk and each item looked up by its serial. SqlitePost does the
+// posting's work on SQLite (see sqlitePost).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -54,6 +54,18 @@ using fieldsof::num;
 using fieldsof::text;
 void put(const char* field, const Value& v) { db::fieldPutFixed(field, v); }
 
+// The work areas of the tables the posting goes between for every item, found by their
+// aliases once while it has them open (see postConfirmedDebits), where a selection by alias
+// looks the name up each time; 0 outside a posting, which selects by the alias.
+struct PostingAreas {
+  int person = 0, item = 0, invoice = 0, refused = 0;
+};
+PostingAreas postingAreas;
+void selectArea(int n, const char* alias) {
+  if (n > 0) db::DBSELECTAREA(n);
+  else db::DBSELECTAREA(alias);
+}
+
 // What one return item says, read from the current row of the return table.
 struct Item {
   platform::Date booked;
@@ -116,7 +128,7 @@ std::string shownAccount(std::string_view t) {
 
 // The person's account as the list shows it (the person's table selected).
 std::string shownPersonAccount() {
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   const std::optional<std::string_view> plain = fieldsof::plainBytes<"INKASZ">();
   return plain ? shownAccount(*plain) : shownAccount(text<"INKASZ">());
 }
@@ -132,7 +144,7 @@ PostingRow personRow(std::string code, std::string name, const Item& i, std::str
 void pushPersonRow(PostingRows& rows, std::string_view code, std::string_view name, const Item& i,
                    std::string_view remark) {
   const std::string_view result = i.rejected ? std::string_view(i.code) : std::string_view("00");
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   if (const std::optional<std::string_view> plain = fieldsof::plainBytes<"INKASZ">()) {
     char account[26];
     shownAccountInto(account, *plain);
@@ -143,7 +155,7 @@ void pushPersonRow(PostingRows& rows, std::string_view code, std::string_view na
 }
 
 PostingRow personRow(bool found, const Item& i, std::string remark) {
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   if (found) return personRow(text<"KOD">(), text<"NEV">(), i, std::move(remark));
   return {std::string(), std::string(), std::string(),
           i.amount, std::move(remark), i.site, i.group, i.rejected ? i.code : std::string("00")};
@@ -158,7 +170,7 @@ PostingRow fateRow(const Item& i, std::string remark) {
 // that finds no person of ours: the OTP item's name, account and payer id, the giro item's
 // code.
 PostingRow payerRow(bool otp, const Item& i, const std::string& remark) {
-  db::DBSELECTAREA("OTP_VIT");
+  selectArea(postingAreas.item, "OTP_VIT");
   PostingRow r{.amount = i.amount, .remark = remark, .site = i.site, .group = i.group, .result = "00"};
   if (otp) {
     r.name = platform::TRIM(text<"OT8">());
@@ -210,12 +222,12 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
                   std::optional<double> amount = std::nullopt) {
   static thread_local RejectedFields copied;
   db::Workspace& ws = db::Workspace::current();
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   const std::string name = found ? text<"NEV">() : std::string();
   // (The return's item stays in its area's record while the row is made in another.)
-  db::DBSELECTAREA("OTP_VIT");
+  selectArea(postingAreas.item, "OTP_VIT");
   const db::WorkArea& item = ws.currentArea();
-  db::DBSELECTAREA("ELUTASIT");
+  selectArea(postingAreas.refused, "ELUTASIT");
   unit.appendRecord();
   db::WorkArea& row = ws.currentArea();
   for (const auto& f : copied.of(otp, item, row)) {
@@ -280,7 +292,7 @@ enum class Outcome { Booked, Kept };
 // Selects szlafej on the invoice (by its own year, whatever today's); false when it is not
 // there. The walk's order stays.
 bool gotoInvoice(const InvoiceRef& r) {
-  db::DBSELECTAREA("SZLAFEJ");
+  selectArea(postingAreas.invoice, "SZLAFEJ");
   if (r.none()) return false;
   db::DBSETORDER(kInvoicesByNumber);
   const bool found = shell::seekKey(Value(payments::invoiceKey(r.year, r.number)));
@@ -299,7 +311,7 @@ bool gotoInvoice(const InvoiceRef& r) {
 // since, and this is not it. Leaves szlafej on the invoice found, in the order by person.
 InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addressee, double amount,
                              const DebitsAtBank& records) {
-  db::DBSELECTAREA("SZLAFEJ");
+  selectArea(postingAreas.invoice, "SZLAFEJ");
   const auto takes = [&] {
     if (!equals<"EPART">(addressee) || !equals<"EFM">("2")) return false;
     const int ejel = static_cast<int>(num<"EJEL">());
@@ -335,7 +347,7 @@ InvoiceRef unrecordedInvoice(const std::string& person, const std::string& addre
 Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string& addressee,
                     std::optional<DebitItem>& record, const DebitsAtBank& records, PostingRows& rows,
                     std::string& changed) {
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   const long personAt = db::RECNO();
   const std::string person = text<"KOD">();
   const std::string name = text<"NEV">();
@@ -433,7 +445,7 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
     record->state = credit ? debit::Credit : debit::Collected;
     saveDebitItem(unit, *record);
   }
-  db::DBSELECTAREA("SZLAFEJ");
+  selectArea(postingAreas.invoice, "SZLAFEJ");
   db::DBSETORDER(kInvoicesByPerson);
   return Outcome::Booked;
 }
@@ -448,7 +460,7 @@ struct ReturnHead {
 ReturnHead takenOverHead(bool otp) {
   const shell::SelectedAreaGuard back;
   if (otp) {
-    db::DBSELECTAREA("OTP_VIT");
+    selectArea(postingAreas.item, "OTP_VIT");
     db::DBGOTOP();
     const platform::Date file = db::fieldGetFixed("ODAT").date();
     return {platform::TRIM(text<"OVINEV">()), file, file};
@@ -464,9 +476,9 @@ ReturnHead takenOverHead(bool otp) {
 // Collected money that no invoice of ours takes: kept in the records for the clerk, who is
 // told which payer, how much and from which return.
 void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool found, const std::string& returnName) {
-  db::DBSELECTAREA("OTP_VIT");
+  selectArea(postingAreas.item, "OTP_VIT");
   const std::string bankName = platform::TRIM(otp ? text<"OT8">() : text<"TNEV">());
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   DebitItem kept;
   kept.person = found ? text<"KOD">() : std::string();
   kept.otp = otp;
@@ -481,7 +493,7 @@ void keepUnmatched(journal::JournalUnit& unit, bool otp, const Item& i, bool fou
 // The person's credit (atorzs stands on the person) pays what the person owes that no debit
 // asks for: a row under the item for each invoice it paid.
 void creditPaysOwed(journal::JournalUnit& unit, const DebitsAtBank& atBank, const Item& i, PostingRows& rows) {
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   const std::string person = text<"KOD">();
   if (!atBank.holdsCredit(person)) return;
   for (const std::string& line : creditsPayOwed(unit, person)) {
@@ -490,7 +502,7 @@ void creditPaysOwed(journal::JournalUnit& unit, const DebitsAtBank& atBank, cons
     r.amount = 0;
     rows.push_back(r);
   }
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
 }
 
 // The debit the bank collected in part (record, booked for what it brought): the bank
@@ -522,7 +534,7 @@ void partlyCollected(journal::JournalUnit& unit, bool otp, const Item& i, DebitI
     saveDebitItem(unit, record);
   }
   const std::string reason = "részben beszedve";
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   copyRejected(unit, otp, true, reason, owed.id, rest);
   rows.push_back({" ", " ", " ", 0, of + ", a maradék " + platform::ALLTRIM(platform::STR(rest, 14)) +
                                         " Ft tartozás", i.site, i.group, "00"});
@@ -542,7 +554,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
               const RefusalTexts& refusals, PostingRows& rows, std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
-  db::DBSELECTAREA("ATORZS");
+  selectArea(postingAreas.person, "ATORZS");
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
   const std::string addressee = found ? text<"SKOD">() : std::string(5, ' ');
   std::optional<DebitItem> record;
@@ -588,7 +600,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     if (o == Outcome::Kept && !changed.empty()) {
       // Nothing booked: the item stays in the return table for the next posting.
       rows.push_back(personRow(found, i, std::string(kKeptBack) + changed));
-      db::DBSELECTAREA("OTP_VIT");
+      selectArea(postingAreas.item, "OTP_VIT");
       db::DBGOTO(recno);
       // The return's file and date stay with what is kept, for the next posting's list.
       if (otp && platform::TRIM(text<"OVINEV">()).empty())
@@ -605,7 +617,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
       rows.push_back({" ", " ", " ", 0, kUnmatched, i.site, i.group, "00"});
     }
   }
-  db::DBSELECTAREA("OTP_VIT");
+  selectArea(postingAreas.item, "OTP_VIT");
   db::DBGOTO(recno);
   if (posted) posted->push_back(recno);
   else unit.changeRecord([] { db::DBDELETE(); });
@@ -618,7 +630,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
 // sync and a write for each item.
 void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
   if (posted.empty()) return;
-  db::DBSELECTAREA("OTP_VIT");
+  selectArea(postingAreas.item, "OTP_VIT");
   const long at = db::RECNO();
   for (const long r : posted) {
     db::DBGOTO(r);
@@ -849,6 +861,8 @@ PostingRows postConfirmedDebits(std::string* failure) {
   kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
   // Open alone: the items taken off it are written in runs (see dropPosted).
   db::Workspace::current().currentArea().keepFileLock(true);
+  postingAreas = {db::SELECT("ATORZS"), db::SELECT("OTP_VIT"), db::SELECT("SZLAFEJ"), db::SELECT("ELUTASIT")};
+  shell::ScopeExit areasGo([] { postingAreas = {}; });
   const ReturnHead head = takenOverHead(otp);
   PostingRows rows;
   // The items go in batches that hold the tables, each batch a unit: a posting broken off
@@ -886,7 +900,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
       } catch (const platform::RuntimeError&) {
       }
     });
-    for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("OTP_VIT"), db::DBSKIP()) {
+    for (db::DBGOTOP(); !db::DBEOF(); selectArea(postingAreas.item, "OTP_VIT"), db::DBSKIP()) {
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
         if (!postItem(batch, otp, atBank, head, refusals, rows, &posted)) ++keptBack;
@@ -902,7 +916,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
     }
     if (held) endBatch();
     batch.close();
-    db::DBSELECTAREA("OTP_VIT");
+    selectArea(postingAreas.item, "OTP_VIT");
     // Items that could not be booked yet stay for the next posting.
     if (keptBack == 0) db::DBZAP();
     else db::DBPACK();

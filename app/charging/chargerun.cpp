@@ -336,6 +336,7 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     takeBack(egyebtmb, listing.other);
     takeBack(earlierDays, listing.earlierDays);
     if (!batchHeld_ || ++batchVisited_ >= batchSize()) closeBatch();
+    else if (keepsTooMuch()) writeKept();
   }
   closeBatch();
   for (std::size_t i = 0; i < earlier.size(); ++i)
@@ -373,6 +374,12 @@ namespace {
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
                                     "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "TERHTET", "ATORZS"};
 
+// Records one table keeps back for a batch before the batch writes them to the files: below
+// what an area under a kept file lock keeps back before it writes on its own in the middle
+// of a person (32 MiB), by far more than one person adds (a few kilobytes). The day lines
+// fill theirs first, at about 2 KB a person (a month of lines).
+constexpr std::size_t kBatchBytes = 24 * 1024 * 1024;
+
 db::WorkArea* areaOf(const char* alias) {
   const int n = db::SELECT(alias);
   return n > 0 ? &db::Workspace::current().areaAt(n) : nullptr;
@@ -383,6 +390,11 @@ db::WorkArea* areaOf(const char* alias) {
 int& ChargeRun::batchSize() {
   static int size = kBatch;
   return size;
+}
+
+std::size_t& ChargeRun::keptBound() {
+  static std::size_t bound = kBatchBytes;
+  return bound;
 }
 
 std::function<void()>& ChargeRun::onPersonRead() {
@@ -416,6 +428,25 @@ void ChargeRun::openBatch() {
   // estimate held stay so) and the person is charged on their own, locking record by
   // record as before.
   batchHeld_ = holdTables(kWritten);
+}
+
+bool ChargeRun::keepsTooMuch() {
+  // Asked after every person: the areas are found once.
+  if (keeping_.empty()) {
+    for (const char* alias : kWritten)
+      if (db::WorkArea* a = areaOf(alias)) keeping_.push_back(a);
+    if (db::WorkArea* a = areaOf("OTP_TET")) keeping_.push_back(a);
+  }
+  return std::any_of(keeping_.begin(), keeping_.end(),
+                     [](const db::WorkArea* a) { return a->keptBytes() > keptBound() || a->indexesNearFull(); });
+}
+
+void ChargeRun::writeKept() {
+  // Between two persons, where every table's records and keys agree: the batch's lines on
+  // the disk first (one sync), then what every table kept back goes to its files, to be
+  // synced once, by the batch's close, however often the batch changes a page again.
+  if (journal_) journal_->flush();
+  for (db::WorkArea* a : keeping_) a->writeKept();
 }
 
 void ChargeRun::closeBatch() {

@@ -509,6 +509,9 @@ struct ChargeRun {
   // The persons of a batch at most (kBatch; tests that break a run off between two
   // persons' units set 1).
   static int& batchSize();
+  // The bytes a table keeps back for a batch before the batch writes them (kBatchBytes;
+  // tests that cut the power at the batch's writes in its middle set a few).
+  static std::size_t& keptBound();
   // Called when the run has read a person's lines, before it charges them; tests let
   // another workstation act there.
   static std::function<void()>& onPersonRead();
@@ -525,6 +528,12 @@ struct ChargeRun {
   void closeBatch();
   // Lets the tables go without writing the unit's end (a run broken off by an error).
   void dropBatchHold();
+  // A table keeps near what it may keep back for the batch (records, or an index's gathered
+  // pages); writeKept puts what all of them keep in their files, the batch going on.
+  bool keepsTooMuch();
+  void writeKept();
+  // The areas of the tables a batch keeps records back in.
+  std::vector<platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
   // The estimate found none of the person's corrections while the batch held the tables:

@@ -20,6 +20,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
@@ -886,8 +887,11 @@ void JournalUnit::sum(const std::string& field, double delta) {
     char by[40], was[40];
     const SumField& f = sumField(field, *area);
     const std::string_view change = exactNumberText(by, delta);
-    const std::string_view value =
-        exactNumberText(was, (f.pos >= 0 ? area->fieldGet(f.pos) : db::fieldGetByName(field)).numOr(0));
+    // A number field's value straight from its bytes, as reading the field gives it, without
+    // a value made and dropped for each of a posting's payments.
+    const double held = f.number ? db::numberFieldValue(area->fieldBytes(f.pos))
+                                 : (f.pos >= 0 ? area->fieldGet(f.pos) : db::fieldGetByName(field)).numOr(0);
+    const std::string_view value = exactNumberText(was, held);
     const std::string& name = f.name;
     char* p = startRecordLine(kSum, namesOf(*area), area->recNo(), 3 + name.size() + change.size() + value.size());
     if (!p) return;
@@ -924,6 +928,7 @@ const JournalUnit::SumField& JournalUnit::sumField(const std::string& field, con
   if (f->stamp != area.stamp() || f->stamp == 0) {
     // A field of another area ("ALIAS->FIELD") is read by its name each time.
     f->pos = field.find("->") == std::string::npos ? area.fieldPos(field) : -1;
+    f->number = f->pos > 0 && area.structure()[static_cast<std::size_t>(f->pos - 1)].type == 'N';
     f->stamp = area.stamp();
   }
   return *f;

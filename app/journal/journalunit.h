@@ -356,6 +356,7 @@ class JournalUnit {
     std::string name;         // its name on the line
     std::uint64_t stamp = 0;  // the opening of the table pos holds for
     int pos = 0;              // its position there (0: none; -1: read by its name)
+    bool number = false;      // a number field: its value read from its bytes
   };
   const SumField& sumField(const std::string& field, const platform::db::WorkArea& area);
   std::vector<SumField> sumNames_;

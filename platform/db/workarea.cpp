@@ -2412,6 +2412,12 @@ bool WorkArea::indexesNearFull() const {
                      [](const auto& o) { return o->file->privateChanged() > o->file->privateRoom() / 8 * 7; });
 }
 
+void WorkArea::writeKept() {
+  if (!dbf_) return;
+  flush();
+  checkpoint();
+}
+
 void WorkArea::keepFileLock(bool keep) {
   keepFile_ = keep;
   // The indexes' private stretch began with the lock; its end (the unlock) ends the room.

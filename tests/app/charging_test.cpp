@@ -1392,6 +1392,61 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
 // reached the disk. After the next start and the finishing run every person is charged
 // once, whole: no charge stood on file without the journal line that undoes it, and no
 // batch's closing line stood on the disk without the tables it closes.
+// What the run charged each person: the invoices, their totals, the person's balance and
+// the day lines marked, and the items beyond one an invoice. The invoice numbers are left
+// out: a batch's counter goes to the file as each number is taken, and numbers a cut lost
+// are skipped.
+std::map<std::string, std::string> chargesOf(apptest::DataDir& d) {
+  std::map<std::string, std::string> out;
+  for (const Row& r : d.rows("szlafej")) out[str(r, "EKAZON")] += "invoice " + n(num(r, "ESZOSSZ")) + "; ";
+  for (const Row& r : d.rows("atorzs")) out[str(r, "KOD")] += "balance " + n(num(r, "PASZKI")) + " " + n(num(r, "PADBKI")) + "; ";
+  for (const Row& r : d.rows("inka")) out[str(r, "IG_KOD")] += "line " + str(r, "ZARVA") + "; ";
+  // One item an invoice: the items beyond the invoices.
+  out["items"] = std::to_string(static_cast<long>(d.rows("szlatet").size()) - static_cast<long>(d.rows("szlafej").size()));
+  return out;
+}
+
+// The run under a power cut at each of its syncs (with the tables' writes since the last
+// sync of each kept or lost; dayLinesAlone: also with only the day lines' kept, the worst
+// for a write of them ahead of their journal lines), the next start and the finishing run:
+// every person is charged once, whole, as the run without a cut charged them. syncs: the
+// run's syncs.
+void powerCutAtEverySyncOfTheRun(apptest::DataDir& d, std::size_t persons, int& syncs, bool dayLinesAlone = false) {
+  {
+    testfault::PowerCut cut(d.data());
+    chargeWithJournal();
+    syncs = testfault::PowerCut::syncs();
+  }
+
+  const auto whole = chargesOf(d);
+  ASSERT_EQ(d.rows("szlafej").size(), persons);
+  ASSERT_GT(syncs, 4);
+  apptest::Slice slice;
+  enum Back { Tables, None, DayLines };
+  std::vector<Back> modes{Tables, None};
+  if (dayLinesAlone) modes.push_back(DayLines);
+  for (const Back back : modes) {
+    for (int at = 1; at <= syncs + 1; ++at) {
+      if (!slice.mine()) continue;
+      SCOPED_TRACE(std::string(back == Tables ? "tables written back, " : back == None ? "only the syncs, " : "day lines written back, ") +
+                   "cut before sync " + std::to_string(at) +
+                   (at <= syncs ? " of " + testfault::PowerCut::synced(at) : std::string()));
+      testfault::PowerCut::rebuild(at, d.data(), [&](const std::string& file) {
+        return back == Tables ? file != "terheles.jnl" : back == DayLines && file == "inka.dbf";
+      });
+      // The next start, then the finishing run (or a new one where the run's start never
+      // reached the disk).
+      dorvanw::journal::recoverAtStart();
+      db::DBCLOSEALL();
+      chargeWithJournal(RunJournal().unfinished());
+      // Also where only the syncs reached the disk: no batch's closing line is there before
+      // the tables it closes, so every person is charged once, whole.
+      EXPECT_EQ(wronglyCharged(chargesOf(d), whole), "");
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPersonOnce) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
@@ -1408,46 +1463,36 @@ TEST(ChargingJournal, APowerCutAtAnySyncOfARunSpillingKeptAppendsChargesEveryPer
   }
   d.add("atorzs", persons);
   d.add("inka", lines);
-  // What the run charged each person: the invoices, their totals, the person's balance
-  // and the day lines marked, and the items beyond one an invoice. The invoice numbers are left out: a batch's counter goes to
-  // the file as each number is taken, and numbers the cut lost are skipped.
-  const auto charges = [&] {
-    std::map<std::string, std::string> out;
-    for (const Row& r : d.rows("szlafej")) out[str(r, "EKAZON")] += "invoice " + n(num(r, "ESZOSSZ")) + "; ";
-    for (const Row& r : d.rows("atorzs")) out[str(r, "KOD")] += "balance " + n(num(r, "PASZKI")) + " " + n(num(r, "PADBKI")) + "; ";
-    for (const Row& r : d.rows("inka")) out[str(r, "IG_KOD")] += "line " + str(r, "ZARVA") + "; ";
-    // One item an invoice: the items beyond the invoices.
-    out["items"] = std::to_string(static_cast<long>(d.rows("szlatet").size()) - static_cast<long>(d.rows("szlafej").size()));
-    return out;
-  };
-  const auto none = charges();
   int syncs = 0;
-  {
-    testfault::PowerCut cut(d.data());
-    chargeWithJournal();
-    syncs = testfault::PowerCut::syncs();
+  powerCutAtEverySyncOfTheRun(d, kPersons, syncs);
+}
+
+// The same where the batch writes what its tables kept back to their files after every
+// few persons (a bound of a few bytes), between syncs of its lines.
+TEST(ChargingJournal, APowerCutAtAnySyncOfABatchWritingWhatItKeptMidwayChargesEveryPersonOnce) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  const std::size_t bound = ChargeRun::keptBound();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::keptBound() = bound; });
+  ChargeRun::keptBound() = 200;
+  std::vector<Row> persons, lines;
+  constexpr int kPersons = 24;
+  for (int i = 1; i <= kPersons; ++i) {
+    const std::string code = platform::STRZERO(i, 5);
+    persons.push_back({{"KOD", Value(code)}, {"NEV", Value("Személy " + code)}, {"IKOD", Value("001")},
+                       {"FKOD", Value(i % 3 ? "1" : "2")}, {"SKOD", Value("S0001")}});
+    for (int day : {4, 5, 6})
+      lines.push_back({{"IG_KOD", Value(code)}, {"DATUM", Value(ymd(2024, 3, day))}, {"MENU_K", Value("0001")},
+                       {"TMOD", Value("1")}, {"TADAG", Value(500)}, {"ZARVA", Value(" ")}, {"UTALT", Value(" ")}});
   }
-  const auto whole = charges();
-  ASSERT_EQ(d.rows("szlafej").size(), static_cast<std::size_t>(kPersons));
-  ASSERT_GT(syncs, 4);
-  apptest::Slice slice;
-  for (const bool back : {true, false}) {
-    for (int at = 1; at <= syncs + 1; ++at) {
-      if (!slice.mine()) continue;
-      SCOPED_TRACE(std::string(back ? "tables written back, " : "only the syncs, ") + "cut before sync " +
-                   std::to_string(at) + (at <= syncs ? " of " + testfault::PowerCut::synced(at) : std::string()));
-      testfault::PowerCut::rebuild(at, d.data(), [&](const std::string& file) { return back && file != "terheles.jnl"; });
-      // The next start, then the finishing run (or a new one where the run's start never
-      // reached the disk).
-      dorvanw::journal::recoverAtStart();
-      db::DBCLOSEALL();
-      chargeWithJournal(RunJournal().unfinished());
-      // Also where only the syncs reached the disk: no batch's closing line is there before
-      // the tables it closes, so every person is charged once, whole.
-      EXPECT_EQ(wronglyCharged(charges(), whole), "");
-      if (::testing::Test::HasFailure()) return;
-    }
-  }
+  d.add("atorzs", persons);
+  d.add("inka", lines);
+  int syncs = 0;
+  powerCutAtEverySyncOfTheRun(d, kPersons, syncs, true);
+  // The batch's lines were synced before each of its writes in the middle, a sync a person.
+  EXPECT_GT(syncs, kPersons);
 }
 
 // A run killed before each write and sync of the parameter record (where its invoice
