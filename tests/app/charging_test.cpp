@@ -1986,57 +1986,65 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
 // out of a destructor would end the program with no word. Each point runs in a child
 // process, whose abort is seen as its end by a signal. (What a failure of the journal's own
 // file tells is the journal's matter: there only the abort is looked for.)
+// Also where the batch writes what its tables kept in its middle (a kept bound of a few
+// records): a failure at those writes is told as any other.
 TEST(ChargingJournal, ARunFailingAtAnyPointOfEveryFileIsToldAndNeverAborts) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
   static std::vector<std::string> points;
-  points.clear();
-  {
-    apptest::DataDir d;
-    fixture(d);
-    mainRoad(d);
-    platform::sys::writeFaultHook = [](testfault::WriteOp, const std::string& path) {
-      points.push_back(path);
-      return platform::sys::InjectedFault{};
-    };
-    dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
-    chargeWithJournal();
-  }
-  ASSERT_GT(points.size(), 50u);
-  enum Outcome { Told, Untold, Escaped };
-  apptest::Slice slice;
-  for (int n = 1; n <= static_cast<int>(points.size()); ++n) {
-    if (!slice.mine()) continue;
-    apptest::DataDir d;
-    fixture(d);
-    mainRoad(d);
-    const testfault::WriteFault::Plan plan{n, n % 3 == 2 ? EIO : ENOSPC, true, std::nullopt, ""};
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const std::size_t shown = boxes.texts().size();
-      Outcome outcome = Told;
-      try {
-        testfault::WriteFault fault(plan);
-        chargeWithJournal();
-        // A close of a synced or read-only file, or a leftover's removal, loses nothing.
-        if (testfault::WriteFault::failed() > 0 && boxes.texts().size() == shown &&
-            !testfault::WriteFault::failedOnlyClosesOrRemovals())
-          outcome = Untold;
-      } catch (const kerno::ProgramEnd&) {
-        // The error handler's way out: its box was shown first.
-        if (boxes.texts().size() == shown) outcome = Untold;
-      } catch (...) {
-        outcome = Escaped;
-      }
-      ::_exit(outcome);
+  const std::size_t bound = ChargeRun::keptBound();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::keptBound() = bound; });
+  for (const std::size_t kept : {bound, std::size_t{200}}) {
+    SCOPED_TRACE("kept bound " + std::to_string(kept));
+    ChargeRun::keptBound() = kept;
+    points.clear();
+    {
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      platform::sys::writeFaultHook = [](testfault::WriteOp, const std::string& path) {
+        points.push_back(path);
+        return platform::sys::InjectedFault{};
+      };
+      dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
+      chargeWithJournal();
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    SCOPED_TRACE(apptest::describe(plan) + " (" + points[static_cast<std::size_t>(n - 1)] + ")");
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    if (points[static_cast<std::size_t>(n - 1)].find("terheles.jnl") != std::string::npos && WEXITSTATUS(status) == Untold)
-      continue;
-    EXPECT_EQ(WEXITSTATUS(status), Told) << (WEXITSTATUS(status) == Escaped ? "the failure left the run" : "nothing told");
+    ASSERT_GT(points.size(), 50u);
+    enum Outcome { Told, Untold, Escaped };
+    apptest::Slice slice;
+    for (int n = 1; n <= static_cast<int>(points.size()); ++n) {
+      if (!slice.mine()) continue;
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      const testfault::WriteFault::Plan plan{n, n % 3 == 2 ? EIO : ENOSPC, true, std::nullopt, ""};
+      const pid_t child = ::fork();
+      if (child == 0) {
+        const std::size_t shown = boxes.texts().size();
+        Outcome outcome = Told;
+        try {
+          testfault::WriteFault fault(plan);
+          chargeWithJournal();
+          // A close of a synced or read-only file, or a leftover's removal, loses nothing.
+          if (testfault::WriteFault::failed() > 0 && boxes.texts().size() == shown &&
+              !testfault::WriteFault::failedOnlyClosesOrRemovals())
+            outcome = Untold;
+        } catch (const kerno::ProgramEnd&) {
+          // The error handler's way out: its box was shown first.
+          if (boxes.texts().size() == shown) outcome = Untold;
+        } catch (...) {
+          outcome = Escaped;
+        }
+        ::_exit(outcome);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      SCOPED_TRACE(apptest::describe(plan) + " (" + points[static_cast<std::size_t>(n - 1)] + ")");
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      if (points[static_cast<std::size_t>(n - 1)].find("terheles.jnl") != std::string::npos && WEXITSTATUS(status) == Untold)
+        continue;
+      EXPECT_EQ(WEXITSTATUS(status), Told) << (WEXITSTATUS(status) == Escaped ? "the failure left the run" : "nothing told");
+    }
   }
 }
 
