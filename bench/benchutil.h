@@ -51,6 +51,26 @@ inline double procNumber(const char* file, std::string_view key) {
 // cleaned and a later write changed again counts again.
 inline double writtenMb() { return procNumber("/proc/self/io", "write_bytes:") / 1e6; }
 
+// DORVAN_PERF_CTL=fifo: perf's control fifo (perf record --control fifo:FIFO -D -1), so that
+// a profile holds only the stretch a benchmark marks with a PerfWindow, not its fill.
+class PerfWindow {
+ public:
+  PerfWindow() { say("enable\n"); }
+  ~PerfWindow() { say("disable\n"); }
+  PerfWindow(const PerfWindow&) = delete;
+  PerfWindow& operator=(const PerfWindow&) = delete;
+
+ private:
+  static void say(const char* what) {
+    const char* fifo = std::getenv("DORVAN_PERF_CTL");
+    if (!fifo || !*fifo) return;
+    if (std::FILE* f = std::fopen(fifo, "w")) {
+      std::fputs(what, f);
+      std::fclose(f);
+    }
+  }
+};
+
 // Resident memory in MB.
 inline double rssMb() { return procNumber("/proc/self/status", "VmRSS:") / 1024.0; }
 

@@ -835,6 +835,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       const double s1 = cpuSeconds(true), w1 = bench::writtenMb();
       const auto t1 = Clock::now();
       {
+        const bench::PerfWindow profiled;
         dorvanw::charging::RunJournal journal;
         dorvanw::charging::ChargeRun run;
         run.kezd = ymd(2024, 3, 1);
