@@ -50,6 +50,9 @@ inline double procNumber(const char* file, std::string_view key) {
 // counts them (write_bytes): a page counts each time it turns dirty, so a page a sync
 // cleaned and a later write changed again counts again.
 inline double writtenMb() { return procNumber("/proc/self/io", "write_bytes:") / 1e6; }
+// What of it the kernel dropped unwritten (cancelled_write_bytes): pages of a file removed
+// or cut before their write-back, as a list's work table in the scratch folder is.
+inline double droppedMb() { return procNumber("/proc/self/io", "cancelled_write_bytes:") / 1e6; }
 
 // DORVAN_PERF_CTL=fifo: perf's control fifo (perf record --control fifo:FIFO -D -1), so that
 // a profile holds only the stretch a benchmark marks with a PerfWindow, not its fill.

@@ -790,7 +790,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
   double made = 0, read = 0, charged = 0, readCpu = 0, chargedCpu = 0, chargedSys = 0, lite = 0, liteCpu = 0,
-         liteSys = 0, chargedMb = 0, liteMb = 0, physicalWrite = 0, physicalBytes = 0;
+         liteSys = 0, chargedMb = 0, droppedMb = 0, liteMb = 0, physicalWrite = 0, physicalBytes = 0;
   std::size_t physicalFiles = 0;
   std::size_t invoices = 0, items = 0;
   long liteInvoices = 0, liteItems = 0;
@@ -832,7 +832,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
     if (side("engine")) {
       const auto before = filesUnder(d.base());
       const std::uint64_t journalBefore = dorvanw::journal::ownBytes();
-      const double s1 = cpuSeconds(true), w1 = bench::writtenMb();
+      const double s1 = cpuSeconds(true), w1 = bench::writtenMb(), x1 = bench::droppedMb();
       const auto t1 = Clock::now();
       {
         const bench::PerfWindow profiled;
@@ -847,6 +847,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       chargedCpu = cpuSeconds() - c1;
       chargedSys = cpuSeconds(true) - s1;
       chargedMb = bench::writtenMb() - w1;
+      droppedMb = bench::droppedMb() - x1;
       // The files the run wrote, the journal first (the reference's second sync is its).
       std::vector<std::uintmax_t> sizes;
       for (const auto& [path, seen] : filesUnder(d.base())) {
@@ -903,6 +904,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   state.counters["sqlite_sys_s"] = liteSys;
   state.counters["run_per_sqlite"] = lite > 0 ? charged / lite : 0;
   state.counters["run_written_mb"] = chargedMb;
+  state.counters["run_dropped_mb"] = droppedMb;
   const double physical = read + physicalWrite;
   state.counters["physical_s"] = physical;
   state.counters["run_per_physical"] = physical > 0 ? charged / physical : 0;
@@ -912,13 +914,13 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
                "processor time: read %.3f s, run %.2f s (%.1f times; %.2f s of it in the system)\n"
                "SQLite doing the same work: %.2f s, processor time %.2f s (%.2f s in the system; %ld invoices, "
                "%ld items; the run made %zu, %zu); run / SQLite: %.2f, processor time %.2f\n"
-               "written to the disk: run %.1f MB, SQLite %.1f MB\n"
+               "written to the disk: run %.1f MB (%.1f MB of it dropped unwritten: work files removed first), SQLite %.1f MB\n"
                "physical reference: the read %.3f s + one sequential write of the %.1f MB the run left in %zu files, "
                "synced, %.3f s = %.3f s; run / reference: %.2f\n",
                kPersons, made, read, charged, read > 0 ? charged / read : 0, readCpu, chargedCpu,
                readCpu > 0 ? chargedCpu / readCpu : 0, chargedSys, lite, liteCpu, liteSys, liteInvoices, liteItems,
                invoices, items,
-               lite > 0 ? charged / lite : 0, liteCpu > 0 ? chargedCpu / liteCpu : 0, chargedMb, liteMb, read, physicalBytes / 1e6, physicalFiles,
+               lite > 0 ? charged / lite : 0, liteCpu > 0 ? chargedCpu / liteCpu : 0, chargedMb, droppedMb, liteMb, read, physicalBytes / 1e6, physicalFiles,
                physicalWrite, physical, physical > 0 ? charged / physical : 0);
 }
 BENCHMARK(BM_ChargeTenThousandPersons)->Iterations(1)->Unit(benchmark::kSecond);
