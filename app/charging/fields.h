@@ -208,6 +208,8 @@ class Coded {
     if (at_ > 0) a.fieldPutBytes(at_, std::string_view(bytes_, len_));
     else fields::put<N>(a, platform::Value(std::string(text_)));
   }
+  // The coded bytes, empty where the field takes the text by value.
+  std::string_view bytes() const { return at_ > 0 ? std::string_view(bytes_, len_) : std::string_view(); }
 
  private:
   std::string_view text_;

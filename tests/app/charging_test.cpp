@@ -149,6 +149,25 @@ class Charging : public ::testing::Test {
   apptest::Boxes boxes;
 };
 
+// The run's marks go onto each settled day line with the line's own refund mark (VIFI)
+// as the line holds it, whatever the mark of the person's other lines of the same kind.
+TEST_F(Charging, ASettledLineKeepsItsOwnRefundMarkBesideTheRunsMarks) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  for (int day : {4, 5, 6, 7, 8}) d.feeLine("00001", ymd(2024, 3, day), "0001", "1", 500, " ", " ", day % 3 == 2);
+  run();
+  int settled = 0;
+  for (const auto& r : d.rows("inka")) {
+    const int day = r.at("DATUM").date().day();
+    EXPECT_EQ(r.at("VIFI").logicalOr(false), day % 3 == 2) << day;
+    EXPECT_EQ(str(r, "ZARVA"), "*") << day;
+    EXPECT_EQ(str(r, "UTALT"), "") << day;
+    EXPECT_EQ(num(r, "STADAG"), 500) << day;
+    EXPECT_EQ(r.at("OKSZLA").text(), "       101/2024") << day;
+    ++settled;
+  }
+  EXPECT_EQ(settled, 5);
+}
+
 TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
   mainRoad(d);
   run();
