@@ -597,7 +597,9 @@ struct ChargeRun {
   // their rooms, whose texts take the next invoice's without asking for memory again.
   std::vector<Item> items_;
   std::size_t itemCount_ = 0;
-  Item& nextItem();
+  // The next item's room, all but its name filled.
+  Item& nextItem(const std::string& article, double vatOrder, const std::string& vat, const std::string& unit,
+                 double quantity, double net, Cents gross);
   void writeItems();
   void writeDebitItem();
   // Appends the debit item's record (the run's way of journalling an append): its id.

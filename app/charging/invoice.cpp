@@ -148,31 +148,11 @@ const std::string& ChargeRun::CIKK_AFA(const std::string& code, int row) {
   return out.assign(feeType ? result + from : " - " + from);
 }
 
-ChargeRun::Item& ChargeRun::nextItem() {
+ChargeRun::Item& ChargeRun::nextItem(const std::string& article, double vatOrder, const std::string& vat,
+                                     const std::string& unit, double quantity, double net, Cents gross) {
   if (itemCount_ == items_.size()) items_.emplace_back();
-  return items_[itemCount_++];
-}
-
-void ChargeRun::SZ_TETEL_IR(std::string_view suffix, double quantity, double net, Cents gross, std::string_view more) {
-  if (leftOut()) return;
-  ++wtetsor;
-  Item& i = nextItem();
-  i.article = wcikksz_;
-  i.name.assign(wciknev).append(suffix).append(more);
-  i.vatOrder = wafasor;
-  i.vat = wafajel;
-  i.unit = wcmbjel_;
-  i.quantity = quantity;
-  i.net = net;
-  i.gross = gross;
-  i.row = wtetsor;
-}
-
-void ChargeRun::writeItem(const std::string& article, std::string name, double vatOrder, const std::string& vat,
-                          const std::string& unit, double quantity, double net, Cents gross) {
-  Item& i = nextItem();
+  Item& i = items_[itemCount_++];
   i.article = article;
-  i.name = std::move(name);
   i.vatOrder = vatOrder;
   i.vat = vat;
   i.unit = unit;
@@ -180,6 +160,18 @@ void ChargeRun::writeItem(const std::string& article, std::string name, double v
   i.net = net;
   i.gross = gross;
   i.row = wtetsor;
+  return i;
+}
+
+void ChargeRun::SZ_TETEL_IR(std::string_view suffix, double quantity, double net, Cents gross, std::string_view more) {
+  if (leftOut()) return;
+  ++wtetsor;
+  nextItem(wcikksz_, wafasor, wafajel, wcmbjel_, quantity, net, gross).name.assign(wciknev).append(suffix).append(more);
+}
+
+void ChargeRun::writeItem(const std::string& article, std::string name, double vatOrder, const std::string& vat,
+                          const std::string& unit, double quantity, double net, Cents gross) {
+  nextItem(article, vatOrder, vat, unit, quantity, net, gross).name = std::move(name);
 }
 
 void ChargeRun::writeItems() {
