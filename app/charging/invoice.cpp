@@ -190,24 +190,39 @@ void ChargeRun::writeItems() {
   const CodedNumber<"TSZLASZ"> invoice(t, wsorsz);
   const Coded<"TEPER"> year(t, ctargyev);
   const CodedNumber<"TJEL"> state(t, 1);
+  // The item's fields but the last lie side by side as the program makes the table: they
+  // are made in one stretch and written at once, the invoice's own among them made once.
+  Stretch<"TEPER", "TSORSZ", "TSZLASZ", "TETSORSZ", "TCIKKSZ", "TNEV1", "TAFA", "TMENNY", "TME", "TELAD", "BELAD",
+          "TJEL">
+      stretch(t);
+  const bool stretched = stretch.usable() && stretch.set(0, year.bytes()) && stretch.set(1, number.bytes()) &&
+                         stretch.set(2, invoice.bytes()) && stretch.set(11, state.bytes());
   for (std::size_t n = 0; n < itemCount_; ++n) {
     const Item& i = items_[n];
     jAdding(!gather);
     kerno::ADD_REC();
     if (!gather) jAppended();
-    number.put(t);
-    invoice.put(t);
-    putNumber<"TETSORSZ">(t, i.row);
-    year.put(t);
-    putText<"TCIKKSZ">(t, i.article);
-    putText<"TNEV1">(t, i.name);
-    putNumber<"TAFASOR">(t, i.vatOrder);
-    putText<"TAFA">(t, i.vat);
-    putText<"TME">(t, i.unit);
-    putNumber<"TMENNY">(t, i.quantity);
-    state.put(t);
-    putNumber<"TELAD">(t, i.net);
-    putNumber<"BELAD">(t, money(i.gross));
+    if (stretched && stretch.number<"TETSORSZ">(3, t, i.row) && stretch.text<"TCIKKSZ">(4, t, i.article) &&
+        stretch.text<"TNEV1">(5, t, i.name) && stretch.text<"TAFA">(6, t, i.vat) &&
+        stretch.number<"TMENNY">(7, t, i.quantity) && stretch.text<"TME">(8, t, i.unit) &&
+        stretch.number<"TELAD">(9, t, i.net) && stretch.number<"BELAD">(10, t, money(i.gross))) {
+      stretch.put(t);
+      putNumber<"TAFASOR">(t, i.vatOrder);
+    } else {
+      number.put(t);
+      invoice.put(t);
+      putNumber<"TETSORSZ">(t, i.row);
+      year.put(t);
+      putText<"TCIKKSZ">(t, i.article);
+      putText<"TNEV1">(t, i.name);
+      putNumber<"TAFASOR">(t, i.vatOrder);
+      putText<"TAFA">(t, i.vat);
+      putText<"TME">(t, i.unit);
+      putNumber<"TMENNY">(t, i.quantity);
+      state.put(t);
+      putNumber<"TELAD">(t, i.net);
+      putNumber<"BELAD">(t, money(i.gross));
+    }
     if (gather) {
       t.flush();
       jAppended(true);
