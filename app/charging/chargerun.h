@@ -452,8 +452,13 @@ struct ChargeRun {
     // Whether TADAG's bytes in key are the text a write of its number writes (-1: not yet
     // asked): a settled line's STADAG then takes them as they are.
     signed char tadagWritten = -1;
+    // The stretch of bytes a settled line of the kind takes (finaliseLines), made for the
+    // settling numbered settledFor (0: none yet).
+    std::uint64_t settledFor = 0;
+    std::string settled;
   };
   std::vector<LineKind> kinds_;
+  std::uint64_t settlings_ = 0;  // finaliseLines' calls, numbering LineKind::settledFor
   // A person's voucher of the period's month is sought by the person's code and this text.
   platform::Date voucherMonthOf_;
   std::string voucherMonth_;

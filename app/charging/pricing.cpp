@@ -579,22 +579,34 @@ void ChargeRun::finaliseLines() {
       stretch.len = end - base;
     }
   }
+  // Each kind's stretch is made once for the person's lines of it.
+  const std::uint64_t settling = ++settlings_;
+  const auto kindsStretch = [&](const OpenLine& l) -> std::string* {
+    LineKind& k = kinds_[l.kind];
+    if (k.settledFor == settling) return &k.settled;
+    const char* tadag = stretch.len > 0 ? kindsTadag(l) : nullptr;
+    if (!tadag) return nullptr;
+    k.settled.assign(stretch.bytes, stretch.len);
+    std::memcpy(k.settled.data() + stretch.stadag, tadag, to.len);
+    k.settledFor = settling;
+    return &k.settled;
+  };
   auto finalise = [&](const OpenLine& l, bool held) {
     if (l.dropIfClosed && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
       if (!held) jFlush();
       db::DBDELETE();
     } else {
-      const char* tadag = kindsTadag(l);
-      if (tadag && stretch.len > 0) {
+      if (std::string* kind = kindsStretch(l)) {
+        // The fields among the four as this line holds them (a byte or two).
+        char* b = kind->data();
         for (std::size_t i = 0; i < stretch.keptCount; ++i) {
-          const std::string_view b = inka.fieldBytes(stretch.kept[i]);
-          std::memcpy(stretch.bytes + stretch.keptAt[i], b.data(), b.size());
+          const std::string_view own = inka.fieldBytes(stretch.kept[i]);
+          for (std::size_t j = 0; j < own.size(); ++j) b[stretch.keptAt[i] + j] = own[j];
         }
-        std::memcpy(stretch.bytes + stretch.stadag, tadag, to.len);
-        inka.fieldsPutBytes(stretch.from, stretch.to, std::string_view(stretch.bytes, stretch.len));
+        inka.fieldsPutBytes(stretch.from, stretch.to, *kind);
       } else {
-        if (tadag) inka.fieldPutBytes(to.at, std::string_view(tadag, to.len));
+        if (const char* tadag = kindsTadag(l)) inka.fieldPutBytes(to.at, std::string_view(tadag, to.len));
         else copyNumber<"TADAG", "STADAG">(inka);
         settled.put(inka);
         closed.put(inka);
