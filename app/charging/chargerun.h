@@ -41,10 +41,14 @@ Cents roundForint(Cents c);
 // the menu wherever two of a month's items would otherwise read the same.
 std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
                            bool namedMenu);
+// The same into s (its room kept).
+void mealItemSuffixInto(std::string& s, const std::string& monthName, std::string_view menuName,
+                        const std::string& person, bool namedMenu);
 // The text after a discount article's name where the invoice has more than one meal item:
 // the month and, where the meal item names it, the menu of the meal item it goes with
 // ("- május (Ebéd-menü)"); the person is named once, on the meal item.
 std::string discountItemSuffix(const std::string& monthName, const std::string& menuName, bool namedMenu);
+void discountItemSuffixInto(std::string& s, const std::string& monthName, std::string_view menuName, bool namedMenu);
 
 // One menu of the person in the per-menu tallies (ordinary lines, supplements, cancellations).
 struct MenuRow {
@@ -207,8 +211,11 @@ struct ChargeRun {
   std::string mark() const;
 
   // Article, item and delivery price.
-  std::string CIKK_AFA(const std::string& code, int row = 0);
-  void SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross);
+  // The item's text after the article's name (kept until the next call).
+  const std::string& CIKK_AFA(const std::string& code, int row = 0);
+  std::string cikkSuffix_;
+  // The item's name is the article's with the suffix and its second part (more) after it.
+  void SZ_TETEL_IR(std::string_view suffix, double quantity, double net, Cents gross, std::string_view more = {});
   DeliveryPrice EBED_AR(const std::string& person, platform::Date day);
   // EBED_AR's work; the discount step's label, when a step applies, goes to labelB.
   DeliveryPrice deliveryPriceOn(const std::string& person, platform::Date day, std::optional<std::string>& labelB);
@@ -445,8 +452,13 @@ struct ChargeRun {
     // Whether TADAG's bytes in key are the text a write of its number writes (-1: not yet
     // asked): a settled line's STADAG then takes them as they are.
     signed char tadagWritten = -1;
+    // The stretch of bytes a settled line of the kind takes (finaliseLines), made for the
+    // settling numbered settledFor (0: none yet).
+    std::uint64_t settledFor = 0;
+    std::string settled;
   };
   std::vector<LineKind> kinds_;
+  std::uint64_t settlings_ = 0;  // finaliseLines' calls, numbering LineKind::settledFor
   // A person's voucher of the period's month is sought by the person's code and this text.
   platform::Date voucherMonthOf_;
   std::string voucherMonth_;
@@ -586,7 +598,13 @@ struct ChargeRun {
     Cents gross = 0;
     int row = 0;
   };
+  // The invoice's items are the first itemCount_: the items of the invoices before stay in
+  // their rooms, whose texts take the next invoice's without asking for memory again.
   std::vector<Item> items_;
+  std::size_t itemCount_ = 0;
+  // The next item's room, all but its name filled.
+  Item& nextItem(const std::string& article, double vatOrder, const std::string& vat, const std::string& unit,
+                 double quantity, double net, Cents gross);
   void writeItems();
   void writeDebitItem();
   // Appends the debit item's record (the run's way of journalling an append): its id.

@@ -208,6 +208,8 @@ class Coded {
     if (at_ > 0) a.fieldPutBytes(at_, std::string_view(bytes_, len_));
     else fields::put<N>(a, platform::Value(std::string(text_)));
   }
+  // The coded bytes, empty where the field takes the text by value.
+  std::string_view bytes() const { return at_ > 0 ? std::string_view(bytes_, len_) : std::string_view(); }
 
  private:
   std::string_view text_;
@@ -296,17 +298,26 @@ static_assert(CodedLongTexts::kSlots == 32);
 // Writes a text into a character field of the selected area a, coded, cut and padded as
 // a write by value does it; the codings of a field's recent texts are kept (CodedTexts,
 // CodedLongTexts).
+// The field's bytes for the text from those kept codings (the field's length of them), or
+// nullptr where the text is coded on its own (Coded).
 template <Name N>
-void putText(platform::db::WorkArea& a, std::string_view text) {
+const char* keptTextBytes(const platform::db::WorkArea& a, std::string_view text) {
   const Slot& s = slot<N>(a);
   if (s.type == 'C' && s.len <= CodedTexts::kLen && text.size() <= CodedTexts::kLen) {
     thread_local CodedTexts texts;
-    a.fieldPutBytes(s.at, std::string_view(texts.coded(a.stamp(), text, s), s.len));
-    return;
+    return texts.coded(a.stamp(), text, s);
   }
   if (s.type == 'C' && s.len <= CodedLongTexts::kLen && text.size() >= 8 && text.size() <= CodedLongTexts::kLen) {
     thread_local CodedLongTexts texts;
-    a.fieldPutBytes(s.at, std::string_view(texts.coded(a.stamp(), text, s), s.len));
+    return texts.coded(a.stamp(), text, s);
+  }
+  return nullptr;
+}
+template <Name N>
+void putText(platform::db::WorkArea& a, std::string_view text) {
+  if (const char* b = keptTextBytes<N>(a, text)) {
+    const Slot& s = slot<N>(a);
+    a.fieldPutBytes(s.at, std::string_view(b, s.len));
     return;
   }
   Coded<N>(a, text).put(a);
@@ -388,12 +399,74 @@ class CodedNumber {
     if (at_ > 0) a.fieldPutBytes(at_, std::string_view(text_, len_));
     else putNumber<N>(a, v_);
   }
+  // The printed bytes, empty where putNumber writes the number at each put.
+  std::string_view bytes() const { return at_ > 0 ? std::string_view(text_, len_) : std::string_view(); }
 
  private:
   double v_;
   char text_[32];
   int at_ = 0;
   std::size_t len_ = 0;
+};
+
+// Neighbouring fields of a record made in a buffer as their writes one by one would make
+// them, then written at once (WorkArea::fieldsPutBytes). The fields are named once for a
+// table; a field's bytes that cannot be made so (a number its field cannot hold, a field of
+// another type than the write expects) leave the record to the writes one by one.
+template <Name... Ns>
+class Stretch {
+ public:
+  // The fields must be every field from the first to the last of them, in any order.
+  explicit Stretch(const platform::db::WorkArea& a) {
+    const Slot* slots[] = {&slot<Ns>(a)...};
+    int lo = 0, hi = 0;
+    for (const Slot* s : slots) {
+      if (s->at == 0) return;
+      lo = lo == 0 ? s->at : std::min(lo, s->at);
+      hi = std::max(hi, s->at);
+    }
+    if (hi - lo + 1 != static_cast<int>(sizeof...(Ns))) return;
+    const std::size_t base = a.fieldOffset(lo);
+    std::size_t n = 0;
+    for (const Slot* s : slots) {
+      at_[n] = a.fieldOffset(s->at) - base;
+      len_[n] = s->len;
+      if (at_[n] + len_[n] > sizeof bytes_) return;
+      ++n;
+    }
+    from_ = lo;
+    to_ = hi;
+    for (std::size_t i = 0; i < n; ++i) size_ = std::max(size_, at_[i] + len_[i]);
+  }
+  bool usable() const { return from_ > 0; }
+  // The bytes of the i-th field named (its length of them), false where there are none.
+  bool set(std::size_t i, std::string_view b) {
+    if (b.size() != len_[i]) return false;
+    std::memcpy(bytes_ + at_[i], b.data(), b.size());
+    return true;
+  }
+  bool set(std::size_t i, const char* b) { return b && set(i, std::string_view(b, len_[i])); }
+  // The i-th field's bytes for a number, as putNumber prints it.
+  template <Name N>
+  bool number(std::size_t i, const platform::db::WorkArea& a, double v) {
+    const Slot& s = slot<N>(a);
+    if (s.type != 'N' || s.len == 0 || s.len > sizeof PrintedNumbers::Entry::text) return false;
+    return set(i, printedNumbers<N>().text(a.stamp(), v, s));
+  }
+  // The i-th field's bytes for a text, as putText codes it.
+  template <Name N>
+  bool text(std::size_t i, const platform::db::WorkArea& a, std::string_view t) {
+    if (const char* b = keptTextBytes<N>(a, t)) return set(i, b);
+    const Coded<N> coded(a, t);
+    return set(i, coded.bytes());
+  }
+  void put(platform::db::WorkArea& a) const { a.fieldsPutBytes(from_, to_, std::string_view(bytes_, size_)); }
+
+ private:
+  int from_ = 0, to_ = 0;
+  std::size_t size_ = 0;
+  std::size_t at_[sizeof...(Ns)]{}, len_[sizeof...(Ns)]{};
+  char bytes_[256];
 };
 
 // Writes a date into a date field of the selected area a as a write by value does (DTOS, an

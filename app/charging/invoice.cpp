@@ -55,30 +55,51 @@ std::string dateEnding(const std::string& dtoc) {
 
 }  // namespace
 
-std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
-                           bool namedMenu) {
+namespace {
+
+// A menu's name without the blanks around it.
+std::string_view trimmed(std::string_view menu) {
+  const auto first = menu.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : menu.substr(first, menu.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void mealItemSuffixInto(std::string& s, const std::string& monthName, std::string_view menuName,
+                        const std::string& person, bool namedMenu) {
   // Made in one piece: the run writes one for every meal item.
-  std::string_view menu;
-  if (namedMenu) {
-    menu = menuName;
-    const auto first = menu.find_first_not_of(' ');
-    menu = first == std::string_view::npos ? std::string_view() : menu.substr(first, menu.find_last_not_of(' ') - first + 1);
-  }
-  std::string s;
+  const std::string_view menu = namedMenu ? trimmed(menuName) : std::string_view();
+  s.clear();
   s.reserve(monthName.size() + menu.size() + person.size() + 16);
   s.append("- ").append(monthName).append(" (");
   if (namedMenu) s.append(menu).append("-menü ");
   s.append(person).append(")");
+}
+
+std::string mealItemSuffix(const std::string& monthName, const std::string& menuName, const std::string& person,
+                           bool namedMenu) {
+  std::string s;
+  mealItemSuffixInto(s, monthName, menuName, person, namedMenu);
   return s;
+}
+
+void discountItemSuffixInto(std::string& s, const std::string& monthName, std::string_view menuName, bool namedMenu) {
+  const std::string_view menu = namedMenu ? trimmed(menuName) : std::string_view();
+  s.clear();
+  s.reserve(monthName.size() + menu.size() + 12);
+  s.append("- ").append(monthName);
+  if (namedMenu) s.append(" (").append(menu).append("-menü)");
 }
 
 std::string discountItemSuffix(const std::string& monthName, const std::string& menuName, bool namedMenu) {
-  std::string s = "- " + monthName;
-  if (namedMenu) s += " (" + platform::ALLTRIM(menuName) + "-menü)";
+  std::string s;
+  discountItemSuffixInto(s, monthName, menuName, namedMenu);
   return s;
 }
 
-std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
+const std::string& ChargeRun::CIKK_AFA(const std::string& code, int row) {
+  std::string& out = cikkSuffix_;
+  out.clear();
   const Article& a = article(code);
   wciknev = a.name;
   wcikksz_ = a.code;
@@ -89,10 +110,10 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
   const Vat& v = vat(wafajel);
   wafa = v.percent;
   wafasor = v.order;
-  if (row <= 0 || static_cast<std::size_t>(row) > rezso.size()) return {};
-  if (!isCode(code, "0001") && !isCode(code, "0002") && !isCode(code, "0011")) return {};
+  if (row <= 0 || static_cast<std::size_t>(row) > rezso.size()) return out;
+  if (!isCode(code, "0001") && !isCode(code, "0002") && !isCode(code, "0011")) return out;
   const BreakdownRow& r = rezso[static_cast<std::size_t>(row - 1)];
-  if (r.resettle) return "- korrekció (" + r.invoice + ")";
+  if (r.resettle) return out.append("- korrekció (").append(r.invoice).append(")");
   const bool roro = editionCode(valtozat) == "RORO "sv;
   // A discount item goes with the meal item before it: beside a second meal item (another
   // menu, another month) a bare one would read as the other's.
@@ -104,10 +125,11 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
     const bool named = editionCode(valtozat) == "QUELM"sv || anotherMenu;
     static const std::string unnamed;
     const std::string monthName = shell::HONAPNEV(r.month % 100);
-    if (!isCode(code, "0001")) return discountItemSuffix(monthName, named ? menuName(r.menu) : unnamed, named);
-    return mealItemSuffix(monthName, named ? menuName(r.menu) : unnamed, wnev, named);
+    if (!isCode(code, "0001")) discountItemSuffixInto(out, monthName, named ? menuName(r.menu) : unnamed, named);
+    else mealItemSuffixInto(out, monthName, named ? menuName(r.menu) : unnamed, wnev, named);
+    return out;
   }
-  if (!roro) return {};
+  if (!roro) return out;
   // The latest fee-type (0002) or committee (0011) change in force in the row's month.
   const bool feeType = code == "0002";
   const std::string kind = feeType ? "ETKEZES" : "ETKEBIZ";
@@ -123,22 +145,37 @@ std::string ChargeRun::CIKK_AFA(const std::string& code, int row) {
     from = dateEnding(platform::DTOC(d));
   }
   db::DBSELECTAREA("ARCHIVT");
-  return feeType ? result + from : " - " + from;
+  return out.assign(feeType ? result + from : " - " + from);
 }
 
-void ChargeRun::SZ_TETEL_IR(const std::string& suffix, double quantity, double net, Cents gross) {
+ChargeRun::Item& ChargeRun::nextItem(const std::string& article, double vatOrder, const std::string& vat,
+                                     const std::string& unit, double quantity, double net, Cents gross) {
+  if (itemCount_ == items_.size()) items_.emplace_back();
+  Item& i = items_[itemCount_++];
+  i.article = article;
+  i.vatOrder = vatOrder;
+  i.vat = vat;
+  i.unit = unit;
+  i.quantity = quantity;
+  i.net = net;
+  i.gross = gross;
+  i.row = wtetsor;
+  return i;
+}
+
+void ChargeRun::SZ_TETEL_IR(std::string_view suffix, double quantity, double net, Cents gross, std::string_view more) {
   if (leftOut()) return;
   ++wtetsor;
-  writeItem(wcikksz_, wciknev + suffix, wafasor, wafajel, wcmbjel_, quantity, net, gross);
+  nextItem(wcikksz_, wafasor, wafajel, wcmbjel_, quantity, net, gross).name.assign(wciknev).append(suffix).append(more);
 }
 
 void ChargeRun::writeItem(const std::string& article, std::string name, double vatOrder, const std::string& vat,
                           const std::string& unit, double quantity, double net, Cents gross) {
-  items_.push_back({article, std::move(name), vatOrder, vat, unit, quantity, net, gross, wtetsor});
+  nextItem(article, vatOrder, vat, unit, quantity, net, gross).name = std::move(name);
 }
 
 void ChargeRun::writeItems() {
-  if (items_.empty()) return;
+  if (itemCount_ == 0) return;
   db::DBSELECTAREA("SZLATET");
   // One try at the whole table: held, the invoice's items are appended with one header
   // update and their index changes gathered. The run waits for no other lock meanwhile.
@@ -146,30 +183,46 @@ void ChargeRun::writeItems() {
   // Held, the appended items stay in this process until the unlock (an invoice's items
   // are far fewer than the table's append buffer holds): their journal lines go out
   // together just before it.
-  const bool gather = held && items_.size() < 1000;
+  const bool gather = held && itemCount_ < 1000;
   db::WorkArea& t = *selected();
   // What every item of the invoice carries alike, coded once for all of them.
   const CodedNumber<"TSORSZ"> number(t, wsorsz);
   const CodedNumber<"TSZLASZ"> invoice(t, wsorsz);
   const Coded<"TEPER"> year(t, ctargyev);
   const CodedNumber<"TJEL"> state(t, 1);
-  for (const Item& i : items_) {
+  // The item's fields but the last lie side by side as the program makes the table: they
+  // are made in one stretch and written at once, the invoice's own among them made once.
+  Stretch<"TEPER", "TSORSZ", "TSZLASZ", "TETSORSZ", "TCIKKSZ", "TNEV1", "TAFA", "TMENNY", "TME", "TELAD", "BELAD",
+          "TJEL">
+      stretch(t);
+  const bool stretched = stretch.usable() && stretch.set(0, year.bytes()) && stretch.set(1, number.bytes()) &&
+                         stretch.set(2, invoice.bytes()) && stretch.set(11, state.bytes());
+  for (std::size_t n = 0; n < itemCount_; ++n) {
+    const Item& i = items_[n];
     jAdding(!gather);
     kerno::ADD_REC();
     if (!gather) jAppended();
-    number.put(t);
-    invoice.put(t);
-    putNumber<"TETSORSZ">(t, i.row);
-    year.put(t);
-    putText<"TCIKKSZ">(t, i.article);
-    putText<"TNEV1">(t, i.name);
-    putNumber<"TAFASOR">(t, i.vatOrder);
-    putText<"TAFA">(t, i.vat);
-    putText<"TME">(t, i.unit);
-    putNumber<"TMENNY">(t, i.quantity);
-    state.put(t);
-    putNumber<"TELAD">(t, i.net);
-    putNumber<"BELAD">(t, money(i.gross));
+    if (stretched && stretch.number<"TETSORSZ">(3, t, i.row) && stretch.text<"TCIKKSZ">(4, t, i.article) &&
+        stretch.text<"TNEV1">(5, t, i.name) && stretch.text<"TAFA">(6, t, i.vat) &&
+        stretch.number<"TMENNY">(7, t, i.quantity) && stretch.text<"TME">(8, t, i.unit) &&
+        stretch.number<"TELAD">(9, t, i.net) && stretch.number<"BELAD">(10, t, money(i.gross))) {
+      stretch.put(t);
+      putNumber<"TAFASOR">(t, i.vatOrder);
+    } else {
+      number.put(t);
+      invoice.put(t);
+      putNumber<"TETSORSZ">(t, i.row);
+      year.put(t);
+      putText<"TCIKKSZ">(t, i.article);
+      putText<"TNEV1">(t, i.name);
+      putNumber<"TAFASOR">(t, i.vatOrder);
+      putText<"TAFA">(t, i.vat);
+      putText<"TME">(t, i.unit);
+      putNumber<"TMENNY">(t, i.quantity);
+      state.put(t);
+      putNumber<"TELAD">(t, i.net);
+      putNumber<"BELAD">(t, money(i.gross));
+    }
     if (gather) {
       t.flush();
       jAppended(true);
@@ -182,13 +235,13 @@ void ChargeRun::writeItems() {
     jFlush();
     db::DBUNLOCK();
   }
-  items_.clear();
+  itemCount_ = 0;
 }
 
 // A discount, voucher or cheque item: quantity 0 and the net rounded to forints.
 void ChargeRun::discountItem(const std::string& code, Cents gross, int row, const std::string& suffix) {
-  const std::string own = CIKK_AFA(code, row);
-  SZ_TETEL_IR(own + suffix, 0, platform::ROUND(money(gross) / (1 + wafa / 100), 0), gross);
+  const std::string& own = CIKK_AFA(code, row);
+  SZ_TETEL_IR(own, 0, platform::ROUND(money(gross) / (1 + wafa / 100), 0), gross, suffix);
 }
 
 namespace {
@@ -201,7 +254,7 @@ double unitNet(Cents gross, double quantity, double vat) {
 }  // namespace
 
 void ChargeRun::assembleInvoice() {
-  items_.clear();
+  itemCount_ = 0;
   wtetsor = 0;
   wbrutto = 0;
   egyebtmb.clear();
@@ -271,7 +324,7 @@ void ChargeRun::assembleInvoice() {
   if (qeb_alap > 0) egyebtmb.push_back({" ", "  Ebédszállítás ára", qeb_db, qeb_ft, Date()});
   if (qeb_alap > 0 && vege_plusz) {
     if (kedvkell) {
-      const std::string own = CIKK_AFA("0005");
+      const std::string& own = CIKK_AFA("0005");
       SZ_TETEL_IR(own, qeb_db, unitNet(qeb_alap, qeb_db, wafa), qeb_alap);
       wbrutto += qeb_alap;
       if (qeb_alap != qeb_ft) {
@@ -286,7 +339,7 @@ void ChargeRun::assembleInvoice() {
         wbrutto += qeb_ft - qeb_alap;
       }
     } else {
-      const std::string own = CIKK_AFA("0005");
+      const std::string& own = CIKK_AFA("0005");
       SZ_TETEL_IR(own, qeb_db, unitNet(qeb_ft, qeb_db, wafa), qeb_ft);
       wbrutto += qeb_ft;
     }
@@ -296,7 +349,7 @@ void ChargeRun::assembleInvoice() {
     egyebtmb.push_back({" ", "  Szállítási költség", static_cast<double>(qqadag), f_skiszall * qqadag, Date()});
   if (transport && f_skiszall > 0 && vege_plusz) {
     const Cents qqmax = f_skiszall * qqadag;
-    const std::string own = CIKK_AFA("0009");
+    const std::string& own = CIKK_AFA("0009");
     SZ_TETEL_IR(own, qqadag, platform::ROUND(money(f_skiszall) / (1 + wafa / 100), 2), qqmax);
     wbrutto += qqmax;
   }
@@ -311,7 +364,7 @@ void ChargeRun::assembleInvoice() {
       egyebtmb.push_back({" ", "  Csekk költség", 1, f_csekk, Date()});
     }
     if (wbrutto != 0 && vege_plusz) {
-      const std::string own = CIKK_AFA("0003");
+      const std::string& own = CIKK_AFA("0003");
       SZ_TETEL_IR(own, 1, platform::ROUND(money(f_csekk) / (1 + wafa / 100), 0), f_csekk);
       wbrutto += f_csekk;
     }
@@ -323,7 +376,7 @@ void ChargeRun::assembleInvoice() {
       const Cents kerekites = cents(platform::ROUND(platform::ROUND(2 * total, -1) / 2 - total, 0));
       wbrutto += kerekites;
       if (kerekites != 0) {
-        const std::string own = CIKK_AFA("0010");
+        const std::string& own = CIKK_AFA("0010");
         SZ_TETEL_IR(own, 0, money(kerekites), kerekites);
       }
     }
@@ -376,7 +429,7 @@ void ChargeRun::mealItems() {
         continue;
       }
       const Cents full = static_cast<Cents>(static_cast<double>(r.full) * r.count);
-      const std::string own = CIKK_AFA("0001", row);
+      const std::string& own = CIKK_AFA("0001", row);
       if (oneOf(valtozat, {"RORO ", "QUELM"}))
         SZ_TETEL_IR(own, r.count, unitNet(full, r.count, wafa), full);
       else
@@ -428,8 +481,8 @@ void ChargeRun::mealItems() {
       suffix += platform::STRZERO(p.day.month(), 2) + " havi" +
                 (p.kind == 'P' ? (ostra ? " hátralék" : " pót") : (ostra ? " túlfizetés" : " lemond"));
     if (i == 0) suffix += " (" + wnev + ")";
-    const std::string own = CIKK_AFA("0001");
-    SZ_TETEL_IR(own + suffix, p.count, unitNet(p.gross, p.count, wafa), p.gross);
+    const std::string& own = CIKK_AFA("0001");
+    SZ_TETEL_IR(own, p.count, unitNet(p.gross, p.count, wafa), p.gross, suffix);
   }
 }
 
@@ -453,7 +506,7 @@ void ChargeRun::careItems() {
   }
   egyebtmb.push_back({"*", "  Szociális gondozás", qqora, qqbru, Date()});
   if (kedvkell) {
-    const std::string own = CIKK_AFA("0006");
+    const std::string& own = CIKK_AFA("0006");
     SZ_TETEL_IR(own, qqora, unitNet(qqalap, qqora, wafa), qqalap);
     wbrutto += qqalap;
     if (qqalap != qqbru) {
@@ -468,7 +521,7 @@ void ChargeRun::careItems() {
       wbrutto += qqbru - qqalap;
     }
   } else {
-    const std::string own = CIKK_AFA("0006");
+    const std::string& own = CIKK_AFA("0006");
     SZ_TETEL_IR(own, qqora, unitNet(qqbru, qqora, wafa), qqbru);
     wbrutto += qqbru;
   }

@@ -539,17 +539,79 @@ void ChargeRun::finaliseLines() {
     if (k.tadagWritten < 0) k.tadagWritten = writtenForm(b, from.dec) ? 1 : 0;
     return k.tadagWritten > 0 ? b.data() : nullptr;
   };
+  // The four fields a settled line takes lie side by side as the program makes the table,
+  // only the line's own flag (VIFI) among them: they are written as one stretch, the
+  // fields among them with the bytes the line holds, where STADAG takes its kind's bytes.
+  struct Stretch {
+    int from = 0, to = 0;
+    std::size_t len = 0, stadag = 0;
+    char bytes[64];
+    int kept[4];  // the other fields inside the stretch, as the line holds them
+    std::size_t keptAt[4], keptCount = 0;
+  } stretch;
+  {
+    const Slot& utalt = slot<"UTALT">(inka);
+    const Slot& zarva = slot<"ZARVA">(inka);
+    const Slot& okszla = slot<"OKSZLA">(inka);
+    const int lo = std::min({to.at, utalt.at, zarva.at, okszla.at});
+    const int hi = std::max({to.at, utalt.at, zarva.at, okszla.at});
+    const std::size_t base = lo > 0 ? inka.fieldOffset(lo) : 0;
+    std::size_t hiLen = 0;
+    for (const Slot* f : {&to, &utalt, &zarva, &okszla})
+      if (f->at == hi) hiLen = f->len;
+    const std::size_t end = lo > 0 ? inka.fieldOffset(hi) + hiLen : 0;
+    if (byKind && lo > 0 && hi - lo <= 7 && end - base <= sizeof stretch.bytes && settled.bytes().size() == utalt.len &&
+        closed.bytes().size() == zarva.len && invoice.bytes().size() == okszla.len) {
+      const auto place = [&](int at, std::string_view b) {
+        std::memcpy(stretch.bytes + (inka.fieldOffset(at) - base), b.data(), b.size());
+      };
+      place(utalt.at, settled.bytes());
+      place(zarva.at, closed.bytes());
+      place(okszla.at, invoice.bytes());
+      stretch.stadag = inka.fieldOffset(to.at) - base;
+      for (int at = lo; at <= hi; ++at)
+        if (at != to.at && at != utalt.at && at != zarva.at && at != okszla.at) {
+          stretch.kept[stretch.keptCount] = at;
+          stretch.keptAt[stretch.keptCount++] = inka.fieldOffset(at) - base;
+        }
+      stretch.from = lo;
+      stretch.to = hi;
+      stretch.len = end - base;
+    }
+  }
+  // Each kind's stretch is made once for the person's lines of it.
+  const std::uint64_t settling = ++settlings_;
+  const auto kindsStretch = [&](const OpenLine& l) -> std::string* {
+    LineKind& k = kinds_[l.kind];
+    if (k.settledFor == settling) return &k.settled;
+    const char* tadag = stretch.len > 0 ? kindsTadag(l) : nullptr;
+    if (!tadag) return nullptr;
+    k.settled.assign(stretch.bytes, stretch.len);
+    std::memcpy(k.settled.data() + stretch.stadag, tadag, to.len);
+    k.settledFor = settling;
+    return &k.settled;
+  };
   auto finalise = [&](const OpenLine& l, bool held) {
     if (l.dropIfClosed && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
       if (!held) jFlush();
       db::DBDELETE();
     } else {
-      if (const char* tadag = kindsTadag(l)) inka.fieldPutBytes(to.at, std::string_view(tadag, to.len));
-      else copyNumber<"TADAG", "STADAG">(inka);
-      settled.put(inka);
-      closed.put(inka);
-      invoice.put(inka);
+      if (std::string* kind = kindsStretch(l)) {
+        // The fields among the four as this line holds them (a byte or two).
+        char* b = kind->data();
+        for (std::size_t i = 0; i < stretch.keptCount; ++i) {
+          const std::string_view own = inka.fieldBytes(stretch.kept[i]);
+          for (std::size_t j = 0; j < own.size(); ++j) b[stretch.keptAt[i] + j] = own[j];
+        }
+        inka.fieldsPutBytes(stretch.from, stretch.to, *kind);
+      } else {
+        if (const char* tadag = kindsTadag(l)) inka.fieldPutBytes(to.at, std::string_view(tadag, to.len));
+        else copyNumber<"TADAG", "STADAG">(inka);
+        settled.put(inka);
+        closed.put(inka);
+        invoice.put(inka);
+      }
       jAfter();
       if (!held) jFlush();
     }

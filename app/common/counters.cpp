@@ -23,7 +23,8 @@ std::optional<double> SOR_ADO(int kind, bool sync, const std::function<void(doub
   std::optional<double> out;
   const char* field = kind == 1 ? "CUTELO" : kind == 2 ? "CUTSZLA" : nullptr;
   if (field) {
-    const double next = db::fieldGetByName(field).numOr(0) + 1;
+    // (The counters' names are fixed: their fields are found once per opening.)
+    const double next = db::fieldGetFixed(field).numOr(0) + 1;
     if (taking) {
       try {
         taking(next);
@@ -32,8 +33,8 @@ std::optional<double> SOR_ADO(int kind, bool sync, const std::function<void(doub
         throw;
       }
     }
-    db::fieldPutByName(field, Value(next));
-    out = db::fieldGetByName(field).numOr(0);
+    db::fieldPutFixed(field, Value(next));
+    out = db::fieldGetFixed(field).numOr(0);
   }
   if (sync) db::DBCOMMIT();
   db::DBUNLOCK();

@@ -72,11 +72,12 @@ void toEnd() {
 
 bool MYSELECT(const std::string& table, bool exclusive, const std::optional<std::string>& alias, bool readOnly) {
   const std::string name = alias.value_or(table);
-  if (db::SELECT(name) == 0) {
+  const int open = db::SELECT(name);
+  if (open == 0) {
     kerno::NYIT(Value(0), table, exclusive, name, readOnly);
     return true;
   }
-  db::DBSELECTAREA(name);
+  db::DBSELECTAREA(open);  // found once, not by its name again
   return false;
 }
 

@@ -193,6 +193,11 @@ class WorkArea {
   // Every field's bytes, one after the other as the record holds them (without its flag).
   std::string_view fieldsBytes() const;
   bool fieldPutBytes(int pos, std::string_view bytes);
+  // The bytes of the fields from..to (1-based), one after the other as the record holds
+  // them, written in one piece as their writes one by one would write them (each refused
+  // alike): a run that settles hundreds of thousands of records writes a few neighbouring
+  // fields of each.
+  bool fieldsPutBytes(int from, int to, std::string_view bytes);
   // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
   // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";
   // both leave the field unchanged unless the handler substitutes a value. Returns

@@ -149,6 +149,25 @@ class Charging : public ::testing::Test {
   apptest::Boxes boxes;
 };
 
+// The run's marks go onto each settled day line with the line's own refund mark (VIFI)
+// as the line holds it, whatever the mark of the person's other lines of the same kind.
+TEST_F(Charging, ASettledLineKeepsItsOwnRefundMarkBesideTheRunsMarks) {
+  d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  for (int day : {4, 5, 6, 7, 8}) d.feeLine("00001", ymd(2024, 3, day), "0001", "1", 500, " ", " ", day % 3 == 2);
+  run();
+  int settled = 0;
+  for (const auto& r : d.rows("inka")) {
+    const int day = r.at("DATUM").date().day();
+    EXPECT_EQ(r.at("VIFI").logicalOr(false), day % 3 == 2) << day;
+    EXPECT_EQ(str(r, "ZARVA"), "*") << day;
+    EXPECT_EQ(str(r, "UTALT"), "") << day;
+    EXPECT_EQ(num(r, "STADAG"), 500) << day;
+    EXPECT_EQ(r.at("OKSZLA").text(), "       101/2024") << day;
+    ++settled;
+  }
+  EXPECT_EQ(settled, 5);
+}
+
 TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
   mainRoad(d);
   run();
@@ -3141,6 +3160,62 @@ TEST(ChargingFields, ReadsAndWritesByBytesGiveWhatTheyGiveByValue) {
     fields::putDate<"TSZALLD">(t, v);
     EXPECT_EQ(std::string(t.fieldBytes(day)), byValue) << platform::DTOS(v);
   }
+  db::DBCLOSEALL();
+}
+
+// An invoice item's neighbouring fields made as one stretch of bytes and written at once
+// hold what their writes one by one write: names accented, short, cut to the field; numbers
+// rounded, negative; a number its field cannot hold makes no stretch (the run then writes
+// the fields one by one, and the write by value raises its error). Fields that are not
+// neighbours make none either.
+TEST(ChargingFields, AnItemsFieldsMadeAsOneStretchAreTheirWritesOneByOne) {
+  platform::gui::harness::ensureApplication();
+  apptest::DataDir d;
+  d.add("szlatet", {{{"TETSORSZ", Value(1)}}, {{"TETSORSZ", Value(2)}}});
+  kerno::NYIT(Value(0), "szlatet");
+  auto& t = db::Workspace::current().currentArea();
+  using ItemStretch = fields::Stretch<"TNEV1", "TETSORSZ", "TCIKKSZ", "TAFA", "TMENNY">;
+  struct Case {
+    double row;
+    std::string code, name, vat;
+    double quantity;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, "0001", "Étkezési térítési díj- március (Kiss Anna)", "F", 1, true},
+      {12, "0002", "Ő", " ", -7.5, true},
+      {3, "00011", std::string(75, 'a') + "éé", "", 0.0005, true},
+      {2.675, "", "Ebédszállítás kedvezménye- Kedvezményes a kezdetektől", "ű", -99999.999, true},
+      {1000, "0001", "x", "F", 1, false},
+      {1, "0001", "x", "F", 1e12, false},
+  };
+  const int from = t.fieldPos("TETSORSZ"), to = t.fieldPos("TMENNY");
+  const auto stretchOf = [&] {
+    std::string out;
+    for (int f = from; f <= to; ++f) out.append(t.fieldBytes(f)).append("|");
+    return out;
+  };
+  for (const Case& c : cases) {
+    ItemStretch stretch(t);
+    ASSERT_TRUE(stretch.usable());
+    db::DBGOTO(2);
+    const bool made = stretch.text<"TNEV1">(0, t, c.name) && stretch.number<"TETSORSZ">(1, t, c.row) &&
+                      stretch.text<"TCIKKSZ">(2, t, c.code) && stretch.text<"TAFA">(3, t, c.vat) &&
+                      stretch.number<"TMENNY">(4, t, c.quantity);
+    EXPECT_EQ(made, c.fits) << c.name;
+    if (!made) continue;
+    stretch.put(t);
+    db::DBGOTO(1);
+    fields::putNumber<"TETSORSZ">(t, c.row);
+    fields::putText<"TCIKKSZ">(t, c.code);
+    fields::putText<"TNEV1">(t, c.name);
+    fields::putText<"TAFA">(t, c.vat);
+    fields::putNumber<"TMENNY">(t, c.quantity);
+    const std::string oneByOne = stretchOf();
+    db::DBGOTO(2);
+    EXPECT_EQ(stretchOf(), oneByOne) << c.name;
+  }
+  EXPECT_FALSE((fields::Stretch<"TETSORSZ", "TNEV1">(t).usable())) << "not neighbours";
   db::DBCLOSEALL();
 }
 

@@ -458,6 +458,48 @@ TEST_F(Orders, FieldBytesPutBackMoveTheKey) {
   EXPECT_FALSE(a.fieldPutBytes(1, "z   ")) << "the phantom record is never written";
 }
 
+// Neighbouring fields written as one stretch of bytes are their writes one by one: every
+// order that reads one of them moves (the last field's as the first's), and a stretch of
+// another length, a field past the last, a read-only area or the phantom record are refused
+// as the single writes are.
+TEST_F(Orders, AStretchOfFieldsPutAtOnceIsTheirPutsOneByOne) {
+  add("b", 1.5, Date::fromYmd(2024, 3, 1), 7);
+  add("a", 2, Date::fromYmd(2024, 2, 1), 1);
+  // Keys of their text alone (no block), which a change that reaches none of their fields
+  // leaves as they were.
+  Value byText;
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code", "CODE", byText));
+  ASSERT_TRUE(DBCREATEINDEX(dir / "day", "DTOS(DAY)+STR(QTY,3)", byText));
+  ASSERT_TRUE(ORDLISTADD(dir / "code"));  // order 1 by day, 2 by code
+  auto& a = Workspace::current().currentArea();
+  DBGOTO(1);
+  EXPECT_FALSE(a.fieldsPutBytes(1, 3, "c     2.00202301")) << "another length";
+  EXPECT_FALSE(a.fieldsPutBytes(3, 2, "20230101   2.00")) << "backwards";
+  EXPECT_FALSE(a.fieldsPutBytes(4, 5, "  9")) << "past the last field";
+  EXPECT_FALSE(a.fieldsPutBytes(0, 1, "c   ")) << "no field 0";
+  EXPECT_EQ(a.fieldsBytes(), "b      1.5020240301  7");
+  EXPECT_TRUE(a.fieldsPutBytes(1, 3, "c      2.0020230101"));
+  EXPECT_EQ(a.fieldsBytes(), "c      2.0020230101  7");
+  DBCOMMIT();
+  for (int order : {1, 2}) {
+    DBSETORDER(order);
+    const std::vector<long> expected = order == 1 ? std::vector<long>{1, 2} : std::vector<long>{2, 1};
+    EXPECT_EQ(walk(), expected) << "order " << order;
+  }
+  DBSETORDER(1);
+  EXPECT_TRUE(DBSEEK(Value("20230101  7")));
+  EXPECT_EQ(RECNO(), 1);
+  DBGOTO(99);
+  EXPECT_FALSE(a.fieldsPutBytes(1, 2, "z      1.00")) << "the phantom record is never written";
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "ro", true, true));
+  DBGOTO(2);
+  dbtest::DefaultAnswers answers;
+  EXPECT_FALSE(Workspace::current().currentArea().fieldsPutBytes(2, 4, "   3.0020240101  2"));
+  EXPECT_EQ(answers.count, 3) << "each field's write refused, as one by one";
+  EXPECT_EQ(Workspace::current().currentArea().fieldsBytes(), "a      2.0020240201  1");
+}
+
 // Records cut back from the end leave the table and every order as before their append:
 // the header's count, the file's length and end byte, the keys. Only a table open alone
 // shrinks; a shared one and numbers out of range are refused with nothing changed.
