@@ -54,7 +54,13 @@ class KeptRecords {
     // Most numbers asked for are of records not kept (a walk over lines not changed yet):
     // their clear bit answers without a look at the table, whose cells for a large lock
     // lie far apart in memory and cost a trip to main memory at nearly every record.
-    if (n < kMarkedBelow && !marked(n)) return end();
+    if (n < kMarkedBelow && !marked(n)) {
+      // A record read under a large lock is mostly one about to change (a day line the run
+      // finalises): the cell its change takes is fetched meanwhile, so that the change finds
+      // it at hand. (A table of a few thousand cells stays in the cache anyway.)
+      if (table_.size() >= kFarCells) __builtin_prefetch(&table_[hash(n) & (table_.size() - 1)], 1);
+      return end();
+    }
     const std::size_t at = slotOf(n);
     return at == kNone ? end() : iterator(this, at);
   }
@@ -252,6 +258,7 @@ class KeptRecords {
   // first question; the table answers above it). At most 4 MiB of bits, as large as the
   // highest number kept asks for, and kept through a clear, which wipes only its entries'.
   static constexpr std::uint32_t kMarkedBelow = std::uint32_t{1} << 25;
+  static constexpr std::size_t kFarCells = std::size_t{1} << 15;  // 256 KiB of cells
   bool marked(std::uint32_t n) const { return (n >> 6) < marks_.size() && (marks_[n >> 6] >> (n & 63) & 1) != 0; }
   std::vector<std::uint64_t> marks_;
 
