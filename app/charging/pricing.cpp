@@ -327,7 +327,14 @@ void ChargeRun::prePass() {
   openLines_.clear();
   db::WorkArea& inka = *inka_.area;
   forgetLineKinds();
-  for (seekHere(Value("K" + wazon)); !inka.eof(); inka.skip(1)) {
+  // The order keys a line's state, then its person's code: the walk ends at the first
+  // entry past the person's open lines without reading its line (another person's, which
+  // the code's check below refuses). Read, that line's neighbours would take the place of
+  // this person's lines among the records read ahead, and the walk over them would read
+  // them again.
+  const Value openKey("K" + wazon);
+  const db::WorkArea::KeyPrefix openLines(inka.seekBytes(openKey));
+  for (seekHere(openKey); !inka.eof(); inka.skipWithin(openLines)) {
     // The line's code, kind and day from one look at its bytes (see lineShape).
     if (inka.stamp() != kindStamp_) lineShape(inka);
     const std::string_view all = inka.fieldsBytes();

@@ -51,6 +51,16 @@ class KeptRecords {
   iterator begin() const { return {this, 0}; }
   iterator end() const { return {this, recnos_.size()}; }
   iterator find(std::uint32_t n) const {
+    // Most numbers asked for are of records not kept (a walk over lines not changed yet):
+    // their clear bit answers without a look at the table, whose cells for a large lock
+    // lie far apart in memory and cost a trip to main memory at nearly every record.
+    if (n < kMarkedBelow && !marked(n)) {
+      // A record read under a large lock is mostly one about to change (a day line the run
+      // finalises): the cell its change takes is fetched meanwhile, so that the change finds
+      // it at hand. (A table of a few thousand cells stays in the cache anyway.)
+      if (table_.size() >= kFarCells) __builtin_prefetch(&table_[hash(n) & (table_.size() - 1)], 1);
+      return end();
+    }
     const std::size_t at = slotOf(n);
     return at == kNone ? end() : iterator(this, at);
   }
@@ -94,6 +104,12 @@ class KeptRecords {
   }
 
   void clear() {
+    if (recnos_.size() < marks_.size()) {
+      for (const std::uint32_t n : recnos_)
+        if (n < kMarkedBelow) marks_[n >> 6] &= ~(std::uint64_t{1} << (n & 63));
+    } else {
+      std::fill(marks_.begin(), marks_.end(), 0);
+    }
     recnos_.clear();
     hasWas_.clear();
     wasCount_ = 0;
@@ -183,6 +199,10 @@ class KeptRecords {
     if (!recnos_.empty() && n < recnos_.back()) sorted_ = false;
     table_[free_] = {n, static_cast<std::uint32_t>(recnos_.size())};
     recnos_.push_back(n);
+    if (n < kMarkedBelow) {
+      if ((n >> 6) >= marks_.size()) marks_.resize(std::max<std::size_t>((n >> 6) + 1, marks_.size() * 2), 0);
+      marks_[n >> 6] |= std::uint64_t{1} << (n & 63);
+    }
     const std::size_t i = recnos_.size() - 1;
     if ((i >> perChunk_) == chunks_.size()) chunks_.emplace_back(len_ << perChunk_);
     std::memcpy(recordAt(i), rec.data(), len_);
@@ -233,6 +253,14 @@ class KeptRecords {
     for (const Cell& c : old)
       if (c.recno != 0) place(c.recno, c.slot);
   }
+
+  // One bit per record number below kMarkedBelow: set while the number is kept (find's
+  // first question; the table answers above it). At most 4 MiB of bits, as large as the
+  // highest number kept asks for, and kept through a clear, which wipes only its entries'.
+  static constexpr std::uint32_t kMarkedBelow = std::uint32_t{1} << 25;
+  static constexpr std::size_t kFarCells = std::size_t{1} << 15;  // 256 KiB of cells
+  bool marked(std::uint32_t n) const { return (n >> 6) < marks_.size() && (marks_[n >> 6] >> (n & 63) & 1) != 0; }
+  std::vector<std::uint64_t> marks_;
 
   std::vector<std::uint32_t> recnos_;  // entry i's record number
   // The entries' bytes, in chunks of about kChunkBytes (pages get memory as they fill); kept

@@ -1469,6 +1469,8 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
   }
   const int beyond = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
   for (;;) {
+    // (skipWithin's step in an ascending order, within its own move)
+    if (within_ && moveDepth_ == 1 && !o->desc() && within_->passedBy(p.key)) return false;
     if (const int side = scopeSide(*o, p.key); side != 0) {
       if (side == beyond) return false;
     } else if (hasRecord(p.recno) || checkIndexedRecord(*o, p.recno)) {
@@ -1610,6 +1612,28 @@ void WorkArea::skip(long n) {
     }
   }
   afterMove();
+}
+
+WorkArea::KeyPrefix::KeyPrefix(std::string bytes) : bytes_(std::move(bytes)), short_(bytes_.size() <= 8) {
+  if (!short_ || bytes_.empty()) return;
+  std::uint64_t head = 0;
+  std::memcpy(&head, bytes_.data(), bytes_.size());
+  head_ = __builtin_bswap64(head);
+  mask_ = ~std::uint64_t{0} << (8 * (8 - bytes_.size()));
+}
+
+void WorkArea::skipWithin(const KeyPrefix& prefix) {
+  within_ = &prefix;
+  struct Done {
+    const KeyPrefix*& within;
+    ~Done() { within = nullptr; }
+  } done{within_};
+  skip(1);
+}
+
+std::string WorkArea::seekBytes(const Value& key) {
+  Order* o = dbf_ ? focusOrder() : nullptr;
+  return o ? searchKey(*o, key) : std::string();
 }
 
 long WorkArea::skipper(long n) {

@@ -217,6 +217,37 @@ class WorkArea {
   void goTo(long recno);
   void skip(long n = 1);
   long skipper(long n);
+  // The entries whose keys begin with some bytes (as seekBytes gives them), for skipWithin.
+  class KeyPrefix {
+   public:
+    explicit KeyPrefix(std::string bytes);
+    // The key's first bytes (as many as the prefix has) come after the prefix.
+    bool passedBy(const std::string& key) const {
+      if (short_ && key.size() >= 8) {
+        std::uint64_t k;
+        std::memcpy(&k, key.data(), 8);
+        return (__builtin_bswap64(k) & mask_) > head_;
+      }
+      return key.compare(0, bytes_.size(), bytes_) > 0;
+    }
+
+   private:
+    std::string bytes_;
+    // A prefix of up to 8 bytes (a code and its flag, mostly) compared as one number: its
+    // bytes, and the mask of as many of a key's.
+    bool short_ = false;
+    std::uint64_t head_ = 0, mask_ = 0;
+  };
+  // skip(1) within the entries of `prefix`: in an ascending controlling order, an entry
+  // past them ends the walk there (the phantom record, EOF), as the end of a scope does,
+  // without its record being read; in any other order as skip(1). A walk over one key's
+  // records that stops at the first record of another key then reads nothing of that
+  // other (whose neighbours would take the place of the records just walked, which the
+  // walker mostly goes back to).
+  void skipWithin(const KeyPrefix& prefix);
+  // The bytes a seek of key compares with the controlling order's keys (empty without an
+  // order).
+  std::string seekBytes(const Value& key);
   long recNo() const { return used() ? static_cast<long>(recnoNow()) : 0; }
   long lastRec() const;
   bool eof() const { return !used() || eof_; }
@@ -663,6 +694,9 @@ class WorkArea {
   // The position of the outermost skip or seek, whose key keeps its room from one to the
   // next (a move that a filter makes in the middle of one has a position of its own).
   Pos walkPos_;
+  // skipWithin's prefix while its step runs (null otherwise): the outermost move's walk
+  // (a forward one) in an ascending order stops at an entry past it.
+  const KeyPrefix* within_ = nullptr;
   // Keys of one order have one length: copied over the bytes before, in their room.
   // A key of up to 32 bytes (most are) as two words or two pairs of them that overlap, all
   // loaded before any is stored: a walk copies one at every step, and the library's move

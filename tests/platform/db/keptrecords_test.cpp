@@ -135,3 +135,31 @@ TEST(KeptRecords, AChangeKeepsTheImageFromBeforeItsFirstChange) {
   k.put(7, recordOf(7, 0), true);
   EXPECT_FALSE(k.hasWas());
 }
+
+// Any record number is found while kept and only then: the lowest, neighbours of one kept,
+// numbers around 2^25 and the highest, through clears of a few records and of many (a
+// clear forgets every number, and a number kept again after it is found again).
+TEST(KeptRecords, EveryNumberIsFoundWhileKeptAndOnlyThen) {
+  const std::vector<std::uint32_t> edges = {1,         63,        64,         65,         (1u << 25) - 1,
+                                            1u << 25,  (1u << 25) + 1, 0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+  KeptRecords k;
+  for (const std::size_t many : {0u, 5000u}) {
+    SCOPED_TRACE("more kept " + std::to_string(many));
+    for (int round = 0; round < 2; ++round) {
+      std::map<std::uint32_t, std::string> want;
+      // Every other edge in one round, the others in the next; many more numbers besides.
+      for (std::size_t i = round; i < edges.size(); i += 2) want[edges[i]] = recordOf(edges[i], round);
+      for (std::uint32_t n = 1; n <= many; ++n) want.emplace(100 + 3 * n, recordOf(100 + 3 * n, round));
+      for (const auto& [n, rec] : want) k.put(n, rec, true);
+      expectSame(k, want);
+      for (const std::uint32_t n : edges) {
+        if (!want.count(n)) {
+          EXPECT_EQ(k.find(n), k.end()) << n;
+        }
+      }
+      for (const std::uint32_t n : {2u, 101u, 102u, 104u}) EXPECT_EQ(k.find(n), k.end()) << n;
+      k.clear();
+      for (const auto& [n, rec] : want) EXPECT_EQ(k.find(n), k.end()) << n;
+    }
+  }
+}

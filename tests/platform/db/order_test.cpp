@@ -10,6 +10,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dberror.h"
 #include "platform/db/ntx.h"
+#include "platform/db/readcount.h"
 #include "platform/core/errorsys.h"
 #include "platform/sys/checkedio.h"
 
@@ -65,6 +66,14 @@ class Orders : public ::testing::Test {
     std::vector<long> seen;
     for (DBGOTOP(); !DBEOF(); DBSKIP()) seen.push_back(RECNO());
     return seen;
+  }
+  // An ascending order of CODE in file `up` and a descending one in `down`.
+  void codeOrders(const std::string& up, const std::string& down) {
+    ASSERT_TRUE(DBCREATEINDEX(dir / up, "CODE", fieldBlock("CODE")));
+    OrderCondition desc;
+    desc.descending = true;
+    ORDCONDSET(desc);
+    ASSERT_TRUE(DBCREATEINDEX(dir / down, "CODE", fieldBlock("CODE")));
   }
   std::vector<std::string> codes() {
     std::vector<std::string> seen;
@@ -204,6 +213,60 @@ TEST_F(Orders, ACopyOfTheOrderLandsWhereASeekLands) {
   ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", true));
   ASSERT_TRUE(ORDLISTADD(dir / "code"));
   compare("shared");
+}
+
+// A walk within the entries of a sought key meets the records skip(1) meets while their
+// keys begin with it (deleted ones passed over), and ends at the phantom without reading
+// the record of the first entry past them; in a descending order, or with a prefix no
+// seek found, it walks on as skip(1) does. On a shared table, where the walk's records,
+// lying apart, are read one by one.
+TEST_F(Orders, AWalkWithinASoughtKeyReadsNothingPastIt) {
+  // Records: 1 A1, 2 B2, 3 C1, 4 B1, 5 B3 (deleted), 6 C2, 7 B4, 8 BA
+  for (const char* c : {"A1", "B2", "C1", "B1", "B3", "C2", "B4", "BA"}) add(c, 1);
+  DBGOTO(5);
+  DBDELETE();
+  DBUNLOCK();
+  codeOrders("code", "codedesc");
+  ASSERT_TRUE(DBCREATEINDEX(dir / "code3", "CODE+CODE+CODE", Value::block([](const Args&) {
+                                return Value(fieldGetByName("CODE").text() + fieldGetByName("CODE").text() +
+                                             fieldGetByName("CODE").text());
+                              })));
+  DBCLOSEALL();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "items", "items", true));
+  ASSERT_TRUE(ORDLISTADD(dir / "code"));
+  ASSERT_TRUE(ORDLISTADD(dir / "codedesc"));
+  ASSERT_TRUE(ORDLISTADD(dir / "code3"));
+  struct Case {
+    const char* name;
+    int order;
+    const char* sought;
+    const char* within;
+    std::vector<long> met;  // the records the walk stands on, the last one the phantom's (9)
+    std::uint64_t read;     // the records read from the file (the deleted one's too)
+  } cases[] = {
+      {"ascending", 1, "B", "B", {4, 2, 7, 8, 9}, 5},
+      {"ascending, a longer key", 1, "B", "B4", {4, 2, 7, 9}, 4},
+      {"the last entries", 1, "C", "C", {3, 6, 9}, 2},
+      {"descending", 2, "B", "B", {8, 7, 2, 4, 1, 9}, 6},
+      {"a key longer than a word", 3, "B", "B2", {4, 2, 9}, 2},
+      {"a key and a prefix longer than a word", 3, "B", "B2  B2  B2", {4, 2, 9}, 2},
+  };
+  auto& a = Workspace::current().currentArea();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ORDSETFOCUS(c.order);
+    EXPECT_EQ(a.seekBytes(Value(c.within)), c.within);
+    const WorkArea::KeyPrefix within(a.seekBytes(Value(c.within)));
+    const std::uint64_t before = recordsRead();
+    ASSERT_TRUE(DBSEEK(Value(c.sought)));
+    std::vector<long> met{RECNO()};
+    for (a.skipWithin(within); met.size() < 10; a.skipWithin(within)) {
+      met.push_back(RECNO());
+      if (DBEOF()) break;
+    }
+    EXPECT_EQ(met, c.met);
+    EXPECT_EQ(recordsRead() - before, c.read);
+  }
 }
 
 TEST_F(Orders, NumericAndDateKeys) {
@@ -733,11 +796,7 @@ TEST_F(Orders, KeyNumbersMatchTheVisibleWalk) {
   const char* list[] = {"A1", "B1", "B2", "B3", "C1", "B2", "A0", "C2", "B4", "B0"};
   for (int i = 0; i < 10; ++i) add(list[i], i, Date(), i % 3);
   DBUNLOCK();
-  ASSERT_TRUE(DBCREATEINDEX(dir / "kcode", "CODE", fieldBlock("CODE")));
-  OrderCondition desc;
-  desc.descending = true;
-  ORDCONDSET(desc);
-  ASSERT_TRUE(DBCREATEINDEX(dir / "kdesc", "CODE", fieldBlock("CODE")));
+  codeOrders("kcode", "kdesc");
   OrderCondition cond;
   cond.forText = "QTY > 0";
   cond.forBlock = Value::block([](const Args&) { return Value(FIELDGET(4).num() > 0); });
