@@ -126,6 +126,11 @@ class NtxImpl final : public NtxFile {
   }
 
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
+  char* moveRoom() override { return reinterpret_cast<char*>(gatherRoom()); }
+  void takeMove(std::uint32_t recno) override {
+    gatheredRec_[gathered_++] = recno;
+    gatherPending_ = true;
+  }
 
   void clear() override;
 
@@ -815,6 +820,9 @@ class NtxImpl final : public NtxFile {
     return gathered_ == kGatherMax || dirtyList_.size() + (gathered_ + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno);
+  // The room of the next gathered move (its old key, then its new one), made where gathering
+  // is full; null where moves are not gathered now.
+  [[gnu::noinline]] std::uint8_t* gatherRoom();
   // Puts the gathered moves in. A failure part-way fails this and every later operation
   // (the changes before it went with the cached pages) until the changes are discarded or
   // the file is closed: the owner's records then name keys the index lacks.

@@ -18,8 +18,21 @@ std::size_t NtxImpl::pagesPerMove() {
 }
 
 bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
-  if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return false;
-  if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return false;
+  std::uint8_t* o = gatherRoom();
+  if (!o) return false;
+  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
+  copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
+  if (nf < ks) std::memset(o + nf, ' ', ks - nf);
+  copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
+  if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
+  takeMove(recno);
+  return true;
+}
+
+std::uint8_t* NtxImpl::gatherRoom() {
+  if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
+  if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
   if (gathered_ == 0) {
     ++opStamp_;
     gatheredPagesEach_ = pagesPerMove();
@@ -32,16 +45,7 @@ bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t r
     putGatheredNow(true);
     if (gatherFull()) putGatheredNow(false);
   }
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
-  std::uint8_t* o = gatheredKeys_.data() + 2 * gathered_ * ks;
-  const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
-  copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
-  if (nf < ks) std::memset(o + nf, ' ', ks - nf);
-  copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
-  if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
-  gatheredRec_[gathered_++] = recno;
-  gatherPending_ = true;
-  return true;
+  return gatheredKeys_.data() + 2 * gathered_ * static_cast<std::size_t>(shape_.keySize);
 }
 
 void NtxImpl::putGatheredNow(bool keepTail) {

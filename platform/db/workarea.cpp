@@ -1220,6 +1220,16 @@ void WorkArea::flushChange(bool& onFile) {
       const bool writable = size > 0 && before_.size() == buf_.size() && o.fastKey->writable();
       if (writable) {
         if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
+        // Where the index gathers its moves (under the file lock), both keys are written
+        // straight into the room the move waits in: no copy of them, no call to move.
+        char* room = readsRecord && !(shared_ && !fileLock_) ? o.file->moveRoom() : nullptr;
+        if (room && o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals, room,
+                                                   room + size)) {
+          const std::string_view now(room + size, static_cast<std::size_t>(size));
+          if (!sameBytes(room, now.data(), now.size())) o.file->takeMove(recno_);
+          if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
+          continue;
+        }
         if (readsRecord) {
           sizeKey(o.oldKey.bytes, size);
           sizeKey(o.newKey.bytes, size);
