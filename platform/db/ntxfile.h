@@ -126,7 +126,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
-  char* moveRoom() override { return reinterpret_cast<char*>(gatherRoom()); }
+  char* moveRoom() override;
   void takeMove(std::uint32_t recno) override {
     gatheredRec_[gathered_++] = recno;
     gatherPending_ = true;
@@ -822,7 +822,7 @@ class NtxImpl final : public NtxFile {
   [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno);
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.
-  [[gnu::noinline]] std::uint8_t* gatherRoom();
+  std::uint8_t* gatherRoom();
   // Puts the gathered moves in. A failure part-way fails this and every later operation
   // (the changes before it went with the cached pages) until the changes are discarded or
   // the file is closed: the owner's records then name keys the index lacks.

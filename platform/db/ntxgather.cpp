@@ -17,20 +17,7 @@ std::size_t NtxImpl::pagesPerMove() {
   return static_cast<std::size_t>(5 * (h + 1) + 4);
 }
 
-bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
-  std::uint8_t* o = gatherRoom();
-  if (!o) return false;
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
-  copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
-  if (nf < ks) std::memset(o + nf, ' ', ks - nf);
-  copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
-  if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
-  takeMove(recno);
-  return true;
-}
-
-std::uint8_t* NtxImpl::gatherRoom() {
+inline std::uint8_t* NtxImpl::gatherRoom() {
   if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
   if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
   if (gathered_ == 0) {
@@ -47,6 +34,21 @@ std::uint8_t* NtxImpl::gatherRoom() {
   }
   return gatheredKeys_.data() + 2 * gathered_ * static_cast<std::size_t>(shape_.keySize);
 }
+
+bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
+  std::uint8_t* o = gatherRoom();
+  if (!o) return false;
+  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
+  copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
+  if (nf < ks) std::memset(o + nf, ' ', ks - nf);
+  copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
+  if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
+  takeMove(recno);
+  return true;
+}
+
+char* NtxImpl::moveRoom() { return reinterpret_cast<char*>(gatherRoom()); }
 
 void NtxImpl::putGatheredNow(bool keepTail) {
   if (gatherFailed_) std::rethrow_exception(gatherFailed_);
