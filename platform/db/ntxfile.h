@@ -875,6 +875,12 @@ class NtxImpl final : public NtxFile {
   [[gnu::noinline]] void seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno);
   [[gnu::noinline]] void advance(Cursor& c, const std::uint8_t* d);
   [[gnu::noinline]] std::size_t putGatheredMoves(bool keepTail);
+  // The new entry of gathered move i before move j's, compared in line (a row's keys are
+  // mostly alike but for their records: a person's lines changing state).
+  bool ascending(std::size_t i, std::size_t j) const {
+    const int c = keyBytesCmp(gatheredNew(i), gatheredNew(j), static_cast<std::size_t>(shape_.keySize));
+    return c < 0 || (c == 0 && gatheredRec_[i] < gatheredRec_[j]);
+  }
   [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
 
   [[gnu::noinline]] bool putRow(std::size_t i, std::size_t j);

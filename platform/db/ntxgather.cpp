@@ -213,7 +213,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
           d = getPage(page = c.path[c.level].page, true);
         }
         e = item(d, c.path[c.level].idx);
-        if (j == n || cmpKeys(gatheredNew(j - 1), gatheredRec_[j - 1], gatheredNew(j), gatheredRec_[j]) >= 0) {
+        if (j == n || !ascending(j - 1, j)) {
           next = e;
           break;
         }
@@ -237,7 +237,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     // entries. Taken out first and put in after, they leave the keys the moves one by one
     // leave, each record being in the row once.
     std::size_t r = i + 1;
-    while (r < n && gatheredRec_[r] > gatheredRec_[r - 1] && std::memcmp(gatheredNew(r - 1), gatheredNew(r), ks) <= 0)
+    while (r < n && gatheredRec_[r] > gatheredRec_[r - 1] && keyBytesCmp(gatheredNew(r - 1), gatheredNew(r), ks) <= 0)
       ++r;
     if (keepTail && std::max(j, r) == n && i > 0) return i;
     if (r - i >= kRowLeast) {
