@@ -118,6 +118,13 @@ class NtxFile {
   // A record's key changing from `from` to `to`: remove(from, recno), then insert(to,
   // recno), as one change (one lock and write-back in a shared open outside a hold).
   virtual void move(std::string_view from, std::string_view to, std::uint32_t recno) = 0;
+  // A move written straight where the index keeps it until it goes in, for a caller that
+  // makes both keys anyway: the room for the old key and the new one (keySize bytes each,
+  // one after the other), or null where move() must take it (the index does not gather
+  // its moves now). The move counts only once takeMove() says so (its keys differ); an
+  // untaken room is written over by the next. No other call on the index in between.
+  virtual char* moveRoom() = 0;
+  virtual void takeMove(std::uint32_t recno) = 0;
   void insert(const NtxEntry& e) { insert(e.key, e.recno); }
   void remove(const NtxEntry& e) { remove(e.key, e.recno); }
   // Removes every entry (an empty index: header plus one page with count 0).

@@ -126,6 +126,11 @@ class NtxImpl final : public NtxFile {
   }
 
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
+  char* moveRoom() override;
+  void takeMove(std::uint32_t recno) override {
+    gatheredRec_[gathered_++] = recno;
+    gatherPending_ = true;
+  }
 
   void clear() override;
 
@@ -815,6 +820,9 @@ class NtxImpl final : public NtxFile {
     return gathered_ == kGatherMax || dirtyList_.size() + (gathered_ + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno);
+  // The room of the next gathered move (its old key, then its new one), made where gathering
+  // is full; null where moves are not gathered now.
+  std::uint8_t* gatherRoom();
   // Puts the gathered moves in. A failure part-way fails this and every later operation
   // (the changes before it went with the cached pages) until the changes are discarded or
   // the file is closed: the owner's records then name keys the index lacks.
@@ -867,6 +875,12 @@ class NtxImpl final : public NtxFile {
   [[gnu::noinline]] void seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno);
   [[gnu::noinline]] void advance(Cursor& c, const std::uint8_t* d);
   [[gnu::noinline]] std::size_t putGatheredMoves(bool keepTail);
+  // The new entry of gathered move i before move j's, compared in line (a row's keys are
+  // mostly alike but for their records: a person's lines changing state).
+  bool ascending(std::size_t i, std::size_t j) const {
+    const int c = keyBytesCmp(gatheredNew(i), gatheredNew(j), static_cast<std::size_t>(shape_.keySize));
+    return c < 0 || (c == 0 && gatheredRec_[i] < gatheredRec_[j]);
+  }
   [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
 
   [[gnu::noinline]] bool putRow(std::size_t i, std::size_t j);

@@ -17,9 +17,9 @@ std::size_t NtxImpl::pagesPerMove() {
   return static_cast<std::size_t>(5 * (h + 1) + 4);
 }
 
-bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
-  if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return false;
-  if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return false;
+inline std::uint8_t* NtxImpl::gatherRoom() {
+  if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
+  if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
   if (gathered_ == 0) {
     ++opStamp_;
     gatheredPagesEach_ = pagesPerMove();
@@ -32,17 +32,23 @@ bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t r
     putGatheredNow(true);
     if (gatherFull()) putGatheredNow(false);
   }
+  return gatheredKeys_.data() + 2 * gathered_ * static_cast<std::size_t>(shape_.keySize);
+}
+
+bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
+  std::uint8_t* o = gatherRoom();
+  if (!o) return false;
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  std::uint8_t* o = gatheredKeys_.data() + 2 * gathered_ * ks;
   const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
   copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
   if (nf < ks) std::memset(o + nf, ' ', ks - nf);
   copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
   if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
-  gatheredRec_[gathered_++] = recno;
-  gatherPending_ = true;
+  takeMove(recno);
   return true;
 }
+
+char* NtxImpl::moveRoom() { return reinterpret_cast<char*>(gatherRoom()); }
 
 void NtxImpl::putGatheredNow(bool keepTail) {
   if (gatherFailed_) std::rethrow_exception(gatherFailed_);
@@ -207,7 +213,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
           d = getPage(page = c.path[c.level].page, true);
         }
         e = item(d, c.path[c.level].idx);
-        if (j == n || cmpKeys(gatheredNew(j - 1), gatheredRec_[j - 1], gatheredNew(j), gatheredRec_[j]) >= 0) {
+        if (j == n || !ascending(j - 1, j)) {
           next = e;
           break;
         }
@@ -231,7 +237,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     // entries. Taken out first and put in after, they leave the keys the moves one by one
     // leave, each record being in the row once.
     std::size_t r = i + 1;
-    while (r < n && gatheredRec_[r] > gatheredRec_[r - 1] && std::memcmp(gatheredNew(r - 1), gatheredNew(r), ks) <= 0)
+    while (r < n && gatheredRec_[r] > gatheredRec_[r - 1] && keyBytesCmp(gatheredNew(r - 1), gatheredNew(r), ks) <= 0)
       ++r;
     if (keepTail && std::max(j, r) == n && i > 0) return i;
     if (r - i >= kRowLeast) {

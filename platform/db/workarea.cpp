@@ -57,6 +57,12 @@ struct WorkArea::Order {
   // A key of fields only is not computed at the first change: the record as it was is kept
   // instead, and the key only computed from it when the change reaches those fields.
   bool oldLater = false;
+  // Whether its changes' keys mostly differ, where the index keeps its moves until they go
+  // in (under the file lock): then both keys are written into the room the move waits in
+  // (NtxFile::moveRoom), which is asked for in vain where they come out alike or the index
+  // gathers no moves now. Either puts it well below 0, each key that changed one up; the
+  // room is asked for at 0.
+  int roomBias = 0;
 
   const NtxHeaderInfo& info() const { return file->info(); }
   bool desc() const { return file->info().descending; }
@@ -1255,6 +1261,20 @@ void WorkArea::flushChange(bool& onFile) {
       const bool writable = size > 0 && before_.size() == buf_.size() && o.fastKey->writable();
       if (writable) {
         if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
+        // Where the index gathers its moves (only under the file lock: a file open alone never
+        // does), both keys are written straight into the room the move waits in: no copy of
+        // them, no call to move.
+        char* room = nullptr;
+        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0 && !(room = o.file->moveRoom()))
+          o.roomBias = -16;  // (it gathers no moves now)
+        if (room && o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals, room,
+                                                   room + size)) {
+          const std::string_view now(room + size, static_cast<std::size_t>(size));
+          if (!sameBytes(room, now.data(), now.size())) o.file->takeMove(recno_);
+          else o.roomBias = -16;
+          if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
+          continue;
+        }
         if (readsRecord) {
           sizeKey(o.oldKey.bytes, size);
           sizeKey(o.newKey.bytes, size);
@@ -1297,6 +1317,7 @@ void WorkArea::flushChange(bool& onFile) {
       try {
         const bool unique = o.info().unique;
         if (o.oldKey && nk && !unique) {
+          if (o.roomBias < 0) ++o.roomBias;
           o.file->move(o.oldKey.bytes, nk.bytes, recno_);
         } else {
           if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);

@@ -58,8 +58,20 @@ struct Lines {
     NtxFile::create(path, lineInfo(), start);
   }
   std::uint32_t rec(std::uint32_t p, std::uint32_t l) const { return p * lines + l + 1; }
+  // Every other move written straight into the room the index keeps it in, where it gives
+  // one, as a table's change writes both keys there (a room whose keys are alike is left).
+  bool byRoom = false;
+  int moves = 0;
   void move(NtxFile& f, const std::string& from, const std::string& to, std::uint32_t r) {
-    f.move(from, to, r);
+    char* room = byRoom && ++moves % 2 ? f.moveRoom() : nullptr;
+    if (room) {
+      const auto ks = static_cast<std::size_t>(f.info().keySize);
+      (std::string(from) + std::string(ks, ' ')).copy(room, ks);
+      (std::string(to) + std::string(ks, ' ')).copy(room + ks, ks);
+      if (from != to) f.takeMove(r);
+    } else {
+      f.move(from, to, r);
+    }
     model.erase({from, r});
     model.emplace(to, r);
   }
@@ -156,12 +168,15 @@ TEST(NtxGather, EveryUseAfterGatheredMovesSeesThemAll) {
 
 // Random work in private mode against a model: persons settled in an order of their own
 // (in place), charged and opened again, moves elsewhere, equal keys of many records,
-// inserts, removals and reads between them; the tree checked at every unlock.
+// inserts, removals and reads between them; the tree checked at every unlock. The last
+// seeds write half of the moves into the index's room instead (a move to the key it had
+// is left there untaken).
 TEST(NtxGather, RandomWorkKeepsTheKeysAndTheTree) {
-  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    Lines t(60 + seed * 40, 5 + seed * 8);
+    Lines t(60 + seed * 40, 5 + (seed > 4 ? seed - 4 : seed) * 8);
+    t.byRoom = seed > 4;  // the moves' keys written into the index's room
     auto f = NtxFile::open(t.path);
     std::uint32_t next = 100000;
     for (int stretch = 0; stretch < 6; ++stretch) {
