@@ -23,8 +23,10 @@ inline std::uint8_t* NtxImpl::gatherRoom() {
   if (gathered_ == 0) {
     ++opStamp_;
     gatheredPagesEach_ = pagesPerMove();
-    if (gatheredKeys_.empty()) {
-      gatheredKeys_.resize(2 * kGatherMax * static_cast<std::size_t>(shape_.keySize));
+    // Sized for the key the file has now: another writer may have rebuilt it with a longer
+    // one since the last moves.
+    if (const std::size_t room = 2 * kGatherMax * static_cast<std::size_t>(shape_.keySize); gatheredKeys_.size() != room) {
+      gatheredKeys_.assign(room, 0);
       gatheredRec_.resize(kGatherMax);
       spots_.resize(kGatherMax);
     }

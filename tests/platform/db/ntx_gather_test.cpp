@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -308,4 +309,45 @@ TEST(NtxGather, RowsMovedFarOffKeepTheKeysAndTheTree) {
     EXPECT_EQ(rawWalk(path).entries, want());
     EXPECT_EQ(NtxFile::verify(path, c.persons * c.lines), model.size());
   }
+}
+
+// The index rebuilt in place by another writer with a longer key (a table's structure
+// changed) while this handle stays open: the moves gathered after it hold keys of the new
+// size, in room of that size, and go in whole.
+TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
+  Lines t(40, 31);
+  auto f = NtxFile::open(t.path);
+  f->setPrivate(true);
+  t.settle(*f, 7, ' ', '*');
+  f->setPrivate(false);
+  // The same entries under 60-byte keys, written over the file's own bytes (same inode).
+  const auto wide = [](const std::string& k) { return k + std::string(54, '.'); };
+  NtxHeaderInfo info = lineInfo();
+  info.keySize = 60;
+  std::vector<NtxEntry> entries;
+  Model model;
+  for (const auto& [k, r] : t.model) {
+    entries.push_back({wide(k), r});
+    model.emplace(wide(k), r);
+  }
+  const std::string other = t.dir.file("other.ntx");
+  NtxFile::create(other, info, entries);
+  {
+    std::ifstream in(other, std::ios::binary);
+    std::fstream out(t.path, std::ios::binary | std::ios::in | std::ios::out);
+    out << in.rdbuf();
+  }
+  f->setPrivate(true);
+  ASSERT_EQ(f->info().keySize, 60);
+  for (std::uint32_t p : {20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u})
+    for (std::uint32_t l = 0; l < 31; ++l) {
+      const std::uint32_t r = t.rec(p, l);
+      f->move(wide(key(p, ' ')), wide(key(p, '*')), r);
+      model.erase({wide(key(p, ' ')), r});
+      model.emplace(wide(key(p, '*')), r);
+    }
+  f->setPrivate(false);
+  f->close();
+  EXPECT_EQ(rawWalk(t.path).entries, (std::vector<std::pair<std::string, std::uint32_t>>{model.begin(), model.end()}));
+  EXPECT_EQ(NtxFile::verify(t.path, 90000), model.size());
 }
