@@ -140,8 +140,11 @@ PostingRows giroRows(std::string* firstDate) {
     if (result == "00") {
       r.remark = "OK";
     } else {
+      // A code the table has no text for still says the bank refused the item, and which code
+      // it gave, so that the clerk can look it up in the bank's list.
       db::DBSELECTAREA("GIR_HIBK");
       r.remark = db::DBSEEK(Value(result)) ? platform::TRIM(text("SESZOV")) : std::string();
+      if (r.remark.empty()) r.remark = "elutasítva (" + platform::TRIM(result) + ")";
     }
     db::DBSELECTAREA("OTP_VIT");
     all.push_back({key, date, r});

@@ -108,7 +108,10 @@ void TERDIJ_K1(RateWork& work) {
 long TERDIJ_K2(RateWork& work, Date date, double fee) {
   db::DBSELECTAREA("WORK");
   long result = db::RECNO();
-  if (fee == db::fieldGetByName("MFT").numOr(0)) return result;
+  // The same fee as the rate in force changes nothing. A row without any rate (MREC 0) shows 0
+  // too, but a 0 Ft rate typed there is the free fee type's first rate and is stored.
+  const bool hasRate = db::fieldGetByName("MREC").numOr(0) != 0;
+  if (hasRate && fee == db::fieldGetByName("MFT").numOr(0)) return result;
   work.valtozas = true;
 
   if (date == db::fieldGetByName("MDD").date()) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "classlib/appsvc/settings.h"
+#include "classlib/appsvc/textsplit.h"
 #include "classlib/appwin/confirmbox.h"
 #include "platform/gui/events.h"
 #include "platform/gui/media.h"
@@ -45,8 +46,8 @@ int show(const BoxStyle& style, const std::string& text, const std::optional<std
     return KVCONFIRMBOX(std::move(owner), text, heading, style.buttons, style.icon, 1, "8.Helvetica", 1,
                         restoreFocus.value_or(true));
   std::string lines = text;
-  for (char& c : lines)
-    if (c == ';') c = '\n';
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (isBoxLineBreak(text, i)) lines[i] = '\n';
   std::fprintf(stderr, "%s: %s\n", heading.c_str(), lines.c_str());
   return style.buttons == mb::YesNo ? mb::IdNo : mb::IdOk;
 }

@@ -33,6 +33,12 @@ std::vector<std::string> wrapToWidth(const std::string& line, double maxWidth,
   return out;
 }
 
+bool isBoxLineBreak(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  if (text[at] == '\r') return true;
+  return text[at] == ';' && (at + 1 >= text.size() || text[at + 1] != ' ');
+}
+
 std::vector<std::string> ASTREXTRACT(std::string_view text, std::string_view delimiter, int trimMode) {
   std::vector<std::string> parts;
   auto trimmed = [trimMode](std::string_view s) {

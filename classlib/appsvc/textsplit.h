@@ -22,6 +22,11 @@ double readableLineWidth(const std::function<double(const std::string&)>& width)
 std::vector<std::string> wrapToWidth(const std::string& line, double maxWidth,
                                      const std::function<double(const std::string&)>& width);
 
+// Whether a box's text ends a line at position at: a carriage return does, and so does a
+// ";" that is not followed by a blank. A ";" followed by a blank is the sentence's own
+// semicolon ("... nem került átvételre; az adatokon ..."), which a box shows as written.
+bool isBoxLineBreak(std::string_view text, std::size_t at);
+
 struct PathParts {
   std::string drive;      // "C:" of an old Windows path, "//server" of a network name
   std::string directory;  // with its trailing separator

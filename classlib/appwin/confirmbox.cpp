@@ -41,12 +41,13 @@ std::vector<std::string> confirmLines(const Value& text) {
   if (text.isText()) {
     // A carriage return ends a line as ";" does; a line feed after it stays with the next line.
     std::string cur;
-    for (char c : text.text()) {
-      if (c == ';' || c == '\r') {
+    const std::string& all = text.text();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (isBoxLineBreak(all, i)) {
         lines.push_back(cur);
         cur.clear();
       } else {
-        cur += c;
+        cur += all[i];
       }
     }
     lines.push_back(cur);

@@ -253,9 +253,8 @@ std::string describedFailure(const FileFailure& f) {
 }  // namespace
 
 namespace {
-// A box breaks its text into lines at every ";": one inside a sentence (followed by a blank,
-// as the lines the describer joins never are) becomes a comma, so that no line of the box
-// starts with a blank.
+// The describer joins its lines with ";" and writes a sentence's own semicolon (one followed
+// by a blank) as a comma, so that the same text reads alike in a box, a log and a status line.
 std::string asBoxLines(std::string text) {
   for (std::size_t at = text.find("; "); at != std::string::npos; at = text.find("; ", at + 1)) text[at] = ',';
   return text;

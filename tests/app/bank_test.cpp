@@ -2833,7 +2833,8 @@ TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
                         const std::string& remark) { return shown(name, code, account, amount) + " " + remark + "<C->"; };
   const std::vector<std::string> expected{
       "<B+>Telephely:  (  )<B->", " ", "Étkezőcsoport:  (   )", "   Elutasítva",
-      line("hiba", "00077", "        -        -        ", 20, ""), " ",
+      // A code the table does not know is still told as a refusal, with the bank's code.
+      shown("hiba", "00077", "        -        -        ", 20) + "<C->", "   <C+>      elutasítva (77)<C->", " ",
       "**** Telephely összesen   elfogadva:    0        0", "                         elutasítva:    1       20", " ",
       "<B+>Telephely: Fő utca (01)<B->", " ", "Étkezőcsoport: Alsó tagozat (A1 )", "   Elfogadott utalások",
       line("Kovács Ödön", "00001", acc, 4200, "OK"), "   Elutasítva",

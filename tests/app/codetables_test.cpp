@@ -223,6 +223,29 @@ TEST_F(CodeTables, AddChangeAndDeleteKeepTheFixedRows) {
   form->destroy();
 }
 
+// A new row starts with the name of the row under the cursor, marked whole: the first letter
+// typed replaces it, on every Felvitel of the form, not only the first.
+TEST_F(CodeTables, EachNewRowsNameIsReplacedByWhatIsTyped) {
+  d.add("terites", {{{"SEKUL", Value("1")}, {"SESZOV", Value("Teljes díj")}}});
+  open(1, "terites");
+  form->Show();
+  harness::runUntilIdle(50);
+  for (const char* typed : {"Kedvezm. 50%", "Tel"}) {
+    SCOPED_TRACE(typed);
+    form->mod(true);
+    harness::runUntilIdle(50);
+    ASSERT_TRUE(form->megn->hasInputFocus());
+    for (const char* k = typed; *k; ++k) {
+      harness::sendQtKey(*k, 0, std::string(1, *k));
+      harness::runUntilIdle(50);
+    }
+    form->ok(true);
+    harness::runUntilIdle(50);
+  }
+  EXPECT_EQ(codes("terites"), (std::vector<std::string>{"1 Teljes díj", "2 Kedvezm. 50%", "3 Tel"}));
+  form->destroy();
+}
+
 TEST_F(CodeTables, AFullRangeIsRefusedAndAnEmptyTableOffersOnlyAdding) {
   open(1, "terites");
   EXPECT_FALSE(form->g_lis->isEnabled());

@@ -103,6 +103,17 @@ TEST_F(RateTable, AFirstRateFillsTheRowAndANewDateReplacesTheRowKeepingTheOldRat
   EXPECT_EQ(history().size(), 2u);
   EXPECT_EQ(rateCount(), 5);
 
+  // A free fee type's first rate is 0 Ft: stored all the same, with its date, though the row
+  // without a rate shows 0 too.
+  edit("0002", "1");
+  const long free = db::RECNO();
+  EXPECT_EQ(TERDIJ_K2(work, ymd(2024, 3, 1), 0), free);
+  db::DBSELECTAREA("WORK");
+  db::DBGOTO(free);
+  EXPECT_TRUE(db::fieldGetByName("MDD").date() == ymd(2024, 3, 1));
+  EXPECT_EQ(db::fieldGetByName("MREC").num(), 6);
+  EXPECT_EQ(rateCount(), 6);
+
   edit("0001", "1");
   const long replaced = TERDIJ_K2(work, ymd(2024, 9, 1), 130);
   EXPECT_NE(replaced, 0);
@@ -110,10 +121,10 @@ TEST_F(RateTable, AFirstRateFillsTheRowAndANewDateReplacesTheRowKeepingTheOldRat
   db::DBGOTO(replaced);
   EXPECT_EQ(db::fieldGetByName("MFT").num(), 130);
   EXPECT_TRUE(db::fieldGetByName("MDD").date() == ymd(2024, 9, 1));
-  EXPECT_EQ(db::fieldGetByName("MREC").num(), 6);
+  EXPECT_EQ(db::fieldGetByName("MREC").num(), 7);
   EXPECT_EQ(history(),
             (std::vector<std::string>{"00011 120 20240101", "00011 110 20230601", "00011 100 20230101"}));
-  EXPECT_EQ(rateCount(), 6);
+  EXPECT_EQ(rateCount(), 7);
 }
 
 TEST(RateHistory, SortsByKeyThenNewestFirst) {

@@ -50,6 +50,8 @@ TEST(ConfirmLines, TextAndArrayBecomeLines) {
   const std::vector<std::pair<Value, Lines>> cases = {
       {Value("egy;;három"), {"egy", " ", "három"}},
       {Value("egy\r\nkettő;"), {"egy", "\nkettő", " "}},
+      // A semicolon with a blank after it belongs to the sentence and breaks no line.
+      {Value("fizeti vissza; amit addig nem;Teendő: semmi"), {"fizeti vissza; amit addig nem", "Teendő: semmi"}},
       {Value(""), {" "}},
       {Value::array({"első", "", 3}), {"első", " ", " "}},
       {Value(), {}},
