@@ -228,10 +228,7 @@ std::string gulardAtvetel(const std::string& folder) {
   // Their indexes belong to the old contents.
   for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"})
     for (const auto& e : sys::listDirectory(ut + mask)) csere.hozzaad(ut + e.name, "");
-  if (const std::string error = csere.vegrehajt(); !error.empty()) {
-    if (!csere.foglalt().empty()) return csere.foglalt() + ": a fájl foglalt!";
-    return error;
-  }
+  if (const std::string error = csere.vegrehajt(); !error.empty()) return error;
   try {
     kerno::NTXELL();
   } catch (const platform::RuntimeError& e) {

@@ -626,7 +626,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (path::equalsNoCase(path::stem(it.dest), "vedo")) csere.hivoTartja(it.dest);
   }
   if (std::string error = csere.vegrehajt(); !error.empty()) {
-    r.szoveg = csere.foglalt().empty() ? error : path::stem(csere.foglalt());
+    r.szoveg = error;
     return finish(csere.foglalt().empty() ? Toltes::Sikertelen : Toltes::Foglalt);
   }
   for (const auto& it : items)
@@ -635,7 +635,6 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
 }
 
 std::string toltesHibaja(const ToltesEredmeny& r) {
-  if (r.eredmeny == Toltes::Foglalt) return r.szoveg + ".DBF: a fájl foglalt!";
   if (r.eredmeny != Toltes::Hibas) return r.szoveg;
   // The archive, or an entry of it, is refused: told as the damage of that file.
   const bool entry = !r.indok.empty();

@@ -74,7 +74,7 @@ enum class Toltes {
 };
 struct ToltesEredmeny {
   Toltes eredmeny = Toltes::Sikertelen;
-  std::string szoveg;  // the entry refused, the table held, or the error met
+  std::string szoveg;  // the entry refused, or the error met (a table held elsewhere: told whole)
   std::string indok;   // why the entry was refused
   std::string teendo;  // what to do where choosing another backup is not the way ("" it is)
   std::vector<std::string> csere;  // the files replaced or added (native paths)

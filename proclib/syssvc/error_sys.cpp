@@ -6,9 +6,11 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/gui/modal.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/oscause.h"
+#include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -262,6 +264,17 @@ std::string asBoxLines(std::string text) {
 }  // namespace
 
 std::string failureForUser(const FileFailure& f) { return asBoxLines(platform::sys::shownNames(describedFailure(f))); }
+
+std::string heldElsewhereText(const std::string& tablePath) {
+  const std::string holders = platform::db::describeHolders(platform::db::holdersOf(tablePath));
+  FileFailure f = fileFailure("", platform::UPPER(platform::path::fileName(tablePath)),
+                              platform::os::SharingViolation,
+                              "A feladat nem indult el, az adatokon nem változott semmi.", "",
+                              FileFailure::Open);
+  f.cause = "a fájl foglalt, " + (holders.empty() ? std::string("egy másik munkahely") : holders) + " használja";
+  f.todo = "Amint ott befejezik a munkát a táblával (vagy kilépnek a programból),";
+  return failureForUser(f);
+}
 
 FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
                         FileFailure::Kind kind) {

@@ -61,6 +61,11 @@ std::string failureForUser(const FileFailure& f);
 // A failure of a step on a file with its system cause, the work and how to go on once mended.
 FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
                         FileFailure::Kind kind = FileFailure::Write);
+// A table another workstation keeps open, so that a task that needs it alone (a restore, a
+// take-over of company data, a pack) did not start: the file as the clerk sees it, who holds
+// it (the holders' register names the workstation, its user and task, where it can), that
+// nothing changed, and to try again once the other has closed it.
+std::string heldElsewhereText(const std::string& tablePath);
 // The engine's failure of a file as a task tells it with its own work and way on: the file,
 // the cause in Hungarian, and for a damaged file the mending it needs first (a rebuild of
 // the indexes, or the table back from a backup); nullopt for any other error.

@@ -519,6 +519,8 @@ bool vissza(Futas& f) {
 // workstation finds the table held at every step.
 struct Tartas {
   std::vector<std::unique_ptr<db::DbfFile>> files;
+  // The table another workstation has open, by the name it was tried by.
+  std::string foglaltUt;
   // "" when every table is held here, else the file name (upper case) of the first one
   // another workstation has open.
   std::string fog(const std::vector<Lepes>& lepesek, const std::vector<std::string>& kivetel) {
@@ -538,7 +540,10 @@ struct Tartas {
         try {
           files.push_back(db::DbfFile::open(open, true));
         } catch (const platform::RuntimeError& e) {
-          if (e.error().osCode == platform::os::SharingViolation) return platform::UPPER(path::fileName(l.cel));
+          if (e.error().osCode == platform::os::SharingViolation) {
+            foglaltUt = open;
+            return platform::UPPER(path::fileName(l.cel));
+          }
           // A table the engine cannot open (damaged, its memo file gone) is open nowhere else.
         } catch (const std::exception&) {
         }
@@ -922,7 +927,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   Tartas tartas;
   if (std::string held = tartas.fog(lepesek, hivoTartja_); !held.empty()) {
     foglalt_ = held;
-    return held + ": a fájl foglalt!";
+    return kerno::heldElsewhereText(tartas.foglaltUt);
   }
   // The tables are held by their names: still the folder's own.
   if (const int moved = adat.stillNamed()) return mappaElvitt(dir_, moved);

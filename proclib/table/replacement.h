@@ -132,7 +132,8 @@ class CsereEgyseg {
   // even that failed, the list left for the next start, which the text says).
   std::string vegrehajt();
   // After a failed vegrehajt(): the table another workstation holds (its file name, upper
-  // case), when that was the reason; nothing was changed then.
+  // case), when that was the reason; nothing was changed then, and vegrehajt's text names
+  // the holder.
   const std::string& foglalt() const { return foglalt_; }
   // After a failed vegrehajt(): a new file's name was taken by another workstation
   // meanwhile; its file stays, nothing of this unit is in.

@@ -695,7 +695,14 @@ TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
     t = upkeep::visszatolt(r.archive);
   }
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Foglalt);
-  EXPECT_EQ(t.szoveg, "ATORZS");
+  // The clerk learns which table, who has it open, that nothing changed and what to do.
+  const std::string told = upkeep::toltesHibaja(t);
+  expectToldForTheClerk(told);
+  EXPECT_EQ(told.rfind("ATORZS.DBF: a fájl foglalt, a(z) ", 0), 0u) << told;
+  EXPECT_NE(told.find(" munkaállomás "), std::string::npos) << told;
+  EXPECT_NE(told.find(";A feladat nem indult el, az adatokon nem változott semmi.;Teendő: amint ott befejezik"),
+            std::string::npos)
+      << told;
   EXPECT_TRUE(d.files() == before);
   EXPECT_FALSE(stagingLeft());
 }
