@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "classlib/appsvc/textsplit.h"
 #include "platform/core/memvar.h"
 #include "proclib/msgbox/myconfirmbox.h"
 
@@ -16,8 +17,8 @@ class DefaultBoxes : public MessageBoxPresenter {
   int show(const MessageBoxRequest& box) override {
     if (boxWindowsAvailable()) return runConfirmBox(box);
     std::string text = box.text;
-    for (char& c : text)
-      if (c == '\r' || c == ';') c = '\n';
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (vexa2::isBoxLineBreak(box.text, i)) text[i] = '\n';
     std::fprintf(stderr, "[%s] %s\n", box.title.c_str(), text.c_str());
     return box.defaultButton;
   }

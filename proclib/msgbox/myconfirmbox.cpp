@@ -121,14 +121,14 @@ std::vector<std::string> boxLines(const Value& text) {
   // An empty line keeps its height as a blank.
   const auto add = [&lines](std::string_view line) { lines.emplace_back(line.empty() ? std::string_view(" ") : line); };
   if (text.isText()) {
-    std::string t = text.text();
-    std::replace(t.begin(), t.end(), '\r', ';');
-    std::string_view rest = t;
-    for (auto semi = rest.find(';'); semi != std::string_view::npos; semi = rest.find(';')) {
-      add(rest.substr(0, semi));
-      rest.remove_prefix(semi + 1);
+    const std::string& t = text.text();
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < t.size(); ++at) {
+      if (!vexa2::isBoxLineBreak(t, at)) continue;
+      add(std::string_view(t).substr(from, at - from));
+      from = at + 1;
     }
-    add(rest);
+    add(std::string_view(t).substr(from));
   } else if (text.isArray()) {
     for (const Value& l : text.items()) add(l.textOr());
   }

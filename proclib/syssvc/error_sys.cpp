@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classlib/appsvc/app.h"
+#include "classlib/appsvc/textsplit.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
@@ -436,8 +437,8 @@ Value STANDARDEH(ErrorObject& e) {
       message += ";Operaciós rendszer hiba : " + std::to_string(e.osCode) + ";" + platform::sys::failureCause(e.osCode);
     message += callLevels(e);
   }
-  for (char& c : message)
-    if (c == ';') c = '\r';
+  for (std::size_t i = 0; i < message.size(); ++i)
+    if (vexa2::isBoxLineBreak(message, i)) message[i] = '\r';
   // Cancel is the default: a box nobody can see (a run without windows) then ends the
   // program with a log instead of retrying the same error for ever.
   const int answer = e.canRetry ? confirmBox(message, kTitle, mb::RetryCancel, iconOf(e.severity) + 65536, 2)

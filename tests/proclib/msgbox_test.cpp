@@ -169,6 +169,8 @@ TEST(MsgBoxText, LinesAndHotKeys) {
       {Value("Első\rMásodik"), {"Első", "Második"}},
       {Value("Első;;Harmadik"), {"Első", " ", "Harmadik"}},
       {Value("Egy\nsor"), {"Egy\nsor"}},  // LF is no separator
+      // A semicolon with a blank after it belongs to the sentence and breaks no line.
+      {Value("fizeti vissza; amit addig nem\rTeendő: semmi"), {"fizeti vissza; amit addig nem", "Teendő: semmi"}},
       {Value(""), {" "}},
       {Value::array({Value("a;b"), Value("")}), {"a;b", " "}},
       {Value(12), {}},
