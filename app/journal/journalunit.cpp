@@ -1054,7 +1054,7 @@ void JournalUnit::syncChanged() {
   db::commitTogether(areas);
   for (const std::string& folder : folders_)
     if (const int err = platform::sys::io::syncFolder(folder))
-      db::fail(db::dbgen::Write, std::string("cannot sync the folder: ") + std::strerror(err), folder, db::osCodeOf(err));
+      db::failSync(std::string("cannot sync the folder: ") + std::strerror(err), folder, db::osCodeOf(err));
 }
 
 void JournalUnit::done(const std::string& extra) {

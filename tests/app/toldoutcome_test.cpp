@@ -736,6 +736,30 @@ class ToldOutcome : public ::testing::Test {
       }
   }
 
+  // The next start after an undo broken off, and the clerk's repeat where the work is not
+  // whole: the start leaves the whole work or none of it (the kept batches of a posting apart,
+  // which the repeat finishes), and no index disagreeing with its table unless a mark leaves it
+  // to the index check.
+  void nextStartLeavesWholeOrNothing(const Task& task, const std::vector<std::string>& before,
+                                     const std::vector<std::string>& whole) {
+    const auto agree = [&](const char* when) {
+      db::DBCLOSEALL();
+      for (const char* t : task.tables) EXPECT_EQ(d.indexFaults(t, false), "") << t << " " << when;
+    };
+    try {
+      const std::string said = nextStart();
+      agree("after the next start");
+      const auto after = state(task);
+      if (!task.resumable)
+        EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
+            << "whole or nothing\n" << differences(after, before) << said;
+      repeatUnlessWhole(task, after, whole);
+      agree("after the repeat");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the start or the repeat ended the program: " << e.what();
+    }
+  }
+
   // The task killed at `kills` points spread over it (a write, sync, rename, create or close
   // of its files), then a power cut at every sync of the next start's undo of it, in both of
   // the cut's modes: the start after the cut leaves no index disagreeing with its table
@@ -746,10 +770,6 @@ class ToldOutcome : public ::testing::Test {
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
     const auto& [start, before, whole, writes, points] = b;
     putBack(start);
-    const auto agree = [&](const char* when) {
-      db::DBCLOSEALL();
-      for (const char* t : task.tables) EXPECT_EQ(d.indexFaults(t, false), "") << t << " " << when;
-    };
     apptest::Slice slice;
     int undos = 0;
     for (int k = 0; k < kills; ++k) {
@@ -774,22 +794,99 @@ class ToldOutcome : public ::testing::Test {
         for (int at = 1; at <= syncs; ++at) {
           SCOPED_TRACE(std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
                        std::to_string(points) + ", the undo's " + cutBefore(at, syncs, namesKept));
-          try {
-            const std::string said = nextStart();
-            agree("after the next start");
-            const auto after = state(task);
-            EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
-                << "whole or nothing\n" << differences(after, before) << said;
-            repeatUnlessWhole(task, after, whole);
-            agree("after the repeat");
-          } catch (const std::exception& e) {
-            ADD_FAILURE() << "the start or the repeat ended the program: " << e.what();
-          }
+          nextStartLeavesWholeOrNothing(task, before, whole);
           if (::testing::Test::HasFailure()) return;
         }
     }
     putBack(start);
     RecordProperty("undos", undos);
+  }
+
+  // The next start in a process of its own, killed just before the at-th sync of the data
+  // directory's files (its undo's); it runs through where it has fewer.
+  void startKilledAtSync(int at) {
+    db::DBCLOSEALL();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      static std::string under;
+      static int left;
+      under = d.data();
+      left = at;
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+        if (op == platform::sys::WriteOp::Sync && path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilled);
+        return platform::sys::InjectedFault{};
+      };
+      try {
+        nextStart();
+      } catch (...) {
+        ::_exit(kEndedByError);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != kEndedByError) << "the killed start ended otherwise";
+  }
+  // The next start under a power cut at every sync: the syncs it made.
+  int startUnderPowerCut() {
+    testfault::PowerCut cut(d.data());
+    boxes.shown().clear();
+    dorvanw::upkeep::felbeszakadtMunkak();
+    dorvanw::journal::recoverAtStart();
+    db::DBCLOSEALL();
+    return testfault::PowerCut::syncs();
+  }
+
+  // The task killed at `kills` points spread over it, then the next start's undo broken off
+  // before each of its syncs, and the start after it broken off before the same sync of its
+  // own undo: a power cut (what no sync made safe taken back) and then a kill (every write
+  // kept), or the other way round. However often the undo is broken off, the start after
+  // leaves the unit undone once: the work whole or none of it (the kept batches of a posting
+  // apart, which the repeat finishes), every index agreeing with its table, and the clerk's
+  // repeat makes it once.
+  void undoBrokenTwiceScan(const Task& task, int kills) {
+    const Baseline b = baseline(task);
+    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    const auto& [start, before, whole, writes, points] = b;
+    apptest::Slice slice;
+    for (int k = 0; k < kills; ++k) {
+      const int n = 2 + k * (points - 2) / kills;
+      putBack(start);
+      if (runWithFault(task, Kind::Kill, n) != kKilled) continue;
+      const auto killed = d.files();
+      const int syncs = startUnderPowerCut();
+      bool undone = false;
+      for (const std::string& t : boxes.texts()) undone = undone || t.find("visszavontam") != std::string::npos;
+      if (!undone) continue;
+      for (const bool cutFirst : {true, false})
+        for (int at = 1; at <= syncs; ++at) {
+          if (!slice.mine()) continue;
+          const std::string where = std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
+                                    std::to_string(points) + ", the undo " +
+                                    (cutFirst ? "cut by a power cut, then killed," : "killed, then cut by a power cut,") +
+                                    " before its sync " + std::to_string(at) + " of " + std::to_string(syncs);
+          SCOPED_TRACE(where);
+          try {
+            if (cutFirst) {
+              // The first undo's disk as the cut left it, recorded afresh from the killed state.
+              putBack(killed);
+              startUnderPowerCut();
+              cutBefore(at, syncs, true);
+              startKilledAtSync(at);
+            } else {
+              putBack(killed);
+              startKilledAtSync(at);
+              const int again = startUnderPowerCut();
+              cutBefore(std::min(at, again + 1), again, true);
+            }
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << "the broken-off start ended the program: " << e.what();
+          }
+          nextStartLeavesWholeOrNothing(task, before, whole);
+          if (::testing::Test::HasFailure()) return;
+        }
+    }
+    putBack(start);
   }
 
   // A person deleted and a constant's help text rewritten, so that the pack has records to
@@ -987,6 +1084,9 @@ TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledPaymentEntry) { undoPowerCutScan(
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledStorno) { undoPowerCutScan(kStorno, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOrderSave) { undoPowerCutScan(kOrderSave, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOtpHandOver) { undoPowerCutScan(kOtpHandOver, 16); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledPaymentChange) { undoBrokenTwiceScan(kPaymentChange, 6); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledPaymentDeletion) { undoBrokenTwiceScan(kPaymentDeletion, 6); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledBankPosting) { undoBrokenTwiceScan(kBankPosting, 6); }
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
   somethingToPack();
