@@ -1098,7 +1098,14 @@ bool undoBrokenUnits() {
       lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left});
       any = true;
       if (!left.empty()) {
-        // Nothing of it was taken back: no note of an undo, and the log says it stands.
+        // Nothing of it was taken back: the clerk who started it learns at her next start
+        // that it stands and which records held it, and the log says it stands.
+        if (!it->second.who.empty() && it->second.who != workstation()) {
+          const std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" +
+                                   escape(it->second.when) + "\t" + nowAndHere() + "\t" +
+                                   escape(std::string(kNoteLeft) + left);
+          withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
+        }
         try {
           shell::ESEMIR(platform::LEFT("Meghagyva: " + taskCaption(it->second.task), 40), "A");
         } catch (const platform::RuntimeError&) {
@@ -1185,9 +1192,7 @@ std::string undoneText() {
       if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
       text.append(": ").append(u.left).append(" a megszakadás után egy másik munkahelyen megváltozott");
     }
-    text += "\r\rA művelet lépései az összesítőkkel együtt úgy maradtak, ahogy a megszakadás és a másik munkahely "
-            "változtatása hagyta, ezért a műveletet ne ismételje meg! Ellenőrizze a megnevezett tételeket, és csak "
-            "azt javítsa, ami nem úgy áll, ahogy kell.";
+    text.append("\r\r").append(kLeftAsItStands);
     if (!anyUndone) return text;
     text += "\r\r";
   }

@@ -1462,28 +1462,38 @@ TEST(JournalUndo, ASumIsTakenBackByItsValuesAndAnUndoDoneAgainChangesNothing) {
 
 // A sync that fails in the undo, whatever its words (a table's, or the mark of changes in
 // flight beside it), is judged by its kind: no later undo of this process trusts what it
-// covered, and the unit stays open for the next start, told so.
+// covered, and the unit stays open for the next start, told so. Each in a process of its own,
+// as what this process learnt of its failed syncs stays with it.
 TEST(JournalUndo, AFailedSyncOfTheUndoIsKnownByItsKindAndTheUnitWaitsForTheNextStart) {
   apptest::DataDir d;
   d.person("00001", "Kiss Anna", "001", {{"PASZBE", Value(300)}});
   db::DBCLOSEALL();
   const auto start = d.files();
-  // Units of two tasks: this process knows each by its opening line.
-  for (const auto& [file, task] : {std::pair{".ntm", "befizet"}, std::pair{"atorzs", "sztorno"}}) {
+  for (const char* file : {".ntm", "atorzs"}) {
     SCOPED_TRACE(std::string("the sync of ") + file + " fails once");
     d.putBack(start);
-    deadUnitMovingAPaidTotal(2, task);
-    {
-      testfault::WriteFault fault({1, EIO, false, platform::sys::WriteOp::Sync, file}, d.data());
+    deadUnitMovingAPaidTotal(2);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int wrong = 0;
+      {
+        testfault::WriteFault fault({1, EIO, false, platform::sys::WriteOp::Sync, file}, d.data());
+        journal::undoBrokenUnits();
+        db::DBCLOSEALL();
+        if (testfault::WriteFault::failed() != 1) wrong |= 1;
+      }
+      if (!journal::unitsHeldUp()) wrong |= 2;
       journal::undoBrokenUnits();
       db::DBCLOSEALL();
-      ASSERT_EQ(testfault::WriteFault::failed(), 1);
+      if (!journal::unitsHeldUp()) wrong |= 4;  // a sync that failed is not trusted in this process
+      if (journal::undoneText().find("nem került biztosan a lemezre") == std::string::npos) wrong |= 8;
+      if (!journal::brokenUnits()) wrong |= 16;
+      ::_exit(wrong);
     }
-    EXPECT_TRUE(journal::unitsHeldUp());
-    journal::undoBrokenUnits();
-    db::DBCLOSEALL();
-    EXPECT_TRUE(journal::unitsHeldUp()) << "a sync that failed is not trusted in this process";
-    EXPECT_NE(journal::undoneText().find("nem került biztosan a lemezre"), std::string::npos) << journal::undoneText();
-    EXPECT_TRUE(journal::brokenUnits());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the sync failed; 2: held up; 4: held up again in this process; 8: told "
+                                         "so; 16: the unit open for the next start";
   }
 }

@@ -33,6 +33,7 @@
 #include "app/bank/posting.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
+#include "app/journal/undonenotes.h"
 #include "app/common/codelookup.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/storno.h"
@@ -1007,6 +1008,7 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
     double paid;           // what the payments of Kiss Anna add up to then
     double count;          // and how many of them
     const char* told;      // what the undo says
+    const char* toldAtHer;  // and what the clerk who started the unit reads at her next start
   };
   const Case cases[] = {
       {"a deletion killed before the payment's record, another payment of the amount since", paymentDeletion,
@@ -1018,7 +1020,7 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
          ASSERT_NE(dorvanw::payments::postPayment(p), 0);
          db::DBCLOSEALL();
        },
-       400, 2, "visszavontam"},
+       400, 2, "visszavontam", "egy másik munkahely visszavonta:\r"},
       {"a change to 500 killed at its end, the payment changed to 400 since", paymentChange, "done",
        [] {
          const auto seen = recorded();
@@ -1029,7 +1031,8 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
          ASSERT_NE(dorvanw::payments::postPayment(p, &now), 0);
          db::DBCLOSEALL();
        },
-       400, 1, "a(z) BEFIZET tábla 1. rekordja (befizetés 400 Ft) a megszakadás után egy másik munkahelyen megváltozott"},
+       400, 1, "a(z) BEFIZET tábla 1. rekordja (befizetés 400 Ft) a megszakadás után egy másik munkahelyen megváltozott",
+       "egy másik munkahely nem vonta vissza:\r\rBefizetések rögzítése, indította: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1054,12 +1057,22 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kKilled);
     c.other();
     boxes.shown().clear();
+    // The undo at the start of another workstation.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::create_directories(d.base() + "ws2");
+    std::filesystem::current_path(d.base() + "ws2");
     dorvanw::journal::recoverAtStart();
     db::DBCLOSEALL();
+    std::filesystem::current_path(here);
     std::string said;
     for (const std::string& t : boxes.texts()) said += t + "\n";
     EXPECT_NE(said.find(c.told), std::string::npos) << said;
     EXPECT_EQ(apptest::notForTheClerkIn(said), "") << said;
+    const std::string atHer = dorvanw::journal::undoneElsewhereText();
+    EXPECT_NE(atHer.find(c.toldAtHer), std::string::npos) << atHer;
+    EXPECT_NE(atHer.find(c.told == std::string("visszavontam") ? "kérem ismételje meg!" : "ne ismételje meg!"),
+              std::string::npos) << atHer;
+    EXPECT_EQ(apptest::notForTheClerkIn(atHer), "") << atHer;
     double paid = 0, count = 0, onInvoice = 0;
     for (const Row& r : d.rows("befizet"))
       if (platform::TRIM(r.at("BPART").textOr()) == "00001") {
