@@ -569,6 +569,16 @@ std::uint64_t recordOffset(long recno) {
          static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(area.recordLen());
 }
 
+// Whether the selected record, which a unit appended (an APPEND line with the bytes it filled
+// it with), is as the unit left it: blank, as filled, or as a write of the filled bytes over
+// the blank ones cut short left it.
+bool appendedAsLeft(const std::vector<std::string>& f, bool back) {
+  const auto& area = db::Workspace::current().currentArea();
+  if (blankRecord() || area.fieldsBytes() == f[4]) return true;
+  return cutShape(wholeRecord(area.deleted() ? "1" : "0", area.fieldsBytes()), wholeRecord("0", f[4]),
+                  wholeRecord("0", std::string(f[4].size(), ' ')), recordOffset(db::RECNO()), back);
+}
+
 // A CHG line's changed fields (its number, old bytes, new bytes, from its seventh field on)
 // as they stand in the selected record: visit(position, now, old, new) for each; false when
 // the line does not fit the table (a field it names is not there or has another length).
@@ -744,7 +754,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
     if (f[0] == "SUM") holdingSums.insert(key);
     else if (putBack.count(i)) cut.insert(key);
-    else if (f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) linesOf[key].push_back(i);
+    else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) || (f.size() > 4 && f[0] == "APPEND"))
+      linesOf[key].push_back(i);
   }
   std::vector<std::string> left;
   for (const auto& [key, lines] : linesOf) {
@@ -757,6 +768,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     const std::string deleted = area.deleted() ? "1" : "0";
     const bool known = std::any_of(lines.begin(), lines.end(), [&](std::size_t i) {
       const auto& f = u.lines[i];
+      // A record the unit appended: blank, or as it filled it.
+      if (f[0] == "APPEND") return appendedAsLeft(f, announcedBack(u));
       if (f[0] != "CHG") return deleted == f[4] && sameApartFromSums(f[5]);
       return asChangeLeft(f) || (f[4].size() == 2 && deleted[0] == f[4][0] &&
                                  eachChangedField(f, [](int, std::string_view now, std::string_view was,
@@ -907,6 +920,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     bool hashed = false;  // image is the hash of the bytes (hashMatches)
   };
   std::map<std::pair<std::string, long>, After> afterOf;
+  // The records whose APPEND line was met (the last first).
+  std::set<std::pair<std::string, long>> appendDecided;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
@@ -937,6 +952,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     } else if (kind == "APPENDS" && f.size() > 4 && areas.select(f[2])) {
       // A journal written before the lines held the records' hash: the whole range.
       takeBackAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()));
+    } else if (kind == "APPEND" && f.size() > 3 && !appendDecided.insert({f[2], std::atol(f[3].c_str())}).second) {
+      // A later line of the record (its bytes as the unit filled it) decided its fate.
     } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
       // only until the unlock writes the record: a process killed before that leaves the
@@ -948,7 +965,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(r);
-      if (recordBytes() == f[4] || blankRecord()) removeAppended();
+      if (appendedAsLeft(f, announcedBack(u))) removeAppended();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       if (std::atol(f[3].c_str()) > db::LASTREC()) {

@@ -169,6 +169,15 @@ bool paymentChange() {
   db::DBCLOSEALL();
   return changed;
 }
+// Kiss Anna pays on invoice 101, as a payment of its own or as the change of one recorded.
+bool kissAnnaPays(double amount, std::optional<dorvanw::payments::Previous> previous = std::nullopt) {
+  for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+  dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), amount};
+  p.recheck = true;
+  const bool posted = dorvanw::payments::postPayment(p, previous ? &*previous : nullptr) != 0;
+  db::DBCLOSEALL();
+  return posted;
+}
 bool paymentDeletion() {
   const auto seen = recorded();
   for (const char* t : {"szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
@@ -1011,25 +1020,23 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
     const char* toldAtHer;  // and what the clerk who started the unit reads at her next start
   };
   const Case cases[] = {
-      {"a deletion killed before the payment's record, another payment of the amount since", paymentDeletion,
-       "before",
+      {"an entry of 300 killed at its end, the payment it appended changed to 1,200 since",
+       [] { return kissAnnaPays(300); }, "done",
        [] {
-         for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
-         dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), 200};
-         p.recheck = true;
-         ASSERT_NE(dorvanw::payments::postPayment(p), 0);
+         kerno::NYIT(Value(0), "befizet");
+         const dorvanw::payments::Previous now{db::LASTREC(), 101, thisYear(), 300};
          db::DBCLOSEALL();
+         ASSERT_TRUE(kissAnnaPays(1200, now));
        },
-       400, 2, "visszavontam", "egy másik munkahely visszavonta:\r"},
+       1400, 2, "a(z) BEFIZET tábla 2. rekordja (befizetés 1 200 Ft) a megszakadás után egy másik munkahelyen megváltozott",
+       "egy másik munkahely nem vonta vissza:\r\rBefizetések rögzítése, indította: "},
+      {"a deletion killed before the payment's record, another payment of the amount since", paymentDeletion,
+       "before", [] { ASSERT_TRUE(kissAnnaPays(200)); }, 400, 2, "visszavontam", "egy másik munkahely visszavonta:\r"},
       {"a change to 500 killed at its end, the payment changed to 400 since", paymentChange, "done",
        [] {
          const auto seen = recorded();
-         const dorvanw::payments::Previous now{seen.record, 101, thisYear(), 500};
-         for (const char* t : {"szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
-         dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), 400};
-         p.recheck = true;
-         ASSERT_NE(dorvanw::payments::postPayment(p, &now), 0);
          db::DBCLOSEALL();
+         ASSERT_TRUE(kissAnnaPays(400, dorvanw::payments::Previous{seen.record, 101, thisYear(), 500}));
        },
        400, 1, "a(z) BEFIZET tábla 1. rekordja (befizetés 400 Ft) a megszakadás után egy másik munkahelyen megváltozott",
        "egy másik munkahely nem vonta vissza:\r\rBefizetések rögzítése, indította: "},
