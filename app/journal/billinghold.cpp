@@ -33,7 +33,7 @@ const Kinds& lineKinds() {
   static const Kinds kinds = [] {
     Kinds k = tableKinds();
     k.insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK", "BACK",
-              std::string(kWithdrawnKind)});
+              std::string(kWithdrawnKind), std::string(kSumsBackKind)});
     return k;
   }();
   return kinds;

@@ -336,7 +336,8 @@ off_t fileSize(int fd) {
 // letGo: their pages then go from memory on a thread of their own (see letSyncedLinesGo).
 void syncJournal(int fd, const std::string& path, bool letGo) {
   const off_t size = letGo ? fileSize(fd) : 0;
-  if (const int err = platform::sys::io::syncData(fd, path)) journalFailed("sync", err);
+  if (const int err = platform::sys::io::syncData(fd, path))
+    db::failSync(std::string("sync failed: ") + std::strerror(err), journalFile(), db::osCodeOf(err));
   if (size > 0) platform::sys::releaseSyncedPages(fd, size);
 }
 

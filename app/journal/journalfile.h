@@ -34,6 +34,9 @@ namespace dorvanw::journal {
 // The kind a closing line ("DONE") is turned into where its sync failed: a line that closes
 // nothing, of the closing kind's length, so that it is turned where it stands.
 inline constexpr std::string_view kWithdrawnKind = "VOID";
+// The kind of the line on which an undo notes what each running sum of its unit is to hold
+// once the unit is undone (undo.cpp).
+inline constexpr std::string_view kSumsBackKind = "SUMBACK";
 
 // The journal's file ("terheles.jnl" in the data directory), and its folder.
 std::string journalFile();

@@ -790,12 +790,21 @@ void JournalUnit::appendRecord() {
   if (imageDue_) return;
   appended();
   flush();
+  if (const auto* now = usedSelected(); now && !gather_) {
+    appendedStamp_ = now->stamp();
+    appendedRec_ = now->recNo();
+  }
 }
 
 void JournalUnit::store() {
   auto* area = selectedArea();
   if (imageDue_) {
     imageDue_ = false;
+    appended(true);
+  } else if (appendedRec_ != 0 && area && area->used() && area->stamp() == appendedStamp_ &&
+             area->recNo() == appendedRec_) {
+    // The record this unit appended, as filled: on the disk before its write (flush below).
+    appendedRec_ = 0;
     appended(true);
   }
   const bool later = writtenAfterLines(area, gather_);
@@ -1054,7 +1063,7 @@ void JournalUnit::syncChanged() {
   db::commitTogether(areas);
   for (const std::string& folder : folders_)
     if (const int err = platform::sys::io::syncFolder(folder))
-      db::fail(db::dbgen::Write, std::string("cannot sync the folder: ") + std::strerror(err), folder, db::osCodeOf(err));
+      db::failSync(std::string("cannot sync the folder: ") + std::strerror(err), folder, db::osCodeOf(err));
 }
 
 void JournalUnit::done(const std::string& extra) {

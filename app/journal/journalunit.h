@@ -442,6 +442,11 @@ class JournalUnit {
   bool images_ = false;  // keepImages()
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
+  // The record a unit of its own appended last (its table's stamp and its number): its bytes
+  // as filled go on a line at its store(), so that the undo tells the record as the unit
+  // left it from one another workstation changed since.
+  std::uint64_t appendedStamp_ = 0;
+  long appendedRec_ = 0;
   bool unsynced_ = false;  // lines were written since the last sync
   mutable bool backAnnounced_ = false;  // announceOldImages() put its line on the disk
   // The names of the tables the unit wrote to, and which of them it wrote to last.

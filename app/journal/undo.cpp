@@ -303,6 +303,7 @@ std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform:
 // names those records.
 struct UndoPlan {
   int fd = -1;
+  long id = 0;  // the unit's (its opening line's offset)
   bool oneStep = false;  // a unit of one step the clerk repeats (a payment, a storno, a save)
   std::string left;
 };
@@ -436,12 +437,23 @@ std::vector<HeldUpUnit>& lastHeldUp() {
 // could not be written.
 bool markGone(long id) { return turnKind(id, "UNIT", "GONE"); }
 
-// Closes a unit the undo has taken back, saying who did it and when.
+// Closes a unit the undo has taken back, saying who did it and when: the line is on the disk
+// before the undo is told and before the journal may be emptied. Where its sync fails the
+// line is withdrawn where it stands (it may never reach the disk), the failure raised: the
+// unit stays open for the next undo, which finds every change of this one made and closes it.
 void closeUndone(int fd, long id) {
+  off_t at = -1;
   try {
-    appendLine(fd, "DROP\t" + std::to_string(id) + "\t" + nowAndHere(), false);
+    at = appendLine(fd, "DROP\t" + std::to_string(id) + "\t" + nowAndHere(), false);
   } catch (const platform::RuntimeError&) {
     if (!markGone(id)) throw;
+    return;
+  }
+  try {
+    syncJournal(fd, journalFile());
+  } catch (const platform::RuntimeError&) {
+    (void)turnKind(at, "DROP", kWithdrawnKind);
+    throw;
   }
 }
 
@@ -474,7 +486,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     areas.markInFlightOnDisk();
-    UndoPlan plan{fd, described, {}};
+    UndoPlan plan{fd, id, described, {}};
     undoLines(u, takings, missed, areas, plan);
     left = plan.left;
     if (described) what = describedText(std::move(parts), areas);
@@ -500,7 +512,7 @@ void takeNameBack(const std::vector<std::string>& f) {
       db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(err), path, db::osCodeOf(err));
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (const int err = platform::sys::io::syncFolder(folder.empty() ? "." : folder))
-      db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
+      db::failSync(std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
   }
 }
 
@@ -555,6 +567,16 @@ std::uint64_t recordOffset(long recno) {
   const auto& area = db::Workspace::current().currentArea();
   return static_cast<std::uint64_t>(area.headerLen()) +
          static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(area.recordLen());
+}
+
+// Whether the selected record, which a unit appended (an APPEND line with the bytes it filled
+// it with), is as the unit left it: blank, as filled, or as a write of the filled bytes over
+// the blank ones cut short left it.
+bool appendedAsLeft(const std::vector<std::string>& f, bool back) {
+  const auto& area = db::Workspace::current().currentArea();
+  if (blankRecord() || area.fieldsBytes() == f[4]) return true;
+  return cutShape(wholeRecord(area.deleted() ? "1" : "0", area.fieldsBytes()), wholeRecord("0", f[4]),
+                  wholeRecord("0", std::string(f[4].size(), ' ')), recordOffset(db::RECNO()), back);
 }
 
 // A CHG line's changed fields (its number, old bytes, new bytes, from its seventh field on)
@@ -699,7 +721,7 @@ void removeWorkFiles(const std::string& path) {
   }
   if (!removed) return;
   if (const int err = platform::sys::io::syncFolder(folder))
-    db::fail(db::dbgen::Write, std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
+    db::failSync(std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
 }
 
 // A record as the clerk finds it: the table, its number, and what it holds (a payment's
@@ -732,7 +754,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
     if (f[0] == "SUM") holdingSums.insert(key);
     else if (putBack.count(i)) cut.insert(key);
-    else if (f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) linesOf[key].push_back(i);
+    else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) || (f.size() > 4 && f[0] == "APPEND"))
+      linesOf[key].push_back(i);
   }
   std::vector<std::string> left;
   for (const auto& [key, lines] : linesOf) {
@@ -745,6 +768,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     const std::string deleted = area.deleted() ? "1" : "0";
     const bool known = std::any_of(lines.begin(), lines.end(), [&](std::size_t i) {
       const auto& f = u.lines[i];
+      // A record the unit appended: blank, or as it filled it.
+      if (f[0] == "APPEND") return appendedAsLeft(f, announcedBack(u));
       if (f[0] != "CHG") return deleted == f[4] && sameApartFromSums(f[5]);
       return asChangeLeft(f) || (f[4].size() == 2 && deleted[0] == f[4][0] &&
                                  eachChangedField(f, [](int, std::string_view now, std::string_view was,
@@ -761,28 +786,124 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
 using SumKey = std::tuple<std::string, long, std::string>;
 SumKey sumKey(const std::vector<std::string>& f) { return {f[2], std::atol(f[3].c_str()), f[4]}; }
 
-// For each running sum a unit's lines change, the values the SUM lines of every unit in the
-// journal found it holding before their change (by the lines' offsets, in the file's order):
-// the first such line after one of the unit's tells whether the unit's change had reached
-// the record, whatever became of the sum since.
-std::map<SumKey, std::vector<std::pair<off_t, double>>> sumReaders(int fd, const Unit& u) {
-  std::map<SumKey, std::vector<std::pair<off_t, double>>> readers;
+// A line of another unit that read a running sum: where it stands, and the value it found.
+struct SumReader {
+  off_t at = 0;
+  double seen = 0;
+};
+
+// For each running sum a unit's lines change, the values the SUM lines of every other unit in
+// the journal found it holding before their change (by the lines' offsets, in the file's
+// order): the first such line after one of the unit's tells whether the unit's change had
+// reached the record, whatever became of the sum since. The unit's own later lines tell
+// nothing of it: a line of it is written before its write, which may never have come.
+std::map<SumKey, std::vector<SumReader>> sumReaders(int fd, long id, const Unit& u) {
+  std::map<SumKey, std::vector<SumReader>> readers;
   for (const auto& f : u.lines)
     if (f[0] == "SUM" && f.size() > 6) readers[sumKey(f)];
   if (readers.empty() || fd < 0) return readers;
   eachLineOf(fd, [&](off_t at, std::string_view line) {
     if (!line.starts_with("SUM\t")) return;
     const auto f = split(std::string(line));
-    if (f.size() <= 6) return;
+    if (f.size() <= 6 || std::atol(f[1].c_str()) == id) return;
     if (const auto r = readers.find(sumKey(f)); r != readers.end())
-      r->second.emplace_back(at, std::strtod(f[6].c_str(), nullptr));
+      r->second.push_back({at, std::strtod(f[6].c_str(), nullptr)});
   });
   return readers;
+}
+
+// Money has no digits past the fillér: a sum as a task wrote it may differ from was + delta
+// in the last bits of a double.
+bool sameSum(double a, double b) { return std::abs(a - b) < 1e-7; }
+
+// What a running sum holds once the unit's lines about it (lines, in the file's order) are
+// taken back, from what it holds now. Each line, the last first, is taken back by its values:
+// a sum holding what the line's change made goes back to what it was before; one holding a
+// value it had before the line (the change never reached the record, or an undo broken off
+// took it back already) stays; so an undo that runs again changes nothing. Another unit's
+// line that read the sum after the line says whether the change had reached the record
+// (what that unit added since stays); a value no line knows was moved by a writer that
+// journals nothing, and the change alone is taken out of it.
+double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& lines, const std::vector<SumReader>& readers) {
+  double v = now;
+  for (std::size_t k = lines.size(); k-- > 0;) {
+    const auto& f = u.lines[lines[k]];
+    const double delta = std::strtod(f[5].c_str(), nullptr), was = std::strtod(f[6].c_str(), nullptr);
+    const auto reader = std::find_if(readers.begin(), readers.end(), [&](const SumReader& r) { return r.at > u.at[lines[k]]; });
+    if (reader != readers.end()) {
+      if (sameSum(reader->seen, was + delta)) {
+        v -= delta;
+        continue;
+      }
+      if (sameSum(reader->seen, was)) continue;
+    }
+    if (sameSum(v, was + delta)) {
+      v = was;
+      continue;
+    }
+    bool earlier = sameSum(v, was);
+    for (std::size_t j = 0; j < k && !earlier; ++j) {
+      const auto& e = u.lines[lines[j]];
+      const double eWas = std::strtod(e[6].c_str(), nullptr);
+      earlier = sameSum(v, eWas) || sameSum(v, eWas + std::strtod(e[5].c_str(), nullptr));
+    }
+    if (!earlier) v -= delta;
+  }
+  return v;
+}
+
+// The kind of the line on which an undo notes what each running sum of the unit is to hold
+// once it is undone (table, record, field and value, one after the other): on the disk
+// before the first sum is written, so that an undo broken off anywhere and done again writes
+// the very same values, never taking a change back twice.
+constexpr std::string_view kSumsBack = kSumsBackKind;
+
+// What each running sum the unit's lines change is to hold once it is undone: as an earlier
+// undo of the unit noted it, or worked out now (sumUndone) and noted, the line synced.
+std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan) {
+  std::map<SumKey, double> targets;
+  for (const auto& f : u.lines)
+    if (f[0] == kSumsBack) {
+      targets.clear();
+      for (std::size_t k = 2; k + 3 < f.size(); k += 4)
+        targets[{f[k], std::atol(f[k + 1].c_str()), f[k + 2]}] = std::strtod(f[k + 3].c_str(), nullptr);
+      return targets;
+    }
+  std::map<SumKey, std::vector<std::size_t>> linesOf;
+  for (std::size_t i = 0; i < u.lines.size(); ++i)
+    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6) linesOf[sumKey(u.lines[i])].push_back(i);
+  if (linesOf.empty()) return targets;
+  const auto readers = sumReaders(plan.fd, plan.id, u);
+  std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
+  for (const auto& [key, lines] : linesOf) {
+    const auto& [table, recno, field] = key;
+    if (!areas.select(table) || recno < 1 || recno > db::LASTREC()) continue;
+    lockRecord(recno);
+    const double now = db::fieldGetByName(field).numOr(0);
+    db::DBRUNLOCK(recno);
+    const auto r = readers.find(key);
+    const double target = sumUndone(now, u, lines, r == readers.end() ? std::vector<SumReader>{} : r->second);
+    targets[key] = target;
+    line.append("\t").append(escape(table)).append("\t").append(std::to_string(recno)).append("\t");
+    line.append(escape(field)).append("\t").append(exactNumber(target));
+  }
+  appendLine(plan.fd, line, false);
+  syncJournal(plan.fd, journalFile());
+  return targets;
 }
 
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
                UndoPlan& plan) {
   const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
+  // A record put back whole stands as it was before the change whose line is put back: the
+  // lines the unit wrote about it after that one (its old contents taken for a change it
+  // never journalled as made) are undone already, and are not written over it again.
+  std::map<std::pair<std::string, long>, std::size_t> putBackAt;
+  for (std::size_t i : putBack) putBackAt[{u.lines[i][2], std::atol(u.lines[i][3].c_str())}] = i;
+  const auto laterThanPutBack = [&](std::size_t i, const std::vector<std::string>& f) {
+    const auto at = putBackAt.find({f[2], std::atol(f[3].c_str())});
+    return at != putBackAt.end() && i > at->second;
+  };
   // A step of one task whose record another workstation changed since builds on it: its
   // records and the totals they moved stay together as they stand, never the one taken
   // back without the other, and the clerk is told which record held it.
@@ -791,13 +912,16 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     for (std::size_t i = 0; i < left.size(); ++i) plan.left += (i == 0 ? "" : ", ") + left[i];
     if (!left.empty()) return;
   }
-  const auto readers = sumReaders(plan.fd, u);
+  const auto sums = sumsUndone(u, areas, plan);
+  std::set<SumKey> sumsPut;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string deleted, image;
     bool hashed = false;  // image is the hash of the bytes (hashMatches)
   };
   std::map<std::pair<std::string, long>, After> afterOf;
+  // The records whose APPEND line was met (the last first).
+  std::set<std::pair<std::string, long>> appendDecided;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
@@ -814,30 +938,22 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       const auto last = takings.find(n);
       giveNumberBack(areas, n, last != takings.end() && last->second > u.at[i], missed);
     } else if (kind == "SUM" && f.size() > 6 && areas.select(f[2])) {
-      // Taken back by its delta where the change reached the record: the next line that read
-      // the sum (of this unit or of another workstation's) found it with the change or
-      // without; where none did, a sum still holding its value before the change was never
-      // written. So a sum another workstation brought back to that value since is known.
-      lockRecord(std::atol(f[3].c_str()));
-      const double now = db::fieldGetByName(f[4]).numOr(0);
-      const double delta = std::strtod(f[5].c_str(), nullptr), was = std::strtod(f[6].c_str(), nullptr);
-      bool written = now != was;
-      if (const auto r = readers.find(sumKey(f)); r != readers.end())
-        for (const auto& [at, seen] : r->second)
-          if (at > u.at[i]) {
-            // Money has no digits past the fillér: the sum as the task wrote it may differ
-            // from was + delta in the last bits of a double.
-            if (std::abs(seen - (was + delta)) < 1e-7) written = true;
-            else if (std::abs(seen - was) < 1e-7) written = false;
-            break;
-          }
-      if (written) db::fieldPutByName(f[4], Value(now - delta));
+      // Each sum once, where the unit's last line about it stands (before a record the unit
+      // appended goes), to the value noted for it.
+      const SumKey key = sumKey(f);
+      const auto target = sums.find(key);
+      const long r = std::atol(f[3].c_str());
+      if (target == sums.end() || !sumsPut.insert(key).second || r < 1 || r > db::LASTREC()) continue;
+      lockRecord(r);
+      if (!sameSum(db::fieldGetByName(f[4]).numOr(0), target->second)) db::fieldPutByName(f[4], Value(target->second));
       release();
     } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
       takeBackHashedAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()), f[5]);
     } else if (kind == "APPENDS" && f.size() > 4 && areas.select(f[2])) {
       // A journal written before the lines held the records' hash: the whole range.
       takeBackAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()));
+    } else if (kind == "APPEND" && f.size() > 3 && !appendDecided.insert({f[2], std::atol(f[3].c_str())}).second) {
+      // A later line of the record (its bytes as the unit filled it) decided its fate.
     } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
       // only until the unlock writes the record: a process killed before that leaves the
@@ -849,7 +965,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(r);
-      if (recordBytes() == f[4] || blankRecord()) removeAppended();
+      if (appendedAsLeft(f, announcedBack(u))) removeAppended();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       if (std::atol(f[3].c_str()) > db::LASTREC()) {
@@ -884,7 +1000,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       lockRecord(r);
       if (hashMatches(f[4], recordBytes(), {{0, recordBytes().size()}}) || blankRecord()) removeAppended();
       release();
-    } else if (kind == "CHG" && putBack.count(i)) {
+    } else if (kind == "CHG" && (putBack.count(i) || laterThanPutBack(i, f))) {
     } else if (kind == "CHG" && f.size() > 5 && areas.select(f[2])) {
       // The fields the change made get their old bytes back where the record is still as
       // the unit left it (the running sums by their own lines); one changed since by
@@ -900,7 +1016,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         else db::DBRECALL();
       }
       release();
-    } else if (kind == "RAW" && putBack.count(i)) {
+    } else if (kind == "RAW" && f.size() > 3 && (putBack.count(i) || laterThanPutBack(i, f))) {
       afterOf.erase({f[2], std::atol(f[3].c_str())});
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
       const long r = std::atol(f[3].c_str());
@@ -926,6 +1042,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       if (f[4] == "1") db::DBDELETE();
       else db::DBRECALL();
       release();
+    } else if (kind == "BEFORE" && f.size() > 4 && laterThanPutBack(i, f)) {
     } else if (kind == "BEFORE" && f.size() > 4 && areas.select(f[2])) {
       lockRecord(std::atol(f[3].c_str()));
       for (std::size_t k = 5; k + 1 < f.size(); k += 2)
@@ -981,7 +1098,7 @@ bool undoBrokenUnits() {
           // A table's sync that failed: what it covered may be lost though the pages
           // count as written, so no later undo of this process trusts them. A write that
           // failed left nothing the next one does not write again.
-          if (e.error().description.find("sync") != std::string::npos && !failure->file.ends_with(".jnl"))
+          if (db::isFailedSync(e.error()) && !failure->file.ends_with(".jnl"))
             failedHere().insert(key);
           held.file = failure->file;
           const auto told = kerno::fileFailureOf(e.error());
@@ -998,7 +1115,14 @@ bool undoBrokenUnits() {
       lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left});
       any = true;
       if (!left.empty()) {
-        // Nothing of it was taken back: no note of an undo, and the log says it stands.
+        // Nothing of it was taken back: the clerk who started it learns at her next start
+        // that it stands and which records held it, and the log says it stands.
+        if (!it->second.who.empty() && it->second.who != workstation()) {
+          const std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" +
+                                   escape(it->second.when) + "\t" + nowAndHere() + "\t" +
+                                   escape(std::string(kNoteLeft) + left);
+          withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
+        }
         try {
           shell::ESEMIR(platform::LEFT("Meghagyva: " + taskCaption(it->second.task), 40), "A");
         } catch (const platform::RuntimeError&) {
@@ -1085,9 +1209,7 @@ std::string undoneText() {
       if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
       text.append(": ").append(u.left).append(" a megszakadás után egy másik munkahelyen megváltozott");
     }
-    text += "\r\rA művelet lépései az összesítőkkel együtt úgy maradtak, ahogy a megszakadás és a másik munkahely "
-            "változtatása hagyta, ezért a műveletet ne ismételje meg! Ellenőrizze a megnevezett tételeket, és csak "
-            "azt javítsa, ami nem úgy áll, ahogy kell.";
+    text.append("\r\r").append(kLeftAsItStands);
     if (!anyUndone) return text;
     text += "\r\r";
   }

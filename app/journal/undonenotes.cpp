@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
@@ -91,23 +93,46 @@ std::string undoneElsewhereText() {
         std::string("indítsa újra a programot, és nézze meg az eseménynaplót (\"") + kMenuEventLog + "\" menüpont)",
         kerno::FileFailure::Read));
   if (mine.empty()) return {};
-  std::string text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
-  for (const auto& f : mine) {
+  // Each note's unit by its menu item, when and where it was started, who undid or left it when.
+  const auto head = [](std::string& text, const std::vector<std::string>& f, const char* by) {
     text.append("\r").append(taskCaption(f[1]));
     if (!f[2].empty()) text.append(", indította: ").append(f[0]).append(", ").append(shownWhen(f[2]));
-    text.append("; visszavonta: ").append(f[4]).append(", ").append(shownWhen(f[3]));
-    // The numbers missing since, then (notes of older versions have none) what it was doing.
-    std::vector<std::string> missed;
-    std::string what;
-    for (std::size_t i = 5; i < f.size(); ++i)
-      if (f[i].rfind(kNoteWhat, 0) == 0) what = f[i].substr(std::string_view(kNoteWhat).size());
-      else missed.push_back(f[i]);
-    for (std::size_t i = 0; i < missed.size(); ++i)
-      text.append(i == 0 ? (missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
-          .append(missed[i]);
-    if (!what.empty()) text.append("; ismételni: ").append(what);
+    text.append(by).append(f[4]).append(", ").append(shownWhen(f[3]));
+  };
+  const auto isLeft = [](const std::vector<std::string>& f) {
+    return f.size() > 5 && f[5].rfind(kNoteLeft, 0) == 0;
+  };
+  std::string text;
+  if (std::any_of(mine.begin(), mine.end(), [&](const auto& f) { return !isLeft(f); })) {
+    text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
+    for (const auto& f : mine) {
+      if (isLeft(f)) continue;
+      head(text, f, "; visszavonta: ");
+      // The numbers missing since, then (notes of older versions have none) what it was doing.
+      std::vector<std::string> missed;
+      std::string what;
+      for (std::size_t i = 5; i < f.size(); ++i)
+        if (f[i].rfind(kNoteWhat, 0) == 0) what = f[i].substr(std::string_view(kNoteWhat).size());
+        else missed.push_back(f[i]);
+      for (std::size_t i = 0; i < missed.size(); ++i)
+        text.append(i == 0 ? (missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
+            .append(missed[i]);
+      if (!what.empty()) text.append("; ismételni: ").append(what);
+    }
+    text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
   }
-  text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
+  if (std::any_of(mine.begin(), mine.end(), isLeft)) {
+    if (!text.empty()) text += "\r\r";
+    text += "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely nem vonta vissza:\r";
+    for (const auto& f : mine) {
+      if (!isLeft(f)) continue;
+      head(text, f, "; meghagyta: ");
+      text.append(": ")
+          .append(f[5].substr(std::string_view(kNoteLeft).size()))
+          .append(" a megszakadás után egy másik munkahelyen megváltozott");
+    }
+    text.append("\r\r").append(kLeftAsItStands);
+  }
   text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
   return text;
 }

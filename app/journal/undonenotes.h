@@ -14,6 +14,14 @@ std::string undoneNotesPath();
 // What the undone unit was doing (the persons, invoices and payments it named) begins its
 // field of a note so: no number does.
 inline constexpr const char* kNoteWhat = "=";
+// A unit the other workstation left as it stands (a record of it changed by a third one since)
+// has a field with the records that held it, after kNoteLeft, in place of what it was doing.
+inline constexpr const char* kNoteLeft = "!";
+// What the clerk reads of a unit left as it stands: what holds and what to do.
+inline constexpr const char* kLeftAsItStands =
+    "A művelet lépései az összesítőkkel együtt úgy maradtak, ahogy a megszakadás és a másik munkahely "
+    "változtatása hagyta, ezért a műveletet ne ismételje meg! Ellenőrizze a megnevezett tételeket, és csak "
+    "azt javítsa, ami nem úgy áll, ahogy kell.";
 // The lines of the notes file, read and rewritten under its lock by change (which gets the
 // lines and keeps those to stay). A note that cannot be written loses only the note: 0, or
 // the errno of what kept the notes from being read or written.

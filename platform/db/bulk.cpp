@@ -484,6 +484,7 @@ long WorkArea::exportText(const std::string& file, const std::vector<std::string
     err = closed;
     what = "close failed: ";
   }
+  if (err != 0 && std::string_view(what) == "sync failed: ") failSync(what + std::string(std::strerror(err)), target, osCodeOf(err));
   if (err != 0) fail(dbgen::Write, what + std::string(std::strerror(err)), target, osCodeOf(err));
   return n;
 }

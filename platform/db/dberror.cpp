@@ -20,6 +20,13 @@ void fail(int genCode, std::string description, std::string fileName, int osCode
   throw RuntimeError(std::move(e));
 }
 
+void failSync(std::string description, std::string fileName, int osCode) {
+  std::string text = fileName.empty() ? description : fileName + ": " + description;
+  ErrorObject e = makeError(dbgen::Write, std::move(text), std::move(fileName), osCode);
+  e.subCode = dbsub::Sync;
+  throw RuntimeError(std::move(e));
+}
+
 int osCodeOf(int err) { return osCodeFromErrno(err); }
 
 }  // namespace platform::db

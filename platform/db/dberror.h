@@ -24,6 +24,16 @@ inline constexpr int Write = 24;        // a write failed
 inline constexpr int Read = 23;         // a read failed
 }  // namespace dbgen
 
+// The sub-code of a failed write (dbgen::Write) that was a sync of a file or a folder: what
+// it covered may never reach the disk though its pages count as written, and a later sync of
+// the file would answer as if they had (Linux reports a writeback error once). Callers judge
+// a failure by this kind, never by the words of its description.
+namespace dbsub {
+inline constexpr int Sync = 1;
+}  // namespace dbsub
+// Whether e is a failed sync.
+inline bool isFailedSync(const ErrorObject& e) { return e.genCode == dbgen::Write && e.subCode == dbsub::Sync; }
+
 // The beginning of the description of a table the engine will not open because its file
 // contradicts itself (its header, its fields, its size); the file's name stands before it.
 inline constexpr const char* kDamagedTable = "sérült tábla: ";
@@ -60,6 +70,8 @@ ErrorObject makeError(int genCode, std::string description, std::string fileName
 // Throws RuntimeError at once (faults with no sensible default: damaged data, I/O).
 [[noreturn]] void fail(int genCode, std::string description, std::string fileName = {},
                        int osCode = 0);
+// The same for a sync of a file or a folder that failed (isFailedSync).
+[[noreturn]] void failSync(std::string description, std::string fileName, int osCode);
 // The Windows-style OS code of an errno value.
 int osCodeOf(int err);
 

@@ -132,6 +132,10 @@ bool preadAll(int fd, void* buf, std::size_t n, off_t off, const std::string& pa
   fail(dbgen::Write, what + std::string(std::strerror(err)), path, osCodeOf(err));
 }
 
+[[noreturn]] void syncFailed(int err, const std::string& path) {
+  failSync("sync failed: " + std::string(std::strerror(err)), path, osCodeOf(err));
+}
+
 void pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
   if (int err = sys::io::pwriteAll(fd, buf, n, off, path)) writeFailed(err, path);
 }
@@ -147,7 +151,7 @@ void cutFile(int fd, off_t size, const std::string& path) {
 // Waits for the disk. A failure here is a failed write: the data may never have reached
 // the disk (an I/O error, a network share that refused it late).
 void syncFile(int fd, const std::string& path) {
-  if (int err = sys::io::syncData(fd, path)) writeFailed(err, path, "sync failed: ");
+  if (int err = sys::io::syncData(fd, path)) syncFailed(err, path);
 }
 
 // The files create() wrote and no sync has covered yet: the first open of one starts with
@@ -521,7 +525,7 @@ void DbtFile::reset() {
 }
 
 void DbtFile::sync() {
-  if (int err = syncDue_.sync(fd_, path_)) writeFailed(err, path_, "sync failed: ");
+  if (int err = syncDue_.sync(fd_, path_)) syncFailed(err, path_);
 }
 
 void DbtFile::startWriteBack() { syncDue_.startWriteBack(fd_); }
@@ -1392,7 +1396,7 @@ void DbfFile::sync() {
   if (memo_) memo_->sync();
   if (syncDue_.due()) {
     g_tableSyncs.fetch_add(1, std::memory_order_relaxed);
-    if (int err = syncDue_.sync(fd_, path_)) writeFailed(err, path_, "sync failed: ");
+    if (int err = syncDue_.sync(fd_, path_)) syncFailed(err, path_);
   }
 }
 

@@ -47,6 +47,10 @@ bool allClear(const std::string& bytes) {
 [[noreturn]] void markFailed(const std::string& path, int err) {
   fail(dbgen::Write, std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
 }
+// The same where the mark's sync, or its folder's, failed: a failed sync (isFailedSync).
+[[noreturn]] void markSyncFailed(const std::string& path, int err) {
+  failSync(std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
+}
 
 // Opens the mark file, creating it with the permissions of the table beside it (its mode
 // and group), so that every user who may write the table may mark it: the process's umask
@@ -148,7 +152,7 @@ void InFlightMark::setTogether(const std::vector<std::pair<InFlightMark*, std::s
     if (!m.unsynced_) continue;
     if (const int err = dues[i].sync(m.fd_, m.path_)) {
       m.unsure_ = true;
-      markFailed(m.path_, err);
+      markSyncFailed(m.path_, err);
     }
     m.unsynced_ = false;
   }
@@ -160,7 +164,7 @@ void InFlightMark::setTogether(const std::vector<std::pair<InFlightMark*, std::s
       if (std::find(synced.begin(), synced.end(), folder) == synced.end()) {
         if (const int err = sys::io::syncFolder(folder)) {
           m->unsure_ = true;
-          markFailed(m->path_, err);
+          markSyncFailed(m->path_, err);
         }
         synced.push_back(folder);
       }
@@ -176,14 +180,14 @@ void InFlightMark::makeDurable() {
   if (unsynced_) {
     if (const int err = sys::io::syncData(fd_, path_)) {
       unsure_ = true;
-      markFailed(path_, err);
+      markSyncFailed(path_, err);
     }
     unsynced_ = false;
   }
   if (madeUnsynced_) {
     if (const int err = sys::io::syncFolder(sys::io::folderOf(path_))) {
       unsure_ = true;
-      markFailed(path_, err);
+      markSyncFailed(path_, err);
     }
     madeUnsynced_ = false;
   }

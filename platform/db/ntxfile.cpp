@@ -45,7 +45,7 @@ void NtxImpl::flush(bool sync) {
   }
   // Nothing written here since the last sync that got through: nothing of ours to wait for.
   if (sync && writable_ && syncDue_.sync(fd_, path_) != 0)
-    fail(path_, kGenWrite, osCodeOf(errno), std::string("cannot sync the file: ") + std::strerror(errno), "flush");
+    failSync(std::string("cannot sync the file: ") + std::strerror(errno), path_, osCodeOf(errno));
 }
 
 void NtxImpl::setPrivate(bool on) {

@@ -1406,3 +1406,94 @@ TEST(JournalRun, WhatTheLastRunLeftIsReadFromTheJournalsEndNotFromItsWhole) {
     db::DBCLOSEALL();
   }
 }
+
+namespace {
+
+// A person's paid total, as the table holds it.
+double paidTotal(apptest::DataDir& d) { return d.rows("atorzs").at(0).at("PASZBE").numOr(-1); }
+
+// A workstation whose unit moves the first person's paid total twice (by 1,500 Ft, then by
+// 500 Ft more) and dies with `written` of its two writes of the record in the file.
+void deadUnitMovingAPaidTotal(int written, const char* task = "befizet") {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    kerno::NYIT(Value(0), "atorzs");
+    db::DBGOTOP();
+    kerno::REC_LOCK();
+    journal::JournalUnit unit;
+    unit.begin(task);
+    for (const double amount : {1500.0, 500.0}) {
+      unit.sum("PASZBE", amount);
+      db::fieldPutByName("PASZBE", Value(db::fieldGetByName("PASZBE").numOr(0) + amount));
+      if (written-- > 0) unit.store();
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+// One unit moves a person's paid total twice and dies before its record reached the file,
+// after its first write, or after both: the undo puts back what the total held before the
+// unit, by the values each line names, never judging a change by the next line that read
+// the sum (the unit's own). The undo done again over the journal as it stood before it (its
+// closing line never reached the disk) changes nothing.
+TEST(JournalUndo, ASumIsTakenBackByItsValuesAndAnUndoDoneAgainChangesNothing) {
+  apptest::DataDir d;
+  d.person("00001", "Kiss Anna", "001", {{"PASZBE", Value(300)}});
+  db::DBCLOSEALL();
+  const auto start = d.files();
+  for (int written = 0; written <= 2; ++written) {
+    SCOPED_TRACE(std::to_string(written) + " of the unit's two writes reached the file");
+    d.putBack(start);
+    deadUnitMovingAPaidTotal(written);
+    const std::string left = contents(journal::journalFile());
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(paidTotal(d), 300);
+    std::ofstream(journal::journalFile(), std::ios::binary | std::ios::trunc) << left;
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(paidTotal(d), 300) << "undone once";
+  }
+}
+
+// A sync that fails in the undo, whatever its words (a table's, or the mark of changes in
+// flight beside it), is judged by its kind: no later undo of this process trusts what it
+// covered, and the unit stays open for the next start, told so. Each in a process of its own,
+// as what this process learnt of its failed syncs stays with it.
+TEST(JournalUndo, AFailedSyncOfTheUndoIsKnownByItsKindAndTheUnitWaitsForTheNextStart) {
+  apptest::DataDir d;
+  d.person("00001", "Kiss Anna", "001", {{"PASZBE", Value(300)}});
+  db::DBCLOSEALL();
+  const auto start = d.files();
+  for (const char* file : {".ntm", "atorzs"}) {
+    SCOPED_TRACE(std::string("the sync of ") + file + " fails once");
+    d.putBack(start);
+    deadUnitMovingAPaidTotal(2);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int wrong = 0;
+      {
+        testfault::WriteFault fault({1, EIO, false, platform::sys::WriteOp::Sync, file}, d.data());
+        journal::undoBrokenUnits();
+        db::DBCLOSEALL();
+        if (testfault::WriteFault::failed() != 1) wrong |= 1;
+      }
+      if (!journal::unitsHeldUp()) wrong |= 2;
+      journal::undoBrokenUnits();
+      db::DBCLOSEALL();
+      if (!journal::unitsHeldUp()) wrong |= 4;  // a sync that failed is not trusted in this process
+      if (journal::undoneText().find("nem került biztosan a lemezre") == std::string::npos) wrong |= 8;
+      if (!journal::brokenUnits()) wrong |= 16;
+      ::_exit(wrong);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the sync failed; 2: held up; 4: held up again in this process; 8: told "
+                                         "so; 16: the unit open for the next start";
+  }
+}

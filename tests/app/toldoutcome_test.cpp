@@ -33,6 +33,7 @@
 #include "app/bank/posting.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
+#include "app/journal/undonenotes.h"
 #include "app/common/codelookup.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/storno.h"
@@ -167,6 +168,15 @@ bool paymentChange() {
   const bool changed = dorvanw::payments::postPayment(p, &seen) != 0;
   db::DBCLOSEALL();
   return changed;
+}
+// Kiss Anna pays on invoice 101, as a payment of its own or as the change of one recorded.
+bool kissAnnaPays(double amount, std::optional<dorvanw::payments::Previous> previous = std::nullopt) {
+  for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+  dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), amount};
+  p.recheck = true;
+  const bool posted = dorvanw::payments::postPayment(p, previous ? &*previous : nullptr) != 0;
+  db::DBCLOSEALL();
+  return posted;
 }
 bool paymentDeletion() {
   const auto seen = recorded();
@@ -736,6 +746,30 @@ class ToldOutcome : public ::testing::Test {
       }
   }
 
+  // The next start after an undo broken off, and the clerk's repeat where the work is not
+  // whole: the start leaves the whole work or none of it (the kept batches of a posting apart,
+  // which the repeat finishes), and no index disagreeing with its table unless a mark leaves it
+  // to the index check.
+  void nextStartLeavesWholeOrNothing(const Task& task, const std::vector<std::string>& before,
+                                     const std::vector<std::string>& whole) {
+    const auto agree = [&](const char* when) {
+      db::DBCLOSEALL();
+      for (const char* t : task.tables) EXPECT_EQ(d.indexFaults(t, false), "") << t << " " << when;
+    };
+    try {
+      const std::string said = nextStart();
+      agree("after the next start");
+      const auto after = state(task);
+      if (!task.resumable)
+        EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
+            << "whole or nothing\n" << differences(after, before) << said;
+      repeatUnlessWhole(task, after, whole);
+      agree("after the repeat");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the start or the repeat ended the program: " << e.what();
+    }
+  }
+
   // The task killed at `kills` points spread over it (a write, sync, rename, create or close
   // of its files), then a power cut at every sync of the next start's undo of it, in both of
   // the cut's modes: the start after the cut leaves no index disagreeing with its table
@@ -746,10 +780,6 @@ class ToldOutcome : public ::testing::Test {
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
     const auto& [start, before, whole, writes, points] = b;
     putBack(start);
-    const auto agree = [&](const char* when) {
-      db::DBCLOSEALL();
-      for (const char* t : task.tables) EXPECT_EQ(d.indexFaults(t, false), "") << t << " " << when;
-    };
     apptest::Slice slice;
     int undos = 0;
     for (int k = 0; k < kills; ++k) {
@@ -774,22 +804,99 @@ class ToldOutcome : public ::testing::Test {
         for (int at = 1; at <= syncs; ++at) {
           SCOPED_TRACE(std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
                        std::to_string(points) + ", the undo's " + cutBefore(at, syncs, namesKept));
-          try {
-            const std::string said = nextStart();
-            agree("after the next start");
-            const auto after = state(task);
-            EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
-                << "whole or nothing\n" << differences(after, before) << said;
-            repeatUnlessWhole(task, after, whole);
-            agree("after the repeat");
-          } catch (const std::exception& e) {
-            ADD_FAILURE() << "the start or the repeat ended the program: " << e.what();
-          }
+          nextStartLeavesWholeOrNothing(task, before, whole);
           if (::testing::Test::HasFailure()) return;
         }
     }
     putBack(start);
     RecordProperty("undos", undos);
+  }
+
+  // The next start in a process of its own, killed just before the at-th sync of the data
+  // directory's files (its undo's); it runs through where it has fewer.
+  void startKilledAtSync(int at) {
+    db::DBCLOSEALL();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      static std::string under;
+      static int left;
+      under = d.data();
+      left = at;
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+        if (op == platform::sys::WriteOp::Sync && path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilled);
+        return platform::sys::InjectedFault{};
+      };
+      try {
+        nextStart();
+      } catch (...) {
+        ::_exit(kEndedByError);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != kEndedByError) << "the killed start ended otherwise";
+  }
+  // The next start under a power cut at every sync: the syncs it made.
+  int startUnderPowerCut() {
+    testfault::PowerCut cut(d.data());
+    boxes.shown().clear();
+    dorvanw::upkeep::felbeszakadtMunkak();
+    dorvanw::journal::recoverAtStart();
+    db::DBCLOSEALL();
+    return testfault::PowerCut::syncs();
+  }
+
+  // The task killed at `kills` points spread over it, then the next start's undo broken off
+  // before each of its syncs, and the start after it broken off before the same sync of its
+  // own undo: a power cut (what no sync made safe taken back) and then a kill (every write
+  // kept), or the other way round. However often the undo is broken off, the start after
+  // leaves the unit undone once: the work whole or none of it (the kept batches of a posting
+  // apart, which the repeat finishes), every index agreeing with its table, and the clerk's
+  // repeat makes it once.
+  void undoBrokenTwiceScan(const Task& task, int kills) {
+    const Baseline b = baseline(task);
+    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    const auto& [start, before, whole, writes, points] = b;
+    apptest::Slice slice;
+    for (int k = 0; k < kills; ++k) {
+      const int n = 2 + k * (points - 2) / kills;
+      putBack(start);
+      if (runWithFault(task, Kind::Kill, n) != kKilled) continue;
+      const auto killed = d.files();
+      const int syncs = startUnderPowerCut();
+      bool undone = false;
+      for (const std::string& t : boxes.texts()) undone = undone || t.find("visszavontam") != std::string::npos;
+      if (!undone) continue;
+      for (const bool cutFirst : {true, false})
+        for (int at = 1; at <= syncs; ++at) {
+          if (!slice.mine()) continue;
+          const std::string where = std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
+                                    std::to_string(points) + ", the undo " +
+                                    (cutFirst ? "cut by a power cut, then killed," : "killed, then cut by a power cut,") +
+                                    " before its sync " + std::to_string(at) + " of " + std::to_string(syncs);
+          SCOPED_TRACE(where);
+          try {
+            if (cutFirst) {
+              // The first undo's disk as the cut left it, recorded afresh from the killed state.
+              putBack(killed);
+              startUnderPowerCut();
+              cutBefore(at, syncs, true);
+              startKilledAtSync(at);
+            } else {
+              putBack(killed);
+              startKilledAtSync(at);
+              const int again = startUnderPowerCut();
+              cutBefore(std::min(at, again + 1), again, true);
+            }
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << "the broken-off start ended the program: " << e.what();
+          }
+          nextStartLeavesWholeOrNothing(task, before, whole);
+          if (::testing::Test::HasFailure()) return;
+        }
+    }
+    putBack(start);
   }
 
   // A person deleted and a constant's help text rewritten, so that the pack has records to
@@ -910,29 +1017,29 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
     double paid;           // what the payments of Kiss Anna add up to then
     double count;          // and how many of them
     const char* told;      // what the undo says
+    const char* toldAtHer;  // and what the clerk who started the unit reads at her next start
   };
   const Case cases[] = {
-      {"a deletion killed before the payment's record, another payment of the amount since", paymentDeletion,
-       "before",
+      {"an entry of 300 killed at its end, the payment it appended changed to 1,200 since",
+       [] { return kissAnnaPays(300); }, "done",
        [] {
-         for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
-         dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), 200};
-         p.recheck = true;
-         ASSERT_NE(dorvanw::payments::postPayment(p), 0);
+         kerno::NYIT(Value(0), "befizet");
+         const dorvanw::payments::Previous now{db::LASTREC(), 101, thisYear(), 300};
          db::DBCLOSEALL();
+         ASSERT_TRUE(kissAnnaPays(1200, now));
        },
-       400, 2, "visszavontam"},
+       1400, 2, "a(z) BEFIZET tábla 2. rekordja (befizetés 1 200 Ft) a megszakadás után egy másik munkahelyen megváltozott",
+       "egy másik munkahely nem vonta vissza:\r\rBefizetések rögzítése, indította: "},
+      {"a deletion killed before the payment's record, another payment of the amount since", paymentDeletion,
+       "before", [] { ASSERT_TRUE(kissAnnaPays(200)); }, 400, 2, "visszavontam", "egy másik munkahely visszavonta:\r"},
       {"a change to 500 killed at its end, the payment changed to 400 since", paymentChange, "done",
        [] {
          const auto seen = recorded();
-         const dorvanw::payments::Previous now{seen.record, 101, thisYear(), 500};
-         for (const char* t : {"szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
-         dorvanw::payments::Payment p{101, thisYear(), "00001", "S0001", "Kiss Anna", today(), 400};
-         p.recheck = true;
-         ASSERT_NE(dorvanw::payments::postPayment(p, &now), 0);
          db::DBCLOSEALL();
+         ASSERT_TRUE(kissAnnaPays(400, dorvanw::payments::Previous{seen.record, 101, thisYear(), 500}));
        },
-       400, 1, "a(z) BEFIZET tábla 1. rekordja (befizetés 400 Ft) a megszakadás után egy másik munkahelyen megváltozott"},
+       400, 1, "a(z) BEFIZET tábla 1. rekordja (befizetés 400 Ft) a megszakadás után egy másik munkahelyen megváltozott",
+       "egy másik munkahely nem vonta vissza:\r\rBefizetések rögzítése, indította: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -957,12 +1064,22 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kKilled);
     c.other();
     boxes.shown().clear();
+    // The undo at the start of another workstation.
+    const auto here = std::filesystem::current_path();
+    std::filesystem::create_directories(d.base() + "ws2");
+    std::filesystem::current_path(d.base() + "ws2");
     dorvanw::journal::recoverAtStart();
     db::DBCLOSEALL();
+    std::filesystem::current_path(here);
     std::string said;
     for (const std::string& t : boxes.texts()) said += t + "\n";
     EXPECT_NE(said.find(c.told), std::string::npos) << said;
     EXPECT_EQ(apptest::notForTheClerkIn(said), "") << said;
+    const std::string atHer = dorvanw::journal::undoneElsewhereText();
+    EXPECT_NE(atHer.find(c.toldAtHer), std::string::npos) << atHer;
+    EXPECT_NE(atHer.find(c.told == std::string("visszavontam") ? "kérem ismételje meg!" : "ne ismételje meg!"),
+              std::string::npos) << atHer;
+    EXPECT_EQ(apptest::notForTheClerkIn(atHer), "") << atHer;
     double paid = 0, count = 0, onInvoice = 0;
     for (const Row& r : d.rows("befizet"))
       if (platform::TRIM(r.at("BPART").textOr()) == "00001") {
@@ -987,6 +1104,9 @@ TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledPaymentEntry) { undoPowerCutScan(
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledStorno) { undoPowerCutScan(kStorno, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOrderSave) { undoPowerCutScan(kOrderSave, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOtpHandOver) { undoPowerCutScan(kOtpHandOver, 16); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledPaymentChange) { undoBrokenTwiceScan(kPaymentChange, 6); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledPaymentDeletion) { undoBrokenTwiceScan(kPaymentDeletion, 6); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledBankPosting) { undoBrokenTwiceScan(kBankPosting, 6); }
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
   somethingToPack();
