@@ -902,7 +902,8 @@ int DIRMAKE(std::string_view p) {
 }
 
 int makeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) != 0)
+  const Beneath b(path);
+  if (b.err() ? (errno = b.err(), true) : ::mkdirat(b.at(), b.name(), 0777) != 0)
     return errno == EEXIST ? 183 : errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
   return 0;
 }
@@ -910,7 +911,9 @@ int makeFolder(const std::string& path) {
 int DIRREMOVE(std::string_view p) {
   std::string r = path::resolve(p);
   if (r.empty()) return os::PathNotFound;
-  if (::rmdir(r.c_str()) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
+  const Beneath b(r);
+  if (b.err()) return osCodeFromErrno(b.err());
+  if (::unlinkat(b.at(), b.name(), AT_REMOVEDIR) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
   return 0;
 }
 

@@ -399,7 +399,9 @@ int removeEmptyFolder(const std::string& dir) {
   std::string d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
   platform::path::forgetListings();
-  return ::rmdir(d.c_str()) == 0 ? 0 : errno;
+  const Beneath b(d);
+  if (b.err()) return b.err();
+  return ::unlinkat(b.at(), b.name(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int removeTree(const std::string& dir, TreeRemoval how, const std::function<void(const std::string&)>& each) {
