@@ -405,7 +405,10 @@ int renameOnly(const std::string& from, const std::string& to) {
   platform::path::forgetListings();
   const Beneath a(from), b(to);
   if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
-  return onceUnlessFailed(WriteOp::Rename, to, [&] { return ::renameat(a.at(), a.name(), b.at(), b.name()); });
+  // A name no held folder holds goes by the plain call, as it always did.
+  return onceUnlessFailed(WriteOp::Rename, to, [&] {
+    return a.held() || b.held() ? ::renameat(a.at(), a.name(), b.at(), b.name()) : ::rename(from.c_str(), to.c_str());
+  });
 }
 
 namespace {
@@ -434,8 +437,12 @@ int renameNewSynced(const std::string& from, const std::string& to) {
   const int err = onceUnlessFailed(WriteOp::Rename, to, [&] {
     if (::renameat2(a.at(), a.name(), b.at(), b.name(), RENAME_NOREPLACE) == 0) return 0;
     if (!noReplaceUnknown(errno)) return -1;
-    if (::linkat(a.at(), a.name(), b.at(), b.name(), 0) != 0) return -1;
-    ::unlinkat(a.at(), a.name(), 0);  // the old name left behind is a second name of the same file
+    if (a.held() || b.held() ? ::linkat(a.at(), a.name(), b.at(), b.name(), 0) != 0
+                             : ::link(from.c_str(), to.c_str()) != 0)
+      return -1;
+    // the old name left behind is a second name of the same file
+    if (a.held()) ::unlinkat(a.at(), a.name(), 0);
+    else ::unlink(from.c_str());
     return 0;
   });
   if (err) return err;
@@ -446,7 +453,9 @@ int linkOnly(const std::string& from, const std::string& to) {
   platform::path::forgetListings();
   const Beneath a(from), b(to);
   if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
-  return onceUnlessFailed(WriteOp::Link, to, [&] { return ::linkat(a.at(), a.name(), b.at(), b.name(), 0); });
+  return onceUnlessFailed(WriteOp::Link, to, [&] {
+    return a.held() || b.held() ? ::linkat(a.at(), a.name(), b.at(), b.name(), 0) : ::link(from.c_str(), to.c_str());
+  });
 }
 
 int linkSynced(const std::string& from, const std::string& to) {
@@ -510,13 +519,17 @@ int openRegular(const std::string& path, int flags, mode_t mode, int& fd, struct
     fd = -1;
     return failed(notFollowed(b.err()));
   }
-  fd = ::openat(b.at(), b.name(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  const auto open = [&] {
+    return b.held() ? ::openat(b.at(), b.name(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode)
+                    : ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  };
+  fd = open();
   // A regular file under a lease (a file server's on its own disk) answers a non-blocking
   // open so, the lease's break started, instead of waiting for it: asked again until the
   // holder gives it back or the kernel breaks it (its lease-break-time, 45 s by default).
   for (int waited = 0; fd < 0 && errno == EWOULDBLOCK && !(flags & O_NONBLOCK) && waited < 5000; ++waited) {
     ::usleep(10000);
-    fd = ::openat(b.at(), b.name(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+    fd = open();
   }
   if (fd < 0) return failed(notFollowed(errno));
   return regularOnly(fd, flags, seen);
@@ -706,7 +719,7 @@ int removeFile(const std::string& path, bool* removed) {
   const Beneath b(path);
   if (b.err()) return failed(b.err() == ENOENT ? 0 : b.err());
   return onceUnlessFailed(WriteOp::Remove, path, [&] {
-    if (::unlinkat(b.at(), b.name(), 0) == 0) {
+    if ((b.held() ? ::unlinkat(b.at(), b.name(), 0) : ::unlink(path.c_str())) == 0) {
       if (removed) *removed = true;
       return 0;
     }

@@ -49,6 +49,7 @@ int accessHeld(const std::string& p, int how) {
   return ::faccessat(b.at(), b.name(), how, b.held() ? AT_SYMLINK_NOFOLLOW : 0);
 }
 DIR* openListing(const std::string& dir) {
+  if (const Beneath b(dir); !b.held()) return ::opendir(dir.c_str());
   const int fd = openFolder(dir, true);
   if (fd < 0) return nullptr;
   DIR* d = ::fdopendir(fd);

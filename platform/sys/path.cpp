@@ -134,12 +134,14 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
       return picked(it->second, want);
   }
   ++t_nameLooks;
-  const int dfd = sys::openFolder(at, true);
-  DIR* d = dfd >= 0 ? ::fdopendir(dfd) : nullptr;
-  if (!d) {
-    if (dfd >= 0) ::close(dfd);
-    return std::nullopt;
+  DIR* d = nullptr;
+  if (const sys::Beneath b(at); !b.held()) {
+    d = ::opendir(at);
+  } else if (const int dfd = sys::openFolder(at, true); dfd >= 0) {
+    d = ::fdopendir(dfd);
+    if (!d) ::close(dfd);
   }
+  if (!d) return std::nullopt;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
     std::string_view n(e->d_name);
