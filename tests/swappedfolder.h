@@ -294,7 +294,7 @@ class NameSwap {
   bool swapped_ = false, undone_ = false;
 };
 
-// Runs task (after reset) once to count the names it resolves below the held folder, then,
+// Runs task (after reset) once, once more to count the names it resolves below the held folder, then,
 // after reset each time, once with the folder's name swapped for a link to victim at each
 // point of spread(points, most) that `mine` takes: the task reads, writes, makes and
 // removes nothing behind the link. Each run is told to `after` (the swap undone by then).
@@ -302,6 +302,9 @@ inline void heldNameAtEveryPoint(const std::string& folder, const std::string& v
                                  const std::function<void()>& reset, const std::function<void()>& task,
                                  const std::function<bool()>& mine, int most = 12,
                                  const std::function<void(int)>& after = {}) {
+  // A first run makes what the later ones find (what a task sets up once in a process).
+  reset();
+  task();
   reset();
   int points = 0;
   {
@@ -315,15 +318,17 @@ inline void heldNameAtEveryPoint(const std::string& folder, const std::string& v
     reset();
     std::string touched;
     bool swapped = false;
+    int reached = 0;
     {
       Watch watch(victim);
       ASSERT_TRUE(watch.ok());
       NameSwap swap(folder, victim, at);
       task();
       swapped = swap.swapped();
+      reached = swap.points();
       touched = watch.touched();
     }
-    EXPECT_TRUE(swapped) << "point " << at << " of " << points;
+    EXPECT_TRUE(swapped) << "point " << at << " of " << points << ", the run reached " << reached;
     EXPECT_EQ(touched, "") << "swapped at point " << at << " of " << points;
     if (after) after(at);
   }
