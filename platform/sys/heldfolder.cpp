@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys/checkedio.h"
@@ -231,32 +232,31 @@ Beneath::Beneath(const std::string& path) {
     }
   }
   held_ = true;
-  std::string rest = path.substr(restAt);
-  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  std::string_view rest(path);
+  rest.remove_prefix(restAt);
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   const std::size_t slash = rest.find_last_of('/');
-  std::string last = slash == std::string::npos ? rest : rest.substr(slash + 1);
-  std::string dir = slash == std::string::npos ? std::string() : rest.substr(0, slash);
+  std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+  std::string_view dir = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
   if (last == "..") {
     dir = rest;
     last = ".";
   }
   if (last.empty()) last = ".";
+  name_.assign(last);
   if (dir.empty()) {
     // The folder itself or a plain name in it: the holder's descriptor, kept open while
     // this lives.
     at_ = holder->fd;
-    name_ = std::move(last);
     keep_ = std::move(holder);
     return;
   }
-  own_ = folderBeneath(holder->fd, dir);
+  own_ = folderBeneath(holder->fd, std::string(dir));
   if (own_ < 0) {
     err_ = errno == ELOOP || errno == EXDEV || errno == EAGAIN ? io::kNotRegular : errno;
-    name_ = std::move(last);
     return;
   }
   at_ = own_;
-  name_ = std::move(last);
 }
 
 Beneath::~Beneath() {
