@@ -596,7 +596,7 @@ int setMode(int fd, mode_t mode) {
 
 int takeFolderMode(int fd, const std::string& dir) {
   struct stat st;
-  if (statusAt(dir, st) != 0) return failed(errno);
+  if (statNamed(dir, st) != 0) return failed(errno);
   struct stat own;
   // The group first: a change of group takes the set-group-ID bit away, the mode comes after.
   // A group this user is no member of stays as it was (the share's setgid bit gave it anyway).
