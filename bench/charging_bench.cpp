@@ -41,6 +41,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "platform/sys/heldfolder.h"
 #include "proclib/table/nyit.h"
 #include "proclib/textlist/document.h"
 
@@ -799,6 +800,10 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
     const auto t0 = Clock::now();
     fill(d);
     made = seconds(t0, Clock::now());
+    // The data folder held as the program's start holds it: every open of the run resolved
+    // beneath it.
+    platform::sys::releaseHeldForTheRun();
+    (void)platform::sys::holdForTheRun(d.data());
     // The baseline's copy of the same records, before the run changes them.
     std::optional<Lite> base;
     if (side("sqlite")) {

@@ -188,3 +188,150 @@ inline void folderAtEveryPoint(const OwnFolder& own, const std::string& folder, 
 }
 
 }  // namespace testswap
+
+// ---- A held shared folder's name swapped for a link -------------------------------------
+
+#include <sys/inotify.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace testswap {
+
+// What was opened, read, written, made, removed, renamed or had its mode changed in a
+// folder (and its subfolders) since this was made, as the kernel tells it (inotify): a
+// stat is not seen, every open is, a listing's included.
+class Watch {
+ public:
+  explicit Watch(const std::string& dir) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // The folders listed before any is watched: this listing is no event of the task's.
+    std::vector<std::string> dirs{dir};
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_directory() && !it->is_symlink()) dirs.push_back(it->path().string() + "/");
+    for (const auto& d : dirs) add(d);
+  }
+  ~Watch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+  bool ok() const { return fd_ >= 0 && !dirs_.empty(); }
+  // "" when nothing was touched, else the first events, as "<what> <name>".
+  std::string touched() {
+    std::string out;
+    alignas(inotify_event) char buf[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if (e->mask & IN_IGNORED) continue;
+        const std::string what = (e->mask & IN_OPEN)     ? "open"
+                                 : (e->mask & IN_ACCESS) ? "read"
+                                 : (e->mask & IN_MODIFY) ? "write"
+                                 : (e->mask & IN_CREATE) ? "create"
+                                 : (e->mask & IN_DELETE) ? "remove"
+                                 : (e->mask & IN_ATTRIB) ? "mode"
+                                                         : "move";
+        if (out.size() < 400) out += what + " " + dirs_[e->wd] + (e->len ? e->name : "") + "; ";
+      }
+    }
+    return out;
+  }
+
+ private:
+  void add(const std::string& dir) {
+    const int wd = ::inotify_add_watch(fd_, dir.c_str(),
+                                       IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CREATE | IN_DELETE | IN_ATTRIB |
+                                           IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
+    if (wd >= 0) dirs_[wd] = dir;
+  }
+  int fd_;
+  std::map<int, std::string> dirs_;
+};
+
+// At the at-th name the file layer resolves below a held shared folder (0: only counts
+// them), that folder (named `folder`, ending in "/") is renamed away and a link to victim
+// put under its name; undo() puts it back.
+class NameSwap {
+ public:
+  NameSwap(std::string folder, std::string victim, int at)
+      : folder_(std::move(folder)), victim_(std::move(victim)), at_(at) {
+    while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+    platform::sys::sharedFolderHook() = [this](const std::string&) {
+      if (++n_ != at_ || swapped_) return;
+      std::error_code ec;
+      std::filesystem::rename(folder_, folder_ + ".elvitt", ec);
+      if (ec) return;
+      std::filesystem::create_directory_symlink(victim_, folder_, ec);
+      swapped_ = !ec;
+    };
+  }
+  ~NameSwap() {
+    platform::sys::sharedFolderHook() = nullptr;
+    undo();
+  }
+  NameSwap(const NameSwap&) = delete;
+  NameSwap& operator=(const NameSwap&) = delete;
+  int points() const { return n_; }
+  bool swapped() const { return swapped_; }
+  bool undone() const { return undone_; }
+  void undo() {
+    platform::sys::sharedFolderHook() = nullptr;
+    if (!swapped_ || undone_) return;
+    std::error_code ec;
+    std::filesystem::remove(folder_, ec);
+    std::filesystem::rename(folder_ + ".elvitt", folder_, ec);
+    undone_ = true;
+  }
+
+ private:
+  std::string folder_, victim_;
+  int at_, n_ = 0;
+  bool swapped_ = false, undone_ = false;
+};
+
+// Runs task (after reset) once, once more to count the names it resolves below the held folder, then,
+// after reset each time, once with the folder's name swapped for a link to victim at each
+// point of spread(points, most) that `mine` takes: the task reads, writes, makes and
+// removes nothing behind the link. Each run is told to `after` (the swap undone by then).
+inline void heldNameAtEveryPoint(const std::string& folder, const std::string& victim,
+                                 const std::function<void()>& reset, const std::function<void()>& task,
+                                 const std::function<bool()>& mine, int most = 12,
+                                 const std::function<void(int)>& after = {}) {
+  // A first run makes what the later ones find (what a task sets up once in a process).
+  reset();
+  task();
+  reset();
+  int points = 0;
+  {
+    NameSwap count(folder, victim, 0);
+    task();
+    points = count.points();
+  }
+  ASSERT_GE(points, 1) << "the task resolves no name below the held folder";
+  for (int at : spread(points, most)) {
+    if (!mine()) continue;
+    reset();
+    std::string touched;
+    bool swapped = false;
+    int reached = 0;
+    {
+      Watch watch(victim);
+      ASSERT_TRUE(watch.ok());
+      NameSwap swap(folder, victim, at);
+      task();
+      swapped = swap.swapped();
+      reached = swap.points();
+      touched = watch.touched();
+    }
+    EXPECT_TRUE(swapped) << "point " << at << " of " << points << ", the run reached " << reached;
+    EXPECT_EQ(touched, "") << "swapped at point " << at << " of " << points;
+    if (after) after(at);
+  }
+}
+
+}  // namespace testswap

@@ -26,6 +26,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -391,13 +392,14 @@ struct Store {
 std::vector<Store> copyStores(bool heads = false, const std::function<bool(const std::string&)>& wanted = {}) {
   std::vector<Store> stores;
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
-    const std::string name = e.path().filename().string();
+  // Listed beneath the data folder the start holds (never through a link put in its place).
+  std::vector<std::string> names;
+  (void)platform::sys::namesIn(dir, names);
+  for (const std::string& name : names) {
     const std::string lower = platform::LOWER(name);
     const bool otp = lower.starts_with("otpm");
     if (copyStoreDayNumber(lower) == 0 || (wanted && !wanted(lower))) continue;
-    Store s{otp, {}, {}, e.path().string()};
+    Store s{otp, {}, {}, (std::filesystem::path(dir.empty() ? "." : dir) / name).string()};
     try {
       // A stray file that only looks like a copy tells nothing.
       const shell::SelectedAreaGuard back;
@@ -1940,9 +1942,10 @@ HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, st
 
 bool mayAnswerOurFile(bool otp) {
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
-    const std::string lower = platform::LOWER(e.path().filename().string());
+  std::vector<std::string> names;
+  (void)platform::sys::namesIn(dir, names);
+  for (const std::string& name : names) {
+    const std::string lower = platform::LOWER(name);
     if (copyStoreDayNumber(lower) != 0 && lower.starts_with("otpm") == otp) return true;
   }
   const shell::SelectedAreaGuard back;

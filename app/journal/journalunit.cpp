@@ -1009,7 +1009,7 @@ void JournalUnit::named(const std::string& from, const std::string& to) {
   // this very file, never an earlier one the name held, nor one put there since.
   // A work file that cannot be looked at is named by nothing: its rename fails as well.
   struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return;
+  if (platform::sys::io::lookAt(from, st) != 0) return;
   std::string* out = startLine("NAMED");
   if (!out) return;
   escapeInto(*out += '\t', journalName(from));

@@ -24,6 +24,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -507,7 +508,7 @@ void takeNameBack(const std::vector<std::string>& f) {
     if (!at) continue;
     const std::string& path = *at;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || fileIdentity(st) != f[4]) continue;
+    if (platform::sys::io::lookAt(path, st) != 0 || !S_ISREG(st.st_mode) || fileIdentity(st) != f[4]) continue;
     if (const int err = platform::sys::io::removeFile(path))
       db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(err), path, db::osCodeOf(err));
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -696,7 +697,7 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
 // the unit staying open for the next undo. True when one was removed.
 bool removeRegular(const std::string& path) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (platform::sys::io::lookAt(path, st) != 0 || !S_ISREG(st.st_mode)) return false;
   bool removed = false;
   if (const int err = platform::sys::io::removeFile(path, &removed))
     db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(err), path, db::osCodeOf(err));
@@ -713,12 +714,11 @@ void removeWorkFiles(const std::string& path) {
   if (platform::LOWER(p.extension().string()) == ".dbf")
     removed = removeRegular((p.parent_path() / (p.stem().string() + ".ntm")).string()) || removed;
   const std::string lead = "." + p.filename().string() + ".";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
+  std::vector<std::string> names;
+  (void)platform::sys::namesIn(folder, names);  // beneath the data folder the start holds
+  for (const std::string& name : names)
     if (name.size() == lead.size() + 6 && name.rfind(lead, 0) == 0)
-      removed = removeRegular(entry.path().string()) || removed;
-  }
+      removed = removeRegular((std::filesystem::path(folder) / name).string()) || removed;
   if (!removed) return;
   if (const int err = platform::sys::io::syncFolder(folder))
     db::failSync(std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));

@@ -134,7 +134,7 @@ void markNewDatabase(const std::string& dataDir) {
 
 bool newDatabaseUnfinished(const std::string& dataDir) {
   struct stat st {};
-  return ::stat((path::withSlash(dataDir) + kNewDatabaseMark).c_str(), &st) == 0;
+  return platform::sys::io::lookAt(path::withSlash(dataDir) + kNewDatabaseMark, st) == 0;
 }
 
 void newDatabaseMade(const std::string& dataDir) {

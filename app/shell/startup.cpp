@@ -30,6 +30,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/window.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/mail.h"
 #include "platform/sys/oscause.h"
@@ -388,6 +389,7 @@ void shutDown() {
     releaseRunningMarker(run().baseDir + kMarkerFile);
     run().markerHeld = false;
   }
+  platform::sys::releaseHeldForTheRun();
 }
 
 namespace {

@@ -733,6 +733,12 @@ void releaseSecondWorkstationMark() {
 
 DataDirectories startDirectories(const std::string& baseDir) {
   const DataDirectories dirs = readDataDirectories(baseDir);
+  // Held from here to the program's end: every table, index, memo, journal and list below
+  // them is opened beneath the folder this start found, never through a link another
+  // member puts under its name later (a link there now is refused below, for the data).
+  platform::sys::releaseHeldForTheRun();
+  for (const std::string& folder : {dirs.dbf, dirs.ntx, dirs.lista, dirs.menufile, dirs.ment})
+    (void)platform::sys::holdForTheRun(folder);
   for (const std::string& folder : {dirs.dbf, dirs.ntx}) refuseFullDisk(folder);
   // Before anything is read or written there: a share whose locks reach no other machine.
   refuseSecondWorkstation(dirs.dbf);

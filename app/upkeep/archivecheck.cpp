@@ -340,7 +340,7 @@ std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict
 std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& table, std::uint32_t* records) const {
   // A link would take the bytes of a file elsewhere, whatever it is.
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0) unreadable(file, errno, kerno::FileFailure::Open);
+  if (platform::sys::io::lookAt(file, st) != 0) unreadable(file, errno, kerno::FileFailure::Open);
   if (!S_ISREG(st.st_mode)) return "nem közönséges fájl (például szimbolikus link)";
   std::unique_ptr<db::DbfFile> f;
   try {

@@ -97,7 +97,7 @@ std::vector<std::string> mintaFajlok(const std::vector<std::string>& mintak) {
       found.push_back(path::resolve(dir + mask));
     for (const auto& f : found) {
       struct stat st {};
-      const bool fresh = ::stat(f.c_str(), &st) == 0 ? ids.insert({st.st_dev, st.st_ino}).second
+      const bool fresh = sys::io::statusAt(f, st) == 0 ? ids.insert({st.st_dev, st.st_ino}).second
                                                      : unseen.insert(path::canonical(f)).second;
       if (fresh) out.push_back(f);
     }
@@ -294,15 +294,15 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
 // The unfinished archives of an older version (named "~..."/".~..." and "...tmp...", no
 // lock of their writer to tell a live one): removed once no writer can still be at them.
 void regiBefejezetlenekTorlese(const std::string& target) {
-  std::error_code ec;
   const std::string unfinished = "~" + path::foldCase(pubSzoveg("pub_rendsz")) + "_";
-  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-  for (const auto& e : std::filesystem::directory_iterator(path::resolve(target), ec)) {
-    const std::string name = path::foldCase(e.path().filename().string());
-    std::error_code ec2;
+  const std::time_t old = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - 24 * 3600;
+  // Listed through the layer: beneath the backup folder the task holds.
+  const std::string dir = path::withSlash(path::resolve(target));
+  for (const auto& e : sys::listDirectory(dir + "*", "H")) {
+    const std::string name = path::foldCase(e.name);
     if ((name.rfind(unfinished, 0) == 0 || name.rfind("." + unfinished, 0) == 0) &&
-        name.find(".tmp") != std::string::npos && e.is_regular_file(ec2) && e.last_write_time(ec2) < old)
-      (void)sys::io::removeFile(e.path().string());
+        name.find(".tmp") != std::string::npos && !e.isDirectory && e.writeTime < old)
+      (void)sys::io::removeFile(dir + e.name);
   }
 }
 
@@ -342,6 +342,13 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
     r.error = linkedFolder(path::resolve(target));
     return r;
   }
+  // Held from here to the end: every name the backup writes or looks at in it is resolved
+  // beneath it, so a link put under its name meanwhile leads nowhere.
+  sys::HeldFolder mentesMappa;
+  if (mentesMappa.holdFolder(path::resolve(target)) == sys::io::kNotRegular) {
+    r.error = linkedFolder(path::resolve(target));
+    return r;
+  }
 
   // What a killed run left goes first: copies and unfinished archives of this program.
   // Another installation may be writing its archive into the same folder meanwhile: only
@@ -358,10 +365,8 @@ MentesEredmeny mentesKeszit(const std::string& target, const std::string& base,
   const auto groups = csoportok(mintaFajlok(t.mintak), ut);
   std::uint64_t bytes = 0;
   for (const auto& g : groups)
-    for (const auto& f : g.fajlok) {
-      std::error_code ec;
-      bytes += std::filesystem::file_size(f, ec);
-    }
+    for (const auto& f : g.fajlok)
+      if (struct stat st {}; sys::io::statusAt(f, st) == 0) bytes += static_cast<std::uint64_t>(st.st_size);
   const std::string scratch = sys::scratchDirectory();
   const auto room = scratch.empty() ? std::nullopt : mentesSzabadHely()(scratch);
   std::optional<MunkaMappa> copies;

@@ -202,7 +202,7 @@ std::string gulardAtvetel(const std::string& folder) {
     // naming it.
     // A link would bring the bytes of a file elsewhere, whatever it is.
     struct stat st;
-    if (::lstat(from.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (platform::sys::io::lookAt(from, st) == 0 && !S_ISREG(st.st_mode))
       return nemVeheto(path::fileName(from), ismeret.tablaHiba(from, platform::LOWER(t)));
     if (!sys::copyFile(from, work)) {
       // What fails is the write into the data directory, not GULARD's file: named as the table

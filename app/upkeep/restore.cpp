@@ -522,11 +522,11 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     it.staged = path::resolve(staging + it.name);
     // What stands under the name is the file extracted, or the restore says what stands there.
     struct stat st;
-    if (::lstat(it.staged.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (platform::sys::io::lookAt(it.staged, st) != 0 || !S_ISREG(st.st_mode)) {
       const int err = errno;
       r.szoveg = nemToltheto(csere.mutat(
           "A kibontott fájl nem használható: " + it.staged + " (" +
-          (::lstat(it.staged.c_str(), &st) == 0 ? sys::failureCauseOfErrno(sys::io::kNotRegular)
+          (platform::sys::io::lookAt(it.staged, st) == 0 ? sys::failureCauseOfErrno(sys::io::kNotRegular)
                                                 : "a munkamappából eltűnt: " + sys::failureCauseOfErrno(err)) +
           ")"));
       return finish(Toltes::Sikertelen);

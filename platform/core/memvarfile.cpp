@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -447,12 +448,13 @@ void memvarSave(const std::string& path, const std::vector<std::string>& names) 
 }
 
 std::vector<std::string> memvarRestore(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fileError(kReadError, path, "Cannot open the variable file", errno);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) fileError(kReadError, path, "Cannot read the variable file", errno);
-  std::string text = buf.str();
+  // Through the file layer: beneath a held shared folder, never through a link.
+  int fd = -1;
+  if (const int err = sys::io::openExisting(path, O_RDONLY, fd)) fileError(kReadError, path, "Cannot open the variable file", err);
+  std::string text;
+  const int err = sys::io::readWhole(fd, text, path);
+  ::close(fd);
+  if (err != 0) fileError(kReadError, path, "Cannot read the variable file", err);
 
   Reader r(text, path);
   Json doc = r.document();

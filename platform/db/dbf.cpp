@@ -830,7 +830,7 @@ std::string memoPathFor(const std::string& dbfPath, bool forCreate) {
   // that name in another case is replaced in place).
   std::string existing = path::resolve(p);
   struct stat st;
-  return ::lstat(existing.c_str(), &st) == 0 ? existing : p;
+  return sys::io::lookAt(existing, st) == 0 ? existing : p;
 }
 
 bool hasExtension(const std::string& p) {
@@ -869,7 +869,7 @@ std::string newFilePath(const std::string& file, const char* ext) {
   std::string p = withDefaults(file, ext);
   std::string r = path::forCreate(p);
   struct stat st;
-  if (::lstat(r.c_str(), &st) == 0) return r;  // replaced in place, in its case
+  if (sys::io::lookAt(r, st) == 0) return r;  // replaced in place, in its case
   // A new file is lower case, but a mixed-case base name stays as written; the extension
   // is always lower case.
   std::string name = path::fileName(p);
@@ -992,7 +992,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   if (memo) {
     std::string mp = memoPath.empty() ? memoPathFor(path, false) : memoPath;
     struct stat st;
-    if (::stat(mp.c_str(), &st) != 0)
+    if (sys::io::lookAt(mp, st) != 0)
       fail(platform::gen::OpenError, "memo file " + mp + " not found", path, os::FileNotFound);
     f->memo_ = DbtFile::open(mp);
   }

@@ -64,7 +64,7 @@ int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made
     if (fd >= 0) return fd;
     if (err != ENOENT) markFailed(path, err);
     struct stat table {};
-    const bool known = ::stat(dbfPath.c_str(), &table) == 0;
+    const bool known = sys::io::lookAt(dbfPath, table) == 0;
     if (const int made = sys::io::createExclusive(path, 0600, fd)) {
       if (made == EEXIST) continue;  // another writer made it meanwhile
       markFailed(path, made);
@@ -85,7 +85,7 @@ std::atomic<std::uint64_t> g_looks{0};
 bool stillThere(int fd, const std::string& path) {
   g_looks.fetch_add(1, std::memory_order_relaxed);
   struct stat at {}, held {};
-  return ::stat(path.c_str(), &at) == 0 && ::fstat(fd, &held) == 0 && at.st_dev == held.st_dev &&
+  return sys::io::lookAt(path, at) == 0 && ::fstat(fd, &held) == 0 && at.st_dev == held.st_dev &&
          at.st_ino == held.st_ino;
 }
 

@@ -108,7 +108,7 @@ bool fileExists(const std::string& p) {
 // that is not there; nothing (or a folder) as a missing file.
 ErrorObject noFileError(const std::string& p, const char* operation, const char* file = "file") {
   struct stat st;
-  if (::lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+  if (sys::io::lookAt(p, st) == 0 && !S_ISDIR(st.st_mode))
     return makeError(gen::OpenError, p + ": no regular file (a link or a special file)", p, os::NotRegularFile,
                      operation);
   return makeError(gen::OpenError, p + ": " + file + " not found", p, os::FileNotFound, operation);
@@ -2850,7 +2850,7 @@ void renameOver(const std::string& from, const std::string& to) {
 
 bool sameInode(int fd, const std::string& p) {
   struct stat a, b;
-  return ::fstat(fd, &a) == 0 && ::stat(p.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return ::fstat(fd, &a) == 0 && sys::io::lookAt(p, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 }  // namespace
 

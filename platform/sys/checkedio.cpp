@@ -369,13 +369,17 @@ int syncFolder(const std::string& folder) {
   // Never a link under a bare name, and never waiting on a FIFO; a folder named with its
   // trailing "/" (the data folder as the user set it, which may be a link) is the folder it
   // leads to. A sync only reads, so nothing is changed through what it opened.
+  const Beneath b(folder);
+  if (b.err()) return failed(b.err());
   int fd;
-  do fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  do fd = ::openat(b.at(), b.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
     struct stat st;
-    if (err == ELOOP || (err == ENOTDIR && ::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) err = kNotRegular;
+    if (err == ELOOP ||
+        (err == ENOTDIR && ::fstatat(b.at(), b.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+      err = kNotRegular;
     return failed(err);
   }
   const int err = syncLoop(folder, [fd] { return ::fsync(fd); });
@@ -399,7 +403,12 @@ std::string folderOf(const std::string& path) {
 
 int renameOnly(const std::string& from, const std::string& to) {
   platform::path::forgetListings();
-  return onceUnlessFailed(WriteOp::Rename, to, [&] { return ::rename(from.c_str(), to.c_str()); });
+  const Beneath a(from), b(to);
+  if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
+  // A name no held folder holds goes by the plain call, as it always did.
+  return onceUnlessFailed(WriteOp::Rename, to, [&] {
+    return a.held() || b.held() ? ::renameat(a.at(), a.name(), b.at(), b.name()) : ::rename(from.c_str(), to.c_str());
+  });
 }
 
 namespace {
@@ -423,11 +432,17 @@ int renameSynced(const std::string& from, const std::string& to) {
 
 int renameNewSynced(const std::string& from, const std::string& to) {
   platform::path::forgetListings();
+  const Beneath a(from), b(to);
+  if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
   const int err = onceUnlessFailed(WriteOp::Rename, to, [&] {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (::renameat2(a.at(), a.name(), b.at(), b.name(), RENAME_NOREPLACE) == 0) return 0;
     if (!noReplaceUnknown(errno)) return -1;
-    if (::link(from.c_str(), to.c_str()) != 0) return -1;
-    ::unlink(from.c_str());  // the old name left behind is a second name of the same file
+    if (a.held() || b.held() ? ::linkat(a.at(), a.name(), b.at(), b.name(), 0) != 0
+                             : ::link(from.c_str(), to.c_str()) != 0)
+      return -1;
+    // the old name left behind is a second name of the same file
+    if (a.held()) ::unlinkat(a.at(), a.name(), 0);
+    else ::unlink(from.c_str());
     return 0;
   });
   if (err) return err;
@@ -436,7 +451,11 @@ int renameNewSynced(const std::string& from, const std::string& to) {
 
 int linkOnly(const std::string& from, const std::string& to) {
   platform::path::forgetListings();
-  return onceUnlessFailed(WriteOp::Link, to, [&] { return ::link(from.c_str(), to.c_str()); });
+  const Beneath a(from), b(to);
+  if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
+  return onceUnlessFailed(WriteOp::Link, to, [&] {
+    return a.held() || b.held() ? ::linkat(a.at(), a.name(), b.at(), b.name(), 0) : ::link(from.c_str(), to.c_str());
+  });
 }
 
 int linkSynced(const std::string& from, const std::string& to) {
@@ -446,9 +465,18 @@ int linkSynced(const std::string& from, const std::string& to) {
 
 int makeTempFolder(std::string& templ) {
   const std::string pattern = templ;
+  const Beneath b(pattern);
+  if (b.err()) return failed(b.err());
+  // Beneath a held folder: made through its descriptor, the name told as it was asked.
+  const std::string through =
+      b.held() ? heldFolderProcRoot() + std::to_string(b.at()) + "/" + b.name() : std::string();
   return onceUnlessFailed(WriteOp::Create, pattern, [&] {
     templ = pattern;
-    return ::mkdtemp(templ.data()) ? 0 : -1;
+    if (through.empty()) return ::mkdtemp(templ.data()) ? 0 : -1;
+    std::string made = through;
+    if (!::mkdtemp(made.data())) return -1;
+    templ.replace(templ.size() - 6, 6, made.substr(made.size() - 6));
+    return 0;
   });
 }
 
@@ -486,13 +514,22 @@ int regularOnly(int& fd, int flags, struct stat* seen) {
 
 int openRegular(const std::string& path, int flags, mode_t mode, int& fd, struct stat* seen) {
   heldFolderPoint();
-  fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  const Beneath b(path);
+  if (b.err()) {
+    fd = -1;
+    return failed(notFollowed(b.err()));
+  }
+  const auto open = [&] {
+    return b.held() ? ::openat(b.at(), b.name(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode)
+                    : ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+  };
+  fd = open();
   // A regular file under a lease (a file server's on its own disk) answers a non-blocking
   // open so, the lease's break started, instead of waiting for it: asked again until the
   // holder gives it back or the kernel breaks it (its lease-break-time, 45 s by default).
   for (int waited = 0; fd < 0 && errno == EWOULDBLOCK && !(flags & O_NONBLOCK) && waited < 5000; ++waited) {
     ::usleep(10000);
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
+    fd = open();
   }
   if (fd < 0) return failed(notFollowed(errno));
   return regularOnly(fd, flags, seen);
@@ -530,7 +567,20 @@ int statusOf(int fd, struct stat& st) {
 
 int statusAt(const std::string& path, struct stat& st) {
   ++t_statusLooks;
-  return ::stat(path.c_str(), &st);
+  return statNamed(path, st);
+}
+
+int statNamed(const std::string& path, struct stat& st) {
+  const Beneath b(path);
+  if (b.err()) return errno = b.err(), -1;
+  // Beneath a held folder a link is told as itself, never followed out of it.
+  return ::fstatat(b.at(), b.name(), &st, b.held() ? AT_SYMLINK_NOFOLLOW : 0);
+}
+
+int lookAt(const std::string& path, struct stat& st) {
+  const Beneath b(path);
+  if (b.err()) return errno = b.err(), -1;
+  return ::fstatat(b.at(), b.name(), &st, AT_SYMLINK_NOFOLLOW);
 }
 
 int createExclusive(const std::string& path, mode_t mode, int& fd) {
@@ -546,7 +596,7 @@ int setMode(int fd, mode_t mode) {
 
 int takeFolderMode(int fd, const std::string& dir) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) return failed(errno);
+  if (statNamed(dir, st) != 0) return failed(errno);
   struct stat own;
   // The group first: a change of group takes the set-group-ID bit away, the mode comes after.
   // A group this user is no member of stays as it was (the share's setgid bit gave it anyway).
@@ -666,8 +716,10 @@ int readWhole(int fd, std::string& out, const std::string& path) {
 int removeFile(const std::string& path, bool* removed) {
   platform::path::forgetListings();
   if (removed) *removed = false;
+  const Beneath b(path);
+  if (b.err()) return failed(b.err() == ENOENT ? 0 : b.err());
   return onceUnlessFailed(WriteOp::Remove, path, [&] {
-    if (::unlink(path.c_str()) == 0) {
+    if ((b.held() ? ::unlinkat(b.at(), b.name(), 0) : ::unlink(path.c_str())) == 0) {
       if (removed) *removed = true;
       return 0;
     }

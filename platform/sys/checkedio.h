@@ -176,6 +176,11 @@ std::uint64_t statusLooks();
 // fstat(2) and stat(2) counted among them.
 int statusOf(int fd, struct stat& st);
 int statusAt(const std::string& path, struct stat& st);
+// stat(2) of path, not counted among them; beneath a held shared folder (heldfolder.h) where
+// one holds it, and a link there is told as itself, never followed out of it.
+int statNamed(const std::string& path, struct stat& st);
+// lstat(2) of path (a link is told as itself), beneath the held folder that holds it.
+int lookAt(const std::string& path, struct stat& st);
 // Creates path, which must not exist yet, for reading and writing.
 int createExclusive(const std::string& path, mode_t mode, int& fd);
 

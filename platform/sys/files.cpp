@@ -39,6 +39,29 @@ namespace platform::sys {
 
 namespace {
 
+// The looks and listings below go beneath a held shared folder where one holds the name
+// (heldfolder.h): a link put in its place, or in a name's, is never followed out of it.
+int statHeld(const std::string& p, struct stat& st) { return io::statNamed(p, st); }
+int lstatHeld(const std::string& p, struct stat& st) { return io::lookAt(p, st); }
+int accessHeld(const std::string& p, int how) {
+  const Beneath b(p);
+  if (b.err()) return errno = b.err(), -1;
+  return ::faccessat(b.at(), b.name(), how, b.held() ? AT_SYMLINK_NOFOLLOW : 0);
+}
+DIR* openListing(const std::string& dir) {
+  if (const Beneath b(dir); !b.held()) return ::opendir(dir.c_str());
+  const int fd = openFolder(dir, true);
+  if (fd < 0) return nullptr;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return d;
+}
+
+
 thread_local int t_ferror = 0;
 
 // ---- Share modes --------------------------------------------------------------------
@@ -260,7 +283,7 @@ bool FCLOSE(int handle) {
 int FERASE(std::string_view name) {
   std::string file = path::resolve(name);
   struct stat st;
-  if (file.empty() || ::lstat(file.c_str(), &st) != 0) {
+  if (file.empty() || lstatHeld(file, st) != 0) {
     t_ferror = file.empty() ? os::FileNotFound : osCodeFromErrno(errno);
     return -1;
   }
@@ -336,7 +359,7 @@ int renameFile(std::string_view oldName, std::string_view newName, Naming naming
   std::string from = path::resolve(oldName);
   std::string to = createdName(newName, naming);
   struct stat st;
-  if (from.empty() || ::lstat(from.c_str(), &st) != 0) {
+  if (from.empty() || lstatHeld(from, st) != 0) {
     t_ferror = os::FileNotFound;
     return -1;
   }
@@ -386,7 +409,7 @@ bool FILE(std::string_view mask) {
   }
   std::string dir = path::dirPart(n);
   std::string rdir = dir.empty() ? std::string() : path::resolve(dir);
-  DIR* d = ::opendir(rdir.empty() ? "." : rdir.c_str());
+  DIR* d = openListing(rdir.empty() ? std::string(".") : rdir);
   if (!d) return false;
   bool found = false;
   while (!found) {
@@ -396,7 +419,7 @@ bool FILE(std::string_view mask) {
     if (en[0] == '.' && name[0] != '.') continue;  // hidden names only when asked for
     if (!path::wildMatch(name, en)) continue;
     struct stat st;
-    found = ::stat((rdir + std::string(en)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    found = statHeld(rdir + std::string(en), st) == 0 && !S_ISDIR(st.st_mode);
   }
   ::closedir(d);
   return found;
@@ -475,7 +498,7 @@ int createReplacement(const std::string& target, std::string& tmpOut) {
   int fd = createUnique(tmpOut);
   // The mode of the file under the name itself, never of what a link there points at.
   struct stat old;
-  if (fd >= 0 && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  if (fd >= 0 && lstatHeld(target, old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   return fd;
 }
 
@@ -508,9 +531,9 @@ constexpr std::uint64_t kMakingByte = 0x3FFFFFDFULL;
 void removeLeftFreshNames(const std::string& path) {
   const std::string folder = path::dirPart(path);
   const std::string lead = "." + path::fileName(path) + ".";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? std::string(".") : folder, ec)) {
-    const std::string name = entry.path().filename().string();
+  std::vector<std::string> names;
+  (void)namesIn(folder, names);
+  for (const std::string& name : names) {
     if (name.size() != lead.size() + 6 || name.rfind(lead, 0) != 0) continue;
     const std::string left = folder + name;
     int fd = -1;
@@ -518,7 +541,7 @@ void removeLeftFreshNames(const std::string& path) {
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() && held.st_size == 0 &&
         db::ofdTryLock(fd, kMakingByte, 1, false) &&
-        ::lstat(left.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        lstatHeld(left, named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
       (void)io::removeFile(left);
     ::close(fd);
   }
@@ -530,7 +553,7 @@ void removeLeftFreshNames(const std::string& path) {
 bool holdFreshName(int fd, const std::string& name) {
   if (!db::ofdTryLock(fd, kMakingByte, 1, true) && db::lockBusy(errno)) return false;
   struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+  return ::fstat(fd, &held) == 0 && lstatHeld(name, named) == 0 && named.st_dev == held.st_dev &&
          named.st_ino == held.st_ino;
 }
 
@@ -568,7 +591,7 @@ bool keepMode(const std::string& model, const std::string& file) {
   // Set on a descriptor of the file itself: a link swapped in under either name gives or
   // takes no mode.
   struct stat st;
-  if (::lstat(model.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (lstatHeld(model, st) != 0 || !S_ISREG(st.st_mode)) return false;
   int fd = -1;
   if (io::openExisting(file, O_RDONLY, fd) != 0) return false;
   const bool ok = ::fchmod(fd, st.st_mode & 07777) == 0;
@@ -596,7 +619,7 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Nam
   std::string src = path::resolve(from);
   std::string dst = createdName(to, naming);
   struct stat st;
-  if (src.empty() || ::stat(src.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (src.empty() || statHeld(src, st) != 0 || S_ISDIR(st.st_mode)) {
     t_ferror = os::FileNotFound;
     return false;
   }
@@ -605,7 +628,7 @@ bool copyFile(std::string_view from, std::string_view to, bool failIfExists, Nam
     return false;
   }
   struct stat dt;
-  const bool replacing = ::stat(dst.c_str(), &dt) == 0;
+  const bool replacing = statHeld(dst, dt) == 0;
   if (replacing) {
     if (S_ISDIR(dt.st_mode) || (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino)) {
       t_ferror = os::AccessDenied;  // onto itself, or onto a directory
@@ -684,7 +707,9 @@ std::string timeOf(std::time_t t) {
 std::time_t birthTime(const std::string& file, std::time_t fallback) {
 #ifdef STATX_BTIME
   struct statx sx {};
-  if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+  const Beneath b(file);
+  if (b.err() == 0 && ::statx(b.at(), b.name(), b.held() ? AT_SYMLINK_NOFOLLOW : 0, STATX_BTIME, &sx) == 0 &&
+      (sx.stx_mask & STATX_BTIME))
     return static_cast<std::time_t>(sx.stx_btime.tv_sec);
 #else
   (void)file;
@@ -791,7 +816,7 @@ std::vector<DirEntry> listDirectory(std::string_view mask, std::string_view attr
     rows.push_back(v);
   }
 
-  DIR* d = ::opendir(rdir.empty() ? "." : rdir.c_str());
+  DIR* d = openListing(rdir.empty() ? std::string(".") : rdir);
   if (!d) {
     t_ferror = osCodeFromErrno(errno);
     return rows;
@@ -803,7 +828,7 @@ std::vector<DirEntry> listDirectory(std::string_view mask, std::string_view attr
     if (!path::wildMatch(pattern, name)) continue;
     const std::string full = rdir + name;
     struct stat st;
-    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
+    if (statHeld(full, st) != 0 && lstatHeld(full, st) != 0) continue;
     DirEntry r;
     r.name = name;
     r.isDirectory = S_ISDIR(st.st_mode);
@@ -814,7 +839,7 @@ std::vector<DirEntry> listDirectory(std::string_view mask, std::string_view attr
     r.writeTime = st.st_mtim.tv_sec;
     r.accessTime = st.st_atim.tv_sec;
     r.createTime = birthTime(full, r.writeTime);
-    if (::access(full.c_str(), W_OK) != 0 && !dotDir) r.attributes += 'R';
+    if (accessHeld(full, W_OK) != 0 && !dotDir) r.attributes += 'R';
     if (hidden) r.attributes += 'H';
     if (r.isDirectory) r.attributes += 'D';
     found.push_back(std::move(r));
@@ -849,9 +874,9 @@ Value DIRECTORY(std::string_view mask, std::string_view attrs) {
 int fileAttributes(std::string_view name) {
   std::string file = path::resolve(name);
   struct stat st;
-  if (file.empty() || ::stat(file.c_str(), &st) != 0) return -1;
+  if (file.empty() || statHeld(file, st) != 0) return -1;
   int bits = 0;
-  if (::access(file.c_str(), W_OK) != 0) bits |= 1;
+  if (accessHeld(file, W_OK) != 0) bits |= 1;
   std::string trimmed = file;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   const std::string base = path::fileName(trimmed);
@@ -863,7 +888,7 @@ int fileAttributes(std::string_view name) {
 bool isDirectory(std::string_view p) {
   std::string r = path::resolve(p);
   struct stat st;
-  return !r.empty() && ::stat(r.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !r.empty() && statHeld(r, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int DIRMAKE(std::string_view p) {
@@ -878,7 +903,8 @@ int DIRMAKE(std::string_view p) {
 }
 
 int makeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) != 0)
+  const Beneath b(path);
+  if (b.err() ? (errno = b.err(), true) : ::mkdirat(b.at(), b.name(), 0777) != 0)
     return errno == EEXIST ? 183 : errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
   return 0;
 }
@@ -886,7 +912,9 @@ int makeFolder(const std::string& path) {
 int DIRREMOVE(std::string_view p) {
   std::string r = path::resolve(p);
   if (r.empty()) return os::PathNotFound;
-  if (::rmdir(r.c_str()) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
+  const Beneath b(r);
+  if (b.err()) return osCodeFromErrno(b.err());
+  if (::unlinkat(b.at(), b.name(), AT_REMOVEDIR) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
   return 0;
 }
 
@@ -970,7 +998,7 @@ int g_scratchLockFd = -1;
 bool privateDir(const std::string& dir) {
   ::mkdir(dir.c_str(), 0700);
   struct stat st;
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if (lstatHeld(dir, st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
   if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
   return true;
 }
@@ -1112,7 +1140,7 @@ bool findProgram(const std::string& program, std::string* fullPath) {
   if (program.empty()) return false;
   auto ok = [&](const std::string& p) {
     struct stat st;
-    if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0) {
+    if (statHeld(p, st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0) {
       if (fullPath) *fullPath = p;
       return true;
     }

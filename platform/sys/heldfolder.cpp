@@ -5,9 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys/checkedio.h"
@@ -103,6 +109,207 @@ bool sameAs(int at, const std::string& name, dev_t dev, ino_t ino) {
          st.st_ino == ino;
 }
 
+// ---- The shared folders held for their tasks ----
+
+// A held shared folder's descriptor of its own (a duplicate made when it was held), closed
+// when the last resolution that took it is done: a folder let go on another thread never
+// leaves a resolution with a number the system has given to another file.
+struct SharedFd {
+  explicit SharedFd(int f) : fd(f) {}
+  ~SharedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  SharedFd(const SharedFd&) = delete;
+  SharedFd& operator=(const SharedFd&) = delete;
+  const int fd;
+};
+struct Shared {
+  std::string shown;  // ends in "/"
+  std::shared_ptr<const SharedFd> fd;
+  const void* owner;
+};
+std::mutex& sharedMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<Shared>& shared() {
+  static auto* v = new std::vector<Shared>;
+  return *v;
+}
+// How many are held: the usual path of a process that holds none takes no lock.
+std::atomic<int> sharedCount{0};
+
+void holdShared(const std::string& shown, int fd, const void* owner) {
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return;
+  std::lock_guard g(sharedMutex());
+  shared().push_back({shown, std::make_shared<const SharedFd>(own), owner});
+  sharedCount.store(static_cast<int>(shared().size()), std::memory_order_release);
+}
+
+void letGoShared(const void* owner) {
+  if (sharedCount.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard g(sharedMutex());
+  auto& v = shared();
+  v.erase(std::remove_if(v.begin(), v.end(), [owner](const Shared& s) { return s.owner == owner; }), v.end());
+  sharedCount.store(static_cast<int>(v.size()), std::memory_order_release);
+}
+
+// The held folder path lies in (the longest shown name it begins with; of one name, the
+// first held), and what follows that name in path; null when none holds it.
+std::shared_ptr<const SharedFd> holderOf(const std::string& path, std::size_t& restAt) {
+  if (sharedCount.load(std::memory_order_acquire) == 0) return nullptr;
+  std::lock_guard g(sharedMutex());
+  const Shared* best = nullptr;
+  for (const Shared& s : shared()) {
+    const std::size_t n = s.shown.size();
+    const bool in = path.compare(0, n, s.shown) == 0 ||
+                    (path.size() == n - 1 && path.compare(0, n - 1, s.shown, 0, n - 1) == 0);
+    if (in && (!best || n > best->shown.size())) best = &s;
+  }
+  if (!best) return nullptr;
+  restAt = std::min(best->shown.size(), path.size());
+  return best->fd;
+}
+
+// The folder dir (a relative path of plain names) beneath the folder at: never a link, never
+// above it.
+int folderBeneath(int at, const std::string& dir) {
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  int fd;
+  do fd = static_cast<int>(::syscall(SYS_openat2, at, dir.c_str(), &how, sizeof how));
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+  // No openat2 here (or a filter refusing it): one plain name at a time.
+  int cur = -1;
+  std::size_t i = 0;
+  while (i <= dir.size()) {
+    std::size_t j = dir.find('/', i);
+    if (j == std::string::npos) j = dir.size();
+    const std::string part = dir.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (cur >= 0) ::close(cur);
+      errno = EXDEV;
+      return -1;
+    }
+    const int next = openDir(cur >= 0 ? cur : at, part.c_str(), false);
+    const int err = errno;
+    if (cur >= 0) ::close(cur);
+    if (next < 0) {
+      errno = err;
+      return -1;
+    }
+    cur = next;
+  }
+  return cur >= 0 ? cur : ::fcntl(at, F_DUPFD_CLOEXEC, 0);
+}
+
+}  // namespace
+
+std::function<void(const std::string& path)>& sharedFolderHook() {
+  static auto* hook = new std::function<void(const std::string& path)>;  // never destroyed
+  return *hook;
+}
+
+Beneath::Beneath(const std::string& path) {
+  std::size_t restAt = 0;
+  std::shared_ptr<const SharedFd> holder = holderOf(path, restAt);
+  if (!holder) {
+    name_ = path;
+    at_ = AT_FDCWD;
+    return;
+  }
+  if (auto& hook = sharedFolderHook()) {
+    thread_local bool inHook = false;
+    if (!inHook) {
+      inHook = true;
+      hook(path);
+      inHook = false;
+    }
+  }
+  held_ = true;
+  std::string_view rest(path);
+  rest.remove_prefix(restAt);
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  const std::size_t slash = rest.find_last_of('/');
+  std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+  std::string_view dir = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
+  if (last == "..") {
+    dir = rest;
+    last = ".";
+  }
+  if (last.empty()) last = ".";
+  name_.assign(last);
+  if (dir.empty()) {
+    // The folder itself or a plain name in it: the holder's descriptor, kept open while
+    // this lives.
+    at_ = holder->fd;
+    keep_ = std::move(holder);
+    return;
+  }
+  own_ = folderBeneath(holder->fd, std::string(dir));
+  if (own_ < 0) {
+    err_ = errno == ELOOP || errno == EXDEV || errno == EAGAIN ? io::kNotRegular : errno;
+    return;
+  }
+  at_ = own_;
+}
+
+Beneath::~Beneath() {
+  if (own_ >= 0) ::close(own_);
+}
+
+int openFolder(const std::string& dir, bool follow) {
+  const Beneath b(dir);
+  if (b.err()) {
+    errno = b.err();
+    return -1;
+  }
+  return openDir(b.at(), b.name(), follow && !b.held());
+}
+
+int namesIn(const std::string& dir, std::vector<std::string>& out) {
+  out.clear();
+  const int fd = openFolder(dir.empty() ? std::string(".") : dir, true);
+  if (fd < 0) return errno;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") out.push_back(n);
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(d);
+  return err;
+}
+
+namespace {
+std::vector<std::unique_ptr<HeldFolder>>& heldForTheRun() {
+  static auto* v = new std::vector<std::unique_ptr<HeldFolder>>;
+  return *v;
+}
+}  // namespace
+
+int holdForTheRun(const std::string& dir) {
+  auto f = std::make_unique<HeldFolder>();
+  if (const int err = f->holdFolder(dir)) return err;
+  heldForTheRun().push_back(std::move(f));
+  return 0;
+}
+
+void releaseHeldForTheRun() { heldForTheRun().clear(); }
+
+namespace {
 }  // namespace
 
 void heldFolderPoint() {
@@ -192,7 +399,9 @@ int removeEmptyFolder(const std::string& dir) {
   std::string d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
   platform::path::forgetListings();
-  return ::rmdir(d.c_str()) == 0 ? 0 : errno;
+  const Beneath b(d);
+  if (b.err()) return b.err();
+  return ::unlinkat(b.at(), b.name(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int removeTree(const std::string& dir, TreeRemoval how, const std::function<void(const std::string&)>& each) {
@@ -228,6 +437,7 @@ std::string linkedFolderMessage(const std::string& dir) {
 HeldFolder::~HeldFolder() { release(); }
 
 void HeldFolder::release() {
+  if (kept_) letGoShared(this);
   if (!shown_.empty()) delist(&shown_);
   if (fd_ >= 0) ::close(fd_);
   if (parentFd_ >= 0) ::close(parentFd_);
@@ -255,7 +465,7 @@ int HeldFolder::make(const std::string& parent, const std::string& prefix, mode_
   release();
   std::string p = parent;
   while (parentNoLink && p.size() > 1 && p.back() == '/') p.pop_back();
-  parentFd_ = openDir(AT_FDCWD, p.c_str(), !parentNoLink);
+  parentFd_ = openFolder(p, !parentNoLink);
   if (parentFd_ < 0) return errno == ELOOP || errno == ENOTDIR ? io::kNotRegular : errno;
   // A parent held so is gone through by its descriptor from here on: a link put in its place
   // after it was opened is not followed either.
@@ -329,7 +539,7 @@ int HeldFolder::madeBelow(std::string made, const std::string& shownParent, mode
 
 int HeldFolder::hold(const std::string& parent, const std::string& name, bool byPath) {
   release();
-  parentFd_ = openDir(AT_FDCWD, parent.c_str(), true);
+  parentFd_ = openFolder(parent, true);
   if (parentFd_ < 0) return errno;
   fd_ = openDir(parentFd_, name.c_str(), false);
   struct stat st;
@@ -350,6 +560,7 @@ int HeldFolder::hold(const std::string& parent, const std::string& name, bool by
     release();
     return kNoPathThroughDescriptor;
   }
+  if (kept_) holdShared(shown_, fd_, this);
   return 0;
 }
 

@@ -21,7 +21,9 @@
 #include <cerrno>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::sys {
 
@@ -134,5 +136,64 @@ std::function<void(const std::string& shown)>& heldFolderHook();
 std::string& heldFolderProcRoot();
 // Runs the hook for every held folder (a no-op without one).
 void heldFolderPoint();
+
+}  // namespace platform::sys
+
+namespace platform::sys {
+
+// ---- The shared folders held for their tasks ----------------------------------------------
+//
+// A folder held by holdFolder (the data folder from the start to the end, a backup or
+// exchange folder while its task writes there) holds every name below it: whatever path
+// below its shown name the file layer is given (an open, a creation, a look, a listing, a
+// rename, a link, a removal, a folder's sync), it is resolved beneath the held descriptor,
+// a plain name by the *at calls, a name in a subfolder by openat2 with RESOLVE_BENEATH |
+// RESOLVE_NO_SYMLINKS (or one plain name at a time without following a link where the
+// system has no openat2). Another member who renames the folder away and puts a link to a
+// folder of this user's own under its name meanwhile changes nothing the tasks do: they go
+// on in the folder the start held, and nothing behind the link is read or written.
+// The same name held twice (a task holds the data folder the start holds): the first
+// holder's descriptor serves while it lives.
+class Beneath {
+ public:
+  explicit Beneath(const std::string& path);
+  ~Beneath();
+  Beneath(const Beneath&) = delete;
+  Beneath& operator=(const Beneath&) = delete;
+  // The descriptor to resolve name() at: AT_FDCWD when no held folder holds the path.
+  int at() const { return at_; }
+  // The path itself, or the last part below the held folder ("." for the folder itself).
+  const char* name() const { return name_.c_str(); }
+  // 0, or why the path cannot be reached beneath the held folder (io::kNotRegular: a link
+  // or a special file on the way; ENOENT, ENOTDIR: a folder on the way is missing).
+  int err() const { return err_; }
+  // Whether a held folder holds the path.
+  bool held() const { return held_; }
+
+ private:
+  int at_ = -100, own_ = -1, err_ = 0;  // -100: AT_FDCWD
+  bool held_ = false;
+  std::string name_;
+  std::shared_ptr<const void> keep_;  // the held folder's descriptor, open while this lives
+};
+
+// The folder as a descriptor of its own (O_RDONLY | O_DIRECTORY; the caller closes it),
+// beneath a held folder when one holds it, else by its name (follow: a link in its last
+// part is followed there). -1 with errno set.
+int openFolder(const std::string& dir, bool follow = false);
+
+// The names in the folder dir (without "." and ".."), listed beneath a held folder when one
+// holds it. 0 or the errno of the listing (out then holds what was read before it failed).
+int namesIn(const std::string& dir, std::vector<std::string>& out);
+
+// The start's folders, held from the start to the end (a link or no folder under a name:
+// that folder is not held, its errno is the answer). A second start of the process lets the
+// first one's go.
+int holdForTheRun(const std::string& dir);
+void releaseHeldForTheRun();
+
+// Tests: called with the path of every name the file layer resolves below a held shared
+// folder, before it is resolved, so that a test can swap the folder's name for a link there.
+std::function<void(const std::string& path)>& sharedFolderHook();
 
 }  // namespace platform::sys

@@ -1,7 +1,9 @@
 #include "platform/sys/path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +14,8 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/sys/checkedio.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/text/utf8.h"
 
 namespace platform::path {
@@ -72,13 +76,17 @@ std::string collapse(std::string_view s, std::size_t keepLeading) {
 // The looks at names and folders (lstat, stat, listings) resolving made on this thread.
 thread_local std::uint64_t t_nameLooks = 0;
 
+// The looks below go beneath a held shared folder where one holds the name (heldfolder.h):
+// a link put in its place is never followed out of it.
 bool lexists(const std::string& p) {
   struct stat st;
   ++t_nameLooks;
-  return ::lstat(p.empty() ? "." : p.c_str(), &st) == 0;
+  return sys::io::lookAt(p.empty() ? std::string(".") : p, st) == 0;
 }
 
-bool statOf(const std::string& p, struct stat& st) { return ::stat(p.empty() ? "." : p.c_str(), &st) == 0; }
+bool statOf(const std::string& p, struct stat& st) {
+  return sys::io::statNamed(p.empty() ? std::string(".") : p, st) == 0;
+}
 
 // ---- Folder listings kept for one open ----------------------------------------------
 
@@ -121,12 +129,18 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
     // Taken before the names are read: a change while they are read (or a folder put in
     // its place meanwhile) shows at the next look.
     ++t_nameLooks;
-    if (::stat(at, &l.id) != 0 || !S_ISDIR(l.id.st_mode)) return std::nullopt;
+    if (!statOf(at, l.id) || !S_ISDIR(l.id.st_mode)) return std::nullopt;
     if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end() && unchanged(l.id, it->second.id))
       return picked(it->second, want);
   }
   ++t_nameLooks;
-  DIR* d = ::opendir(at);
+  DIR* d = nullptr;
+  if (const sys::Beneath b(at); !b.held()) {
+    d = ::opendir(at);
+  } else if (const int dfd = sys::openFolder(at, true); dfd >= 0) {
+    d = ::fdopendir(dfd);
+    if (!d) ::close(dfd);
+  }
   if (!d) return std::nullopt;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
@@ -489,7 +503,7 @@ std::uint64_t nameLooks() { return t_nameLooks; }
 
 int statName(const std::string& p, struct stat& st) {
   ++t_nameLooks;
-  return ::stat(p.c_str(), &st);
+  return statOf(p, st) ? 0 : -1;
 }
 
 // ---- Helpers -------------------------------------------------------------------------

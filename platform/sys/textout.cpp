@@ -8,6 +8,7 @@
 
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 #include "platform/text/utf8.h"
@@ -40,7 +41,12 @@ bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name,
     setFError(2);
     return false;
   }
-  fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | how, 0666);
+  {
+    // Beneath a held shared folder (a list into the lists folder): never through a link.
+    const Beneath b(file);
+    fd = b.err() ? (errno = b.err(), -1)
+                 : ::openat(b.at(), b.name(), O_WRONLY | O_CREAT | O_CLOEXEC | how | (b.held() ? O_NOFOLLOW : 0), 0666);
+  }
   if (fd < 0) {
     setFError(osCodeFromErrno(errno));
     return false;

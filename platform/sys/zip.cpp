@@ -248,7 +248,7 @@ bool expandPattern(const std::string& pattern, std::vector<std::string>& out, st
   }
   std::string file = path::resolve(rdir + name);
   struct stat st;
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (io::statusAt(file, st) != 0 || !S_ISREG(st.st_mode)) {
     error = "A fájl nem található: " + pattern;
     return false;
   }
@@ -385,7 +385,7 @@ bool ZIP::dozip() {
   };
   for (const auto& [file, entry] : entries) {
     struct stat st;
-    if (::stat(file.c_str(), &st) != 0) return abandon("A fájl nem olvasható: " + file);
+    if (io::statusAt(file, st) != 0) return abandon("A fájl nem olvasható: " + file);
     auto s = std::make_unique<FileSource>();
     s->file = file;
     s->entry = entry;
@@ -464,8 +464,8 @@ bool UNZIP::dounzip() {
   error_.clear();
   std::string archive = path::resolve(archivename);
   struct stat ast;
-  if (::stat(archive.c_str(), &ast) != 0) archive = path::resolve(withZipExtension(archivename));
-  if (archivename.empty() || ::stat(archive.c_str(), &ast) != 0 || !S_ISREG(ast.st_mode))
+  if (io::statusAt(archive, ast) != 0) archive = path::resolve(withZipExtension(archivename));
+  if (archivename.empty() || io::statusAt(archive, ast) != 0 || !S_ISREG(ast.st_mode))
     return fail("Az archívum nem található: " + archivename);
 
   std::string target = extractto.empty() ? currentDirectory() : path::withSlash(path::resolve(extractto));
@@ -667,7 +667,7 @@ bool UNZIP::dounzip() {
       zip_stat_index(za, e.index, 0, &zs);
 
       struct stat st;
-      if (::lstat(final.c_str(), &st) == 0) {
+      if (io::lookAt(final, st) == 0) {
         if (S_ISDIR(st.st_mode)) return abandon("Azonos nevű mappa áll a fájl helyén: " + shownFinal);
         if (queryoverwrite && !replaceAll) {
           if (skipAll) continue;
@@ -765,7 +765,7 @@ bool UNZIP::dounzip() {
     // The work name must still hold the file written: what another user put there instead
     // (a link, a FIFO, a file of his) never takes the place of a file of the archive.
     struct stat now{};
-    const bool same = ::lstat(pending[i].tmp.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+    const bool same = io::lookAt(pending[i].tmp, now) == 0 && S_ISREG(now.st_mode) &&
                       now.st_dev == pending[i].dev && now.st_ino == pending[i].ino;
     if (const int err = same ? io::renameSynced(pending[i].tmp, pending[i].final) : io::kNotRegular) {
       const std::string work = path::dirPart(pending[i].shown) + path::fileName(pending[i].tmp);

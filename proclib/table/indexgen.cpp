@@ -47,7 +47,7 @@ int together = 0;  // NewIndexesTogether objects alive
 // (another member of the group may put one there; only this user makes files owned by him).
 void checkStillBuilt(const WaitingIndex& w) {
   struct stat st;
-  if (::lstat(w.built.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+  if (platform::sys::io::lookAt(w.built, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
     db::fail(kCreateError, "the new index is no longer under its work name", w.work->mutat(w.built),
              platform::os::NotRegularFile);
 }
@@ -109,7 +109,7 @@ void INDEXGEN(const std::string& key, const std::string& indexPath, CSIKBOX* win
     checkStillBuilt(w);
     const std::string into = heldTarget(w);
     struct stat old;
-    const bool replaces = ::lstat(into.c_str(), &old) == 0;
+    const bool replaces = platform::sys::io::lookAt(into, old) == 0;
     platform::sys::keepMode(into, built);
     if (!replaces && together > 0) {
       auto& waiting = waitingIndexes();

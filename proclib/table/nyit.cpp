@@ -10,6 +10,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/waithundredths.h"
+#include "platform/sys/checkedio.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -90,7 +91,7 @@ void failedOpen(const std::string& text, const FileFailure& failure) {
 FileFailure missingFile(const std::string& file) {
   const std::string found = platform::path::resolve(file);
   struct stat st;
-  if (::lstat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  if (platform::sys::io::lookAt(found, st) == 0 && S_ISDIR(st.st_mode))
     return fileFailure({}, found, platform::osCodeFromErrno(EISDIR), {}, {}, FileFailure::Open);
   return fileFailure({}, file, platform::os::FileNotFound, {}, {}, FileFailure::Open);
 }

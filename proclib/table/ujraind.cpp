@@ -10,6 +10,7 @@
 
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
+#include "platform/sys/checkedio.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
@@ -497,7 +498,7 @@ bool INDFORM::indul() {
         // such, not as a fault of the disk.
         const std::string file = err.fileName.empty() ? table : sys::shownPath(err.fileName);
         struct stat st;
-        const int code = !err.fileName.empty() && ::lstat(err.fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        const int code = !err.fileName.empty() && platform::sys::io::lookAt(err.fileName, st) == 0 && !S_ISREG(st.st_mode) &&
                                  !S_ISDIR(st.st_mode)
                              ? platform::os::NotRegularFile
                              : err.osCode;

@@ -1,6 +1,9 @@
 // The viewer's tables and indexes: opening a table with its columns, opening and closing
 // one NTX index, the table's figures and the structure change.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/dialogs.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/text/utf8.h"
@@ -47,12 +51,14 @@ std::string nameAndExt(const std::string& path) {
 // The key expression an NTX file carries in its header (offset 22, the first 255 of 300
 // bytes read, blanks trimmed and NULs dropped); nothing when the file cannot be read that far.
 std::optional<std::string> ntxKeyText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(22);
+  // Through the file layer: beneath the data folder the start holds, never through a link.
+  int fd = -1;
+  if (platform::sys::io::openExisting(file, O_RDONLY, fd) != 0) return std::nullopt;
   std::string buf(300, '\0');
-  in.read(buf.data(), 300);
-  if (in.gcount() < 300) return std::nullopt;
+  std::size_t got = 0;
+  const int err = platform::sys::io::readAllAt(fd, buf.data(), buf.size(), 22, file, got);
+  ::close(fd);
+  if (err != 0 || got < 300) return std::nullopt;
   std::string key = buf.substr(0, 255);
   std::string out;
   for (char c : key)

@@ -29,6 +29,7 @@
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
 #include "platform/gui/harness.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -175,6 +176,8 @@ void DataDir::backupSettings() const {
 }
 
 DataDir::DataDir() {
+  // What an earlier test's start held stays with that test's folders.
+  platform::sys::releaseHeldForTheRun();
   while (!spares().empty() && !dir_) {
     Spare s = std::move(spares().back());
     spares().pop_back();
@@ -192,6 +195,7 @@ DataDir::DataDir() {
 
 DataDir::~DataDir() {
   db::DBCLOSEALL();
+  platform::sys::releaseHeldForTheRun();
   if (childless()) spares().push_back({std::move(dir_), std::move(renewed_)});
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/shell/eventlog.h"
 #include "app/shell/storage.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/gulard.h"
@@ -18,6 +19,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/sys/heldfolder.h"
 #include "proclib/table/ntxell.h"
 #include "swappedfolder.h"
 
@@ -153,6 +155,48 @@ TEST(StartOverALinkedDataFolder, IsRefusedNamingItAndWritesNothingBehindIt) {
   platform::db::DBCLOSEALL();
   EXPECT_EQ(own.missing(), "");
   EXPECT_EQ(own.added(), "");
+}
+
+// The start holds the data folder to the program's end: with its name given to a link to
+// a copy of the tables in the clerk's own folder afterwards, the program's end logs its exit
+// into the folder the start found, and a backup takes that folder's tables; nothing behind
+// the link is opened.
+TEST(StartOverALinkedDataFolder, AfterTheStartTheTasksGoOnInTheFolderItHeldWhateverItsNameLeadsToNow) {
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  apptest::TempDir t;
+  (void)dorvanw::shell::runStorageSteps(t.path());
+  struct Ended {
+    ~Ended() {
+      dorvanw::shell::releaseSecondWorkstationMark();
+      platform::sys::releaseHeldForTheRun();
+    }
+  } ended;
+  platform::db::DBCLOSEALL();
+  const std::string data = t.path() + "adat";
+  const auto logged = [](const std::string& folder) {
+    EXPECT_TRUE(platform::db::DBUSEAREA(true, std::nullopt, folder + "/esemeny.dbf", "NAPLO", true, true));
+    const long n = platform::db::LASTREC();
+    platform::db::DBCLOSEAREA();
+    return n;
+  };
+  const long before = logged(data);
+  fs::copy(data, t.path() + "anna", fs::copy_options::recursive);
+  fs::rename(data, data + ".elvitt");
+  fs::create_directory_symlink(t.path() + "anna", data);
+  {
+    testswap::Watch watch(t.path() + "anna/");
+    ASSERT_TRUE(watch.ok());
+    EXPECT_TRUE(dorvanw::shell::EESEMIR(std::string("A"), std::string("KILÉPÉS")));
+    platform::db::DBCLOSEALL();
+    platform::setPub("pub_rendsz", Value("DorvanW"));
+    platform::setPub("pub_gulardut", Value(""));
+    const auto made = upkeep::mentesKeszit(t.path() + "ment/", "DorvanW_20240101_1200");
+    EXPECT_TRUE(made.ok) << made.error;
+    EXPECT_EQ(watch.touched(), "");
+  }
+  EXPECT_EQ(logged(data + ".elvitt"), before + 1);
+  EXPECT_EQ(logged(t.path() + "anna"), before);
 }
 
 TEST_F(SwappedFolder, ABackupOrAnExchangeFolderThatIsALinkIsRefusedNamingIt) {

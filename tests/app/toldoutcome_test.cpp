@@ -69,6 +69,12 @@
 #include "proclib/table/reclock.h"
 #include "proclib/table/ujraind.h"
 #include "app/upkeep/replacement.h"
+#include "app/upkeep/backup.h"
+#include "app/upkeep/gulard.h"
+#include "app/shell/eventlog.h"
+#include "app/common/calendar.h"
+#include "platform/sys/heldfolder.h"
+#include "swappedfolder.h"
 #include "slice.h"
 #include "steps.h"
 #include "readfault.h"
@@ -971,6 +977,91 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
   dorvanw::calendar::registerCalendarProcedures();
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   scan(kConstantHelpSave);
+}
+
+// The data folder's name given to a link after the start (another member of the share's
+// group renames the folder away and points its name at a copy of the tables in the clerk's
+// own folder), at any name a task resolves below the folder the start holds, or below the
+// backup or exchange folder the task holds: every task goes on beneath the folders held,
+// and nothing behind the link is opened, listed, read, written, made or removed.
+TEST_F(ToldOutcome, EveryTaskWorksBeneathTheFoldersHeldWhenTheirNamesLeadElsewhere) {
+  dorvanw::company::registerCompanyProcedures();
+  dorvanw::calendar::registerCalendarProcedures();
+  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  d.backupSettings();
+  platform::setPub("pub_alaput", Value(d.base()));
+  const std::string ment = d.ment(), atado = d.base() + "ATADO/";
+  std::filesystem::create_directories(ment);
+  std::filesystem::create_directories(atado);
+  dorvanw::bank::convertOldDebits();
+  db::DBCLOSEALL();
+  const auto start = d.files();
+  // The clerk's own copy of the kitchen's tables: a task that went by the name would find
+  // every table it wants there.
+  const std::string victim = d.base() + "anna/adat/";
+  std::filesystem::create_directories(victim);
+  for (const auto& [name, bytes] : start) std::ofstream(victim + name, std::ios::binary) << bytes;
+  const testswap::OwnFolder own(d.base() + "anna/sajat/");
+  // Held as the start holds them.
+  platform::sys::releaseHeldForTheRun();
+  ASSERT_EQ(platform::sys::holdForTheRun(d.data()), 0);
+  ASSERT_EQ(platform::sys::holdForTheRun(ment), 0);
+  dorvanw::shell::ScopeExit released([] { platform::sys::releaseHeldForTheRun(); });
+  int backups = 0;
+  const auto backup = [&backups, ment] {
+    return dorvanw::upkeep::mentesKeszit(ment, "DorvanW_2024010" + std::to_string(backups++ % 10)).ok;
+  };
+  const auto toGulard = [] {
+    kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+    const bool made = !dorvanw::upkeep::igenyAtadas(platform::Date::fromYmd(2024, 1, 1)).empty();
+    db::DBCLOSEALL();
+    return made;
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> run;
+    std::string folder;  // the held folder whose name is swapped
+  } tasks[] = {
+      {kPaymentEntry.name, kPaymentEntry.run, d.data()},
+      {kPaymentDeletion.name, kPaymentDeletion.run, d.data()},
+      {kStorno.name, kStorno.run, d.data()},
+      {kCorrectingInvoice.name, kCorrectingInvoice.run, d.data()},
+      {kOtpHandOver.name, kOtpHandOver.run, d.data()},
+      {kBankPosting.name, kBankPosting.run, d.data()},
+      {kOrderSave.name, kOrderSave.run, d.data()},
+      {kGroupOrderSave.name, kGroupOrderSave.run, d.data()},
+      {kCompanySave.name, kCompanySave.run, d.data()},
+      {kConstantHelpSave.name, kConstantHelpSave.run, d.data()},
+      {kReindexWithPack.name, kReindexWithPack.run, d.data()},
+      {"the working period", [] { return dorvanw::DATIR(today().plusDays(-3), today().plusDays(3)); }, d.data()},
+      {"the program's end",
+       [] {
+         const bool logged = dorvanw::shell::EESEMIR(std::string("A"), std::string("KILÉPÉS"));
+         db::DBCLOSEALL();
+         return logged;
+       },
+       d.data()},
+      {"the backup", backup, d.data()},
+      {"the backup, its folder swapped", backup, ment},
+      {"the hand-over to GULARD", toGulard, d.data()},
+      {"the hand-over to GULARD, its folder swapped", toGulard, atado},
+  };
+  apptest::Slice slice;
+  for (const auto& t : tasks) {
+    SCOPED_TRACE(t.name);
+    const std::string target = t.folder == d.data() ? victim : own.path();
+    const auto run = [&] {
+      g_toldDone = false;
+      try {
+        (void)t.run();
+      } catch (const std::exception&) {
+      }
+      db::DBCLOSEALL();
+    };
+    testswap::heldNameAtEveryPoint(t.folder, target, [&] { putBack(start); }, run, [&] { return slice.mine(); }, 8);
+    EXPECT_EQ(own.missing(), "");
+    EXPECT_EQ(own.added(), "");
+  }
 }
 
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAPaymentEntry) { powerCutScan(kPaymentEntry); }

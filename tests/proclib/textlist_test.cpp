@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "classlib/appsvc/msgbox.h"
 #include "guiscript.h"
@@ -18,6 +19,8 @@
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
+#include "platform/sys/path.h"
 #include "platform/text/cp852.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -25,6 +28,7 @@
 #include "proclib/textlist/printchar.h"
 #include "proclib/textlist/printgraph.h"
 #include "readfault.h"
+#include "swappedfolder.h"
 #include "toldfailure.h"
 #include "writefault.h"
 
@@ -682,6 +686,43 @@ TEST_F(SavedList, IdentifiersFollowTheGreatestLiveOne) {
   d.addline("x");
   ASSERT_TRUE(d.SaveDocument("hetedik", false));
   EXPECT_EQ(d.FileName, dir.path() + "L7.LST");
+}
+
+// The lists folder held as the start holds it, its name swapped for a link to a folder of
+// the clerk's own (a copy of the lists' catalogue in it) at any name a save resolves below
+// it: the list and its catalogue row go into the folder held, nothing behind the link.
+TEST_F(SavedList, ASaveGoesIntoTheListsFolderHeldWhateverItsNameLeadsToNow) {
+  const std::string catalogueBytes = readAll(dir.path() + "document.dbf");
+  const std::string victim = dir.path() + "../" + platform::path::fileName(dir.path().substr(0, dir.path().size() - 1)) + "-anna/";
+  std::filesystem::create_directories(victim);
+  { std::ofstream(victim + "document.dbf", std::ios::binary) << catalogueBytes; }
+  platform::sys::releaseHeldForTheRun();
+  ASSERT_EQ(platform::sys::holdForTheRun(dir.path()), 0);
+  std::map<std::string, std::string> before;  // the folder's files as the save finds them
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.is_regular_file()) before[e.path().filename().string()] = readAll(e.path().string());
+  int saved = 0;
+  testswap::heldNameAtEveryPoint(
+      dir.path(), victim,
+      [&] {
+        platform::db::DBCLOSEALL();
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+          if (e.is_regular_file() && !before.count(e.path().filename().string())) std::filesystem::remove(e.path());
+        for (const auto& [name, bytes] : before)
+          std::ofstream(dir.path() + name, std::ios::binary | std::ios::trunc) << bytes;
+      },
+      [&] {
+        DOCUMENT d;
+        d.addline("lista sora");
+        saved += d.SaveDocument("Napi lista", false) ? 1 : 0;
+        platform::db::DBCLOSEALL();
+      },
+      [] { return true; });
+  platform::sys::releaseHeldForTheRun();
+  EXPECT_GT(saved, 1);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(readAll(victim + "document.dbf"), catalogueBytes);
+  std::filesystem::remove_all(victim);
 }
 
 TEST_F(SavedList, FailuresLeaveNoFileAndAreReported) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/errorsys.h"
 #include "platform/sys/checkedio.h"
@@ -254,6 +255,77 @@ TEST(HeldFolder, AKeptFolderIsGoneThroughByItsDescriptorAndToldWhenItsNameLeadsE
   sys::HeldFolder again;
   EXPECT_EQ(again.holdFolder(t / "adat/"), io::kNotRegular);
   EXPECT_EQ(own.missing(), "");
+}
+
+// Every call of the file layer by a name below a held folder (an open, a creation, a look,
+// a listing, a rename, a link, a removal, a folder's sync, a work folder's making) goes
+// beneath the held descriptor once the folder's name leads to a folder of the user's own:
+// the folder held gets the work, the user's folder not one open. A link on the way below it
+// or a name climbing out of it is refused, never followed; once let go, a name is a name.
+TEST(HeldFolder, EveryCallByANameBelowAHeldFolderGoesBeneathItWhateverItsNameLeadsToNow) {
+  testutil::TempDir t;
+  const testswap::OwnFolder own(t / "anna/");
+  fs::create_directories(t / "adat/sub");
+  { std::ofstream(t / "adat/regi.dbf") << "old"; }
+  const std::string data = t / "adat/";
+  sys::HeldFolder held;
+  ASSERT_EQ(held.holdFolder(data), 0);
+  sys::HeldFolder second;  // the same name held again: the first holder serves
+  ASSERT_EQ(second.holdFolder(data), 0);
+  fs::rename(t / "adat", t / "adat.elvitt");
+  fs::create_directory_symlink(own.path(), t / "adat");
+  {
+    testswap::Watch watch(own.path());
+    ASSERT_TRUE(watch.ok());
+    int fd = -1;
+    EXPECT_EQ(io::createFile(data + "uj.dbf", O_RDWR | O_CREAT | O_EXCL, 0666, fd), 0);
+    EXPECT_EQ(io::writeAll(fd, "new", 3, data + "uj.dbf"), 0);
+    EXPECT_EQ(io::closeChecked(fd, data + "uj.dbf"), 0);
+    EXPECT_EQ(io::createFile(data + "sub/benn.dbf", O_RDWR | O_CREAT | O_EXCL, 0666, fd), 0);
+    EXPECT_EQ(io::closeChecked(fd, data + "sub/benn.dbf"), 0);
+    EXPECT_EQ(io::renameOnly(data + "uj.dbf", data + "kesz.dbf"), 0);
+    EXPECT_EQ(io::linkOnly(data + "kesz.dbf", data + "sub/masik.dbf"), 0);
+    EXPECT_EQ(io::renameNewSynced(data + "sub/masik.dbf", data + "harmadik.dbf"), 0);
+    EXPECT_EQ(io::removeFile(data + "harmadik.dbf"), 0);
+    EXPECT_EQ(io::syncFolder(data), 0);
+    EXPECT_EQ(io::syncFolder(data + "sub/"), 0);
+    EXPECT_EQ(io::syncPath(data + "regi.dbf"), 0);
+    struct stat st;
+    EXPECT_EQ(io::statusAt(data + "kesz.dbf", st), 0);
+    EXPECT_EQ(io::lookAt(data, st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_TRUE(sys::FILE(data + "REGI.DBF")) << "a look without regard to case, in the folder held";
+    EXPECT_EQ(sys::readFile(data + "regi.dbf").value_or(""), "old");
+    std::vector<std::string> names;
+    for (const auto& e : sys::listDirectory(data + "*.dbf")) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"kesz.dbf", "regi.dbf"}));
+    sys::HeldFolder work;
+    ASSERT_EQ(work.make(data, ".munka-", 0), 0);
+    EXPECT_EQ(work.removeAll(), 0);
+    EXPECT_EQ(watch.touched(), "");
+  }
+  EXPECT_EQ(sys::readFile(t / "adat.elvitt/kesz.dbf").value_or(""), "new");
+  EXPECT_TRUE(fs::exists(t / "adat.elvitt/sub/benn.dbf"));
+  EXPECT_EQ(own.added(), "");
+  EXPECT_EQ(own.missing(), "");
+
+  // Below the held folder a link on the way, or a climb out of it, is refused.
+  fs::create_directory_symlink(own.path(), t / "adat.elvitt/docs");
+  int fd = -1;
+  for (const std::string& name : {data + "docs/level.odt", data + "docs/uj", data + "../anna/jegyzet.txt",
+                                  data + "sub/../../anna/jegyzet.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(io::openExisting(name, O_RDONLY, fd), io::kNotRegular);
+    EXPECT_EQ(io::createFile(name, O_RDWR | O_CREAT, 0666, fd), io::kNotRegular);
+    EXPECT_NE(io::removeFile(name), 0);
+  }
+  EXPECT_EQ(own.missing(), "");
+  EXPECT_EQ(own.added(), "");
+
+  // Let go by both: the name is gone by again (to the user's own folder, as asked).
+  held.release();
+  second.release();
+  EXPECT_TRUE(sys::FILE(data + "jegyzet.txt"));
 }
 
 // One answer of the system is one code, whichever layer maps it, and so one cause.
