@@ -1716,6 +1716,7 @@ struct OurFile {
     std::uint64_t payer = 0;
     double atBankAmount = 0;  // what the records at the bank ask for it
     bool atBank = false;      // by the records: not answered yet
+    bool collected = false;   // by the records: answered, collected (all or part)
     char key[44];
   };
   std::vector<Item> items;
@@ -1829,7 +1830,7 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
     long serial = 0;
     std::uint64_t payer = 0;
     double amount = 0;
-    bool atBank = false;
+    bool atBank = false, collected = false;
   };
   std::vector<Recorded> recorded;
   {
@@ -1862,6 +1863,7 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
       if (copies)
         for (OurFile* f : *copies)
           if (f->eachOfSerial(serial, [&](OurFile::Item& it) {
+                it.collected = it.collected || s == debit::Collected || s == debit::Credit;
                 if (s != debit::AtBank) return;
                 it.atBank = true;
                 it.atBankAmount += amount;
@@ -1870,7 +1872,9 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
             f->recorded = true;
             f->atBank = f->atBank || s == debit::AtBank;
           }
-      if (!stored) recorded.push_back({name, serial, personHashOfBytes(bytes<"TAZON">(*a)), amount, s == debit::AtBank});
+      if (!stored)
+        recorded.push_back({name, serial, personHashOfBytes(bytes<"TAZON">(*a)), amount, s == debit::AtBank,
+                            s == debit::Collected || s == debit::Credit});
     }
   }
   // What is at the bank of a copy's item is what its records ask (a copy changed since is
@@ -1893,12 +1897,14 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
         f.items.back().amount += d.amount;
         f.items.back().payer = d.payer;
         f.items.back().atBank = f.items.back().atBank || d.atBank;
+        f.items.back().collected = f.items.back().collected || d.collected;
       } else {
         OurFile::Item it;
         it.serial = d.serial;
         it.amount = d.amount;
         it.payer = d.payer;
         it.atBank = d.atBank;
+        it.collected = d.collected;
         f.items.push_back(it);
       }
     }
@@ -1912,7 +1918,9 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
 // for a bank that numbers its answer from 1. It fails at the first item it does not hold
 // (failedAt, from 1); `ours` gets each item's serial in the file, in the return's order (by
 // place only). Of the items it holds, `fresh` answer debits at the bank (`parted`: one of
-// them collected in part), `answered` (by their place in the return) debits answered before.
+// them collected in part), `answered` (by their place in the return) debits answered before
+// as this one does; `contradicting` refuse a debit an earlier answer had collected, which
+// the posting names (it cannot tell which answer is true).
 struct Trial {
   OurFile* file = nullptr;
   bool byPlace = false;
@@ -1921,7 +1929,7 @@ struct Trial {
   std::vector<bool> used;
   std::vector<long> ours;
   std::vector<bool> answered;
-  long fresh = 0;
+  long fresh = 0, contradicting = 0;
   bool parted = false;
   bool renumbered = false;
   bool failed() const { return failedAt != 0 || !why.empty(); }
@@ -1932,7 +1940,7 @@ struct Trial {
     return true;
   }
   // Taken as the file's answer: whole, or a part of it with every item exact.
-  bool fits() const { return fresh > 0 && (whole() || !parted); }
+  bool fits() const { return (fresh > 0 || contradicting > 0) && (whole() || !parted); }
 };
 
 // The return's items held against every trial in one go, each trial on its own: from the
@@ -1964,6 +1972,8 @@ void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, 
         if (it.atBank) {
           ++t.fresh;
           t.parted = t.parted || amount != it.amount;
+        } else if (!collected && it.collected) {
+          ++t.contradicting;
         } else {
           t.answered.resize(static_cast<size_t>(n), false);
           t.answered[static_cast<size_t>(n - 1)] = true;
@@ -2126,7 +2136,7 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
                "belőle: a most a banknál lévő terhelésekre nem vonatkozik.\r\rTeendő: ha a bank a tételeit beszedte, "
                "rögzítse a pénzeket befizetésként (" + std::string(kMenuPayments) + " menüpont); a banknál lévő "
                "állomány saját visszaigazolását vegye át.";
-      if (first->fresh == 0) {
+      if (first->fresh == 0 && first->contradicting == 0) {
         // Every item answers a debit answered before: the same answer again (a copy, under
         // any name, fetched again on any day), unless its items also fit another file of the
         // day still at the bank, as the clerk may know.
@@ -2193,6 +2203,15 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
   // hold the return against.
   if (handed.empty() && !never) return {};
   return refusal(handed, never);
+}
+
+std::optional<DebitItem> collectedAtPlace(bool otp, const std::string& person, platform::Date fileDate, long serial) {
+  if (person.empty() || fileDate.isEmpty()) return std::nullopt;
+  for (const DebitItem& d : debitItemsOf(person))
+    if (d.otp == otp && d.fileDate == fileDate && d.serial == serial &&
+        (d.state == debit::Collected || d.state == debit::Credit))
+      return d;
+  return std::nullopt;
 }
 
 std::optional<long> DebitsAtBank::takePart(const ReturnedItem& r, bool ofFileNotKnown) {

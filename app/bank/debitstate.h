@@ -308,6 +308,11 @@ HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, st
 // handed over, by the copies it keeps.
 bool ownGiroIdentification(const std::string& identification);
 
+// The person's debit of the format that the bank collected (booked, or standing as credit)
+// at that file date and place: a refusal of it now contradicts the answer booked before;
+// nullopt when there is none.
+std::optional<DebitItem> collectedAtPlace(bool otp, const std::string& person, platform::Date fileDate, long serial);
+
 // The records at the bank, read once for a posting: each returned item takes the record of
 // its file and place when its person and amount are that record's, else the oldest at the
 // bank of its person, format and amount (its id); nullopt when none is left.

@@ -106,6 +106,7 @@ class ReturnMatch : public BankCycle {
     const char* name;
     bool taken;
     const char* says = "";  // a refusal holds it
+    const char* listed = "";  // taken, its posting's list has a line that holds it
   };
   struct Case {
     const char* name;
@@ -129,6 +130,7 @@ class ReturnMatch : public BankCycle {
         boxes.answer(1);  // "Indulhat a beépítés"
         post();
         boxes.dropAnswers();
+        EXPECT_GT(linesWith(o.listed), 0) << o.name << " lists no line with " << o.listed;
       } else {
         EXPECT_NE(told, "") << o.name << " taken over";
         EXPECT_NE(told.find(o.says), std::string::npos) << o.name << ": " << told;
@@ -185,6 +187,17 @@ void ReturnMatch::table() {
          "R1.TXT", true},
         {ours, "R1COPY.TXT", false, takenBefore}},
        false, true},
+      // (A debit booked by a wrong earlier answer: the later refusal of it names the
+      // invoice and what to do, and takes nothing back itself, nor sends it again.)
+      {"a refusal of a debit an earlier answer booked as collected",
+       {{ours, "R1.TXT", true},
+        {[this](const Records& s) {
+           return bankReturn(s, kDebitDate, [this](const std::string& item) {
+             return otp() ? item.substr(62, 24) == kPayers[0].account || item.substr(62, 24) == refused().account
+                          : item.substr(50, 5) == kPayers[0].code || item.substr(50, 5) == refused().code;
+           });
+         },
+         "R2.TXT", true, "", "ellentmondó válasz"}}},
       {"a changed copy store",
        {{ours, "R1.TXT", true}},
        false, false,
