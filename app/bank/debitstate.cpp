@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <unordered_map>
 
@@ -1623,16 +1624,25 @@ bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<Re
 
 namespace {
 
+// The secret the payer hash below starts from, drawn once per process: what a return's
+// payer hashes to cannot be worked out from outside, so no crafted payer key can be made to
+// hash as one of ours.
+std::uint64_t payerSecret() {
+  static const std::uint64_t secret = [] {
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) ^ random() ^ 0x243F6A8885A308D3ull;
+  }();
+  return secret;
+}
 // A payer as the take-over compares it: a hash of its text (the OTP account and payer id,
-// or the giro person code as the tables keep it), so that a file of a million items is
-// held in a few dozen MiB; the key's own bytes are compared where two hashes agree. 0 for
-// no payer: it fits none.
+// or the giro person code as the tables keep it), keyed by the process's secret, so that a
+// file of a million items is held in a few dozen MiB. 0 for no payer: it fits none.
 std::uint64_t payerHash(std::string_view text) {
   if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
   // Eight bytes a step (the 44 of an OTP payer in six), each step's bits spread over the
   // whole word, the length in the last.
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = text.size() * kMix;
+  std::uint64_t h = payerSecret() ^ (text.size() * kMix);
   for (size_t at = 0; at < text.size(); at += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
@@ -1671,13 +1681,6 @@ std::uint64_t personHashOfBytes(std::string_view bytes) {
   std::copy_n(bytes.begin(), n, key);
   return payerHash(std::string_view(key, std::max<size_t>(5, n)));
 }
-// A payer's key as the match compares it where the hashes agree: the OTP account and payer
-// id (44 bytes as written), the giro person code without its blanks, padded.
-void payerKey(bool otp, std::string_view bytes, char (&key)[44]) {
-  std::fill(std::begin(key), std::end(key), ' ');
-  if (!otp) bytes = trimmed(bytes).substr(0, kCodeWidth);
-  std::copy_n(bytes.begin(), std::min<size_t>(44, bytes.size()), key);
-}
 // A text of a record's bytes (code page 852), decoded only where it holds a letter past ASCII.
 std::string textOfBytes(std::string_view bytes) { return ascii(bytes) ? std::string(bytes) : platform::cp852::decode(bytes); }
 // The payer hash of a text as a record's bytes hold it.
@@ -1707,17 +1710,14 @@ struct OurFile {
   std::string name;
   std::string identification;  // giro: header positions 23-34 as written ("" not known)
   bool byAccount = false;      // OTP items keyed by account and payer id as written
-  bool keyed = false;          // its items keep their payers' keys (a copy's)
   bool atBank = false;         // a debit of it is at the bank still, by the records
   bool recorded = false;       // a debit record names it (else the data were restored since)
   struct Item {
-    long serial = 0;
-    double amount = 0;
+    double amount = 0;  // what the records at the bank ask for it, while they hold it
     std::uint64_t payer = 0;
-    double atBankAmount = 0;  // what the records at the bank ask for it
-    bool atBank = false;      // by the records: not answered yet
-    bool collected = false;   // by the records: answered, collected (all or part)
-    char key[44];
+    std::int32_t serial = 0;
+    bool atBank = false;     // by the records: not answered yet
+    bool collected = false;  // by the records: answered, collected (all or part)
   };
   std::vector<Item> items;
   // The items' indexes in the order of their serials, where the serials do not simply count
@@ -1798,22 +1798,19 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
     OurFile f;
     f.name = st.file.name;
     f.byAccount = otp;
-    f.keyed = true;
     if (!otp) f.identification = platform::SUBSTR(st.rows.front(), 23, 12);
     const bool whole = eachStoreRow(st.path, [&](std::string_view row) {
       if (row.size() < (otp ? 86u : 74u) || row.substr(0, otp ? 5 : 2) != (otp ? "88000" : "02")) return;
       OurFile::Item it;
-      it.serial = static_cast<long>(numberOfBytes(otp ? row.substr(5, 7) : row.substr(2, 6)));
+      it.serial = static_cast<std::int32_t>(numberOfBytes(otp ? row.substr(5, 7) : row.substr(2, 6)));
       it.amount = numberOfBytes(otp ? row.substr(12, 14) : row.substr(16, 10));
       if (otp) {
         char key[44];
         std::copy_n(row.data() + 62, 24, key);
         std::copy_n(row.data() + 42, 20, key + 24);
         it.payer = payerHashOfBytes(std::string_view(key, 44));
-        std::copy_n(key, 44, it.key);
       } else {
         it.payer = personHashOfBytes(row.substr(50, 24));
-        payerKey(false, row.substr(50, 24), it.key);
       }
       f.items.push_back(it);
     });
@@ -1865,8 +1862,11 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
           if (f->eachOfSerial(serial, [&](OurFile::Item& it) {
                 it.collected = it.collected || s == debit::Collected || s == debit::Credit;
                 if (s != debit::AtBank) return;
+                // What is at the bank of a copy's item is what its records ask (a copy
+                // changed since is no reason to refuse our own answer).
+                if (!it.atBank) it.amount = 0;
                 it.atBank = true;
-                it.atBankAmount += amount;
+                it.amount += amount;
               })) {
             stored = true;
             f->recorded = true;
@@ -1877,11 +1877,6 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
                             s == debit::Collected || s == debit::Credit});
     }
   }
-  // What is at the bank of a copy's item is what its records ask (a copy changed since is
-  // no reason to refuse our own answer).
-  for (OurFile& f : files)
-    for (OurFile::Item& it : f.items)
-      if (it.atBank) it.amount = it.atBankAmount;
   // By file and serial; the parts of one serial make one item.
   std::stable_sort(recorded.begin(), recorded.end(), [](const Recorded& x, const Recorded& y) {
     return x.name < y.name || (x.name == y.name && x.serial < y.serial);
@@ -1900,7 +1895,7 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
         f.items.back().collected = f.items.back().collected || d.collected;
       } else {
         OurFile::Item it;
-        it.serial = d.serial;
+        it.serial = static_cast<std::int32_t>(d.serial);
         it.amount = d.amount;
         it.payer = d.payer;
         it.atBank = d.atBank;
@@ -1950,8 +1945,7 @@ struct Trial {
 void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, const std::vector<HeldItem>* held) {
   for (Trial& t : trials) t.used.assign(t.file->items.size(), false);
   long n = 0;
-  // Item n against each trial still standing; payerFor gives its payer as a file keys it,
-  // and its key's bytes.
+  // Item n against each trial still standing; payerFor gives its payer as a file keys it.
   const auto step = [&](long serial, double amount, bool collected, const auto& payerFor) {
     ++n;
     bool standing = false;
@@ -1959,13 +1953,12 @@ void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, 
       if (t.failed()) continue;
       standing = true;
       const OurFile& f = *t.file;
-      const auto [payer, key] = payerFor(f);
+      const std::uint64_t payer = payerFor(f);
       const auto fits = [&](size_t x) {
         const OurFile::Item& it = f.items[x];
         if (t.used[x] || payer == 0 || it.payer != payer ||
             !(it.amount == amount || (collected && amount > 0 && amount < it.amount)))
           return false;
-        if (f.keyed && key && std::memcmp(it.key, key, sizeof it.key) != 0) return false;
         t.used[x] = true;
         if (t.byPlace) t.ours.push_back(it.serial);
         t.renumbered = t.renumbered || it.serial != serial;
@@ -1987,7 +1980,6 @@ void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, 
     }
     return standing;
   };
-  using Payer = std::pair<std::uint64_t, const char*>;
   // The kept items name their payers as the copies do; a file known from the records only
   // names an OTP payer by person, found by the account the return gives.
   const bool byHeld = held && (!otp || std::all_of(trials.begin(), trials.end(), [](const Trial& t) {
@@ -1995,19 +1987,17 @@ void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, 
                       }));
   if (byHeld) {
     for (const HeldItem& h : *held)
-      if (!step(h.serial, h.amount, h.collected, [&h](const OurFile&) { return Payer{h.payer, h.key}; })) break;
+      if (!step(h.serial, h.amount, h.collected, [&h](const OurFile&) { return h.payer; })) break;
   } else {
     bool standing = true;
     items([&](const ReturnKey& k) {
       if (!standing) return;
       // The item's payer as each kind of file keys it, worked out once.
       std::optional<std::uint64_t> account, person;
-      char key[44];
-      payerKey(otp, platform::cp852::encodeLossy(k.key), key);
       standing = step(k.serial, k.amount, k.collected, [&](const OurFile& f) {
         std::optional<std::uint64_t>& payer = f.byAccount ? account : person;
         if (!payer) payer = f.byAccount ? payerHash(k.key) : personHash(otp ? personOfAccount(k.key) : k.key);
-        return Payer{*payer, static_cast<const char*>(key)};
+        return *payer;
       });
     });
   }
@@ -2039,7 +2029,6 @@ HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, st
   h.amount = numberOfBytes(amount);
   h.payer = otp ? payerHashOfBytes(payer) : personHashOfBytes(payer);
   h.collected = collected;
-  payerKey(otp, payer, h.key);
   return h;
 }
 

@@ -249,8 +249,7 @@ bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<Re
 // it answers a file this data folder handed over in the format that day (by the debit
 // records, the copy kept of the file naming the payers) item by item: each item one of the
 // file's, by its serial (or its place in the file, for a bank that numbers its answer from
-// 1), its payer (the OTP account and payer id, the giro person code, the keys themselves
-// compared) and its amount (a collected item may bring less: a debit collected in part). A
+// 1), its payer (the OTP account and payer id, the giro person code whole) and its amount (a collected item may bring less: a debit collected in part). A
 // giro return is held against the file its identification names. The return answers the
 // file whole (every debit of it still at the bank, each collected, refused or collected in
 // part; items of debits answered before are not taken again), or a part of it, every item
@@ -290,15 +289,14 @@ bool mayAnswerOurFile(bool otp);
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
                                  const ReturnKeys& items, const std::string& identification = {},
                                  AnswerMatch* match = nullptr, const std::vector<HeldItem>* held = nullptr);
-// An item of a return kept compact for that match: its payer as a hash of the key ReturnKey
-// names it by, as our files' copies key theirs, and the key's bytes, compared where the
-// hashes agree.
+// An item of a return kept compact for that match (a million in 24 MiB): its payer as a
+// hash of the key ReturnKey names it by, as our files' copies key theirs, keyed by a secret
+// of the process (no crafted payer hashes as one of ours).
 struct HeldItem {
   double amount = 0;
   std::uint64_t payer = 0;
   std::int32_t serial = 0;
   bool collected = true;
-  char key[44];
 };
 // The item from its fields as the return holds them (code page 852): its serial, its amount,
 // its payer (the OTP account and payer id after it, the giro person code) and whether it was

@@ -46,17 +46,6 @@ class BankCycleCase : public BankCycle {
     apptest::issuePreparedInvoices();
     return {std::move(first), recordsOf(produce())};
   }
-  // The return file, in the bank's folder, taken over without the task's dialogs: "" when
-  // taken over, else the refusal.
-  std::string tryTakeOver(const std::string& bytes, const std::string& name) {
-    const std::string folder = d().base() + "bankrol/";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(platform::sys::writeFile(folder + name, bytes));
-    const std::string told = otp() ? dorvanw::bank::takeOverOtp(folder + name, name, kFileDate)
-                                   : dorvanw::bank::takeOverGiro(folder + name);
-    db::DBCLOSEALL();
-    return told;
-  }
   // The desk's payment of the person's invoice.
   void payAtDesk(const Payer& p, const Row& invoice, double amount) {
     dorvanw::payments::Payment pay{num(invoice, "ESZLASZ"), text(invoice, "EPER"), p.code, p.addressee,

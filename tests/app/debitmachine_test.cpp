@@ -872,9 +872,9 @@ class DebitMachine : public BankCycle {
     return true;
   }
 
-  // The return in the bank's folder, taken over through the task's file choice: whether the
-  // take-over refused it as the answer to no file of this data folder.
-  bool refusedAsNotOurs(const std::string& bytes, const std::string& name) {
+  // The return in the bank's folder, offered through the take-over task's file choice: the
+  // number of boxes shown before it.
+  size_t offerReturn(const std::string& bytes, const std::string& name) {
     const std::string folder = d().base() + "bankrol/";
     std::filesystem::create_directories(folder);
     platform::sys::writeFile(folder + name, bytes);
@@ -891,6 +891,11 @@ class DebitMachine : public BankCycle {
       platform::gui::harness::runUntilIdle(50);
       steps = apptest::Steps::make(true);
     }
+    return shown;
+  }
+  // The same: whether the take-over refused it as the answer to no file of this data folder.
+  bool refusedAsNotOurs(const std::string& bytes, const std::string& name) {
+    const size_t shown = offerReturn(bytes, name);
     bool told = false;
     for (size_t k = shown; k < boxes.texts().size(); ++k)
       told = told || boxes.texts()[k].find(dorvanw::bank::kNoHandedFileText) != std::string::npos;
@@ -1038,24 +1043,10 @@ class DebitMachine : public BankCycle {
       for (size_t k = 0; k < lines.size(); ++k) bytes += lines[k] + (k + 1 < lines.size() ? "\r\n" : "");
     }
     const std::string name = how == 2 ? "Valasz" + std::to_string(&b - files.data()) + ".txt" : "Ujra" + std::to_string(log.size()) + ".txt";
-    const std::string folder = d().base() + "bankrol/";
-    std::filesystem::create_directories(folder);
     const long before = apptest::takeOverReports(boxes);
-    const size_t shown = boxes.texts().size();
     // (The next day: the folder lists the file with that day.)
     if (how == 2) moveClock(today.plusDays(1));
-    platform::sys::writeFile(folder + name, bytes);
-    apptest::chooseReturns(*steps, folder, {platform::UPPER(name)});
-    if (!isOtp)
-      steps->addWhen([this, shown] { return boxes.texts().size() > shown && apptest::isOpen<dorvanw::bank::OTP_MAS>(); },
-                     [] { apptest::window<dorvanw::bank::OTP_MAS>()->g_meg->Activate().eval(); });
-    steps->start();
-    platform::evalText("otpvissza()");
-    if (!steps->finished()) {
-      steps->release();
-      platform::gui::harness::runUntilIdle(50);
-      steps = apptest::Steps::make(true);
-    }
+    offerReturn(bytes, name);
     const bool taken = apptest::takeOverReports(boxes) != before || !d().rows(vitTable(isOtp)).empty();
     note("the answer of " + b.name + " again" +
          (how == 0 ? " under another name" : how == 1 ? ", its items in another order" : ", the next day") +

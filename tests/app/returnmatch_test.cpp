@@ -7,7 +7,11 @@
 // booked once on its invoice, and April's file debits nobody again for March.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "app/bank/debitfile.h"
@@ -18,6 +22,38 @@
 namespace {
 
 using namespace bankcycle;
+
+// The OTP return's records with item k's payer id crafted so that its payer key (account
+// and payer id) hashes as ours did under the plain, unkeyed hash the match once used: its
+// first sixteen characters changed, printable all.
+std::vector<std::string> withCraftedPayer(std::vector<std::string> records, size_t k) {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  std::string key = records[k].substr(62, 24) + records[k].substr(42, 20);
+  const auto word = [](const std::string& s, size_t at) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + at, 8);
+    return w;
+  };
+  std::uint64_t h = key.size() * kMix;
+  for (size_t at = 0; at < 24; at += 8) h = std::rotl(h ^ word(key, at), 29) * kMix;
+  const std::uint64_t ours = std::rotl(h ^ word(key, 24), 29) * kMix;
+  std::mt19937_64 random(7);
+  for (;;) {
+    std::string first(8, ' ');
+    for (char& c : first) c = char('A' + random() % 26);
+    std::uint64_t w = 0;
+    std::memcpy(&w, first.data(), 8);
+    const std::uint64_t theirs = std::rotl(h ^ w, 29) * kMix;
+    const std::uint64_t next = word(key, 32) ^ ours ^ theirs;
+    std::string second(8, ' ');
+    std::memcpy(second.data(), &next, 8);
+    if (first == key.substr(24, 8) ||
+        !std::all_of(second.begin(), second.end(), [](char c) { return c > ' ' && c < 0x7f; }))
+      continue;
+    records[k].replace(42, 16, first + second);
+    return records;
+  }
+}
 
 class ReturnMatch : public BankCycle {
  protected:
@@ -31,17 +67,6 @@ class ReturnMatch : public BankCycle {
     d().renew();
     steps = apptest::Steps::make(true);
     fill();
-  }
-  // The return in the bank's folder taken over as the task takes it: "" when taken over,
-  // else the refusal. An OTP file is listed with its day (the day it was fetched).
-  std::string offer(const std::string& bytes, const std::string& name, Date listed = kFileDate) {
-    const std::string folder = d().base() + "bankrol/";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(platform::sys::writeFile(folder + name, bytes));
-    const std::string told = otp() ? dorvanw::bank::takeOverOtp(folder + name, name, listed)
-                                   : dorvanw::bank::takeOverGiro(folder + name);
-    db::DBCLOSEALL();
-    return told;
   }
   // The file's header, the items of those places (from 1), and a trailer counting them.
   std::vector<std::string> only(const std::vector<std::string>& records, const std::vector<size_t>& places) const {
@@ -124,7 +149,7 @@ class ReturnMatch : public BankCycle {
     ASSERT_EQ(sent.size(), 5u);
     if (c.before) c.before();
     for (const Offered& o : c.offered) {
-      const std::string told = offer(o.bytes(sent), o.name);
+      const std::string told = tryTakeOver(o.bytes(sent), o.name);
       if (o.taken) {
         EXPECT_EQ(told, "") << o.name;
         boxes.answer(1);  // "Indulhat a beépítés"
@@ -174,6 +199,10 @@ void ReturnMatch::table() {
       {"the same items in another order", {{ours, "R1.TXT", true},
                                            {[&](const Records& s) { return bankReturn(reversed(s)); }, "R1B.TXT", false,
                                             takenBefore}}},
+      {"a payer key crafted to our payer's hash", {{[&](const Records& s) { return bankReturn(withCraftedPayer(s, 1)); },
+                                                    "MASIK.TXT", false, notOurs},
+                                                   {ours, "R1.TXT", true}},
+       true},
       {"a longer person code", {{[&](const Records& s) { return bankReturn(withCode(s, 2, refused().code + "77")); },
                                  "MASIK.TXT", false, notOurs},
                                 {ours, "R1.TXT", true}},
@@ -217,10 +246,10 @@ void ReturnMatch::table() {
     charge(3, &Payer::march);
     apptest::issuePreparedInvoices();
     const std::vector<std::string> sent = recordsOf(produce());
-    EXPECT_EQ(offer(bankReturn(sent), "R1.TXT"), "");
+    EXPECT_EQ(tryTakeOver(bankReturn(sent), "R1.TXT"), "");
     boxes.answer(1);
     post();
-    const std::string again = offer(bankReturn(sent), "R1.TXT", kFileDate.plusDays(1));
+    const std::string again = tryTakeOver(bankReturn(sent), "R1.TXT", kFileDate.plusDays(1));
     EXPECT_NE(again.find(takenBefore), std::string::npos) << again;
     checkMoney("fetched again the next day");
   }
@@ -239,16 +268,16 @@ void ReturnMatch::aCopyOfTheFirstAnswerOfTheDayIsNoAnswerOfTheSecond() {
   apptest::issuePreparedInvoices();
   const std::vector<std::string> second = recordsOf(produce());
   ASSERT_EQ(second.size(), 5u);
-  EXPECT_EQ(offer(bankReturn(first), "R1.TXT"), "");
+  EXPECT_EQ(tryTakeOver(bankReturn(first), "R1.TXT"), "");
   boxes.answer(1);
   post();
   boxes.dropAnswers();
   for (const auto& [name, day] : {std::pair{"R1COPY.TXT", kFileDate}, std::pair{"R1.TXT", kFileDate.plusDays(1)}}) {
-    const std::string told = offer(bankReturn(first), name, day);
+    const std::string told = tryTakeOver(bankReturn(first), name, day);
     EXPECT_NE(told, "") << name << " taken over";
     EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty()) << name;
   }
-  EXPECT_EQ(offer(bankReturn(second), "R2.TXT"), "");
+  EXPECT_EQ(tryTakeOver(bankReturn(second), "R2.TXT"), "");
   boxes.answer(1);
   post();
   EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
@@ -288,11 +317,11 @@ void ReturnMatch::aReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt() {
     EXPECT_EQ(lost[0].substr(22, 12), "202604060000");
     EXPECT_EQ(sent[0].substr(22, 12), "202604060001");
   }
-  const std::string told = offer(bankReturn(lost), "R0.TXT");
+  const std::string told = tryTakeOver(bankReturn(lost), "R0.TXT");
   EXPECT_NE(told.find("nincsenek az adatok között"), std::string::npos) << told;
   EXPECT_NE(told.find(otp() ? "U1234567.061" : "Giro0406.csb (202604060000)"), std::string::npos) << told;
   EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
-  EXPECT_EQ(offer(bankReturn(sent), "R1.TXT"), "");
+  EXPECT_EQ(tryTakeOver(bankReturn(sent), "R1.TXT"), "");
   boxes.answer(1);
   post();
   checkMoney("after the restore");
