@@ -1469,6 +1469,8 @@ std::string atBankKey(const std::string& person, bool otp, double amount) {
 DebitsAtBank::DebitsAtBank() {
   for (const DebitItem& i : debitItems()) {
     if (i.state == debit::Credit) credits_.insert(personKey(i.person));
+    if ((i.state == debit::Collected || i.state == debit::Credit) && !i.fileDate.isEmpty())
+      collected_.emplace(placeKey(i.person, i.otp, i.fileDate, i.serial), i.id);
     if (i.state == debit::AtBank) {
       AtBank a{i.fileDate, i.serial, i.id, i.amount, {}};
       if (i.file.empty()) {
@@ -2194,13 +2196,15 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
   return refusal(handed, never);
 }
 
-std::optional<DebitItem> collectedAtPlace(bool otp, const std::string& person, platform::Date fileDate, long serial) {
-  if (person.empty() || fileDate.isEmpty()) return std::nullopt;
-  for (const DebitItem& d : debitItemsOf(person))
-    if (d.otp == otp && d.fileDate == fileDate && d.serial == serial &&
-        (d.state == debit::Collected || d.state == debit::Credit))
-      return d;
-  return std::nullopt;
+std::string DebitsAtBank::placeKey(const std::string& person, bool otp, platform::Date fileDate, long serial) {
+  return personKey(person) + (otp ? "O" : "G") + platform::DTOS(fileDate) + std::to_string(serial);
+}
+
+std::optional<long> DebitsAtBank::collectedAt(const ReturnedItem& r) const {
+  if (collected_.empty() || r.person.empty() || r.fileDate.isEmpty()) return std::nullopt;
+  const auto at = collected_.find(placeKey(r.person, r.otp, r.fileDate, r.serial));
+  if (at == collected_.end()) return std::nullopt;
+  return at->second;
 }
 
 std::optional<long> DebitsAtBank::takePart(const ReturnedItem& r, bool ofFileNotKnown) {

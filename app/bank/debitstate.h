@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <cstdint>
 #include <string>
@@ -306,11 +307,6 @@ HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, st
 // handed over, by the copies it keeps.
 bool ownGiroIdentification(const std::string& identification);
 
-// The person's debit of the format that the bank collected (booked, or standing as credit)
-// at that file date and place: a refusal of it now contradicts the answer booked before;
-// nullopt when there is none.
-std::optional<DebitItem> collectedAtPlace(bool otp, const std::string& person, platform::Date fileDate, long serial);
-
 // The records at the bank, read once for a posting: each returned item takes the record of
 // its file and place when its person and amount are that record's, else the oldest at the
 // bank of its person, format and amount (its id); nullopt when none is left.
@@ -326,6 +322,10 @@ class DebitsAtBank {
   // file not known, from older data), of its person and format, for more than the item
   // brings: the bank collected it in part (its id); nullopt when none.
   std::optional<long> takePart(const ReturnedItem& r, bool ofFileNotKnown = false);
+  // The debit of the item's file and place, of its person and format, that the bank
+  // collected (booked, or standing as credit): a refusal of it now contradicts the answer
+  // booked before (its id); nullopt when there is none.
+  std::optional<long> collectedAt(const ReturnedItem& r) const;
   // Whether any record names the invoice (as its own or the one it pays): a debit of it
   // was made since the records were kept, so money the records do not give it is not its.
   bool knows(const InvoiceRef& invoice) const { return !known_.empty() && known_.contains(knownKey(invoice)); }
@@ -355,6 +355,8 @@ class DebitsAtBank {
   std::unordered_set<std::uint64_t> known_;
   std::set<long> unknownFile_;  // records of a file not known, under both formats
   std::set<std::string> credits_;  // persons holding a credit
+  static std::string placeKey(const std::string& person, bool otp, platform::Date fileDate, long serial);
+  std::unordered_map<std::string, long> collected_;  // collected debits of a known file, by person and place
 };
 
 }  // namespace dorvanw::bank

@@ -567,7 +567,8 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     std::optional<long> id = atBank.take(returned, true);
     std::optional<long> part = id || i.rejected ? std::nullopt : atBank.takePart(returned);
     // A refusal of a debit an earlier answer booked as collected is of that debit, no other.
-    if (!id && !part && i.rejected) booked = collectedAtPlace(otp, returned.person, head.fileDate, i.serial);
+    if (!id && !part && i.rejected)
+      if (const auto collected = atBank.collectedAt(returned)) booked = debitItem(*collected);
     if (!id && !part && !booked) id = atBank.take(returned);
     if (!id && !part && !i.rejected) part = atBank.takePart(returned, true);
     if (id) record = debitItem(*id);
