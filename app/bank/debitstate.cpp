@@ -1844,11 +1844,16 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
     // A file's records mostly follow one another: its name is looked up once for them.
     std::string lastBytes, name;
     const std::vector<OurFile*>* copies = nullptr;
+    // A date field holds the day as its eight digits: compared as they stand.
+    const std::string dayBytes = platform::DTOS(day);
+    const auto ofDay = [&] {
+      const std::string_view held = bytes<"TFDAT">(*a);
+      return held.size() == 8 ? held == dayBytes : charging::fields::day<"TFDAT">(*a) == day;
+    };
     for (db::DBGOTOP(); a && !db::DBEOF(); db::DBSKIP()) {
       const std::string_view state = bytes<"TALLAP">(*a);
       const char s = state.empty() || state[0] == ' ' ? debit::Waiting : state[0];
-      if (bytes<"TFORMA">(*a) != format || s == debit::Unmatched || !(charging::fields::day<"TFDAT">(*a) == day))
-        continue;
+      if (bytes<"TFORMA">(*a) != format || s == debit::Unmatched || !ofDay()) continue;
       if (const std::string_view file = bytes<"TFILE">(*a); file != lastBytes) {
         lastBytes = file;
         name = platform::TRIM(textOfBytes(file));
@@ -1857,13 +1862,14 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
       }
       if (name.empty()) continue;
       const long serial = static_cast<long>(numberOfBytes(bytes<"TFSOR">(*a)));
-      const double amount = numberOfBytes(bytes<"TOSSZ">(*a));
+      const bool atBank = s == debit::AtBank, collected = s == debit::Collected || s == debit::Credit;
+      const double amount = atBank || !copies ? numberOfBytes(bytes<"TOSSZ">(*a)) : 0;
       bool stored = false;
       if (copies)
         for (OurFile* f : *copies)
           if (f->eachOfSerial(serial, [&](OurFile::Item& it) {
-                it.collected = it.collected || s == debit::Collected || s == debit::Credit;
-                if (s != debit::AtBank) return;
+                it.collected = it.collected || collected;
+                if (!atBank) return;
                 // What is at the bank of a copy's item is what its records ask (a copy
                 // changed since is no reason to refuse our own answer).
                 if (!it.atBank) it.amount = 0;
@@ -1872,11 +1878,11 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
               })) {
             stored = true;
             f->recorded = true;
-            f->atBank = f->atBank || s == debit::AtBank;
+            f->atBank = f->atBank || atBank;
           }
       if (!stored)
-        recorded.push_back({name, serial, personHashOfBytes(bytes<"TAZON">(*a)), amount, s == debit::AtBank,
-                            s == debit::Collected || s == debit::Credit});
+        recorded.push_back({name, serial, personHashOfBytes(bytes<"TAZON">(*a)),
+                            atBank || !copies ? amount : numberOfBytes(bytes<"TOSSZ">(*a)), atBank, collected});
     }
   }
   // By file and serial; the parts of one serial make one item.
@@ -1925,7 +1931,7 @@ struct Trial {
   long failedAt = 0;
   std::vector<bool> used;
   std::vector<long> ours;
-  std::vector<bool> answered;
+  std::vector<std::uint32_t> answered;  // in order
   long fresh = 0, contradicting = 0;
   bool parted = false;
   bool renumbered = false;
@@ -1970,8 +1976,7 @@ void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, 
         } else if (!collected && it.collected) {
           ++t.contradicting;
         } else {
-          t.answered.resize(static_cast<size_t>(n), false);
-          t.answered[static_cast<size_t>(n - 1)] = true;
+          t.answered.push_back(static_cast<std::uint32_t>(n - 1));
         }
         return true;
       };
@@ -2113,7 +2118,10 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
       if (!match) return;
       // Where the bank numbered its answer otherwise, the items take our file's serials.
       if (t.renumbered) match->serials = std::move(t.ours);
-      match->answered = std::move(t.answered);
+      if (!t.answered.empty()) {
+        match->answered.assign(t.answered.back() + 1, false);
+        for (const std::uint32_t at : t.answered) match->answered[at] = true;
+      }
       match->ofOurFile = true;
       match->named = !identification.empty() && t.file->identification == identification;
     };
