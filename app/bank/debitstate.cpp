@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <unordered_map>
 
 #include "app/bank/debitfile.h"
+#include "app/bank/returnfile.h"
 #include "app/charging/fields.h"
 #include "app/charging/tablehold.h"
 #include "app/common/menuhint.h"
@@ -1469,6 +1471,8 @@ std::string atBankKey(const std::string& person, bool otp, double amount) {
 DebitsAtBank::DebitsAtBank() {
   for (const DebitItem& i : debitItems()) {
     if (i.state == debit::Credit) credits_.insert(personKey(i.person));
+    if ((i.state == debit::Collected || i.state == debit::Credit) && !i.fileDate.isEmpty())
+      collected_.emplace(placeKey(i.person, i.otp, i.fileDate, i.serial), i.id);
     if (i.state == debit::AtBank) {
       AtBank a{i.fileDate, i.serial, i.id, i.amount, {}};
       if (i.file.empty()) {
@@ -1546,6 +1550,33 @@ std::string paymentWhileAtBankQuestion(const InvoiceRef& invoice, double amount)
          "\r\rHa a bank elutasítja a terhelést, a befizetés a helyén van.\r\rRögzíti a befizetést?";
 }
 
+namespace {
+// The serial of the last item of the copy store at path (0 when it holds none or cannot
+// be read: the records tell then).
+long lastSerialOfStore(const std::string& path, bool otp) {
+  const shell::SelectedAreaGuard back;
+  long last = 0;
+  try {
+    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+    if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return 0;
+    // The trailer last, the items before it.
+    for (db::DBGOBOTTOM(); !db::BOF() && last == 0; db::DBSKIP(-1)) {
+      const std::string row = db::fieldGetByName("ADATOK").textOr();
+      if (otp ? row.starts_with("88000") : row.starts_with("02"))
+        last = static_cast<long>(platform::VAL(otp ? row.substr(5, 7) : row.substr(2, 6)).numOr(0));
+      if (db::RECNO() == 1) break;
+    }
+    db::DBCLOSEAREA();
+  } catch (const platform::RuntimeError&) {
+    if (db::SELECT("MENTO") != 0) {
+      db::DBSELECTAREA("MENTO");
+      db::DBCLOSEAREA();
+    }
+  }
+  return last;
+}
+}  // namespace
+
 DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   const shell::SelectedAreaGuard back;
   DayFiles day;
@@ -1559,12 +1590,17 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
     if (i.state == debit::AtBank) ++atBank[name];
   }
   day.count = static_cast<int>(names.size());
-  // Giro files of one day share their name: the copies kept of them tell how many there were.
-  if (!otp) {
-    int copies = 0;
-    for (const Store& st : copyStores(true)) copies += !st.otp && st.file.fileDate == fileDate ? 1 : 0;
-    day.count = std::max(day.count, copies);
+  // The copies kept of the day's files tell how many there were (giro files of one day share
+  // their name) and how far their items were numbered, also where the records no longer
+  // know a file (the data restored from an older backup since): a further file numbers on
+  // from there, so that the bank's answer to that file never fits the new one.
+  int copies = 0;
+  for (const Store& st : copyStores(true)) {
+    if (st.otp != otp || !(st.file.fileDate == fileDate)) continue;
+    ++copies;
+    day.lastSerial = std::max(day.lastSerial, lastSerialOfStore(st.path, otp));
   }
+  day.count = std::max(day.count, copies);
   for (const std::string& n : names)
     if (const auto a = atBank.find(n); a != atBank.end()) day.unanswered.push_back(*a);
   return day;
@@ -1592,15 +1628,25 @@ bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<Re
 
 namespace {
 
+// The secret the payer hash below starts from, drawn once per process: what a return's
+// payer hashes to cannot be worked out from outside, so no crafted payer key can be made to
+// hash as one of ours.
+std::uint64_t payerSecret() {
+  static const std::uint64_t secret = [] {
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) ^ random() ^ 0x243F6A8885A308D3ull;
+  }();
+  return secret;
+}
 // A payer as the take-over compares it: a hash of its text (the OTP account and payer id,
-// or the giro person code as the tables keep it), so that a file of a million items is
-// held in a few dozen MiB. 0 for no payer: it fits none.
+// or the giro person code as the tables keep it), keyed by the process's secret, so that a
+// file of a million items is held in a few dozen MiB. 0 for no payer: it fits none.
 std::uint64_t payerHash(std::string_view text) {
   if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
   // Eight bytes a step (the 44 of an OTP payer in six), each step's bits spread over the
   // whole word, the length in the last.
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = text.size() * kMix;
+  std::uint64_t h = payerSecret() ^ (text.size() * kMix);
   for (size_t at = 0; at < text.size(); at += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
@@ -1611,31 +1657,39 @@ std::uint64_t payerHash(std::string_view text) {
   h ^= h >> 29;
   return h | 1;
 }
-// The same of a person code.
-std::uint64_t personHash(const std::string& code) {
-  const std::string key = personKey(code);
-  return key == personKey({}) ? 0 : payerHash(key);
-}
-// The same of a person code as a record's bytes hold it: an ASCII code (as every code is)
-// keyed straight from its bytes, as personKey keys its text.
-std::uint64_t personHashOfBytes(std::string_view bytes) {
+// A person code without its blanks, as long as it is (a code of five characters at least):
+// "0000277" is not our 00002.
+std::string_view trimmed(std::string_view bytes) {
   while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
   while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-  if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return personHash(platform::cp852::decode(bytes));
-  char key[5] = {' ', ' ', ' ', ' ', ' '};
-  std::copy_n(bytes.begin(), std::min<size_t>(5, bytes.size()), key);
-  return payerHash(std::string_view(key, 5));
+  return bytes;
+}
+constexpr size_t kCodeWidth = 24;  // the widest a person code is sent or returned
+// The same of a person code.
+std::uint64_t personHash(const std::string& code) {
+  std::string key(trimmed(platform::ALLTRIM(code)));
+  if (key.empty()) return 0;
+  if (key.size() < 5) key.resize(5, ' ');
+  return payerHash(key);
+}
+bool ascii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+// The same of a person code as a record's bytes hold it: an ASCII code (as every code is)
+// keyed straight from its bytes, as personHash keys its text.
+std::uint64_t personHashOfBytes(std::string_view bytes) {
+  bytes = trimmed(bytes);
+  if (!ascii(bytes)) return personHash(platform::cp852::decode(bytes));
+  char key[kCodeWidth] = {' ', ' ', ' ', ' ', ' '};
+  const size_t n = std::min(kCodeWidth, bytes.size());
+  std::copy_n(bytes.begin(), n, key);
+  return payerHash(std::string_view(key, std::max<size_t>(5, n)));
 }
 // A text of a record's bytes (code page 852), decoded only where it holds a letter past ASCII.
-std::string textOfBytes(std::string_view bytes) {
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? std::string(bytes) : platform::cp852::decode(bytes);
-}
+std::string textOfBytes(std::string_view bytes) { return ascii(bytes) ? std::string(bytes) : platform::cp852::decode(bytes); }
 // The payer hash of a text as a record's bytes hold it.
 std::uint64_t payerHashOfBytes(std::string_view bytes) {
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? payerHash(bytes) : payerHash(platform::cp852::decode(bytes));
+  return ascii(bytes) ? payerHash(bytes) : payerHash(platform::cp852::decode(bytes));
 }
 // A number of a record's bytes, as VAL reads it: plain digits straight.
 double numberOfBytes(std::string_view bytes) {
@@ -1654,16 +1708,20 @@ double numberOfBytes(std::string_view bytes) {
 
 // A bank file of ours of one day, as the take-over holds a return against it: its items in
 // the file's order (an item's place is its index + 1), keyed as the return names its payers.
+// The debit records are the truth of what is at the bank and for how much; the copy kept of
+// the file names its payers as the bank does.
 struct OurFile {
   std::string name;
-  std::string identification;         // giro: header positions 23-34 as written ("" not known)
-  std::optional<std::string> sender;  // giro: header positions 10-22 as written, trimmed
-  bool byAccount = false;             // OTP items keyed by account and payer id as written
-  bool atBank = false;                // a debit of it is at the bank still, by the records
+  std::string identification;  // giro: header positions 23-34 as written ("" not known)
+  bool byAccount = false;      // OTP items keyed by account and payer id as written
+  bool atBank = false;         // a debit of it is at the bank still, by the records
+  bool recorded = false;       // a debit record names it (else the data were restored since)
   struct Item {
-    long serial = 0;
-    double amount = 0;
+    double amount = 0;  // what the records at the bank ask for it, while they hold it
     std::uint64_t payer = 0;
+    std::int32_t serial = 0;
+    bool atBank = false;     // by the records: not answered yet
+    bool collected = false;  // by the records: answered, collected (all or part)
   };
   std::vector<Item> items;
   // The items' indexes in the order of their serials, where the serials do not simply count
@@ -1671,6 +1729,9 @@ struct OurFile {
   std::vector<std::uint32_t> bySerial;
   bool counted = true;
 
+  // As the clerk sees it: a giro file of the day shares its name with the day's others, its
+  // identification tells it.
+  std::string shown() const { return identification.empty() ? name : name + " (" + identification + ")"; }
   void index() {
     for (size_t x = 0; x < items.size() && counted; ++x)
       counted = items[x].serial == items.front().serial + static_cast<long>(x);
@@ -1694,8 +1755,16 @@ struct OurFile {
       if (take(*at)) return true;
     return false;
   }
-  bool holds(long serial) const {
-    return ofSerial(serial, [](size_t) { return true; });
+  // Whether it holds an item of the serial: each such item is given to `each`.
+  template <class Each>
+  bool eachOfSerial(long serial, Each each) {
+    bool any = false;
+    ofSerial(serial, [&](size_t x) {
+      any = true;
+      each(items[x]);
+      return false;
+    });
+    return any;
   }
 };
 
@@ -1733,14 +1802,11 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
     OurFile f;
     f.name = st.file.name;
     f.byAccount = otp;
-    if (!otp) {
-      f.identification = platform::SUBSTR(st.rows.front(), 23, 12);
-      f.sender = platform::TRIM(platform::SUBSTR(st.rows.front(), 10, 13));
-    }
+    if (!otp) f.identification = platform::SUBSTR(st.rows.front(), 23, 12);
     const bool whole = eachStoreRow(st.path, [&](std::string_view row) {
       if (row.size() < (otp ? 86u : 74u) || row.substr(0, otp ? 5 : 2) != (otp ? "88000" : "02")) return;
       OurFile::Item it;
-      it.serial = static_cast<long>(numberOfBytes(otp ? row.substr(5, 7) : row.substr(2, 6)));
+      it.serial = static_cast<std::int32_t>(numberOfBytes(otp ? row.substr(5, 7) : row.substr(2, 6)));
       it.amount = numberOfBytes(otp ? row.substr(12, 14) : row.substr(16, 10));
       if (otp) {
         char key[44];
@@ -1757,15 +1823,15 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
     f.index();
     files.push_back(std::move(f));
   }
-  // The records of the day, by their bytes: which of those files are still at the bank, and
-  // the debits of files no copy holds. A debit split since (a credit's rest, a part
-  // collected) holds its part of the item.
+  // The records of the day, by their bytes: which items of those files are still at the
+  // bank and for how much, and the debits of files no copy holds. A debit split since (a
+  // credit's rest, a part collected) holds its part of the item.
   struct Recorded {
     std::string name;
     long serial = 0;
     std::uint64_t payer = 0;
     double amount = 0;
-    bool atBank = false;
+    bool atBank = false, collected = false;
   };
   std::vector<Recorded> recorded;
   {
@@ -1780,11 +1846,16 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
     // A file's records mostly follow one another: its name is looked up once for them.
     std::string lastBytes, name;
     const std::vector<OurFile*>* copies = nullptr;
+    // A date field holds the day as its eight digits: compared as they stand.
+    const std::string dayBytes = platform::DTOS(day);
+    const auto ofDay = [&] {
+      const std::string_view held = bytes<"TFDAT">(*a);
+      return held.size() == 8 ? held == dayBytes : charging::fields::day<"TFDAT">(*a) == day;
+    };
     for (db::DBGOTOP(); a && !db::DBEOF(); db::DBSKIP()) {
       const std::string_view state = bytes<"TALLAP">(*a);
       const char s = state.empty() || state[0] == ' ' ? debit::Waiting : state[0];
-      if (bytes<"TFORMA">(*a) != format || s == debit::Unmatched || !(charging::fields::day<"TFDAT">(*a) == day))
-        continue;
+      if (bytes<"TFORMA">(*a) != format || s == debit::Unmatched || !ofDay()) continue;
       if (const std::string_view file = bytes<"TFILE">(*a); file != lastBytes) {
         lastBytes = file;
         name = platform::TRIM(textOfBytes(file));
@@ -1793,16 +1864,27 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
       }
       if (name.empty()) continue;
       const long serial = static_cast<long>(numberOfBytes(bytes<"TFSOR">(*a)));
+      const bool atBank = s == debit::AtBank, collected = s == debit::Collected || s == debit::Credit;
+      const double amount = atBank || !copies ? numberOfBytes(bytes<"TOSSZ">(*a)) : 0;
       bool stored = false;
       if (copies)
         for (OurFile* f : *copies)
-          if (f->holds(serial)) {
+          if (f->eachOfSerial(serial, [&](OurFile::Item& it) {
+                it.collected = it.collected || collected;
+                if (!atBank) return;
+                // What is at the bank of a copy's item is what its records ask (a copy
+                // changed since is no reason to refuse our own answer).
+                if (!it.atBank) it.amount = 0;
+                it.atBank = true;
+                it.amount += amount;
+              })) {
             stored = true;
-            f->atBank = f->atBank || s == debit::AtBank;
+            f->recorded = true;
+            f->atBank = f->atBank || atBank;
           }
       if (!stored)
         recorded.push_back({name, serial, personHashOfBytes(bytes<"TAZON">(*a)),
-                            numberOfBytes(bytes<"TOSSZ">(*a)), s == debit::AtBank});
+                            atBank || !copies ? amount : numberOfBytes(bytes<"TOSSZ">(*a)), atBank, collected});
     }
   }
   // By file and serial; the parts of one serial make one item.
@@ -1812,14 +1894,23 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
   for (size_t r = 0; r < recorded.size();) {
     OurFile f;
     f.name = recorded[r].name;
+    f.recorded = true;
     for (; r < recorded.size() && recorded[r].name == f.name; ++r) {
       const Recorded& d = recorded[r];
       f.atBank = f.atBank || d.atBank;
       if (!f.items.empty() && f.items.back().serial == d.serial) {
         f.items.back().amount += d.amount;
         f.items.back().payer = d.payer;
+        f.items.back().atBank = f.items.back().atBank || d.atBank;
+        f.items.back().collected = f.items.back().collected || d.collected;
       } else {
-        f.items.push_back({d.serial, d.amount, d.payer});
+        OurFile::Item it;
+        it.serial = static_cast<std::int32_t>(d.serial);
+        it.amount = d.amount;
+        it.payer = d.payer;
+        it.atBank = d.atBank;
+        it.collected = d.collected;
+        f.items.push_back(it);
       }
     }
     f.index();
@@ -1828,17 +1919,13 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
   return files;
 }
 
-// The sender id the data folder's giro files go with (the header's positions 10-22).
-std::string ownGiroSender() {
-  const shell::SelectedAreaGuard back;
-  const shell::UseTable bank("otp_cnev", true);
-  return platform::TRIM(platform::LEFT(db::fieldGetByName("TEPFJSZ").textOr(), 13));
-}
-
 // One file held against the return: by its serials, or (byPlace) by the items' places too,
 // for a bank that numbers its answer from 1. It fails at the first item it does not hold
-// (failedAt, from 1), or at once where the sender differs (why); `ours` gets each item's
-// serial in the file, in the return's order (by place only).
+// (failedAt, from 1); `ours` gets each item's serial in the file, in the return's order (by
+// place only). Of the items it holds, `fresh` answer debits at the bank (`parted`: one of
+// them collected in part), `answered` (by their place in the return) debits answered before
+// as this one does; `contradicting` refuse a debit an earlier answer had collected, which
+// the posting names (it cannot tell which answer is true).
 struct Trial {
   OurFile* file = nullptr;
   bool byPlace = false;
@@ -1846,26 +1933,27 @@ struct Trial {
   long failedAt = 0;
   std::vector<bool> used;
   std::vector<long> ours;
+  std::vector<std::uint32_t> answered;  // in order
+  long fresh = 0, contradicting = 0;
+  bool parted = false;
   bool renumbered = false;
   bool failed() const { return failedAt != 0 || !why.empty(); }
+  // Every debit of the file at the bank is answered.
+  bool whole() const {
+    for (size_t x = 0; x < file->items.size(); ++x)
+      if (file->items[x].atBank && !used[x]) return false;
+    return true;
+  }
+  // Taken as the file's answer: whole, or a part of it with every item exact.
+  bool fits() const { return (fresh > 0 || contradicting > 0) && (whole() || !parted); }
 };
 
 // The return's items held against every trial in one go, each trial on its own: from the
 // items kept where they were (held), else from a reading of the return. A collected item
-// may bring less than the file asked (collected in part). A trial that failed at an item
-// learns why only where it is the one told (the first), from a reading up to that item.
-void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, const std::optional<std::string>& sender,
-                 const std::vector<HeldItem>* held) {
-  for (Trial& t : trials) {
-    t.used.assign(t.file->items.size(), false);
-    if (!otp && sender) {
-      const std::string ours = t.file->sender ? *t.file->sender : ownGiroSender();
-      if (platform::TRIM(*sender) != ours)
-        t.why = "a feladó azonosítója benne " +
-                (platform::TRIM(*sender).empty() ? std::string("üres") : "\"" + platform::TRIM(*sender) + "\"") + ", a " +
-                t.file->name + " állományé \"" + ours + "\"";
-    }
-  }
+// may bring less than the file asked (collected in part). Where every trial failed at an
+// item, the one that held the return furthest learns why, from a reading up to that item.
+void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, const std::vector<HeldItem>* held) {
+  for (Trial& t : trials) t.used.assign(t.file->items.size(), false);
   long n = 0;
   // Item n against each trial still standing; payerFor gives its payer as a file keys it.
   const auto step = [&](long serial, double amount, bool collected, const auto& payerFor) {
@@ -1884,6 +1972,14 @@ void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, 
         t.used[x] = true;
         if (t.byPlace) t.ours.push_back(it.serial);
         t.renumbered = t.renumbered || it.serial != serial;
+        if (it.atBank) {
+          ++t.fresh;
+          t.parted = t.parted || amount != it.amount;
+        } else if (!collected && it.collected) {
+          ++t.contradicting;
+        } else {
+          t.answered.push_back(static_cast<std::uint32_t>(n - 1));
+        }
         return true;
       };
       if (f.ofSerial(serial, fits)) continue;
@@ -1917,16 +2013,21 @@ void holdAgainst(std::vector<Trial>& trials, bool otp, const ReturnKeys& items, 
   if (n == 0)
     for (Trial& t : trials)
       if (!t.failed()) t.why = "nincs tétele";
-  Trial& told = trials.front();
-  if (!told.why.empty() || told.failedAt == 0) return;
+  if (std::any_of(trials.begin(), trials.end(), [](const Trial& t) { return !t.failed(); })) return;
+  Trial* told = &trials.front();
+  for (Trial& t : trials)
+    if (t.failedAt > told->failedAt) told = &t;
+  if (!told->why.empty() || told->failedAt == 0) return;
   long at = 0;
   items([&](const ReturnKey& k) {
-    if (++at != told.failedAt) return;
+    if (++at != told->failedAt) return;
     const std::string who = otp ? "számla: " + platform::TRIM(platform::LEFT(k.key, 24))
                                 : "azonosító: " + platform::ALLTRIM(k.key);
-    told.why = "a " + std::to_string(at) + ". tétele (sorszám: " + std::to_string(k.serial) + ", " + who + ", " +
-               forints(k.amount) + ") nincs a " + told.file->name + " állományban";
+    told->why = "a " + std::to_string(at) + ". tétele (sorszám: " + std::to_string(k.serial) + ", " + who + ", " +
+                forints(k.amount) + ") nincs a " + told->file->shown() + " állományban";
   });
+  // The trial told goes first.
+  if (told != &trials.front()) std::swap(*told, trials.front());
 }
 
 }  // namespace
@@ -1964,10 +2065,9 @@ bool ownGiroIdentification(const std::string& identification) {
 }
 
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
-                                 const ReturnKeys& items, const std::string& identification,
-                                 const std::optional<std::string>& sender, std::vector<long>* ourSerials,
+                                 const ReturnKeys& items, const std::string& identification, AnswerMatch* match,
                                  const std::vector<HeldItem>* held) {
-  if (ourSerials) ourSerials->clear();
+  if (match) *match = {};
   const shell::SelectedAreaGuard back;
   const std::string head = std::string(kNoHandedFileText) + " (" + returnName + "): a bank szerint a " +
                            platform::DTOC(answered) + "-i " + (otp ? "OTP-s" : "GIRO") + " állományra válaszol";
@@ -1985,14 +2085,26 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
     if (never) text += ", és a tételei közül van, amelyet a nyilvántartás szerint még nem is küldtünk a banknak";
     return text + tail;
   };
+  std::optional<std::vector<DebitItem>> book;
+  const auto all = [&]() -> const std::vector<DebitItem>& {
+    if (!book) book = debitItems();
+    return *book;
+  };
+  // A debit at the bank of no known file: older data, known by the invoices' marks only.
+  const auto olderAtBank = [&] {
+    return std::any_of(all().begin(), all().end(),
+                       [](const DebitItem& i) { return i.state == debit::AtBank && i.file.empty(); });
+  };
   // The files of that day: the return answers one of them item by item, the one its
   // identification names first.
   if (std::vector<OurFile> day = ourFilesOf(otp, answered); !day.empty()) {
     const shell::ScopeExit close = personsSelected();
     // The file its identification names; else the files still at the bank, then the others
-    // (two files of a day may hold the same items). Within each, by the file's own serials
-    // first, then by the items' places, for a bank that numbers its answer from 1. All are
-    // held against the return in one reading; the first in that order that holds it wins.
+    // (two files of a day may hold the same items). All by the file's own serials first,
+    // then by the items' places, for a bank that numbers its answer from 1: a return that
+    // holds a file's serials is that file's answer, whatever another file of the day its
+    // places fit. All are held against the return in one reading; the first in that order
+    // that holds it decides.
     std::vector<std::vector<OurFile*>> groups(1);
     for (OurFile& f : day)
       if (!identification.empty() && f.identification == identification) groups[0].push_back(&f);
@@ -2001,30 +2113,72 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
       for (OurFile& f : day) groups[f.atBank ? 0 : 1].push_back(&f);
     }
     std::vector<Trial> trials;
-    for (const auto& group : groups)
-      for (const bool byPlace : {false, true})
+    for (const bool byPlace : {false, true})
+      for (const auto& group : groups)
         for (OurFile* f : group) trials.push_back({f, byPlace});
-    holdAgainst(trials, otp, items, sender, held);
-    for (Trial& t : trials)
-      if (!t.failed()) {
-        // Where the bank numbered its answer otherwise, the items take our file's serials.
-        if (t.renumbered && ourSerials) *ourSerials = std::move(t.ours);
+    holdAgainst(trials, otp, items, held);
+    const auto take = [&](Trial& t) {
+      if (!match) return;
+      // Where the bank numbered its answer otherwise, the items take our file's serials.
+      if (t.renumbered) match->serials = std::move(t.ours);
+      if (!t.answered.empty()) {
+        match->answered.assign(t.answered.back() + 1, false);
+        for (const std::uint32_t at : t.answered) match->answered[at] = true;
+      }
+      match->ofOurFile = true;
+      match->named = !identification.empty() && t.file->identification == identification;
+    };
+    const auto first = std::find_if(trials.begin(), trials.end(), [](const Trial& t) { return !t.failed(); });
+    const bool olderData = first != trials.end() && !first->file->recorded && olderAtBank();
+    if (first != trials.end() && !olderData) {
+      const OurFile& f = *first->file;
+      if (!f.recorded)
+        return head + ", a " + f.shown() + " állományra, de annak terhelései nincsenek az adatok között: az adatokat "
+               "az átadása után egy korábbi mentésből állították vissza" + ".\r\rNem vettem át, semmit nem könyveltem "
+               "belőle: a most a banknál lévő terhelésekre nem vonatkozik.\r\rTeendő: ha a bank a tételeit beszedte, "
+               "rögzítse a pénzeket befizetésként (" + std::string(kMenuPayments) + " menüpont); a banknál lévő "
+               "állomány saját visszaigazolását vegye át.";
+      if (first->fresh == 0 && first->contradicting == 0) {
+        // Every item answers a debit answered before: the same answer again (a copy, under
+        // any name, fetched again on any day), unless its items also fit another file of the
+        // day still at the bank, as the clerk may know.
+        const std::string before = answeredBeforeText(returnName, f.shown(), answered);
+        const auto other = std::find_if(std::next(first), trials.end(), [](const Trial& t) {
+          return !t.failed() && t.file->recorded && t.fits();
+        });
+        if (other == trials.end()) {
+          if (match) match->answeredBefore = true;
+          return before + " Nem vettem át, semmit nem könyveltem belőle.";
+        }
+        if (!kerno::DONTES(sameContentAtBankQuestion(before), std::nullopt, false)) return kTotalDeclined;
+        take(*other);
+        if (match) match->confirmed = true;
         return {};
       }
-    std::vector<std::string> names;
-    for (const OurFile& f : day)
-      if (std::find(names.begin(), names.end(), f.name) == names.end()) names.push_back(f.name);
-    return head + ", de nem a napon átadott " + joined(names) + " állományra: " + trials.front().why + tail;
+      if (first->fits()) {
+        take(*first);
+        return {};
+      }
+      return head + ", de nem a napon átadott " + f.shown() + " állomány egészére: " + std::to_string(first->fresh) +
+             " még a banknál lévő terhelésére válaszol a " +
+             std::to_string(std::count_if(f.items.begin(), f.items.end(), [](const OurFile::Item& i) { return i.atBank; })) +
+             " közül, és van köztük a terhelésnél kevesebbet hozó tétel" + tail;
+    }
+    if (!olderData) {
+      std::vector<std::string> names;
+      for (const OurFile& f : day)
+        if (std::find(names.begin(), names.end(), f.shown()) == names.end()) names.push_back(f.shown());
+      return head + ", de nem a napon átadott " + joined(names) + " állományra: " + trials.front().why + tail;
+    }
   }
   bool never = false;  // a record says a debit waits, never handed over
-  const std::vector<DebitItem> all = debitItems();
-  const std::map<platform::Date, std::string> handed = handedFiles(otp, all);
+  const std::map<platform::Date, std::string> handed = handedFiles(otp, all());
   // Without a record the folder knows of no debit either way.
-  if (all.empty()) return handed.empty() ? std::string() : refusal(handed, false);
+  if (all().empty()) return handed.empty() ? std::string() : refusal(handed, false);
   // A file handed over before the records were kept, known only by its invoices' marks:
   // its items are debits at the bank of no known file.
   std::map<std::string, std::vector<const DebitItem*>> byPayer;
-  for (const DebitItem& i : all) byPayer[personKey(i.person)].push_back(&i);
+  for (const DebitItem& i : all()) byPayer[personKey(i.person)].push_back(&i);
   {
     const shell::ScopeExit close = personsSelected();
     // Every item of such a return is one of them, each its own (a collected one may bring
@@ -2051,6 +2205,17 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
   // hold the return against.
   if (handed.empty() && !never) return {};
   return refusal(handed, never);
+}
+
+std::string DebitsAtBank::placeKey(const std::string& person, bool otp, platform::Date fileDate, long serial) {
+  return personKey(person) + (otp ? "O" : "G") + platform::DTOS(fileDate) + std::to_string(serial);
+}
+
+std::optional<long> DebitsAtBank::collectedAt(const ReturnedItem& r) const {
+  if (collected_.empty() || r.person.empty() || r.fileDate.isEmpty()) return std::nullopt;
+  const auto at = collected_.find(placeKey(r.person, r.otp, r.fileDate, r.serial));
+  if (at == collected_.end()) return std::nullopt;
+  return at->second;
 }
 
 std::optional<long> DebitsAtBank::takePart(const ReturnedItem& r, bool ofFileNotKnown) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <cstdint>
 #include <string>
@@ -246,30 +247,52 @@ using ReturnKeys = std::function<void(const std::function<void(const ReturnKey&)
 // and amount. A return taken over before answers none: its debits came back with it.
 bool answersDebitsAtBank(bool otp, platform::Date fileDate, const std::vector<ReturnKey>& items);
 // The take-over's question to a return that answers the file of the day `answered`: "" when
-// it answers a file this data folder handed over in the format that day (by the copies kept
-// of the files, else by the records) item by item: each item one of the file's, by its
-// serial (or its place in the file, for a bank that numbers its answer from 1), its payer
-// (the OTP account and payer id, the giro person code) and its amount (a collected item may
-// bring less: a debit collected in part); a giro return carries the sender id the file went
-// with, and is held first against the file its identification names. With no file of the
-// day: "" when its items are debits at the bank of a file handed over before the records
-// were kept (known by the invoices' marks only), or when the folder knows of no file handed
-// over and no debit of these items. Else the refusal, naming the return, what does not match
-// and the files handed over. Where the bank numbered its items otherwise than the file (from
-// 1), *ourSerials gets the file's serial of each item, in order (left empty otherwise).
+// it answers a file this data folder handed over in the format that day (by the debit
+// records, the copy kept of the file naming the payers) item by item: each item one of the
+// file's, by its serial (or its place in the file, for a bank that numbers its answer from
+// 1), its payer (the OTP account and payer id, the giro person code whole) and its amount (a collected item may bring less: a debit collected in part). A
+// giro return is held against the file its identification names. The return answers the
+// file whole (every debit of it still at the bank, each collected, refused or collected in
+// part; items of debits answered before are not taken again), or a part of it, every item
+// exact (collected or refused whole): a later return takes the rest. A return whose every
+// item was answered before is refused as taken over (unless its items also answer another
+// file of the day at the bank, and the clerk says it is that file's answer); one answering
+// a file whose debits the data no longer hold (restored from an older backup since) is
+// refused naming that file. With no file of the day: "" when its items are debits at the
+// bank of a file handed over before the records were kept (known by the invoices' marks
+// only), or when the folder knows of no file handed over and no debit of these items. Else
+// the refusal, naming the return, what does not match and the file it comes nearest to
+// (kTotalDeclined: the clerk said No). `match`, where given, gets what the take-over needs
+// of the match (see AnswerMatch).
 // `held`, where given, holds the return's items as the reading that checked it kept them,
 // in order: the match then reads the return again only to name an item that does not match.
 inline constexpr const char* kNoHandedFileText = "A visszaigazolás nem ebből az adatmappából átadott állományra válaszol";
 struct HeldItem;
+// What the take-over keeps of the match.
+struct AnswerMatch {
+  // Where the bank numbered its items otherwise than the file (from 1): the file's serial
+  // of each item, in order (empty otherwise).
+  std::vector<long> serials;
+  // The items (by their place in the return) answering debits answered before: not taken.
+  std::vector<bool> answered;
+  // Held against a file of ours with debits at the bank (the records say which are its).
+  bool ofOurFile = false;
+  // The clerk said it is a new answer, though its items answer a file answered before.
+  bool confirmed = false;
+  // Held against the giro file its identification names.
+  bool named = false;
+  // Refused: every item answers a debit answered before.
+  bool answeredBefore = false;
+};
 // Whether the data folder could hold a file of the format a return answers (it keeps a copy
 // of one, or a debit record): else no item need be kept for that match.
 bool mayAnswerOurFile(bool otp);
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
                                  const ReturnKeys& items, const std::string& identification = {},
-                                 const std::optional<std::string>& sender = std::nullopt,
-                                 std::vector<long>* ourSerials = nullptr, const std::vector<HeldItem>* held = nullptr);
+                                 AnswerMatch* match = nullptr, const std::vector<HeldItem>* held = nullptr);
 // An item of a return kept compact for that match (a million in 24 MiB): its payer as a
-// hash of the key ReturnKey names it by, as our files' copies key theirs.
+// hash of the key ReturnKey names it by, as our files' copies key theirs, keyed by a secret
+// of the process (no crafted payer hashes as one of ours).
 struct HeldItem {
   double amount = 0;
   std::uint64_t payer = 0;
@@ -299,6 +322,10 @@ class DebitsAtBank {
   // file not known, from older data), of its person and format, for more than the item
   // brings: the bank collected it in part (its id); nullopt when none.
   std::optional<long> takePart(const ReturnedItem& r, bool ofFileNotKnown = false);
+  // The debit of the item's file and place, of its person and format, that the bank
+  // collected (booked, or standing as credit): a refusal of it now contradicts the answer
+  // booked before (its id); nullopt when there is none.
+  std::optional<long> collectedAt(const ReturnedItem& r) const;
   // Whether any record names the invoice (as its own or the one it pays): a debit of it
   // was made since the records were kept, so money the records do not give it is not its.
   bool knows(const InvoiceRef& invoice) const { return !known_.empty() && known_.contains(knownKey(invoice)); }
@@ -328,6 +355,8 @@ class DebitsAtBank {
   std::unordered_set<std::uint64_t> known_;
   std::set<long> unknownFile_;  // records of a file not known, under both formats
   std::set<std::string> credits_;  // persons holding a credit
+  static std::string placeKey(const std::string& person, bool otp, platform::Date fileDate, long serial);
+  std::unordered_map<std::string, long> collected_;  // collected debits of a known file, by person and place
 };
 
 }  // namespace dorvanw::bank

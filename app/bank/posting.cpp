@@ -557,7 +557,7 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
   selectArea(postingAreas.person, "ATORZS");
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
   const std::string addressee = found ? text<"SKOD">() : std::string(5, ' ');
-  std::optional<DebitItem> record;
+  std::optional<DebitItem> record, booked;
   // A collected item that brings less than its debit asked: the bank collected it in part.
   double asked = 0;
   if (found) {
@@ -566,7 +566,10 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     const ReturnedItem returned{otp, text<"KOD">(), i.amount, head.fileDate, i.serial};
     std::optional<long> id = atBank.take(returned, true);
     std::optional<long> part = id || i.rejected ? std::nullopt : atBank.takePart(returned);
-    if (!id && !part) id = atBank.take(returned);
+    // A refusal of a debit an earlier answer booked as collected is of that debit, no other.
+    if (!id && !part && i.rejected)
+      if (const auto collected = atBank.collectedAt(returned)) booked = debitItem(*collected);
+    if (!id && !part && !booked) id = atBank.take(returned);
     if (!id && !part && !i.rejected) part = atBank.takePart(returned, true);
     if (id) record = debitItem(*id);
     else if (part && (record = debitItem(*part))) {
@@ -577,10 +580,22 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
   if (i.rejected) {
     std::string reason = refusals.of(i.code);
     if (reason.empty()) reason = "elutasítva";
-    copyRejected(unit, otp, found, reason, record ? record->id : 0);
+    copyRejected(unit, otp, found, reason, record ? record->id : booked ? booked->id : 0);
     rows.push_back(personRow(found, i, reason));
     // What becomes of it, as the fate mark just written says, and where the clerk changes it.
     rows.push_back(fateRow(i, rejectedFateText(otp)));
+    // An earlier answer booked this very debit as collected: the two answers contradict,
+    // and which is true the posting cannot know. What stands on the invoice is named, and
+    // what to do if the bank really did not collect it.
+    if (booked) {
+        const InvoiceRef paid = booked->pays.none() ? booked->own : booked->pays;
+        rows.push_back({" ", " ", " ", 0,
+                        "ellentmondó válasz: ezt a terhelést egy korábban átvett visszaigazolás beszedettnek mondta, "
+                        "és " + platform::ALLTRIM(platform::STR(booked->amount, 14)) + " Ft-ját a(z) " + paid.name() +
+                            " számlára könyveltük; ha a bank valóban nem szedte be, törölje azt a befizetést (" +
+                            kMenuPayments + " menüpont). Magam nem vontam vissza: a két válaszból nem tudható, melyik igaz",
+                        i.site, i.group, i.code});
+    }
     // Refused, the debit is no longer at the bank: its invoice owes it, unless it is sent again.
     if (record) {
       record->state = debit::Refused;

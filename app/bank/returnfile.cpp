@@ -45,17 +45,26 @@ void put(const char* name, const Value& v) { db::fieldPutFixed(name, v); }
 // What the register says of a return: "" when it is to be taken over; else the refusal,
 // naming the return taken over before and its day. The register holds it when it holds the
 // file (OTP by name and date, giro by its identification) or its content under another
-// name. Still, a return is a copy only when the file it answers had its answer taken over:
-// one whose items answer debits still at the bank (answersAtBank) is the answer of another
-// file of that day. Where it is, under the same name (identification), just the return
-// taken over before (two files of one day with the same items, numbered alike before each
-// file of a day numbered its items on), the user is asked, No being the default, and
-// declined is kTotalDeclined's "no". A giro return of a new identification that names a file
-// of ours (ownNewFile) is that file's answer, whatever its items.
-std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint,
-                           const std::function<bool()>& answersAtBank, bool ownNewFile = false) {
+// name. A return the match held against a file of ours with debits at the bank (ofOurFile)
+// is that file's answer by the records, whatever the register holds of its name (a bank
+// answering the rest of a file under the same name or identification); its content taken
+// over before still makes it a copy, unless the clerk says otherwise (asked, No being the
+// default; declined is kTotalDeclined's "no"), or said so to the match (confirmed). Else a
+// return is a copy only when the file it answers had its answer taken over: one whose items
+// answer debits still at the bank (answersAtBank) is the answer of another file of that
+// day; where it is, under the same name (identification), just the return taken over
+// before (two files of one day with the same items, numbered alike before each file of a
+// day numbered its items on), the user is asked.
+// What the register holds of the return: the row of the same file (OTP by name and date,
+// giro by its identification), preferring one of the same content, and the first of the
+// same content under any name; each as its refusal says it, with the row's name and day.
+struct RegisterRows {
   std::string sameFile, sameContent;
   bool sameFileSameContent = false, sameFileExact = false;
+  std::string contentName, fileName;  // "NAME (2027.01.06)"
+};
+RegisterRows registerRows(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint) {
+  RegisterRows r;
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     const std::string held = platform::ALLTRIM(db::fieldGetByName("NEV").textOr());
     const platform::Date day = db::fieldGetByName("IDO").date();
@@ -67,19 +76,33 @@ std::string registerAnswer(const std::string& name, std::optional<platform::Date
     const bool content = print == fingerprint;
     // Giro returns of a day's files from before each file had its own suffix share one
     // identification: the one of the same contents is the return taken over before.
-    if (held == name && (!date || day == *date) && (sameFile.empty() || (content && !sameFileExact))) {
-      sameFile = takenBeforeText(shown, day);
-      sameFileExact = content;
+    if (held == name && (!date || day == *date) && (r.sameFile.empty() || (content && !r.sameFileExact))) {
+      r.sameFile = takenBeforeText(shown, day);
+      r.fileName = shown + " (" + platform::DTOC(day) + ")";
+      r.sameFileExact = content;
       // A row of before the register kept contents: the same file is taken as the same content.
-      sameFileSameContent = content || print.empty();
+      r.sameFileSameContent = content || print.empty();
     }
-    if (content && sameContent.empty()) sameContent = takenBeforeAs(shown, day);
+    if (content && r.sameContent.empty()) {
+      r.sameContent = takenBeforeAs(shown, day);
+      r.contentName = shown + " (" + platform::DTOC(day) + ")";
+    }
   }
-  if (sameFile.empty() && sameContent.empty()) return {};
-  // A giro return whose identification is new and names a file of ours answers that file,
-  // whatever another file of the day's answer held (the same items, numbered from 1).
-  if (sameFile.empty() && ownNewFile) return {};
-  const std::string refusal = !sameFile.empty() ? sameFile : sameContent;
+  return r;
+}
+
+std::string registerAnswer(const std::string& name, std::optional<platform::Date> date, const std::string& fingerprint,
+                           const std::function<bool()>& answersAtBank, const AnswerMatch& match) {
+  const RegisterRows r = registerRows(name, date, fingerprint);
+  if (match.ofOurFile) {
+    const std::string copy = r.sameFileExact ? r.sameFile : r.sameContent;
+    // A giro return of a new identification that names a file of ours is that file's answer,
+    // whatever another file of the day's answer held (the same items, numbered from 1).
+    if (copy.empty() || match.confirmed || (r.sameFile.empty() && match.named)) return {};
+    return kerno::DONTES(sameContentAtBankQuestion(copy), std::nullopt, false) ? std::string() : kTotalDeclined;
+  }
+  if (r.sameFile.empty() && r.sameContent.empty()) return {};
+  const std::string refusal = !r.sameFile.empty() ? r.sameFile : r.sameContent;
   bool atBank = false;
   {
     const shell::SelectedAreaGuard back;
@@ -87,8 +110,18 @@ std::string registerAnswer(const std::string& name, std::optional<platform::Date
   }
   if (!atBank) return refusal;
   // Under another name (another identification) it names the file it answers itself.
-  if (sameFile.empty() || !sameFileSameContent) return {};
+  if (r.sameFile.empty() || !r.sameFileSameContent) return {};
   return kerno::DONTES(sameContentAtBankQuestion(refusal), std::nullopt, false) ? std::string() : kTotalDeclined;
+}
+
+// A refusal of the match as answered before names the return the register holds of it (of
+// the same content, else of the same name), where it holds one; the register is selected.
+std::string withEarlierReturn(const std::string& refusal, const AnswerMatch& match, const std::string& name,
+                              std::optional<platform::Date> date, const std::string& fingerprint) {
+  if (!match.answeredBefore) return refusal;
+  const RegisterRows r = registerRows(name, date, fingerprint);
+  const std::string& earlier = !r.contentName.empty() ? r.contentName : r.fileName;
+  return earlier.empty() ? refusal : refusal + "\r\rA korábban átvett visszaigazolás: " + earlier + ".";
 }
 
 // The task's name in the journal and its event.
@@ -473,8 +506,10 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   const ReturnKeys each = [&](const std::function<void(const ReturnKey&)>& to) {
     readOtpItems(*bytes, *r, [&](const std::string& item) { to(key(item)); });
   };
-  // (The bank's own numbering of its items, where it is not the file's, goes to ours.)
-  std::vector<long> ours;
+  // (The bank's own numbering of its items, where it is not the file's, goes to ours; items
+  // answering debits answered before are not taken.)
+  AnswerMatch match;
+  const std::vector<long>& ours = match.serials;
   const auto keys = [&] {
     std::vector<ReturnKey> keys;
     each([&keys](const ReturnKey& k) { keys.push_back(k); });
@@ -483,15 +518,16 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
   };
   // A return of a file this data folder did not hand over is not ours to book: it is held
   // against our files before the register, so that another's return is told as what it is.
-  if (const std::string stranger = returnOfNoHandedFile(true, answered, name, each, {}, std::nullopt, &ours,
-                                                          keeps ? &held : nullptr);
+  if (const std::string stranger = returnOfNoHandedFile(true, answered, name, each, {}, &match, keeps ? &held : nullptr);
       !stranger.empty()) {
+    db::DBSELECTAREA(register_);
+    const std::string told = withEarlierReturn(stranger, match, name, listedDate, r->fingerprint);
     closeBoth();
-    return stranger;
+    return told;
   }
   std::vector<HeldItem>().swap(held);
   if (const std::string before = registerAnswer(name, listedDate, r->fingerprint,
-                                                [&] { return answersDebitsAtBank(true, answered, keys()); });
+                                                [&] { return answersDebitsAtBank(true, answered, keys()); }, match);
       !before.empty()) {
     closeBoth();
     return before;
@@ -516,6 +552,10 @@ std::string takeOverOtp(const std::string& path, const std::string& listedName, 
     size_t at = 0;
     const ReturnRows::Field serial = rows.field("OT2");
     const bool same = readOtpItems(*bytes, *r, [&](const std::string& item) {
+      if (match.answered.size() > at && match.answered[at]) {
+        ++at;
+        return;
+      }
       rows.fill(item);
       if (at < ours.size()) rows.value(serial, Value(static_cast<double>(ours[at])));
       ++at;
@@ -581,7 +621,8 @@ std::string takeOverGiro(const std::string& path) {
   const ReturnKeys each = [&](const std::function<void(const ReturnKey&)>& to) {
     readGiroItems(*bytes, *r, [&](const std::string& item) { to(key(item)); });
   };
-  std::vector<long> ours;
+  AnswerMatch match;
+  const std::vector<long>& ours = match.serials;
   const auto keys = [&] {
     std::vector<ReturnKey> keys;
     each([&keys](const ReturnKey& k) { keys.push_back(k); });
@@ -590,19 +631,21 @@ std::string takeOverGiro(const std::string& path) {
   };
   const std::string id = utf8(r->key);
   // Held against our files first (see takeOverOtp), the one its identification names first.
-  const std::string stranger = returnOfNoHandedFile(false, answered, fileName, each, id, utf8(r->sender), &ours,
-                                                    keeps ? &held : nullptr);
+  const std::string stranger = returnOfNoHandedFile(false, answered, fileName, each, id, &match, keeps ? &held : nullptr);
   std::vector<HeldItem>().swap(held);
   const std::string before =
       !stranger.empty() ? std::string()
                         : registerAnswer(platform::ALLTRIM(id), std::nullopt, r->fingerprint,
-                                         [&] { return answersDebitsAtBank(false, answered, keys()); },
-                                         ownGiroIdentification(id));
+                                         [&] { return answersDebitsAtBank(false, answered, keys()); }, match);
   const bool declined = before.empty() && stranger.empty() && !totalAccepted(r->statedTotal, r->itemsTotal);
   if (!before.empty() || !stranger.empty() || declined) {
+    const std::string told = declined           ? std::string(kTotalDeclined)
+                             : !stranger.empty() ? withEarlierReturn(stranger, match, platform::ALLTRIM(id), std::nullopt,
+                                                                     r->fingerprint)
+                                                 : before;
     db::DBCLOSEAREA();
     closeAll();
-    return declined ? kTotalDeclined : !stranger.empty() ? stranger : before;
+    return told;
   }
   // The register row, the items and the event in one unit (see takeOverOtp).
   const std::string failed = inOneUnit(returns, *bytes, [&](journal::JournalUnit& unit) {
@@ -622,6 +665,10 @@ std::string takeOverGiro(const std::string& path) {
     const ReturnRows::Field tsor = rows.field("TSOR");
     size_t at = 0;
     const bool same = readGiroItems(*bytes, *r, [&](const std::string& line) {
+      if (match.answered.size() > at && match.answered[at]) {
+        ++at;
+        return;
+      }
       const auto person = named.find(platform::ALLTRIM(utf8(returnField(line, 103, 24))));
       rows.fill(line);
       if (at < ours.size()) rows.text(tsor, platform::STRZERO(static_cast<double>(ours[at]), 6));

@@ -33,6 +33,10 @@ std::string takenBeforeAs(const std::string& name, platform::Date day);
 // The same file taken over before: "Ez a file már fel lett dolgozva!" with the return it came
 // in and its day.
 std::string takenBeforeText(const std::string& name, platform::Date day);
+// A return every item of which answers a debit of our file (named as the clerk sees it, of
+// the day) whose answer was taken over before: "Ez a file már fel lett dolgozva!" with the
+// return and the file.
+std::string answeredBeforeText(const std::string& returnName, const std::string& file, platform::Date day);
 // The question when a return's content was taken over before (refusal: what says so) while
 // its items answer debits of that day still at the bank.
 std::string sameContentAtBankQuestion(const std::string& refusal);

@@ -593,6 +593,12 @@ std::string takenBeforeText(const std::string& name, platform::Date day) {
          platform::DTOC(day) + ").";
 }
 
+std::string answeredBeforeText(const std::string& returnName, const std::string& file, platform::Date day) {
+  return std::string(kTakenBefore) + "\r\rA visszaigazolás (" + platform::ALLTRIM(returnName) + ") minden tétele a " +
+         platform::DTOC(day) + "-i " + file + " állomány olyan terhelésére válaszol, amelynek a banki válaszát már "
+         "átvettük.";
+}
+
 std::string sameContentAtBankQuestion(const std::string& refusal) {
   return refusal +
          "\r\rA tételei azonban egy ugyanarra a napra szóló, még a banknál lévő állomány tételeire is válaszolnak: "

@@ -46,17 +46,6 @@ class BankCycleCase : public BankCycle {
     apptest::issuePreparedInvoices();
     return {std::move(first), recordsOf(produce())};
   }
-  // The return file, in the bank's folder, taken over without the task's dialogs: "" when
-  // taken over, else the refusal.
-  std::string tryTakeOver(const std::string& bytes, const std::string& name) {
-    const std::string folder = d().base() + "bankrol/";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(platform::sys::writeFile(folder + name, bytes));
-    const std::string told = otp() ? dorvanw::bank::takeOverOtp(folder + name, name, kFileDate)
-                                   : dorvanw::bank::takeOverGiro(folder + name);
-    db::DBCLOSEALL();
-    return told;
-  }
   // The desk's payment of the person's invoice.
   void payAtDesk(const Payer& p, const Row& invoice, double amount) {
     dorvanw::payments::Payment pay{num(invoice, "ESZLASZ"), text(invoice, "EPER"), p.code, p.addressee,
@@ -547,8 +536,7 @@ void BankCycleCase::everyOrderOfEventsCollectsOnceAndBooksOnce() {
 
 // Another site of the institution keeps its own data folder, shares the bank's download
 // folder and hands over on the same day: its return is held against our file item by item
-// (serial, payer, amount) and, in giro, by the sender id it carries, and refused, naming what
-// does not match, before anything is written, whether it comes before our own return or
+// (serial, payer, amount) and refused, naming what does not match, before anything is written, whether it comes before our own return or
 // after it; our own return is taken over and booked whole.
 void BankCycleCase::aStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs() {
   charge(3, &Payer::march);
@@ -563,11 +551,6 @@ void BankCycleCase::aStrangersReturnOfTheSameDayIsRefusedBeforeAndAfterOurs() {
       {"another kitchen's amount and payer", bankReturn(withStranger(withAmount(sent, 1, 9000), 3)), "1. tétele"},
       {"another kitchen's payer", bankReturn(withStranger(sent, 2)), "2. tétele"},
       {"one of our items of another amount", bankReturn(withAmount(sent, 3, 700)), "3. tétele"}};
-  if (!otp()) {
-    std::string other = bankReturn(sent);
-    other.replace(9, 13, pad("MASIK12345678", 13));
-    strangers.push_back({"our items under another sender", other, "feladó azonosítója"});
-  }
   const auto refusedAll = [&](const char* when) {
     for (const Stranger& s : strangers) {
       SCOPED_TRACE(std::string(when) + ": " + s.what);
@@ -617,6 +600,10 @@ void BankCycleCase::eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentifica
   };
   takeOver(bankReturn(fromOne(second)), "R2.TXT");
   post();
+  // Numbered from 1, the OTP answers of two files of the same items are one content: the
+  // first taken answers the first file, the second is a copy of it unless the clerk says it
+  // is the other file's answer (a giro answer's identification names its file).
+  if (otp()) boxes.answer(1);
   takeOver(bankReturn(fromOne(first)), "R1.TXT");
   post();
   for (const Row& i : d().rows("szlafej")) {

@@ -15,6 +15,7 @@
 #include "app/common/period.h"
 #include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
+#include "app/bank/returnfile.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/szlakep.h"
 #include "appdata.h"
@@ -276,6 +277,17 @@ class BankCycle : public ::testing::Test {
     if (otp()) records[k].replace(62, 24, "999999990000000011111111");
     else records[k].replace(50, 24, pad("00099", 24));
     return records;
+  }
+  // The return file, in the bank's folder, taken over without the task's dialogs: "" when
+  // taken over, else the refusal. An OTP file is listed with its day (the day it was fetched).
+  std::string tryTakeOver(const std::string& bytes, const std::string& name, Date listed = kFileDate) {
+    const std::string folder = d().base() + "bankrol/";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::sys::writeFile(folder + name, bytes));
+    const std::string told = otp() ? dorvanw::bank::takeOverOtp(folder + name, name, listed)
+                                   : dorvanw::bank::takeOverGiro(folder + name);
+    db::DBCLOSEALL();
+    return told;
   }
   // The return handed over through the take-over task's folder and file choice.
   // The program keeps the names of the returns it took over: each return has a name of its own.

@@ -87,6 +87,7 @@ struct BankFile {
   std::string bytes;
   std::vector<Sent> items;
   bool takenOver = false, posted = false;
+  std::string answer;  // the bank's return taken over for it
   std::vector<Fate> fates;
 };
 struct Refusal {
@@ -641,6 +642,7 @@ class DebitMachine : public BankCycle {
       steps = apptest::Steps::make(true);
     }
     b.takenOver = true;
+    b.answer = bytes;
     for (size_t i = 0; i < b.items.size(); ++i)
       if (fates[i] == Fate::Part) {
         // The rest is owed, a refused debit of its own that the clerk may leave to cash.
@@ -870,9 +872,9 @@ class DebitMachine : public BankCycle {
     return true;
   }
 
-  // The return in the bank's folder, taken over through the task's file choice: whether the
-  // take-over refused it as the answer to no file of this data folder.
-  bool refusedAsNotOurs(const std::string& bytes, const std::string& name) {
+  // The return in the bank's folder, offered through the take-over task's file choice: the
+  // number of boxes shown before it.
+  size_t offerReturn(const std::string& bytes, const std::string& name) {
     const std::string folder = d().base() + "bankrol/";
     std::filesystem::create_directories(folder);
     platform::sys::writeFile(folder + name, bytes);
@@ -889,6 +891,11 @@ class DebitMachine : public BankCycle {
       platform::gui::harness::runUntilIdle(50);
       steps = apptest::Steps::make(true);
     }
+    return shown;
+  }
+  // The same: whether the take-over refused it as the answer to no file of this data folder.
+  bool refusedAsNotOurs(const std::string& bytes, const std::string& name) {
+    const size_t shown = offerReturn(bytes, name);
     bool told = false;
     for (size_t k = shown; k < boxes.texts().size(); ++k)
       told = told || boxes.texts()[k].find(dorvanw::bank::kNoHandedFileText) != std::string::npos;
@@ -946,8 +953,7 @@ class DebitMachine : public BankCycle {
   }
 
   // Another site's return of a day one of our files was handed over on (it shares the
-  // bank's download folder): our file's items with one of another amount or payer, or (giro)
-  // under another sender. Refused, naming our file: nothing of it is taken over or booked.
+  // bank's download folder): our file's items with one of another amount or payer. Refused, naming our file: nothing of it is taken over or booked.
   bool strangersReturn() {
     if (!d().rows(vitTable(isOtp)).empty() || !d().rows(vitTable(!isOtp)).empty() || !recordsRead()) return false;
     std::vector<size_t> ours;
@@ -961,22 +967,91 @@ class DebitMachine : public BankCycle {
     if (!known) return false;
     otp_ = isOtp;
     const size_t k = 1 + size_t(pick(int(b.items.size())));
-    const int how = pick(isOtp ? 2 : 3);
-    std::string bytes;
-    if (how == 2) {
-      bytes = bankReturn(b.records, b.debitDay, [](const std::string&) { return false; });
-      bytes.replace(9, 13, pad("MASIK12345678", 13));
-    } else {
-      const auto records = how == 0 ? withAmount(b.records, k, b.items[k - 1].amount + 500) : withStranger(b.records, k);
-      bytes = bankReturn(records, b.debitDay, [](const std::string&) { return false; });
-    }
+    // (A header without our sender is no sign of another's: the items tell.)
+    const int how = pick(2);
+    const auto records = how == 0 ? withAmount(b.records, k, b.items[k - 1].amount + 500) : withStranger(b.records, k);
+    const std::string bytes = bankReturn(records, b.debitDay, [](const std::string&) { return false; });
     const long before = apptest::takeOverReports(boxes);
     const bool told = refusedAsNotOurs(bytes, "Masik" + std::to_string(log.size()) + ".txt");
     note(std::string("another site's return of ") + b.name + " (" +
-         (how == 0 ? "item " + std::to_string(k) + " of another amount" : how == 1 ? "item " + std::to_string(k) + " another's" : "another sender") +
+         (how == 0 ? "item " + std::to_string(k) + " of another amount" : "item " + std::to_string(k) + " another's") +
          ")" + (told ? ": refused" : ""));
     if (!told || apptest::takeOverReports(boxes) != before || !d().rows(vitTable(isOtp)).empty())
       fail("another site's return of " + b.name + " was not refused as not ours");
+    return true;
+  }
+
+  // Another site's return of some of the items of one of our files still at the bank (the
+  // same sender, the same person codes), each for less than ours (one item, or every other
+  // one): it answers none of our file whole, and is refused before anything is written.
+  bool subsetOfAnother(bool oneItem) {
+    if (!d().rows(vitTable(isOtp)).empty() || !d().rows(vitTable(!isOtp)).empty() || !recordsRead()) return false;
+    std::vector<size_t> atBank;
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i].otp == isOtp && !files[i].takenOver && files[i].items.size() >= 2 && knownFile(files[i])) atBank.push_back(i);
+    if (atBank.empty()) return false;
+    const BankFile& b = files[atBank[size_t(pick(int(atBank.size())))]];
+    otp_ = isOtp;
+    std::vector<std::string> records{b.records.front()};
+    double total = 0;
+    for (size_t k = 1; k + 1 < b.records.size(); ++k) {
+      const double amount = b.items[k - 1].amount;
+      if ((oneItem ? k != 1 : k % 2 == 0) || amount < 2) continue;
+      records.push_back(withAmount(b.records, k, std::floor(amount / 2))[k]);
+      total += std::floor(amount / 2);
+    }
+    if (records.size() == 1) return false;
+    std::string trailer = b.records.back();
+    const double n = double(records.size() - 1);
+    if (isOtp) trailer.replace(49, 21, zero(n, 7) + zero(total, 14));
+    else trailer.replace(2, 22, zero(n, 6) + "0" + zero(total, 15));
+    records.push_back(trailer);
+    const long before = apptest::takeOverReports(boxes);
+    const bool told = refusedAsNotOurs(bankReturn(records, b.debitDay, [](const std::string&) { return false; }),
+                                       "Masik" + std::to_string(log.size()) + ".txt");
+    note("another site's return of " + std::to_string(records.size() - 2) + " items of " + b.name + " for less" +
+         (told ? ": refused" : ""));
+    if (!told || apptest::takeOverReports(boxes) != before || !d().rows(vitTable(isOtp)).empty())
+      fail("another site's return of some items of " + b.name + " for less was not refused as not ours");
+    return true;
+  }
+  // Whether the records name the file (one known only by the marks of older data is held
+  // against nothing but them).
+  bool knownFile(const BankFile& b) const {
+    for (const Row& r : d().rows("terhtet"))
+      if (platform::TRIM(text(r, "TFILE")) == b.name) return true;
+    return false;
+  }
+  // The answer of a file taken over and posted, offered again: under another name (how 0),
+  // its items in the reverse order (1), or under its own name the next day (2). Refused
+  // (asked, the clerk says No): nothing of it is taken over or booked.
+  bool answerAgain(int how) {
+    if (!d().rows(vitTable(isOtp)).empty() || !d().rows(vitTable(!isOtp)).empty() || !recordsRead()) return false;
+    std::vector<size_t> answered;
+    for (size_t i = 0; i < files.size(); ++i)
+      if (files[i].otp == isOtp && files[i].posted && !files[i].answer.empty() && knownFile(files[i])) answered.push_back(i);
+    if (answered.empty()) return false;
+    const BankFile& b = files[answered[size_t(pick(int(answered.size())))]];
+    std::string bytes = b.answer;
+    if (how == 1) {
+      std::vector<std::string> lines = recordsOf(bytes);
+      std::vector<size_t> items;
+      for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].starts_with(isOtp ? "88000" : "02")) items.push_back(k);
+      for (size_t a = 0, z = items.size(); a + 1 < z; ++a, --z) std::swap(lines[items[a]], lines[items[z - 1]]);
+      bytes.clear();
+      for (size_t k = 0; k < lines.size(); ++k) bytes += lines[k] + (k + 1 < lines.size() ? "\r\n" : "");
+    }
+    const std::string name = how == 2 ? "Valasz" + std::to_string(&b - files.data()) + ".txt" : "Ujra" + std::to_string(log.size()) + ".txt";
+    const long before = apptest::takeOverReports(boxes);
+    // (The next day: the folder lists the file with that day.)
+    if (how == 2) moveClock(today.plusDays(1));
+    offerReturn(bytes, name);
+    const bool taken = apptest::takeOverReports(boxes) != before || !d().rows(vitTable(isOtp)).empty();
+    note("the answer of " + b.name + " again" +
+         (how == 0 ? " under another name" : how == 1 ? ", its items in another order" : ", the next day") +
+         (taken ? ": taken over" : ": refused"));
+    if (taken) fail("the answer of " + b.name + ", taken over and posted before, was taken over again");
     return true;
   }
 
@@ -1206,7 +1281,13 @@ class DebitMachine : public BankCycle {
       if (e == 22 && beforeTheRecords(pick(2) == 0)) return;
       if (e == 23 && correctByHand(kFour[size_t(pick(4))].code, pick(2) == 0)) return;
       if (e == 24 && returnOfNoFile()) return;
-      if (e == 25 && strangersReturn()) return;
+      if (e == 25) {
+        // Another site's return, one of some of our items for less, or an answer again.
+        const int which = pick(3);
+        if (which == 0 && strangersReturn()) return;
+        if (which == 1 && subsetOfAnother(pick(2) == 0)) return;
+        if (which == 2 && answerAgain(pick(3))) return;
+      }
       return;
     }
     // The clerk takes a part at the desk of an invoice whose debit is at the bank: collected
@@ -1354,6 +1435,10 @@ class DebitMachine : public BankCycle {
         if (!returnOfNoFile()) fail("no item for a return of a file never handed over");
       } else if (w.verb == "stranger") {
         if (!strangersReturn()) fail("no file of ours for another site's return");
+      } else if (w.verb == "subset") {
+        if (!subsetOfAnother(w.arg == "1")) fail("no file of ours at the bank for another site's return of some items");
+      } else if (w.verb == "again") {
+        if (!answerAgain(std::stoi(w.arg))) fail("no answer taken over and posted to offer again");
       } else if (w.verb == "stay") {
         stay = true;
       } else if (w.verb == "pay") {  // "pay:i:amount" at the desk on person i's last invoice
@@ -1566,6 +1651,23 @@ const NamedCase kStrangersAndParts[]{
     {"giro, collected in part after a storno, before the replacement's printing",
      "giro charge print file storno:0 recharge return:P post print post"},
 };
+// Another site's return of some of our items for less, before our own; the answer of a file
+// offered again (under another name, its items in another order, the next day), also while
+// a file of the same items is at the bank.
+const NamedCase kAnsweredOnce[]{
+    {"another site's one item for less, before ours", "otp charge print file subset:1 return post charge print file"},
+    {"giro, another site's items for less, before ours", "giro charge print file subset:2 return post charge print file"},
+    {"an answer again under another name", "otp charge print file return:CKCC post again:0 charge print file"},
+    {"giro, its items in another order", "giro charge print file return:CKCC post again:1 charge print file"},
+    {"the next day", "otp charge print file return post again:2 charge print file"},
+    {"its items in another order", "otp charge print file return:CKCC post again:1 charge print file"},
+    {"two files of the same items, the first's answer again while the second is at the bank",
+     "otp charge print file charge print file return:CKCC post again:0 again:1 again:2 return post"},
+    {"giro, the same", "giro charge print file charge print file return:CKCC post again:0 again:1 return post"},
+};
+TEST_F(DebitMachine, AReturnAnsweringPartOfOurFileOrAnsweredBeforeIsRefused) {
+  for (const NamedCase& c : kAnsweredOnce) EXPECT_EQ(runCase(c.words), "") << c.name << story();
+}
 TEST_F(DebitMachine, StrangersReturnsAndDebitsCollectedInPartKeepEveryInvariant) {
   for (const NamedCase& c : kStrangersAndParts) EXPECT_EQ(runCase(c.words), "") << c.name << story();
 }
