@@ -40,9 +40,6 @@ std::optional<std::string> readAll(int fd, const std::string& path) {
   return bytes;
 }
 
-bool allClear(const std::string& bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
-}
 
 [[noreturn]] void markFailed(const std::string& path, int err) {
   fail(dbgen::Write, std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
@@ -52,12 +49,42 @@ bool allClear(const std::string& bytes) {
 // and group), so that every user who may write the table may mark it: the process's umask
 // would leave it writable for its creator alone.
 // made: the file is new, made by this call.
+// A mark file that stands from an earlier writer (they stay, see InFlightMark::release)
+// follows the table as a new one would: one of this user's takes the table's mode and group
+// again (an administrator may have changed the table's since), and one this user may not
+// write, with no byte set and no writer holding one, is made anew under the same name.
+bool staleForThisUser(const std::string& path) {
+  int fd = -1;
+  if (sys::io::openExisting(path, O_RDONLY, fd) != 0) return false;
+  // A read lock over every byte is refused while any writer holds its own.
+  bool stale = ofdTryLock(fd, 0, kMaxSlots, false);
+  if (stale) {
+    const auto bytes = readAll(fd, path);
+    stale = bytes && std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == 0; });
+    if (stale) stale = sys::io::removeFile(path) == 0;
+  }
+  ::close(fd);  // lets go of the lock
+  return stale;
+}
+
+void followTable(int fd, const struct stat& table) {
+  struct stat held {};
+  if (::fstat(fd, &held) != 0 || held.st_uid != ::geteuid()) return;
+  if (held.st_gid != table.st_gid) (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);
+  if ((held.st_mode & 0777) != (table.st_mode & 0666)) (void)sys::io::setMode(fd, table.st_mode & 0666);
+}
+
 int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made) {
   made = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
     int fd = -1;
     const int err = sys::io::createFile(path, O_RDWR, 0, fd);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      struct stat table {};
+      if (::stat(dbfPath.c_str(), &table) == 0) followTable(fd, table);
+      return fd;
+    }
+    if (err == EACCES && staleForThisUser(path)) continue;
     if (err != ENOENT) markFailed(path, err);
     struct stat table {};
     const bool known = ::stat(dbfPath.c_str(), &table) == 0;
@@ -107,7 +134,7 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, 
   if (to & ~bits_) {
     // A mark file deleted or replaced while this writer holds it marks nothing the index
     // check sees: the byte is claimed again in the file that stands at the path now.
-    if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release(false);
+    if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release();
     checkDue_ = false;
     if (fd_ < 0) claim(dbfPath);
   }
@@ -192,8 +219,8 @@ void InFlightMark::makeDurable() {
 
 void InFlightMark::claim(const std::string& dbfPath) {
   path_ = inFlightPath(dbfPath);
-  // A writer that removes the file at its clean close holds every byte's lock meanwhile
-  // (release): a claim that finds them all taken tries again shortly.
+  // A claim that finds every byte taken (or the file gone under it: an index check that
+  // rebuilt the indexes removes it) tries again shortly.
   for (int round = 0; round < 200; ++round) {
     bool made = false;
     fd_ = openMarkFile(path_, dbfPath, made);
@@ -212,8 +239,7 @@ void InFlightMark::claim(const std::string& dbfPath) {
       if (got == 0 || b == 0) slot_ = i;
       else ofdUnlock(fd_, static_cast<std::uint64_t>(i), 1);
     }
-    // Once a byte is held no clean close removes the file; one removed before that is
-    // another file than the path's now.
+    // A file removed before the byte was held is another file than the path's now.
     if (slot_ >= 0 && stillThere(fd_, path_)) {
       madeUnsynced_ = made;
       return;
@@ -226,18 +252,10 @@ void InFlightMark::claim(const std::string& dbfPath) {
   markFailed(path_, EBUSY);
 }
 
-void InFlightMark::release(bool tidy) {
-  if (fd_ >= 0) {
-    // The file goes when no other writer holds a byte of it (all of them locked here at
-    // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
-    // it has its byte, and makes it again.
-    if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
-      // Marks that cannot be read are left where they are.
-      const auto bytes = readAll(fd_, path_);
-      if (bytes && allClear(*bytes) && stillThere(fd_, path_)) (void)sys::io::removeFile(path_);
-    }
-    ::close(fd_);  // lets go of the byte's lock
-  }
+void InFlightMark::release() {
+  // The mark file stays with its byte cleared (or set, for the index check): its name is on
+  // the disk already, so the next writer's claim makes no file and syncs no folder.
+  if (fd_ >= 0) ::close(fd_);  // lets go of the byte's lock
   fd_ = -1;
   bits_ = 0;
   unsure_ = false;

@@ -261,8 +261,8 @@ void markSettled(const WorkArea& a) {
   }
 }
 
-// At the close: a mark still set stays in the file for the index check; a file with no
-// mark in it and no other writer goes.
+// At the close: a mark still set stays in the file for the index check; the file stays
+// with a clear byte otherwise (inflight.h).
 void releaseMark(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
@@ -276,7 +276,7 @@ void releaseMark(const WorkArea& a) {
       } catch (const RuntimeError&) {
       }
     }
-    m->second.mark.release(true);
+    m->second.mark.release();
     marks.erase(m);
   }
 }
