@@ -134,7 +134,7 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, 
   if (to & ~bits_) {
     // A mark file deleted or replaced while this writer holds it marks nothing the index
     // check sees: the byte is claimed again in the file that stands at the path now.
-    if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release();
+    if (fd_ >= 0 && checkDue_ && !stillThere(fd_, path_)) release(false);
     checkDue_ = false;
     if (fd_ < 0) claim(dbfPath);
   }
@@ -219,8 +219,8 @@ void InFlightMark::makeDurable() {
 
 void InFlightMark::claim(const std::string& dbfPath) {
   path_ = inFlightPath(dbfPath);
-  // A claim that finds every byte taken (or the file gone under it: an index check that
-  // rebuilt the indexes removes it) tries again shortly.
+  // A writer that removes the file at its clean close holds every byte's lock meanwhile
+  // (release): a claim that finds them all taken tries again shortly.
   for (int round = 0; round < 200; ++round) {
     bool made = false;
     fd_ = openMarkFile(path_, dbfPath, made);
@@ -239,7 +239,8 @@ void InFlightMark::claim(const std::string& dbfPath) {
       if (got == 0 || b == 0) slot_ = i;
       else ofdUnlock(fd_, static_cast<std::uint64_t>(i), 1);
     }
-    // A file removed before the byte was held is another file than the path's now.
+    // Once a byte is held no clean close removes the file; one removed before that is
+    // another file than the path's now.
     if (slot_ >= 0 && stillThere(fd_, path_)) {
       madeUnsynced_ = made;
       return;
@@ -252,10 +253,19 @@ void InFlightMark::claim(const std::string& dbfPath) {
   markFailed(path_, EBUSY);
 }
 
-void InFlightMark::release() {
-  // The mark file stays with its byte cleared (or set, for the index check): its name is on
-  // the disk already, so the next writer's claim makes no file and syncs no folder.
-  if (fd_ >= 0) ::close(fd_);  // lets go of the byte's lock
+void InFlightMark::release(bool tidy) {
+  if (fd_ >= 0) {
+    // The file goes when no other writer holds a byte of it (all of them locked here at
+    // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
+    // it has its byte, and makes it again.
+    if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
+      // Marks that cannot be read are left where they are.
+      const auto bytes = readAll(fd_, path_);
+      if (bytes && std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == 0; }) && stillThere(fd_, path_))
+        (void)sys::io::removeFile(path_);
+    }
+    ::close(fd_);  // lets go of the byte's lock
+  }
   fd_ = -1;
   bits_ = 0;
   unsure_ = false;

@@ -50,7 +50,7 @@ std::string inFlightPath(const std::string& dbfPath);
 class InFlightMark {
  public:
   InFlightMark() = default;
-  ~InFlightMark() { release(); }
+  ~InFlightMark() { release(false); }
   InFlightMark(const InFlightMark&) = delete;
   InFlightMark& operator=(const InFlightMark&) = delete;
 
@@ -61,8 +61,7 @@ class InFlightMark {
   void set(const std::string& dbfPath) { put(dbfPath, bits_ | kChanges); }
   // The writer took a lock (or opened the table again): the next set() makes sure the mark
   // file still stands at its path. Between locks nobody but an outside tool removes it
-  // (the index check removes it only with the table held exclusively), so a change needs
-  // no look.
+  // (a clean close removes it only when no writer holds a byte), so a change needs no look.
   void recheck() { checkDue_ = true; }
   // Everything this writer had in flight is out. A clear that cannot be written throws a
   // write error naming the mark file; the mark stays set. appending: the append mark too,
@@ -101,9 +100,12 @@ class InFlightMark {
   void clearAppending() { put({}, bits_ & ~kAppending); }
   bool isAppending() const { return (bits_ & kAppending) != 0; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
-  // The mark file stays: a clear byte marks nothing, and the next writer of the table finds
-  // the file's name on the disk already (only the byte it claims waits for the disk then).
-  void release();
+  // tidy (the clean close of a table held alone: a work table, a copy store, a table built
+  // anew): also removes the mark file when no byte in it is set and no other writer holds
+  // one. Otherwise the file stays: a clear byte marks nothing, and the next writer of a
+  // shared table (every unit of a task, every start) finds the file's name on the disk
+  // already, so that only the byte it claims waits for the disk.
+  void release(bool tidy);
 
  private:
   static constexpr unsigned char kChanges = 1;

@@ -261,8 +261,9 @@ void markSettled(const WorkArea& a) {
   }
 }
 
-// At the close: a mark still set stays in the file for the index check; the file stays
-// with a clear byte otherwise (inflight.h).
+// At the close: a mark still set stays in the file for the index check; a file with no mark
+// in it stays for the next writer of a shared table, and goes with a table held alone when
+// no other writer holds it (inflight.h).
 void releaseMark(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
@@ -276,7 +277,7 @@ void releaseMark(const WorkArea& a) {
       } catch (const RuntimeError&) {
       }
     }
-    m->second.mark.release();
+    m->second.mark.release(!a.shared());
     marks.erase(m);
   }
 }

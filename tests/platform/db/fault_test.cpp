@@ -1335,14 +1335,14 @@ TEST(InFlightMarks, MarksThatCannotBeReadAreNeverTakenForClearOnes) {
     EXPECT_GT(testfault::ReadFault::seen(), 0);
   }
   EXPECT_TRUE(inFlightLeft(dbf));
-  // A writer beside the gone one ends cleanly while the marks cannot be read: the gone
-  // one's mark stays.
+  // A writer beside the gone one ends cleanly while the marks cannot be read: the mark file,
+  // which it would remove were they all clear, stays.
   {
     InFlightMark writer;
     writer.set(dbf);
     writer.clear();
     testfault::ReadFault fault(".ntm");
-    writer.release();
+    writer.release(true);
   }
   EXPECT_TRUE(inFlightLeft(dbf));
 }
