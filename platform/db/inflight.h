@@ -100,11 +100,11 @@ class InFlightMark {
   void clearAppending() { put({}, bits_ & ~kAppending); }
   bool isAppending() const { return (bits_ & kAppending) != 0; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
-  // tidy (the clean close of a table held alone: a work table, a copy store, a table built
-  // anew): also removes the mark file when no byte in it is set and no other writer holds
-  // one. Otherwise the file stays: a clear byte marks nothing, and the next writer of a
-  // shared table (every unit of a task, every start) finds the file's name on the disk
-  // already, so that only the byte it claims waits for the disk.
+  // tidy (the clean close of a table this process made: a work table, a store or copy
+  // handed on under another name): also removes the mark file when no byte in it is set and no other writer holds
+  // one. Otherwise the file stays: a clear byte marks nothing, and the table's next writer
+  // (every unit of a task, every start) finds the file's name on the disk already, so that
+  // only the byte it claims waits for the disk.
   void release(bool tidy);
 
  private:
