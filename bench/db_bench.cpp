@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -167,27 +168,79 @@ std::string randomCode(char lead, int i, long long step, long long modulus) {
 }
 std::string otherCode(int i) { return randomCode('N', i, 104729, 2000003); }
 
+// The table name with its two orders, opened alone, the 2 million rows appended and committed.
+void appendRandomKeys2M(const std::string& name) {
+  dbfCreate(name);
+  DBUSEAREA(true, std::nullopt, scratch() + name, "t", false);
+  DBCREATEINDEX(scratch() + name + "_code", "CODE", fieldBlock("CODE"));
+  DBCREATEINDEX(scratch() + name + "_name", "NAME", fieldBlock("NAME"));
+  DBCLOSEALL();
+  DBUSEAREA(true, std::nullopt, scratch() + name, "t", false);
+  ORDLISTADD(scratch() + name + "_code");
+  ORDLISTADD(scratch() + name + "_name");
+  for (int i = 1; i <= kBigRows; ++i) {
+    DBAPPEND();
+    FIELDPUT(1, Value(i));
+    FIELDPUT(2, Value(randomCode('K', i, 7919, 1000003)));
+    FIELDPUT(3, Value(otherCode(i)));
+    FIELDPUT(4, Value(amount(i)));
+  }
+  DBCOMMIT();
+}
+
 void BM_Dbf_BulkAppend2MRandomKeys(benchmark::State& state) {
   for (auto _ : state) {
     Usage u;
-    dbfCreate("bigr");
-    DBUSEAREA(true, std::nullopt, scratch() + "bigr", "t", false);
-    DBCREATEINDEX(scratch() + "bigr_code", "CODE", fieldBlock("CODE"));
-    DBCREATEINDEX(scratch() + "bigr_name", "NAME", fieldBlock("NAME"));
-    DBCLOSEALL();
-    DBUSEAREA(true, std::nullopt, scratch() + "bigr", "t", false);
-    ORDLISTADD(scratch() + "bigr_code");
-    ORDLISTADD(scratch() + "bigr_name");
-    for (int i = 1; i <= kBigRows; ++i) {
-      DBAPPEND();
-      FIELDPUT(1, Value(i));
-      FIELDPUT(2, Value(randomCode('K', i, 7919, 1000003)));
-      FIELDPUT(3, Value(otherCode(i)));
-      FIELDPUT(4, Value(amount(i)));
-    }
-    DBCOMMIT();
+    appendRandomKeys2M("bigr");
     DBCLOSEALL();
     u.report(state, kBigRows);
+  }
+}
+
+// The large random-key append's table used on in the same exclusive open, as a year's
+// take-over goes on to its look-ups and an index check: 100,000 seeks of random codes right
+// after the append's commit, then one index built anew over the 2 million rows, then as many
+// seeks in it. Each phase's time, the rebuild's peak (the high-water mark reset before it) and
+// the resident memory after each phase.
+double residentMiB(const char* field) {
+  std::ifstream s("/proc/self/status");
+  std::string line;
+  while (std::getline(s, line))
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) / 1024.0;
+  return 0;
+}
+void BM_Dbf_AppendSeekRebuild2M(benchmark::State& state) {
+  constexpr int kPhaseSeeks = 100000;
+  for (auto _ : state) {
+    Usage u;
+    const auto t0 = std::chrono::steady_clock::now();
+    appendRandomKeys2M("bigs");
+    const auto t1 = std::chrono::steady_clock::now();
+    state.counters["rss_append_MiB"] = residentMiB("VmRSS:");
+    ORDSETFOCUS(1);
+    std::mt19937 rng(11);
+    long hits = 0;
+    for (int i = 0; i < kPhaseSeeks; ++i)
+      hits += DBSEEK(Value(randomCode('K', 1 + static_cast<int>(rng() % kBigRows), 7919, 1000003)));
+    const auto t2 = std::chrono::steady_clock::now();
+    state.counters["rss_seeks_MiB"] = residentMiB("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    DBCREATEINDEX(scratch() + "bigs_name2", "NAME", fieldBlock("NAME"));
+    const auto t3 = std::chrono::steady_clock::now();
+    state.counters["rebuild_peak_MiB"] = residentMiB("VmHWM:");
+    state.counters["rss_rebuild_MiB"] = residentMiB("VmRSS:");
+    for (int i = 0; i < kPhaseSeeks; ++i) hits += DBSEEK(Value(otherCode(1 + static_cast<int>(rng() % kBigRows))));
+    const auto t4 = std::chrono::steady_clock::now();
+    state.counters["rss_end_MiB"] = residentMiB("VmRSS:");
+    DBCLOSEALL();
+    if (hits != 2 * kPhaseSeeks) state.SkipWithError("a seek missed");
+    const auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+    state.counters["append_s"] = secs(t0, t1);
+    state.counters["seeks_s"] = secs(t1, t2);
+    state.counters["rebuild_s"] = secs(t2, t3);
+    state.counters["seeks2_s"] = secs(t3, t4);
+    u.report(state, kBigRows);
+    state.counters["peak_MiB"] = residentMiB("VmHWM:");
   }
 }
 
@@ -651,6 +704,7 @@ BENCHMARK(BM_Dbf_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_BulkAppend2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_BulkAppend2MRandomKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_BulkAppend2MRandomKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_AppendSeekRebuild2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex2MBlocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Reindex2M)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -996,7 +996,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
       fail(platform::gen::OpenError, "memo file " + mp + " not found", path, os::FileNotFound);
     f->memo_ = DbtFile::open(mp);
   }
-  if (!ro && takeMadeUnsynced(fd, known ? &seen : nullptr)) f->syncDue_.written();
+  if (!ro && takeMadeUnsynced(fd, known ? &seen : nullptr)) {
+    f->syncDue_.written();
+    f->madeHere_ = true;
+  }
   f->writes_ = known ? writeStampOf(seen) : std::make_shared<std::atomic<std::uint64_t>>(0);
   f->fd_ = guard.release();
   return f;

@@ -135,6 +135,9 @@ class DbfFile {
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
   bool readOnlyFd() const { return readOnlyFd_; }
+  // The table was made by this process and opened here before its first sync (a work table,
+  // a copy or store written whole and handed on, a table a first start makes).
+  bool madeHere() const { return madeHere_; }
   std::uint8_t version() const { return version_; }
   int headerLen() const { return headerLen_; }
   int recordLen() const { return recordLen_; }
@@ -242,6 +245,7 @@ class DbfFile {
   std::string path_;
   int fd_ = -1;
   bool readOnlyFd_ = false;
+  bool madeHere_ = false;
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
   int writeRefusal_ = 0;
   std::uint8_t version_ = kDbfVersion;

@@ -40,9 +40,6 @@ std::optional<std::string> readAll(int fd, const std::string& path) {
   return bytes;
 }
 
-bool allClear(const std::string& bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
-}
 
 [[noreturn]] void markFailed(const std::string& path, int err) {
   fail(dbgen::Write, std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
@@ -56,12 +53,42 @@ bool allClear(const std::string& bytes) {
 // and group), so that every user who may write the table may mark it: the process's umask
 // would leave it writable for its creator alone.
 // made: the file is new, made by this call.
+// A mark file that stands from an earlier writer (they stay, see InFlightMark::release)
+// follows the table as a new one would: one of this user's takes the table's mode and group
+// again (an administrator may have changed the table's since), and one this user may not
+// write, with no byte set and no writer holding one, is made anew under the same name.
+bool staleForThisUser(const std::string& path) {
+  int fd = -1;
+  if (sys::io::openExisting(path, O_RDONLY, fd) != 0) return false;
+  // A read lock over every byte is refused while any writer holds its own.
+  bool stale = ofdTryLock(fd, 0, kMaxSlots, false);
+  if (stale) {
+    const auto bytes = readAll(fd, path);
+    stale = bytes && std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == 0; });
+    if (stale) stale = sys::io::removeFile(path) == 0;
+  }
+  ::close(fd);  // lets go of the lock
+  return stale;
+}
+
+void followTable(int fd, const struct stat& table) {
+  struct stat held {};
+  if (::fstat(fd, &held) != 0 || held.st_uid != ::geteuid()) return;
+  if (held.st_gid != table.st_gid) (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);
+  if ((held.st_mode & 0777) != (table.st_mode & 0666)) (void)sys::io::setMode(fd, table.st_mode & 0666);
+}
+
 int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made) {
   made = false;
   for (int attempt = 0; attempt < 8; ++attempt) {
     int fd = -1;
     const int err = sys::io::createFile(path, O_RDWR, 0, fd);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      struct stat table {};
+      if (::stat(dbfPath.c_str(), &table) == 0) followTable(fd, table);
+      return fd;
+    }
+    if (err == EACCES && staleForThisUser(path)) continue;
     if (err != ENOENT) markFailed(path, err);
     struct stat table {};
     const bool known = sys::io::lookAt(dbfPath, table) == 0;
@@ -238,7 +265,8 @@ void InFlightMark::release(bool tidy) {
     if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
       // Marks that cannot be read are left where they are.
       const auto bytes = readAll(fd_, path_);
-      if (bytes && allClear(*bytes) && stillThere(fd_, path_)) (void)sys::io::removeFile(path_);
+      if (bytes && std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == 0; }) && stillThere(fd_, path_))
+        (void)sys::io::removeFile(path_);
     }
     ::close(fd_);  // lets go of the byte's lock
   }

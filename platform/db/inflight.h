@@ -100,8 +100,11 @@ class InFlightMark {
   void clearAppending() { put({}, bits_ & ~kAppending); }
   bool isAppending() const { return (bits_ & kAppending) != 0; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
-  // tidy (a clean close): also removes the mark file when no byte in it is set and no
-  // other writer holds one.
+  // tidy (the clean close of a table this process made: a work table, a store or copy
+  // handed on under another name): also removes the mark file when no byte in it is set and no other writer holds
+  // one. Otherwise the file stays: a clear byte marks nothing, and the table's next writer
+  // (every unit of a task, every start) finds the file's name on the disk already, so that
+  // only the byte it claims waits for the disk.
   void release(bool tidy);
 
  private:

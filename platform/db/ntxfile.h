@@ -861,8 +861,11 @@ class NtxImpl final : public NtxFile {
     return !shared_ && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
-  [[gnu::noinline]] void putPendingNow();
-  void dropPending();
+  // keepRoom: the gathering goes on at once (its bound was met), so the keys' memory stays
+  // for the next chunk; otherwise it goes back, since an index kept open after a large
+  // append would hold its last chunk's room (up to 16 MiB) for nothing.
+  [[gnu::noinline]] void putPendingNow(bool keepRoom = false);
+  void dropPending(bool keepRoom = false);
   // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
   struct Cursor {
     PathStep path[kMaxDepth + 2];

@@ -89,7 +89,7 @@ void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
     if (!full) pendingHeld_ += step;
     else {
       if (pendingBytes_ + bytes <= pendingBound) g_pendingBytes.fetch_sub(step, std::memory_order_relaxed);
-      if (!pending_.empty()) putPendingNow();
+      if (!pending_.empty()) putPendingNow(true);
       if (bytes > pendingHeld_) {
         g_pendingBytes.fetch_add(step, std::memory_order_relaxed);
         pendingHeld_ += step;
@@ -112,17 +112,21 @@ void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
   gatherPending_ = true;
 }
 
-void NtxImpl::dropPending() {
+void NtxImpl::dropPending(bool keepRoom) {
   g_pendingBytes.fetch_sub(pendingHeld_, std::memory_order_relaxed);
   pendingHeld_ = 0;
   pendingBytes_ = 0;
   pending_.clear();
   pendingTails_.clear();
+  if (!keepRoom) {
+    pending_.shrink_to_fit();
+    pendingTails_.shrink_to_fit();
+  }
   pendingSorted_ = true;
   if (gathered_ == 0 && !gatherFailed_) gatherPending_ = false;
 }
 
-void NtxImpl::putPendingNow() {
+void NtxImpl::putPendingNow(bool keepRoom) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
   const std::size_t tail = ks > 16 ? ks - 16 : 0;
   if (!pendingSorted_ && pending_.size() >= kPendingSortLeast) {
@@ -149,7 +153,7 @@ void NtxImpl::putPendingNow() {
       insertImpl(key, k.recno);
     }
   });
-  dropPending();
+  dropPending(keepRoom);
   gatherPending_ = gathered_ != 0;
 }
 

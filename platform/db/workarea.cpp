@@ -261,8 +261,10 @@ void markSettled(const WorkArea& a) {
   }
 }
 
-// At the close: a mark still set stays in the file for the index check; a file with no
-// mark in it and no other writer goes.
+// At the close: a mark still set stays in the file for the index check; a file with no mark
+// in it stays for the table's next writers, but goes with a table this process made (a work
+// table, a store or copy handed on under another name) when no other writer holds it
+// (inflight.h).
 void releaseMark(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
@@ -276,7 +278,7 @@ void releaseMark(const WorkArea& a) {
       } catch (const RuntimeError&) {
       }
     }
-    m->second.mark.release(true);
+    m->second.mark.release(a.tableMadeHere());
     marks.erase(m);
   }
 }
@@ -2788,6 +2790,8 @@ void commitTogether(const std::vector<WorkArea*>& areas) {
   sys::io::syncTogether(due);
   for (WorkArea* a : areas) a->commit(true);
 }
+
+bool WorkArea::tableMadeHere() const { return dbf_ && dbf_->madeHere(); }
 
 void WorkArea::syncDueTogether() {
   std::vector<sys::io::DueSync> due;

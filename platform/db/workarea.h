@@ -340,6 +340,8 @@ class WorkArea {
   // A scratch table, erased right after its close (a list's work table): the close writes
   // what is pending without waiting for the disk.
   void forgoSync() { noSync_ = true; }
+  // The table was made by this process before this open (see DbfFile::madeHere).
+  bool tableMadeHere() const;
   bool fileLockKept() const { return keepFile_ && fileLock_ && shared_; }
   // The bytes of records this area keeps back from the files (changed and appended).
   std::size_t keptBytes() const;

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -245,70 +243,18 @@ int SyncDue::syncDataAnswered(int fd, const std::string& path) {
 }
 
 namespace {
-// Threads that wait for the disk beside the caller's. Made once, at the first syncs made
-// together, and kept (detached: nothing of theirs outlives a sync run, and a process ends
-// without waiting for them); a thread that cannot be made leaves its share to the others
-// and the caller.
-class SyncHelpers {
- public:
-  static SyncHelpers& get() {
-    static SyncHelpers* helpers = new SyncHelpers;
-    return *helpers;
-  }
-  // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno); false in a forked
-  // child, which has none of the threads.
-  bool run(const std::vector<int>& fds, std::vector<int>& errs) {
-    if (::getpid() != pid_) return false;
-    // One run at a time: a second thread's syncs wait for the first's to be answered
-    // rather than take its helpers' places half way.
-    std::lock_guard one(runMutex_);
-    std::unique_lock lock(mutex_);
-    fds_ = &fds;
-    errs_ = &errs;
-    next_.store(0, std::memory_order_relaxed);
-    left_ = threads_;
-    ++round_;
-    lock.unlock();
-    wake_.notify_all();
-    work(fds, errs);
-    lock.lock();
-    idle_.wait(lock, [&] { return left_ == 0; });
-    fds_ = nullptr;
-    errs_ = nullptr;
-    return true;
-  }
+// Threads that wait for the disk beside the caller's, made for one run of syncs and ended
+// with it: a thread kept idle between runs would leave the process multi-threaded, which
+// makes every later file call cost the kernel more (the descriptor table is shared, so each
+// call takes a reference to the file where a single thread's takes none). A thread that
+// cannot be made leaves its share to the others and the caller.
+constexpr std::size_t kHelpers = 3;  // with the caller, four syncs waiting at once
 
- private:
-  static constexpr int kThreads = 3;  // with the caller, four syncs waiting at once
-
-  SyncHelpers() : pid_(::getpid()) {
-    for (int i = 0; i < kThreads; ++i) {
-      try {
-        std::thread([this] { loop(); }).detach();
-        ++threads_;
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-  }
-
-  void loop() {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return round_ != seen; });
-      seen = round_;
-      const std::vector<int>* fds = fds_;
-      std::vector<int>* errs = errs_;
-      lock.unlock();
-      work(*fds, *errs);
-      lock.lock();
-      if (--left_ == 0) idle_.notify_one();
-    }
-  }
-
-  void work(const std::vector<int>& fds, std::vector<int>& errs) {
-    for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
+// errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
+void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
       int err = 0;
       for (int interrupts = 0; ::fdatasync(fds[i]) != 0; ++interrupts) {
         err = errno;
@@ -317,18 +263,20 @@ class SyncHelpers {
       }
       errs[i] = err;
     }
+  };
+  std::vector<std::thread> helpers;
+  const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
+  helpers.reserve(wanted);
+  for (std::size_t i = 0; i < wanted; ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
   }
-
-  const pid_t pid_;
-  int threads_ = 0;
-  std::mutex runMutex_, mutex_;
-  std::condition_variable wake_, idle_;
-  std::uint64_t round_ = 0;
-  int left_ = 0;
-  const std::vector<int>* fds_ = nullptr;
-  std::vector<int>* errs_ = nullptr;
-  std::atomic<std::size_t> next_{0};
-};
+  work();
+  for (std::thread& t : helpers) t.join();
+}
 }  // namespace
 
 namespace {
@@ -348,10 +296,9 @@ void syncTogether(const std::vector<DueSync>& files) {
   if (fds.size() < 2) return;
   const int was = errno;  // the answers are told by the owners' syncs, not here
   std::vector<int> errs(fds.size(), EINTR);
-  if (SyncHelpers::get().run(fds, errs)) {
-    for (std::size_t i = 0; i < dues.size(); ++i) dues[i]->answered(errs[i]);
-    madeTogether.fetch_add(fds.size(), std::memory_order_relaxed);
-  }
+  syncSideBySide(fds, errs);
+  for (std::size_t i = 0; i < dues.size(); ++i) dues[i]->answered(errs[i]);
+  madeTogether.fetch_add(fds.size(), std::memory_order_relaxed);
   errno = was;
 }
 

@@ -127,7 +127,7 @@ struct DueSync {
   int fd;
 };
 // Makes every sync these files' owners have due at once, on helper threads beside the
-// caller: the waits for the disk (one round trip each on a network share) overlap instead
+// caller, made for this call and ended before it returns: the waits for the disk (one round trip each on a network share) overlap instead
 // of adding up. Each answer stays with its file until its owner's own sync, which tells it
 // just as its own call would have (a test's injected fault included, asked there as ever),
 // so what reaches the disk, the order of everything that relies on it and every message

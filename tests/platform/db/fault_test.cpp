@@ -875,6 +875,37 @@ TEST_F(Faults, MarkFileFollowsTheTableAndSurvivesItsDeletion) {
   EXPECT_TRUE(inFlightLeft(dir / "pay.dbf"));
 }
 
+// A mark file standing from another user that this one may not write (its open refused) is
+// made anew when nothing in it is marked and no writer holds a byte; one holding a gone
+// writer's mark stays, and the change it should guard is refused naming it.
+TEST_F(Faults, AStandingMarkFileThisUserMayNotWriteIsMadeAnewOnlyWhenNothingIsMarked) {
+  makeTable(dir);
+  for (const bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "a gone writer's mark in it" : "clear");
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    here.write("pay.ntm", std::string(1, marked ? '\1' : '\0'));
+    ASSERT_TRUE(openTable(here, true));
+    DBGOTO(5);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(1, Value(905));
+    bool told = false;
+    {
+      WriteFault refused({1, EACCES, false, WriteOp::Create, ".ntm"});
+      try {
+        DBUNLOCK();
+      } catch (const RuntimeError& e) {
+        told = true;
+        EXPECT_EQ(e.error().fileName, here / "pay.ntm");
+      }
+    }
+    EXPECT_EQ(told, marked);
+    DBCLOSEALL();
+    EXPECT_EQ(inFlightLeft(here / "pay.dbf"), marked);
+    EXPECT_EQ(ids(here)[4], marked ? 5 : 905);
+  }
+}
+
 // A writer looks whether its mark file still stands once per lock it takes, not at every
 // change: shared appends and changes under one file lock look once.
 TEST_F(Faults, MarkFileIsLookedAtOncePerLockNotPerChange) {
@@ -924,9 +955,10 @@ TEST_F(Faults, ASharedAppendWritesTheMarkByteTwice) {
   }
 }
 
-// A clean close removes a mark file with no mark when no other writer holds it; one that
-// another writer holds stays.
-TEST_F(Faults, CleanCloseRemovesAnUnusedMarkFile) {
+// A clean close leaves the mark file standing with its byte clear, beside another writer's
+// and after the last: the next writers of the table claim bytes in it, and only the first
+// one, which made the file, syncs the folder for its name.
+TEST_F(Faults, ACleanCloseLeavesTheMarkFileClearForTheNextWriters) {
   makeTable(dir);
   ASSERT_TRUE(openTable(dir, true));
   const int first = SELECT();
@@ -944,10 +976,32 @@ TEST_F(Faults, CleanCloseRemovesAnUnusedMarkFile) {
   const int second = SELECT();
   DBSELECTAREA(first);
   DBCLOSEAREA();
-  EXPECT_TRUE(dir.exists("pay.ntm"));
   DBSELECTAREA(second);
   DBCLOSEAREA();
-  EXPECT_FALSE(dir.exists("pay.ntm"));
+  EXPECT_EQ(dir.read("pay.ntm"), std::string(2, '\0'));
+  EXPECT_FALSE(inFlightLeft(dir / "pay.dbf"));
+  // Three more writers one after the other, each a unit of its own: no file made, no folder
+  // synced; each byte claimed still waits for the disk before its first change.
+  static std::vector<std::string> syncs;
+  static std::string under;
+  under = dir.path();
+  syncs.clear();
+  platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+    if (op == WriteOp::Sync && path.rfind(under, 0) == 0) syncs.push_back(path.substr(path.find_last_of('/') + 1));
+    return platform::sys::InjectedFault{};
+  };
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(openTable(dir, true));
+    DBGOTO(7);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(1, Value(907 + i));
+    DBUNLOCK();
+    DBCLOSEAREA();
+  }
+  platform::sys::writeFaultHook = nullptr;
+  EXPECT_EQ(std::count(syncs.begin(), syncs.end(), ""), 0) << "no folder synced for a mark file standing";
+  EXPECT_EQ(std::count(syncs.begin(), syncs.end(), "pay.ntm"), 3);
+  EXPECT_EQ(dir.read("pay.ntm"), std::string(2, '\0'));
   EXPECT_FALSE(inFlightLeft(dir / "pay.dbf"));
 }
 
@@ -1139,9 +1193,17 @@ TEST_F(Faults, AFilesMakingIsDueAndAFailedSyncFailsForGood) {
   }
 }
 
+// The threads the process has now (these tests start none of their own; a sync helper kept
+// between syncs would stay among them).
+static std::size_t threadsOfProcess() {
+  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
 // A commit or a close of one table waits for its files' syncs side by side (the records'
 // and each index's), each still told by its own file: the same files synced, a fault on any
-// of them failing the commit with its name.
+// of them failing the commit with its name; the threads that waited beside the caller end
+// with the syncs.
 TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
   makeTable(dir);
   struct Case {
@@ -1175,6 +1237,7 @@ TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
       EXPECT_EQ(WriteLog::synced(), (std::multiset<std::string>{"pay.dbf", "paycode.ntx", "payid.ntx"}));
     }
     EXPECT_EQ(sys::io::syncsMadeTogether() - before, 3u) << "the three waits made together";
+    EXPECT_EQ(threadsOfProcess(), 1u) << "the helpers ended with their syncs: the process is single-threaded again";
     if (c.failing) EXPECT_THROW(DBCLOSEALL(), RuntimeError);
     DBCLOSEALL();
   }

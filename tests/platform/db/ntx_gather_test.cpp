@@ -2,8 +2,10 @@
 // use: every read and change after them sees all of them, whichever way they went in (in
 // place, or key by key), and the tree stays whole.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -350,4 +352,38 @@ TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   f->close();
   EXPECT_EQ(rawWalk(t.path).entries, (std::vector<std::pair<std::string, std::uint32_t>>{model.begin(), model.end()}));
   EXPECT_EQ(NtxFile::verify(t.path, 90000), model.size());
+}
+
+// Keys gathered by a file opened alone go back to the heap once they are in (at the next
+// seek): an index kept open after a large append holds its pages, not the keys' room too.
+// Beside it the same keys with a seek after every few hundred, which puts them in before
+// they are many: the room the cache takes for the pages alone.
+TEST(NtxGather, TheRoomOfGatheredKeysGoesOnceTheyAreIn) {
+  TempDir dir;
+  NtxHeaderInfo info;
+  info.keyText = "CODE";
+  info.keySize = 1;  // a tiny key: the tree takes far less room than the gathered keys do
+  constexpr std::uint32_t kKeys = 200000;
+  std::vector<std::pair<char, std::uint32_t>> keys;
+  std::mt19937 rng(5);
+  for (std::uint32_t r = 1; r <= kKeys; ++r) keys.emplace_back(static_cast<char>('A' + rng() % 26), r);
+  // The heap in use, its large blocks (mapped apart) too.
+  const auto inUse = [] {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const auto heldAfter = [&](const char* name, std::uint32_t seekEvery) {
+    const std::string path = dir.file(name);
+    NtxFile::create(path, info, {});
+    auto f = NtxFile::open(path, false);
+    const std::size_t before = inUse();
+    for (const auto& [k, r] : keys)
+      if (f->insert(std::string(1, k), r); r % seekEvery == 0) f->seek("M");
+    EXPECT_TRUE(f->seek("M"));
+    EXPECT_EQ(f->count(), kKeys);
+    return inUse() - before;
+  };
+  const std::size_t gathered = heldAfter("gathered.ntx", kKeys);
+  const std::size_t few = heldAfter("few.ntx", 500);
+  EXPECT_LT(gathered, few + kKeys * 24 * 3 / 4) << "the gathered keys' room kept beside the pages";
 }

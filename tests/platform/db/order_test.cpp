@@ -925,7 +925,10 @@ TEST_F(Orders, AnOpenLooksAtEachFileOnceAndAFailedOneStillTellsWhy) {
     EXPECT_EQ(sys::io::statusLooks() - before, 3u) << "the table, shared " << shared;
     const std::uint64_t atIndex = sys::io::statusLooks();
     ASSERT_TRUE(ORDLISTADD(dir / "bycode"));
-    EXPECT_EQ(sys::io::statusLooks() - atIndex, 3u) << "the index, shared " << shared;
+    // Alone, the table's mark file, standing since the index was made, is read too: its
+    // open's look and its read's.
+    const std::uint64_t markLooks = !shared && dir.exists("items.ntm") ? 2 : 0;
+    EXPECT_EQ(sys::io::statusLooks() - atIndex, 3u + markLooks) << "the index, shared " << shared;
     EXPECT_EQ(FIELDGET(1).text(), "A   ");
     DBCLOSEAREA();
   }

@@ -842,9 +842,9 @@ TEST_F(Processes, WriterKilledBeforeItsIndexEntriesLeavesTheTableMarked) {
         EXPECT_GT(staleCodeEntries(here), 0) << "the fault the mark stands for";
       } else {
         EXPECT_EQ(staleCodeEntries(here), 0);
-        // A clean end on an exclusive open leaves no mark file either.
-        if (!c.shared) {
-          EXPECT_FALSE(here.exists("pay.ntm"));
+        // A clean end leaves the mark file with its byte clear, for the next writers.
+        if (here.exists("pay.ntm")) {
+          EXPECT_EQ(here.read("pay.ntm").find_first_not_of('\0'), std::string::npos);
         }
       }
     }
