@@ -101,6 +101,9 @@ class InvoiceList {
   // Shows or prints the list and erases its page store and the page fragments; true when
   // it was printed.
   bool finish();
+  // Called once, as the list's print has gone through (before its preview waits for the
+  // user again): where the documents on it are marked printed.
+  void whenPrinted(std::function<void()> printed);
 
  private:
   std::shared_ptr<kerno::MyPreview> ops_;
@@ -119,9 +122,20 @@ InvoiceListWatch& invoiceListWatch();
 // cleared is taken again by the next issue.
 inline constexpr const char* kOwedPrintTable = "nyomvar";
 void noteOwedPrint(journal::JournalUnit& unit, double serial, const std::string& year);
-// The print of the invoice of that serial and year went through: its header is marked
-// printed (STJEL) and its record in nyomvar cleared.
-void owedPrintMade(double serial, const std::string& year);
+// A document a list has put on paper: its serial (ESORSZ) and year, and its number (ESZLASZ)
+// and status (EJEL), which name the event-log line of its print.
+struct PrintedDoc {
+  double serial = 0;
+  std::string year;
+  double number = 0;
+  int status = status::Issued;
+};
+// The documents a list has put on paper, marked so together, as one unit of the billing
+// journal, as soon as the printer has them: each header's mark (STJEL) made, an issued
+// invoice's record in nyomvar cleared, and the event-log line of each print; the records
+// held for the print (locked in szlafej from before it) let go. A break in it leaves them
+// all owed or all printed. szlafej, nyomvar and esemeny are opened for it where not open.
+void markPrinted(const std::vector<PrintedDoc>& docs, const std::vector<long>& held = {});
 
 // A storno or correcting invoice written whose print is owed, or an ordinary one issued
 // whose print never went through.

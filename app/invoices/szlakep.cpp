@@ -183,26 +183,25 @@ struct SZLAKEP::Lists {
   // The invoices issued onto the lists, by serial and year.
   std::vector<std::pair<double, std::string>> issued;
   // The records of those issued before whose print was owed: locked from before their
-  // print until they are marked printed, so that no other workstation prints them too.
+  // print until they are marked printed, so that no other workstation prints it too.
   std::vector<long> held;
-  // Shows or prints the lists; the invoices whose print went through are marked so, the
-  // others stay owed (offered at the next start and here, named at the exit).
+  // Marked printed (markPrinted) as soon as the main list, which carries every original,
+  // has gone to the printer: before its preview waits for the clerk.
+  bool marked = false;
+  void markAll() {
+    std::vector<PrintedDoc> docs;
+    for (const auto& [serial, year] : issued) docs.push_back({serial, year, serial, status::Issued});
+    markPrinted(docs, held);
+    marked = true;
+  }
+  // Shows or prints the lists; those whose print did not go through stay owed (offered at
+  // the next start and here, named at the exit).
   void finish() {
-    bool printed = !ops || ops->finish();
-    if (ops2) printed = ops2->finish() && printed;
+    if (ops) ops->finish();
+    if (ops2) ops2->finish();
+    if (marked) return;
     db::DBSELECTAREA("SZLAFEJ");
-    for (const long recno : held) {
-      if (printed) {
-        db::DBGOTO(recno);
-        db::fieldPutByName("STJEL", Value(printMark::Made));
-        db::DBCOMMIT();
-      }
-      db::DBRUNLOCK(recno);
-    }
-    if (printed) {
-      for (const auto& [serial, year] : issued) owedPrintMade(serial, year);
-      return;
-    }
+    for (const long recno : held) db::DBRUNLOCK(recno);
     if (issued.empty()) return;
     kerno::MYMSGBOX((issued.size() == 1 ? std::string("A kiadott számla nem került kinyomtatásra.")
                                         : std::to_string(issued.size()) + " kiadott számla nem került kinyomtatásra.") +
@@ -303,6 +302,7 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
     const bool landscape = layout == "T" || layout == "U";
     lists->ops = std::make_unique<InvoiceList>("Számla " + platform::ALLTRIM(platform::STR(wsorsz_, 10)),
                                                issuePrintMode(), landscape, task.settings);
+    lists->ops->whenPrinted([l = lists.get()] { l->markAll(); });
     if ((layout == "W" || layout == "X") && rowCopies_ > 1) {
       InvoicePrintSettings plain = task.settings;
       plain.pub_szkep = "N";
@@ -349,7 +349,6 @@ void SZLAKEP::nyomtat() {
   if (issueRow(n, lists, copies, stated, asked) == Outcome::Issued) {
     printIssued(*lists);
     lists->finish();
-    shell::ESEMIR("Számla nyomtatás (" + platform::STR(wsorsz_, 10) + ")");
     // Read again: an invoice whose print did not go through stays on the list, owed.
     tmbfej = preparedInvoices(task, false);
     if (tmbfej.items().empty()) {
@@ -390,7 +389,6 @@ void SZLAKEP::nyomtat2() {
     if (outcome == Outcome::Stop) break;
     if (outcome == Outcome::Skipped) continue;
     printIssued(*lists);
-    shell::ESEMIR("Számla nyomtatás (" + platform::STR(wsorsz_, 10) + ")");
   }
   doboz.bezar();
   if (lists) lists->finish();

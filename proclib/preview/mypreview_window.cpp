@@ -236,6 +236,7 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
         printedDirect = csprinter->endDoc();
         lastOutput = csprinter->outputFile();
         if (printedDirect) vexa2::reportPrintFile(lastOutput);
+        if (printedDirect) tellPrinted();
         // A printer or job that failed printed nothing, as in the preview.
         else HIBAUZ("A nyomtatás nem sikerült!");
       }
@@ -249,6 +250,14 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
   }
   if (focus && focus->Status() == 1) gui::SetAppFocus(focus);
   return result;
+}
+
+void MyPreview::tellPrinted() {
+  if (!onPrinted) return;
+  // Once: a print again from the preview puts no further original on paper.
+  const std::function<void()> told = std::move(onPrinted);
+  onPrinted = nullptr;
+  told();
 }
 
 void MyPreview::discard() {
@@ -521,6 +530,7 @@ MyPreview* MyPreview::nyomtat() {
   voltlist = true;
   if (oxbpn) oxbpn->setCaption(voltlist ? "Újra ~nyomtat" : "~Nyomtatás");
   aktiv = false;
+  tellPrinted();
   return this;
 }
 
