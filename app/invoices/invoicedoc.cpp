@@ -410,11 +410,29 @@ void tellTakenElsewhere(const std::vector<OwedPrint>& taken, OwedOutcome why) {
 
 }  // namespace
 
-bool holdOwedPrint(long recno, bool wait, OwedOutcome* why) {
+void TakenElsewhere::add(const OwedPrint& p, OwedOutcome why) {
+  (why == OwedOutcome::BeingPrinted ? beingPrinted_ : printedElsewhere_).push_back(p);
+}
+
+void TakenElsewhere::tell() {
+  const std::vector<OwedPrint> printing = std::move(beingPrinted_), printed = std::move(printedElsewhere_);
+  beingPrinted_.clear();
+  printedElsewhere_.clear();
+  tellTakenElsewhere(printing, OwedOutcome::BeingPrinted);
+  tellTakenElsewhere(printed, OwedOutcome::PrintedElsewhere);
+}
+
+bool holdOwedPrint(long recno, bool wait, OwedOutcome* why, TakenElsewhere* taken) {
   const OwedOutcome held = holdQuietly(recno, wait);
   if (held == OwedOutcome::Printed) return true;
-  tellTakenElsewhere({owedHere()}, held);
   if (why) *why = held;
+  if (taken) {
+    taken->add(owedHere(), held);
+    return false;
+  }
+  TakenElsewhere one;
+  one.add(owedHere(), held);
+  one.tell();
   return false;
 }
 
@@ -439,11 +457,11 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
   };
   // Each stays locked from before the print until it is marked printed, so that no other
   // workstation prints it too. Those another took meanwhile are told together.
-  std::vector<OwedPrint> beingPrinted, printedElsewhere;
+  TakenElsewhere taken;
   for (const long recno : recnos) {
     const OwedOutcome why = holdQuietly(recno, wait);
     if (why != OwedOutcome::Printed) {
-      (why == OwedOutcome::BeingPrinted ? beingPrinted : printedElsewhere).push_back(owedHere());
+      taken.add(owedHere(), why);
       if (left == OwedOutcome::Printed || why == OwedOutcome::BeingPrinted) left = why;
       continue;
     }
@@ -451,8 +469,7 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
     held.push_back({recno, p, num("ESORSZ"), isOwedKind(p.status) ? copyKind(p.status) : text("ELOJEL") == "1" ? 2 : 1,
                     std::max(1, static_cast<int>(num("PLD_SZ"))), static_cast<int>(num("MAS_SZ"))});
   }
-  tellTakenElsewhere(beingPrinted, OwedOutcome::BeingPrinted);
-  tellTakenElsewhere(printedElsewhere, OwedOutcome::PrintedElsewhere);
+  taken.tell();
   if (held.empty()) {
     if (progress) progress->stop();
     return left;

@@ -176,9 +176,22 @@ enum class OwedOutcome {
 // else BeingPrinted. The status-bar progress given (the caller's, running while it wrote the
 // document) stops when the pages are drawn, before the preview opens.
 OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress = nullptr, bool wait = true);
+// The owed documents a run of prints found taken by another workstation meanwhile (being
+// printed there, or printed), told together once the run has looked at all of them: one
+// sentence for each reason, a range named as one, never a box each.
+class TakenElsewhere {
+ public:
+  void add(const OwedPrint& p, OwedOutcome why);
+  // Tells what was added since the last tell.
+  void tell();
+
+ private:
+  std::vector<OwedPrint> beingPrinted_, printedElsewhere_;
+};
 // Takes the lock of the owed document at that record of szlafej for its print: false, told,
-// when another workstation holds it (wait: for its lock) or printed it meanwhile.
-bool holdOwedPrint(long recno, bool wait, OwedOutcome* why = nullptr);
+// when another workstation holds it (wait: for its lock) or printed it meanwhile; with
+// taken, told only with the others of its run (taken->tell()).
+bool holdOwedPrint(long recno, bool wait, OwedOutcome* why = nullptr, TakenElsewhere* taken = nullptr);
 // The same for the owed documents at those records of szlafej, as one job: one list, one
 // preview, each document in its own copies. Those another workstation holds or printed
 // meanwhile are left out and told; Printed when every one left was printed.

@@ -30,6 +30,7 @@
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/validhiba.h"
 #include "proclib/msgbox/wait.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
@@ -263,7 +264,8 @@ void SZLAKEP::statirf() {
   db::DBSELECTAREA(selected);
 }
 
-SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked) {
+SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked,
+                                   TakenElsewhere* taken) {
   const long recno = static_cast<long>(cell(tmbfej, n, 8).numOr(0));
   const bool owed = tmbfej.items()[size_t(n - 1)].items().size() > 9 && cell(tmbfej, n, 10).logicalOr(false);
   db::DBSELECTAREA("SZLAFEJ");
@@ -279,7 +281,7 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
   }
   if (owed) {
     // Issued before: printed in the copies it was issued in.
-    if (!holdOwedPrint(recno, false)) return Outcome::Skipped;
+    if (!holdOwedPrint(recno, false, nullptr, taken)) return Outcome::Skipped;
     rowCopies_ = std::max(1, static_cast<int>(num("PLD_SZ")));
     rowStated_ = static_cast<int>(num("MAS_SZ"));
   } else {
@@ -377,7 +379,11 @@ void SZLAKEP::nyomtat2() {
   std::unique_ptr<Lists> lists;
   int copies = 2, stated = 0;
   bool asked = false;
+  TakenElsewhere taken;
   for (double tolig = elotol; tolig <= eloig; ++tolig) {
+    // The session's end (a log-out, a shutdown) ends the range at its next row: what was
+    // issued so far stays owed where it did not print, the rest stays prepared.
+    if (kerno::programEndingNow()) break;
     doboz.halad(tolig - elotol);
     int n = 0;
     for (size_t i = 0; i < tmbfej.items().size() && n == 0; ++i)
@@ -385,12 +391,14 @@ void SZLAKEP::nyomtat2() {
     if (n == 0) continue;
     // Each invoice goes ahead on its own; the copies chosen for the first hold for all. A
     // calendar without the month of the due date ends the range.
-    const Outcome outcome = issueRow(n, lists, copies, stated, asked);
+    const Outcome outcome = issueRow(n, lists, copies, stated, asked, &taken);
     if (outcome == Outcome::Stop) break;
     if (outcome == Outcome::Skipped) continue;
     printIssued(*lists);
   }
   doboz.bezar();
+  // Those another workstation took meanwhile, once for the range.
+  taken.tell();
   if (lists) lists->finish();
   tmbfej = preparedInvoices(task, false);
   if (tmbfej.items().empty()) {

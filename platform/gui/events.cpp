@@ -255,6 +255,12 @@ void setSessionEnding(bool ending) {
 
 bool sessionEnding() { return g_sessionEnding; }
 
+bool sessionEndingNow() {
+  if (!g_sessionEnding && isGuiThread() && QCoreApplication::instance())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return g_sessionEnding;
+}
+
 int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   assertGuiThread();
   QDeadlineTimer deadline(timeoutHs > 0 ? qint64(timeoutHs) * 10 : -1);

@@ -88,6 +88,10 @@ void wakeAppEvent();
 // (tests, a new run).
 void setSessionEnding(bool ending);
 bool sessionEnding();
+// The same, with what came meanwhile and is no input handled first (the notifier of a
+// session-end signal among it): a long loop on the GUI thread asks this at each step, so
+// that a log-out ends it at its next step and not at its end.
+bool sessionEndingNow();
 // The wait cursor of a task: shown from the task's start while it works without a window of
 // its own, taken away whenever the program waits for input (a modal window's loop, the main
 // loop), and shown again when a modal window the task opened has ended. GUI thread only.

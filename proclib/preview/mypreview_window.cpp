@@ -30,6 +30,7 @@
 namespace kerno {
 
 bool programEnding() { return vexa2::appWantsToClose() || sessionEnding(); }
+bool programEndingNow() { return vexa2::appWantsToClose() || platform::gui::sessionEndingNow(); }
 
 namespace db = platform::db;
 namespace gui = platform::gui;

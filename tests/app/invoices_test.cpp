@@ -4,6 +4,7 @@
 // and every write unit of them undone when its process is killed half way.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <map>
 #include <set>
 #include <tuple>
+
+#include <QtCore/QThreadPool>
 
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
@@ -1900,6 +1903,82 @@ TEST_F(Invoices, AStartDuringAnotherWorkstationsRangePrintLeavesItsInvoicesToItA
                                                       "20 számlát (111-130/" + y +
                                                           ") közben egy másik munkahelyen kinyomtattak."}));
   EXPECT_TRUE(printed.lists.empty());
+}
+
+// A range print of forty owed invoices, twenty of which another workstation is printing now
+// (it holds their records): the twenty are told once, as a range, and the others print as
+// one list; nothing is asked or told of each.
+TEST_F(Invoices, ARangePrintMeetingAnotherWorkstationsHeldPrintsTellsThemOnceAsARange) {
+  const std::string y = thisYear();
+  for (int n = 111; n <= 150; ++n) {
+    d.invoiceHead(n, y, "00001", "S0001", "1", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(n, y, 1, 1, 393.7, 500);
+  }
+  ASSERT_EQ(rangeKilledAtPrint(111, 150), apptest::kKilledBeforeWrite);
+  db::DBCLOSEALL();
+  dorvanw::journal::recoverAtStart();
+  apptest::OtherWorkstation printing([] {
+    kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
+    db::DBSETORDER(1);
+    for (int n = 111; n <= 130; ++n)
+      if (!db::DBSEEK(Value(platform::STR(n, 10))) || !db::DBRLOCK(db::RECNO())) throw std::runtime_error("not held");
+  });
+  ASSERT_TRUE(printing.ready());
+  MakingTask task;
+  auto s = screen(task);
+  boxes.shown().clear();
+  printed.lists.clear();
+  auto driver = rangeAnswered(111, 150);
+  s->nyomtat2();
+  driver->release();
+  EXPECT_EQ(boxes.texts(),
+            std::vector<std::string>{"20 számla (111-130/" + y + ") nyomtatását közben egy másik munkahelyen elkezdték."});
+  ASSERT_EQ(printed.lists.size(), 1u);
+  EXPECT_EQ(count(printed.lists[0].text, "1./1 példány"), 20);
+  db::DBCLOSEALL();
+  for (int n = 111; n <= 150; ++n)
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", n), "STJEL"), n <= 130 ? printMark::Owed : printMark::Made) << n;
+}
+
+// The session's end (SIGTERM, a log-out) while a range print walks its rows: the range ends
+// at its next row, the invoice in hand issued whole, the rest left prepared; the program
+// goes on to its end and does not walk the range first.
+TEST_F(Invoices, TheSessionsEndInARangePrintEndsItAtItsNextRow) {
+  const std::string y = thisYear();
+  for (int n = 111; n <= 150; ++n) {
+    d.invoiceHead(n, y, "00001", "S0001", "1", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(n, y, 1, 1, 393.7, 500);
+  }
+  db::DBCLOSEALL();
+  // The painter's helper threads do not come along into the child: ended here, it starts its own.
+  QThreadPool::globalInstance()->waitForDone();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::shell::closeOnSessionEnd();
+    static int issues = 0;
+    dorvanw::journal::JournalUnit::onWrite() = [] {
+      // The first invoice's issue done: the log-out comes.
+      if (dorvanw::journal::JournalUnit::writeKind() == "done" && ++issues == 1) ::kill(::getpid(), SIGTERM);
+    };
+    MakingTask task;
+    auto s = std::make_shared<SZLAKEP>(task, openMaking(task), gui::AppDesktop(), nullptr);
+    s->create();
+    auto driver = rangeAnswered(111, 150);
+    apptest::Inputs copies({Value(1), Value(0)});
+    s->nyomtat2();
+    driver->release();
+    ::_exit(gui::sessionEnding() ? 0 : 5);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the session's end was read";
+  int issued = 0;
+  for (int n = 111; n <= 150; ++n)
+    if (num(rowOf(d, "szlafej", "ESORSZ", n), "EJEL") == status::Issued) ++issued;
+  EXPECT_EQ(issued, 1) << "ended at its next row";
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 111), "EJEL"), status::Issued);
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 112), "EJEL"), status::Prepared);
 }
 
 // Forty invoices issued by one range print killed as its print begins: the exit names the
