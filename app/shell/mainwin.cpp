@@ -204,10 +204,17 @@ void closeOnSessionEnd() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
   // The terminal the program was started from closed, or a session that ends so: the same
-  // end, not the kill that would leave the work in hand for the next start's undo.
-  ::sigaction(SIGHUP, &sa, nullptr);
+  // end, not the kill that would leave the work in hand for the next start's undo. A program
+  // started with these ignored (nohup, or in the background of a script, which ignores the
+  // terminal's Ctrl+C for it) keeps them ignored: its starter said that the terminal's end
+  // is not its own. Taken as the session's end, such a signal answered every box of the
+  // start as its Esc, and a refusal the clerk had to read closed as it came up.
+  for (const int sig : {SIGINT, SIGHUP}) {
+    struct sigaction was{};
+    if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 void mainLoopBegins() {

@@ -517,6 +517,30 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   kerno::setMessageBoxPresenter(boxes);
 }
 
+// A program started with the terminal's signals ignored (nohup; a script's background job,
+// whose Ctrl+C the shell ignores for it) keeps them so: a SIGHUP or SIGINT then is no end of
+// its session, and the box the start shows (a refusal the clerk must read) stays until she
+// answers it. Started without them ignored, either ends the session as before.
+TEST_F(Startup, TheTerminalsSignalsIgnoredByTheStarterEndNothing) {
+  for (const bool ignored : {true, false}) {
+    for (const int sig : {SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(ignored ? "ignored by the starter, " : "") + (sig == SIGHUP ? "SIGHUP" : "SIGINT"));
+      const pid_t child = ::fork();
+      if (child == 0) {
+        if (ignored) ::signal(sig, SIG_IGN);
+        shell::closeOnSessionEnd();
+        ::kill(::getpid(), sig);
+        gui::harness::runUntilIdle();
+        ::_exit(gui::sessionEnding() ? 1 : 0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), ignored ? 0 : 1) << (ignored ? "no end: the box stays" : "the session's end");
+    }
+  }
+}
+
 // The session's end while a task's window waits for input: the VAT rates' form in the middle
 // of a new rate (its Esc does not leave that: only "Mégsem" does, so it is closed as a cancel
 // once Esc and its close box have not ended it), and a task's input dialog (answered as its
