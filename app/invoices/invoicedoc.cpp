@@ -1,7 +1,9 @@
 #include "app/invoices/invoicedoc.h"
 
 #include <algorithm>
+#include <set>
 
+#include "app/charging/tablehold.h"
 #include "app/invoices/tasks.h"
 #include "app/journal/journalunit.h"
 #include "app/common/menuhint.h"
@@ -134,6 +136,10 @@ void InvoiceList::printOnce(double serial, int kind, const std::string& caption,
   invoiceprint::SZLAKI(task_, serial, kind, false, caption, false, copyTitle, *ops_);
 }
 
+void InvoiceList::whenPrinted(std::function<void()> printed) {
+  if (ops_) ops_->onPrinted = std::move(printed);
+}
+
 bool InvoiceList::finish() {
   if (!ops_) return false;
   auto ops = std::move(ops_);
@@ -210,34 +216,99 @@ void noteOwedPrint(journal::JournalUnit& unit, double serial, const std::string&
   owed.close();
 }
 
-void owedPrintMade(double serial, const std::string& year) {
+namespace {
+
+// The event-log line of a document's print.
+std::string printedEvent(const PrintedDoc& d) {
+  if (d.status == status::Storno) return "Sztornó számla nyomtatás (" + platform::STR(d.number, 10) + ")";
+  if (isOwedKind(d.status)) return "Helyesbitő számla nyomtatás (" + platform::STR(d.number, 10) + ")";
+  return "Számla nyomtatás (" + platform::STR(d.serial, 10) + ")";
+}
+
+// The journal's task of a print's marks, by its first document, and whom the unit is for.
+std::string printTask(const PrintedDoc& d) {
+  return d.status == status::Storno ? "sztorno" : isOwedKind(d.status) ? "visszafiz" : "kiadas";
+}
+
+}  // namespace
+
+void markPrinted(const std::vector<PrintedDoc>& docs, const std::vector<long>& held) {
+  if (docs.empty()) return;
   const shell::SelectedAreaGuard back;
-  {
-    shell::UseTable szlafej("szlafej");
-    const int order = db::DBSETORDER(1);
-    const long here = db::RECNO();
-    if (db::DBSEEK(Value(platform::STR(serial, 10) + year)) && num("STJEL") == printMark::Owed) {
-      kerno::REC_LOCK();
-      db::fieldPutByName("STJEL", Value(printMark::Made));
-      db::DBCOMMIT();
-      db::DBRUNLOCK(db::RECNO());
-    }
-    db::DBSETORDER(order);
-    db::DBGOTO(here);
-    szlafej.close();
-  }
-  // Cleared after the mark: a record left by a break here names an invoice printed, which
-  // owedPrints passes by.
+  shell::UseTable szlafej("szlafej");
+  const int order = db::DBSETORDER(1);
+  const long here = db::RECNO();
   shell::UseTable owed(kOwedPrintTable);
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
-    if (!db::DELETED() && num("ESORSZ") == serial && text("EPER") == year) {
-      kerno::REC_LOCK();
-      db::fieldPutByName("ESORSZ", Value(0));
-      db::fieldPutByName("EPER", Value(""));
-      db::DBCOMMIT();
-      db::DBRUNLOCK(db::RECNO());
+  // The event log held open: each line of the print goes through this one area.
+  shell::UseTable log("esemeny");
+  const char* const aliases[] = {"SZLAFEJ", "NYOMVAR", "ESEMENY"};
+  journal::JournalUnit unit;
+  unit.gather();
+  // The tables under their file locks for the few moments the marks take: the changes stay
+  // in this process and reach the files together, after the lines that cover them. Where
+  // another workstation holds a record of one, record by record, each under its lock.
+  const bool together = charging::holdTables(aliases);
+  bool released = false;
+  const auto release = [&] {
+    if (released || !together) return;
+    released = true;
+    charging::releaseTables(aliases);
+  };
+  const shell::ScopeExit onBreak([&] {
+    try {
+      release();
+    } catch (const platform::RuntimeError&) {
     }
-  owed.close();
+  });
+  std::vector<std::pair<double, std::string>> numbers;
+  for (const PrintedDoc& d : docs) numbers.emplace_back(d.serial, d.year);
+  unit.begin(printTask(docs.front()), "számla " + numberRanges(numbers));
+  const auto change = [&](const std::function<void()>& write, bool locked) {
+    if (together || locked) unit.changeLocked(write);
+    else unit.changeRecord(write);
+  };
+  db::DBSELECTAREA(szlafej.area());
+  for (const PrintedDoc& d : docs) {
+    if (!db::DBSEEK(Value(platform::STR(d.serial, 10) + d.year)) || num("STJEL") != printMark::Owed) continue;
+    const bool locked = std::find(held.begin(), held.end(), db::RECNO()) != held.end();
+    change([] { db::fieldPutByName("STJEL", Value(printMark::Made)); }, locked);
+  }
+  // The issued invoices' records in nyomvar cleared, for the next issue to take: one walk
+  // for all of them.
+  std::set<std::pair<double, std::string>> issued;
+  for (const PrintedDoc& d : docs)
+    if (!isOwedKind(d.status)) issued.emplace(d.serial, d.year);
+  if (!issued.empty()) {
+    db::DBSELECTAREA(owed.area());
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
+      if (!db::DELETED() && issued.count({num("ESORSZ"), text("EPER")}) != 0)
+        change(
+            [] {
+              db::fieldPutByName("ESORSZ", Value(0));
+              db::fieldPutByName("EPER", Value(""));
+            },
+            false);
+  }
+  {
+    // The lines of the log are the unit's writes too: a print whose marks are undone is not
+    // logged as printed.
+    auto& watch = shell::eventAppendWatch();
+    const shell::EventAppendWatch previous = watch;
+    watch.adding = [&] { unit.adding(!together); };
+    watch.appended = [&] { unit.appended(); };
+    const shell::ScopeExit watched([&] { watch = previous; });
+    for (const PrintedDoc& d : docs) shell::ESEMIR(printedEvent(d));
+  }
+  // The lines first, then the writes they cover, then the unit's end.
+  unit.flush();
+  release();
+  unit.done();
+  unit.close();
+  db::DBSELECTAREA(szlafej.area());
+  if (!together)
+    for (const long recno : held) db::DBRUNLOCK(recno);
+  db::DBSETORDER(order);
+  db::DBGOTO(here);
 }
 
 std::vector<OwedPrint> owedPrints() {
@@ -339,11 +410,29 @@ void tellTakenElsewhere(const std::vector<OwedPrint>& taken, OwedOutcome why) {
 
 }  // namespace
 
-bool holdOwedPrint(long recno, bool wait, OwedOutcome* why) {
+void TakenElsewhere::add(const OwedPrint& p, OwedOutcome why) {
+  (why == OwedOutcome::BeingPrinted ? beingPrinted_ : printedElsewhere_).push_back(p);
+}
+
+void TakenElsewhere::tell() {
+  const std::vector<OwedPrint> printing = std::move(beingPrinted_), printed = std::move(printedElsewhere_);
+  beingPrinted_.clear();
+  printedElsewhere_.clear();
+  tellTakenElsewhere(printing, OwedOutcome::BeingPrinted);
+  tellTakenElsewhere(printed, OwedOutcome::PrintedElsewhere);
+}
+
+bool holdOwedPrint(long recno, bool wait, OwedOutcome* why, TakenElsewhere* taken) {
   const OwedOutcome held = holdQuietly(recno, wait);
   if (held == OwedOutcome::Printed) return true;
-  tellTakenElsewhere({owedHere()}, held);
   if (why) *why = held;
+  if (taken) {
+    taken->add(owedHere(), held);
+    return false;
+  }
+  TakenElsewhere one;
+  one.add(owedHere(), held);
+  one.tell();
   return false;
 }
 
@@ -368,11 +457,11 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
   };
   // Each stays locked from before the print until it is marked printed, so that no other
   // workstation prints it too. Those another took meanwhile are told together.
-  std::vector<OwedPrint> beingPrinted, printedElsewhere;
+  TakenElsewhere taken;
   for (const long recno : recnos) {
     const OwedOutcome why = holdQuietly(recno, wait);
     if (why != OwedOutcome::Printed) {
-      (why == OwedOutcome::BeingPrinted ? beingPrinted : printedElsewhere).push_back(owedHere());
+      taken.add(owedHere(), why);
       if (left == OwedOutcome::Printed || why == OwedOutcome::BeingPrinted) left = why;
       continue;
     }
@@ -380,8 +469,7 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
     held.push_back({recno, p, num("ESORSZ"), isOwedKind(p.status) ? copyKind(p.status) : text("ELOJEL") == "1" ? 2 : 1,
                     std::max(1, static_cast<int>(num("PLD_SZ"))), static_cast<int>(num("MAS_SZ"))});
   }
-  tellTakenElsewhere(beingPrinted, OwedOutcome::BeingPrinted);
-  tellTakenElsewhere(printedElsewhere, OwedOutcome::PrintedElsewhere);
+  taken.tell();
   if (held.empty()) {
     if (progress) progress->stop();
     return left;
@@ -390,7 +478,8 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
   shell::MYSELECT("szlatet");
   db::DBCLEARSCOPE();
   db::DBSETORDER(2);
-  bool printed = false;
+  // Marked printed as soon as the printer has them, before the preview waits for the user.
+  bool marked = false;
   {
     InvoiceList list("Számla " + platform::ALLTRIM(platform::STR(held.front().serial, 10)), issuePrintMode(), false,
                      settings);
@@ -399,42 +488,33 @@ OwedOutcome printOwedTogether(const InvoicePrintSettings& settings, const std::v
       db::DBGOTO(h.recno);
       list.printCopies(h.serial, h.kind, h.copies, h.stated);
     }
+    list.whenPrinted([&] {
+      std::vector<PrintedDoc> docs;
+      std::vector<long> recnos;
+      for (const Held& h : held) {
+        docs.push_back({h.serial, h.p.year, h.p.number, h.p.status});
+        recnos.push_back(h.recno);
+      }
+      markPrinted(docs, recnos);
+      marked = true;
+    });
     if (progress) progress->stop();
-    printed = list.finish();
+    list.finish();
   }
+  if (marked) return left;
   // The exit asked while the preview was open has closed the tables: the marks stay, and
   // the next start offers the print again.
   if (db::SELECT("SZLAFEJ") == 0) return OwedOutcome::NotPrinted;
-  if (!printed) {
-    unlockAll();
-    kerno::MYMSGBOX(held.size() == 1 ? tellNotPrinted(held.front().p)
-                                     : std::to_string(held.size()) + " számla (" + numberRanges([&] {
-                                         std::vector<std::pair<double, std::string>> v;
-                                         for (const Held& h : held) v.emplace_back(h.p.number, h.p.year);
-                                         return v;
-                                       }()) + ") nem került kinyomtatásra.\r\rNyomtatás kötelező: a program kilépéskor "
-                                              "figyelmeztet rá, és a következő indításkor újra felajánlja a nyomtatását.",
-                    std::string("Nyomtatás kötelező!"));
-    return OwedOutcome::NotPrinted;
-  }
-  for (const Held& h : held) {
-    db::DBSELECTAREA("SZLAFEJ");
-    db::DBGOTO(h.recno);
-    db::fieldPutByName("STJEL", Value(printMark::Made));
-    db::DBCOMMIT();
-    db::DBRUNLOCK(h.recno);
-  }
-  for (const Held& h : held) {
-    if (!isOwedKind(h.p.status)) {
-      owedPrintMade(h.serial, h.p.year);
-      shell::ESEMIR("Számla nyomtatás (" + platform::STR(h.serial, 10) + ")");
-      continue;
-    }
-    shell::ESEMIR((h.p.status == status::Storno ? "Sztornó számla nyomtatás (" : "Helyesbitő számla nyomtatás (") +
-                  platform::STR(h.p.number, 10) + ")");
-  }
-  db::DBSELECTAREA("SZLAFEJ");
-  return left;
+  unlockAll();
+  kerno::MYMSGBOX(held.size() == 1 ? tellNotPrinted(held.front().p)
+                                   : std::to_string(held.size()) + " számla (" + numberRanges([&] {
+                                       std::vector<std::pair<double, std::string>> v;
+                                       for (const Held& h : held) v.emplace_back(h.p.number, h.p.year);
+                                       return v;
+                                     }()) + ") nem került kinyomtatásra.\r\rNyomtatás kötelező: a program kilépéskor "
+                                            "figyelmeztet rá, és a következő indításkor újra felajánlja a nyomtatását.",
+                  std::string("Nyomtatás kötelező!"));
+  return OwedOutcome::NotPrinted;
 }
 
 void offerOwedPrints() {

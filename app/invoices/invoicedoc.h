@@ -101,6 +101,9 @@ class InvoiceList {
   // Shows or prints the list and erases its page store and the page fragments; true when
   // it was printed.
   bool finish();
+  // Called once, as the list's print has gone through (before its preview waits for the
+  // user again): where the documents on it are marked printed.
+  void whenPrinted(std::function<void()> printed);
 
  private:
   std::shared_ptr<kerno::MyPreview> ops_;
@@ -119,9 +122,20 @@ InvoiceListWatch& invoiceListWatch();
 // cleared is taken again by the next issue.
 inline constexpr const char* kOwedPrintTable = "nyomvar";
 void noteOwedPrint(journal::JournalUnit& unit, double serial, const std::string& year);
-// The print of the invoice of that serial and year went through: its header is marked
-// printed (STJEL) and its record in nyomvar cleared.
-void owedPrintMade(double serial, const std::string& year);
+// A document a list has put on paper: its serial (ESORSZ) and year, and its number (ESZLASZ)
+// and status (EJEL), which name the event-log line of its print.
+struct PrintedDoc {
+  double serial = 0;
+  std::string year;
+  double number = 0;
+  int status = status::Issued;
+};
+// The documents a list has put on paper, marked so together, as one unit of the billing
+// journal, as soon as the printer has them: each header's mark (STJEL) made, an issued
+// invoice's record in nyomvar cleared, and the event-log line of each print; the records
+// held for the print (locked in szlafej from before it) let go. A break in it leaves them
+// all owed or all printed. szlafej, nyomvar and esemeny are opened for it where not open.
+void markPrinted(const std::vector<PrintedDoc>& docs, const std::vector<long>& held = {});
 
 // A storno or correcting invoice written whose print is owed, or an ordinary one issued
 // whose print never went through.
@@ -162,9 +176,22 @@ enum class OwedOutcome {
 // else BeingPrinted. The status-bar progress given (the caller's, running while it wrote the
 // document) stops when the pages are drawn, before the preview opens.
 OwedOutcome printOwed(const InvoicePrintSettings& settings, kerno::Progress* progress = nullptr, bool wait = true);
+// The owed documents a run of prints found taken by another workstation meanwhile (being
+// printed there, or printed), told together once the run has looked at all of them: one
+// sentence for each reason, a range named as one, never a box each.
+class TakenElsewhere {
+ public:
+  void add(const OwedPrint& p, OwedOutcome why);
+  // Tells what was added since the last tell.
+  void tell();
+
+ private:
+  std::vector<OwedPrint> beingPrinted_, printedElsewhere_;
+};
 // Takes the lock of the owed document at that record of szlafej for its print: false, told,
-// when another workstation holds it (wait: for its lock) or printed it meanwhile.
-bool holdOwedPrint(long recno, bool wait, OwedOutcome* why = nullptr);
+// when another workstation holds it (wait: for its lock) or printed it meanwhile; with
+// taken, told only with the others of its run (taken->tell()).
+bool holdOwedPrint(long recno, bool wait, OwedOutcome* why = nullptr, TakenElsewhere* taken = nullptr);
 // The same for the owed documents at those records of szlafej, as one job: one list, one
 // preview, each document in its own copies. Those another workstation holds or printed
 // meanwhile are left out and told; Printed when every one left was printed.

@@ -30,6 +30,7 @@
 #include "proclib/msgbox/mycenter.h"
 #include "proclib/msgbox/validhiba.h"
 #include "proclib/msgbox/wait.h"
+#include "proclib/preview/gralist.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 
@@ -183,26 +184,25 @@ struct SZLAKEP::Lists {
   // The invoices issued onto the lists, by serial and year.
   std::vector<std::pair<double, std::string>> issued;
   // The records of those issued before whose print was owed: locked from before their
-  // print until they are marked printed, so that no other workstation prints them too.
+  // print until they are marked printed, so that no other workstation prints it too.
   std::vector<long> held;
-  // Shows or prints the lists; the invoices whose print went through are marked so, the
-  // others stay owed (offered at the next start and here, named at the exit).
+  // Marked printed (markPrinted) as soon as the main list, which carries every original,
+  // has gone to the printer: before its preview waits for the clerk.
+  bool marked = false;
+  void markAll() {
+    std::vector<PrintedDoc> docs;
+    for (const auto& [serial, year] : issued) docs.push_back({serial, year, serial, status::Issued});
+    markPrinted(docs, held);
+    marked = true;
+  }
+  // Shows or prints the lists; those whose print did not go through stay owed (offered at
+  // the next start and here, named at the exit).
   void finish() {
-    bool printed = !ops || ops->finish();
-    if (ops2) printed = ops2->finish() && printed;
+    if (ops) ops->finish();
+    if (ops2) ops2->finish();
+    if (marked) return;
     db::DBSELECTAREA("SZLAFEJ");
-    for (const long recno : held) {
-      if (printed) {
-        db::DBGOTO(recno);
-        db::fieldPutByName("STJEL", Value(printMark::Made));
-        db::DBCOMMIT();
-      }
-      db::DBRUNLOCK(recno);
-    }
-    if (printed) {
-      for (const auto& [serial, year] : issued) owedPrintMade(serial, year);
-      return;
-    }
+    for (const long recno : held) db::DBRUNLOCK(recno);
     if (issued.empty()) return;
     kerno::MYMSGBOX((issued.size() == 1 ? std::string("A kiadott számla nem került kinyomtatásra.")
                                         : std::to_string(issued.size()) + " kiadott számla nem került kinyomtatásra.") +
@@ -264,7 +264,8 @@ void SZLAKEP::statirf() {
   db::DBSELECTAREA(selected);
 }
 
-SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked) {
+SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked,
+                                   TakenElsewhere* taken) {
   const long recno = static_cast<long>(cell(tmbfej, n, 8).numOr(0));
   const bool owed = tmbfej.items()[size_t(n - 1)].items().size() > 9 && cell(tmbfej, n, 10).logicalOr(false);
   db::DBSELECTAREA("SZLAFEJ");
@@ -280,7 +281,7 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
   }
   if (owed) {
     // Issued before: printed in the copies it was issued in.
-    if (!holdOwedPrint(recno, false)) return Outcome::Skipped;
+    if (!holdOwedPrint(recno, false, nullptr, taken)) return Outcome::Skipped;
     rowCopies_ = std::max(1, static_cast<int>(num("PLD_SZ")));
     rowStated_ = static_cast<int>(num("MAS_SZ"));
   } else {
@@ -303,6 +304,7 @@ SZLAKEP::Outcome SZLAKEP::issueRow(int n, std::unique_ptr<Lists>& lists, int& co
     const bool landscape = layout == "T" || layout == "U";
     lists->ops = std::make_unique<InvoiceList>("Számla " + platform::ALLTRIM(platform::STR(wsorsz_, 10)),
                                                issuePrintMode(), landscape, task.settings);
+    lists->ops->whenPrinted([l = lists.get()] { l->markAll(); });
     if ((layout == "W" || layout == "X") && rowCopies_ > 1) {
       InvoicePrintSettings plain = task.settings;
       plain.pub_szkep = "N";
@@ -349,7 +351,6 @@ void SZLAKEP::nyomtat() {
   if (issueRow(n, lists, copies, stated, asked) == Outcome::Issued) {
     printIssued(*lists);
     lists->finish();
-    shell::ESEMIR("Számla nyomtatás (" + platform::STR(wsorsz_, 10) + ")");
     // Read again: an invoice whose print did not go through stays on the list, owed.
     tmbfej = preparedInvoices(task, false);
     if (tmbfej.items().empty()) {
@@ -378,7 +379,11 @@ void SZLAKEP::nyomtat2() {
   std::unique_ptr<Lists> lists;
   int copies = 2, stated = 0;
   bool asked = false;
+  TakenElsewhere taken;
   for (double tolig = elotol; tolig <= eloig; ++tolig) {
+    // The session's end (a log-out, a shutdown) ends the range at its next row: what was
+    // issued so far stays owed where it did not print, the rest stays prepared.
+    if (kerno::programEndingNow()) break;
     doboz.halad(tolig - elotol);
     int n = 0;
     for (size_t i = 0; i < tmbfej.items().size() && n == 0; ++i)
@@ -386,13 +391,14 @@ void SZLAKEP::nyomtat2() {
     if (n == 0) continue;
     // Each invoice goes ahead on its own; the copies chosen for the first hold for all. A
     // calendar without the month of the due date ends the range.
-    const Outcome outcome = issueRow(n, lists, copies, stated, asked);
+    const Outcome outcome = issueRow(n, lists, copies, stated, asked, &taken);
     if (outcome == Outcome::Stop) break;
     if (outcome == Outcome::Skipped) continue;
     printIssued(*lists);
-    shell::ESEMIR("Számla nyomtatás (" + platform::STR(wsorsz_, 10) + ")");
   }
   doboz.bezar();
+  // Those another workstation took meanwhile, once for the range.
+  taken.tell();
   if (lists) lists->finish();
   tmbfej = preparedInvoices(task, false);
   if (tmbfej.items().empty()) {

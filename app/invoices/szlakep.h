@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/common/printparams.h"
+#include "app/invoices/invoicedoc.h"
 #include "classlib/buttons/kvpushbutton.h"
 #include "classlib/dialog/kvdialog.h"
 #include "classlib/sle/kvsle.h"
@@ -102,7 +103,10 @@ class SZLAKEP : public _SZLAKEP {
   enum class Outcome { Issued, Skipped, Stop };
   // copies, stated: those chosen for the task's invoices, asked once (asked) unless escaped;
   // an invoice issued before whose print is owed keeps its own.
-  Outcome issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked);
+  // taken: where owed invoices another workstation took meanwhile are gathered, told once
+  // for a range (none: told at once).
+  Outcome issueRow(int n, std::unique_ptr<Lists>& lists, int& copies, int& stated, bool& asked,
+                   TakenElsewhere* taken = nullptr);
   // Prints the invoice issueRow issued last in its copies.
   void printIssued(Lists& lists);
   void afterIssue();

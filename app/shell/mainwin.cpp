@@ -24,6 +24,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/gui/events.h"
 #include "platform/gui/window.h"
 #include "platform/sys/ini.h"
 #include "platform/text/numbers.h"
@@ -31,6 +32,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/myconfirmbox.h"
 #include "proclib/table/nyit.h"
+#include "proclib/table/otherwait.h"
 
 namespace dorvanw::shell {
 
@@ -189,6 +191,15 @@ void closeAsked() {
 }  // namespace
 
 void closeOnSessionEnd() {
+  // The display gone (a log-out whose window system ends the display, its crash): the
+  // session's end where no window can be used any more, so the program ends where it stands,
+  // as at the session's end in a wait: "KILÉPÉS" logged, its markers let go, and the work in
+  // hand left for the next start's journal (what the printer got is marked printed as it
+  // gets it). Qt would end the process at once without any of that.
+  gui::onDisplayLost([] {
+    kerno::sessionEnds();
+    kerno::giveUpProgram("A program képernyője megszűnt: a grafikus felülettel a kapcsolat megszakadt.", 1);
+  });
   if (g_closePipe[0] >= 0 || !QCoreApplication::instance() || ::pipe2(g_closePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(g_closePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [] {
@@ -204,10 +215,17 @@ void closeOnSessionEnd() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
   // The terminal the program was started from closed, or a session that ends so: the same
-  // end, not the kill that would leave the work in hand for the next start's undo.
-  ::sigaction(SIGHUP, &sa, nullptr);
+  // end, not the kill that would leave the work in hand for the next start's undo. A program
+  // started with these ignored (nohup, or in the background of a script, which ignores the
+  // terminal's Ctrl+C for it) keeps them ignored: its starter said that the terminal's end
+  // is not its own. Taken as the session's end, such a signal answered every box of the
+  // start as its Esc, and a refusal the clerk had to read closed as it came up.
+  for (const int sig : {SIGINT, SIGHUP}) {
+    struct sigaction was{};
+    if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 void mainLoopBegins() {

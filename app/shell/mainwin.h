@@ -50,6 +50,8 @@ bool unprintedInvoicesExist();
 // another workstation gives up as its "Kilépés" does (the program ends there). Asked for
 // before the main loop runs (during the start), it is done as the loop begins
 // (mainLoopBegins).
+// The display lost (its connection closed) is the session's end too: the program ends where
+// it stands, as giving up a wait ends it ("KILÉPÉS" logged, its markers let go).
 void closeOnSessionEnd();
 void mainLoopBegins();
 void taskEnded();

@@ -21,7 +21,7 @@ std::string protectedTaskBusyText() {
   if (holders.empty()) return kVedoBusyText;
   std::string who = db::describeHolders(holders);
   who[0] = 'A';  // "a(z) …" opens the sentence
-  return who + " védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
+  return who + " védett feladaton dolgozik!\r\rPróbálja meg kicsit később!";
 }
 
 void protectedTaskTaken() {

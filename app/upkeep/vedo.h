@@ -9,7 +9,7 @@ namespace dorvanw::upkeep {
 
 // The message of a refused lock.
 inline constexpr const char* kVedoBusyText =
-    "Egy másik felhasználó védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
+    "Egy másik felhasználó védett feladaton dolgozik!\r\rPróbálja meg kicsit később!";
 
 // The message of a refused lock as it is shown: it names the workstation, its user and the
 // task that hold the lock where that can be known (the register of holders), else

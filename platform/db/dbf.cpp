@@ -684,6 +684,22 @@ void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional
   }
 }
 
+// An open that finds nothing past the count: the append marks gone writers left explain
+// nothing there (each was killed after its count took its records in, before it cleared its
+// mark), and go, their change marks staying for the index check; a mark file that holds no
+// mark then is removed, as a clean close removes it. Without that it stayed through every
+// later start and end: no writer takes a marked byte, and no clean close removes a file
+// that holds one. A repair nobody asked for: one the disk refuses leaves them as they were.
+void settleCountedAppends(const std::string& path) {
+  try {
+    GoneAppends gone(path);
+    if (!gone.any()) return;
+    gone.settle();
+    gone.removeIfClear();
+  } catch (const RuntimeError&) {
+  }
+}
+
 // An open that finds whole records past the count: those a gone writer's append mark
 // explains (inflight.h) are its unfinished append and are cut off, under the append lock
 // that every live appender of this program writes past the count under, and never while
@@ -986,6 +1002,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     damaged("a fejléce szerint " + std::to_string(count) + " rekordja van, de a fájlban csak " +
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
   if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
+  else if (!ro) settleCountedAppends(path);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;

@@ -255,6 +255,41 @@ void setSessionEnding(bool ending) {
 
 bool sessionEnding() { return g_sessionEnding; }
 
+namespace {
+std::function<void()> g_displayLost;
+QtMessageHandler g_qtMessages = nullptr;
+
+void watchQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && g_displayLost &&
+      isDisplayLostMessage(message.toStdString())) {
+    const std::function<void()> lost = std::move(g_displayLost);
+    g_displayLost = nullptr;
+    if (g_qtMessages) g_qtMessages(type, context, message);
+    lost();
+    return;
+  }
+  if (g_qtMessages) g_qtMessages(type, context, message);
+}
+}  // namespace
+
+bool isDisplayLostMessage(const std::string& message) {
+  return message.rfind("The X11 connection broke", 0) == 0 || message.rfind("The Wayland connection broke", 0) == 0;
+}
+
+void onDisplayLost(std::function<void()> lost) {
+  static bool installed = false;
+  g_displayLost = std::move(lost);
+  if (installed) return;
+  installed = true;
+  g_qtMessages = qInstallMessageHandler(watchQtMessages);
+}
+
+bool sessionEndingNow() {
+  if (!g_sessionEnding && isGuiThread() && QCoreApplication::instance())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return g_sessionEnding;
+}
+
 int AppEvent(Value& mp1, Value& mp2, ObjectPtr& target, int timeoutHs) {
   assertGuiThread();
   QDeadlineTimer deadline(timeoutHs > 0 ? qint64(timeoutHs) * 10 : -1);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,18 @@ void wakeAppEvent();
 // (tests, a new run).
 void setSessionEnding(bool ending);
 bool sessionEnding();
+// The same, with what came meanwhile and is no input handled first (the notifier of a
+// session-end signal among it): a long loop on the GUI thread asks this at each step, so
+// that a log-out ends it at its next step and not at its end.
+bool sessionEndingNow();
+// The display's connection closed (a log-out whose window system ends the display, the
+// display server's crash): Qt tells it by its warning and ends the process right after it,
+// from inside its event processing. lost runs first, once, on the GUI thread, where no
+// window can be used any more, and may end the process itself (the program ends there as at
+// the session's end in a wait). Empty: Qt's end as it is.
+void onDisplayLost(std::function<void()> lost);
+// Whether Qt's message is that warning (the X11 or the Wayland connection broke).
+bool isDisplayLostMessage(const std::string& message);
 // The wait cursor of a task: shown from the task's start while it works without a window of
 // its own, taken away whenever the program waits for input (a modal window's loop, the main
 // loop), and shown again when a modal window the task opened has ended. GUI thread only.

@@ -138,11 +138,15 @@ class InputTranslation : public QObject {
       e->accept();
       return true;
     }
-    if (partOfReplay(o, e) || !o->isWidgetType()) return false;
-    if (isUserInput(e->type()) && refused(e)) {
+    if (partOfReplay(o, e)) return false;
+    // Refused where the window system hands it over, at the window, before Qt acts on it
+    // for the widget under it: a press gives that widget the focus before any filter of the
+    // widget's own event is asked, and a refused click must change nothing, the focus included.
+    if (isUserInput(e->type()) && (o->isWidgetType() || o->isWindowType()) && refused(e)) {
       e->accept();
       return true;
     }
+    if (!o->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(o);
     switch (e->type()) {
       case QEvent::ShortcutOverride: {

@@ -37,6 +37,9 @@ std::shared_ptr<MyPreview> GRALIST(const GralistArgs& args = {});
 // on screen then goes as left unprinted and unsaved, asking nothing and reading none of its
 // tables; a task offering one print after another offers no more.
 bool programEnding();
+// The same, the session's end read first (gui::sessionEndingNow): asked by a long task at
+// each of its steps.
+bool programEndingNow();
 std::array<bool, 2> GRALISTVEG(const std::shared_ptr<MyPreview>& list, int mode = 0,
                                const std::optional<std::string>& name = std::nullopt);
 void GRALISTELDOB(const std::shared_ptr<MyPreview>& list);

@@ -256,6 +256,11 @@ class MyPreview : public std::enable_shared_from_this<MyPreview> {
   std::string usedPrinter() const;
   // What the last print run wrote (the PDF file of the PDF printer), for tests and the status bar.
   std::string lastOutput;
+  // Called once, as soon as the list's first print has gone through (in the preview, or
+  // printed at once), before the preview waits for the user again: a list of documents whose
+  // first print is owed marks them printed here, so that nothing the printer has stays owed
+  // while the window stays open, or after a program that never gets back from it.
+  std::function<void()> onPrinted;
 
  private:
   MyPreview() = default;
@@ -272,6 +277,8 @@ class MyPreview : public std::enable_shared_from_this<MyPreview> {
   int scanPages(int start, int step);
   void markFound(int page, bool last);
   void hideSearchButtons();
+  // Calls onPrinted, once.
+  void tellPrinted();
   void layoutRow(double height);
   bool keyAction(int key, bool& redraw);
 };

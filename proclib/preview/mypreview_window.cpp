@@ -30,6 +30,7 @@
 namespace kerno {
 
 bool programEnding() { return vexa2::appWantsToClose() || sessionEnding(); }
+bool programEndingNow() { return vexa2::appWantsToClose() || platform::gui::sessionEndingNow(); }
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -236,6 +237,7 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
         printedDirect = csprinter->endDoc();
         lastOutput = csprinter->outputFile();
         if (printedDirect) vexa2::reportPrintFile(lastOutput);
+        if (printedDirect) tellPrinted();
         // A printer or job that failed printed nothing, as in the preview.
         else HIBAUZ("A nyomtatás nem sikerült!");
       }
@@ -249,6 +251,14 @@ std::array<bool, 2> MyPreview::show(int mode, const std::optional<std::string>& 
   }
   if (focus && focus->Status() == 1) gui::SetAppFocus(focus);
   return result;
+}
+
+void MyPreview::tellPrinted() {
+  if (!onPrinted) return;
+  // Once: a print again from the preview puts no further original on paper.
+  const std::function<void()> told = std::move(onPrinted);
+  onPrinted = nullptr;
+  told();
 }
 
 void MyPreview::discard() {
@@ -521,6 +531,7 @@ MyPreview* MyPreview::nyomtat() {
   voltlist = true;
   if (oxbpn) oxbpn->setCaption(voltlist ? "Újra ~nyomtat" : "~Nyomtatás");
   aktiv = false;
+  tellPrinted();
   return this;
 }
 

@@ -4,6 +4,7 @@
 // and every write unit of them undone when its process is killed half way.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <map>
 #include <set>
 #include <tuple>
+
+#include <QtCore/QThreadPool>
 
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
@@ -1687,9 +1690,10 @@ TEST_F(Invoices, AnInvoiceKilledBetweenItsIssueAndItsPrintIsOfferedAtTheNextStar
   EXPECT_TRUE(boxes.shown().empty()) << "printed once";
 }
 
-// The program asked to end while the owed print's list is on screen: the exit reminder names
-// the invoice, the print ends without an error, and the mark stays for the next start.
-TEST_F(Invoices, QuittingWhileAnOwedPrintIsShownEndsWithoutAnError) {
+// The program asked to end once the owed print went through (its list printed at once):
+// the print ends without an error, and the exit reminder names nothing of it, as the invoice
+// was marked printed as the printer got it.
+TEST_F(Invoices, QuittingAfterAnOwedPrintWentThroughEndsWithoutAnErrorAndLeavesNothingOwed) {
   ASSERT_EQ(issueKilledAtPrint(1), apptest::kKilledBeforeWrite);
   invoiceListWatch() = [](const std::string&, const std::string&) { dorvanw::shell::KILEPFUN(true); };
   std::vector<std::string> errors;
@@ -1703,9 +1707,81 @@ TEST_F(Invoices, QuittingWhileAnOwedPrintIsShownEndsWithoutAnError) {
   EXPECT_TRUE(errors.empty()) << errors.front();
   const auto texts = boxes.texts();
   ASSERT_EQ(texts.size(), 2u) << (texts.empty() ? "" : texts.back());
-  EXPECT_NE(texts[1].find("1 kiadott számla vár nyomtatásra (101/" + thisYear() + ")"), std::string::npos) << texts[1];
+  EXPECT_EQ(texts[1].find("kiadott számla"), std::string::npos) << texts[1];
   db::DBCLOSEALL();
-  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "STJEL"), printMark::Owed) << "offered again at the next start";
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 101), "STJEL"), printMark::Made);
+  EXPECT_EQ(events(d), std::vector<std::string>{"Számla nyomtatás (       101)"});
+}
+
+// What the printer got is marked printed as it gets it, while the preview stays open: a range
+// print, a storno and a correcting invoice, each printed from its preview, which the program
+// never leaves (killed there, or its power cut: every write until then on the disk, or only
+// what was synced). The next start offers none of them again, and the event log names each
+// print once.
+TEST_F(Refund, WhatThePrinterGotIsMarkedPrintedWhileItsPreviewStaysOpen) {
+  const std::string y = thisYear();
+  platform::setPub("pub_pshow", Value(true));
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::vector<double> serials;
+    std::vector<std::string> events;
+  };
+  std::vector<Case> cases{{"range print",
+                           [this] {
+                             MakingTask task;
+                             auto s = screen(task);
+                             auto driver = rangeAnswered(101, 102);
+                             apptest::Inputs copies({Value(1), Value(0)});
+                             s->nyomtat2();
+                             driver->release();
+                           },
+                           {101, 102},
+                           {"Számla nyomtatás (       101)", "Számla nyomtatás (       102)"}}};
+  for (const OwedKind& k : owedKinds()) cases.push_back({k.name, k.run, {104}, {k.event}});
+  const auto start = d.files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    putBack(d, start);
+    int at = 0;
+    std::vector<double> markedThen;
+    std::vector<std::string> loggedThen;
+    {
+      testfault::PowerCut cut(d.data());
+      steps->addWhen([] { return apptest::shownPreviewList() != nullptr; },
+                     [] { gui::harness::postKey(gui::key::altChar('N')); });
+      steps->addWhen([] { return apptest::shownPreviewList() && apptest::shownPreviewList()->voltlist; }, [&] {
+        // Printed, the preview open: what stands on the disk now.
+        at = testfault::PowerCut::syncs() + 1;
+        for (const Row& r : d.rows("szlafej"))
+          if (num(r, "STJEL") == printMark::Made && num(r, "ESORSZ") > 100) markedThen.push_back(num(r, "ESORSZ"));
+        loggedThen = events(d);
+        gui::harness::postKey(gui::key::altChar('K'));
+      });
+      steps->start();
+      c.run();
+      EXPECT_TRUE(steps->finished()) << steps->done() << " steps run";
+      steps->release();
+      db::DBCLOSEALL();
+    }
+    EXPECT_EQ(markedThen, c.serials) << "marked before the preview waits";
+    EXPECT_EQ(loggedThen, c.events);
+    for (const bool killed : {true, false}) {
+      SCOPED_TRACE(killed ? "killed at the preview" : "power cut at the preview");
+      ASSERT_GT(at, 0);
+      testfault::PowerCut::rebuild(at, d.data(), [killed](const std::string&) { return killed; }, killed);
+      boxes.shown().clear();
+      dorvanw::journal::recoverAtStart();
+      offerOwedPrints();
+      EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front();
+      EXPECT_TRUE(owedPrints().empty());
+      db::DBCLOSEALL();
+      for (const double n : c.serials) EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", n), "STJEL"), printMark::Made) << n;
+      for (const Row& r : d.rows(kOwedPrintTable)) EXPECT_EQ(num(r, "ESORSZ"), 0);
+      EXPECT_EQ(events(d), c.events);
+      db::DBCLOSEALL();
+    }
+  }
 }
 
 // The main window closed while the start's owed print is on screen (a storno and an
@@ -1827,6 +1903,82 @@ TEST_F(Invoices, AStartDuringAnotherWorkstationsRangePrintLeavesItsInvoicesToItA
                                                       "20 számlát (111-130/" + y +
                                                           ") közben egy másik munkahelyen kinyomtattak."}));
   EXPECT_TRUE(printed.lists.empty());
+}
+
+// A range print of forty owed invoices, twenty of which another workstation is printing now
+// (it holds their records): the twenty are told once, as a range, and the others print as
+// one list; nothing is asked or told of each.
+TEST_F(Invoices, ARangePrintMeetingAnotherWorkstationsHeldPrintsTellsThemOnceAsARange) {
+  const std::string y = thisYear();
+  for (int n = 111; n <= 150; ++n) {
+    d.invoiceHead(n, y, "00001", "S0001", "1", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(n, y, 1, 1, 393.7, 500);
+  }
+  ASSERT_EQ(rangeKilledAtPrint(111, 150), apptest::kKilledBeforeWrite);
+  db::DBCLOSEALL();
+  dorvanw::journal::recoverAtStart();
+  apptest::OtherWorkstation printing([] {
+    kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
+    db::DBSETORDER(1);
+    for (int n = 111; n <= 130; ++n)
+      if (!db::DBSEEK(Value(platform::STR(n, 10))) || !db::DBRLOCK(db::RECNO())) throw std::runtime_error("not held");
+  });
+  ASSERT_TRUE(printing.ready());
+  MakingTask task;
+  auto s = screen(task);
+  boxes.shown().clear();
+  printed.lists.clear();
+  auto driver = rangeAnswered(111, 150);
+  s->nyomtat2();
+  driver->release();
+  EXPECT_EQ(boxes.texts(),
+            std::vector<std::string>{"20 számla (111-130/" + y + ") nyomtatását közben egy másik munkahelyen elkezdték."});
+  ASSERT_EQ(printed.lists.size(), 1u);
+  EXPECT_EQ(count(printed.lists[0].text, "1./1 példány"), 20);
+  db::DBCLOSEALL();
+  for (int n = 111; n <= 150; ++n)
+    EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", n), "STJEL"), n <= 130 ? printMark::Owed : printMark::Made) << n;
+}
+
+// The session's end (SIGTERM, a log-out) while a range print walks its rows: the range ends
+// at its next row, the invoice in hand issued whole, the rest left prepared; the program
+// goes on to its end and does not walk the range first.
+TEST_F(Invoices, TheSessionsEndInARangePrintEndsItAtItsNextRow) {
+  const std::string y = thisYear();
+  for (int n = 111; n <= 150; ++n) {
+    d.invoiceHead(n, y, "00001", "S0001", "1", 500, status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(n, y, 1, 1, 393.7, 500);
+  }
+  db::DBCLOSEALL();
+  // The painter's helper threads do not come along into the child: ended here, it starts its own.
+  QThreadPool::globalInstance()->waitForDone();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::shell::closeOnSessionEnd();
+    static int issues = 0;
+    dorvanw::journal::JournalUnit::onWrite() = [] {
+      // The first invoice's issue done: the log-out comes.
+      if (dorvanw::journal::JournalUnit::writeKind() == "done" && ++issues == 1) ::kill(::getpid(), SIGTERM);
+    };
+    MakingTask task;
+    auto s = std::make_shared<SZLAKEP>(task, openMaking(task), gui::AppDesktop(), nullptr);
+    s->create();
+    auto driver = rangeAnswered(111, 150);
+    apptest::Inputs copies({Value(1), Value(0)});
+    s->nyomtat2();
+    driver->release();
+    ::_exit(gui::sessionEnding() ? 0 : 5);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the session's end was read";
+  int issued = 0;
+  for (int n = 111; n <= 150; ++n)
+    if (num(rowOf(d, "szlafej", "ESORSZ", n), "EJEL") == status::Issued) ++issued;
+  EXPECT_EQ(issued, 1) << "ended at its next row";
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 111), "EJEL"), status::Issued);
+  EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 112), "EJEL"), status::Prepared);
 }
 
 // Forty invoices issued by one range print killed as its print begins: the exit names the
@@ -1994,12 +2146,13 @@ TEST_F(Refund, AnOwedPrintIsPrintedByOneWorkstationOnly) {
   EXPECT_TRUE(printed.lists.empty());
   EXPECT_TRUE(events(d).empty());
 
-  // The storno task's own print: while its list is made, no other workstation gets the record.
+  // The storno task's own print: until the printer has it, no other workstation gets the record.
   d.param({{"CUTSZLA", Value(105)}});
   d.invoiceHead(105, thisYear(), "00003", "S0001", "1", 500, status::Issued);
+  static std::function<void()> probeAtPrint;
   bool held = false;
-  const InvoiceListWatch watch = invoiceListWatch();
-  invoiceListWatch() = [&](const std::string& title, const std::string& output) {
+  probeAtPrint = [&] {
+    probeAtPrint = nullptr;
     // Opened by hand: the table opener's waits run the test's queued steps.
     apptest::OtherWorkstation probe([&] {
       db::DBSELECTAREA(0);
@@ -2008,7 +2161,11 @@ TEST_F(Refund, AnOwedPrintIsPrintedByOneWorkstationOnly) {
       if (db::DBEOF() || db::DBRLOCK()) throw std::runtime_error("the storno's record is free while it prints");
     });
     held = probe.ready();
-    watch(title, output);
+  };
+  // The print's first write of its PDF.
+  platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
+    if (probeAtPrint && path.size() > 4 && path.compare(path.size() - 4, 4, ".pdf") == 0) probeAtPrint();
+    return platform::sys::InjectedFault{};
   };
   boxes.answer(1);  // the warning about the prepared invoices
   boxes.answer(1);  // "Indulhat a sztórnó": yes
@@ -2023,7 +2180,7 @@ TEST_F(Refund, AnOwedPrintIsPrintedByOneWorkstationOnly) {
   steps->start();
   platform::evalText("sztorno()");
   steps->release();
-  invoiceListWatch() = watch;
+  platform::sys::writeFaultHook = nullptr;
   EXPECT_TRUE(held);
   db::DBCLOSEALL();
   EXPECT_EQ(num(rowOf(d, "szlafej", "ESORSZ", 106), "STJEL"), printMark::Made);

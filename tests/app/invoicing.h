@@ -43,7 +43,7 @@ inline void issuePreparedInvoices() {
       const std::string year = db::fieldGetByName("EPER").textOr();
       EXPECT_TRUE(dorvanw::invoices::issueInvoice(r, 1, 0));
       // Its print went through.
-      dorvanw::invoices::owedPrintMade(serial, year);
+      dorvanw::invoices::markPrinted({{serial, year, serial, dorvanw::invoices::status::Issued}});
       db::DBSELECTAREA("SZLAFEJ");
     }
   }

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
@@ -37,6 +38,7 @@
 #include "app/shell/menutask.h"
 #include "app/shell/startup.h"
 #include "app/shell/storage.h"
+#include "proclib/table/otherwait.h"
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/replacement.h"
@@ -515,6 +517,59 @@ TEST_F(Startup, TheSessionsEndClosesAtAnIdleWindowAtTheReminderAndAfterATask) {
   }
   EXPECT_GT(events().size(), logged);
   kerno::setMessageBoxPresenter(boxes);
+}
+
+// The display lost while the program works (a log-out whose window system ends the display;
+// Qt says so and would end the process at once): the program ends as at the session's end,
+// "KILÉPÉS" logged and its single-copy marker let go, so that the next start begins.
+TEST_F(Startup, ALostDisplayEndsTheProgramAsTheSessionsEnd) {
+  shell::startUp(t.path());
+  shell::shutDown();
+  const std::size_t before = events().size();
+  QThreadPool::globalInstance()->waitForDone();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    kerno::setGiveUpEnd(nullptr);
+    shell::startUp(t.path());
+    shell::closeOnSessionEnd();
+    shell::endOnGiveUp();
+    shell::mainLoopBegins();
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    ::_exit(77);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const auto now = events();
+  ASSERT_GT(now.size(), before);
+  EXPECT_EQ(now.back(), "A|KILÉPÉS");
+  EXPECT_NO_THROW(shell::startUp(t.path())) << "the marker was let go";
+  shell::shutDown();
+}
+
+// A program started with the terminal's signals ignored (nohup; a script's background job,
+// whose Ctrl+C the shell ignores for it) keeps them so: a SIGHUP or SIGINT then is no end of
+// its session, and the box the start shows (a refusal the clerk must read) stays until she
+// answers it. Started without them ignored, either ends the session as before.
+TEST_F(Startup, TheTerminalsSignalsIgnoredByTheStarterEndNothing) {
+  for (const bool ignored : {true, false}) {
+    for (const int sig : {SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(ignored ? "ignored by the starter, " : "") + (sig == SIGHUP ? "SIGHUP" : "SIGINT"));
+      const pid_t child = ::fork();
+      if (child == 0) {
+        if (ignored) ::signal(sig, SIG_IGN);
+        shell::closeOnSessionEnd();
+        ::kill(::getpid(), sig);
+        gui::harness::runUntilIdle();
+        ::_exit(gui::sessionEnding() ? 1 : 0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), ignored ? 0 : 1) << (ignored ? "no end: the box stays" : "the session's end");
+    }
+  }
 }
 
 // The session's end while a task's window waits for input: the VAT rates' form in the middle

@@ -1095,7 +1095,7 @@ TEST_F(Upkeep, EntriesRefusedByTheLockLeaveMenuAndLogAlone) {
     // The refusal names the workstation that holds the lock (another process on this machine).
     const std::string who = "A(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás ";
     const std::string rest = ". folyamata (" + platform::sys::win::GetUserNameA() +
-                             ", Újraindexelés, " + since + " óta) védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!";
+                             ", Újraindexelés, " + since + " óta) védett feladaton dolgozik!\r\rPróbálja meg kicsit később!";
     for (const char* entry : {"e_indhiv(.t.)", "e_menthiv()", "e_tolthiv(.t.)", "atadelsz()", "atvetel()"}) {
       SCOPED_TRACE(entry);
       boxes.shown().clear();

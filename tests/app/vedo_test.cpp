@@ -73,7 +73,7 @@ TEST_F(ProtectedTaskLock, ExcludesAnotherProcessUntilItClosesItsAreas) {
   // The refusal names the process that holds the lock, another one on this machine.
   EXPECT_EQ(recorder_->boxes[0].text, "A(z) " + platform::sys::win::GetComputerNameA() + " munkaállomás " +
                                           std::to_string(pid) + ". folyamata (" + platform::sys::win::GetUserNameA() +
-                                          ") védett feladaton dolgozik!\r\rProbálja meg kicsit késöbb!");
+                                          ") védett feladaton dolgozik!\r\rPróbálja meg kicsit később!");
   EXPECT_EQ(recorder_->boxes[0].title, "Figyelem!");
   EXPECT_EQ(recorder_->boxes[0].style, kerno::icon::Information);
   EXPECT_TRUE(db::USED()) << "vedo stays open, unlocked";

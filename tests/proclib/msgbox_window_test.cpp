@@ -410,6 +410,36 @@ TEST_F(BoxWindow, TheWaitBoxTakesNoKeyInItsFirstMomentNoHeldKeyAndNoSingleLetter
   platform::setVirtualTime(false);
 }
 
+// A click on the wait box's "Kilépés" in its first half second is refused, and so is
+// everything it would have done: the focus stays on the default, so that the Return pressed
+// later (1.4 s on) answers "Tovább várok", not the button clicked too early.
+TEST_F(BoxWindow, AClickRefusedInTheWaitBoxsFirstMomentLeavesTheFocusOnItsDefault) {
+  platform::setVirtualTime(true);
+  int gaveUp = 0;
+  kerno::setGiveUpEnd([&](const std::string& reason, int code) {
+    ++gaveUp;
+    throw kerno::ProgramEnd(reason, code);
+  });
+  typingInto();
+  const std::string title = "Várakozás egy másik munkaállomásra";
+  kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla 12. rekordját egy másik munkaállomás zárolta");
+  bool focusMoved = true;
+  onBox(title, [&] {
+    platform::advanceVirtualTime(5);
+    auto quit = harness::findByCaption("&Kilépés", box(title));
+    ASSERT_TRUE(quit);
+    harness::systemClick(*quit, {5, 5}, 1, 1000);
+    focusMoved = gui::SetAppFocus() == quit || QApplication::focusWidget() == quit->widget();
+    platform::advanceVirtualTime(140);
+    harness::sendQtKey(Qt::Key_Return, Qt::NoModifier, "\r");
+  });
+  EXPECT_NO_THROW(wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox)));
+  EXPECT_FALSE(focusMoved);
+  EXPECT_EQ(gaveUp, 0) << "the default answered";
+  EXPECT_TRUE(script->done());
+  platform::setVirtualTime(false);
+}
+
 // The other workstation lets go while the box stands: the box goes by itself, and the
 // clerk's next key (Return 100 ms later, meant for the box's default; a letter) goes nowhere,
 // not into the form behind it; half a second on, the form takes its keys again.

@@ -851,6 +851,49 @@ TEST_F(Processes, WriterKilledBeforeItsIndexEntriesLeavesTheTableMarked) {
   }
 }
 
+// An appender killed after its count took its records in, before it cleared its mark, left
+// a mark that explains nothing: the next open lets it go, and the mark file does not stay
+// through the later clean starts and ends. A change mark of a killed writer stays for the
+// index check all the same.
+TEST_F(Processes, AGoneAppendersMarkOnCountedRecordsGoesAtTheNextOpen) {
+  for (const bool changesToo : {false, true}) {
+    SCOPED_TRACE(changesToo ? "with its change mark" : "its append mark alone");
+    dbtest::TempDir here;
+    makePayTable(here);
+    static int ntmWrites = 0;
+    ntmWrites = 0;
+    const int rc = inChild([&] {
+      if (!(changesToo ? openPay(here, true) : DBUSEAREA(true, std::nullopt, here / "pay", "pay", true))) return 2;
+      // Killed at the mark's clear: the record and the count are out.
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+        if (op == platform::sys::WriteOp::Write && path.size() > 4 && path.compare(path.size() - 4, 4, ".ntm") == 0 &&
+            ++ntmWrites == 2)
+          ::_exit(kKilled);
+        return platform::sys::InjectedFault{};
+      };
+      if (!DBAPPEND()) return 3;
+      FIELDPUT(1, Value(21));
+      DBUNLOCK();
+      DBCLOSEALL();
+      return 0;
+    });
+    ASSERT_EQ(rc, kKilled);
+    ASSERT_TRUE(here.exists("pay.ntm"));
+    // A later session writes and ends cleanly, twice.
+    for (int session = 0; session < 2; ++session) {
+      ASSERT_TRUE(openPay(here, true));
+      EXPECT_EQ(LASTREC(), 21) << "the append was counted";
+      DBGOTO(3);
+      ASSERT_TRUE(RLOCK());
+      FIELDPUT(2, Value("NEW03"));
+      DBUNLOCK();
+      DBCLOSEALL();
+    }
+    EXPECT_EQ(here.exists("pay.ntm"), changesToo) << "only a mark the index check needs stays";
+    EXPECT_EQ(inFlightLeft(here / "pay.dbf"), changesToo);
+  }
+}
+
 // Several workstations on one table: a mark left by a killed writer is kept through another
 // writer's clean end, and a live writer's mark (changes on their way) is not one left.
 TEST_F(Processes, MarksOfOtherWritersAreKeptAndLiveOnesAreNotLeft) {
