@@ -686,16 +686,15 @@ void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional
 
 // An open that finds nothing past the count: the append marks gone writers left explain
 // nothing there (each was killed after its count took its records in, before it cleared its
-// mark), and go, their change marks staying for the index check; a mark file that holds no
-// mark then is removed, as a clean close removes it. Without that it stayed through every
-// later start and end: no writer takes a marked byte, and no clean close removes a file
-// that holds one. A repair nobody asked for: one the disk refuses leaves them as they were.
+// mark), and are cleared, their change marks staying for the index check. Without that they
+// stayed through every later start and end: no writer takes a marked byte. The mark file
+// itself stands, as every table's does, its bytes clear. A repair nobody asked for: one the
+// disk refuses leaves them as they were.
 void settleCountedAppends(const std::string& path) {
   try {
     GoneAppends gone(path);
     if (!gone.any()) return;
     gone.settle();
-    gone.removeIfClear();
   } catch (const RuntimeError&) {
   }
 }

@@ -335,12 +335,6 @@ void GoneAppends::settle() {
   }
 }
 
-void GoneAppends::removeIfClear() {
-  if (fd_ < 0 || !ofdTryLock(fd_, 0, kMaxSlots, true)) return;
-  const auto bytes = readAll(fd_, path_);
-  if (bytes && allClear(*bytes) && stillThere(fd_, path_)) (void)sys::io::removeFile(path_);
-}
-
 void forgetInFlight(const std::string& dbfPath) { (void)sys::io::removeFile(inFlightPath(dbfPath)); }
 
 }  // namespace platform::db

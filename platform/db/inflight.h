@@ -144,9 +144,6 @@ class GoneAppends {
   bool any() const { return !slots_.empty(); }
   // A clear that cannot be written throws a write error naming the mark file.
   void settle();
-  // Once settled: the mark file goes when no byte of it is marked and no writer holds one
-  // (a clean close's tidy removal), so that a gone writer's left file stays no longer.
-  void removeIfClear();
 
  private:
   std::string path_;

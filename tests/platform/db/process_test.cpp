@@ -852,9 +852,9 @@ TEST_F(Processes, WriterKilledBeforeItsIndexEntriesLeavesTheTableMarked) {
 }
 
 // An appender killed after its count took its records in, before it cleared its mark, left
-// a mark that explains nothing: the next open lets it go, and the mark file does not stay
-// through the later clean starts and ends. A change mark of a killed writer stays for the
-// index check all the same.
+// a mark that explains nothing: the next open clears it, so that it does not stay through
+// the later clean starts and ends. A change mark of a killed writer stays for the index check
+// all the same.
 TEST_F(Processes, AGoneAppendersMarkOnCountedRecordsGoesAtTheNextOpen) {
   for (const bool changesToo : {false, true}) {
     SCOPED_TRACE(changesToo ? "with its change mark" : "its append mark alone");
@@ -889,8 +889,8 @@ TEST_F(Processes, AGoneAppendersMarkOnCountedRecordsGoesAtTheNextOpen) {
       DBUNLOCK();
       DBCLOSEALL();
     }
-    EXPECT_EQ(here.exists("pay.ntm"), changesToo) << "only a mark the index check needs stays";
-    EXPECT_EQ(inFlightLeft(here / "pay.dbf"), changesToo);
+    EXPECT_FALSE(GoneAppends(here / "pay.dbf").any()) << "the gone writer's append mark is cleared";
+    EXPECT_EQ(inFlightLeft(here / "pay.dbf"), changesToo) << "only a mark the index check needs stays";
   }
 }
 
