@@ -27,6 +27,7 @@
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
 #include "app/calendar/allando.h"
+#include "app/calendar/unaptar.h"
 #include "app/calendar/calendartasks.h"
 #include "app/company/cnev.h"
 #include "app/company/szcim.h"
@@ -329,6 +330,13 @@ bool reindexWithPack() {
   form->indul();
   db::DBCLOSEALL();
   return g_toldDone;
+}
+// The calendar's next year generated: its twelve months appended to bnap.
+bool yearGeneration() {
+  kerno::NYIT(Value(0), "bnap");
+  dorvanw::calendar::evgen("2028");
+  db::DBCLOSEALL();
+  return true;
 }
 bool posting() {
   std::string failure;
@@ -830,6 +838,7 @@ const Task kBankDataSave{"bank data save", bankDataSave, {"otp_cnev"}};
 const Task kLetterTextsSave{"letter texts save", letterTextsSave, {"szov"}};
 const Task kCompanySave{"company data save", companySave, {"cnev"}};
 const Task kConstantHelpSave{"constant help save", constantHelpSave, {"fixmem"}};
+const Task kYearGeneration{"year generation", yearGeneration, {"bnap"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
@@ -865,6 +874,7 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   scan(kConstantHelpSave);
 }
+TEST_F(ToldOutcome, EveryFaultAndKillOfAYearGeneration) { scan(kYearGeneration); }
 
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAPaymentEntry) { powerCutScan(kPaymentEntry); }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAPaymentDeletion) { powerCutScan(kPaymentDeletion); }
@@ -891,6 +901,7 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   powerCutScan(kConstantHelpSave);
 }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAYearGeneration) { powerCutScan(kYearGeneration); }
 
 // A payment task killed half way, then another workstation changing what it changed before
 // the undo: the person's totals and the invoice's paid amount agree with the payments after
