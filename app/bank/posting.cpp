@@ -677,10 +677,13 @@ constexpr const char* kSynced[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", 
 
 // What the user reads when a write of the posting failed: what stays and what to do.
 std::string postingFailed(const journal::FailedWrite& failed, bool undone, int kept) {
+  // The closed batches stand whether or not the broken one could be undone: the clerk reads
+  // how many items they hold either way.
+  const std::string stands = "az eddig beépített " + std::to_string(kept) + " tétel megmaradt.";
   const std::string work =
       !undone ? std::string("A megkezdett lépést nem sikerült visszavonni: a következő beépítés vagy a program "
-                            "következő indítása vonja vissza.")
-      : kept > 0 ? "A megkezdett lépést visszavontam; az eddig beépített " + std::to_string(kept) + " tétel megmaradt."
+                            "következő indítása vonja vissza") + (kept > 0 ? "; " + stands : std::string("."))
+      : kept > 0 ? "A megkezdett lépést visszavontam; " + stands
                  : std::string("Semmit nem építettem be: a megkezdett lépéseket visszavontam.");
   return journal::failedWriteText("A beépítés megszakadt", failed, work,
                                   std::string("indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot") +

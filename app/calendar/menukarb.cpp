@@ -1,5 +1,7 @@
 #include "app/calendar/menukarb.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "app/calendar/listparts.h"
@@ -9,6 +11,7 @@
 #include "app/common/printparams.h"
 #include "app/common/textlistshow.h"
 #include "app/groups/groupparts.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
@@ -62,17 +65,37 @@ void syncOverheadRows() {
     const Value hidden = settings.set(platform::set::Deleted, Value(false));
     shell::ScopeExit restore([hidden] { platform::settings().set(platform::set::Deleted, hidden); });
     kerno::NYIT(Value(0), "rezsimen", true);
-    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) db::DBDELETE();
-    for (const Value& code : codes) {
-      if (db::DBSEEK(code)) {
-        db::DBRECALL();
-      } else {
-        kerno::ADD_REC();
-        db::fieldPutByName("MENUK", code);
-        db::fieldPutByName("REZSISZAZ", Value(0.0));
-      }
+    // Only the rows not as they should be are written, all of them in one unit of the
+    // journal, begun at the first: a break anywhere is undone by the next start, never a
+    // table with its percentages half deleted. The first row of a menu's code in the order
+    // of the codes stays (recalled where marked), every other row is marked for the pack.
+    std::vector<std::string> wanted;
+    for (const Value& code : codes) wanted.push_back(platform::TRIM(code.textOr()));
+    std::vector<std::string> met;
+    journal::JournalUnit unit;
+    const auto change = [&](const std::function<void()>& write) {
+      if (!unit.isOpen()) unit.begin(kOverheadTask);
+      unit.changeRecord(write);
+    };
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+      const std::string code = platform::TRIM(db::fieldGetByName("MENUK").textOr());
+      const bool keep = std::find(wanted.begin(), wanted.end(), code) != wanted.end() &&
+                        std::find(met.begin(), met.end(), code) == met.end();
+      if (keep) met.push_back(code);
+      if (keep && db::DELETED()) change([] { db::DBRECALL(); });
+      else if (!keep && !db::DELETED()) change([] { db::DBDELETE(); });
     }
-    db::DBCOMMIT();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      if (std::find(met.begin(), met.end(), wanted[i]) != met.end()) continue;
+      met.push_back(wanted[i]);
+      if (!unit.isOpen()) unit.begin(kOverheadTask);
+      unit.appendRecord();
+      db::fieldPutByName("MENUK", codes[i]);
+      db::fieldPutByName("REZSISZAZ", Value(0.0));
+      unit.store();
+      db::DBUNLOCK();
+    }
+    if (unit.isOpen()) unit.done();
     db::DBPACK();
     db::DBCLOSEAREA();
   }

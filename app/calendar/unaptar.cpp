@@ -3,6 +3,8 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -104,17 +106,16 @@ void evgen(const std::string& ev) {
   db::DBCLEARFILTER();
   const int year = std::stoi(ev);
   const std::vector<Date> holidays = publicHolidays(year);
+  // The twelve months are one unit: a break anywhere (a kill, a power cut, a full disk)
+  // leaves the months appended so far to the undo, which takes them back, and the year is
+  // offered for generation again; never a year of some months that no load accepts.
+  journal::JournalUnit unit;
+  unit.begin(kYearTask, journal::unitFor({ev + ". év naptára", ""}));
   for (int m = 1; m <= 12; ++m) {
     const int n = platform::daysInMonth(year, m);
     std::string letters(n, '.');
     for (const Date day : holidays)
       if (day.month() == m) letters[day.day() - 1] = 'F';
-    kerno::ADD_REC();
-    db::fieldPutByName("EVHO", Value(ev + platform::STRZERO(m, 2)));
-    db::fieldPutByName("OHNAP", Value(n));
-    db::fieldPutByName("UHNAP", Value(0));
-    db::fieldPutByName("MHNAP", Value(0));
-    db::fieldPutByName("STNAP", Value(letters));
     int working = 0, holidays = 0;
     for (int d = 1; d <= n; ++d) {
       const int dow = platform::DOW(Date::fromYmd(year, m, d));
@@ -128,12 +129,16 @@ void evgen(const std::string& ev) {
       else
         ++working;
     }
+    unit.appendRecord();
+    db::fieldPutByName("EVHO", Value(ev + platform::STRZERO(m, 2)));
+    db::fieldPutByName("OHNAP", Value(n));
     db::fieldPutByName("STNAP", Value(letters));
     db::fieldPutByName("MHNAP", Value(working));
     db::fieldPutByName("UHNAP", Value(holidays));
-    db::DBCOMMIT();
+    unit.store();
     db::DBUNLOCK();
   }
+  unit.done();
 }
 
 // ---------------------------------------------------------------- layout
@@ -512,6 +517,9 @@ Value UNAPT() {
     db::DBCLOSEALL();
     shell::MENUIR();
   });
+  // A generation of a year broken off on any workstation is undone before the year is
+  // read: its months would make the load refuse the year.
+  journal::recoverBrokenUnits();
   kerno::NYIT(Value(0), "bnap");
   auto form = std::make_shared<UNAPTAR>(gui::AppDesktop(), groups::appWindow());
   groups::showCentred(form);

@@ -33,10 +33,15 @@ platform::Date easterSunday(int year);
 // Monday and, from 2017, Good Friday.
 std::vector<platform::Date> publicHolidays(int year);
 
+// The task name of the generation's unit in the billing journal.
+inline constexpr const char* kYearTask = "naptar";
+
 // Appends the twelve months of year ev (four digits) to the selected work area (bnap),
 // after removing its record filter: the public holidays as "F", Saturdays "S", Sundays
 // "V"; a holiday on a weekend keeps the weekend letter and is not counted. Each record is
-// locked from its append until its last field is written.
+// locked from its append until its last field is written. The twelve appends are one unit
+// of the journal (journalunit.h): a generation broken off is undone whole. A failed write
+// is raised, the unit left open for that undo.
 void evgen(const std::string& ev);
 
 // A month's letters: 31 characters, the given ones padded with blanks.

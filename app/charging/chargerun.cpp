@@ -199,11 +199,13 @@ void ChargeRun::stopAfterFailedWrite(const journal::FailedWrite& failed) {
   const bool finishes = pending && (!undone || !pending->listed.empty());
   // A run that kept nothing is no run to finish: the next one asks for its period.
   if (undone && pending && !finishes) RunJournal::dropEmptyRun();
+  // The closed steps stand whether or not the broken one could be undone: the clerk reads
+  // how many persons' invoices they hold either way.
+  const std::string stands = "a már lezárt lépések (" + std::to_string(kept) + " személy számlája) megmaradtak.";
   const std::string work =
       !undone ? std::string("A megkezdett lépést nem sikerült visszavonni: a következő számlázási feladat vagy a "
-                            "program következő indítása vonja vissza.")
-      : finishes ? "A megkezdett lépést visszavontam; a már lezárt lépések (" + std::to_string(kept) +
-                       " személy számlája) megmaradtak."
+                            "program következő indítása vonja vissza") + (kept > 0 ? "; " + stands : std::string("."))
+      : finishes ? "A megkezdett lépést visszavontam; " + stands
                  : std::string("Semmit nem terheltem: a megkezdett lépéseket visszavontam.");
   kerno::HIBAUZ(journal::failedWriteText("A terhelés véglegesítése megszakadt", failed, work,
                                          std::string("indítsa újra a \"Terhelés véglegesítése\" menüpontot") +

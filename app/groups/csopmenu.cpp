@@ -5,6 +5,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
@@ -251,15 +252,21 @@ bool CSOPMENU::marksAllowed() {
 void CSOPMENU::store(const std::string& group) {
   shell::SelectedAreaGuard back;
   db::DBSELECTAREA("IGMENU");
-  for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group; db::DBSKIP(1)) db::DBDELETE();
+  // The old assignments' removal and the new ones are one unit: a break anywhere is undone
+  // by the next start, so that the group keeps its menus as they were, never none or half.
+  journal::JournalUnit unit;
+  unit.begin(kMenusTask);
+  for (shell::seekKey(Value(group)); !db::DBEOF() && text("IKOD") == group; db::DBSKIP(1))
+    unit.changeRecord([] { db::DBDELETE(); });
   for (const Value& r : etmb.items()) {
     if (r.items()[2].textOr() != kMarked) continue;
-    kerno::ADD_REC();
+    unit.appendRecord();
     db::fieldPutByName("IKOD", Value(group));
     db::fieldPutByName("MENUKOD", r.items()[0]);
+    unit.store();
     db::DBUNLOCK();
   }
-  db::DBCOMMIT();
+  unit.done();
 }
 
 void CSOPMENU::ok(bool save) {

@@ -40,6 +40,8 @@ class _CSOPMENU : public vexa2::kvDialog {
 
 // The most menus a group should have: the order calendar shows no more.
 inline constexpr int kMenusPerGroup = 12;
+// The task name of a group's menu save in the billing journal.
+inline constexpr const char* kMenusTask = "csopmenu";
 
 class CSOPMENU : public _CSOPMENU {
   PLATFORM_CLASS();
@@ -73,7 +75,8 @@ class CSOPMENU : public _CSOPMENU {
   bool marksChanged() const;
   // The count check of ok: false (after the refusal) when the marks may not be stored.
   bool marksAllowed();
-  // Replaces the assignments of the group by the marked menus.
+  // Replaces the assignments of the group by the marked menus, in one unit of the journal
+  // (kMenusTask): a failed write is raised, the unit left to the undo.
   void store(const std::string& group);
   // Asks whether to save changed marks before another group is shown; false when they are
   // kept (the save was refused).

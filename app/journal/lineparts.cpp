@@ -341,7 +341,8 @@ std::string taskCaption(const std::string& task) {
       {"igeny", "Igények személyenként"},            {"csopigeny", "Egy csoport igényeinek egybeni megadása"},
       {"bankadat", "Banki utalás alapadatai"},       {"cegadat", "Cég adatok"},
       {"felszoveg", "Felszólító levél beállításai"}, {"egyszoveg", "Egyenlegközlő levél beállításai"},
-      {"allando", "Rendszerállandók"},
+      {"allando", "Rendszerállandók"},              {"naptar", "Naptár karbantartás"},
+      {"csopmenu", "Csoportok menüi"},              {"csopadag", "Csoport igényei adagszám szerint"},              {"rezsimen", "Menük törzs karbantartása"},
       {"regiterh", "A csoportos beszedések nyilvántartásának egyszeri elkészítése"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;

@@ -86,17 +86,24 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
     for (auto& day : t.period.tnapok)
       if (day.mark == "N") day.mark = ".";
 
-  // The whole save is one unit of the journal: broken off anywhere (a failed write, a
+  writeOrdersInUnit("csopigeny",
+                    [&](journal::JournalUnit& unit) { fillGroup(t, r, bar, unit, members, slots, anySlot, site); });
+  bar.bezar();
+  return r;
+}
+
+void writeOrdersInUnit(const std::string& task, const std::function<void(journal::JournalUnit&)>& write) {
+  // The whole write is one unit of the journal: broken off anywhere (a failed write, a
   // kill) it is undone whole by the next billing task or start, and its repeat makes it
   // whole. Held under the tables' file locks (one try: another workstation holding one
-  // leaves the save to write record by record), its records stay in this process and
+  // leaves the unit to write record by record), its records stay in this process and
   // reach the files together, after the lines that cover them.
   journal::JournalUnit unit;
-  unit.begin("csopigeny");
+  unit.begin(task);
   unit.gather();
   const bool held = charging::holdTables(kGroupWritten);
   try {
-    fillGroup(t, r, bar, unit, members, slots, anySlot, site);
+    write(unit);
     unit.flush();
     if (held) charging::releaseTables(kGroupWritten);
     charging::syncTables(kGroupWritten);
@@ -112,8 +119,6 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
   }
   unit.done();
   unit.close();
-  bar.bezar();
-  return r;
 }
 
 namespace {

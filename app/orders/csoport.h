@@ -4,10 +4,15 @@
 // spread over the members (CSOPIGUJ, which rewrites the members' orders of the period).
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/common/period.h"
+
+namespace dorvanw::journal {
+class JournalUnit;
+}
 
 namespace dorvanw::orders {
 
@@ -59,6 +64,12 @@ bool groupHasCaredMember(const std::string& group);
 // billing lines; members marked deleted and members with any day row in the period are
 // only listed. Expects atorzs (group order), igenylo, MENU, igtorzs, inka and teritft open.
 GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std::string& menu);
+// Runs write as one gathering unit of the journal for task over the order tables (igtorzs,
+// inka, open), held under their file locks where another workstation leaves them: its
+// records reach the files together after the lines that cover them, and the tables are on
+// the disk before the unit's end. A failure gives the unit up (the undo takes it) and is
+// raised.
+void writeOrdersInUnit(const std::string& task, const std::function<void(journal::JournalUnit&)>& write);
 
 // The header lines and body lines of the save's text list.
 std::vector<std::string> groupListHeader(const GroupTask& t, const std::string& group, const std::string& menu);

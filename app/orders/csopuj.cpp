@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/common/prices.h"
+#include "app/journal/journalunit.h"
 #include "app/orders/csoport.h"
 #include "app/orders/igenytask.h"
 #include "app/shell/lookups.h"
@@ -21,6 +22,8 @@ using platform::Value;
 namespace {
 
 const std::string kBlankMenu(4, ' ');
+// The task name of the spread's unit in the billing journal.
+constexpr const char* kSpreadTask = "csopadag";
 const char* const kMealText[5] = {"Több a reggeli mint a létszám! ", "Több a tízórai mint a létszám! ",
                                   "Több az ebéd mint a létszám! ", "Több az uzsonna mint a létszám! ",
                                   "Több a vacsora mint a létszám! "};
@@ -38,72 +41,87 @@ std::string mealOverHeadcount(const std::vector<CountRow>& rows, size_t day, int
   return {};
 }
 
-// Deletes the member's day row and billing lines of a day.
-void clearDay(const std::string& key) {
+// Deletes the member's day row and billing lines of a day, as writes of the unit.
+void clearDay(journal::JournalUnit& unit, const std::string& key) {
   db::DBSELECTAREA("IGTORZS");
   if (shell::seekKey(Value(key))) {
     kerno::REC_LOCK();
-    db::DBDELETE();
+    unit.changeLocked([] { db::DBDELETE(); });
     db::DBRUNLOCK(db::RECNO());
   }
   db::DBSELECTAREA("INKA");
   for (shell::seekKey(Value(key)); !db::DBEOF() && lineKey() == key; db::DBSKIP()) {
     kerno::REC_LOCK();
-    db::DBDELETE();
+    unit.changeLocked([] { db::DBDELETE(); });
   }
   db::DBRUNLOCK();
 }
 
-// Writes the member's day: the day row, then one billing line per menu, reusing the day's
-// existing lines (blanked first) and deleting those left over.
-void writeDay(const std::string& person, const std::string& group, const std::string& tkod, const std::string& site,
-              Date day, const std::array<std::string, 5>& slots) {
+// Writes the member's day as writes of the unit: the day row, then one billing line per
+// menu, reusing the day's existing lines (blanked first) and deleting those left over.
+void writeDay(journal::JournalUnit& unit, const std::string& person, const std::string& group, const std::string& tkod,
+              const std::string& site, Date day, const std::array<std::string, 5>& slots) {
   const std::string key = person + platform::DTOC(day);
   std::array<double, 5> fees{};
   for (size_t s = 0; s < 5; ++s) fees[s] = blank(slots[s]) ? 0 : AR_KERESO(slots[s], tkod, day, person);
 
   db::DBSELECTAREA("IGTORZS");
+  const auto dayRow = [&] {
+    put("IKOD", Value(group));
+    put("TMOD", Value(tkod));
+    put("TPH", Value(site));
+    putDaySlots(slots, fees);
+  };
   if (shell::seekKey(Value(key))) {
     kerno::REC_LOCK();
+    unit.changeLocked(dayRow);
   } else {
-    kerno::ADD_REC();
+    unit.appendRecord();
     put("KOD", Value(person));
     put("DAT", Value(day));
+    dayRow();
+    unit.store();
   }
-  put("IKOD", Value(group));
-  put("TMOD", Value(tkod));
-  put("TPH", Value(site));
-  putDaySlots(slots, fees);
   db::DBRUNLOCK(db::RECNO());
 
   db::DBSELECTAREA("INKA");
   for (shell::seekKey(Value(key)); !db::DBEOF() && lineKey() == key; db::DBSKIP()) {
     kerno::REC_LOCK();
-    put("MENU_K", Value(kBlankMenu));
+    unit.changeLocked([] { put("MENU_K", Value(kBlankMenu)); });
   }
   db::DBRUNLOCK();
   std::vector<std::string> written;
   for (size_t s = 0; s < 5; ++s) {
     if (blank(slots[s]) || std::find(written.begin(), written.end(), slots[s]) != written.end()) continue;
     written.push_back(slots[s]);
+    const auto line = [&] {
+      put("TMOD", Value(tkod));
+      put("MENU_K", Value(slots[s]));
+      put("TADAG", Value(fees[s]));
+    };
     if (shell::seekKey(Value(key + kBlankMenu))) {
       kerno::REC_LOCK();
+      unit.changeLocked(line);
     } else {
-      kerno::ADD_REC();
+      unit.appendRecord();
       put("DATUM", Value(day));
       put("IG_KOD", Value(person));
+      line();
+      unit.store();
     }
-    put("TMOD", Value(tkod));
-    put("MENU_K", Value(slots[s]));
-    put("TADAG", Value(fees[s]));
   }
   for (shell::seekKey(Value(key + kBlankMenu)); !db::DBEOF() && lineKey() == key && text("MENU_K") == kBlankMenu;
        db::DBSKIP()) {
     kerno::REC_LOCK();
-    db::DBDELETE();
+    unit.changeLocked([] { db::DBDELETE(); });
   }
   db::DBRUNLOCK();
 }
+
+// Spreads the counts over the members' days (spreadCounts), every write in the unit.
+void spreadOver(journal::JournalUnit& unit, std::vector<CountRow>& rows, const std::string& group, const GroupTask& t,
+                const std::vector<GroupMember>& members, const std::string& site, kerno::CSIKBOX& bar,
+                std::vector<std::string>& notes);
 
 }  // namespace
 
@@ -210,6 +228,27 @@ std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::st
   kerno::CSIKBOX bar;
   bar.create();
   bar.indul(t.db, std::string(kFillProgress));
+  // One unit, as the group's save of one menu: never some members' days new and the
+  // others' old.
+  writeOrdersInUnit(kSpreadTask,
+                    [&](journal::JournalUnit& unit) { spreadOver(unit, rows, group, t, members, site, bar, notes); });
+  bar.bezar();
+  // Portions no member could take (the members of the day too few once the days before
+  // their start are left out) are named, not dropped without a word.
+  for (const CountRow& r : rows)
+    for (size_t i = 0; i < days.size() && i < r.cells.size(); ++i)
+      if (const int left = cellCount(r.cells[i]); left > 0)
+        notes.push_back(platform::DTOC(days[i].date) + " " + platform::TRIM(r.code) + " " + r.name + ": " +
+                        std::to_string(left) + " adag nem került senkihez");
+  return notes;
+}
+
+namespace {
+
+void spreadOver(journal::JournalUnit& unit, std::vector<CountRow>& rows, const std::string& group, const GroupTask& t,
+                const std::vector<GroupMember>& members, const std::string& site, kerno::CSIKBOX& bar,
+                std::vector<std::string>& notes) {
+  const auto& days = t.period.tnapok;
   int walked = 0;
   for (const GroupMember& m : members) {
     bar.halad(++walked);
@@ -243,20 +282,13 @@ std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::st
         r.cells[i] = platform::STR(left - 1, 3);
       }
       if (placed)
-        writeDay(person, group, tkod, site, days[i].date, slots);
+        writeDay(unit, person, group, tkod, site, days[i].date, slots);
       else
-        clearDay(person + platform::DTOC(days[i].date));
+        clearDay(unit, person + platform::DTOC(days[i].date));
     }
   }
-  bar.bezar();
-  // Portions no member could take (the members of the day too few once the days before
-  // their start are left out) are named, not dropped without a word.
-  for (const CountRow& r : rows)
-    for (size_t i = 0; i < days.size() && i < r.cells.size(); ++i)
-      if (const int left = cellCount(r.cells[i]); left > 0)
-        notes.push_back(platform::DTOC(days[i].date) + " " + platform::TRIM(r.code) + " " + r.name + ": " +
-                        std::to_string(left) + " adag nem került senkihez");
-  return notes;
 }
+
+}  // namespace
 
 }  // namespace dorvanw::orders

@@ -3170,3 +3170,101 @@ TEST_F(Bank, TheFormatChangeQuestionTellsAnUnpostedReturnOfTheCurrentFormat) {
   EXPECT_NE(formatChangeQuestion(true).find("Egy átvett GIRO formátumú visszaigazolás"), std::string::npos);
 }
 }  // namespace
+
+
+// A long posting on a disk that fills up part way, in either format: at points spread over
+// it a write is met half way by the full disk, and from then on every write that needs room
+// is refused (one onto bytes a file already has goes through, as on a real file system),
+// the posting's own scratch list included. Each run is a process of its own: it ends as the
+// program ends, never by an abort. The closed batches stand, and the clerk reads how many
+// items they hold, which is what the next start (with room made again) finds booked, each
+// once, the rest waiting in the return; the repeat books the rest, ending as a posting never
+// broken.
+TEST_F(Bank, ALongPostingOnAFillingDiskTellsTheItemsThatStandAndTheRepeatBooksTheRest) {
+  platform::setPub("ctargyev", Value("2026"));
+  const ShortBatches batches;
+  constexpr int kItems = 900;
+  std::vector<Row> otpItems, giroItems;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    otpItems = debitPayers(d, kItems);
+  }
+  for (int i = 1; i <= kItems; ++i)
+    giroItems.push_back({{"TTIP", Value("02")}, {"TSOR", Value(platform::STRZERO(i, 6))},
+                         {"TAZON", Value(platform::STRZERO(i, 5))}, {"TFT", Value(platform::STRZERO(100 + i, 10))},
+                         {"HIBAK", Value("00")}, {"TNAP", Value("20260519")}});
+  const std::vector<std::string> kept{"szlafej", "befizet", "atorzs"};
+  std::vector<std::vector<Row>> before;
+  for (const auto& t : kept) before.push_back(d.rows(t));
+  apptest::Slice slice;
+  for (const bool otp : {true, false}) {
+    SCOPED_TRACE(otp ? "OTP" : "giro");
+    apptest::bankTaskSettings(otp ? "OTP " : "GIRO");
+    const std::string returned = otp ? "otp_vit" : "gir_vit";
+    const std::vector<std::string> tables{"szlafej", "befizet", "atorzs", returned};
+    const auto restore = [&] {
+      db::DBCLOSEALL();
+      std::filesystem::remove(d.data() + "terheles.jnl");
+      for (size_t i = 0; i < kept.size(); ++i) {
+        d.clear(kept[i]);
+        d.add(kept[i], before[i]);
+      }
+      d.clear(returned);
+      d.add(returned, otp ? otpItems : giroItems);
+    };
+    restore();
+    dorvanw::bank::convertOldDebits();
+    int points = 0;
+    {
+      testfault::WriteFault count(testfault::WriteFault::countOnly());
+      postConfirmedDebits();
+      points = testfault::WriteFault::seen();
+    }
+    ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
+    const auto whole = rowsAsText(tables);
+    constexpr int kPoints = 10;
+    for (int k = 1; k <= kPoints; ++k) {
+      if (!slice.mine()) continue;
+      const int at = points * k / (kPoints + 1);
+      SCOPED_TRACE("the disk full from write " + std::to_string(at) + " of " + std::to_string(points));
+      restore();
+      const pid_t child = ::fork();
+      if (child == 0) {
+        std::string failure;
+        {
+          testfault::WriteFault fault({at, ENOSPC, true, std::nullopt, "", testfault::FaultAnswer::Part, true});
+          postConfirmedDebits(&failure);
+        }
+        std::ofstream(d.base() + "told.txt", std::ios::binary | std::ios::trunc) << failure;
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "the posting's process ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      const std::string told = platform::sys::readFile(d.base() + "told.txt").value_or("");
+      // What the clerk read stands: the items of the closed batches, none of the broken one.
+      std::size_t stands = kItems;
+      if (!told.empty()) {
+        EXPECT_EQ(told.rfind("A beépítés megszakadt: ", 0), 0u) << told;
+        const std::string said = "az eddig beépített ";
+        const std::size_t number = told.find(said);
+        stands = number == std::string::npos ? 0 : std::stoul(told.substr(number + said.size()));
+      }
+      db::DBCLOSEALL();
+      boxes.shown().clear();
+      dorvanw::journal::recoverAtStart();
+      EXPECT_EQ(d.rows("befizet").size(), stands) << told;
+      EXPECT_EQ(d.rows(returned).size(), kItems - stands) << "the rest waits in the return";
+      if (stands < kItems) {
+        EXPECT_NE(told.find(stands > 0 ? "menüpontot: az a hátralévő tételeket építi be"
+                                       : "indítsa újra a \"Visszaigazolt terhelések beépítése\" menüpontot"),
+                  std::string::npos)
+            << told;
+        postConfirmedDebits();
+      }
+      EXPECT_EQ(rowsAsText(tables), whole) << told;
+      if (HasFailure()) return;
+    }
+  }
+}

@@ -11,12 +11,15 @@
 #include "app/calendar/jogelod.h"
 #include "app/calendar/unaptar.h"
 #include "app/shell/menutask.h"
+#include "app/shell/scopeguard.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "killedtask.h"
 #include "otherws.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/text/numbers.h"
@@ -489,6 +492,38 @@ TEST_F(YearGrid, TheMenuTaskRunsTheFormWithoutARightCheckAndGivesTheMenuBack) {
   EXPECT_TRUE(events().empty()) << "nothing changed, nothing logged";
   EXPECT_TRUE(platform::pub<bool>("kilephet"));
   EXPECT_EQ(db::SELECT("BNAP"), 0);
+}
+
+// A generation of the year killed on another workstation half way (some months written):
+// the next open of the calendar undoes it, tells so, and offers the year again, which is
+// then generated whole; never "Hibás a Naptár file!" on every open.
+TEST_F(YearGrid, AGenerationKilledHalfWayIsUndoneByTheNextOpenAndTheYearOfferedAgain) {
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::settings().set(platform::set::Deleted, hidden); });
+  apptest::FixedClock january(ymd(2027, 1, 2));
+  for (const int at : {3, 9}) {
+    SCOPED_TRACE(at);
+    db::DBCLOSEALL();
+    d.clear("bnap");
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), at,
+                                                [] {
+                                                  kerno::NYIT(Value(0), "bnap");
+                                                  evgen("2027");
+                                                },
+                                                "bnap.dbf"),
+              apptest::kKilledBeforeWrite);
+    boxes.shown().clear();
+    steps->addWhen(isOpen<UNAPTAR>, [] { window<UNAPTAR>()->kilep(); });
+    steps->start();
+    platform::evalText("unapt()");
+    ASSERT_TRUE(steps->finished());
+    ASSERT_EQ(boxes.texts().size(), 2u) << ::testing::PrintToString(boxes.texts());
+    EXPECT_EQ(apptest::timesBlanked(boxes.texts()[0]), apptest::undoneMessage("Naptár karbantartás", "2027. év naptára"));
+    EXPECT_EQ(boxes.texts()[1], "Ez az év (2027) még nem szerepel a naptárban generáljam?");
+    const auto year = months(2027);
+    ASSERT_EQ(year.size(), 12u);
+    for (int m = 0; m < 12; ++m) EXPECT_EQ(year[m].at("EVHO").textOr(), "2027" + platform::STRZERO(m + 1, 2));
+  }
 }
 
 TEST_F(YearGrid, PictureOf2024WithAHolidayMarked) {

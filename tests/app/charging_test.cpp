@@ -1775,10 +1775,18 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
       EXPECT_NE(boxes.texts()[shown].find("megszakadt: " + d.data()), std::string::npos) << boxes.texts()[shown];
       EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts()[shown], d.data(), EIO));
     }
-    // The menu task's retry.
+    // The menu task's retry, after the undo of the next billing task.
     undoBrokenUnits();
     db::DBCLOSEALL();
     const auto pending = RunJournal().unfinished();
+    // What the clerk read stands: the persons of the closed steps, undone or not the broken one.
+    if (told) {
+      int kept = 0;
+      if (pending)
+        for (const auto& fields : pending->listed) kept += PersonListing::from(fields) ? 1 : 0;
+      const std::string said = "(" + std::to_string(kept) + " személy számlája) megmaradtak";
+      EXPECT_EQ(boxes.texts()[shown].find(said) != std::string::npos, kept > 0) << said << "\n" << boxes.texts()[shown];
+    }
     if (pending || told) chargeWithJournal(pending);
     EXPECT_EQ(differences(written(d, true), whole), "");
     EXPECT_FALSE(RunJournal().unfinished());

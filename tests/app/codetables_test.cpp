@@ -16,6 +16,10 @@
 #include "app/upkeep/vedo.h"
 #include "appdata.h"
 #include "formcapture.h"
+#include "killedtask.h"
+#include "app/shell/scopeguard.h"
+#include "app/upkeep/replacement.h"
+#include "platform/core/settings.h"
 #include "layoutcase.h"
 #include "otherws.h"
 #include "platform/core/eval.h"
@@ -508,6 +512,42 @@ TEST_F(MealMenus, OverheadRowsAreBroughtIntoStepWithTheMenus) {
   db::DBCLOSEALL();
   EXPECT_EQ(overheads(), (std::vector<std::string>{"0001 12.5", "0002 0.0"}))
       << "kept, added, orphaned and doubled rows";
+}
+
+// The rows brought into step with the menus, killed at any write of rezsimen: the next start
+// leaves them as they were or as brought into step, never a percentage lost.
+TEST_F(MealMenus, OverheadRowsKilledAtAnyWriteAreAsTheyWereOrInStepAfterTheNextStart) {
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::settings().set(platform::set::Deleted, hidden); });
+  d.add("rezsimen", {{{"MENUK", Value("0001")}, {"REZSISZAZ", Value(12.5)}},
+                     {{"MENUK", Value("0001")}, {"REZSISZAZ", Value(7.0)}},
+                     {{"MENUK", Value("0009")}, {"REZSISZAZ", Value(3.0)}},
+                     {{"MENUK", Value("0003")}, {"REZSISZAZ", Value(4.5)}}});
+  const auto table = d.rows("rezsimen");
+  const auto bring = [] {
+    dorvanw::NYIT_EXTRA(Value(0), "menu");
+    syncOverheadRows();
+    db::DBCLOSEALL();
+  };
+  const auto before = overheads();
+  const int points = apptest::filePoints(d.data(), "rezsimen", bring);
+  const auto inStep = overheads();
+  ASSERT_EQ(inStep, (std::vector<std::string>{"0001 12.5", "0002 0.0", "0003 4.5"}));
+  for (int n = 1; n <= points; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(points));
+    db::DBCLOSEALL();
+    d.clear("rezsimen");
+    d.add("rezsimen", table);
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, bring, "rezsimen"), apptest::kKilledBeforeWrite);
+    boxes.shown().clear();
+    // The next start: the replacements a dead process left (the pack's), then the journal.
+    dorvanw::upkeep::felbeszakadtMunkak();
+    dorvanw::journal::recoverAtStart();
+    const auto after = overheads();
+    EXPECT_TRUE(after == before || after == inStep) << ::testing::PrintToString(after);
+    bring();
+    EXPECT_EQ(overheads(), inStep);
+  }
 }
 
 TEST_F(MealMenus, OwnMenusWithOverheadAreAddedCheckedAndWrittenToBothTables) {

@@ -29,6 +29,13 @@
 #include "proclib/table/nyit.h"
 #include "personpick.h"
 #include "steps.h"
+#include "killedtask.h"
+#include "slice.h"
+#include "app/shell/scopeguard.h"
+#include "platform/core/settings.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -233,6 +240,59 @@ TEST_F(GroupOrders, AMemberJoiningLaterIsOrderedFromTheFirstDayOfTheirFeeTypeOnl
   EXPECT_EQ(rows("igtorzs", "00001", ymd(2024, 3, 4)).size(), 1u);
   EXPECT_TRUE(rows("igtorzs", "00002", ymd(2024, 3, 4)).empty());
   EXPECT_TRUE(rows("igtorzs", "00003", ymd(2024, 3, 4)).empty());
+}
+
+// The counts spread over the group killed at any write of the data folder: the next start
+// leaves the group's orders as they were or as spread (never some members' days new and the
+// others' old), and the repeat spreads them once.
+TEST_F(GroupOrders, ASpreadKilledAtAnyWriteIsUndoneWholeAndTheRepeatSpreadsOnce) {
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::settings().set(platform::set::Deleted, hidden); });
+  member("00001", "ANNA");
+  member("00002", "BÉLA");
+  // Béla's order of the first day, which the spread takes away, and Anna's, which it changes.
+  d.dayRecord("00002", ymd(2024, 3, 4), {"0002"}, {300});
+  d.dayRecord("00001", ymd(2024, 3, 5), {"0003"}, {100});
+  const auto spreadTwoDays = [this] {
+    open(ymd(2024, 3, 4), ymd(2024, 3, 5));
+    db::DBSELECTAREA("IGTORZS");
+    t.db = 2;
+    auto counts = groupCountRows("001", t);
+    for (CountRow& r : counts) r.cells = {".", "."};
+    counts[1].cells = {"  1", "  2"};
+    spread(counts, "001");
+    db::DBCLOSEALL();
+  };
+  db::DBCLOSEALL();
+  const auto files = d.files();
+  const std::string before = snapshot();
+  const int points = apptest::filePoints(d.data(), "", spreadTwoDays);
+  const std::string whole = snapshot();
+  ASSERT_NE(whole, before);
+  ASSERT_GT(points, 5);
+  const auto putBack = [&] {
+    db::DBCLOSEALL();
+    for (const auto& [name, bytes] : d.files())
+      if (!files.count(name)) std::filesystem::remove(d.data() + name);
+    for (const auto& [name, bytes] : files) std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  apptest::Slice slice;
+  for (int n = 1; n <= points; ++n) {
+    if (!slice.mine()) continue;
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(points));
+    putBack();
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, spreadTwoDays), apptest::kKilledBeforeWrite);
+    boxes.shown().clear();
+    dorvanw::journal::recoverAtStart();
+    db::DBCLOSEALL();
+    const std::string after = snapshot();
+    EXPECT_TRUE(after == before || after == whole) << after;
+    if (after != whole) {
+      spreadTwoDays();
+      EXPECT_EQ(snapshot(), whole) << "the repeat spreads once";
+    }
+    if (HasFailure()) return;
+  }
 }
 
 TEST_F(GroupOrders, AnEveryDayGroupOrdersWeekendsAndACaredForMemberRefusesTheSave) {

@@ -24,6 +24,9 @@
 #include "proclib/table/nyit.h"
 #include "steps.h"
 #include "formcapture.h"
+#include "killedtask.h"
+#include "app/shell/scopeguard.h"
+#include "platform/core/settings.h"
 
 namespace db = platform::db;
 namespace gui = platform::gui;
@@ -531,6 +534,56 @@ TEST_F(GroupMenus, OrphansGoAtTheStartAndTwelveMenusAreTheMostOutsideOstra) {
   steps = apptest::Steps::make(true);
   markAndSave(0);
   EXPECT_TRUE(assignments().empty()) << "no mark removes every assignment of the group";
+}
+
+// A save of a group's menus killed at any write of its table: the next start leaves the
+// group's menus as they were or as saved, never none or half of them, and the repeat saves
+// them once.
+TEST_F(GroupMenus, ASaveKilledAtAnyWriteLeavesTheGroupsMenusAsTheyWereOrAsSaved) {
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::settings().set(platform::set::Deleted, hidden); });
+  // The form's save as Rendben makes it, the form not shown (a child process paints no window).
+  const auto saveFirst = [](int n) {
+    return [n] {
+      dorvanw::NYIT_EXTRA(Value(0), "igenylo");
+      dorvanw::NYIT_EXTRA(Value(0), "MENU");
+      kerno::NYIT(Value(0), "igmenu", true);
+      auto form = std::make_shared<CSOPMENU>();
+      form->create();
+      db::DBSELECTAREA("IGENYLO");
+      db::DBGOTOP();
+      form->stabil();
+      for (int i = 0; i < 13; ++i) form->etmb.items()[static_cast<std::size_t>(i)].items()[2] = Value(i < n ? "Igen" : " ");
+      form->ok(true);
+      form->destroy();
+      db::DBCLOSEALL();
+    };
+  };
+  saveFirst(3)();
+  const auto before = assignments();
+  ASSERT_EQ(std::count_if(before.begin(), before.end(), [](const std::string& a) { return a.starts_with("001/"); }), 3);
+  const auto table = rows("igmenu");
+  const auto save = saveFirst(5);
+  const int points = apptest::filePoints(d.data(), "igmenu", save);
+  const auto whole = assignments();
+  ASSERT_EQ(std::count_if(whole.begin(), whole.end(), [](const std::string& a) { return a.starts_with("001/"); }), 5);
+  ASSERT_GT(points, 4);
+  for (int n = 1; n <= points; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(points));
+    db::DBCLOSEALL();
+    d.clear("igmenu");
+    d.add("igmenu", table);
+    ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, save, "igmenu"), apptest::kKilledBeforeWrite);
+    boxes.shown().clear();
+    dorvanw::journal::recoverAtStart();
+    const auto after = assignments();
+    EXPECT_TRUE(after == before || after == whole) << ::testing::PrintToString(after);
+    if (after != whole) {
+      EXPECT_EQ(after, before);
+      save();
+      EXPECT_EQ(assignments(), whole) << "the repeat saves them once";
+    }
+  }
 }
 
 // The form opens on its group list (choosing, not marking), and moving to another group in

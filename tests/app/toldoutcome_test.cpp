@@ -27,6 +27,7 @@
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
 #include "app/calendar/allando.h"
+#include "app/calendar/unaptar.h"
 #include "app/calendar/calendartasks.h"
 #include "app/company/cnev.h"
 #include "app/company/szcim.h"
@@ -345,6 +346,13 @@ bool reindexWithPack() {
   form->indul();
   db::DBCLOSEALL();
   return g_toldDone;
+}
+// The calendar's next year generated: its twelve months appended to bnap.
+bool yearGeneration() {
+  kerno::NYIT(Value(0), "bnap");
+  dorvanw::calendar::evgen("2028");
+  db::DBCLOSEALL();
+  return true;
 }
 bool posting() {
   std::string failure;
@@ -943,6 +951,7 @@ const Task kBankDataSave{"bank data save", bankDataSave, {"otp_cnev"}};
 const Task kLetterTextsSave{"letter texts save", letterTextsSave, {"szov"}};
 const Task kCompanySave{"company data save", companySave, {"cnev"}};
 const Task kConstantHelpSave{"constant help save", constantHelpSave, {"fixmem"}};
+const Task kYearGeneration{"year generation", yearGeneration, {"bnap"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
@@ -978,6 +987,7 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   scan(kConstantHelpSave);
 }
+TEST_F(ToldOutcome, EveryFaultAndKillOfAYearGeneration) { scan(kYearGeneration); }
 
 // The data folder's name given to a link after the start (another member of the share's
 // group renames the folder away and points its name at a copy of the tables in the clerk's
@@ -1089,6 +1099,7 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
   d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
   powerCutScan(kConstantHelpSave);
 }
+TEST_F(ToldOutcome, APowerCutAtAnySyncOfAYearGeneration) { powerCutScan(kYearGeneration); }
 
 // A payment task killed half way, then another workstation changing what it changed before
 // the undo: the person's totals and the invoice's paid amount agree with the payments after
