@@ -906,6 +906,10 @@ PostingRows postConfirmedDebits(std::string* failure) {
     // the batch, as any failed write does.
     charging::syncTables(kSynced);
     batch.done();
+    // A gathering unit's closing line is on the disk only once a sync covers it; one that
+    // fails withdraws it, and the batch is undone with the broken one. So the batch counts
+    // among those that stand, and are told so, only once its line is synced.
+    batch.flush();
     kept += inBatch;
     inBatch = 0;
   };
