@@ -718,6 +718,38 @@ void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLe
   }
 }
 
+// More than the end byte past the records the count covers: a writer's append on its way
+// (its append mark stands, set before its records go out and cleared once the count covers
+// them) or a gone writer's (cut above by a writable open), or else damage: a count lowered
+// (the records past it would be none of the table's, and the next append would write over
+// them), or a record length changed with a width so that the header still adds up. The
+// size is read before the marks and the count after them: an append whose records the size
+// shows set its mark before writing them, and cleared it only once the count covered them. An appender of an older build marks
+// nothing but holds the append lock; while anyone holds it nothing is judged.
+template <class Damaged>
+void judgePastCount(int fd, const std::string& path, int headerLen, int recordLen, const Damaged& damaged) {
+  const std::uint64_t size = sizeOf(fd);
+  if (appendMarked(path)) return;
+  if (!ofdTryLock(fd, kAppendLock, 1, false)) return;
+  unsigned char b[4];
+  const bool read = preadAll(fd, b, 4, 4, path);
+  ofdUnlock(fd, kAppendLock, 1);
+  if (!read) fail(dbgen::Read, "cannot read the header", path);
+  const std::uint32_t count = le32(b);
+  const std::uint64_t len = static_cast<std::uint64_t>(recordLen);
+  const std::uint64_t end = static_cast<std::uint64_t>(headerLen) + count * len;
+  if (size <= end + 1) return;
+  const std::uint64_t past = size - end;
+  if (past % len <= 1)
+    damaged("a fejléce " + std::to_string(count) + " rekordot jelez, de a fájlban utána még " +
+            std::to_string(past / len) +
+            " teljes rekord áll: a fejléc rekordszáma hibás, a program nem látná őket, és a következő új rekord "
+            "felülírná őket");
+  damaged("a fájl " + std::to_string(past - 1) + " bájttal hosszabb, mint amennyit a fejléce szerinti " +
+          std::to_string(count) + " rekord (" + std::to_string(len) +
+          " bájtonként) kitesz: a fejléc rekordhossza vagy rekordszáma hibás");
+}
+
 }  // namespace
 
 std::uint32_t DbfFile::recordsPastCount() const {
@@ -973,15 +1005,23 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     f->fields_.push_back(std::move(fi));
   }
   if (f->fields_.empty()) damaged("nincs mezőleírója");
+  // A field's width changed in the header would read every later field shifted: the
+  // widths add up to the record length, or the header is not the records'.
   if (offset > f->recordLen_)
     damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") kisebb a mezőinél (" +
             std::to_string(offset) + ")");
+  if (offset < f->recordLen_)
+    damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") nem egyezik a mezők hosszának összegével (" +
+            std::to_string(offset) + "): egy mező hossza megváltozott, a mezői elcsúszva olvasódnának");
   std::uint32_t count = le32(h + 4);
   std::uint64_t room = (size - std::uint64_t(f->headerLen_)) / std::uint64_t(f->recordLen_);
   if (count > room)
     damaged("a fejléce szerint " + std::to_string(count) + " rekordja van, de a fájlban csak " +
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
   if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
+  if (const std::uint64_t end = std::uint64_t(f->headerLen_) + std::uint64_t(count) * std::uint64_t(f->recordLen_);
+      size > end + 1)
+    judgePastCount(fd, path, f->headerLen_, f->recordLen_, damaged);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;
@@ -1465,19 +1505,64 @@ double numberFieldValue(std::string_view bytes) {
   return n;
 }
 
+namespace {
+
+// A number as a field may hold it: blanks, a sign, digits with at most one decimal point
+// among them, blanks; or only blanks (or NULs). Anything else is no number, and its leading
+// digits are not its value.
+bool numberForm(std::string_view b) {
+  std::size_t i = 0, n = b.size();
+  while (i < n && (b[i] == ' ' || b[i] == '\0')) ++i;
+  while (n > i && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;
+  if (i == n) return true;
+  if (b[i] == '-' || b[i] == '+') ++i;
+  bool digit = false, point = false;
+  for (; i < n; ++i) {
+    if (b[i] >= '0' && b[i] <= '9') digit = true;
+    else if (b[i] == '.' && !point) point = true;
+    else return false;
+  }
+  return digit;
+}
+
+}  // namespace
+
+// A value its field cannot hold is damage of the record, never read as whatever part of it
+// looks right (a counter's "1?40" as 1, a day as no day): the task that reads it stops, told.
+void DbfFile::unreadableValue(const FieldInfo& f, std::string_view bytes, const char* what) const {
+  std::string shown;
+  for (char c : bytes) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
+  fail(platform::gen::OpenError,
+       std::string(kDamagedTable) + "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " +
+           what,
+       path_);
+}
+
 Value DbfFile::getField(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return Value();
   std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
   switch (f.type) {
     case 'C': return Value(cp852::decode(b));
-    case 'N': return Value::number(numberFieldValue(b), f.len, f.dec);
+    case 'N': {
+      double n = 0;
+      if (!numberField(b, n)) {
+        if (!numberForm(b)) unreadableValue(f, b, "szám");
+        n = numberFieldValue(b);
+      }
+      return Value::number(n, f.len, f.dec);
+    }
     case 'D': {
       if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Value(Date());
-      return Value(STOD(b));
+      const Date d = STOD(b);
+      if (d.isEmpty() && b != "00000000") unreadableValue(f, b, "dátum");
+      return Value(d);
     }
     case 'L': {
       char c = b[0];
+      if (c != 'T' && c != 't' && c != 'Y' && c != 'y' && c != 'F' && c != 'f' && c != 'N' && c != 'n' && c != ' ' &&
+          c != '?' && c != '\0')
+        unreadableValue(f, b, "logikai érték");
       return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
     }
     case 'M': {
