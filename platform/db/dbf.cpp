@@ -718,39 +718,49 @@ void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLe
   }
 }
 
-// More than the end byte past the records the count covers: a writer's append on its way
-// (its append mark stands, set before its records go out and cleared once the count covers
-// them) or a gone writer's (cut above by a writable open), or else damage: a count lowered
-// (the records past it would be none of the table's, and the next append would write over
-// them), or a record length changed with a width so that the header still adds up. The
-// size is read before the marks and the count after them: an append whose records the size
-// shows set its mark before writing them, and cleared it only once the count covered them. An appender of an older build marks
-// nothing but holds the append lock; while anyone holds it nothing is judged.
-template <class Damaged>
-void judgePastCount(int fd, const std::string& path, int headerLen, int recordLen, const Damaged& damaged) {
-  const std::uint64_t size = sizeOf(fd);
-  if (appendMarked(path)) return;
-  if (!ofdTryLock(fd, kAppendLock, 1, false)) return;
+// More than the end byte past the records the count covers: appends taken back (the end
+// byte stands right after the counted records), a writer's append on its way (its append
+// mark stands, set before its records go out and cleared once the count covers them) or a
+// gone writer's (cut by a writable open), or else damage: a count lowered (the records past
+// it would be none of the table's, and the next append would write over them), or a record
+// length changed with a width so that the header still adds up. The size is read before the
+// marks and the count after them: an append whose records the size shows set its mark
+// before writing them, and cleared it only once the count covered them. An appender of an
+// older build marks nothing but holds the append lock; while anyone holds it nothing is
+// judged.
+std::string pastCountDamage(int fd, const std::string& path, int headerLen, int recordLen) {
+  const std::uint64_t len = static_cast<std::uint64_t>(recordLen);
   unsigned char b[4];
+  if (!preadAll(fd, b, 4, 4, path)) return {};  // cut before its count: the open tells
+  const std::uint32_t seen = le32(b);
+  const std::uint64_t size = sizeOf(fd);
+  if (size <= static_cast<std::uint64_t>(headerLen) + seen * len + 1) return {};
+  // Appends taken back leave their records past the end byte written after the last
+  // counted one: nothing of the table's.
+  unsigned char endByte = 0;
+  if (preadAll(fd, &endByte, 1, static_cast<off_t>(headerLen + seen * len), path) && endByte == 0x1A) return {};
+  if (appendMarked(path)) return {};
+  if (!ofdTryLock(fd, kAppendLock, 1, false)) return {};
   const bool read = preadAll(fd, b, 4, 4, path);
   ofdUnlock(fd, kAppendLock, 1);
   if (!read) fail(dbgen::Read, "cannot read the header", path);
   const std::uint32_t count = le32(b);
-  const std::uint64_t len = static_cast<std::uint64_t>(recordLen);
   const std::uint64_t end = static_cast<std::uint64_t>(headerLen) + count * len;
-  if (size <= end + 1) return;
+  if (size <= end + 1) return {};
   const std::uint64_t past = size - end;
   if (past % len <= 1)
-    damaged("a fejléce " + std::to_string(count) + " rekordot jelez, de a fájlban utána még " +
-            std::to_string(past / len) +
-            " teljes rekord áll: a fejléc rekordszáma hibás, a program nem látná őket, és a következő új rekord "
-            "felülírná őket");
-  damaged("a fájl " + std::to_string(past - 1) + " bájttal hosszabb, mint amennyit a fejléce szerinti " +
-          std::to_string(count) + " rekord (" + std::to_string(len) +
-          " bájtonként) kitesz: a fejléc rekordhossza vagy rekordszáma hibás");
+    return "a fejléce " + std::to_string(count) + " rekordot jelez, de a fájlban utána még " +
+           std::to_string(past / len) +
+           " teljes rekord áll: a fejléc rekordszáma hibás, a program nem látná őket, és a következő új rekord "
+           "felülírná őket";
+  return "a fájl " + std::to_string(past - 1) + " bájttal hosszabb, mint amennyit a fejléce szerinti " +
+         std::to_string(count) + " rekord (" + std::to_string(len) +
+         " bájtonként) kitesz: a fejléc rekordhossza vagy rekordszáma hibás";
 }
 
 }  // namespace
+
+std::string DbfFile::pastCountFault() const { return pastCountDamage(fd_, path_, headerLen_, recordLen_); }
 
 std::uint32_t DbfFile::recordsPastCount() const {
   const std::uint64_t len = static_cast<std::uint64_t>(recordLen_);
@@ -1019,9 +1029,6 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     damaged("a fejléce szerint " + std::to_string(count) + " rekordja van, de a fájlban csak " +
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
   if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
-  if (const std::uint64_t end = std::uint64_t(f->headerLen_) + std::uint64_t(count) * std::uint64_t(f->recordLen_);
-      size > end + 1)
-    judgePastCount(fd, path, f->headerLen_, f->recordLen_, damaged);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;

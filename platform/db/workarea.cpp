@@ -540,6 +540,8 @@ std::vector<FieldSpec> WorkArea::structure() const {
 int WorkArea::headerLen() const { return dbf_ ? dbf_->headerLen() : 0; }
 int WorkArea::recordLen() const { return dbf_ ? dbf_->recordLen() : 0; }
 
+std::string WorkArea::pastCountFault() const { return dbf_ ? dbf_->pastCountFault() : std::string(); }
+
 Value WorkArea::fieldGet(int pos) const {
   if (pos < 1 || pos > fieldCount()) return Value();
   return dbf_->getField(buf_.data(), pos - 1);

@@ -259,7 +259,11 @@ TEST_P(HeaderDamage, AtTheStart) {
 TEST_P(HeaderDamage, AtAnOpenDuringWork) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
-  std::vector<Damage> damages = headerDamages();
+  // Records past the count while the program runs may be a unit's appends that its undo
+  // could not cut off (the table shared): the start's check tells a count lowered.
+  std::vector<Damage> damages;
+  for (const Damage& d : headerDamages())
+    if (std::string(d.what) != "rekordszám 0" && std::string(d.what) != "rekordszám kevesebb") damages.push_back(d);
   for (const auto& g : garbages())
     if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
