@@ -9,7 +9,6 @@
 #include "app/shell/storage.h"
 #include "app/upkeep/archivecheck.h"
 #include "app/upkeep/restore.h"
-#include "platform/core/error.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
@@ -216,13 +215,13 @@ std::string unreadableValueFault(const std::string& path) {
     for (std::uint32_t n = 1; n <= count; ++n) {
       f->readRecord(n, rec.data());
       for (std::size_t i = 0; i < f->fields().size(); ++i)
-        if (f->fields()[i].type != 'M') (void)f->getField(rec.data(), static_cast<int>(i));
+        if (const std::string fault = f->valueFault(rec.data(), static_cast<int>(i)); !fault.empty())
+          return f->path() + ": " + db::kDamagedTable + fault +
+                 ". A program nem ad belőle számot, és nem ír a táblába. Az újraindexelés ezt nem javítja.\r\rKérem "
+                 "töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
     }
-  } catch (const platform::RuntimeError& e) {
-    if (!db::isDamagedTable(e.error())) return {};
-    return e.error().description + ". A program nem ad belőle számot, és nem ír a táblába. Az újraindexelés ezt nem "
-           "javítja.\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
   } catch (const std::exception&) {
+    // A table that does not open or read is the table check's to tell.
   }
   return {};
 }

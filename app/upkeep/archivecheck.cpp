@@ -407,7 +407,7 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
     for (std::uint32_t n = 1; n <= count; ++n) {
       f->readRecord(n, rec.data());
       for (std::size_t i = 0; i < f->fields().size(); ++i)
-        if (f->fields()[i].type != 'M') (void)f->getField(rec.data(), static_cast<int>(i));
+        if (std::string fault = f->valueFault(rec.data(), static_cast<int>(i)); !fault.empty()) return fault;
     }
   } catch (const std::exception& e) {
     return why(e, "a tábla egy rekordja nem olvasható");

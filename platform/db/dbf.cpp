@@ -1515,8 +1515,8 @@ double numberFieldValue(std::string_view bytes) {
 namespace {
 
 // A number as a field may hold it: blanks, a sign, digits with at most one decimal point
-// among them, blanks; or only blanks (or NULs). Anything else is no number, and its leading
-// digits are not its value.
+// among them (and an exponent, as other writers put a wide value), blanks; or only blanks
+// (or NULs). Anything else is no number, and its leading digits are not its value.
 bool numberForm(std::string_view b) {
   std::size_t i = 0, n = b.size();
   while (i < n && (b[i] == ' ' || b[i] == '\0')) ++i;
@@ -1524,25 +1524,44 @@ bool numberForm(std::string_view b) {
   if (i == n) return true;
   if (b[i] == '-' || b[i] == '+') ++i;
   bool digit = false, point = false;
-  for (; i < n; ++i) {
+  for (; i < n && b[i] != 'e' && b[i] != 'E'; ++i) {
     if (b[i] >= '0' && b[i] <= '9') digit = true;
     else if (b[i] == '.' && !point) point = true;
     else return false;
   }
-  return digit;
+  if (!digit || i == n) return digit;
+  if (++i < n && (b[i] == '-' || b[i] == '+')) ++i;
+  if (i == n) return false;
+  for (; i < n; ++i)
+    if (b[i] < '0' || b[i] > '9') return false;
+  return true;
 }
 
 }  // namespace
 
-// A value its field cannot hold is damage of the record, never read as whatever part of it
-// looks right (a counter's "1?40" as 1, a day as no day): the task that reads it stops, told.
-void DbfFile::unreadableValue(const FieldInfo& f, std::string_view bytes, const char* what) const {
+std::string DbfFile::valueFault(const char* rec, int index) const {
+  const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
+  if (!f.supported) return {};
+  std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
+  const char* what = nullptr;
+  double n = 0;
+  switch (f.type) {
+    case 'N':
+      if (!numberField(b, n) && !numberForm(b)) what = "szám";
+      break;
+    case 'D':
+      if (b.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos && b != "00000000" &&
+          STOD(b).isEmpty())
+        what = "dátum";
+      break;
+    case 'L':
+      if (std::string_view("TtYyFfNn ?\0", 11).find(b[0]) == std::string_view::npos) what = "logikai érték";
+      break;
+  }
+  if (!what) return {};
   std::string shown;
-  for (char c : bytes) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
-  fail(platform::gen::OpenError,
-       std::string(kDamagedTable) + "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " +
-           what,
-       path_);
+  for (char c : b) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
+  return "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " + what;
 }
 
 Value DbfFile::getField(const char* rec, int index) const {
@@ -1551,25 +1570,13 @@ Value DbfFile::getField(const char* rec, int index) const {
   std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
   switch (f.type) {
     case 'C': return Value(cp852::decode(b));
-    case 'N': {
-      double n = 0;
-      if (!numberField(b, n)) {
-        if (!numberForm(b)) unreadableValue(f, b, "szám");
-        n = numberFieldValue(b);
-      }
-      return Value::number(n, f.len, f.dec);
-    }
+    case 'N': return Value::number(numberFieldValue(b), f.len, f.dec);
     case 'D': {
       if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Value(Date());
-      const Date d = STOD(b);
-      if (d.isEmpty() && b != "00000000") unreadableValue(f, b, "dátum");
-      return Value(d);
+      return Value(STOD(b));
     }
     case 'L': {
       char c = b[0];
-      if (c != 'T' && c != 't' && c != 'Y' && c != 'y' && c != 'F' && c != 'f' && c != 'N' && c != 'n' && c != ' ' &&
-          c != '?' && c != '\0')
-        unreadableValue(f, b, "logikai érték");
       return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
     }
     case 'M': {

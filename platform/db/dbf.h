@@ -233,14 +233,18 @@ class DbfFile {
   // may no longer be what the file holds.
   std::uint64_t writeStamp() const { return writes_->load(std::memory_order_acquire); }
 
-  // Field conversions on a record buffer. A number, date or logical that its field cannot
-  // hold throws RuntimeError as a damaged table (db::isDamagedTable) naming the file.
+  // Field conversions on a record buffer.
   Value getField(const char* rec, int index) const;
   // Encodes v into the buffer for field index. Returns "" on success, else what is wrong
   // ("type" for a value of the wrong kind, "overflow" for a number too wide, "memolength"
   // for a memo longer than kDbtMaxMemo, "readonly" for an unsupported field type). Memo
   // texts go to the DBT at once.
   std::string putField(char* rec, int index, const Value& v);
+  // Why the bytes of field index are no value the field can hold (a number that is not one,
+  // a day that is none, a logical that is neither): what getField would read of them is not
+  // what was written (a counter's "1?40" read as 1), so where the program counts on the
+  // value it is damage. "" when they are one (blanks included).
+  std::string valueFault(const char* rec, int index) const;
   // Blank value of a field (C blanks of the width, N 0, D empty, L .F., M "", else NIL).
   Value blankValue(int index) const;
 
@@ -259,8 +263,6 @@ class DbfFile {
   // One write's bookkeeping (dbf.cpp): the sync it makes due, and the stamp once it is made.
   class Writing;
   std::shared_ptr<std::atomic<std::uint64_t>> writes_;
-  // Throws the damage of a value its field cannot hold (what: "szám", "dátum", ...).
-  [[noreturn, gnu::noinline]] void unreadableValue(const FieldInfo& f, std::string_view bytes, const char* what) const;
   // readRecordsHeld of records no stretch holds (kept apart: the found path stays short).
   [[gnu::noinline]] std::uint32_t readMissed(std::uint32_t first, std::uint32_t n, char* buf, std::uint32_t within) const;
   // The stretches readRecordsHeld keeps (dbf.cpp); null until the first.

@@ -542,6 +542,11 @@ int WorkArea::recordLen() const { return dbf_ ? dbf_->recordLen() : 0; }
 
 std::string WorkArea::pastCountFault() const { return dbf_ ? dbf_->pastCountFault() : std::string(); }
 
+std::string WorkArea::valueFault(int pos) const {
+  if (!dbf_ || pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
+  return dbf_->valueFault(buf_.data(), pos - 1);
+}
+
 Value WorkArea::fieldGet(int pos) const {
   if (pos < 1 || pos > fieldCount()) return Value();
   return dbf_->getField(buf_.data(), pos - 1);

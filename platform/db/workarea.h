@@ -184,6 +184,8 @@ class WorkArea {
   std::vector<FieldSpec> structure() const;
   // DbfFile::pastCountFault of the open table ("" when none is open).
   std::string pastCountFault() const;
+  // DbfFile::valueFault of field pos (1-based) of the current record as this area holds it.
+  std::string valueFault(int pos) const;
   int headerLen() const;
   int recordLen() const;
   Value fieldGet(int pos) const;  // NIL for 0 / out of range / unsupported types

@@ -30,6 +30,7 @@
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/staleindex.h"
+#include "proclib/table/strupd.h"
 
 namespace kerno {
 
@@ -205,6 +206,9 @@ bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
 void openCatalogue(const std::string& cat) {
   if (!platform::sys::FILE(cat + ".dbf")) missingTable(detail::upperNamePart(cat));
   if (!indexUsable(cat + ".ntx")) {
+    // An index that does not fit may be the catalogue's damage (its count lowered): built
+    // from that, the rows past the count would be gone from it. Told with the restore.
+    if (const std::string fault = unusableTableFault(cat, false); !fault.empty()) tellUnusableTable(cat, fault);
     // Building replaces a file: only under an exclusive open, and only when nobody built
     // it while this workstation waited for the table.
     if (const auto failed = openWaiting(cat, false, false, "ntx")) {

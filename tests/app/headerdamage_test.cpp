@@ -264,8 +264,11 @@ TEST_P(HeaderDamage, AtAnOpenDuringWork) {
   std::vector<Damage> damages;
   for (const Damage& d : headerDamages())
     if (std::string(d.what) != "rekordszám 0" && std::string(d.what) != "rekordszám kevesebb") damages.push_back(d);
+  // Of the values, the invoice counter is what a task counts on as it reads it: the others
+  // are told at the start (the parameters') and in an archive.
   for (const auto& g : garbages())
-    if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+    if (table == g.table && std::string(g.field) == "CUTSZLA")
+      damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
     shell::startUp(t.path());
     const auto before = files();
