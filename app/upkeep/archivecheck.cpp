@@ -350,20 +350,13 @@ std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict
 }
 
 std::string megnyitottMezokHibaja(const std::string& tablePath, const std::vector<db::FieldSpec>& fields) {
-  const std::string dir = path::dirPart(tablePath);
   const std::string stem = lower(path::stem(path::fileName(tablePath)));
-  const datadict::TableDef* def = nullptr;
-  for (const datadict::TableDef& t : datadict::dictionary(pubSzoveg("p_valtozat"))) {
-    // The menu table and the catalogue go by the names the start keeps for them.
-    const std::string name = t.dir == datadict::DirKind::Menu        ? lower(pubSzoveg("pub_menu"))
-                             : t.dir == datadict::DirKind::Catalogue ? lower(pubSzoveg("pub_ntx"))
-                                                                     : t.name;
-    if (name == stem && pubSzoveg(datadict::dirMemvar(t.dir)) == dir) {
-      def = &t;
-      break;
-    }
-  }
-  if (!def) return {};
+  // The menu table and the catalogue go by the names the start keeps for them.
+  const std::string name = stem == lower(pubSzoveg("pub_menu")) ? std::string(datadict::kMenuTable)
+                           : stem == lower(pubSzoveg("pub_ntx")) ? std::string(datadict::kCatalogueTable)
+                                                                 : stem;
+  const datadict::TableDef* def = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), name);
+  if (!def || pubSzoveg(datadict::dirMemvar(def->dir)) != path::dirPart(tablePath)) return {};
   std::vector<db::FieldInfo> infos;
   infos.reserve(fields.size());
   for (const auto& f : fields) {

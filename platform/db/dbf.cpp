@@ -1512,58 +1512,6 @@ double numberFieldValue(std::string_view bytes) {
   return n;
 }
 
-namespace {
-
-// A number as a field may hold it: blanks, a sign, digits with at most one decimal point
-// among them (and an exponent, as other writers put a wide value), blanks; or only blanks
-// (or NULs). Anything else is no number, and its leading digits are not its value.
-bool numberForm(std::string_view b) {
-  std::size_t i = 0, n = b.size();
-  while (i < n && (b[i] == ' ' || b[i] == '\0')) ++i;
-  while (n > i && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;
-  if (i == n) return true;
-  if (b[i] == '-' || b[i] == '+') ++i;
-  bool digit = false, point = false;
-  for (; i < n && b[i] != 'e' && b[i] != 'E'; ++i) {
-    if (b[i] >= '0' && b[i] <= '9') digit = true;
-    else if (b[i] == '.' && !point) point = true;
-    else return false;
-  }
-  if (!digit || i == n) return digit;
-  if (++i < n && (b[i] == '-' || b[i] == '+')) ++i;
-  if (i == n) return false;
-  for (; i < n; ++i)
-    if (b[i] < '0' || b[i] > '9') return false;
-  return true;
-}
-
-}  // namespace
-
-std::string DbfFile::valueFault(const char* rec, int index) const {
-  const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
-  if (!f.supported) return {};
-  std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
-  const char* what = nullptr;
-  double n = 0;
-  switch (f.type) {
-    case 'N':
-      if (!numberField(b, n) && !numberForm(b)) what = "szám";
-      break;
-    case 'D':
-      if (b.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos && b != "00000000" &&
-          STOD(b).isEmpty())
-        what = "dátum";
-      break;
-    case 'L':
-      if (std::string_view("TtYyFfNn ?\0", 11).find(b[0]) == std::string_view::npos) what = "logikai érték";
-      break;
-  }
-  if (!what) return {};
-  std::string shown;
-  for (char c : b) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
-  return "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " + what;
-}
-
 Value DbfFile::getField(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return Value();
@@ -1643,6 +1591,57 @@ std::string DbfFile::putField(char* rec, int index, const Value& v) {
     }
   }
   return "readonly";
+}
+
+namespace {
+
+// A number as a field may hold it: blanks, a sign, digits with at most one decimal point
+// among them (and an exponent, as other writers put a wide value), blanks; or only blanks
+// (or NULs). Anything else is no number, and its leading digits are not its value.
+bool numberForm(std::string_view b) {
+  std::size_t i = 0, n = b.size();
+  while (i < n && (b[i] == ' ' || b[i] == '\0')) ++i;
+  while (n > i && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;
+  if (i == n) return true;
+  if (b[i] == '-' || b[i] == '+') ++i;
+  bool digit = false, point = false;
+  for (; i < n && b[i] != 'e' && b[i] != 'E'; ++i) {
+    if (b[i] >= '0' && b[i] <= '9') digit = true;
+    else if (b[i] == '.' && !point) point = true;
+    else return false;
+  }
+  if (!digit || i == n) return digit;
+  if (++i < n && (b[i] == '-' || b[i] == '+')) ++i;
+  if (i == n) return false;
+  for (; i < n; ++i)
+    if (b[i] < '0' || b[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string DbfFile::valueFault(const char* rec, int index) const {
+  const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
+  if (!f.supported) return {};
+  std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
+  const char* what = nullptr;
+  switch (f.type) {
+    case 'N':
+      if (!numberForm(b)) what = "szám";
+      break;
+    case 'D':
+      if (b.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos && b != "00000000" &&
+          STOD(b).isEmpty())
+        what = "dátum";
+      break;
+    case 'L':
+      if (std::string_view("TtYyFfNn ?\0", 11).find(b[0]) == std::string_view::npos) what = "logikai érték";
+      break;
+  }
+  if (!what) return {};
+  std::string shown;
+  for (char c : b) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
+  return "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " + what;
 }
 
 }  // namespace platform::db

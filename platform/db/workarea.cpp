@@ -540,13 +540,6 @@ std::vector<FieldSpec> WorkArea::structure() const {
 int WorkArea::headerLen() const { return dbf_ ? dbf_->headerLen() : 0; }
 int WorkArea::recordLen() const { return dbf_ ? dbf_->recordLen() : 0; }
 
-std::string WorkArea::pastCountFault() const { return dbf_ ? dbf_->pastCountFault() : std::string(); }
-
-std::string WorkArea::valueFault(int pos) const {
-  if (!dbf_ || pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
-  return dbf_->valueFault(buf_.data(), pos - 1);
-}
-
 Value WorkArea::fieldGet(int pos) const {
   if (pos < 1 || pos > fieldCount()) return Value();
   return dbf_->getField(buf_.data(), pos - 1);
@@ -3096,6 +3089,14 @@ void WorkArea::dropRelationsTo(int childArea) {
   relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
                                   [&](const Relation& r) { return r.child == childArea; }),
                    relations_.end());
+}
+
+// The checks of what a table's file holds, asked where the program counts on it.
+std::string WorkArea::pastCountFault() const { return dbf_ ? dbf_->pastCountFault() : std::string(); }
+
+std::string WorkArea::valueFault(int pos) const {
+  if (!dbf_ || pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
+  return dbf_->valueFault(buf_.data(), pos - 1);
 }
 
 }  // namespace platform::db
