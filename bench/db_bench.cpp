@@ -350,6 +350,13 @@ void BM_Dbf_Reindex(benchmark::State& state) {
   DBCLOSEALL();
 }
 
+// A task's open of a table with its two indexes, shared, and its close: what every open
+// pays for the checks of its header against its file.
+void BM_Dbf_SharedOpen(benchmark::State& state) {
+  for (auto _ : state) dbfOpen("bulk", true);
+  DBCLOSEALL();
+}
+
 void BM_Dbf_FilteredScan(benchmark::State& state) {
   dbfOpen("bulk", false);
   ORDSETFOCUS(0);
@@ -687,6 +694,7 @@ BENCHMARK(BM_Dbf_SharedKeyOrderWalk)->Iterations(3)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Dbf_SharedKeyOrderWalkBlocks)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_SharedIdOrderWalk)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dbf_SharedOpen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_Reindex)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dbf_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_FilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);

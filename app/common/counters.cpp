@@ -4,7 +4,9 @@
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/eval.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
@@ -23,6 +25,13 @@ std::optional<double> SOR_ADO(int kind, bool sync, const std::function<void(doub
   std::optional<double> out;
   const char* field = kind == 1 ? "CUTELO" : kind == 2 ? "CUTSZLA" : nullptr;
   if (field) {
+    // A counter that is no number gives no number: its leading digits would hand out one
+    // that was given already.
+    const auto& area = db::Workspace::current().currentArea();
+    if (const std::string fault = area.valueFault(area.fieldPos(field)); !fault.empty()) {
+      db::DBUNLOCK();
+      db::fail(platform::gen::OpenError, area.path() + ": " + db::kDamagedTable + fault, area.path());
+    }
     // (The counters' names are fixed: their fields are found once per opening.)
     const double next = db::fieldGetFixed(field).numOr(0) + 1;
     if (taking) {

@@ -10,6 +10,7 @@
 #include "app/upkeep/archivecheck.h"
 #include "app/upkeep/restore.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -180,8 +181,9 @@ std::string goneTableFault(const std::string& table, const std::string& dir, con
          "legutóbbi mentést), majd indítsa újra a programot!";
 }
 
-// A table whose header names a field no version of it had, or a known field with a type no
-// version had: a changed byte, never an upgrade (the rebuild would empty the column). The
+// A table whose header names a field no version of it had, or a known field with a type or
+// width no version had: a changed byte, never an upgrade (the rebuild would empty the
+// column, or take every value across cut). The
 // fault naming it, "" when its fields are its own (or the header does not read: the table
 // check tells that).
 std::string strangeFieldFault(const std::string& table, const std::string& path, const std::vector<FieldDef>& fields) {
@@ -192,12 +194,36 @@ std::string strangeFieldFault(const std::string& table, const std::string& path,
     return {};
   }
   const TableDef def{table, DirKind::Data, fields};
-  const std::string cause = upkeep::mezokHibaja(onDisk, &def, false);
+  const std::string cause = upkeep::mezokHibaja(onDisk, &def);
   if (cause.empty()) return {};
   return db::existingPath(path, ".dbf") + ": sérült tábla: " + cause +
          " (a program egyik változatának sem volt ilyen mezője). A program nem alakítja át, mert az átalakítás "
-         "kiürítené a mező oszlopát, és nem is ír bele. Az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
+         "kiürítené vagy elrontaná a mező oszlopát, és nem is ír bele. Az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
          "a legutóbbi mentést, majd indítsa újra a programot!";
+}
+
+// The tables of one record whose numbers the program counts on (the parameters' invoice
+// counters and last charged day, the seller's data on every invoice): a value that its
+// field cannot hold is told at the start with the restore, before any number is given from
+// it. The fault naming the file, "" when every value reads (or the table does not open: the
+// table check tells that).
+std::string unreadableValueFault(const std::string& path) {
+  try {
+    const auto f = db::DbfFile::open(db::existingPath(path, ".dbf"));
+    std::string rec(static_cast<std::size_t>(f->recordLen()), ' ');
+    const std::uint32_t count = f->readCount();
+    for (std::uint32_t n = 1; n <= count; ++n) {
+      f->readRecord(n, rec.data());
+      for (std::size_t i = 0; i < f->fields().size(); ++i)
+        if (const std::string fault = f->valueFault(rec.data(), static_cast<int>(i)); !fault.empty())
+          return f->path() + ": " + db::kDamagedTable + fault +
+                 ". A program nem ad belőle számot, és nem ír a táblába. Az újraindexelés ezt nem javítja.\r\rKérem "
+                 "töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+    }
+  } catch (const std::exception&) {
+    // A table that does not open or read is the table check's to tell.
+  }
+  return {};
 }
 
 }  // namespace
@@ -267,6 +293,8 @@ int DBFELL(DbfellReport* report) {
     const std::string name = tableName(t);
     if (name == "paramet") noteVersionCodes();
     KREAL(name, t.fields, dir, report);
+    if (name == "paramet" || name == "cnev")
+      if (const std::string fault = unreadableValueFault(dir + name); !fault.empty()) kerno::tellUnusableTable(dir + name, fault);
     if (name == "paramet") ensureParameterRecord();
     if (name == "jelszo") {
       db::DBCLOSEALL();

@@ -112,6 +112,12 @@ std::string lower(std::string s) { return platform::path::foldCase(s); }
 // check builds any other. A read the disk refuses is no damage: it stops the start.
 void rebuildDamagedCatalogueIndex(const std::string& ntxPath) {
   if (!platform::sys::FILE(ntxPath + ".ntx")) return;  // built where it is wanted
+  // An index that does not fit a damaged catalogue (its count lowered, a width changed) is
+  // no damage of the index: built from the catalogue as it reads, the rows past its count
+  // would be gone. The catalogue is told first, with the restore.
+  if (platform::sys::FILE(ntxPath + ".dbf"))
+    if (const std::string fault = kerno::unusableTableFault(ntxPath, false); !fault.empty())
+      kerno::tellUnusableTable(ntxPath, fault);
   std::uint32_t rows = 0;
   try {
     rows = db::DbfFile::open(db::existingPath(ntxPath, ".dbf"))->readCount();

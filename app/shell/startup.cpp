@@ -52,6 +52,7 @@
 #include "proclib/syssvc/menubar.h"
 #include "proclib/table/install.h"
 #include "proclib/table/nyit.h"
+#include "app/upkeep/archivecheck.h"
 #include "proclib/table/otherwait.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/progend.h"
@@ -308,6 +309,8 @@ void startUp(const std::string& baseDirIn) {
   // a table the start's check may not use offers the restore before the program ends.
   kerno::brokenWorkText() = journal::brokenUnitText;
   kerno::unusableTableHandler() = upkeep::visszatoltesIndulaskor;
+  // Every table opened by name has the fields the dictionary gives it, or is damage.
+  kerno::fieldsOfTable() = upkeep::megnyitottMezokHibaja;
   INIT3_SOCMAPII();
   showSplash();
 

@@ -312,7 +312,19 @@ std::vector<std::string> AdatIsmeret::tablaIndexei(const std::string& table) con
   return it == tableIndexes_.end() ? std::vector<std::string>() : it->second;
 }
 
-std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict::TableDef* def, bool szelesseg) {
+namespace {
+
+// The widths a field had in some version or edition besides the dictionary's of this one:
+// cnev's GAMESZKOD is three characters in one edition and five in the others, and a change
+// of edition rebuilds it. No other field of any table ever changed its width or decimals.
+bool earlierWidth(const datadict::TableDef& def, const db::FieldInfo& fi) {
+  return platform::LOWER(def.name) == "cnev" && fi.name == "GAMESZKOD" && fi.type == 'C' && fi.dec == 0 &&
+         (fi.len == datadict::gameszkodWidth(datadict::kShortCodeEdition) || fi.len == datadict::gameszkodWidth(""));
+}
+
+}  // namespace
+
+std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict::TableDef* def) {
   std::set<std::string> names;
   for (const auto& fi : fields) {
     if (!fi.supported) return "a " + fi.name + " mező típusa nem használható";
@@ -326,15 +338,33 @@ std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict
     if (!want) return "a " + fi.name + " mező nem a tábla mezője";
     if (want->type != fi.type)
       return "a " + fi.name + " mező típusa " + std::string(1, fi.type) + ", nem " + std::string(1, want->type);
-    if (!szelesseg) continue;
-    const bool fits = fi.type == 'C'   ? fi.len <= want->len
-                      : fi.type == 'N' ? fi.dec <= want->dec && fi.len - fi.dec <= want->len - want->dec
-                                       : true;
-    if (!fits)
-      return "a " + fi.name + " mező (" + std::to_string(fi.len) + "," + std::to_string(fi.dec) +
-             ") szélesebb a tábla mezőjénél (" + std::to_string(want->len) + "," + std::to_string(want->dec) + ")";
+    // A width or decimals changed is a changed byte of the header: the rebuild would take
+    // every value across cut or padded, and the engine would read the fields after it
+    // shifted.
+    const bool dated = fi.type == 'D' || fi.type == 'L' || fi.type == 'M';
+    if (!dated && (fi.len != want->len || fi.dec != want->dec) && !earlierWidth(*def, fi))
+      return "a " + fi.name + " mező hossza (" + std::to_string(fi.len) + "," + std::to_string(fi.dec) +
+             ") nem a tábla mezőjéé (" + std::to_string(want->len) + "," + std::to_string(want->dec) + ")";
   }
   return {};
+}
+
+std::string megnyitottMezokHibaja(const std::string& tablePath, const std::vector<db::FieldSpec>& fields) {
+  const std::string stem = lower(path::stem(path::fileName(tablePath)));
+  // The menu table and the catalogue go by the names the start keeps for them.
+  const std::string name = stem == lower(pubSzoveg("pub_menu")) ? std::string(datadict::kMenuTable)
+                           : stem == lower(pubSzoveg("pub_ntx")) ? std::string(datadict::kCatalogueTable)
+                                                                 : stem;
+  const datadict::TableDef* def = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), name);
+  if (!def || pubSzoveg(datadict::dirMemvar(def->dir)) != path::dirPart(tablePath)) return {};
+  std::vector<db::FieldInfo> infos;
+  infos.reserve(fields.size());
+  for (const auto& f : fields) {
+    db::FieldInfo fi;
+    static_cast<db::FieldSpec&>(fi) = f;
+    infos.push_back(std::move(fi));
+  }
+  return mezokHibaja(infos, def);
 }
 
 std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& table, std::uint32_t* records) const {
@@ -359,9 +389,22 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
 
   // Texts of another code page would be refused by the start that follows the restore.
   if (std::string cause = kerno::foreignCodePageOf(file); !cause.empty()) return cause;
-  if (std::string fault = mezokHibaja(f->fields(), datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), table), true);
+  if (std::string fault = mezokHibaja(f->fields(), datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), table));
       !fault.empty())
     return fault;
+
+  // Every value as its field may hold it: a counter or a total that is no number would be
+  // damage the start then tells, after the restore has replaced the data with it.
+  try {
+    std::string rec(static_cast<std::size_t>(f->recordLen()), ' ');
+    for (std::uint32_t n = 1; n <= count; ++n) {
+      f->readRecord(n, rec.data());
+      for (std::size_t i = 0; i < f->fields().size(); ++i)
+        if (std::string fault = f->valueFault(rec.data(), static_cast<int>(i)); !fault.empty()) return fault;
+    }
+  } catch (const std::exception& e) {
+    return why(e, "a tábla egy rekordja nem olvasható");
+  }
 
   if (records) *records = count;
   return {};

@@ -7,9 +7,8 @@
 // A table from an archive must open as a table whose header, record length and size agree,
 // whose memo texts all read from its memo file (which goes only with its table), and whose
 // fields are the dictionary's: each of its fields is a field of the dictionary's list with
-// the same type and no wider than the list has it. A table of an older version that lacks
-// fields added since, or has narrower ones, passes: the start-up rebuild takes every one of
-// its values across by name. A field the dictionary does not know, or one of another type,
+// the same type, width and decimals. A table of an older version that lacks fields added
+// since passes: the start-up rebuild takes every one of its values across by name. A field the dictionary does not know, or one of another type,
 // would be lost by that rebuild; such a table is not the program's, nor one that names a
 // field twice. Its memo file's next free block lies within the file, and each index file
 // holds one key per record, built on the key text the catalogue gives it.
@@ -111,12 +110,17 @@ class AdatIsmeret {
 
 // Why a table's fields, as its header gives them, are no structure any version of the
 // dictionary's table `def` had (nullptr: a table the dictionary does not list, whose fields
-// are only checked for a usable type and a name once): a field the list does not know, or
-// one of another type, is a changed byte of the header, never an upgrade, and a rebuild
-// would empty its column. A table of an older version lacks fields added since, or has
-// narrower ones. widths: no field wider than the list has it either (a restored table's
-// values would be cut at the start). "" when none.
-std::string mezokHibaja(const std::vector<platform::db::FieldInfo>& fields, const datadict::TableDef* def, bool szelesseg);
+// are only checked for a usable type and a name once): a field the list does not know, one
+// of another type, or one of another width or decimals than the list has it (but for a
+// width some edition had) is a changed byte of the header, never an upgrade, and a rebuild
+// would empty or cut its column. A table of an older version lacks fields added since.
+// "" when none.
+std::string mezokHibaja(const std::vector<platform::db::FieldInfo>& fields, const datadict::TableDef* def);
+
+// The same of a table the program opened by name (kerno::fieldsOfTable): its fields
+// against the dictionary's list of the table of that name in the folder the settings give
+// it; "" when they agree, or when the dictionary has no table there (a work or bank file).
+std::string megnyitottMezokHibaja(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& fields);
 
 // Reads the file to its end through the checked reads: a file the system will not give
 // back whole throws kerno::FileFailedError (the file, the cause). The engine's own reads of

@@ -737,7 +737,49 @@ void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLe
   }
 }
 
+// More than the end byte past the records the count covers: appends taken back (the end
+// byte stands right after the counted records), a writer's append on its way (its append
+// mark stands, set before its records go out and cleared once the count covers them) or a
+// gone writer's (cut by a writable open), or else damage: a count lowered (the records past
+// it would be none of the table's, and the next append would write over them), or a record
+// length changed with a width so that the header still adds up. The size is read before the
+// marks and the count after them: an append whose records the size shows set its mark
+// before writing them, and cleared it only once the count covered them. An appender of an
+// older build marks nothing but holds the append lock; while anyone holds it nothing is
+// judged.
+std::string pastCountDamage(int fd, const std::string& path, int headerLen, int recordLen) {
+  const std::uint64_t len = static_cast<std::uint64_t>(recordLen);
+  unsigned char b[4];
+  if (!preadAll(fd, b, 4, 4, path)) return {};  // cut before its count: the open tells
+  const std::uint32_t seen = le32(b);
+  const std::uint64_t size = sizeOf(fd);
+  if (size <= static_cast<std::uint64_t>(headerLen) + seen * len + 1) return {};
+  // Appends taken back leave their records past the end byte written after the last
+  // counted one: nothing of the table's.
+  unsigned char endByte = 0;
+  if (preadAll(fd, &endByte, 1, static_cast<off_t>(headerLen + seen * len), path) && endByte == 0x1A) return {};
+  if (appendMarked(path)) return {};
+  if (!ofdTryLock(fd, kAppendLock, 1, false)) return {};
+  const bool read = preadAll(fd, b, 4, 4, path);
+  ofdUnlock(fd, kAppendLock, 1);
+  if (!read) fail(dbgen::Read, "cannot read the header", path);
+  const std::uint32_t count = le32(b);
+  const std::uint64_t end = static_cast<std::uint64_t>(headerLen) + count * len;
+  if (size <= end + 1) return {};
+  const std::uint64_t past = size - end;
+  if (past % len <= 1)
+    return "a fejléce " + std::to_string(count) + " rekordot jelez, de a fájlban utána még " +
+           std::to_string(past / len) +
+           " teljes rekord áll: a fejléc rekordszáma hibás, a program nem látná őket, és a következő új rekord "
+           "felülírná őket";
+  return "a fájl " + std::to_string(past - 1) + " bájttal hosszabb, mint amennyit a fejléce szerinti " +
+         std::to_string(count) + " rekord (" + std::to_string(len) +
+         " bájtonként) kitesz: a fejléc rekordhossza vagy rekordszáma hibás";
+}
+
 }  // namespace
+
+std::string DbfFile::pastCountFault() const { return pastCountDamage(fd_, path_, headerLen_, recordLen_); }
 
 std::uint32_t DbfFile::recordsPastCount() const {
   const std::uint64_t len = static_cast<std::uint64_t>(recordLen_);
@@ -992,9 +1034,14 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     f->fields_.push_back(std::move(fi));
   }
   if (f->fields_.empty()) damaged("nincs mezőleírója");
+  // A field's width changed in the header would read every later field shifted: the
+  // widths add up to the record length, or the header is not the records'.
   if (offset > f->recordLen_)
     damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") kisebb a mezőinél (" +
             std::to_string(offset) + ")");
+  if (offset < f->recordLen_)
+    damaged("a rekordhossz (" + std::to_string(f->recordLen_) + ") nem egyezik a mezők hosszának összegével (" +
+            std::to_string(offset) + "): egy mező hossza megváltozott, a mezői elcsúszva olvasódnának");
   std::uint32_t count = le32(h + 4);
   std::uint64_t room = (size - std::uint64_t(f->headerLen_)) / std::uint64_t(f->recordLen_);
   if (count > room)
@@ -1567,6 +1614,57 @@ std::string DbfFile::putField(char* rec, int index, const Value& v) {
     }
   }
   return "readonly";
+}
+
+namespace {
+
+// A number as a field may hold it: blanks, a sign, digits with at most one decimal point
+// among them (and an exponent, as other writers put a wide value), blanks; or only blanks
+// (or NULs). Anything else is no number, and its leading digits are not its value.
+bool numberForm(std::string_view b) {
+  std::size_t i = 0, n = b.size();
+  while (i < n && (b[i] == ' ' || b[i] == '\0')) ++i;
+  while (n > i && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;
+  if (i == n) return true;
+  if (b[i] == '-' || b[i] == '+') ++i;
+  bool digit = false, point = false;
+  for (; i < n && b[i] != 'e' && b[i] != 'E'; ++i) {
+    if (b[i] >= '0' && b[i] <= '9') digit = true;
+    else if (b[i] == '.' && !point) point = true;
+    else return false;
+  }
+  if (!digit || i == n) return digit;
+  if (++i < n && (b[i] == '-' || b[i] == '+')) ++i;
+  if (i == n) return false;
+  for (; i < n; ++i)
+    if (b[i] < '0' || b[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string DbfFile::valueFault(const char* rec, int index) const {
+  const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
+  if (!f.supported) return {};
+  std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
+  const char* what = nullptr;
+  switch (f.type) {
+    case 'N':
+      if (!numberForm(b)) what = "szám";
+      break;
+    case 'D':
+      if (b.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos && b != "00000000" &&
+          STOD(b).isEmpty())
+        what = "dátum";
+      break;
+    case 'L':
+      if (std::string_view("TtYyFfNn ?\0", 11).find(b[0]) == std::string_view::npos) what = "logikai érték";
+      break;
+  }
+  if (!what) return {};
+  std::string shown;
+  for (char c : b) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
+  return "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " + what;
 }
 
 }  // namespace platform::db

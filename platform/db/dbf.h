@@ -210,6 +210,12 @@ class DbfFile {
   // count: none of the table's for any read, and the next append writes over them. Damage
   // when the table is held alone; an append of another workstation stands there briefly.
   std::uint32_t recordsPastCount() const;
+  // Why what the file holds past the count is damage of the header (a count lowered, or a
+  // record length changed with a width so that the header still adds up), "" when it holds
+  // nothing more than the end byte, or what an append on its way or taken back leaves there.
+  // Asked where the program opens a table for its work (the start's check, a task's open),
+  // never by the undo of a unit, whose own records may stand there.
+  std::string pastCountFault() const;
   // The first record marked deleted (0: none).
   std::uint32_t firstDeleted() const;
   // PACK's new table: writes the records not marked deleted, in their order, with this
@@ -237,6 +243,11 @@ class DbfFile {
   // for a memo longer than kDbtMaxMemo, "readonly" for an unsupported field type). Memo
   // texts go to the DBT at once.
   std::string putField(char* rec, int index, const Value& v);
+  // Why the bytes of field index are no value the field can hold (a number that is not one,
+  // a day that is none, a logical that is neither): what getField would read of them is not
+  // what was written (a counter's "1?40" read as 1), so where the program counts on the
+  // value it is damage. "" when they are one (blanks included).
+  std::string valueFault(const char* rec, int index) const;
   // Blank value of a field (C blanks of the width, N 0, D empty, L .F., M "", else NIL).
   Value blankValue(int index) const;
 

@@ -279,20 +279,33 @@ void InFlightMark::release(bool tidy) {
   path_.clear();
 }
 
-bool inFlightLeft(const std::string& dbfPath) {
-  const std::string path = inFlightPath(dbfPath);
-  const int fd = sys::io::openFd(path, O_RDONLY);
+namespace {
+
+// The bytes of a table's mark file, read through a descriptor opened here and left open for
+// the caller (who looks at its locks, then closes it); none, and no descriptor, without a
+// mark file. One that is there but cannot be opened or read is not clear: a failed read.
+std::optional<std::string> markBytes(const std::string& path, int& fd) {
+  fd = sys::io::openFd(path, O_RDONLY);
   if (fd < 0) {
-    // No mark file marks nothing; one that is there but cannot be opened is not clear.
-    if (errno == ENOENT || errno == ENOTDIR) return false;
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     markUnreadable(path, errno);
   }
-  const auto read = readAll(fd, path);
+  auto read = readAll(fd, path);
   if (!read) {
     const int err = errno;
     ::close(fd);
     markUnreadable(path, err);
   }
+  return read;
+}
+
+}  // namespace
+
+bool inFlightLeft(const std::string& dbfPath) {
+  const std::string path = inFlightPath(dbfPath);
+  int fd = -1;
+  const auto read = markBytes(path, fd);
+  if (!read) return false;
   const std::string& bytes = *read;
   bool left = false;
   for (std::size_t i = 0; i < bytes.size() && !left; ++i) {
@@ -305,6 +318,14 @@ bool inFlightLeft(const std::string& dbfPath) {
   }
   ::close(fd);
   return left;
+}
+
+bool appendMarked(const std::string& dbfPath) {
+  int fd = -1;
+  const auto read = markBytes(inFlightPath(dbfPath), fd);
+  if (!read) return false;
+  ::close(fd);
+  return std::any_of(read->begin(), read->end(), [](char c) { return (c & kAppendingBit) != 0; });
 }
 
 GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {

@@ -151,6 +151,11 @@ class GoneAppends {
   std::vector<std::pair<long, char>> slots_;  // byte, what it holds
 };
 
+// Whether any writer's append mark (a live one's or a gone one's) stands for the table:
+// records past its count may be that writer's. A mark file that is there but cannot be read
+// throws as a failed read naming it: it is never taken for marks that are clear.
+bool appendMarked(const std::string& dbfPath);
+
 // Removes the mark file once the table's indexes are rebuilt. Only with the table open
 // exclusively (no writer can hold a byte).
 void forgetInFlight(const std::string& dbfPath);

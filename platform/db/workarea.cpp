@@ -2966,9 +2966,13 @@ void WorkArea::zap() {
   held_.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
-  // its end, never a count of records the file no longer holds.
+  // its end, never a count of records the file no longer holds. The append mark, on the disk
+  // before the count, tells the next open that what stands past the count is to be cut,
+  // not damage of the header.
+  markAppending(*this, false, noSync_, true);
   dbf_->writeCount(0);
   dbf_->truncateTo(0);
+  markAppended(*this);
   knownCount_ = 0;
   dropCaches();
   if (dbf_->memo()) dbf_->memo()->reset();
@@ -3003,8 +3007,11 @@ bool WorkArea::truncateFrom(long first) {
   // byte over the first of them and the cut.
   for (auto& o : orders_) o->file->flush(false);
   const std::uint32_t left = static_cast<std::uint32_t>(first) - 1;
+  // As at a zap: the records past the new count, until the cut, are the mark's to explain.
+  markAppending(*this, false, noSync_, true);
   dbf_->writeCount(left);
   dbf_->truncateTo(left);
+  markAppended(*this);
   knownCount_ = 0;
   dropCaches();
   locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r > left; }), locks_.end());
@@ -3086,6 +3093,14 @@ void WorkArea::dropRelationsTo(int childArea) {
   relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
                                   [&](const Relation& r) { return r.child == childArea; }),
                    relations_.end());
+}
+
+// The checks of what a table's file holds, asked where the program counts on it.
+std::string WorkArea::pastCountFault() const { return dbf_ ? dbf_->pastCountFault() : std::string(); }
+
+std::string WorkArea::valueFault(int pos) const {
+  if (!dbf_ || pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
+  return dbf_->valueFault(buf_.data(), pos - 1);
 }
 
 }  // namespace platform::db

@@ -31,6 +31,7 @@
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/staleindex.h"
+#include "proclib/table/strupd.h"
 
 namespace kerno {
 
@@ -50,6 +51,8 @@ std::string pubText(const char* name) {
 }
 
 std::string upperSetting(const char* name) { return UPPER(ALLTRIM(pubText(name))); }
+
+bool fieldsAccepted();
 
 // What stopped the last open under a QuietOpen (nullptr: none lives).
 thread_local std::string* t_quiet = nullptr;
@@ -204,6 +207,9 @@ bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
 void openCatalogue(const std::string& cat) {
   if (!platform::sys::FILE(cat + ".dbf")) missingTable(detail::upperNamePart(cat));
   if (!indexUsable(cat + ".ntx")) {
+    // An index that does not fit may be the catalogue's damage (its count lowered): built
+    // from that, the rows past the count would be gone from it. Told with the restore.
+    if (const std::string fault = unusableTableFault(cat, false); !fault.empty()) tellUnusableTable(cat, fault);
     // Building replaces a file: only under an exclusive open, and only when nobody built
     // it while this workstation waited for the table.
     if (const auto failed = openWaiting(cat, false, false, "ntx")) {
@@ -418,6 +424,7 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
   const auto found = tableAndIndexes(name);
   if (!found) return false;
   if (!openAlone(found->tablePath, alias.value_or(name))) return false;
+  if (!fieldsAccepted()) return false;
   detail::rebuildLeftInFlight(found->tablePath, found->keys);
   return attachIndexes(found->list);
 }
@@ -442,6 +449,7 @@ bool openWithIndexes(const std::string& file, const std::string& indexList, bool
     closeAllSelectFirst();
     return false;
   }
+  if (!fieldsAccepted()) return false;
   return attachIndexes(indexList);
 }
 
@@ -458,6 +466,11 @@ std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a f
 
 TaskRuns::TaskRuns() { ++t_tasks; }
 TaskRuns::~TaskRuns() { --t_tasks; }
+
+FieldsCheck& fieldsOfTable() {
+  static FieldsCheck check;
+  return check;
+}
 
 std::function<void()>& taskEndedByOpen() {
   static std::function<void()> end;
@@ -519,14 +532,11 @@ class KeyNamesOnlyFields {
 // The catalogue's key names a field the table does not have: its fields were changed or
 // damaged (an index rebuilt on the same key fails alike), which only the table from a backup
 // mends. The open's own line, then the describer's; nothing of the table stays open.
-bool keyOutsideTable(const std::string& indexPath, const std::string& name) {
-  const std::string table = db::Workspace::current().currentArea().path();
-  const std::string index = platform::path::fileName(db::existingPath(indexPath, ".ntx"));
-  platform::ErrorObject e = db::makeError(
-      platform::gen::OpenError,
-      table + ": " + db::kDamagedTable + "a(z) " + index + " index kulcsa a(z) " + UPPER(name) +
-          " mezőt használja, de a táblában nincs ilyen mező (a tábla mezői megsérültek vagy megváltoztak)",
-      table, 0, "ORDLISTADD");
+// A table the open found damaged (the cause after "sérült tábla: "): the open's own line,
+// then the describer's; nothing of the table stays open.
+bool refusedAsDamaged(const std::string& table, const std::string& cause, const char* operation) {
+  platform::ErrorObject e =
+      db::makeError(platform::gen::OpenError, table + ": " + db::kDamagedTable + cause, table, 0, operation);
   FileFailure f = fileFailureOf(e).value_or(FileFailure{});
   f.kind = FileFailure::Open;
   f.work = "A tábla nem nyílt meg, a feladat nem indult el, az adatokon nem változott semmi.";
@@ -535,6 +545,24 @@ bool keyOutsideTable(const std::string& indexPath, const std::string& name) {
   failedOpen(detail::upperNamePart(table.substr(0, dot)) + ".DBF fájl nem nyitható!;" + failureForUser(f), f);
   closeAllSelectFirst(true);
   return false;
+}
+
+bool keyOutsideTable(const std::string& indexPath, const std::string& name) {
+  const std::string table = db::Workspace::current().currentArea().path();
+  const std::string index = platform::path::fileName(db::existingPath(indexPath, ".ntx"));
+  return refusedAsDamaged(table,
+                          "a(z) " + index + " index kulcsa a(z) " + UPPER(name) +
+                              " mezőt használja, de a táblában nincs ilyen mező (a tábla mezői megsérültek vagy megváltoztak)",
+                          "ORDLISTADD");
+}
+
+// The table just opened in the selected area against the program's word on its fields:
+// false, told as a damaged table and nothing left open, when they are no layout of it.
+bool fieldsAccepted() {
+  if (!fieldsOfTable() || !db::USED()) return true;
+  const db::WorkArea& area = db::Workspace::current().currentArea();
+  const std::string fault = fieldsOfTable()(area.path(), area.structure());
+  return fault.empty() || refusedAsDamaged(area.path(), fault, "DBUSEAREA");
 }
 
 bool attachIndexes(const std::string& indexList) {

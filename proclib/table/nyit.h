@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/dbf.h"
 #include "platform/sys/path.h"
 #include "proclib/syssvc/error_sys.h"
 
@@ -48,6 +50,15 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
 // closed, area 1 selected).
 bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusive,
              const std::optional<std::string>& alias = std::nullopt, bool readOnly = false);
+
+// The program's word on the fields of a table just opened by name (NYIT, NYIT_ALONE,
+// INXNYIT): why they are no layout that table ever had (a width or decimals changed from
+// outside, read as they stand every later field would be shifted), "" when they are or the
+// program knows no such table. Such an open fails as a damaged table's does (the open's
+// line, then the describer's, the task ended); nothing of the table stays open. Unset: no
+// check.
+using FieldsCheck = std::function<std::string(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& fields)>;
+FieldsCheck& fieldsOfTable();
 
 // For an open whose failure must leave the rest of the run as it is (the undo of a broken
 // unit inside a running task): while one lives, NYIT, NYIT_ALONE and INXNYIT show nothing

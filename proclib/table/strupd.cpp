@@ -439,16 +439,19 @@ std::string unreadableTable(const std::string& path, bool hasMemo) {
   return {};
 }
 
-// A table whose header contradicts its file (a record count past its end, a header cut
-// short): the engine's word on it with the way out, "" when it opens.
+// A table whose header contradicts its file (a record count past its end or short of the
+// records after it, a header cut short, fields that do not make its record length): the
+// engine's word on it with the way out, "" when it opens.
 std::string damagedHeader(const std::string& path) {
   const std::string dbf = db::existingPath(path, ".dbf");
+  const std::string remedy =
+      ". A program nem nyitja meg, hogy ne rontsa tovább. Az újraindexelés ezt nem javítja.\r\rKérem töltse vissza a "
+      "legutóbbi mentést, majd indítsa újra a programot!";
   try {
-    (void)db::DbfFile::open(dbf);
+    if (const std::string past = db::DbfFile::open(dbf)->pastCountFault(); !past.empty())
+      return dbf + ": " + db::kDamagedTable + past + remedy;
   } catch (const platform::RuntimeError& e) {
-    if (db::isDamagedTable(e.error()))
-      return e.error().description + ". A program nem nyitja meg, hogy ne rontsa tovább. Az újraindexelés ezt nem "
-             "javítja.\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+    if (db::isDamagedTable(e.error())) return e.error().description + remedy;
   } catch (const std::exception&) {
   }
   return {};

@@ -18,6 +18,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/progend.h"
 #include "programtest.h"
+#include "damagedstart.h"
 #include "toldwords.h"
 
 namespace db = platform::db;
@@ -26,24 +27,10 @@ using platform::Value;
 
 namespace {
 
-std::string fileBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void writeBytes(const std::string& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using apptest::fileBytes;
+using apptest::writeBytes;
 
-// Answers the start's offer of a restore with "Kilépés", every other box with its first
-// button.
-struct QuitAtOffer : apptest::BoxRecorder {
-  int show(const kerno::MessageBoxRequest& box) override {
-    shown.push_back(box);
-    return box.title == "Adatbázis ellenőrzés" ? 2 : 1;
-  }
-};
-
-class DamagedTables : public apptest::ProgramTest {
+class DamagedTables : public apptest::DamagedStartTest {
  protected:
   // A first start, then a person recorded, so that the persons' table holds a record.
   void SetUp() override {
@@ -55,35 +42,6 @@ class DamagedTables : public apptest::ProgramTest {
     db::fieldPutByName("KOD", Value("00001"));
     db::fieldPutByName("NEV", Value("Kiss Anna"));
     db::DBCLOSEALL();
-  }
-  // The GULARD link a start read from the company table goes with the test: the settings
-  // are the process's, and the next test's data link nothing.
-  void TearDown() override {
-    platform::setPub("pub_csakez", Value(false));
-    platform::setPub("pub_direct", Value(false));
-    platform::setPub("pub_gulardut", Value(""));
-    ProgramTest::TearDown();
-  }
-  // A start whose offer of the restore is answered "Kilépés": the boxes it showed, after it
-  // ended the program (or went on: then `went` is set).
-  std::vector<kerno::MessageBoxRequest> startQuitting(bool* went = nullptr) {
-    const auto quit = std::make_shared<QuitAtOffer>();
-    const auto before = kerno::setMessageBoxPresenter(quit);
-    bool on = false;
-    try {
-      shell::startUp(t.path());
-      on = true;
-    } catch (const kerno::ProgramEnd&) {
-    } catch (const std::exception& e) {
-      kerno::MessageBoxRequest thrown;
-      thrown.title = "(nem kezelt hiba)";
-      thrown.text = e.what();
-      quit->shown.push_back(thrown);
-    }
-    kerno::setMessageBoxPresenter(before);
-    shell::shutDown();
-    if (went) *went = on;
-    return quit->shown;
   }
   // GULARD's data linked, as the company data set it.
   void linkGulard() {

@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -298,51 +299,69 @@ TEST_F(Startup, ADamagedTableOffersTheRestoreAndTheOwedPrintsTableIsSetAsideAndM
   EXPECT_GE(fileBytes(nyomvar).size(), headerLen) << "made anew";
 }
 
-// A table another program wrote in another code page ends every start: the start offers
-// the restore there and then, which puts the backup's table back and ends the program; the
-// next start goes on.
-TEST_F(Startup, ATableInAForeignCodePageOffersTheRestoreAtTheStart) {
+// A table another program wrote in another code page, or whose header or values were
+// damaged (the index catalogue's count or a width, the invoice counter), ends every start:
+// the start offers the restore there and then, which puts the backup's table back and ends
+// the program; the next start goes on.
+TEST_F(Startup, ATableInAForeignCodePageOrDamagedOffersTheRestoreAtTheStart) {
   shell::startUp(t.path());
   const std::string ment = platform::pub<std::string>("pub_mentut");
   std::filesystem::create_directories(ment);
   const auto made = dorvanw::upkeep::mentesKeszit(ment, "DorvanW_20260601_1200");
   ASSERT_TRUE(made.ok) << made.error;
   shell::shutDown();
-  const std::string atorzs = data() + "atorzs.dbf";
-  const std::string saved = fileBytes(atorzs);
-  std::string foreign = saved;
-  foreign[29] = static_cast<char>(0xC8);
-  std::ofstream(atorzs, std::ios::binary | std::ios::trunc) << foreign;
+  struct Case {
+    const char* table;
+    const char* told;  // what the box says after the file's name
+    std::function<void(std::string&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"atorzs", "a táblát egy másik program 1250-es kódlappal írta", [](std::string& b) { b[29] = static_cast<char>(0xC8); }},
+      {"ntx", "sérült tábla: a fejléce 0 rekordot jelez", [](std::string& b) { std::fill(b.begin() + 4, b.begin() + 8, '\0'); }},
+      {"ntx", "sérült tábla: a rekordhossz", [](std::string& b) { b[32 + 16] = static_cast<char>(b[32 + 16] - 1); }},
+      {"paramet", "sérült tábla: a(z) CUTSZLA mezőjének", [](std::string& b) {
+         std::size_t at = 32, value = 1;
+         for (; b.compare(at, 8, std::string("CUTSZLA\0", 8)) != 0; at += 32) value += static_cast<unsigned char>(b[at + 16]);
+         b.replace(static_cast<unsigned char>(b[8]) + (static_cast<unsigned char>(b[9]) << 8) + value, 10, "      1?40");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + ": " + c.told);
+    const std::string file = data() + c.table + ".dbf";
+    const std::string saved = fileBytes(file);
+    std::string damaged = saved;
+    c.damage(damaged);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
-  const auto answer = std::make_shared<OfferAnswer>();
-  answer->offer = 1;
-  const auto before = kerno::setMessageBoxPresenter(answer);
-  auto restore = apptest::Steps::make();
-  bool listed = false;
-  restore->add([&] {
-    auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
-    ASSERT_FALSE(found.empty());
-    auto dlg = std::dynamic_pointer_cast<dorvanw::upkeep::TOLT>(found.front());
-    listed = platform::UPPER(ment + dlg->dirtmb.items()[0].items()[0].textOr()) == platform::UPPER(made.archive);
-    dlg->indit();
-  });
-  restore->start();
-  EXPECT_THROW(shell::startUp(t.path()), kerno::ProgramEnd);
-  restore->release();
-  kerno::setMessageBoxPresenter(before);
-  shell::shutDown();
-  ASSERT_FALSE(answer->shown.empty());
-  EXPECT_EQ(answer->shown[0].text.rfind(atorzs + ": a táblát egy másik program 1250-es kódlappal írta", 0), 0u)
-      << answer->shown[0].text;
-  EXPECT_EQ(answer->shown[0].title, "Adatbázis ellenőrzés");
-  EXPECT_TRUE(listed) << "the backup offered";
-  bool done = false;
-  for (const auto& box : answer->shown) done = done || box.text == "Visszatöltés kész: " + made.archive;
-  EXPECT_TRUE(done);
-  EXPECT_TRUE(fileBytes(atorzs) == saved) << "the backup's table is back";
-  shell::startUp(t.path());
-  EXPECT_TRUE(shell::mainWindow());
-  shell::shutDown();
+    const auto answer = std::make_shared<OfferAnswer>();
+    answer->offer = 1;
+    const auto before = kerno::setMessageBoxPresenter(answer);
+    auto restore = apptest::Steps::make();
+    bool listed = false;
+    restore->add([&] {
+      auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
+      ASSERT_FALSE(found.empty());
+      auto dlg = std::dynamic_pointer_cast<dorvanw::upkeep::TOLT>(found.front());
+      listed = platform::UPPER(ment + dlg->dirtmb.items()[0].items()[0].textOr()) == platform::UPPER(made.archive);
+      dlg->indit();
+    });
+    restore->start();
+    EXPECT_THROW(shell::startUp(t.path()), kerno::ProgramEnd);
+    restore->release();
+    kerno::setMessageBoxPresenter(before);
+    shell::shutDown();
+    ASSERT_FALSE(answer->shown.empty());
+    EXPECT_EQ(answer->shown[0].text.rfind(file + ": " + c.told, 0), 0u) << answer->shown[0].text;
+    EXPECT_EQ(answer->shown[0].title, "Adatbázis ellenőrzés");
+    EXPECT_TRUE(listed) << "the backup offered";
+    bool done = false;
+    for (const auto& box : answer->shown) done = done || box.text == "Visszatöltés kész: " + made.archive;
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(fileBytes(file) == saved) << "the backup's table is back";
+    shell::startUp(t.path());
+    EXPECT_TRUE(shell::mainWindow());
+    shell::shutDown();
+  }
 }
 
 TEST_F(Startup, FirstStartOpensTheMainWindowWithItsMenuLogsTheEntryAndCloses) {

@@ -822,15 +822,15 @@ TEST_F(Upkeep, AFailedReadOfAnExtractedFileIsToldAsAReadNotAsADamagedBackup) {
   EXPECT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << upkeep::toltesHibaja(t);
 }
 
-// A table of an older version (fields added since missing, a field narrower) comes back
-// for the start to bring up to date; names the backup takes that are no file of the
-// program stay in the archive.
+// A table of an older version (fields added since missing) comes back for the start to
+// bring up to date; names the backup takes that are no file of the program stay in the
+// archive. (A field narrower than the dictionary's is no layout any version had: refused.)
 TEST_F(Upkeep, RestoreTakesOlderTablesAndLeavesForeignFilesInTheArchive) {
   auto good = restorable();
   std::vector<db::FieldSpec> older;
   const auto paramet = db::DbfFile::open(d.data() + "paramet.dbf");
   for (const auto& f : paramet->fields())
-    if (f.name != "V19" && f.name != "V20") older.push_back({f.name, f.type, f.name == "VALTOZAT" ? 3 : f.len, f.dec});
+    if (f.name != "V19" && f.name != "V20") older.push_back({f.name, f.type, f.len, f.dec});
   db::DbfFile::create(d.base() + "paramet.dbf", older);
   good["paramet.dbf"] = readAll(d.base() + "paramet.dbf");
   // Its catalogue built an index on another key than today's: the index is its

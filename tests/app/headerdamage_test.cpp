@@ -1,0 +1,350 @@
+// A table's header changed from outside (a field's width or decimals, the record count)
+// or a value its field cannot hold (a counter, a total, a date), in the tables that hold
+// the money and the numbering and in the index catalogue: never trusted over the file. At
+// the start, at an open during work and in an archive to restore the damage is told with
+// the restore offered, and nothing is written: every file stays byte for byte as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "app/common/counters.h"
+#include "app/shell/startup.h"
+#include "app/upkeep/restore.h"
+#include "platform/core/error.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
+#include "platform/sys/files.h"
+#include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/progend.h"
+#include "programtest.h"
+#include "damagedstart.h"
+#include "toldwords.h"
+
+namespace db = platform::db;
+namespace fs = std::filesystem;
+namespace shell = dorvanw::shell;
+using platform::Value;
+
+namespace {
+
+using apptest::fileBytes;
+using apptest::writeBytes;
+
+unsigned le16(const std::string& b, std::size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+std::uint32_t le32(const std::string& b, std::size_t at) { return le16(b, at) | std::uint32_t(le16(b, at + 2)) << 16; }
+void put16(std::string& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+}
+void put32(std::string& b, std::size_t at, std::uint32_t v) {
+  put16(b, at, v & 0xFFFF);
+  put16(b, at + 2, v >> 16);
+}
+
+// The descriptor of the field of that name in a table's bytes (its offset), the record
+// offset of its value, or the first descriptor of a type when no name is given.
+struct Descriptor {
+  std::size_t at = 0;     // of the descriptor
+  std::size_t value = 0;  // of the value in a record, after the flag byte
+  int len = 0;
+};
+Descriptor descriptor(const std::string& b, const std::string& name, char type = 0) {
+  std::size_t value = 1;
+  for (std::size_t at = 32; at + 32 <= b.size() && b[at] != '\x0D'; at += 32) {
+    const std::string n(b.c_str() + at);
+    const int len = static_cast<unsigned char>(b[at + 16]);
+    if ((!name.empty() && n == name) || (name.empty() && b[at + 11] == type)) return {at, value, len};
+    value += static_cast<std::size_t>(len);
+  }
+  return {};
+}
+
+// One way a header or a value is damaged; false where it does not apply to the table.
+struct Damage {
+  const char* what;
+  std::function<bool(std::string&)> apply;
+};
+
+// A field's width changed: the second field's, whatever its type (character or number).
+bool widthBy(std::string& b, int by, bool recordLengthToo) {
+  const std::size_t at = 32 + 32;
+  if (b[at + 11] != 'C' && b[at + 11] != 'N') return false;
+  b[at + 16] = static_cast<char>(static_cast<unsigned char>(b[at + 16]) + by);
+  if (recordLengthToo) put16(b, 10, le16(b, 10) + static_cast<unsigned>(by));
+  return true;
+}
+
+const std::vector<Damage>& headerDamages() {
+  static const std::vector<Damage> damages = {
+      {"szélesség kisebb", [](std::string& b) { return widthBy(b, -1, false); }},
+      {"szélesség nagyobb", [](std::string& b) { return widthBy(b, 1, false); }},
+      {"szélesség kisebb, a rekordhossz vele", [](std::string& b) { return widthBy(b, -1, true); }},
+      {"szélesség nagyobb, a rekordhossz vele", [](std::string& b) { return widthBy(b, 1, true); }},
+      {"rekordszám 0", [](std::string& b) {
+         if (le32(b, 4) == 0) return false;
+         put32(b, 4, 0);
+         return true;
+       }},
+      {"rekordszám kevesebb", [](std::string& b) {
+         if (le32(b, 4) < 2) return false;
+         put32(b, 4, le32(b, 4) - 1);
+         return true;
+       }},
+      {"rekordszám a fájl végén túl", [](std::string& b) {
+         put32(b, 4, le32(b, 4) + 1);
+         return true;
+       }},
+  };
+  return damages;
+}
+
+// Decimals changed: a layout no version had, which only the check against the catalogue
+// sees (the record length still adds up).
+bool decimalsUp(std::string& b) {
+  const Descriptor d = descriptor(b, {}, 'N');
+  if (d.at == 0 || static_cast<unsigned char>(b[d.at + 17]) + 2 >= static_cast<unsigned>(d.len)) return false;
+  b[d.at + 17] = static_cast<char>(b[d.at + 17] + 1);
+  return true;
+}
+
+// A value its field cannot hold, in the first record.
+struct Garbage {
+  const char* table;
+  const char* field;
+  const char* bytes;  // as wide as the field
+};
+const std::vector<Garbage>& garbages() {
+  static const std::vector<Garbage> g = {
+      {"paramet", "CUTSZLA", "      1?40"},  // the invoice counter
+      {"paramet", "UTINKA", "2026?617"},     // the last charged day
+      {"szlafej", "EBRUTTO", "      9?00.00"},
+      {"szlatet", "TELAD", "        95O0.00"},
+      {"befizet", "BOSSZ", "     9500x"},
+      {"inka", "DATUM", "20261340"},
+      {"atorzs", "GONDOZAS", "x"},           // a logical
+  };
+  return g;
+}
+bool putGarbage(std::string& b, const Garbage& g) {
+  const Descriptor d = descriptor(b, g.field);
+  if (d.at == 0 || le32(b, 4) == 0 || std::string(g.bytes).size() != static_cast<std::size_t>(d.len)) {
+    ADD_FAILURE() << g.table << "." << g.field << ": no such field of that width with a record";
+    return false;
+  }
+  b.replace(le16(b, 8) + d.value, static_cast<std::size_t>(d.len), g.bytes);
+  return true;
+}
+
+class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // A first start, then three records in each table of money and numbering, then a start
+  // that builds their indexes again: the files every case is compared with.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    shell::startUp(t.path());
+    shell::shutDown();
+    for (const char* table : {"atorzs", "szlafej", "szlatet", "inka", "befizet", "cnev"}) {
+      ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + table, "T", false, false));
+      for (int i = 1; i <= 3; ++i) {
+        if (std::string(table) == "cnev" && db::LASTREC() > 0) break;
+        db::DBAPPEND();
+        for (const auto& f : db::Workspace::current().currentArea().structure()) {
+          if (f.type == 'N') db::fieldPutByName(f.name, Value(f.len - f.dec > 4 ? 9500.0 + i : double(i)));
+          if (f.type == 'D') db::fieldPutByName(f.name, Value(platform::Date::fromYmd(2026, 6, i)));
+          if (f.type == 'C') db::fieldPutByName(f.name, Value(std::string(static_cast<std::size_t>(std::min(f.len, 3)), char('0' + i))));
+        }
+      }
+      db::DBCLOSEALL();
+    }
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "paramet", "P", false, false));
+    db::fieldPutByName("CUTSZLA", Value(140.0));
+    db::fieldPutByName("UTINKA", Value(platform::Date::fromYmd(2026, 6, 3)));
+    db::DBCLOSEALL();
+    bool went = false;
+    (void)startQuitting(&went);
+    ASSERT_TRUE(went);
+  }
+  // The tables, memos and indexes of the data folder (the event log, which a start writes,
+  // and the marks of the workstations aside), with their bytes.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(data())) {
+      const std::string name = e.path().filename().string();
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || name.rfind("esemeny", 0) == 0 || (ext != ".dbf" && ext != ".dbt" && ext != ".ntx"))
+        continue;
+      out[name] = fileBytes(e.path().string());
+    }
+    return out;
+  }
+  static std::string texts(const std::vector<kerno::MessageBoxRequest>& shown) {
+    std::string all;
+    for (const auto& b : shown) all += "[" + b.title + "] " + b.text + "\n";
+    return all;
+  }
+  // The start told the damage of the file with the restore offered, and wrote nothing: the
+  // damaged file as it was (or, for one the installation fills and made anew at the
+  // clerk's word, kept aside as it was), every other file as before.
+  void expectToldAndKept(const std::string& table, const std::map<std::string, std::string>& before,
+                         const std::string& damaged) {
+    const std::string dbf = data() + table + ".dbf";
+    bool went = false;
+    const auto shown = startQuitting(&went);
+    const kerno::MessageBoxRequest* offer = nullptr;
+    for (const auto& box : shown)
+      if (box.title == "Adatbázis ellenőrzés" && !box.buttons.empty() && box.buttons.front() == "~Visszatöltés")
+        offer = &box;
+    ASSERT_TRUE(offer) << texts(shown);
+    EXPECT_EQ(offer->text.rfind(dbf + ": ", 0), 0u) << offer->text;
+    EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
+    EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
+    auto now = files();
+    if (went) {
+      // Made anew at the clerk's word: the damaged one kept aside, whole.
+      ASSERT_TRUE(now.count(table + "_serult1.dbf")) << texts(shown);
+      EXPECT_TRUE(now.at(table + "_serult1.dbf") == damaged) << "kept aside as it was";
+      fs::remove(data() + table + "_serult1.dbf");
+      writeBytes(dbf, before.at(table + ".dbf"));
+      return;
+    }
+    EXPECT_TRUE(now.at(table + ".dbf") == damaged) << "nothing of it written";
+    now[table + ".dbf"] = before.at(table + ".dbf");
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(now.count(name)) << name << " gone";
+      EXPECT_TRUE(now.at(name) == bytes) << name << " written";
+    }
+    EXPECT_EQ(now.size(), before.size());
+    writeBytes(dbf, before.at(table + ".dbf"));
+  }
+};
+
+// Every damage of the header at the start.
+TEST_P(HeaderDamage, AtTheStart) {
+  const std::string table = GetParam();
+  const std::string dbf = data() + table + ".dbf";
+  const auto before = files();
+  std::vector<Damage> damages = headerDamages();
+  damages.push_back({"tizedesek", decimalsUp});
+  // The values the start reads through are the parameters' (the counters, the last charged
+  // day): those of the other tables are told where they are read (below).
+  for (const auto& g : garbages())
+    if (table == g.table && table == "paramet") damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+  for (const Damage& d : damages) {
+    std::string damaged = before.at(table + ".dbf");
+    if (!d.apply(damaged)) continue;
+    SCOPED_TRACE(table + ": " + d.what);
+    writeBytes(dbf, damaged);
+    expectToldAndKept(table, before, damaged);
+  }
+  bool went = false;
+  (void)startQuitting(&went);
+  EXPECT_TRUE(went) << "put back, the table passes";
+}
+
+// Damage met while the program runs: the open of the table refuses it (the field list and
+// the count against the file), a counter that is no number gives no invoice number; told,
+// nothing written.
+TEST_P(HeaderDamage, AtAnOpenDuringWork) {
+  const std::string table = GetParam();
+  const std::string dbf = data() + table + ".dbf";
+  // Records past the count while the program runs may be a unit's appends that its undo
+  // could not cut off (the table shared): the start's check tells a count lowered.
+  std::vector<Damage> damages;
+  for (const Damage& d : headerDamages())
+    if (std::string(d.what) != "rekordszám 0" && std::string(d.what) != "rekordszám kevesebb") damages.push_back(d);
+  // Of the values, the invoice counter is what a task counts on as it reads it: the others
+  // are told at the start (the parameters') and in an archive.
+  for (const auto& g : garbages())
+    if (table == g.table && std::string(g.field) == "CUTSZLA")
+      damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+  for (const Damage& d : damages) {
+    shell::startUp(t.path());
+    const auto before = files();
+    std::string damaged = before.at(table + ".dbf");
+    if (!d.apply(damaged)) {
+      shell::shutDown();
+      continue;
+    }
+    SCOPED_TRACE(table + ": " + d.what);
+    writeBytes(dbf, damaged);
+    boxes->shown.clear();
+    std::string told;
+    std::optional<double> number;
+    // A task of the menu opens the table itself (the start's areas closed).
+    db::DBCLOSEALL();
+    kerno::TaskRuns running;
+    try {
+      if (std::string(d.what) == "CUTSZLA" || (table == "paramet" && std::string(d.what).rfind("rekordszám", 0) == 0)) {
+        number = dorvanw::SOR_ADO(2);
+      } else {
+        (void)kerno::NYIT(Value(0.0), table);
+        for (long r = 1; r <= db::LASTREC(); ++r) {
+          db::DBGOTO(r);
+          for (int i = 1; i <= db::FCOUNT(); ++i) (void)db::FIELDGET(i);
+        }
+      }
+    } catch (const platform::RuntimeError& e) {
+      told = kerno::failureForUser(e.error());
+    } catch (const kerno::TaskEndedByOpen&) {
+    } catch (const kerno::ProgramEnd&) {
+    }
+    db::DBCLOSEALL();
+    told += texts(boxes->shown);
+    EXPECT_FALSE(number) << "an invoice number given: " << *number;
+    EXPECT_NE(told.find(db::existingPath(data() + table, ".dbf")), std::string::npos) << told;
+    EXPECT_NE(told.find("sérült tábla"), std::string::npos) << told;
+    EXPECT_EQ(apptest::englishIn(told), "") << told;
+    EXPECT_TRUE(fileBytes(dbf) == damaged) << "nothing of it written";
+    shell::shutDown();
+    writeBytes(dbf, before.at(table + ".dbf"));
+    EXPECT_TRUE(files() == before);
+  }
+}
+
+// An archive whose table is damaged so is refused whole: the data folder stays as it was.
+TEST_P(HeaderDamage, InAnArchiveToRestore) {
+  const std::string table = GetParam();
+  shell::startUp(t.path());
+  const auto before = files();
+  std::vector<Damage> damages = headerDamages();
+  damages.push_back({"tizedesek", decimalsUp});
+  for (const auto& g : garbages())
+    if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+  const std::string copy = t.path() + "masolat/";
+  for (const Damage& d : damages) {
+    std::string damaged = before.at(table + ".dbf");
+    if (!d.apply(damaged)) continue;
+    SCOPED_TRACE(table + ": " + d.what);
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    for (const auto& [name, bytes] : before) writeBytes(copy + name, bytes);
+    writeBytes(copy + table + ".dbf", damaged);
+    const std::string archive = t.path() + "serult.zip";
+    fs::remove(archive);
+    ASSERT_EQ(platform::sys::runProgram("sh", {"-c", "cd '" + copy + "' && zip -q '" + archive + "' *"}), 0);
+    const auto r = dorvanw::upkeep::visszatolt(archive);
+    EXPECT_EQ(r.eredmeny, dorvanw::upkeep::Toltes::Hibas) << r.szoveg << " (" << r.indok << ")";
+    EXPECT_NE(r.szoveg.find(table + ".dbf"), std::string::npos) << r.szoveg;
+    EXPECT_EQ(apptest::englishIn(r.indok), "") << r.indok;
+    EXPECT_TRUE(files() == before) << "nothing restored";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyAndNumbering, HeaderDamage,
+                         ::testing::Values("paramet", "szlafej", "szlatet", "atorzs", "inka", "befizet", "jelszo", "cnev",
+                                           "ntx"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
