@@ -474,8 +474,11 @@ void beatPresence(Presence* p, int fd, off_t at) {
     char digits[kBeatDigits + 1];
     std::snprintf(digits, sizeof digits, "%0*llu", static_cast<int>(kBeatDigits), static_cast<unsigned long long>(++n));
     lock.unlock();
-    // A record gone is this workstation judged gone: it beats no more.
-    if (!lookAtRecord(*p)) return;
+    // A record gone beats no more, and is no longer seen standing: the next write looks at it
+    // itself (the beat judges nothing, so that a folder being removed whole, its record
+    // first, is never taken for a judgment).
+    if (!recordStands(*p)) return;
+    recordSeenAt.store(presenceNow());
     // A beat the disk refuses is only a beat missed: a watcher then takes this workstation
     // for gone no sooner than after many of them.
     (void)platform::sys::io::pwriteAside(fd, digits, kBeatDigits, at);
