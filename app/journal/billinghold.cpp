@@ -90,7 +90,7 @@ std::string journalFault(const std::string& file) {
   const int fd = platform::sys::io::openFd(file, O_RDONLY);
   if (fd < 0) unreadable(errno, kerno::FileFailure::Open);
   std::string all;
-  const int err = platform::sys::io::readWhole(fd, all, file);
+  const int err = platform::sys::io::readWhole(fd, all, file, platform::sys::io::kWholeFileLimit);
   ::close(fd);
   if (err != 0) unreadable(err, kerno::FileFailure::Read);
   if (all.find('\0') != std::string::npos) return "a napló nem szöveg";

@@ -398,7 +398,7 @@ bool deadUnit(int fd, long id) {
 // The whole journal as it is now.
 std::string readAll(int fd) {
   std::string all;
-  if (const int err = platform::sys::io::readWhole(fd, all, journalFile())) journalReadFailed(err);
+  if (const int err = platform::sys::io::readWhole(fd, all, journalFile(), platform::sys::io::kWholeFileLimit)) journalReadFailed(err);
   return all;
 }
 

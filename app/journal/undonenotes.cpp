@@ -36,7 +36,7 @@ int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change
   if (!platform::db::ofdLockPolled(fd, 0, 0, true, platform::db::LockKind::Journal, path)) return errno;
   // Notes that cannot be read are left as they stand: what is rewritten below is what was read.
   std::string text;
-  if (const int err = platform::sys::io::readWhole(fd, text, path)) return err;
+  if (const int err = platform::sys::io::readWhole(fd, text, path, platform::sys::io::kSmallFileLimit)) return err;
   std::vector<std::string> lines;
   for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
     end = text.find('\n', at);

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -269,21 +271,51 @@ LonelyMark& lonelyMark() {
   static LonelyMark m;
   return m;
 }
-// Removes the mark's name while it still holds the file given (a regular file, no link, its
-// inode and its text: a freed inode is soon given to a new file). anyText: the mark this start
-// has just failed to write, whose file never went away, so its inode is still its own.
+// A file of the workstations' own (a mark, a presence record) read whole: 0, ENOENT when its
+// name holds nothing, or why it cannot be read (a link or anything but a file under its name,
+// a file larger than any such record, a read refused): one reader for every file that says a
+// workstation works here, each read bounded by what such a file holds. fdOut, when given,
+// keeps the descriptor open (the caller closes it).
+int readStationFile(const std::string& file, std::string& text, int* fdOut = nullptr) {
+  text.clear();
+  int fd = -1;
+  int err = platform::sys::io::openExisting(file, O_RDONLY, fd);
+  if (err == 0) err = platform::sys::io::readWhole(fd, text, file, platform::sys::io::kSmallFileLimit);
+  if (err == 0 && fdOut) {
+    *fdOut = fd;
+    return 0;
+  }
+  if (fd >= 0) ::close(fd);
+  return err;
+}
+// The byte a workstation's file is locked on while its holder lives: beyond any text it
+// holds, so that a reader on a share whose locks bar reading what they cover (a Samba server)
+// still reads it. (Older versions locked its first byte: a lock there tells the same.)
+constexpr off_t kHolderByte = 0x3FFFFF00;
+bool lockHolder(int fd) { return platform::db::ofdTryLock(fd, kHolderByte, 1, true); }
+// Both bytes free (taken here, until fd closes): its holder is gone, where locks reach.
+bool freeOfItsHolder(int fd) {
+  return platform::db::ofdTryLock(fd, kHolderByte, 1, false) && platform::db::ofdTryLock(fd, 0, 1, false);
+}
+bool heldByItsHolder(int fd) {
+  for (const off_t at : {kHolderByte, off_t{0}})
+    if (!platform::db::ofdTryLock(fd, at, 1, false) && platform::db::lockBusy(errno)) return true;
+  return false;
+}
+
+// Removes the mark's name while it still holds this start's mark: a regular file, no link,
+// with its text (which names this process of this boot). Its inode is not asked: a FUSE
+// client may give the same file another number at every look. anyText: the mark this start
+// has just failed to write, whose file never went away (the same inode then).
 void removeMarkIf(const std::string& path, dev_t dev, ino_t ino, const std::string& line, bool anyText = false) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) return;
-  std::string now = line;
-  if (!anyText) {
-    int fd = -1;
-    if (platform::sys::io::openExisting(path, O_RDONLY, fd) != 0) return;
-    const int read = platform::sys::io::readWhole(fd, now, path);
-    ::close(fd);
-    if (read != 0) return;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (anyText) {
+    if (st.st_dev == dev && st.st_ino == ino) (void)platform::sys::io::removeSynced(path);
+    return;
   }
-  if (now == line) (void)platform::sys::io::removeSynced(path);
+  std::string now;
+  if (readStationFile(path, now) == 0 && now == line) (void)platform::sys::io::removeSynced(path);
 }
 std::string hostName() {
   char h[256] = {};
@@ -336,7 +368,7 @@ enum class Holder { Alive, Gone, Unknown };
 // alone never tell: a cloned machine has the same name, and its processes are not this
 // machine's.
 Holder holderByLockOrBoot(int fd, const MarkHolder& h) {
-  if (fd >= 0 && !platform::db::ofdTryLock(fd, 0, 1, false) && platform::db::lockBusy(errno)) return Holder::Alive;
+  if (fd >= 0 && heldByItsHolder(fd)) return Holder::Alive;
   const std::string boot = bootId();
   if (h.host != hostName() || h.boot.empty() || boot.empty() || h.boot != boot || h.pid <= 0) return Holder::Unknown;
   if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return Holder::Gone;
@@ -388,6 +420,53 @@ vexa2::WaitHook& presenceWatchPause() {
   return pause;
 }
 
+// Whether this workstation's own record still stands under its name: a lock-less start whose
+// clerk said that this workstation's program is closed has removed it.
+// A data folder removed whole (its record with it) is no judgment of another workstation:
+// what this one writes there fails by itself.
+bool recordStands(const Presence& p) {
+  struct stat st;
+  if (::fstatat(p.in->fd(), p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return st.st_dev == p.dev && st.st_ino == p.ino;
+  struct stat folder;
+  return errno == ENOENT && ::fstat(p.in->fd(), &folder) == 0 && folder.st_nlink == 0;
+}
+// Set once the record is found gone: from then on no write of this process goes through.
+std::atomic<bool> judgedGone{false};
+// When the record was last found standing, on the clock of the machine's time since its boot,
+// which goes on while the machine sleeps: a write after a longer pause looks first, whether
+// or not the beat has run since.
+std::atomic<std::int64_t> recordSeenAt{0};
+constexpr std::int64_t kLookAgain = 2'000'000'000;  // ns: two beats
+
+std::function<std::int64_t()>& presenceClockHook() {
+  static std::function<std::int64_t()> hook;
+  return hook;
+}
+std::int64_t presenceNow() {
+  if (const auto& hook = presenceClockHook()) return hook();
+  timespec ts {};
+  ::clock_gettime(CLOCK_BOOTTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+// A look at the record now: false (and every later write refused) when it is gone.
+bool lookAtRecord(const Presence& p) {
+  if (!recordStands(p)) {
+    judgedGone.store(true);
+    return false;
+  }
+  recordSeenAt.store(presenceNow());
+  return true;
+}
+// The checked layer's gate while the record stands.
+int presenceGate() {
+  if (judgedGone.load(std::memory_order_relaxed)) return platform::sys::io::kJudgedGone;
+  const Presence* p = presence();
+  if (!p || p->owner != ::getpid()) return 0;
+  if (presenceNow() - recordSeenAt.load(std::memory_order_relaxed) < kLookAgain) return 0;
+  return lookAtRecord(*p) ? 0 : platform::sys::io::kJudgedGone;
+}
+
 void beatPresence(Presence* p, int fd, off_t at) {
   std::uint64_t n = 0;
   std::unique_lock lock(p->m);
@@ -395,6 +474,11 @@ void beatPresence(Presence* p, int fd, off_t at) {
     char digits[kBeatDigits + 1];
     std::snprintf(digits, sizeof digits, "%0*llu", static_cast<int>(kBeatDigits), static_cast<unsigned long long>(++n));
     lock.unlock();
+    // A record gone beats no more, and is no longer seen standing: the next write looks at it
+    // itself (the beat judges nothing, so that a folder being removed whole, its record
+    // first, is never taken for a judgment).
+    if (!recordStands(*p)) return;
+    recordSeenAt.store(presenceNow());
     // A beat the disk refuses is only a beat missed: a watcher then takes this workstation
     // for gone no sooner than after many of them.
     (void)platform::sys::io::pwriteAside(fd, digits, kBeatDigits, at);
@@ -405,6 +489,8 @@ void beatPresence(Presence* p, int fd, off_t at) {
 void releasePresence() {
   Presence* p = std::exchange(presence(), nullptr);
   if (!p || p->owner != ::getpid()) return;  // none, or the maker's (never destroyed here)
+  platform::sys::io::setWriteGate(nullptr);
+  judgedGone.store(false);
   {
     std::lock_guard lock(p->m);
     p->stop = true;
@@ -428,19 +514,17 @@ bool isPresenceName(const std::string& name) {
 // The names of the presence records in the held folder (this start's own among them: its lock
 // tells it alive). A name is only a name: each is opened without following a link, and one
 // that holds a link or anything but a file is nobody's presence.
+// A listing that fails is no folder without records: the start cannot judge and stops.
 std::vector<std::string> presenceRecords(const platform::sys::HeldFolder& in) {
+  std::vector<std::pair<std::string, bool>> names;
+  if (const int err = in.names(names))
+    throw StartupError(kerno::failureForUser(kerno::fileFailure(
+        "Az adatmappa tartalma nem olvasható (a program nem láthatja, dolgozik-e vele más munkahely)", in.shown(),
+        platform::osCodeFromErrno(err), "A program nem indult el, az adatokon nem változott semmi.",
+        "indítsa újra a programot", kerno::FileFailure::Read)));
   std::vector<std::string> out;
-  const int dup = ::fcntl(in.fd(), F_DUPFD_CLOEXEC, 0);
-  if (dup < 0) return out;
-  DIR* d = ::fdopendir(dup);
-  if (!d) {
-    ::close(dup);
-    return out;
-  }
-  ::rewinddir(d);  // the duplicate shares its offset with the held descriptor
-  while (const dirent* e = ::readdir(d))
-    if (isPresenceName(e->d_name)) out.emplace_back(e->d_name);
-  ::closedir(d);
+  for (const auto& [name, folder] : names)
+    if (isPresenceName(name)) out.push_back(name);
   return out;
 }
 
@@ -471,7 +555,7 @@ void makePresence(const HeldData& in, const std::string& me) {
     if (fd < 0) presenceUnwritable(folder + kPresenceLead + "*" + kPresenceTail, errno);
     // Locked before anything else, and then still under its name: a start that judged it
     // left (its lock free) while it was being made removed it, and another is made.
-    const bool held = platform::db::ofdTryLock(fd, 0, 1, true) || !platform::db::lockBusy(errno);
+    const bool held = lockHolder(fd) || !platform::db::lockBusy(errno);
     const std::string name = path::fileName(file);
     if (!held || !stillNamed(fd, *in, name)) {
       ::close(fd);
@@ -495,8 +579,11 @@ void makePresence(const HeldData& in, const std::string& me) {
     p->ino = st.st_ino;
     p->fd = fd;
     p->owner = ::getpid();
-    p->beat = std::thread(beatPresence, p, fd, static_cast<off_t>(line.size() - 1 - kBeatDigits));
+    judgedGone.store(false);
+    recordSeenAt.store(presenceNow());
     presence() = p;
+    platform::sys::io::setWriteGate(presenceGate);
+    p->beat = std::thread(beatPresence, p, fd, static_cast<off_t>(line.size() - 1 - kBeatDigits));
     return;
   }
 }
@@ -509,7 +596,7 @@ void removeGonePresences(const platform::sys::HeldFolder& in) {
     const std::string file = in.path() + name;
     int fd = -1;
     if (platform::sys::io::openExisting(file, O_RDONLY, fd) != 0) continue;
-    if (platform::db::ofdTryLock(fd, 0, 1, false) && stillNamed(fd, in, name)) (void)platform::sys::io::removeFile(file);
+    if (freeOfItsHolder(fd) && stillNamed(fd, in, name)) (void)platform::sys::io::removeFile(file);
     ::close(fd);
   }
 }
@@ -519,19 +606,14 @@ void removeGonePresences(const platform::sys::HeldFolder& in) {
 // workstation's record. A read that fails is no empty record: the start cannot judge it and
 // does not go on.
 std::optional<std::string> presenceText(const std::string& file, int* fdOut = nullptr) {
-  int fd = -1;
-  int err = platform::sys::io::openExisting(file, O_RDONLY, fd);
-  if (err == ENOENT || err == platform::sys::io::kNotRegular) return std::nullopt;
   std::string text;
-  if (err == 0) err = platform::sys::io::readWhole(fd, text, file);
-  if (err != 0) {
-    if (fd >= 0) ::close(fd);
+  const int err = readStationFile(file, text, fdOut);
+  if (err == ENOENT || err == platform::sys::io::kNotRegular) return std::nullopt;
+  if (err != 0)
     throw StartupError(kerno::failureForUser(kerno::fileFailure(
         "Egy másik munkahely jelzőfájlja nem olvasható", platform::sys::shownNames(file), platform::osCodeFromErrno(err),
-        "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot")));
-  }
-  if (fdOut) *fdOut = fd;
-  else ::close(fd);
+        "A program nem indult el, az adatokon nem változott semmi.", "indítsa újra a programot",
+        kerno::FileFailure::Read)));
   return text;
 }
 
@@ -595,10 +677,37 @@ void refuseWhilePresent(const platform::sys::HeldFolder& in, const std::function
     wait.waited(kPresenceLook);
     if (const std::string host = beaten(); !host.empty()) refuse(host);
   }
+  // A record that did not beat while watched: its workstation may have ended without its end,
+  // or only be stopped (a machine suspended, one swapping hard, a program paused), which no beat
+  // tells apart. Only the clerk's word that the program is closed there lets this start work;
+  // the record then goes, so that a workstation that was only stopped finds itself judged gone
+  // and writes nothing more.
+  for (const Watched& w : watched) {
+    const std::string host = w.host.empty() ? std::string("?") : w.host;
+    const bool closed = kerno::DONTES(
+        "Az adatmappával (" + folder + ") a(z) " + host + " gép munkahelyének jelzése szerint az a gép is dolgozik, "
+        "de a jelzése tíz másodperce nem változik (" + platform::sys::shownNames(in.shownIn(w.file)) + "). Ez nem "
+        "bizonyítja, hogy ott a program már nem fut: a gép lehet alvó állapotban vagy túlterhelve, és ha közben mindkét "
+        "munkahely dolgozik, összekeverik az adatokat.\r\rBiztosan nem fut a program a(z) " + host +
+            " gépen (kilépett belőle, vagy a gép ki van kapcsolva)?\r\rIgen: ez a munkahely elindul, a(z) " + host +
+            " gép munkahelye pedig, ha mégis futna, többé nem ír az adatmappába. Nem: ez a munkahely nem indul el.",
+        std::nullopt, false);
+    if (!closed) refuse(host);
+    int fd = -1;
+    std::string now;
+    if (readStationFile(w.file, now, &fd) != 0) continue;
+    if (now == w.text && stillNamed(fd, in, path::fileName(w.file))) (void)platform::sys::io::removeFile(w.file);
+    ::close(fd);
+  }
 }
 }  // namespace
 
 bool isPresenceRecord(const std::string& name) { return isPresenceName(name); }
+
+std::function<std::int64_t()> setPresenceClock(std::function<std::int64_t()> clock) {
+  std::swap(presenceClockHook(), clock);
+  return clock;
+}
 
 vexa2::WaitHook setPresenceWatchPause(vexa2::WaitHook pause) {
   std::swap(presenceWatchPause(), pause);
@@ -638,14 +747,29 @@ void refuseSecondWorkstation(const std::string& dataDir) {
                        " Ha az a gép már nem futtatja a programot, a(z) " + shownMark + " fájl törlése után "
                        "indítsa újra.");
   };
+  // A mark that cannot be read (a read refused or failing, a link, a special file or a folder
+  // under its name, a file larger than any mark) may be a working workstation's: the start
+  // cannot judge it, and stops.
+  const auto unreadableMark = [&](int err) {
+    kerno::FileFailure f = kerno::fileFailure("Az egyetlen munkahely jelzőfájlja nem olvasható (a program nem láthatja, "
+                                              "dolgozik-e vele egy másik gép)",
+                                              shownMark, platform::osCodeFromErrno(err),
+                                              "A program nem indult el, az adatokon nem változott semmi.",
+                                              "indítsa újra a programot", kerno::FileFailure::Read);
+    f.todo = "nézze meg, dolgozik-e gép az adatmappával FUSE ügyfélen (sshfs, smbnetfs) át; ha egyik sem, törölje a "
+             "fájlt, majd";
+    throw StartupError(kerno::failureForUser(f));
+  };
   if (kind.empty()) {
     makePresence(in, me);
     int fd = -1;
     try {
       removeGonePresences(*in);
-      if (platform::sys::io::openExisting(mark, O_RDONLY, fd) != 0) return;
       std::string text;
-      if (platform::sys::io::readWhole(fd, text, mark) == 0) (void)othersMark(fd, text);
+      const int err = readStationFile(mark, text, &fd);
+      if (err == ENOENT) return;
+      if (err != 0) unreadableMark(err);
+      (void)othersMark(fd, text);
     } catch (...) {
       if (fd >= 0) ::close(fd);
       releasePresence();
@@ -657,6 +781,16 @@ void refuseSecondWorkstation(const std::string& dataDir) {
   for (int tries = 0; tries < 2; ++tries) {
     int fd = -1;
     int err = platform::sys::io::createExclusive(mark, 0660, fd);
+    // Every member of the share's group reads it, whatever this process's umask: a mark only
+    // its maker may read stops every other start.
+    if (err == 0 && (err = platform::sys::io::takeFolderMode(fd, in->path())) != 0) {
+      struct stat st {};
+      const bool known = ::fstat(fd, &st) == 0;
+      ::close(fd);
+      if (known) removeMarkIf(mark, st.st_dev, st.st_ino, {}, true);
+      errno = err;
+      break;
+    }
     if (err == 0) {
       // On the disk before the start goes on: a mark a power cut takes back lets a second
       // workstation in.
@@ -667,7 +801,7 @@ void refuseSecondWorkstation(const std::string& dataDir) {
       if (::fstat(fd, &st) != 0) err = errno;
       // Its lock is held as long as this start works (a share that keeps locks on this
       // machine still shows it to this machine's other starts).
-      (void)platform::db::ofdTryLock(fd, 0, 1, true);
+      (void)lockHolder(fd);
       if (err == 0) err = platform::sys::io::writeAll(fd, line.data(), line.size(), mark);
       if (err == 0) err = platform::sys::io::syncFile(fd, mark);
       if (err == 0) err = platform::sys::io::syncFolder(platform::sys::io::folderOf(mark));
@@ -701,19 +835,18 @@ void refuseSecondWorkstation(const std::string& dataDir) {
     }
     // A mark whose holder is gone for certain (this boot's process that ended): taken over.
     int seenFd = -1;
-    struct stat was {};
     std::string held;
-    const bool seen = platform::sys::io::openExisting(mark, O_RDONLY, seenFd, &was) == 0 &&
-                      platform::sys::io::readWhole(seenFd, held, mark) == 0;
+    const int seen = readStationFile(mark, held, &seenFd);
+    if (seen == ENOENT) continue;  // gone meanwhile: made anew
+    if (seen != 0) unreadableMark(seen);
     try {
-      if (!seen) (void)othersMark(-1, {});
       (void)othersMark(seenFd, held);
     } catch (...) {
-      if (seenFd >= 0) ::close(seenFd);
+      ::close(seenFd);
       throw;
     }
     ::close(seenFd);
-    removeMarkIf(mark, was.st_dev, was.st_ino, held);
+    removeMarkIf(mark, 0, 0, held);
   }
   const int err = errno;
   throw StartupError(why + "\r\r" +
@@ -726,8 +859,17 @@ void releaseSecondWorkstationMark() {
   releasePresence();
   LonelyMark& m = lonelyMark();
   if (m.path.empty()) return;
-  removeMarkIf(m.path, m.dev, m.ino, m.line);
+  // Closed first: a file server that keeps the Windows rule refuses to remove a file that is
+  // open (smbnetfs), and the mark stayed after every end. Its text, which names this process,
+  // tells it is still this start's.
+  // The file still held is known by its inode, which cannot have gone to another file
+  // while it was open; another inode is told by its text.
+  struct stat held {}, named {};
+  const bool same = m.fd >= 0 && ::fstat(m.fd, &held) == 0 && ::lstat(m.path.c_str(), &named) == 0 &&
+                    S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   if (m.fd >= 0) ::close(m.fd);
+  if (same) (void)platform::sys::io::removeSynced(m.path);
+  else removeMarkIf(m.path, m.dev, m.ino, m.line);
   m = {};
 }
 

@@ -4,6 +4,7 @@
 // the index check (NTXELL) and the pending upgrade steps (SPECTEV). Until the whole
 // start-up sequence exists, the executable runs these steps and ends.
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -85,7 +86,14 @@ void refuseFullDisk(const std::string& folder);
 // Every other start leaves a presence record of its own in the data folder while it works
 // (isPresenceRecord), locked and beating: the start through such a share that comes after it
 // is refused too, naming its machine, once the record's lock, its boot, or its beat while the
-// start watches it tells that it works. The mark and the record go with
+// start watches it tells that it works. A record that does not beat while it is watched proves
+// nothing (its machine may only be stopped): the start asks the clerk, naming the machine,
+// whether the program is closed there, and goes on only on her yes, removing the record. A
+// workstation whose own record is gone so writes nothing more: every write of the checked layer
+// (platform/sys/checkedio.h) is refused with io::kJudgedGone, and a write after a pause of
+// more than two beats looks at the record first. Every file of these (the mark, the records) is
+// read by one bounded reader, and one that cannot be read, or a listing of the folder that
+// fails, stops the start, told. The mark and the record go with
 // releaseSecondWorkstationMark() at the end.
 inline constexpr const char* kOneWorkstationMark = "egymunkahely.jel";
 void refuseSecondWorkstation(const std::string& dataDir);
@@ -95,6 +103,9 @@ bool isPresenceRecord(const std::string& name);
 // Tests: the pause between two looks of a watched presence record, in hundredths (empty: the
 // program's pause, which keeps the windows alive); returns the previous one.
 std::function<void(int hundredths)> setPresenceWatchPause(std::function<void(int hundredths)> pause);
+// Tests: the clock (nanoseconds, the machine's time since its boot) a workstation's writes
+// judge their pause by (empty: the system's); returns the previous one.
+std::function<std::int64_t()> setPresenceClock(std::function<std::int64_t()> clock);
 
 // The directories of the start: readDataDirectories, the folders' room (refuseFullDisk),
 // the installation settings checked

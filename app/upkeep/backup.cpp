@@ -213,7 +213,7 @@ bool jelolt(const std::string& table) {
   int fd = -1;
   if (sys::io::openExisting(mark, O_RDONLY, fd) != 0) return false;
   std::string bytes;
-  const int failed = sys::io::readWhole(fd, bytes, mark);
+  const int failed = sys::io::readWhole(fd, bytes, mark, sys::io::kSmallFileLimit);
   ::close(fd);
   return failed == 0 && bytes.find_first_not_of('\0') != std::string::npos;
 }

@@ -2,6 +2,7 @@
 
 #include "app/upkeep/units.h"
 #include "platform/sys/path.h"
+#include "platform/text/strings.h"
 #include "proclib/syssvc/error_sys.h"
 
 namespace dorvanw::upkeep {
@@ -53,7 +54,19 @@ std::string uzenet(const kerno::Lezaras& z) {
   const std::string a = std::string("A félbeszakadt ") + nev.alany;
   const std::string t = std::string("A félbeszakadt ") + nev.targy;
   switch (z.mod) {
-    case Mod::Befejezve: return t + " befejeztem, minden fájlja a helyére került.";
+    case Mod::Befejezve: {
+      if (z.valtozott.empty()) return t + " befejeztem, minden fájlja a helyére került.";
+      // A file that took its new version before the break and was worked on since (another
+      // workstation went on with it) is not the task's any more: it stays as it is, and says so.
+      std::string files;
+      for (std::size_t i = 0; i < z.valtozott.size(); ++i)
+        files += (i == 0 ? "" : i + 1 == z.valtozott.size() ? " és " : ", ") +
+                 platform::UPPER(path::fileName(z.valtozott[i]));
+      return t + " befejeztem. A(z) " + files + (z.valtozott.size() == 1 ? " fájl" : " fájlok") +
+             " azonban már a félbeszakadás előtt a helyére került, és azóta megváltozott (a program dolgozott vele a "
+             "félbeszakadás után): a mostani állapotában maradt, nem a(z) " + nev.alany + " szerinti, a többi fájl a "
+             "helyére került. Nézze meg az adatait, és ha kell, végezze el újra a(z) " + nev.targy + ".";
+    }
     case Mod::Visszavonva: return t + " visszavontam, a korábbi fájlok maradtak.";
     case Mod::Foglalt:
       return a + " nem fejezhető be, mert egy másik munkahely használja a " + z.tabla +
@@ -73,6 +86,23 @@ std::string uzenet(const kerno::Lezaras& z) {
       f.work = "Amíg nem olvasható, az adatkönyvtár fájljai vegyesen régiek és újak lehetnek, ezért a program addig "
                "nem indul el.";
       f.todo = "tegye olvashatóvá a listát (a lemez vagy a jogosultság hibájának elhárításával), majd";
+      f.again = "indítsa újra a programot";
+      return kerno::failureForUser(f);
+    }
+    case Mod::Masee: {
+      kerno::FileFailure f = z.hiba;
+      f.step = std::string("Egy ") + nev.alany + " munkamappája áll a mappában, amelyet a program nem nyithat meg";
+      f.work = "Lehet, hogy azzal a munkával most is dolgoznak, vagy félbeszakadt, és a mappa fájljai vegyesen "
+               "régiek és újak: ezért a program nem indul el. A munkamappához a program nem nyúlt.";
+      f.todo = "ha " + z.gazda + " most dolgozik a programmal, várja meg, amíg befejezi; ha nem, ő indítsa el a "
+               "programot (az ő indítása befejezi vagy visszavonja a félbeszakadt munkát); ha a mappát nem a program "
+               "hagyta ott, távolíttassa el, majd";
+      f.again = "indítsa újra a programot";
+      return kerno::failureForUser(f);
+    }
+    case Mod::Listazhatatlan: {
+      kerno::FileFailure f = z.hiba;
+      f.work = "A program nem indult el, az adatokon nem változott semmi.";
       f.again = "indítsa újra a programot";
       return kerno::failureForUser(f);
     }

@@ -128,10 +128,13 @@ constexpr const char* kToltesUjra = "indítsa újra a visszatöltést";
 
 // A failure of the archive's extraction or of a file extracted (the cause as the archiver
 // or the check words it), told by the one describer.
-std::string nemToltheto(const std::string& cause) {
+// inArchive: the fault lies in the archive itself (damaged, a name or a link it may not
+// hold), which no room on the disk mends.
+std::string nemToltheto(const std::string& cause, bool inArchive = false) {
   kerno::FileFailure f = kerno::fileFailure({}, {}, 0, kAdatokMaradtak, kToltesUjra, kerno::FileFailure::Read);
   f.cause = cause;
-  f.todo = "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd";
+  f.todo = inArchive ? "válasszon egy másik mentést (ez a mentés hibás, vagy nem a program készítette így), majd"
+                     : "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd";
   return kerno::failureForUser(f);
 }
 
@@ -513,7 +516,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   };
   const bool extracted = unzip.dounzip();
   if (!extracted || reports > 0) {
-    r.szoveg = nemToltheto(csere.mutat(unzip.lastError()));
+    r.szoveg = nemToltheto(csere.mutat(unzip.lastError()), unzip.archiveFault());
     r.bejelentve = reports > 0;
     return finish(Toltes::Sikertelen);
   }

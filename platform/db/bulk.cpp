@@ -96,7 +96,7 @@ std::string readWholeFile(const std::string& path) {
   if (const int err = sys::io::openExisting(path, O_RDONLY, fd))
     fail(gen::OpenError, std::string("cannot open: ") + std::strerror(err), path, osCodeOf(err));
   std::string out;
-  const int err = sys::io::readWhole(fd, out, path);
+  const int err = sys::io::readWhole(fd, out, path, sys::io::kWholeFileLimit);
   ::close(fd);
   if (err) fail(gen::OpenError, std::string("cannot read: ") + std::strerror(err), path, osCodeOf(err));
   return out;

@@ -223,8 +223,12 @@ std::vector<Holder> holdersOf(const std::string& path, Holding kind) {
     ::close(table);
     return out;
   }
-  std::string bytes;
-  if (sys::io::readWhole(reg, bytes, registerPath(folder)) == 0) {
+  // No further than its slots reach, whatever its size says (a sparse file any member may
+  // plant is read no further).
+  std::string bytes(static_cast<std::size_t>(kSlots) * kRecord, '\0');
+  std::size_t got = 0;
+  if (sys::io::readAllAt(reg, bytes.data(), bytes.size(), 0, registerPath(folder), got) == 0) {
+    bytes.resize(got);
     const long slots = std::min<long>(kSlots, static_cast<long>(bytes.size() / kRecord));
     for (long slot = 0; slot < slots; ++slot) {
       if (slot == own) continue;

@@ -36,7 +36,7 @@ constexpr char kAppendingBit = 2;
 // marks that are clear.
 std::optional<std::string> readAll(int fd, const std::string& path) {
   std::string bytes;
-  if (sys::io::readWhole(fd, bytes, path) != 0) return std::nullopt;
+  if (sys::io::readWhole(fd, bytes, path, kMaxSlots) != 0) return std::nullopt;
   return bytes;
 }
 

@@ -33,6 +33,12 @@ int done() {
   return 0;
 }
 
+std::atomic<WriteGate> t_gate{nullptr};
+int gated() {
+  const WriteGate gate = t_gate.load(std::memory_order_relaxed);
+  return gate ? gate() : 0;
+}
+
 // The error an injected answer fails with (a test that names none: a full disk).
 int injectedErr(const InjectedFault& f) { return f.err != 0 ? f.err : ENOSPC; }
 
@@ -46,7 +52,10 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
   std::size_t none = 0;
   std::size_t& out = written ? *written : none;
   out = 0;
-  if (hooked) heldFolderPoint();
+  if (hooked) {
+    heldFolderPoint();
+    if (const int err = gated()) return failed(err);
+  }
   // The usual case, with no test's hook: one call takes the whole buffer. Any other answer
   // goes by the rule below, with what that call wrote counted.
   if ((!hooked || !writeFaultHook) && n > 0) {
@@ -107,6 +116,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
 template <class Call>
 int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
   heldFolderPoint();
+  if (const int err = gated()) return failed(err);
   for (int interrupts = 0;;) {
     const InjectedFault f = injectedWriteFault(op, path);
     const int err = f ? injectedErr(f) : (call() == 0 ? 0 : errno);
@@ -161,6 +171,7 @@ int pwriteAside(int fd, const void* buf, std::size_t n, off_t off) {
 int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {
   std::size_t left = 0;
   for (int i = 0; i < count; ++i) left += iov[i].iov_len;
+  if (const int err = gated()) return failed(err);
   const OverwriteTold told{fd, off, left};
   // The buffers still to write: the caller's until a call comes short (the usual case makes
   // one call and copies nothing).
@@ -639,14 +650,20 @@ int readvAllAt(int fd, const iovec* iov, int count, off_t off, const std::string
   return done();
 }
 
-int readWhole(int fd, std::string& out, const std::string& path) {
+int readWhole(int fd, std::string& out, const std::string& path, std::size_t limit) {
   out.clear();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(errno);
-  // The size is only where to begin: the file may grow meanwhile (its end is read up to),
-  // or be cut (what it still holds is read).
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) return failed(kTooLarge);
+  // The size is only where to begin: the file may grow meanwhile (its end is read up to, no
+  // further than the limit), or be cut (what it still holds is read).
   std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
   for (;;) {
+    if (out.size() > limit) {
+      out.clear();
+      return failed(kTooLarge);
+    }
+    want = std::min(want, limit + 1 - out.size());
     const std::size_t at = out.size();
     out.resize(at + want);
     std::size_t got = 0;
@@ -659,6 +676,8 @@ int readWhole(int fd, std::string& out, const std::string& path) {
     want = std::max<std::size_t>(want, 4096);
   }
 }
+
+void setWriteGate(WriteGate gate) { t_gate.store(gate, std::memory_order_relaxed); }
 
 int removeFile(const std::string& path, bool* removed) {
   platform::path::forgetListings();

@@ -212,8 +212,24 @@ int readSomeAt(int fd, void* buf, std::size_t n, off_t off, const std::string& p
 // readAllAt into the buffers one after the other (in one call where the system gives them
 // whole): got, the bytes read, fills them in order.
 int readvAllAt(int fd, const iovec* iov, int count, off_t off, const std::string& path, std::size_t& got);
-// The whole file from offset 0 to its end, read as readAllAt does.
-int readWhole(int fd, std::string& out, const std::string& path);
+// The whole file from offset 0 to its end, read as readAllAt does, when it holds at most
+// limit bytes: every file read whole states what it may hold, so that a file any member of a
+// share's group may plant (a sparse file of a terabyte, say) is refused as kTooLarge, with
+// nothing read, never sized into memory. The bound holds for a file that grows meanwhile.
+inline constexpr int kTooLarge = EFBIG;
+int readWhole(int fd, std::string& out, const std::string& path, std::size_t limit);
+// What a small file the program writes for others to read (a mark, a workstation's record,
+// a work folder's list) holds at most.
+inline constexpr std::size_t kSmallFileLimit = std::size_t{1} << 16;
+// What any file the program reads whole into memory holds at most (a table, a text, a bank file).
+inline constexpr std::size_t kWholeFileLimit = std::size_t{1} << 30;
+// The workstation's own check before every write, cut, create, rename, link and removal of
+// this layer (none while null): an errno it gives refuses the call, with nothing done. The
+// program sets it while its presence in the data folder stands, so that a workstation another
+// one has judged gone writes nothing more (kJudgedGone).
+using WriteGate = int (*)();
+void setWriteGate(WriteGate gate);
+inline constexpr int kJudgedGone = EOWNERDEAD;
 // Removes the name path (unlink); a name that is gone already is done. A failed removal
 // leaves the file as it was. removed, when given, tells whether this call took a name away.
 int removeFile(const std::string& path, bool* removed = nullptr);

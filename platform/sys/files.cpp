@@ -425,7 +425,7 @@ bool FILE(std::string_view mask) {
   return found;
 }
 
-std::optional<std::string> readFile(std::string_view name) {
+std::optional<std::string> readFile(std::string_view name, std::size_t limit) {
   std::string file = path::resolve(name);
   int fd = -1;
   const int opened = file.empty() ? ENOENT : io::openExisting(file, O_RDONLY, fd);
@@ -434,7 +434,7 @@ std::optional<std::string> readFile(std::string_view name) {
     return std::nullopt;
   }
   std::string out;
-  const int read = io::readWhole(fd, out, file);
+  const int read = io::readWhole(fd, out, file, limit);
   ::close(fd);
   if (read != 0) {
     t_ferror = osCodeFromErrno(read);

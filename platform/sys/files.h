@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/sys/checkedio.h"
 
 namespace platform::sys {
 
@@ -74,8 +75,8 @@ int FRENAMENEW(std::string_view oldName, std::string_view newName, Naming naming
 // Existence of a file; wildcards "*" and "?" in the last component; case-insensitive.
 bool FILE(std::string_view mask);
 
-// The whole file, or nullopt (FERROR() set).
-std::optional<std::string> readFile(std::string_view name);
+// The whole file when it holds at most limit bytes, or nullopt (FERROR() set).
+std::optional<std::string> readFile(std::string_view name, std::size_t limit = io::kWholeFileLimit);
 // Writes the whole file (created or replaced through a temporary name, so a failed write
 // leaves the old contents); false on failure (FERROR() set).
 bool writeFile(std::string_view name, std::string_view bytes, Naming naming = Naming::Data);

@@ -583,6 +583,13 @@ int HeldFolder::stillNamed() const {
   return st.st_dev == dev_ && st.st_ino == ino_ ? 0 : kFolderMoved;
 }
 
+int HeldFolder::names(std::vector<std::pair<std::string, bool>>& out) const {
+  out.clear();
+  if (fd_ < 0) return EBADF;
+  if (const InjectedFault f = injectedReadFault(shown_)) return f.err != 0 ? f.err : EIO;
+  return entries(fd_, out);
+}
+
 std::string HeldFolder::shownIn(std::string text) const {
   if (path_.empty() || path_ == shown_) return text;
   for (std::size_t at = 0; (at = text.find(path_, at)) != std::string::npos; at += shown_.size())

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::sys {
@@ -78,6 +79,12 @@ class HeldFolder {
   // text with every path below path() told by its shown name ("/proc/self/fd/N/x" ->
   // "<shown>x"), for a message.
   std::string shownIn(std::string text) const;
+  // The names it holds now (without "." and ".."), each with whether it is a folder by its
+  // entry's type (one whose type is unknown counts as not): 0, or the errno of a listing that
+  // failed, which is never an empty folder. Read through a descriptor of its own, so that a
+  // network client's listing of an older open shows nothing stale. A test's read fault
+  // (writefault.h) is asked by the folder's shown name.
+  int names(std::vector<std::pair<std::string, bool>>& out) const;
 
   // Removes everything in the folder, by descriptor, then the folder's own name while it
   // still names the held folder; the descriptor is closed. 0 or the first errno.

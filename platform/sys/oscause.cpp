@@ -52,6 +52,13 @@ const struct {
     {kNameTooLong, "túl hosszú a fájl neve"},
     {kIsAFolder, "a fájl helyén egy mappa áll (a program ezen a néven fájlt vár)"},
     {os::NotRegularFile, "a fájl helyén hivatkozás (link) vagy különleges fájl áll, amelyet a program nem nyit meg"},
+    {10000 + EFBIG, "a fájl sokkal nagyobb, mint amekkora ez a fájl lehet (nem a program írta így: valaki más tartalmat "
+                    "tett a helyére), ezért a program nem olvassa be"},
+    {10000 + EOWNERDEAD,
+     "egy másik gépen induló munkahely ezt a munkahelyet már nem dolgozónak ítélte (a jelzése egy ideig nem változott: "
+     "ez a gép vagy a program állt), és azóta az dolgozik az adatokkal, ezért ez a munkahely semmit sem ír többé az "
+     "adatmappába. Teendő: lépjen ki a programból ezen a gépen, és a másik munkahely kilépése után indítsa újra; amit "
+     "a program nem írt ki, azt akkor végezze el újra"},
     {10000 + ENOPKG,
      "a rendszeren nincs /proc fájlrendszer, amely nélkül a program a közös mappában nem tart munkamappát (más felhasználó "
      "kicserélhetné a nevét). Teendő: a /proc csatolása (mount -t proc proc /proc), vagy a program indítása olyan "

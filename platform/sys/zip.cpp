@@ -462,6 +462,7 @@ bool UNZIP::fail(const std::string& text) {
 bool UNZIP::dounzip() {
   extracted_.clear();
   error_.clear();
+  archiveFault_ = false;
   std::string archive = path::resolve(archivename);
   struct stat ast;
   if (io::statusAt(archive, ast) != 0) archive = path::resolve(withZipExtension(archivename));
@@ -475,7 +476,7 @@ bool UNZIP::dounzip() {
 
   std::string why;
   zip_t* za = openOffered(archive, &why);
-  if (!za) return fail("Hibás archívum: " + archive + " (" + why + ")");
+  if (!za) return failInArchive("Hibás archívum: " + archive + " (" + why + ")");
 
   // Every name is checked before anything is written.
   struct Entry {
@@ -490,9 +491,13 @@ bool UNZIP::dounzip() {
     auto safe = raw ? safeEntryName(raw) : std::nullopt;
     if (!safe || isSymlinkEntry(za, idx)) {
       // The name belongs to the archive handle: the message takes a copy before it goes.
-      const std::string text = std::string("Nem biztonságos név az archívumban: ") + (raw ? raw : "?");
+      const std::string text =
+          safe ? "Az archívumban hivatkozás (link) áll: " + *safe +
+                     " (a program ilyet nem bont ki: az archívumot nem a program készítette így, vagy megváltoztatták)"
+               : std::string("Nem biztonságos név az archívumban: ") + (raw ? raw : "?") +
+                     " (a program az archívum mappáján kívülre mutató nevet nem bont ki)";
       zip_discard(za);
-      return fail(text);
+      return failInArchive(text);
     }
     entries.push_back({idx, *safe});
   }
@@ -533,7 +538,7 @@ bool UNZIP::dounzip() {
       zip_stat_init(&zs);
       if (zip_stat_index(za, e.index, 0, &zs) != 0 || !(zs.valid & ZIP_STAT_SIZE)) {
         zip_discard(za);
-        return fail("Hibás archívum: " + e.name + " (a mérete nem olvasható)");
+        return failInArchive("Hibás archívum: " + e.name + " (a mérete nem olvasható)");
       }
       declared[i] = zs.size;
       total += zs.size;
@@ -704,6 +709,7 @@ bool UNZIP::dounzip() {
       zip_file_t* zf = zip_fopen_index(za, e.index, 0);
       if (!zf) {
         ::close(fd);
+        archiveFault_ = true;
         return abandon("Hibás archívum: " + e.name + " (" + zipCause(zip_get_error(za)) + ")");
       }
       char buf[65536];
@@ -749,7 +755,10 @@ bool UNZIP::dounzip() {
         writeErr = closed;
       }
       if (writeErr != 0) return abandon(writeFailed(writeErr));
-      if (!ok) return abandon("Hibás archívum: " + e.name + " (" + why + ")");
+      if (!ok) {
+        archiveFault_ = true;
+        return abandon("Hibás archívum: " + e.name + " (" + why + ")");
+      }
     }
   } catch (...) {
     if (!discarded) {

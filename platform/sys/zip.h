@@ -89,11 +89,19 @@ class UNZIP {
   // Native paths of the files written by the last dounzip().
   const std::vector<std::string>& extracted() const { return extracted_; }
   const std::string& lastError() const { return error_; }
+  // The last failure lay in the archive itself (damaged, a name it may not hold, a link
+  // entry), not in the disk it was extracted to: another archive is the remedy, not room.
+  bool archiveFault() const { return archiveFault_; }
 
  private:
   bool fail(const std::string& text);
   std::vector<std::string> extracted_;
   std::string error_;
+  bool archiveFault_ = false;
+  bool failInArchive(const std::string& text) {
+    archiveFault_ = true;
+    return fail(text);
+  }
 };
 
 // A file's path below the root of its drive, as entries that keep their folders are named

@@ -47,10 +47,21 @@ std::string hotLetter(const std::string& caption) {
 
 // True when the enabling expression is given and gives false. It runs as a condition read
 // from a table (nothing outside the screen); refused rows were turned off before.
+// A table text's own failure is its row's, never the program's: it is thrown to the caller
+// here, past the error handler (which would box and log it as the program's fault).
+platform::ErrorHandler rowsOwnFailure() {
+  return [](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); };
+}
+
 bool disabledBy(const std::string& expr) {
   if (expr.empty()) return false;
-  const Value v = platform::eval(platform::compileCondition(expr));
-  return v.isLogical() && !v.logical();
+  const platform::ErrorScope own(rowsOwnFailure());
+  try {
+    const Value v = platform::eval(platform::compileCondition(expr));
+    return v.isLogical() && !v.logical();
+  } catch (const std::exception&) {
+    return true;  // a condition that cannot be evaluated keeps its row off
+  }
 }
 
 bool opensSubmenu(const std::vector<Row>& rows, std::size_t i) {
@@ -93,12 +104,17 @@ Value commandBlock(const Row& r) {
 // either does not compile. The row, written by whoever can write the menu table, stays off.
 // Only a row that runs its action (neither a bar item nor one that opens a submenu, nor a
 // separator) has its action judged.
+// An enabling text is evaluated once here as well: one that fails when it runs (a wrong
+// type, an unknown variable, more than memory holds) is refused as one that does not compile.
 std::string refusal(const Row& r, bool runsAction) {
+  const platform::ErrorScope own(rowsOwnFailure());
   try {
-    if (!r.enabled.empty()) (void)platform::compileCondition(r.enabled);
+    if (!r.enabled.empty()) (void)platform::eval(platform::compileCondition(r.enabled));
     if (runsAction && !platform::ALLTRIM(r.prc).empty()) (void)platform::compileMenuAction(platform::ALLTRIM(r.prc));
   } catch (const platform::RuntimeError& e) {
     return platform::refusalCause(e);
+  } catch (const std::exception&) {
+    return "a feltétele nem értékelhető ki";
   }
   return {};
 }

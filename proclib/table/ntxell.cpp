@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/core/errorsys.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
@@ -202,6 +203,18 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     }
     const std::string rawKey = detail::fieldText("KULCS");
     if (rawKey.empty()) continue;  // nothing to build an index on
+    // The key is a table's text like any other: one that asks for more than a key may (a
+    // function with effects) or does not compile is told by its row, and no index is built
+    // on it; the index stays missing, which its table's open tells.
+    try {
+      (void)platform::compileCondition(rawKey);
+    } catch (const platform::RuntimeError& e) {
+      HIBAUZ(platform::refusedRowMessage(catName, "a(z) " + std::to_string(db::RECNO()) + ". rekord (DBF: " + name +
+                                                      ", NTX: " + ntx + ")",
+                                         platform::refusalCause(e)));
+      faults.push_back("ind.ell (a kulcs nem futtatható): " + name + " " + ntx);
+      continue;
+    }
     // One there but empty or unreadable (its name on the disk before its contents) is
     // built like a missing one where existing indexes are not checked (the check tells it).
     const bool build = rebuildAll || !sys::FILE(indexPath + ".ntx") || (!checkExisting && !indexUsable(indexPath + ".ntx"));

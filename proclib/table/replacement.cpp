@@ -47,6 +47,8 @@ constexpr const char* kFejlec = "CSERE2";     // the list's first word: names re
 // A work folder without its lock (an older version's, which may still be at work on
 // another workstation, or one just being made) counts as left behind once it is this old.
 constexpr auto kZarNelkul = std::chrono::hours(1);
+// What a list holds at most: a line per file of the folder, each of a few names and a digest.
+constexpr std::size_t kListaLimit = std::size_t{64} << 20;
 
 bool exists(const std::string& p) {
   struct stat st;
@@ -355,7 +357,7 @@ Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::st
     return Olvasas::Idegen;
   }
   std::string text;
-  const int read = sys::io::readWhole(fd, text, lista);
+  const int read = sys::io::readWhole(fd, text, lista, kListaLimit);
   ::close(fd);
   if (read != 0) {
     ok = lista + " (" + hibaOka(read) + ")";
@@ -596,17 +598,23 @@ Mappa mappaAllapot(const std::string& folder, int* fd, int* err) {
 }
 
 // The work folders of those kinds in the held folder `in`: their names and kinds.
-std::vector<std::pair<std::string, std::string>> mappak(const sys::HeldFolder& in, const std::vector<std::string>& kinds) {
-  std::vector<std::pair<std::string, std::string>> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(in.path(), ec)) {
-    const std::string name = e.path().filename().string();
-    std::error_code ec2;
-    if (!e.is_directory(ec2) || e.is_symlink(ec2)) continue;
+// A listing that fails gives its errno: no left work is ruled out by a folder that could not
+// be read. A name that is no folder (a link among them, which is never followed) is none.
+int mappak(const sys::HeldFolder& in, const std::vector<std::string>& kinds,
+           std::vector<std::pair<std::string, std::string>>& out) {
+  out.clear();
+  std::vector<std::pair<std::string, bool>> names;
+  if (const int err = in.names(names)) return err;
+  for (const auto& [name, folder] : names) {
+    bool kindName = false;
+    for (const auto& k : kinds) kindName = kindName || name.rfind("." + k + "-", 0) == 0;
+    if (!kindName) continue;
+    struct stat st;
+    if (!folder && (::fstatat(in.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))) continue;
     for (const auto& k : kinds)
       if (name.rfind("." + k + "-", 0) == 0) out.emplace_back(name, k);
   }
-  return out;
+  return 0;
 }
 
 // A replacement left by a dead process in `folder` (which lies in `base`): finished, or
@@ -646,6 +654,9 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
       else if (waits || azonos(l.cel, l) || changed == Atiras::Igen) a = All::Megtortent;  // linked in, or renamed in
       else if (!l.voltRegi && !exists(l.uj) && exists(l.cel)) a = All::Idegen;
       else a = All::Elveszett;
+      // In its place before the break, and worked on since: it stays as it is now, and is told.
+      if (a == All::Megtortent && !waits && changed == Atiras::Igen)
+        z.valtozott.push_back(l.celMutat.empty() ? l.cel : l.celMutat);
     }
     lost = lost || a == All::Elveszett;
     f.allapot.push_back(a);
@@ -671,7 +682,36 @@ void mappaTorles(const sys::HeldFolder& in, const std::string& name, const std::
   // Everything below the folder is reached through its descriptor, never through its name.
   const std::string base = in.path(), shown = in.shown() + name + "/";
   sys::HeldFolder held;
-  if (held.hold(base, name) != 0) return;
+  if (const int err = held.hold(base, name)) {
+    // Gone meanwhile (its process ended), or a link or no folder under the name (nobody's
+    // work, never followed): nothing to judge. A folder this user may not enter is another
+    // user's work, living or left half done: told by its owner, and no start goes on beside it.
+    struct stat st;
+    if (!resolve || !out || err == ENOENT || err == sys::io::kNotRegular ||
+        ::fstatat(in.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+      return;
+    Lezaras z;
+    z.kind = kind;
+    z.mappa = shown;
+    z.hiba.file = shown;
+    z.hiba.kind = FileFailure::Open;
+    if (st.st_uid != ::geteuid()) {
+      const std::string owner = felhasznaloNeve(st.st_uid);
+      z.mod = Lezaras::Mod::Masee;
+      z.gazda = owner.empty() ? "a(z) " + std::to_string(st.st_uid) + " számú felhasználó" : "a(z) " + owner + " felhasználó";
+      z.ok = "a munkamappa " + (owner.empty() ? "a(z) " + std::to_string(st.st_uid) + " számú felhasználóé"
+                                              : "a(z) " + owner + " felhasználóé") +
+             ", és csak ő nyithatja meg";
+      z.hiba.cause = z.ok;
+    } else {
+      z.mod = Lezaras::Mod::Olvashatatlan;
+      z.ok = shown + " (" + hibaOka(err) + ")";
+      z.hiba.step = "Egy félbeszakadt fájlcsere munkamappája nem nyitható meg";
+      z.hiba.osCode = platform::osCodeFromErrno(err);
+    }
+    out->push_back(z);
+    return;
+  }
   const std::string folder = held.path();
   int fd = -1, err = 0;
   const Mappa a = mappaAllapot(folder, &fd, &err);
@@ -858,7 +898,10 @@ std::shared_ptr<MunkaMappa> ujFajlMunkaMappa(const std::string& in, const std::s
 void munkaMappakTorlese(const std::string& in, const std::vector<std::string>& kinds) {
   sys::HeldFolder folder;
   if (folder.holdFolder(path::withSlash(in)) != 0) return;
-  for (const auto& [name, kind] : mappak(folder, kinds)) mappaTorles(folder, name, kind, false, nullptr);
+  std::vector<std::pair<std::string, std::string>> found;
+  // A clean-up that cannot list the folder leaves it for a later one.
+  if (mappak(folder, kinds, found) != 0) return;
+  for (const auto& [name, kind] : found) mappaTorles(folder, name, kind, false, nullptr);
 }
 
 // ---------------------------------------------------------------- the unit
@@ -1002,8 +1045,21 @@ std::vector<Lezaras> felbeszakadtCserek(const std::vector<std::string>& dirs, co
     if (again) continue;
     seen.push_back(dir);
     sys::HeldFolder folder;
-    if (folder.holdFolder(dir) != 0) continue;
-    for (const auto& [name, kind] : mappak(folder, all)) mappaTorles(folder, name, kind, kind != kIndexMunka, &out);
+    std::vector<std::pair<std::string, std::string>> found;
+    const int held = folder.holdFolder(dir);
+    if (held == ENOENT) continue;  // a folder the settings name that is not there holds no work
+    if (const int err = held != 0 ? held : mappak(folder, all, found)) {
+      Lezaras z;
+      z.mod = Lezaras::Mod::Listazhatatlan;
+      z.mappa = dir;
+      z.hiba.step = "A mappa tartalma nem olvasható (a program nem láthatja, maradt-e benne félbeszakadt munka)";
+      z.hiba.file = dir;
+      z.hiba.osCode = platform::osCodeFromErrno(err);
+      z.hiba.kind = held != 0 ? FileFailure::Open : FileFailure::Read;
+      out.push_back(z);
+      continue;
+    }
+    for (const auto& [name, kind] : found) mappaTorles(folder, name, kind, kind != kIndexMunka, &out);
   }
   return out;
 }

@@ -164,14 +164,21 @@ struct Lezaras {
     Foglalt,       // another workstation holds one of its tables: nothing changed
     Elakadt,       // neither could be done: the work folder and its list stay
     Olvashatatlan,  // its list exists but cannot be read: nothing changed
-    Idegen          // not this user's own work, or its list names a file through a folder:
+    Idegen,         // not this user's own work, or its list names a file through a folder:
                     // left as it stands, nothing of it followed
+    Masee,          // another user's work folder, which this user may not enter: it may be at
+                    // work now or left half done; nothing of it is touched
+    Listazhatatlan  // the folder's names cannot be listed: no left work can be ruled out
   };
   std::string kind;    // as given to CsereEgyseg
   std::string mappa;   // the work folder
   Mod mod = Mod::Befejezve;
   std::string tabla;   // Foglalt: the table's file name, upper case
-  std::string ok;      // Olvashatatlan: the list and why it cannot be read; Idegen: why not taken up
+  std::string ok;      // Olvashatatlan: the list and why it cannot be read; Idegen, Masee: why not taken up
+  std::string gazda;   // Masee: the user whose work folder it is (a name, or "a(z) N számú felhasználó")
+  // Befejezve: the targets (as the user names them) that had taken their new file before the
+  // break and were changed since (worked on before this start): they stay as they are now.
+  std::vector<std::string> valtozott;
   // Elakadt, Olvashatatlan, Idegen: what failed, its file (as the user sees it) and the cause, for
   // the one describer (the caller says what holds and what to do).
   FileFailure hiba;

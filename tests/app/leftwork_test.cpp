@@ -22,6 +22,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/digest.h"
+#include "readfault.h"
 #include "swappedfolder.h"
 #include "toldwords.h"
 
@@ -162,6 +163,24 @@ TEST_F(LeftWork, AWorkFolderBeingMadeIsNeverTakenForLeftWork) {
     if (fd >= 0) ::close(fd);
     fs::remove_all(work);
   }
+}
+
+// A folder whose names cannot be listed hides no left work: the start's search stops, told
+// with the folder, and takes nothing up.
+TEST_F(LeftWork, AFolderThatCannotBeListedStopsTheStartTold) {
+  const auto before = d.files();
+  upkeep::Rendrakas start;
+  {
+    testfault::ReadFault fault(d.data(), EIO);
+    start = upkeep::felbeszakadtMunkak({d.data()});
+  }
+  EXPECT_TRUE(start.varakozik);
+  ASSERT_EQ(start.uzenetek.size(), 1u);
+  const std::string& told = start.uzenetek[0];
+  EXPECT_EQ(told.rfind("A mappa tartalma nem olvasható", 0), 0u) << told;
+  EXPECT_NE(told.find(d.data()), std::string::npos) << told;
+  EXPECT_NE(told.find("A program nem indult el"), std::string::npos) << told;
+  EXPECT_TRUE(d.files() == before);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,10 @@
 #include "platform/gui/harness.h"
 #include "platform/sys/filesystem.h"
 #include "platform/sys/files.h"
+#include "platform/sys/checkedio.h"
+#include "platform/sys/oscause.h"
+#include "proclib/msgbox/msgbox.h"
+#include "readfault.h"
 
 namespace fs = std::filesystem;
 namespace shell = dorvanw::shell;
@@ -110,6 +115,23 @@ std::string refused(const std::string& dir) {
     return e.what();
   }
 }
+
+// While one lives, the clerk answers yes to the question whether the program is closed on a
+// machine whose record stands still (every other box takes its default).
+struct ClosedThere {
+  struct Yes : kerno::MessageBoxPresenter {
+    int show(const kerno::MessageBoxRequest& box) override {
+      if (box.text.find("Biztosan nem fut a program") == std::string::npos) return box.defaultButton;
+      ++asked;
+      return 1;
+    }
+    int asked = 0;
+  };
+  ClosedThere() : yes(std::make_shared<Yes>()), previous(kerno::setMessageBoxPresenter(yes)) {}
+  ~ClosedThere() { kerno::setMessageBoxPresenter(previous); }
+  std::shared_ptr<Yes> yes;
+  std::shared_ptr<kerno::MessageBoxPresenter> previous;
+};
 
 // A data folder, and the boxes a start shows answered (the lock-less start tells the clerk
 // so in a box: answered, never waited on).
@@ -235,7 +257,8 @@ TEST_F(OneWorkstation, ALockLessStartAfterALocalOneIsToldByItsPresence) {
     bool watched;
   } records[] = {
       {"another machine whose record beats", "irodagep 4242 " + otherBoot + " 100" + beatZero, true, true, true},
-      {"another machine whose record never beats", "irodagep 4242 " + otherBoot + " 100" + beatZero, false, false, true},
+      // A beat that stops proves nothing: the clerk is asked, and the box's default (No) refuses.
+      {"another machine whose record never beats", "irodagep 4242 " + otherBoot + " 100" + beatZero, false, true, true},
       {"a machine of this name, another boot, beating", me + " 4242 " + otherBoot + " 100" + beatZero, true, true, true},
       {"this boot, a process that is gone", me + " " + std::to_string(gonePid()) + " " + thisBoot() + " 100" + beatZero,
        false, false, false},
@@ -258,6 +281,25 @@ TEST_F(OneWorkstation, ALockLessStartAfterALocalOneIsToldByItsPresence) {
       EXPECT_EQ(fs::exists(mark), !r.alive);
       EXPECT_TRUE(fs::exists(record)) << "a lock-less start removed a presence";
       shell::releaseSecondWorkstationMark();
+      // Asked only beside a record that stood still while watched, and never for one gone.
+      const bool still = r.watched && !r.beats;
+      std::vector<std::string> asked;
+      for (const std::string& t : boxes.texts())
+        if (t.find("Biztosan nem fut a program") != std::string::npos) asked.push_back(t);
+      ASSERT_EQ(asked.size(), still ? 1u : 0u);
+      if (still) {
+        EXPECT_NE(asked[0].find("Biztosan nem fut a program a(z) irodagep gépen"), std::string::npos) << asked[0];
+        EXPECT_NE(asked[0].find("munkahely-abc123.jel"), std::string::npos) << asked[0];
+        // Her yes: the start works, and the record goes, so that a workstation only stopped
+        // finds itself judged gone.
+        const ClosedThere closed;
+        EXPECT_EQ(refused(dir), "");
+        EXPECT_EQ(closed.yes->asked, 1);
+        EXPECT_FALSE(fs::exists(record)) << "the record judged gone stayed";
+        shell::releaseSecondWorkstationMark();
+        std::ofstream(record, std::ios::binary) << r.line;
+      }
+      boxes.shown().clear();
     }
     {
       OnFileSystem local("ext4");
@@ -322,6 +364,8 @@ TEST_F(OneWorkstation, ARecordsNameOrTheFolderHoldingALinkIsNeverFollowed) {
       fs::create_directory_symlink(elsewhere, base);
     });
     OnFileSystem fuse("fuse.sshfs");
+    // The record in the folder held never beats: the clerk says its program is closed.
+    const ClosedThere closed;
     EXPECT_EQ(refused(dir), "") << "the watch read a record through the link";
     EXPECT_GT(pause.looks, 2);
     EXPECT_TRUE(fs::exists(moved + "/" + shell::kOneWorkstationMark));
@@ -335,3 +379,157 @@ TEST_F(OneWorkstation, ARecordsNameOrTheFolderHoldingALinkIsNeverFollowed) {
 }
 
 }  // namespace
+
+namespace {
+// A file a member of the share's group planted under a name: a sparse file of a terabyte,
+// a FIFO, a folder.
+void plant(const std::string& file, const std::string& kind) {
+  if (kind == "sparse") {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
+    ::close(fd);
+  } else if (kind == "fifo") {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  } else {
+    ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
+  }
+}
+}  // namespace
+
+// What cannot be read is no absent mark, no record-less folder: a mark the disk will not
+// give back, or a file of a terabyte, a FIFO or a folder under its name, stops every start,
+// told with the file and its cause, and stays as it was; so does a record that cannot be
+// read beside a lock-less start, and a listing of the data folder that fails. Nothing is
+// sized by what a planted file says it holds.
+TEST_F(OneWorkstation, AMarkARecordOrAListingThatCannotBeReadStopsTheStartTold) {
+  const std::string record = dir + "munkahely-abc123.jel";
+  const struct {
+    std::string what;
+    std::string file;  // "" the data folder's listing
+    std::string kind;  // "eio": a read that fails
+    std::vector<const char*> on;
+  } cases[] = {
+      {"a mark the disk fails", mark, "eio", {"ext4", "fuse.sshfs"}},
+      {"a sparse mark", mark, "sparse", {"ext4", "fuse.sshfs"}},
+      {"a FIFO for a mark", mark, "fifo", {"ext4", "fuse.sshfs"}},
+      {"a folder for a mark", mark, "folder", {"ext4", "fuse.sshfs"}},
+      {"a sparse record", record, "sparse", {"fuse.sshfs"}},
+      {"a record the disk fails", record, "eio", {"fuse.sshfs"}},
+      {"a listing that fails", "", "eio", {"ext4", "fuse.sshfs"}},
+  };
+  for (const auto& c : cases) {
+    if (!c.file.empty() && c.kind != "eio") plant(c.file, c.kind);
+    if (!c.file.empty() && c.kind == "eio") std::ofstream(c.file, std::ios::binary) << "konyha2 4242 x 100\n";
+    for (const char* type : c.on) {
+      SCOPED_TRACE(c.what + " on " + type);
+      std::string told;
+      {
+        OnFileSystem on(type);
+        testfault::ReadFault fault(c.file.empty() ? dir : c.file, EIO);
+        told = refused(dir);
+      }
+      shell::releaseSecondWorkstationMark();
+      const std::string shown = c.file.empty() ? dir : c.file;
+      EXPECT_NE(told.find("nem olvasható"), std::string::npos) << told;
+      EXPECT_NE(told.find(shown), std::string::npos) << told;
+      EXPECT_NE(told.find("A program nem indult el"), std::string::npos) << told;
+      if (c.kind == "sparse") EXPECT_NE(told.find("sokkal nagyobb"), std::string::npos) << told;
+      if (c.file != mark) EXPECT_FALSE(fs::exists(mark)) << "the refused start left its mark";
+      if (c.kind == "sparse") EXPECT_EQ(fs::file_size(c.file), std::uintmax_t{1} << 40);
+      if (c.kind == "fifo") EXPECT_TRUE(fs::is_fifo(c.file));
+      if (c.kind == "folder") EXPECT_TRUE(fs::is_directory(c.file));
+      EXPECT_EQ(presences(dir).size(), c.file == record ? 1u : 0u) << "the refused start left its presence";
+    }
+    if (!c.file.empty()) fs::remove(c.file);
+  }
+}
+
+// The mark of the one workstation is made for every member of the share's group to read,
+// whatever the umask of its maker, and locked beyond its text: a reader through a Samba
+// server, which bars reading a range another holds locked, reads it whole, and so a
+// presence record. It goes at the orderly end by its text, whatever inode a FUSE client
+// (smbnetfs) gives the file at the look; a mark another start put in its place stays.
+TEST_F(OneWorkstation, TheMarkAndTheRecordAreMadeToBeReadAndTheMarkGoesAtTheEnd) {
+  ASSERT_EQ(::chmod(dir.c_str(), 02770), 0);
+  const mode_t was = ::umask(077);
+  {
+    OnFileSystem fuse("fuse.sshfs");
+    ASSERT_EQ(refused(dir), "");
+  }
+  ::umask(was);
+  struct stat st {};
+  ASSERT_EQ(::stat(mark.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  const auto textUnlocked = [](const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = static_cast<off_t>(fs::file_size(file));
+    const bool free = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type == F_UNLCK;
+    ::close(fd);
+    return free;
+  };
+  EXPECT_TRUE(textUnlocked(mark));
+  // The mark under a new inode, with its text, as a FUSE client shows it.
+  const std::string line = text(mark);
+  fs::remove(mark);
+  std::ofstream(mark, std::ios::binary) << line;
+  shell::releaseSecondWorkstationMark();
+  EXPECT_FALSE(fs::exists(mark)) << "the mark stayed after the end";
+  {
+    OnFileSystem fuse("fuse.sshfs");
+    ASSERT_EQ(refused(dir), "");
+  }
+  fs::remove(mark);
+  std::ofstream(mark, std::ios::binary) << "konyha2 4242 x 100\n";
+  shell::releaseSecondWorkstationMark();
+  EXPECT_TRUE(fs::exists(mark)) << "another start's mark went";
+  fs::remove(mark);
+  {
+    OnFileSystem local("ext4");
+    ASSERT_EQ(refused(dir), "");
+  }
+  const auto records = presences(dir);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(textUnlocked(records[0]));
+  shell::releaseSecondWorkstationMark();
+}
+
+// A workstation another machine's start judged gone on its clerk's word (its record removed)
+// writes nothing more: a write after a pause longer than its beats (a machine that slept)
+// looks at its record first, before its beat has run. Its end lets the process write again.
+TEST_F(OneWorkstation, AWorkstationJudgedGoneWritesNothingMore) {
+  static std::atomic<std::int64_t> now{0};
+  const auto before = shell::setPresenceClock([] { return now.load(); });
+  {
+    OnFileSystem local("ext4");
+    ASSERT_EQ(refused(dir), "");
+  }
+  const auto records = presences(dir);
+  ASSERT_EQ(records.size(), 1u);
+  const std::string file = dir + "befiz.dbf";
+  const auto write = [&](const std::string& bytes) {
+    int fd = -1;
+    int err = platform::sys::io::createFile(file, O_WRONLY | O_CREAT | O_TRUNC, 0644, fd);
+    if (fd >= 0) {
+      if (err == 0) err = platform::sys::io::writeAll(fd, bytes.data(), bytes.size(), file);
+      ::close(fd);
+    }
+    return err;
+  };
+  EXPECT_EQ(write("6500"), 0) << "while its record stands";
+  now += 2'000'000'000;
+  EXPECT_EQ(write("6500"), 0) << "a pause with its record standing";
+  fs::remove(records[0]);
+  now += 15'000'000'000;
+  EXPECT_EQ(write("11500"), platform::sys::io::kJudgedGone);
+  EXPECT_EQ(text(file), "6500") << "a write went through after the record was judged gone";
+  EXPECT_NE(platform::sys::failureCauseOfErrno(platform::sys::io::kJudgedGone).find("nem dolgozónak ítélte"),
+            std::string::npos);
+  shell::releaseSecondWorkstationMark();
+  EXPECT_EQ(write("5000"), 0) << "after its end";
+  shell::setPresenceClock(before);
+}

@@ -683,6 +683,36 @@ TEST_F(Upkeep, RestoreRefusesArchivesNamingOtherPlacesAndLeavesTheData) {
   EXPECT_FALSE(stagingLeft());
 }
 
+// An entry the archive holds as a link (another archiver's, or a member's planted archive)
+// is never made: the restore says it is a link in the archive, and that another backup is the
+// remedy (no room on the disk mends it); the data stay.
+TEST_F(Upkeep, RestoreRefusesALinkEntryTellingItAsOne) {
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1600");
+  ASSERT_TRUE(made.ok) << made.error;
+  const std::string archive = made.archive;
+  const auto before = d.files();
+  {
+    int err = 0;
+    zip_t* za = zip_open(archive.c_str(), 0, &err);
+    ASSERT_NE(za, nullptr);
+    const zip_int64_t at = zip_name_locate(za, "ATORZS.DBF", ZIP_FL_NOCASE | ZIP_FL_NODIR);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(at), 0, ZIP_OPSYS_UNIX,
+                                               static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16),
+              0);
+    ASSERT_EQ(zip_close(za), 0);
+  }
+  const auto t = upkeep::visszatolt(archive);
+  EXPECT_NE(t.eredmeny, upkeep::Toltes::Kesz);
+  const std::string told = t.szoveg.find(';') != std::string::npos ? t.szoveg : upkeep::toltesHibaja(t);
+  EXPECT_NE(told.find("hivatkozás (link) áll: atorzs.dbf"), std::string::npos) << told;
+  EXPECT_NE(told.find("válasszon egy másik mentést"), std::string::npos) << told;
+  EXPECT_EQ(told.find("szabad hely"), std::string::npos) << told;
+  EXPECT_EQ(told.find("Nem biztonságos"), std::string::npos) << told;
+  EXPECT_TRUE(d.files() == before);
+  EXPECT_FALSE(stagingLeft());
+}
+
 TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
   const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1400");
   ASSERT_TRUE(r.ok) << r.error;
@@ -1547,9 +1577,24 @@ TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedWholeFromAnotherPathToTheDataDirec
   }
 }
 
+namespace {
+// The start of a user who may not enter another's work folder: it stops, naming that user
+// (root: the test's own) and the kind of work, and telling to wait or to have that user start.
+bool toldWhoseWork(const upkeep::Rendrakas& r, const std::string& kind) {
+  const std::string told = r.uzenetek.size() == 1 ? r.uzenetek[0] : std::string();
+  const bool ok = r.varakozik && told.rfind("Egy " + kind + " munkamappája áll a mappában", 0) == 0 &&
+                  told.find("a(z) root felhasználóé") != std::string::npos &&
+                  told.find("ha a(z) root felhasználó most dolgozik a programmal, várja meg") != std::string::npos;
+  if (!ok) std::fprintf(stderr, "told: %s\n", told.c_str());
+  return ok;
+}
+}  // namespace
+
 // A data directory shared by a group: a restore killed half way is this user's own work. Its
 // work folder is private, so another member's start neither finishes nor undoes it (nor can
-// that member watch or enter it) and changes nothing; its own user's next start finishes it.
+// that member watch or enter it) and changes nothing: it stops, telling whose work stands
+// there, and so does a folder of a work's name that another user planted. Its own user's
+// next start finishes it, and says which file was worked on since it took its new version.
 TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedOnlyByItsOwnUsersStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can start as another user";
   constexpr uid_t kUser = 65534;
@@ -1589,13 +1634,39 @@ TEST_F(Upkeep, ARestoreKilledHalfWayIsFinishedOnlyByItsOwnUsersStart) {
     ASSERT_EQ(::stat((d.data() + work[0]).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     const auto broken = d.files();
-    EXPECT_EQ(asOtherUser([&] { return upkeep::felbeszakadtMunkak().uzenetek.empty(); }), 0);
+    EXPECT_EQ(asOtherUser([&] { return toldWhoseWork(upkeep::felbeszakadtMunkak(), "visszatöltés"); }), 0);
     EXPECT_TRUE(d.files() == broken);
-    EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek, finished) << "its own user's start";
-    EXPECT_EQ(notAsSaved(d.data(), saved), "");
+    // A table that had taken its new version is worked on before its own user's start.
+    std::string worked;
+    for (const auto& [name, bytes] : saved)
+      if (worked.empty() && name.ends_with(".dbf") && broken.at(name) == bytes && changed.at(name) != bytes) worked = name;
+    auto expected = finished;
+    auto asSaved = saved;
+    if (!worked.empty()) {
+      std::string now = saved.at(worked);
+      now.back() = static_cast<char>(now.back() ^ 1);
+      std::ofstream(d.data() + worked, std::ios::binary | std::ios::trunc) << now;
+      asSaved[worked] = now;
+      expected = {"A félbeszakadt visszatöltést befejeztem. A(z) " + platform::UPPER(worked) +
+                  " fájl azonban már a félbeszakadás előtt a helyére került, és azóta megváltozott (a program "
+                  "dolgozott vele a félbeszakadás után): a mostani állapotában maradt, nem a(z) visszatöltés szerinti, "
+                  "a többi fájl a helyére került. Nézze meg az adatait, és ha kell, végezze el újra a(z) visszatöltést."};
+    }
+    EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek, expected) << "its own user's start";
+    EXPECT_EQ(notAsSaved(d.data(), asSaved), "");
     EXPECT_FALSE(stagingLeft());
+    setFiles(d.data(), changed);
   }
+  SCOPED_TRACE("a folder of a work's name another user planted");
+  const std::string planted = d.data() + ".strupd-abc123";
+  ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
+  const auto before = d.files();
+  EXPECT_EQ(asOtherUser([&] { return toldWhoseWork(upkeep::felbeszakadtMunkak(), "struktúra módosítás"); }), 0);
+  EXPECT_TRUE(fs::is_directory(planted));
+  EXPECT_TRUE(d.files() == before);
+  ::rmdir(planted.c_str());
 }
+
 
 // A restore broken off that the next start can neither finish nor undo (every write of the
 // data directory fails): the start stops, saying which step failed on which file and why,

@@ -324,6 +324,24 @@ TEST_F(MenuBuilder, ARowAskingForMoreThanItMayStaysOffAndIsNamed) {
   EXPECT_EQ(ran, std::vector<double>{11});
 }
 
+// An enabling text that compiles but cannot be evaluated (a wrong type, a name nothing
+// defines) stops no start: its row stays off and is named, the others work.
+TEST_F(MenuBuilder, ARowWhoseConditionCannotBeEvaluatedStaysOffAndIsNamed) {
+  makeMenu({{"1", "~Fájl", "", "", ""},
+            {"11", "~Jó", "menutest(11)", "", ".T."},
+            {"12", "~Típus", "menutest(12)", "", "'a' + 1 > 0"},
+            {"13", "~Név", "menutest(13)", "", "nincsilyenvaltozo"}});
+  auto w = window();
+  EXPECT_NO_THROW(kerno::CREATESDIMENU(*w));
+  EXPECT_EQ(tiltmen(), (std::vector<double>{3, 4}));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const std::string told = boxes->shown[0].text;
+  for (const char* row : {"MENUFILE.DBF, a(z) 3. rekord (AZON: 12): a program nem futtatja (",
+                          "MENUFILE.DBF, a(z) 4. rekord (AZON: 13): a program nem futtatja ("})
+    EXPECT_NE(told.find(row), std::string::npos) << row << "\n" << told;
+  EXPECT_EQ(told.find("AZON: 11"), std::string::npos) << told;
+}
+
 TEST_F(MenuBuilder, CreatedOnTheDialogsMenuBar) {
   makeMenu(kMenu);
   auto w = window();

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/core/eval.h"
 #include "csikboxlog.h"
 #include "writefault.h"
 #include "kernotest.h"
@@ -357,6 +358,33 @@ TEST_F(NtxellTest, CatalogueNamesLeavingTheDirectoryAreRefused) {
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].text, dir.path() + "adat/../MASIK file nincs meg!");
   EXPECT_FALSE(dir.exists("adat/masik1.ntx"));
+}
+
+// A catalogue key is a table's text like any other: one calling a function a key may not
+// call (one with effects, or one the program does not know) builds no index, stops nothing,
+// and is told by its row, naming the catalogue, the table and the index; the sound row still
+// gets its index.
+TEST_F(NtxellTest, ACatalogueKeyAskingForMoreThanAKeyMayIsToldByItsRow) {
+  static int called = 0;
+  platform::registerFunction("KULCSKIFELE", 0, -1, 'C', false, [](const platform::Args&) {
+    ++called;
+    return Value("x");
+  });
+  std::filesystem::remove(catDir() + "ntx.dbf");
+  makeCatalogue({{"ATORZS", "ATORZS1", "mail_hiv(nev)"}, {"ATORZS", "ATORZS2", "kulcskifele()+nev"}, {"MASIK", "MASIK1", "x"}});
+  EXPECT_NO_THROW((void)kerno::NTXELL(std::nullopt, false));
+  EXPECT_EQ(called, 0);
+  EXPECT_FALSE(dir.exists("atorzs1.ntx"));
+  EXPECT_FALSE(dir.exists("atorzs2.ntx"));
+  EXPECT_TRUE(dir.exists("masik1.ntx"));
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_NE(boxes->shown[0].text.find("NTX.DBF, a(z) 1. rekord (DBF: ATORZS, NTX: ATORZS1): a program nem futtatja ("),
+            std::string::npos)
+      << boxes->shown[0].text;
+  EXPECT_NE(boxes->shown[1].text.find("NTX.DBF, a(z) 2. rekord (DBF: ATORZS, NTX: ATORZS2): a program nem futtatja ("),
+            std::string::npos)
+      << boxes->shown[1].text;
+  EXPECT_NE(boxes->shown[1].text.find("KULCSKIFELE"), std::string::npos) << boxes->shown[1].text;
 }
 
 TEST_F(NtxellTest, TableHeldElsewhereIsPassedOver) {

@@ -170,3 +170,18 @@ TEST_F(Holders, ARecordTheDiskRefusesIsNoFailureOfTheWorkAndNoMarksName) {
     DBCLOSEALL();
   }
 }
+
+// A register any member made a sparse file of a terabyte is read no further than its slots
+// reach: its holders are named as in any other.
+TEST_F(Holders, ARegisterPlantedHugeIsReadOnlyAsFarAsItsSlots) {
+  const std::string reg = dir / kHolderRegister;
+  const int fd = ::open(reg.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
+  ::close(fd);
+  const pid_t pid = holder("Terhelés véglegesítése", true);
+  std::vector<Holder> held;
+  EXPECT_NO_THROW(held = holdersOf(tablePath()));
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].pid, pid);
+}

@@ -393,3 +393,47 @@ TEST(CheckedIo, APowerCutLeavesOnlyWhatWasSynced) {
     EXPECT_EQ(left(4, true), "a=new2 b=T ") << "pages written back on their own";
   }
 }
+
+// Every file read whole says what it may hold: a file larger (a sparse file of a terabyte any
+// member of a share's group may plant costs no disk) is refused as too large before anything
+// is sized into memory, and one at the bound is read whole.
+TEST(CheckedIo, AWholeReadIsBoundedByWhatTheFileMayHold) {
+  testutil::TempDir d;
+  const int fd = ::open((d / "f").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  std::string out = "stale";
+  ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);
+  EXPECT_EQ(io::readWhole(fd, out, d / "f", io::kSmallFileLimit), io::kTooLarge);
+  EXPECT_TRUE(out.empty());
+  const struct {
+    std::size_t size;
+    int err;
+  } cases[] = {{0, 0}, {100, 0}, {101, io::kTooLarge}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(c.size)), 0);
+    EXPECT_EQ(io::readWhole(fd, out, d / "f", 100), c.err);
+    EXPECT_EQ(out.size(), c.err == 0 ? c.size : 0u);
+  }
+  ::close(fd);
+}
+
+// The gate the program sets refuses every call that changes a file, before the system is
+// asked: nothing of it is done.
+TEST(CheckedIo, AWriteGateRefusesEveryChangeBeforeItIsMade) {
+  static int asked = 0;
+  io::setWriteGate([] {
+    ++asked;
+    return io::kJudgedGone;
+  });
+  for (const Call& c : calls()) {
+    if (c.op == WriteOp::Sync || c.op == WriteOp::Close) continue;  // they change no byte
+    SCOPED_TRACE(c.name);
+    testutil::TempDir d;
+    asked = 0;
+    EXPECT_EQ(c.run(d), io::kJudgedGone);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(c.left(d), c.none);
+  }
+  io::setWriteGate(nullptr);
+}
