@@ -452,7 +452,7 @@ std::vector<std::string> memvarRestore(const std::string& path) {
   int fd = -1;
   if (const int err = sys::io::openExisting(path, O_RDONLY, fd)) fileError(kReadError, path, "Cannot open the variable file", err);
   std::string text;
-  const int err = sys::io::readWhole(fd, text, path);
+  const int err = sys::io::readWhole(fd, text, path, sys::io::kWholeFileLimit);
   ::close(fd);
   if (err != 0) fileError(kReadError, path, "Cannot read the variable file", err);
 
