@@ -2537,7 +2537,9 @@ TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
     d.add("otp_vit", items);
   }
   const ShortBatches batches;
-  EXPECT_LE(syncs([] { postConfirmedDebits(); }), 8) << "a posting of three batches";
+  // A batch syncs its lines before its writes and its closing line after them (it is told as
+  // standing only once that line is on the disk): a few syncs a batch, none an item.
+  EXPECT_LE(syncs([] { postConfirmedDebits(); }), 10) << "a posting of three batches";
   EXPECT_EQ(d.rows("befizet").size(), size_t(kItems));
   EXPECT_EQ(d.rows("otp_vit").size(), 0u);
 }

@@ -65,6 +65,9 @@ class KernoGuiTest : public KernoTest {
     KernoTest::SetUp();
     platform::gui::harness::ensureApplication();
     platform::gui::REMOVEEVENT({});
+    // The input refusal an earlier test's box left on the real clock (half a second) would
+    // swallow this test's first events that go through Qt (a wheel, a click).
+    platform::gui::refuseInputFor(0);
     kerno::setMessageBoxPresenter(nullptr);
     script = GuiScript::make();
   }
