@@ -2218,6 +2218,15 @@ std::optional<long> DebitsAtBank::collectedAt(const ReturnedItem& r) const {
   return at->second;
 }
 
+DebitsAtBank::Collected DebitsAtBank::takeCollected(const ReturnedItem& r) {
+  Collected c;
+  c.whole = take(r, true);
+  if (!c.whole) c.part = takePart(r);
+  if (!c.whole && !c.part) c.whole = take(r);
+  if (!c.whole && !c.part) c.part = takePart(r, true);
+  return c;
+}
+
 std::optional<long> DebitsAtBank::takePart(const ReturnedItem& r, bool ofFileNotKnown) {
   // (A return answering older data's debits, none of them at the bank by the records, asks
   // for each item: no key is made for it.)

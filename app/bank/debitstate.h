@@ -322,6 +322,13 @@ class DebitsAtBank {
   // file not known, from older data), of its person and format, for more than the item
   // brings: the bank collected it in part (its id); nullopt when none.
   std::optional<long> takePart(const ReturnedItem& r, bool ofFileNotKnown = false);
+  // The debit an item the bank collected answers, tried as the posting takes it: its own at
+  // its place (whole, else collected in part), then one of its person and amount, then one
+  // of a file not known collected in part. Each taken once.
+  struct Collected {
+    std::optional<long> whole, part;
+  };
+  Collected takeCollected(const ReturnedItem& r);
   // The debit of the item's file and place, of its person and format, that the bank
   // collected (booked, or standing as credit): a refusal of it now contradicts the answer
   // booked before (its id); nullopt when there is none.

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/bank/debitstate.h"
 #include "app/bank/kisero.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/posting.h"
 #include "app/bank/postinglist.h"
 #include "app/shell/menutask.h"
 #include "platform/core/memvar.h"
@@ -125,6 +127,11 @@ PostingRows giroRows(std::string* firstDate) {
     PostingRow row;
   };
   std::vector<Keyed> all;
+  // A collected item is matched to its debit as the posting will match it, so that the list
+  // shows one the bank collected in part with what the debit asked.
+  const platform::Date answered = takenOverHead(false).fileDate;
+  DebitsAtBank atBank;
+  db::DBSELECTAREA("OTP_VIT");
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
     PostingRow r;
     r.code = text("TAZON");
@@ -136,9 +143,20 @@ PostingRows giroRows(std::string* firstDate) {
     r.result = result;
     const std::string key = r.site + r.group + result + r.name, date = text("TNAP");
     db::DBSELECTAREA("ATORZS");
-    r.account = account(db::DBSEEK(Value(platform::TRIM(r.code))) ? db::fieldGetByName("INKASZ") : Value(""));
+    const bool found = db::DBSEEK(Value(platform::TRIM(r.code)));
+    r.account = account(found ? db::fieldGetByName("INKASZ") : Value(""));
     if (result == "00") {
       r.remark = "OK";
+      db::DBSELECTAREA("OTP_VIT");
+      const long serial = static_cast<long>(platform::VAL(text("TSOR")).numOr(0));
+      if (found) {
+        db::DBSELECTAREA("ATORZS");
+        const ReturnedItem item{false, text("KOD"), r.amount, answered, serial};
+        if (const auto part = atBank.takeCollected(item).part)
+          if (const auto debit = debitItem(*part))
+            r.remark = "részben beszedve, a(z) " + platform::ALLTRIM(platform::STR(debit->amount, 14)) +
+                       " Ft-os terhelésből";
+      }
     } else {
       // A code the table has no text for still says the bank refused the item, and which code
       // it gave, so that the clerk can look it up in the bank's list.

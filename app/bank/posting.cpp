@@ -450,13 +450,10 @@ Outcome bookPayment(journal::JournalUnit& unit, const Item& i, const std::string
   return Outcome::Booked;
 }
 
+}  // namespace
+
 // The return being posted (the return table open as OTP_VIT): an OTP return's file and date
 // as its first row keeps them, a giro return's identification as the register has it.
-struct ReturnHead {
-  std::string name;
-  platform::Date date;
-  platform::Date fileDate;  // the file the return answers
-};
 ReturnHead takenOverHead(bool otp) {
   const shell::SelectedAreaGuard back;
   if (otp) {
@@ -472,6 +469,8 @@ ReturnHead takenOverHead(bool otp) {
   const std::string key = platform::TRIM(text<"NEV">());
   return {key, db::fieldGetByName("IDO").date(), platform::STOD(platform::LEFT(key, 8))};
 }
+
+namespace {
 
 // Collected money that no invoice of ours takes: kept in the records for the clerk, who is
 // told which payer, how much and from which return.
@@ -564,13 +563,18 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
     // Its own debit at its place first, also collected in part; then one of its person and
     // amount; then one of a file not known collected in part.
     const ReturnedItem returned{otp, text<"KOD">(), i.amount, head.fileDate, i.serial};
-    std::optional<long> id = atBank.take(returned, true);
-    std::optional<long> part = id || i.rejected ? std::nullopt : atBank.takePart(returned);
-    // A refusal of a debit an earlier answer booked as collected is of that debit, no other.
-    if (!id && !part && i.rejected)
-      if (const auto collected = atBank.collectedAt(returned)) booked = debitItem(*collected);
-    if (!id && !part && !booked) id = atBank.take(returned);
-    if (!id && !part && !i.rejected) part = atBank.takePart(returned, true);
+    std::optional<long> id, part;
+    if (!i.rejected) {
+      const DebitsAtBank::Collected c = atBank.takeCollected(returned);
+      id = c.whole;
+      part = c.part;
+    } else {
+      id = atBank.take(returned, true);
+      // A refusal of a debit an earlier answer booked as collected is of that debit, no other.
+      if (!id)
+        if (const auto collected = atBank.collectedAt(returned)) booked = debitItem(*collected);
+      if (!id && !booked) id = atBank.take(returned);
+    }
     if (id) record = debitItem(*id);
     else if (part && (record = debitItem(*part))) {
       asked = record->amount;

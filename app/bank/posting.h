@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/time/dates.h"
+
 namespace dorvanw::bank {
 
 // One row of the posting list: person code, name, account, amount, remark, site, group,
@@ -110,6 +112,15 @@ bool collectedRow(const PostingRow& r);
 std::string unmatchedText(const PostingRows& rows, const std::string& returnName);
 // What the user reads after a posting that kept items back ("" when none was).
 std::string keptBackText(const PostingRows& rows);
+
+// The return waiting in the return table: its name, when it was taken over, and the date of
+// the file it answers.
+struct ReturnHead {
+  std::string name;
+  platform::Date date;
+  platform::Date fileDate;
+};
+ReturnHead takenOverHead(bool otp);
 
 inline constexpr const char* kPostingResumed = "A legutóbbi beépítés félbeszakadt, most befejezem.";
 

@@ -2848,6 +2848,42 @@ TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
   EXPECT_EQ(d.rows("gir_vit").size(), 3u);
 }
 
+// A giro item the bank collected for less than its debit asked is listed so, with the debit's
+// amount, as the posting will book it; one collected whole stays "OK".
+TEST_F(Bank, TheGiroConfirmationListShowsAPartialCollectionWithWhatItsDebitAsked) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  d.site("01", "Fő utca");
+  d.group("A1", "Alsó tagozat", "01");
+  d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value("111111112222222233333333")}});
+  d.person("00002", "Kovács Anna", "A1", {{"INKASZ", Value("111111112222222233333334")}});
+  const auto debit = [](const std::string& person, double amount, long serial, double invoice) {
+    return Row{{"TAZON", Value(person)}, {"TFORMA", Value("G")}, {"TOSSZ", Value(amount)},
+               {"TSZLASZ", Value(invoice)}, {"TEPER", Value("2026")}, {"TFSZLA", Value(invoice)},
+               {"TFEPER", Value("2026")}, {"TALLAP", Value("A")}, {"TFILE", Value("Giro0515.csb")},
+               {"TFDAT", Value(kFile)}, {"TFSOR", Value(serial)}};
+  };
+  d.add("terhtet", {debit("00001", 12810, 1, 8), debit("00002", 4200, 2, 9)});
+  d.add("vnyilv", {{{"NEV", Value(platform::DTOS(kFile) + "0000")}, {"IDO", Value(kFile)}}});
+  const auto item = [](const std::string& code, const std::string& name, const std::string& amount,
+                       const std::string& serial) {
+    return Row{{"TTIP", Value("02")}, {"TAZON", Value(code)}, {"TNEV", Value(name)}, {"TFT", Value(amount)},
+               {"HIBAK", Value("00")}, {"TNAP", Value("20260519")}, {"TELEPH", Value("01")}, {"IKOD", Value("A1")},
+               {"TSOR", Value(serial)}};
+  };
+  d.add("gir_vit", {item("00001", "Kovács Ödön", "0000008000", "000001"),
+                    item("00002", "Kovács Anna", "0000004200", "000002")});
+  platform::evalText("otplis()");
+  ASSERT_EQ(lists.lists.size(), 1u);
+  const auto& lines = lists.lists[0];
+  const auto has = [&](const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("részben beszedve, a(z) 12810 Ft-os terhelésből")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has(platform::STR(4200, 10) + " OK<C->")) << ::testing::PrintToString(lines);
+  EXPECT_EQ(d.rows("gir_vit").size(), 2u) << "the list reads only";
+  EXPECT_EQ(d.rows("terhtet")[0].at("TALLAP").textOr(), "A");
+}
+
 // The giro return's list on screen: the preview shows a line's first 84 characters side by
 // side, and a refusal's reason stands whole within them, on a line of its own below its item.
 TEST_F(Bank, TheGiroReturnListShowsARefusalsReasonWholeWithinWhatThePreviewShows) {
