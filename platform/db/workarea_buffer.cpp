@@ -1,0 +1,344 @@
+#include "platform/db/workarea_internal.h"
+
+namespace platform::db {
+
+// ------------------------------------------------------------------------ buffer
+
+std::uint32_t WorkArea::count() const {
+  if (countValid_) return moveCount_;
+  const std::uint32_t c = currentCount();
+  if (moveDepth_ > 0) {
+    moveCount_ = c;
+    countValid_ = true;
+  }
+  return c;
+}
+
+std::uint32_t WorkArea::currentCount() const {
+  std::uint32_t c;
+  if (!privateMode()) {
+    c = dbf_->readCount();
+    // Another workstation appended (or this one): whatever it did meanwhile, records read
+    // ahead before are not trusted past this.
+    if (c > knownCount_) aheadCount_ = 0;
+  } else {
+    if (!privCountValid_) {
+      privCount_ = dbf_->readCount();
+      privCountValid_ = true;
+    }
+    c = privCount_;
+  }
+  knownCount_ = std::max(knownCount_, c);
+  return c;
+}
+
+// Every writer puts a record and the table's count on file before it publishes the
+// record's keys (an append writes the count at once; under the file lock the count goes out
+// before the indexes), so a fresh count that still lies below an entry's record number
+// means the index does not belong to the table as it is: stale after a pack without it, or
+// damaged. Passing over such an entry would hide how many records a walk misses; the
+// index check at start rebuilds the file. Only where a killed writer's mark explains it (an
+// exclusive writer's index pages may reach the file before its appended records) is the
+// entry passed over, as one that no longer matches its record is.
+bool WorkArea::checkIndexedRecord(Order& o, std::uint32_t recno) {
+  if (hasRecord(recno)) return true;
+  const std::uint32_t c = currentCount();
+  if (recno >= 1 && recno <= c) return true;
+  if (outOfStep(o)) return false;
+  fail(dbgen::Corruption,
+       "damaged index: a key of record " + std::to_string(recno) + ", the table holds " + std::to_string(c) +
+           " records",
+       o.file->path());
+}
+
+// An entry whose record no longer has its key (or no longer meets the order's condition)
+// is left by a change in flight: a live writer's, between the record and its keys, or a
+// killed one's, for good until the index is rebuilt. Either way the record is not the one
+// the entry stands for, so it is never taken as found under that key.
+bool WorkArea::entryMatches(Order& o, const std::string& key) {
+  if (privateMode()) {
+    if (!trustKnown_) {
+      trusted_ = !inFlightLeft(path());
+      trustKnown_ = true;
+    }
+    if (trusted_) return true;
+  }
+  const int ks = o.info().keySize;
+  auto holds = [&] {
+    char straight[kNtxMaxKeySize];
+    if (o.forBlock.isNil() && key.size() == static_cast<std::size_t>(ks) &&
+        writeKeyStraight(o, ks, o.info().keyDecimals, straight))
+      return std::memcmp(straight, key.data(), key.size()) == 0;
+    return evalFor(o) && evalKey(o) == key;
+  };
+  bool match = holds();
+  if (!match && aheadShared_ && aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_) {
+    // The record was read ahead, before the entry: it may have been changed since, with its
+    // keys, as the entry shows. The record on file decides.
+    aheadCount_ = 0;
+    load(recno_);
+    match = holds();
+  }
+  if (!match) outOfStep(o);  // told once when a killed writer left it so
+  return match;
+}
+
+bool WorkArea::outOfStep(Order& o) {
+  if (o.stale) return true;
+  if (!inFlightLeft(path())) return false;
+  o.stale = true;
+  if (outOfStepIndexHook) outOfStepIndexHook(path(), o.file->path());
+  return true;
+}
+
+long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount()) : 0; }
+
+void WorkArea::dropCaches() {
+  if (dbf_) dbf_->dropHeld();
+  privCountValid_ = false;
+  aheadCount_ = 0;
+  lastLoaded_ = 0;
+  aheadSize_ = kFirstAhead;
+}
+
+void WorkArea::spillAppends() {
+  if (held_.empty() && pendCount_ == 0 && pastCount_ == 0) return;
+  // Whatever fails here was kept back from changes the caller was told were made; they are
+  // reported now (the throw), and so they must never reach the file afterwards: what is
+  // kept goes, what went out half way is put back.
+  MarkGuard guard{*this};
+  try {
+    spillKept();
+  } catch (...) {
+    dropKept();
+    throw;
+  }
+}
+
+void WorkArea::dropKept() {
+  // Records changed under the file lock: back to what they held at the lock, once that is
+  // announced (a write of them cut short is then told from another's later one).
+  const bool writeBack = held_.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
+  held_.eachWas([&](std::uint32_t n, std::string_view rec) {
+    if (writeBack) {
+      try {
+        dbf_->writeRecord(n, rec.data());
+      } catch (const RuntimeError&) {
+        // The disk refuses this too; the mark stays for the index check.
+      }
+    }
+    if (n == recno_ && !dirty_ && !eof_) buf_ = rec;
+  });
+  held_.clear();
+  if (pendCount_ > 0 || pastCount_ > 0) {
+    // Appended records never counted are no records of the table; only the end byte goes
+    // back where the count says the table ends.
+    const std::uint32_t first = pastCount_ > 0 ? pastFirst_ : pendFirst_;
+    const std::uint32_t last = pendCount_ > 0 ? pendFirst_ + pendCount_ - 1 : pastFirst_ + pastCount_ - 1;
+    pend_.clear();
+    pendCount_ = pastCount_ = 0;
+    privCountValid_ = false;
+    try {
+      AppendLock appendLock(dbf_->fd(), shared_, path());
+      const std::uint32_t c = dbf_->readCount();
+      if (c < first) dbf_->writeEnd(c);
+      markAppended(*this);
+    } catch (const RuntimeError&) {
+      // The disk refuses this too: the append mark stays, and the next open cuts the
+      // records off.
+    }
+    locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r >= first && r <= last; }),
+                 locks_.end());
+    if (!eof_ && recno_ >= first && recno_ <= last) {
+      dirty_ = false;
+      toPhantom(dbf_->readCount());
+    }
+  }
+  dropCaches();
+  // The gathered index changes named the records that went: forgotten, not published.
+  if (shared_ && fileLock_)
+    for (auto& o : orders_) o->file->discardChanges();
+}
+
+void WorkArea::forgetKept() {
+  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
+  if (dirty_) undoChange(false);
+  // An index of a table open alone caches its changes with no telling whose records they
+  // name: it is left for the index check.
+  if (!shared_ && pendCount_ > 0 && !orders_.empty()) {
+    for (auto& o : orders_) o->file->discardChanges();
+    markStuck(*this);
+  }
+  dropKept();
+}
+
+void WorkArea::spillKept() {
+  // Kept back under the file lock or open alone, the records reach the file only here: a
+  // journal that covers them writes its lines first (a shared table's checkpoint too).
+  if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0 || pastCount_ > 0)) beforeOwnWriteHook(*this);
+  // Changed records first: an index published after this never points at a key the
+  // record does not hold yet.
+  // Runs of neighbouring records (a person's day lines, say) go out in one write each, or
+  // a few runs in one where the file layer keeps the records between them.
+  std::vector<std::uint32_t> recnos;
+  std::vector<const char*> recs;
+  recnos.reserve(held_.size());
+  recs.reserve(held_.size());
+  held_.eachByRecno([&](std::uint32_t n, std::string_view rec) {
+    recnos.push_back(n);
+    recs.push_back(rec.data());
+  });
+  dbf_->writeRecordSet(recnos.data(), recs.data(), recs.size());
+  // What they held before stays until the appends are out too: a failure there puts the
+  // records written just now back (dropKept).
+  if (pendCount_ == 0) {
+    if (pastCount_ > 0) {
+      // Written before: only their count now.
+      AppendLock appendLock(dbf_->fd(), shared_, path());
+      dbf_->writeCount(pastFirst_ + pastCount_ - 1);
+      markAppended(*this);
+      pastCount_ = 0;
+    }
+    held_.clear();
+    return;
+  }
+  {
+    // An append by another process that read the count before this waits for its record
+    // lock behind the file lock, and lets go of the append lock first: it reads the new
+    // count when it tries again, and never writes over these records.
+    AppendLock appendLock(dbf_->fd(), shared_, path());
+    markAppending(*this, false, noSync_);
+    dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
+    dbf_->writeCount(pendFirst_ + pendCount_ - 1);
+    markAppended(*this);
+  }
+  held_.clear();
+  pend_.clear();
+  pendCount_ = pastCount_ = 0;
+}
+
+void WorkArea::checkpoint() {
+  // An index whose write of its gathered changes fails has them no longer, while the table
+  // keeps its records: the mark stays for the index check, whatever the area does next.
+  MarkGuard guard{*this};
+  spillAppends();
+  if (shared_ && fileLock_)
+    for (auto& o : orders_) o->file->flush(false);
+}
+
+bool WorkArea::sharedAheadFresh() {
+  // Outside a move (a lock's read of its record, say) never: only a walk's steps use them.
+  if (moveDepth_ > 0 && dbf_->writeStamp() == aheadStamp_ && aheadNow() - aheadAt_ <= kSharedAheadMs) return true;
+  aheadCount_ = 0;
+  // Small again: a walk whose every step finds them stale (this process writing the table
+  // through another area at each) reads only a few records at a time.
+  aheadSize_ = kFirstAhead;
+  return false;
+}
+
+void WorkArea::load(std::uint32_t recno) {
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
+  buf_.resize(len);
+  // Appended records not written yet (exclusive opens) live only here.
+  std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
+  if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
+    std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
+  } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
+    std::memcpy(buf_.data(), h->second.data(), len);
+  } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_ &&
+             (!aheadShared_ || sharedAheadFresh())) {
+    std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
+  } else if (moveDepth_ > 0 && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
+    // A forward walk: read the next records in one go (within one move; across the steps of
+    // a walk too, for a moment, on a shared table; across every move when no other process
+    // can write).
+    // Small at first (most moves stop after a few records), larger as the walk goes on.
+    std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
+    std::uint32_t n = std::min({onDisk - recno + 1, aheadSize_, limit});
+    aheadSize_ = std::min(aheadSize_ * 2, limit);
+    aheadShared_ = !privateMode();
+    if (aheadShared_) {
+      // Taken before the read: a write of this process made while it reads makes them stale.
+      aheadStamp_ = dbf_->writeStamp();
+      aheadAt_ = aheadNow();
+    }
+    readAhead(recno, n, limit);
+  } else {
+    // A jump: a walk from here starts small again. (A window grown by the walk before would
+    // read a whole stretch past every seek's few records: a person's lines, say.)
+    if (privateMode() && recno <= onDisk) {
+      // Nobody else writes the table meanwhile: the record's neighbours come along in the
+      // same read and stay good until the lock goes (a seek that finds the record again, or
+      // a walk over a person's lines one by one, then makes no trip to the file). A walk
+      // on past them reads as many again, then twice that.
+      aheadShared_ = false;
+      const std::uint32_t near = neighboursOf(len);
+      readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0, onDisk - recno + 1);
+      aheadSize_ = near;
+    } else {
+      aheadSize_ = kFirstAhead;
+      dbf_->readRecord(recno, buf_.data());
+    }
+  }
+  lastLoaded_ = recno;
+  recno_ = recno;
+  phantomLater_ = false;
+  eof_ = false;
+  dirty_ = false;
+  appended_ = false;
+  curKey_.reset();
+}
+
+void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within) {
+  const std::size_t len = buf_.size();
+  // Alone with the file, records just passed stay when the walk goes on right after them
+  // (up to keep of them): a second walk over the same lines reads nothing again.
+  std::size_t at = 0;
+  const bool alone = privateMode();  // (asked once: the resize below could change it for all the compiler knows)
+  if (alone && aheadCount_ > 0 && aheadCount_ <= keep && aheadFirst_ + aheadCount_ == recno) {
+    at = std::size_t(aheadCount_) * len;
+  } else {
+    aheadCount_ = 0;
+    aheadFirst_ = recno;
+  }
+  // The window only grows: the bytes past its records are never read, and keeping them
+  // spares every read the clearing of a fresh stretch.
+  if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
+  // A jump's neighbourhood, alone with the file: the file layer keeps it for a later jump
+  // back to it, after this window has moved on.
+  std::uint32_t got = 0;
+  if (!alone) got = dbf_->readRecords(recno, n, ahead_.data() + at);
+  else if (keep == 0) got = dbf_->readRecordsHeld(recno, n, ahead_.data() + at, within);
+  else if ((got = dbf_->keptRecords(recno, n, ahead_.data() + at)) == 0) got = dbf_->readRecords(recno, n, ahead_.data() + at);
+  aheadCount_ += got;
+  if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
+  else dbf_->readRecord(recno, buf_.data());
+}
+
+std::uint32_t WorkArea::recnoNow() const {
+  if (phantomLater_) {
+    phantomLater_ = false;
+    recno_ = currentCount() + 1;
+  }
+  return recno_;
+}
+
+void WorkArea::toPhantomLater() {
+  toPhantom(0);
+  phantomLater_ = true;
+}
+
+void WorkArea::toPhantom(std::uint32_t count) {
+  // In the buffer's room: a seek that finds nothing lands here.
+  buf_.assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
+  recno_ = count + 1;
+  phantomLater_ = false;
+  eof_ = true;
+  dirty_ = false;
+  appended_ = false;
+  curKey_.reset();
+}
+
+bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf_.empty() && buf_[0] == '*'; }
+
+}  // namespace platform::db

@@ -1,0 +1,318 @@
+#include "platform/db/workarea_internal.h"
+
+namespace platform::db {
+
+// ------------------------------------------------------------------------ changes
+
+bool WorkArea::appendRecords(std::string& records) {
+  if (!dbf_ || writeRefused()) return false;
+  const auto len = static_cast<std::size_t>(dbf_->recordLen());
+  if (records.size() % len != 0) {
+    ErrorObject e = makeError(gen::ArgumentError, "records of another length than the table's", path(), 0, "APPEND");
+    e.canDefault = true;
+    raise(e);
+    return false;
+  }
+  if (records.empty()) return true;
+  const std::size_t n = records.size() / len;
+  if (shared_ || !orders_.empty()) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!append()) return false;
+      std::memcpy(buf_.data(), records.data() + i * len, len);
+      flush();
+    }
+    records.clear();
+    if (!eof_) notify(notify::Leaving);
+    toPhantom(count());
+    return true;
+  }
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // After the appended records kept back, in the file's order; without any, the caller's
+  // bytes are the buffer itself, never copied.
+  if (pendCount_ == 0) {
+    pendFirst_ = currentCount() + 1;
+    pend_.swap(records);
+  } else {
+    pend_.append(records);
+  }
+  records.clear();
+  pendCount_ += static_cast<std::uint32_t>(n);
+  const std::uint32_t last = pendFirst_ + pendCount_ - 1;
+  written_ = true;
+  spillAppends();
+  pend_.swap(records);  // both empty: the caller keeps the room
+  endsAfterAppended(last);
+  return true;
+}
+
+void WorkArea::endsAfterAppended(std::uint32_t last) {
+  privCount_ = last;
+  privCountValid_ = true;
+  knownCount_ = std::max(knownCount_, last);
+  if (countValid_) moveCount_ = last;
+  toPhantom(last);
+  bof_ = false;
+  // The disk starts taking them while the caller makes the next ones: the sync that ends
+  // the work waits for less.
+  if (!noSync_) dbf_->startWriteBack();
+  if (ws_) ws_->setNetErr(false);
+}
+
+bool WorkArea::appendPastCount(std::string& records) {
+  const auto len = dbf_ ? static_cast<std::size_t>(dbf_->recordLen()) : 0;
+  if (!dbf_ || shared_ || !orders_.empty() || records.empty() || records.size() % len != 0)
+    return appendRecords(records);
+  if (writeRefused()) return false;
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // What is kept back goes first, counted as ever.
+  if (pendCount_ > 0 || !held_.empty()) spillAppends();
+  const auto n = static_cast<std::uint32_t>(records.size() / len);
+  const std::uint32_t first = currentCount() + 1, last = first + n - 1;
+  {
+    MarkGuard guard{*this};
+    if (pastCount_ == 0) {
+      // The records stay past the count for the whole run, while the disk takes its other
+      // writes (a journal's synced lines among them): the mark that explains them reaches
+      // the disk first.
+      markAppending(*this, false, noSync_, true);
+      pastFirst_ = first;
+    }
+    written_ = true;
+    try {
+      dbf_->writeRecordsAndEnd(first, n, records.data());
+    } catch (...) {
+      dropKept();
+      throw;
+    }
+  }
+  pastCount_ += n;
+  records.clear();
+  endsAfterAppended(last);
+  return true;
+}
+
+bool WorkArea::append(bool releaseLocks) {
+  if (!dbf_) return false;
+  if (writeRefused()) return false;
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // The classic append lets go of the record locks; a file lock stays, so that a run that
+  // locked the whole table keeps other workstations out until it unlocks.
+  if (releaseLocks) {
+    if (fileLock_) locks_.clear();  // record locks lie inside the file lock's byte range
+    else unlock();
+  }
+  if (!shared_ || fileLock_) {
+    // Exclusive, or under the file lock: nobody else can write the file, so the record
+    // joins the buffer of appended records; they reach the file with one write and one
+    // header update (at commit, unlock or close at the latest). Under a kept file lock they
+    // stay until the owner lets the table go, as its changed records do (kKeptBackLong, at the
+    // flush): a write of them before that would have to wait for the owner's journal.
+    if (pend_.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
+    markBusy(*this, !orders_.empty(), noSync_, markedAt_);
+    std::uint32_t n = currentCount() + 1;
+    if (pendCount_ == 0) pendFirst_ = n;
+    // A blank record, in the room the buffers keep from one append to the next.
+    const auto len = static_cast<std::size_t>(dbf_->recordLen());
+    pend_.append(len, ' ');
+    ++pendCount_;
+    privCount_ = n;
+    privCountValid_ = true;
+    written_ = true;
+    addLock(n);
+    if (countValid_) moveCount_ = n;
+    if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
+    else buf_.assign(len, ' ');
+    appendedBefore();
+    recno_ = n;
+    phantomLater_ = false;
+    eof_ = bof_ = false;
+    found_ = false;
+    curKey_.reset();
+    for (auto& o : orders_) {
+      o->oldKey.reset();
+      o->oldLater = false;
+    }
+    appended_ = true;
+    dirty_ = true;
+    if (ws_) ws_->setNetErr(false);
+    syncRelations();
+    notify(notify::Appended);
+    return true;
+  }
+  // Shared, without the file lock: the record goes straight to the file.
+  int fd = dbf_->fd();
+  MarkGuard guard{*this};
+  for (;;) {
+    AppendLock appendLock(fd, true, path());
+    std::uint32_t n = dbf_->readCount() + 1;
+    if (appendWindowHook) appendWindowHook();
+    const bool lockNow = !isLocked(n);
+    if (lockNow && !ofdTryLock(fd, kRecordLockBase + n, 1, true)) {
+      lockRefused(path());
+      appendLock.release();
+      ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),
+                                os::LockViolation, "DBAPPEND");
+      e.canDefault = true;
+      e.canRetry = true;
+      ErrorAnswer a = raise(e);
+      if (a.kind == ErrorAnswer::Retry) continue;
+      if (ws_) ws_->setNetErr(true);
+      return false;
+    }
+    // The count again where it is used, under both locks: the append lock holds it still
+    // against this program, not against an earlier build on another workstation.
+    if (dbf_->readCount() + 1 != n) {
+      if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
+      continue;
+    }
+    std::string blank = dbf_->blankRecord();
+    try {
+      written_ = true;
+      // The change mark is cleared when the record's keys are written, at its flush.
+      if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
+      markAppending(*this, !orders_.empty(), noSync_);
+      dbf_->writeRecordAndEnd(n, blank.data());
+      dbf_->writeCount(n);
+      // With indexes the change mark is set with the append's and cleared at the record's
+      // flush: the append's mark goes in that write. Without, nothing else clears it.
+      if (orders_.empty()) markAppended(*this);
+      else markAppendCounted(*this);
+      if (indexWriteHook) indexWriteHook();
+    } catch (...) {
+      // The count decides: a record written past it is none of the table's, and the end
+      // byte goes back after the last counted one. Where the disk refuses that too, the
+      // append mark stays, and the next open cuts the record off.
+      try {
+        if (dbf_->readCount() < n) dbf_->writeEnd(n - 1);
+        markAppended(*this);
+      } catch (const RuntimeError&) {
+      }
+      if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
+      throw;
+    }
+    appendLock.release();
+    addLock(n);
+    if (countValid_) moveCount_ = n;
+    buf_ = std::move(blank);
+    appendedBefore();
+    recno_ = n;
+    phantomLater_ = false;
+    eof_ = bof_ = false;
+    found_ = false;
+    curKey_.reset();
+    for (auto& o : orders_) {
+      o->oldKey.reset();
+      o->oldLater = false;
+    }
+    appended_ = true;
+    dirty_ = true;
+    break;
+  }
+  if (ws_) ws_->setNetErr(false);
+  syncRelations();
+  notify(notify::Appended);
+  return true;
+}
+
+void WorkArea::commit(bool sync) {
+  if (!dbf_) return;
+  MarkGuard guard{*this};
+  flush();
+  spillAppends();
+  if (sync) {
+    writeBackStarted();
+    syncDueTogether();
+  }
+  if (sync && !dbf_->readOnlyFd()) dbf_->sync();
+  for (auto& o : orders_) o->file->flush(sync);
+  markSettled(*this);
+  if (sync) written_ = false;  // else the close still syncs
+  notify(notify::Refreshed);
+}
+
+void WorkArea::startCommit() {
+  if (!dbf_) return;
+  MarkGuard guard{*this};
+  flush();
+  spillAppends();
+  writeBackStarted();
+}
+
+void WorkArea::dueSyncs(std::vector<sys::io::DueSync>& out) const {
+  if (!dbf_) return;
+  if (!dbf_->readOnlyFd()) dbf_->dueSyncs(out);
+  for (const auto& o : orders_) o->file->dueSyncs(out);
+}
+
+void commitTogether(const std::vector<WorkArea*>& areas) {
+  // Every area's writes, and the start of their files' write-back, before the first wait;
+  // then the waits made at once, each commit telling its own files' answers in its turn.
+  for (WorkArea* a : areas) a->startCommit();
+  std::vector<sys::io::DueSync> due;
+  for (WorkArea* a : areas) a->dueSyncs(due);
+  sys::io::syncTogether(due);
+  for (WorkArea* a : areas) a->commit(true);
+}
+
+bool WorkArea::tableMadeHere() const { return dbf_ && dbf_->madeHere(); }
+
+void WorkArea::syncDueTogether() {
+  std::vector<sys::io::DueSync> due;
+  dueSyncs(due);
+  sys::io::syncTogether(due);
+}
+
+void WorkArea::writeBackStarted() {
+  for (auto& o : orders_) o->file->flush(false);
+  if (!dbf_->readOnlyFd()) dbf_->startWriteBack();
+  for (auto& o : orders_) o->file->startWriteBack();
+}
+
+void WorkArea::markInFlightOnDisk() { markInFlightTogether({this}, true); }
+
+void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk) {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
+  std::vector<std::pair<InFlightMark*, std::string>> marks;
+  std::vector<WorkArea*> marked;
+  for (WorkArea* a : areas) {
+    if (!a->dbf_ || a->orders_.empty() || a->noSync_ || a->readOnly_) continue;
+    if (!onDisk && a->markedAt_ == at + 1) continue;  // set since the last clear: nothing to do
+    marks.emplace_back(&areaMarks()[a].mark, a->path());
+    marked.push_back(a);
+  }
+  InFlightMark::setTogether(marks, onDisk);
+  // Only once every mark is safe: an area whose mark is not skips no set of its own.
+  for (WorkArea* a : marked) a->markedAt_ = at + 1;
+}
+
+void WorkArea::settleInFlightOnDisk() {
+  std::lock_guard<std::mutex> lock(marksMutex);
+  auto& marks = areaMarks();
+  if (auto m = marks.find(this); m != marks.end() && !m->second.stuck && !m->second.mark.isSet()) m->second.mark.syncNow();
+}
+
+bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
+  if (!dbf_ || shared_ || writeRefused()) return false;
+  flush();
+  spillAppends();
+  dropCaches();
+  const std::uint32_t c = currentCount();
+  const std::uint64_t len = static_cast<std::uint64_t>(dbf_->recordLen());
+  const std::uint64_t end = static_cast<std::uint64_t>(dbf_->headerLen()) + c * len;
+  const std::uint64_t size = dbf_->fileSize();
+  if (size <= end + 1) return true;
+  std::string bytes(static_cast<std::size_t>(len), '\0');
+  for (std::uint64_t r = c + 1; end + (r - c) * len <= size; ++r) {
+    dbf_->readRecord(static_cast<std::uint32_t>(r), bytes.data());
+    if (!ours(bytes)) return false;
+  }
+  written_ = true;
+  dbf_->truncateTo(c);
+  return true;
+}
+
+}  // namespace platform::db

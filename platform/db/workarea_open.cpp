@@ -1,0 +1,163 @@
+#include "platform/db/workarea_internal.h"
+
+namespace platform::db {
+
+// ------------------------------------------------------------------------ open / close
+
+bool WorkArea::raiseOpenError(ErrorObject e) {
+  e.canDefault = true;
+  e.canRetry = true;
+  ErrorAnswer a = raise(e);
+  return a.kind == ErrorAnswer::Retry;
+}
+
+bool WorkArea::open(const std::string& file, const std::string& alias, bool shared, bool readOnly) {
+  if (used()) close();
+  std::string p = existingPath(file, ".dbf");
+  std::string al = upperName(alias.empty() ? baseNameOf(p) : alias);
+  for (;;) {
+    if (ws_) ws_->setNetErr(false);
+    if (ws_) {
+      int other = ws_->areaNumber(al);
+      if (other != 0 && other != number_) {
+        ErrorObject e = makeError(dbgen::DupAlias, "alias already in use: " + al, p, 0, "DBUSEAREA");
+        if (raiseOpenError(std::move(e))) continue;
+        return false;
+      }
+    }
+    std::unique_ptr<DbfFile> f;
+    try {
+      f = DbfFile::open(p, !shared);
+    } catch (const RuntimeError& err) {
+      // Looked for only when the open fails: a name with no regular file behind it is told
+      // as missing or as the link or special file it is, whatever the open met; a folder
+      // under the name is told as what stands there.
+      if (!fileExists(p) && err.error().osCode != osCodeFromErrno(EISDIR)) {
+        ErrorObject e = noFileError(p, "DBUSEAREA");
+        if (raiseOpenError(std::move(e))) continue;
+        return false;
+      }
+      ErrorObject e = err.error();
+      if (e.operation.empty()) e.operation = "DBUSEAREA";
+      bool inUse = e.osCode == os::SharingViolation;
+      if (inUse) e.canDefault = true;
+      if (inUse && ws_) ws_->setNetErr(true);
+      if (raiseOpenError(std::move(e))) continue;
+      return false;
+    }
+    dbf_ = std::move(f);
+    break;
+  }
+  // Who holds the table, for another workstation that waits for it.
+  markHolding(dbf_->fd(), dbf_->path());
+  shared_ = shared;
+  readOnly_ = readOnly;
+  alias_ = al;
+  stamp_ = Workspace::nextStamp();
+  markedAt_ = 0;
+  buf_ = dbf_->blankRecord();
+  locks_.clear();
+  fileLock_ = keepFile_ = false;
+  pend_.clear();
+  pendCount_ = pastCount_ = 0;
+  held_.clear();
+  knownCount_ = 0;
+  trustKnown_ = false;
+  dropCaches();
+  found_ = false;
+  dirty_ = appended_ = written_ = false;
+  if (ws_) ws_->setNetErr(false);
+  goTop();
+  return true;
+}
+
+void WorkArea::close() {
+  // A close on the way out of a failure (a destructor's, a scope guard's) keeps its own
+  // failure: the area is closed all the same, and the error unwinding is the one told.
+  unlessUnwinding([this] { closeNow(); });
+}
+
+void WorkArea::closeDiscarding() {
+  // Nothing kept back is written: the table goes right after (its failure could tell of
+  // nothing the user keeps).
+  dirty_ = appended_ = false;
+  held_.clear();
+  pend_.clear();
+  pendCount_ = pastCount_ = 0;
+  written_ = false;
+  discarding_ = true;
+  close();
+}
+
+void WorkArea::closeNow() {
+  if (!dbf_) return;
+  notify(notify::Closing);
+  struct Finish {
+    WorkArea* a;
+    ~Finish() {
+      a->orders_.clear();
+      a->focus_ = 0;
+      releaseMark(*a);
+      a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
+      a->pend_.clear();
+      a->pendCount_ = a->pastCount_ = 0;
+      a->held_.clear();
+      a->knownCount_ = 0;
+      a->dropCaches();
+      a->locks_.clear();
+      a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
+      a->filterBlock_ = Value();
+      a->filterText_.clear();
+      a->recordFilter_.reset();
+      a->locateFor_ = Value();
+      a->locateWhile_ = Value();
+      a->relations_.clear();
+      a->clients_.clear();
+      a->suspended_ = 0;
+      a->cargo_ = Value();
+      a->hasCond_ = false;
+      a->dirty_ = a->appended_ = false;
+      a->eof_ = a->bof_ = true;
+      a->found_ = false;
+      a->recno_ = 0;
+      a->phantomLater_ = false;
+      a->curKey_.reset();
+      a->alias_.clear();
+      a->stamp_ = Workspace::nextStamp();
+    }
+  } finish{this};
+  flush();
+  spillAppends();
+  const bool sync = written_ && !noSync_;
+  if (sync) {
+    writeBackStarted();
+    syncDueTogether();
+    dbf_->sync();
+  }
+  for (auto& o : orders_) o->file->flush(sync);
+  markSettled(*this);
+  // The descriptors' closes tell a late write error (a network share's) as a failed write;
+  // every file is closed, the first failure told.
+  const bool tell = !discarding_;
+  std::exception_ptr first = closeOrderFiles(tell);
+  try {
+    dbf_->close(tell);
+  } catch (...) {
+    if (!first) first = std::current_exception();
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+std::exception_ptr WorkArea::closeOrderFiles(bool tell) {
+  std::exception_ptr first;
+  for (auto& o : orders_) {
+    try {
+      if (o->file) o->file->close(tell);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  return first;
+}
+
+}  // namespace platform::db

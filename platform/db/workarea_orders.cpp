@@ -1,0 +1,419 @@
+#include "platform/db/workarea_internal.h"
+
+namespace platform::db {
+
+// ------------------------------------------------------------------------ orders
+
+bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
+  if (!dbf_) return false;
+  std::string p = existingPath(file, ".ntx");
+  for (;;) {
+    auto o = std::make_unique<Order>();
+    try {
+      o->file = NtxFile::open(p, shared_);
+      if (shared_ && fileLock_) o->file->setPrivate(true);
+      // An index file's key and condition are text from the shared folder: they may only
+      // compute (no mail, file, print or program start, no table writes). One that asks for
+      // more, or does not compile, is no index this program wrote: a damaged index, which
+      // the index check builds again from the catalogue.
+      const auto compiled = [&](const std::string& text, const char* what) {
+        try {
+          return toBlock(compileCondition(text));
+        } catch (const RuntimeError& refused) {
+          fail(dbgen::Corruption, p + ": " + kRefusedIndexText + what + " nem megengedett: " + refusalCause(refused), p);
+        }
+      };
+      o->keyBlock = keyBlock.isBlock() ? keyBlock : compiled(o->file->info().keyText, "kulcs");
+      if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias_);
+      if (!o->file->info().forText.empty()) o->forBlock = compiled(o->file->info().forText, "FOR feltétel");
+    } catch (const RuntimeError& err) {
+      // As for the table: looked for only when the open fails.
+      if (!o->file && !fileExists(p)) {
+        ErrorObject e = noFileError(p, "ORDLISTADD", "index file");
+        if (raiseOpenError(std::move(e))) continue;
+        return false;
+      }
+      ErrorObject e = err.error();
+      if (e.fileName.empty()) e.fileName = p;
+      if (e.operation.empty()) e.operation = "ORDLISTADD";
+      if (raiseOpenError(std::move(e))) continue;
+      return false;
+    }
+    o->path = p;
+    orders_.push_back(std::move(o));
+    break;
+  }
+  if (focus_ == 0) {
+    focus_ = static_cast<int>(orders_.size());
+    curKey_.reset();
+    goTop();
+  }
+  return true;
+}
+
+void WorkArea::orderListClear() {
+  flush();
+  const std::exception_ptr failed = closeOrderFiles();
+  orders_.clear();
+  focus_ = 0;
+  curKey_.reset();
+  if (failed) std::rethrow_exception(failed);
+}
+
+int WorkArea::setOrder(int n) {
+  int prev = focus_;
+  if (n >= 0 && n <= static_cast<int>(orders_.size()) && n != focus_) {
+    flush();
+    focus_ = n;
+    curKey_.reset();
+  }
+  return prev;
+}
+
+int WorkArea::orderPosition(const std::string& nameOrBag) const {
+  std::string want = nameOrBag;
+  std::replace(want.begin(), want.end(), '\\', '/');
+  std::string wantFile = fileNameOf(want);
+  bool ext = hasExtension(wantFile);
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    const auto& o = *orders_[i];
+    if (ext ? sameName(fileNameOf(o.path), wantFile) : sameName(baseNameOf(o.path), wantFile))
+      return static_cast<int>(i + 1);
+  }
+  return 0;
+}
+
+int WorkArea::setOrder(const std::string& nameOrBag) {
+  if (nameOrBag.empty()) return setOrder(0);
+  int n = orderPosition(nameOrBag);
+  if (n == 0) return focus_;
+  return setOrder(n);
+}
+
+namespace {
+int orderIndex(int n, int focus) { return n == 0 ? focus : n; }
+}  // namespace
+
+std::string WorkArea::orderName(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return upperName(baseNameOf(orders_[static_cast<std::size_t>(n - 1)]->path));
+}
+
+std::string WorkArea::orderBagName(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return fileNameOf(orders_[static_cast<std::size_t>(n - 1)]->path);
+}
+
+const std::string& WorkArea::controllingKey() const {
+  static const std::string none;
+  return focus_ >= 1 && focus_ <= static_cast<int>(orders_.size()) ? orders_[static_cast<std::size_t>(focus_ - 1)]->info().keyText
+                                                                   : none;
+}
+
+std::string WorkArea::indexKey(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return orders_[static_cast<std::size_t>(n - 1)]->info().keyText;
+}
+
+std::string WorkArea::orderFor(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  return orders_[static_cast<std::size_t>(n - 1)]->info().forText;
+}
+
+bool WorkArea::orderDescending(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return false;
+  return orders_[static_cast<std::size_t>(n - 1)]->info().descending;
+}
+
+bool WorkArea::orderUnique(int n) const {
+  n = orderIndex(n, focus_);
+  if (n < 1 || n > static_cast<int>(orders_.size())) return false;
+  return orders_[static_cast<std::size_t>(n - 1)]->info().unique;
+}
+
+void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
+  // Positions the area on each record in turn (key functions see it) and collects keys.
+  MoveScope move(*this);
+  std::uint32_t c = count();
+  // A unique order keeps each key's first record: the builder keeps the lowest number.
+  NtxBuilder build(o.path, info);
+  std::uint32_t from = 1, to = c;
+  long limit = 0;
+  if (cond) {
+    if (cond->record > 0) {
+      from = to = static_cast<std::uint32_t>(cond->record);
+    } else if (cond->rest && !eof_) {
+      from = recno_;
+    } else if (cond->start > 0) {
+      from = static_cast<std::uint32_t>(cond->start);
+    }
+    limit = cond->next;
+  }
+  long done = 0;
+  long interval = cond && cond->interval > 0 ? cond->interval : 1;
+  for (std::uint32_t r = from; r >= 1 && r <= to && r <= c; ++r) {
+    if (limit > 0 && done >= limit) break;
+    load(r);
+    if (cond && !cond->whileBlock.isNil() && !truthy(evalHere(cond->whileBlock))) break;
+    ++done;
+    if (cond && !cond->evalBlock.isNil() && done % interval == 0) {
+      Value keep = evalHere(cond->evalBlock);
+      if (keep.isLogical() && !keep.logical()) break;
+    }
+    addKey(build, o, info, r);
+  }
+  o.file.reset();
+  o.file = build.finish(shared_);
+  if (shared_ && fileLock_) o.file->setPrivate(true);
+}
+
+void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno) {
+  // On an order without a condition the straight key goes in without a text built per
+  // record; otherwise the key is computed as every change does.
+  char key[kNtxMaxKeySize];
+  if (o.forBlock.isNil() && writeKeyStraight(o, info.keySize, info.keyDecimals, key)) {
+    build.add(std::string_view(key, static_cast<std::size_t>(info.keySize)), recno);
+    return;
+  }
+  if (!evalFor(o)) return;
+  build.add(keyFor(o, info.keySize, info.keyDecimals), recno);
+}
+
+bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
+  if (!dbf_) return false;
+  flush();
+  OrderCondition cond = hasCond_ ? cond_ : OrderCondition{};
+  bool useCond = hasCond_;
+  hasCond_ = false;
+  auto o = std::make_unique<Order>();
+  o->path = newFilePath(file, ".ntx");
+  o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(keyText));
+  if (!keyBlock.isBlock()) o->fastKey = FastKey::make(keyText, *dbf_, alias_);
+  if (cond.forBlock.isBlock()) o->forBlock = cond.forBlock;
+  else if (!cond.forText.empty()) o->forBlock = toBlock(compileCondition(cond.forText));
+  // Key shape from the key on a blank record.
+  std::uint32_t savedRec = recnoNow();
+  bool savedEof = eof_;
+  toPhantom(count());
+  Value blank = evalHere(o->keyBlock);
+  NtxHeaderInfo info;
+  info.keyText = keyText;
+  info.forText = cond.forText;
+  keyShape(blank, info.keySize, info.keyDecimals);
+  info.unique = unique || cond.unique;
+  info.descending = cond.descending;
+  if (!savedEof && cond.rest) load(savedRec);
+  if (const std::exception_ptr failed = closeOrderFiles()) {
+    orders_.clear();
+    focus_ = 0;
+    std::rethrow_exception(failed);
+  }
+  orders_.clear();
+  focus_ = 0;
+  buildOrder(*o, info, useCond ? &cond : nullptr);
+  orders_.push_back(std::move(o));
+  focus_ = 1;
+  curKey_.reset();
+  goTop();
+  return true;
+}
+
+bool WorkArea::orderDestroy(const std::string& nameOrBag) {
+  int n = orderPosition(nameOrBag);
+  if (n == 0) return false;
+  flush();
+  std::string p = orders_[static_cast<std::size_t>(n - 1)]->path;
+  orders_.erase(orders_.begin() + (n - 1));
+  if (focus_ == n) focus_ = 0;
+  else if (focus_ > n) --focus_;
+  curKey_.reset();
+  if (const int err = sys::io::removeFile(p)) fail(dbgen::Write, std::string("cannot remove the index: ") + std::strerror(err), p, osCodeOf(err));
+  return true;
+}
+
+void WorkArea::reindex() {
+  if (!dbf_) return;
+  flush();
+  rebuildOrders();
+  curKey_.reset();
+  goTop();
+}
+
+void WorkArea::rebuildOrders() {
+  if (orders_.empty()) return;
+  std::vector<std::size_t> all;
+  std::vector<std::string> at;
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    all.push_back(i);
+    at.push_back(orders_[i]->path);
+  }
+  installOrders(all, buildOrders(all, at));
+}
+
+std::vector<std::unique_ptr<NtxFile>> WorkArea::buildOrders(const std::vector<std::size_t>& which,
+                                                            const std::vector<std::string>& at) {
+  // One walk over the records computes the keys of every order (key functions see the area
+  // positioned on each record, as in a single build).
+  std::vector<std::unique_ptr<NtxFile>> out;
+  if (which.empty()) return out;
+  MoveScope move(*this);
+  std::uint32_t c = count();
+  const std::size_t n = which.size();
+  std::vector<NtxHeaderInfo> infos;
+  // The orders share the memory of one build (a unique order keeps each key's first
+  // record: the builder keeps the lowest number).
+  std::vector<std::unique_ptr<NtxBuilder>> builds;
+  for (std::size_t i = 0; i < n; ++i) {
+    infos.push_back(orders_[which[i]]->info());
+    builds.push_back(std::make_unique<NtxBuilder>(at[i], infos[i], ntxBuildMemory() / n));
+  }
+  for (std::uint32_t r = 1; r <= c; ++r) {
+    load(r);
+    for (std::size_t i = 0; i < n; ++i) addKey(*builds[i], *orders_[which[i]], infos[i], r);
+  }
+  try {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (at[i] == orders_[which[i]]->path) orders_[which[i]]->file.reset();  // built over it
+      out.push_back(builds[i]->finish(shared_));
+      builds[i].reset();
+    }
+  } catch (...) {
+    // An order whose file could not be written is no order of the area any more (its file
+    // is left for the index check to build again).
+    installOrders(std::vector<std::size_t>(which.begin(), which.begin() + static_cast<std::ptrdiff_t>(out.size())),
+                  std::move(out));
+    dropOrdersWithoutFile();
+    throw;
+  }
+  return out;
+}
+
+void WorkArea::installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files) {
+  for (std::size_t i = 0; i < which.size(); ++i) {
+    Order& o = *orders_[which[i]];
+    o.file = std::move(files[i]);
+    if (shared_ && fileLock_) o.file->setPrivate(true);
+  }
+}
+
+void WorkArea::dropOrdersWithoutFile() {
+  for (std::size_t i = orders_.size(); i-- > 0;) {
+    if (orders_[i]->file) continue;
+    const int n = static_cast<int>(i) + 1;
+    orders_.erase(orders_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (focus_ == n) focus_ = 0;
+    else if (focus_ > n) --focus_;
+  }
+  curKey_.reset();
+}
+
+Value WorkArea::keyValue() {
+  Order* o = focusOrder();
+  if (!o) return Value();
+  return evalHere(o->keyBlock);
+}
+
+bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
+  if (!dbf_) return false;
+  Order* o = focusOrder();
+  if (!o) {
+    found_ = false;
+    ErrorObject e = makeError(dbgen::NoOrder, "no controlling order", path(), 0, "DBSEEK");
+    e.canDefault = true;
+    raise(e);
+    return false;
+  }
+  bool isSoft = soft.value_or(settings().softseek());
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  std::string k = searchKey(*o, key);
+  Pos inner;
+  Pos& p = moveDepth_ == 1 ? walkPos_ : inner;
+  // From the first entry of the key on, in the walk's direction (the file's last one of it
+  // for a descending order); last: from its last entry backwards.
+  auto firstFrom = [&] { return o->file->seekInto(k, o->desc(), p.key, p.recno) && walkFrom(p, true); };
+  bool have;
+  if (last) {
+    have = o->file->seekInto(k, !o->desc(), p.key, p.recno) && walkFrom(p, false);
+    if (!have || !prefixMatch(p.key, k)) have = firstFrom();
+  } else {
+    have = firstFrom();
+  }
+  found_ = have && prefixMatch(p.key, k);
+  if (have && (found_ || isSoft)) {
+    eof_ = bof_ = false;
+  } else {
+    if (privateMode() || countValid_) toPhantom(count());
+    else toPhantomLater();
+    bof_ = false;
+  }
+  afterMove();
+  return found_;
+}
+
+long OrderCopy::find(const Value& key) const {
+  const std::string k = encodeSeekKey(key, keySize_, keyDecimals_);
+  const std::size_t n = size();
+  // (the sought key is never longer than an entry's: encodeSeekKey cuts it to the key size)
+  const auto cmpAt = [&](std::size_t at) { return keyBytesCmp(rows_.data() + at * stride_, k.data(), k.size()); };
+  // The first entry whose key, as long as the sought one, is not below it: where the
+  // index's own search stops.
+  std::size_t lo = 0, hi = n;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (cmpAt(mid) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < n && cmpAt(lo) == 0 ? static_cast<long>(lo) : -1;
+}
+
+OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {
+  Order* o = dbf_ ? focusOrder() : nullptr;
+  // Asked of the program's own areas: one without an ascending order is the caller's fault.
+  if (!o || o->desc()) throw std::logic_error("copyOrder needs an ascending controlling order");
+  OrderCopy c;
+  c.keySize_ = o->info().keySize;
+  c.keyDecimals_ = o->info().keyDecimals;
+  const auto keyLen = static_cast<std::size_t>(c.keySize_);
+  std::vector<std::size_t> from;
+  std::size_t at = keyLen;
+  for (const int pos : positions) {
+    if (pos < 1 || pos > fieldCount()) throw std::logic_error("copyOrder: no field at " + std::to_string(pos));
+    const auto len = static_cast<std::size_t>(dbf_->fields()[static_cast<std::size_t>(pos - 1)].len);
+    from.push_back(fieldOffset(pos));
+    c.fields_.emplace_back(at, len);
+    at += len;
+  }
+  c.stride_ = at;
+  MoveScope move(*this, true);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  // Held, the index is read without its header again at every step.
+  const bool holdIt = !privateMode();
+  if (holdIt) o->file->hold(false);
+  struct Release {
+    NtxFile* file;
+    ~Release() {
+      if (file) file->release();
+    }
+  } release{holdIt ? o->file.get() : nullptr};
+  c.rows_.reserve(static_cast<std::size_t>(count()) * c.stride_);
+  for (auto p = walkVisible(firstPos(), true); p; p = advance(*p, true) ? p : std::nullopt) {
+    std::string key = p->key;
+    key.resize(keyLen, ' ');
+    c.rows_ += key;
+    for (std::size_t i = 0; i < from.size(); ++i) c.rows_.append(buf_.data() + from[i], c.fields_[i].second);
+  }
+  toPhantom(count());
+  found_ = false;
+  afterMove();
+  return c;
+}
+
+}  // namespace platform::db

@@ -1,0 +1,311 @@
+#include "platform/db/workarea_internal.h"
+
+namespace platform::db {
+
+std::string WorkArea::evalKey(Order& o) { return keyFor(o, o.info().keySize, o.info().keyDecimals); }
+
+bool WorkArea::compiledKeyReadsRecord(const Order& o) {
+  // The compiled key reads this area's record where the evaluator would read the selected
+  // area of the calling thread's workspace: the same record while that workspace is ours.
+  return o.fastKey && ws_ && number_ != 0 && fieldSource() == ws_ &&
+         buf_.size() == static_cast<std::size_t>(dbf_->recordLen());
+}
+
+bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out, const char* rec) {
+  // A key of fields only is written straight from the record's bytes; the bytes that way
+  // refuses are left to the terms one by one or to the evaluator.
+  return keySize > 0 && compiledKeyReadsRecord(o) && o.fastKey->writable() &&
+         o.fastKey->writeFields(*dbf_, rec ? rec : buf_.data(), keySize, keyDecimals, out);
+}
+
+void WorkArea::keyInto(Order& o, std::string& out) {
+  const int size = o.info().keySize, dec = o.info().keyDecimals;
+  if (size > 0 && o.fastKey && o.fastKey->writable()) {
+    sizeKey(out, size);
+    if (writeKeyStraight(o, size, dec, out.data())) return;
+  }
+  out = keyFor(o, size, dec);
+}
+
+std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
+  if (compiledKeyReadsRecord(o)) {
+    if (o.fastKey->writable() && keySize > 0) {
+      std::string k(static_cast<std::size_t>(keySize), ' ');
+      if (writeKeyStraight(o, keySize, keyDecimals, k.data())) return k;
+    }
+    if (std::optional<std::string> e = o.fastKey->eval(*this, *dbf_, buf_.data(), keySize, keyDecimals))
+      return std::move(*e);
+  }
+  return encodeKey(evalHere(o.keyBlock), keySize, keyDecimals);
+}
+
+bool WorkArea::evalFor(Order& o) {
+  if (o.forBlock.isNil()) return true;
+  return truthy(evalHere(o.forBlock));
+}
+
+bool WorkArea::fieldPutBytesChecked(int pos, std::string_view bytes) {
+  if (pos < 1 || !dbf_) return false;
+  const std::vector<FieldInfo>& fields = dbf_->fields();
+  if (static_cast<std::size_t>(pos) > fields.size()) return false;
+  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+  if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return false;
+  // The checks of writeRefused, its errors only where one applies (a record's fields are
+  // written one after the other, each asking).
+  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
+  if (eof_) return false;
+  if (!dirty_) beginChange();
+  touched_ |= FastKey::fieldBit(pos - 1);
+  // The bytes may be another field of this very record (never an overlapping one).
+  copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
+  return true;
+}
+
+namespace {
+
+// Each field of the stretch written in turn, refused (and its error raised) as each would be:
+// apart, so that the write of a stretch at once keeps the registers of a small function.
+[[gnu::noinline]] bool putOneByOne(WorkArea& a, const std::vector<FieldInfo>& fields, int from, int to,
+                                   std::string_view bytes) {
+  const int first = fields[static_cast<std::size_t>(from - 1)].offset;
+  bool all = true;
+  for (int pos = from; pos <= to; ++pos) {
+    const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+    all = a.fieldPutBytes(pos, bytes.substr(static_cast<std::size_t>(f.offset - first), static_cast<std::size_t>(f.len))) &&
+          all;
+  }
+  return all;
+}
+
+}  // namespace
+
+bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) {
+  if (from < 1 || to < from || !dbf_) return false;
+  const std::vector<FieldInfo>& fields = dbf_->fields();
+  if (static_cast<std::size_t>(to) > fields.size()) return false;
+  const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
+  const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
+  if (bytes.size() != static_cast<std::size_t>(last.offset + last.len - first.offset)) return false;
+  if (readOnly_ || dbf_->writeRefusal() != 0 || eof_ || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return putOneByOne(*this, fields, from, to, bytes);
+  if (!dirty_) beginChange();
+  // The bits of the fields from..to at once (FastKey::fieldBit: from the 64th on, the last).
+  const std::uint64_t upTo = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  touched_ |= upTo & ~(FastKey::fieldBit(from - 1) - 1);
+  std::memcpy(buf_.data() + first.offset, bytes.data(), bytes.size());
+  return true;
+}
+
+void WorkArea::beginChange() {
+  if (dirty_) return;
+  if (!appended_) {
+    // (Of the same length but for the first change: the bytes copied, no library call.)
+    if (before_.size() == buf_.size()) std::memcpy(before_.data(), buf_.data(), buf_.size());
+    else before_.assign(buf_);
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+      Order& o = *orders_[i];
+      // The controlling order too: its key is worked out again at the flush only when the
+      // change reaches its fields, and the current key (curKey_) stays right when it does not.
+      o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil();
+      o.oldKey.reset();
+      if (o.oldLater) continue;
+      if (evalFor(o)) {
+        keyInto(o, o.oldKey.bytes);
+        o.oldKey.has = true;
+      }
+    }
+  }
+  touched_ = 0;
+  dirty_ = true;
+}
+
+void WorkArea::flushDirty() {
+  if (eof_) {
+    dirty_ = false;
+    return;
+  }
+  // A change that fails is undone (undoChange): it is reported as failed, so it must never
+  // reach the file later, at the close say. The area's mark stays for good then.
+  bool onFile = false;
+  try {
+    flushChange(onFile);
+  } catch (...) {
+    markStuck(*this);
+    undoChange(onFile);
+    throw;
+  }
+}
+
+void WorkArea::undoChange(bool onFile) {
+  // The record as it was before the change (an appended one: blank and deleted, so that
+  // an append that failed leaves nothing visible), wherever this area keeps it.
+  const std::size_t len = buf_.size();
+  if (before_.size() != len) before_ = dbf_->blankRecord();
+  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
+    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before_.data(), len);
+  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
+    held_.put(recno_, before_, true);
+  } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(*this))) {
+    try {
+      dbf_->writeRecord(recno_, before_.data());
+    } catch (const RuntimeError&) {
+      // The disk refuses this too; the mark stays, and the index check at the next start
+      // sees the table as it is.
+    }
+  }
+  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
+    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, before_.data(), len);
+  buf_ = before_;
+  for (auto& o : orders_) {
+    o->oldKey.reset();
+    o->oldLater = false;
+  }
+  curKey_.reset();
+  dirty_ = false;
+  appended_ = false;
+}
+
+void WorkArea::flushChange(bool& onFile) {
+  markBusy(*this, !orders_.empty(), noSync_, markedAt_);
+  const std::size_t len = buf_.size();
+  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
+    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
+  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
+    // Kept back with the index changes until the unlock, so that other processes never
+    // find a record under a key it no longer has. A table open exclusively whose owner
+    // keeps its changes (keepFileLock, with no lock to keep there: the posting takes
+    // thousands of items off its return table one after another) keeps them as well, until
+    // the next commit or close writes them, runs of neighbouring records in one write each,
+    // after the journal lines that cover them (spillKept).
+    held_.putChange(recno_, before_, buf_);
+  } else {
+    // A journal that keeps its lines back puts them in the file before the change they
+    // cover reaches it, whatever path the change took to its commit.
+    if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
+    onFile = true;
+    dbf_->writeRecord(recno_, buf_.data());
+    if (indexWriteHook) indexWriteHook();
+  }
+  written_ = true;
+  // Keep the read-ahead copy in step with what this area wrote.
+  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
+    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, buf_.data(), len);
+  // Whether compiled keys may read the record bytes (compiledKeyReadsRecord) is the same
+  // for every order: asked once, when a change first reaches a key.
+  int readsRecord = -1;
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    Order& o = *orders_[i];
+    bool newWritten = false;
+    if (o.oldLater) {
+      o.oldLater = false;
+      // The key stays where the change wrote none of its fields. Where it did, both keys
+      // are written straight from the record as it was and as it is where the key allows, in
+      // one go, what the change left alone written once: alike, they change nothing.
+      if ((o.fastKey->fieldMask() & touched_) == 0) continue;
+      const NtxHeaderInfo& info = o.info();
+      const int size = info.keySize;
+      const bool writable = size > 0 && before_.size() == buf_.size() && o.fastKey->writable();
+      if (writable) {
+        if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
+        // Where the index gathers its moves (only under the file lock: a file open alone never
+        // does), both keys are written straight into the room the move waits in: no copy of
+        // them, no call to move.
+        char* room = nullptr;
+        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0 && !(room = o.file->moveRoom()))
+          o.roomBias = -16;  // (it gathers no moves now)
+        if (room && o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals, room,
+                                                   room + size)) {
+          const std::string_view now(room + size, static_cast<std::size_t>(size));
+          if (!sameBytes(room, now.data(), now.size())) o.file->takeMove(recno_);
+          else o.roomBias = -16;
+          if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
+          continue;
+        }
+        if (readsRecord) {
+          sizeKey(o.oldKey.bytes, size);
+          sizeKey(o.newKey.bytes, size);
+          newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals,
+                                                      o.oldKey.bytes.data(), o.newKey.bytes.data());
+        }
+      }
+      // The other ways only where the bytes the key reads differ (fields written again
+      // with what they held leave the key as it is, and unread by them).
+      if (!newWritten && o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;
+      bool straight = newWritten;
+      if (!straight && writable) {
+        sizeKey(o.oldKey.bytes, size);
+        straight = writeKeyStraight(o, size, info.keyDecimals, o.oldKey.bytes.data(), before_.data());
+      }
+      if (!straight) {
+        // The other ways read the record buffer: the record as it was goes there for the
+        // moment, and back whatever happens (a failed change is undone to it).
+        struct Swapped {
+          std::string& a;
+          std::string& b;
+          ~Swapped() { a.swap(b); }
+        } swapped{buf_, before_};
+        buf_.swap(before_);
+        keyInto(o, o.oldKey.bytes);
+      }
+      o.oldKey.has = true;
+    }
+    Order::KeySlot& nk = o.newKey;
+    nk.has = newWritten || evalFor(o);
+    if (nk && !newWritten) keyInto(o, nk.bytes);
+    const std::string& ok = o.oldKey.bytes;
+    if (o.oldKey.has != nk.has ||
+        (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
+      // A shared index is changed under one write hold: one lock, one check of the update
+      // counter and one write-back for the removal, the unique check and the insertion.
+      // Under the file lock the index gathers its changes until the unlock instead.
+      const bool holdIt = shared_ && !fileLock_;
+      if (holdIt) o.file->hold(true);
+      try {
+        const bool unique = o.info().unique;
+        if (o.oldKey && nk && !unique) {
+          if (o.roomBias < 0) ++o.roomBias;
+          o.file->move(o.oldKey.bytes, nk.bytes, recno_);
+        } else {
+          if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);
+          if (nk) {
+            bool insert = true;
+            if (unique) {
+              auto e = o.file->seek(nk.bytes);
+              if (e && e->key == nk.bytes && e->recno != recno_) insert = false;
+            }
+            if (insert) o.file->insert(nk.bytes, recno_);
+          }
+        }
+      } catch (...) {
+        if (holdIt) {
+          try {
+            o.file->release();
+          } catch (...) {
+          }
+        }
+        throw;
+      }
+      if (holdIt) o.file->release();
+      // A shared index has the change on disk already; an exclusive one (or one under the
+      // file lock) keeps its pages cached until commit, unlock or close.
+    }
+    if (static_cast<int>(i) + 1 == focus_) {
+      if (!nk) curKey_.reset();
+      else if (curKey_) curKey_->assign(nk.bytes);
+      else curKey_ = nk.bytes;
+    }
+    o.oldKey.reset();
+  }
+  dirty_ = false;
+  appended_ = false;
+  // Here, between records, the records kept back and the gathered index changes agree: an
+  // index that would soon have to write its pages on its own (ahead of the records they
+  // name) writes them now, after the records.
+  if (held_.size() * len + pend_.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
+      std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
+    checkpoint();
+  if (!privateMode()) markSettled(*this);  // the record and its keys are on file
+}
+
+}  // namespace platform::db

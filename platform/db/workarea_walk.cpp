@@ -1,0 +1,635 @@
+#include "platform/db/workarea_internal.h"
+
+namespace platform::db {
+
+Value WorkArea::evalHere(const Value& block) {
+  if (!block.isBlock()) return block;
+  if (!ws_ || number_ == 0 || ws_->selected() == number_) return block.eval();
+  AreaSelect guard(number_);
+  return block.eval();
+}
+
+bool WorkArea::hidesDeletedNow() { return settings().deleted(); }
+
+bool WorkArea::filterAccepts() {
+  // The compiled filter reads this area's record where the evaluator would read the
+  // selected area of the calling thread's workspace: the same record while that workspace
+  // is ours.
+  if (recordFilter_ && ws_ && number_ != 0 && fieldSource() == ws_ &&
+      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+    const RecordFilter::Answer a = recordFilter_->test(buf_.data());
+    if (a != RecordFilter::Answer::Evaluate) return a == RecordFilter::Answer::Yes;
+  }
+  return truthy(evalHere(filterBlock_));
+}
+
+// ------------------------------------------------------------------------ walking
+
+WorkArea::Order* WorkArea::focusOrder() {
+  if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return nullptr;
+  return orders_[static_cast<std::size_t>(focus_ - 1)].get();
+}
+
+std::string WorkArea::searchKey(Order& o, const Value& key) {
+  return encodeSeekKey(key, o.info().keySize, o.info().keyDecimals);
+}
+
+int WorkArea::scopeSide(const Order& o, const std::string& key) const {
+  if (o.topKey && key.compare(0, o.topKey->size(), *o.topKey) < 0) return -1;
+  if (o.bottomKey && key.compare(0, o.bottomKey->size(), *o.bottomKey) > 0) return 1;
+  return 0;
+}
+
+std::optional<WorkArea::Pos> WorkArea::firstPos() {
+  Order* o = focusOrder();
+  if (!o) {
+    std::uint32_t c = count();
+    if (c == 0) return std::nullopt;
+    return Pos{1, {}};
+  }
+  std::optional<NtxEntry> e;
+  if (!o->desc()) e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
+  else e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
+  if (!e) return std::nullopt;
+  return Pos{e->recno, std::move(e->key)};
+}
+
+std::optional<WorkArea::Pos> WorkArea::lastPos() {
+  Order* o = focusOrder();
+  if (!o) {
+    std::uint32_t c = count();
+    if (c == 0) return std::nullopt;
+    return Pos{c, {}};
+  }
+  std::optional<NtxEntry> e;
+  if (!o->desc()) e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
+  else e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
+  if (!e) return std::nullopt;
+  return Pos{e->recno, std::move(e->key)};
+}
+
+std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
+  Pos q = p;
+  if (!stepPos(q, forward)) return std::nullopt;
+  return q;
+}
+
+bool WorkArea::stepPos(Pos& p, bool forward) {
+  Order* o = focusOrder();
+  if (!o) {
+    if (forward) {
+      if (!walkHas(p.recno + 1)) return false;
+      ++p.recno;
+      return true;
+    }
+    const std::uint32_t c = count();
+    const std::uint32_t r = std::min(p.recno, c + 1);
+    if (r <= 1) return false;
+    p.recno = r - 1;
+    return true;
+  }
+  return o->file->step(p.key, p.recno, forward != o->desc());
+}
+
+WorkArea::Pos WorkArea::currentPos() {
+  Pos p{recnoNow(), {}};
+  if (Order* o = focusOrder()) {
+    if (!curKey_) curKey_ = evalKey(*o);
+    p.key = *curKey_;
+  }
+  return p;
+}
+
+std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool forward) {
+  if (!p || !walkFrom(*p, forward)) return std::nullopt;
+  return p;
+}
+
+bool WorkArea::walkFrom(Pos& p, bool forward) {
+  Order* o = focusOrder();
+  if (!o) {
+    // Record order: the numbers themselves (a filtered scan passes most records here).
+    if (forward) {
+      // On a shared table up to the highest count seen (the header read only past it).
+      std::uint32_t c = privateMode() ? count() : knownCount_;
+      for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1);; ++r) {
+        if (r > c) {
+          if (!walkHas(r)) break;
+          c = privateMode() ? count() : std::max(r, knownCount_);
+        }
+        load(r);
+        if (visibleNow()) {
+          p.recno = r;
+          return true;
+        }
+      }
+    } else {
+      const std::uint32_t c = count();
+      for (std::uint32_t r = std::min(p.recno, c + 1); r >= 1; --r) {
+        if (r > c) continue;
+        load(r);
+        if (visibleNow()) {
+          p.recno = r;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  const int beyond = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
+  for (;;) {
+    // (skipWithin's step in an ascending order, within its own move)
+    if (within_ && moveDepth_ == 1 && !o->desc() && within_->passedBy(p.key)) return false;
+    if (const int side = scopeSide(*o, p.key); side != 0) {
+      if (side == beyond) return false;
+    } else if (hasRecord(p.recno) || checkIndexedRecord(*o, p.recno)) {
+      load(p.recno);
+      // Alone with the table and no killed writer's mark met: every entry matches its record.
+      if ((privateMode() && trustKnown_ && trusted_) || entryMatches(*o, p.key)) {
+        curKey_ = p.key;
+        if (visibleNow()) return true;
+      }
+    }
+    if (!stepPos(p, forward)) return false;
+  }
+}
+
+void WorkArea::syncRelations() {
+  for (const auto& r : relations_) {
+    WorkArea* child = ws_ ? ws_->area(r.child) : nullptr;
+    if (!child || child == this) continue;
+    if (eof_) {
+      child->goTo(0);
+      child->found_ = false;
+      continue;
+    }
+    Value k = evalHere(r.keyBlock);
+    if (child->order() > 0) child->seek(k, false);
+    else child->goTo(static_cast<long>(k.numOr(0)));
+  }
+}
+
+// ------------------------------------------------------------------------ navigation
+
+void WorkArea::goTop() { goEnd(true); }
+
+void WorkArea::goBottom() { goEnd(false); }
+
+// The first (top) or last visible record, or the phantom with EOF and BOF when none is.
+void WorkArea::goEnd(bool top) {
+  if (!dbf_) return;
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  auto p = top ? walkVisible(firstPos(), true) : walkVisible(lastPos(), false);
+  if (p) {
+    eof_ = bof_ = false;
+  } else {
+    toPhantom(count());
+    eof_ = bof_ = true;
+  }
+  found_ = false;
+  afterMove();
+}
+
+void WorkArea::goTo(long recno) {
+  if (!dbf_) return;
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  if (recno >= 1 && static_cast<std::uint64_t>(recno) <= 0xFFFFFFFFu && hasRecord(static_cast<std::uint32_t>(recno))) {
+    load(static_cast<std::uint32_t>(recno));
+    bof_ = false;
+  } else {
+    const std::uint32_t c = count();
+    toPhantom(c);
+    bof_ = c == 0;
+  }
+  found_ = false;
+  afterMove();
+}
+
+void WorkArea::skip(long n) {
+  if (!dbf_) return;
+  MoveScope move(*this, n != 0);
+  if (n == 0) {
+    flush();
+    if (!eof_ && hasRecord(recno_)) {
+      bool b = bof_;
+      load(recno_);
+      bof_ = b;
+    } else if (eof_) {
+      toPhantom(count());
+    }
+    syncRelations();
+    notify(notify::Refreshed);
+    return;
+  }
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  found_ = false;
+  if (n > 0) {
+    if (eof_) {
+      toPhantom(count());
+      afterMove();
+      return;
+    }
+    Pos inner;
+    Pos& cur = moveDepth_ == 1 ? walkPos_ : inner;
+    cur.recno = recnoNow();
+    if (Order* o = focusOrder()) {
+      if (curKey_) assignKey(cur.key, *curKey_);
+      else cur.key = evalKey(*o);
+      curKey_.reset();
+    }
+    bof_ = false;
+    for (long i = 0; i < n; ++i) {
+      if (!advance(cur, true)) {
+        toPhantom(count());
+        eof_ = true;
+        break;
+      }
+    }
+  } else {
+    long steps = -n;
+    std::optional<Pos> cur;
+    if (eof_) {
+      cur = walkVisible(lastPos(), false);
+      if (!cur) {
+        toPhantom(count());
+        eof_ = bof_ = true;
+        afterMove();
+        return;
+      }
+      --steps;
+    } else {
+      cur = currentPos();
+    }
+    eof_ = bof_ = false;
+    for (long i = 0; i < steps; ++i) {
+      if (!advance(*cur, false)) {
+        auto t = walkVisible(firstPos(), true);
+        if (t) {
+          bof_ = true;
+          eof_ = false;
+        } else {
+          toPhantom(count());
+          eof_ = bof_ = true;
+        }
+        break;
+      }
+    }
+  }
+  afterMove();
+}
+
+WorkArea::KeyPrefix::KeyPrefix(std::string bytes) : bytes_(std::move(bytes)), short_(bytes_.size() <= 8) {
+  if (!short_ || bytes_.empty()) return;
+  std::uint64_t head = 0;
+  std::memcpy(&head, bytes_.data(), bytes_.size());
+  head_ = __builtin_bswap64(head);
+  mask_ = ~std::uint64_t{0} << (8 * (8 - bytes_.size()));
+}
+
+void WorkArea::skipWithin(const KeyPrefix& prefix) {
+  within_ = &prefix;
+  struct Done {
+    const KeyPrefix*& within;
+    ~Done() { within = nullptr; }
+  } done{within_};
+  skip(1);
+}
+
+std::string WorkArea::seekBytes(const Value& key) {
+  Order* o = dbf_ ? focusOrder() : nullptr;
+  return o ? searchKey(*o, key) : std::string();
+}
+
+long WorkArea::skipper(long n) {
+  if (!dbf_) return 0;
+  long moved = 0;
+  if (n > 0) {
+    while (moved < n) {
+      skip(1);
+      if (eof_) {
+        skip(-1);
+        break;
+      }
+      ++moved;
+    }
+  } else {
+    while (moved > n) {
+      skip(-1);
+      if (bof_) break;
+      --moved;
+    }
+  }
+  return moved;
+}
+
+void WorkArea::deleteRecord() {
+  if (!dbf_ || eof_) return;
+  if (writeRefused()) return;
+  beginChange();
+  buf_[0] = '*';
+  flush();
+  notify(notify::Refreshed);
+}
+
+void WorkArea::recall() {
+  if (!dbf_ || eof_) return;
+  if (writeRefused()) return;
+  beginChange();
+  buf_[0] = ' ';
+  flush();
+  notify(notify::Refreshed);
+}
+
+namespace {
+bool hides() { return settings().deleted(); }
+}  // namespace
+
+double WorkArea::position() {
+  if (!dbf_ || eof_) return 100.0;
+  flush();
+  Order* o = focusOrder();
+  if (!o) {
+    std::uint32_t c = count();
+    return c ? 100.0 * recno_ / c : 0.0;
+  }
+  std::uint32_t total = o->file->count();
+  if (total == 0) return 0.0;
+  Pos p = currentPos();
+  std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
+  if (o->desc() && pos) pos = total - pos + 1;
+  return 100.0 * pos / total;
+}
+
+void WorkArea::goPosition(double percent) {
+  if (!dbf_) return;
+  if (percent <= 0) return goTop();
+  if (percent >= 100) return goBottom();
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  Order* o = focusOrder();
+  std::optional<Pos> start;
+  if (!o) {
+    std::uint32_t c = count();
+    if (c) start = Pos{std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(percent / 100.0 * c))), {}};
+  } else {
+    std::uint32_t total = o->file->count();
+    if (total) {
+      auto k = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(percent / 100.0 * total)));
+      auto e = o->file->atPosition(o->desc() ? total - k + 1 : k);
+      if (e) start = Pos{e->recno, std::move(e->key)};
+    }
+  }
+  auto p = walkVisible(start, true);
+  if (!p) p = walkVisible(lastPos(), false);
+  if (p) {
+    eof_ = bof_ = false;
+  } else {
+    toPhantom(count());
+    eof_ = bof_ = true;
+  }
+  found_ = false;
+  afterMove();
+}
+
+std::vector<std::uint32_t> WorkArea::deletedRecords() {
+  std::vector<std::uint32_t> out;
+  const std::uint32_t c = count();
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
+  // Records still in the append buffer are not on disk yet.
+  const std::uint32_t onDisk = pendCount_ > 0 ? std::min(c, pendFirst_ - 1) : c;
+  const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
+  std::string b(std::size_t(chunk) * len, ' ');
+  for (std::uint32_t r = 1; r <= onDisk;) {
+    std::uint32_t n = std::min(chunk, onDisk - r + 1);
+    std::uint32_t got = dbf_->readRecords(r, n, b.data());
+    if (got == 0) break;
+    for (std::uint32_t i = 0; i < got; ++i)
+      if (b[std::size_t(i) * len] == '*') out.push_back(r + i);
+    r += got;
+  }
+  for (std::uint32_t i = 0; i < pendCount_ && pendFirst_ + i <= c; ++i)
+    if (pend_[std::size_t(i) * len] == '*') out.push_back(pendFirst_ + i);
+  for (const auto& [n, rec] : held_) {
+    auto at = std::lower_bound(out.begin(), out.end(), n);
+    bool listed = at != out.end() && *at == n;
+    if (rec[0] == '*' && !listed) out.insert(at, n);
+    else if (rec[0] != '*' && listed) out.erase(at);
+  }
+  return out;
+}
+
+// Without a filter the visible keys of the controlling order can be counted from positions
+// in the index: the scope's first and last entry give the range, and only the deleted
+// records (found by a scan of the flag bytes) need a look of their own. Fills the 1-based
+// range [lo, hi] of index positions (ascending file order) and the positions of the deleted
+// records inside it; false when the index does not answer exactly (a deleted record whose
+// key the index does not hold as it should), so the caller walks instead.
+bool WorkArea::visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden) {
+  hidden.clear();
+  const std::uint32_t total = o.file->count();
+  // A record has at most one key in an order: more keys than records is an index that
+  // names records the table does not hold (see checkIndexedRecord).
+  if (total > count() && total > currentCount())
+    fail(dbgen::Corruption,
+         "damaged index: " + std::to_string(total) + " keys, the table holds " + std::to_string(currentCount()) +
+             " records",
+         o.file->path());
+  lo = 1;
+  hi = total;
+  if (o.topKey) {
+    auto e = o.file->seek(*o.topKey);
+    lo = e ? o.file->position(*e) : total + 1;
+  }
+  if (o.bottomKey) {
+    auto e = o.file->seekLast(*o.bottomKey);
+    hi = e ? o.file->position(*e) : 0;
+  }
+  if (lo > hi || !hides()) return true;
+  std::vector<std::uint32_t> gone = deletedRecords();
+  if (gone.empty()) return true;
+  KeepRecord keep(*this);
+  for (std::uint32_t r : gone) {
+    load(r);
+    std::string k = evalKey(o);
+    std::uint32_t pos = o.file->position(NtxEntry{k, r});
+    if (pos == 0) {
+      // Not in the index: right for a record the FOR condition leaves out or a duplicate
+      // key of a unique index; anything else means the index is not in step.
+      bool absent = !evalFor(o);
+      if (!absent && o.info().unique) {
+        auto e = o.file->seek(k);
+        absent = e && e->key == k && e->recno != r;
+      }
+      if (!absent) return false;
+      continue;
+    }
+    if (pos >= lo && pos <= hi) hidden.push_back(pos);
+  }
+  std::sort(hidden.begin(), hidden.end());
+  return true;
+}
+
+long WorkArea::keyNo() {
+  if (!dbf_ || eof_) return 0;
+  MoveScope move(*this);
+  flush();
+  Order* o = focusOrder();
+  const bool hide = hides();
+  // An index out of step holds entries that a walk passes over: only a walk counts right.
+  if (!hasFilter() && !(o && outOfStep(*o))) {
+    if (hide && deleted()) return 0;
+    if (!o) {
+      if (!hide) return static_cast<long>(recno_);
+      std::vector<std::uint32_t> gone = deletedRecords();
+      return static_cast<long>(recno_ - (std::lower_bound(gone.begin(), gone.end(), recno_) - gone.begin()));
+    }
+    Pos p = currentPos();
+    std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
+    std::uint32_t lo = 0, hi = 0;
+    std::vector<std::uint32_t> hidden;
+    if (pos != 0 && visibleRange(*o, lo, hi, hidden)) {
+      if (pos < lo || pos > hi) return 0;
+      if (!o->desc())
+        return static_cast<long>(pos - lo + 1 - (std::lower_bound(hidden.begin(), hidden.end(), pos) - hidden.begin()));
+      return static_cast<long>(hi - pos + 1 - (hidden.end() - std::upper_bound(hidden.begin(), hidden.end(), pos)));
+    }
+  }
+  // A filter (or an index out of step): walk the visible records from the top, then
+  // restore the buffer.
+  KeepRecord keep(*this);
+  std::uint32_t target = recno_;
+  long n = 0;
+  auto p = walkVisible(firstPos(), true);
+  while (p) {
+    ++n;
+    if (p->recno == target) return n;
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  return 0;
+}
+
+long WorkArea::keyCount() {
+  if (!dbf_) return 0;
+  MoveScope move(*this);
+  flush();
+  Order* o = focusOrder();
+  if (!hasFilter() && !(o && outOfStep(*o))) {
+    if (!o) return static_cast<long>(count() - (hides() ? deletedRecords().size() : 0));
+    std::uint32_t lo = 0, hi = 0;
+    std::vector<std::uint32_t> hidden;
+    if (visibleRange(*o, lo, hi, hidden)) return lo > hi ? 0 : static_cast<long>(hi - lo + 1 - hidden.size());
+  }
+  KeepRecord keep(*this);
+  long n = 0;
+  auto p = walkVisible(firstPos(), true);
+  while (p) {
+    ++n;
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  return n;
+}
+
+// ------------------------------------------------------------------------ filter, scope, locate
+
+void WorkArea::setFilter(const Value& block, const std::string& text) {
+  if (!dbf_) return;
+  if (block.isBlock()) {
+    filterBlock_ = block;
+  } else if (!text.empty()) {
+    filterBlock_ = toBlock(compile(text));
+  } else {
+    filterBlock_ = Value();
+  }
+  filterText_ = filterBlock_.isNil() ? std::string() : text;
+  recordFilter_ = RecordFilter::make(filterBlock_, *dbf_, [this](const std::string& name) { return fieldPos(name); });
+}
+
+void WorkArea::clearFilter() {
+  filterBlock_ = Value();
+  filterText_.clear();
+  recordFilter_.reset();
+}
+
+Value WorkArea::scopeValue(int kind) const {
+  if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return Value();
+  const Order& o = *orders_[static_cast<std::size_t>(focus_ - 1)];
+  return kind == scope::Bottom ? o.scopeBottom : o.scopeTop;
+}
+
+void WorkArea::setScope(int kind, const Value& v) {
+  Order* o = focusOrder();
+  if (!o) return;
+  if (kind == scope::Top || kind == scope::Both) {
+    o->scopeTop = v;
+    if (v.isNil()) o->topKey.reset();
+    else o->topKey = searchKey(*o, v);
+  }
+  if (kind == scope::Bottom || kind == scope::Both) {
+    o->scopeBottom = v;
+    if (v.isNil()) o->bottomKey.reset();
+    else o->bottomKey = searchKey(*o, v);
+  }
+}
+
+void WorkArea::clearScope(int kind) { setScope(kind, Value()); }
+
+bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest) {
+  if (!dbf_) return false;
+  MoveScope move(*this);
+  locateFor_ = forBlock;
+  locateWhile_ = whileBlock;
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  std::optional<Pos> p;
+  if (rest) {
+    if (!eof_) p = walkVisible(currentPos(), true);
+  } else {
+    p = walkVisible(firstPos(), true);
+  }
+  return searchLocate(p);
+}
+
+bool WorkArea::continueLocate() {
+  if (!dbf_) return false;
+  MoveScope move(*this);
+  if (eof_) {
+    found_ = false;
+    return false;
+  }
+  notify(notify::Leaving);
+  flush();
+  auto p = walkVisible(nextPos(currentPos(), true), true);
+  return searchLocate(p);
+}
+
+// Walks from p while the WHILE condition holds to the first record meeting the FOR
+// condition; without one the area ends on the phantom record (or where WHILE stopped).
+bool WorkArea::searchLocate(std::optional<Pos> p) {
+  found_ = false;
+  while (p) {
+    if (!locateWhile_.isNil() && !truthy(evalHere(locateWhile_))) break;
+    if (locateFor_.isNil() || truthy(evalHere(locateFor_))) {
+      found_ = true;
+      eof_ = bof_ = false;
+      afterMove();
+      return true;
+    }
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  if (!p) {
+    toPhantom(count());
+    bof_ = false;
+  } else {
+    eof_ = bof_ = false;
+  }
+  afterMove();
+  return false;
+}
+
+}  // namespace platform::db
