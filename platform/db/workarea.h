@@ -26,9 +26,12 @@
 
 #include "platform/core/value.h"
 #include "platform/core/error.h"
+#include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
 #include "platform/db/keptrecords.h"
 #include "platform/db/keyexpr.h"
+#include "platform/db/recordlocks.h"
+#include "platform/db/relations.h"
 
 namespace platform::db {
 
@@ -269,11 +272,11 @@ class WorkArea {
   // ---- filter, scopes, locate
   // block NIL: the text is compiled through the evaluator.
   void setFilter(const Value& block, const std::string& text);
-  const std::string& filterText() const { return filterText_; }
-  const Value& filterBlock() const { return filterBlock_; }
-  bool hasFilter() const { return !filterBlock_.isNil(); }
+  const std::string& filterText() const { return filter_.text(); }
+  const Value& filterBlock() const { return filter_.block(); }
+  bool hasFilter() const { return filter_.active(); }
   // The filter is tested on the record bytes rather than through the evaluator.
-  bool filterOnRecordBytes() const { return recordFilter_ != nullptr; }
+  bool filterOnRecordBytes() const { return filter_.onBytes() != nullptr; }
   void clearFilter();
   Value scopeValue(int kind) const;
   void setScope(int kind, const Value& v);
@@ -433,7 +436,7 @@ class WorkArea {
   void clearRelations();
   int relationChild(int n) const;  // 0 when none
   std::string relationText(int n) const;
-  int relationCount() const { return static_cast<int>(relations_.size()); }
+  int relationCount() const { return relations_.count(); }
   void dropRelationsTo(int childArea);
 
   // ---- notifications
@@ -485,7 +488,7 @@ class WorkArea {
   bool visibleNow() {
     if (eof_) return false;
     if ((moveDepth_ > 0 ? hideDeleted_ : hidesDeletedNow()) && buf_[0] == '*') return false;
-    return filterBlock_.isNil() || filterAccepts();
+    return !filter_.active() || filterAccepts();
   }
 
  private:
@@ -493,11 +496,6 @@ class WorkArea {
   bool filterAccepts();           // the filter's answer for the loaded record
   void goEnd(bool top);
   struct Order;
-  struct Relation {
-    int child = 0;
-    Value keyBlock;
-    std::string keyText;
-  };
   struct Pos {
     std::uint32_t recno = 0;
     std::string key;
@@ -823,14 +821,11 @@ class WorkArea {
   OrderCondition cond_;
   bool hasCond_ = false;
 
-  Value filterBlock_;
-  std::string filterText_;
-  // The filter tested on the record bytes, where its shape allows (recordfilter.h).
-  std::shared_ptr<const RecordFilter> recordFilter_;
+  AreaFilter filter_;
   Value locateFor_;
   Value locateWhile_;
-  std::vector<Relation> relations_;
-  std::vector<std::uint32_t> locks_;  // ascending
+  Relations relations_;
+  RecordLocks locks_;
   void addLock(std::uint32_t r);
   bool fileLock_ = false;
   bool keepFile_ = false;

@@ -147,8 +147,7 @@ void WorkArea::dropKept() {
       // The disk refuses this too: the append mark stays, and the next open cuts the
       // records off.
     }
-    locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r >= first && r <= last; }),
-                 locks_.end());
+    locks_.removeRange(first, last);
     if (!eof_ && recno_ >= first && recno_ <= last) {
       dirty_ = false;
       toPhantom(dbf_->readCount());

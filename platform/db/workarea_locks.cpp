@@ -5,13 +5,11 @@ namespace platform::db {
 // ------------------------------------------------------------------------ locks
 
 bool WorkArea::isLocked(long recno) const {
-  return std::binary_search(locks_.begin(), locks_.end(), static_cast<std::uint32_t>(recno));
+  return locks_.has(static_cast<std::uint32_t>(recno));
 }
 
 void WorkArea::addLock(std::uint32_t r) {
-  // Kept sorted: a run of appends under the file lock locks thousands of records.
-  auto at = std::lower_bound(locks_.begin(), locks_.end(), r);
-  if (at == locks_.end() || *at != r) locks_.insert(at, r);
+  locks_.add(r);
 }
 
 void WorkArea::markTaskLockHeld() {
@@ -19,8 +17,7 @@ void WorkArea::markTaskLockHeld() {
 }
 
 std::vector<long> WorkArea::lockList() const {
-  std::vector<long> out(locks_.begin(), locks_.end());
-  return out;
+  return locks_.list();
 }
 
 bool WorkArea::lockRecord(long recno) {
@@ -80,7 +77,7 @@ void WorkArea::unlockRecord(long recno) {
   std::uint32_t r = static_cast<std::uint32_t>(recno);
   if (!isLocked(r)) return;
   flush();
-  locks_.erase(std::remove(locks_.begin(), locks_.end(), r), locks_.end());
+  locks_.remove(r);
   if (shared_ && !fileLock_) {
     ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
     dropCaches();

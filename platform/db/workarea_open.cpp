@@ -106,9 +106,7 @@ void WorkArea::closeNow() {
       a->dropCaches();
       a->locks_.clear();
       a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
-      a->filterBlock_ = Value();
-      a->filterText_.clear();
-      a->recordFilter_.reset();
+      a->filter_.clear();
       a->locateFor_ = Value();
       a->locateWhile_ = Value();
       a->relations_.clear();

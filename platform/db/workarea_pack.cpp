@@ -211,7 +211,7 @@ bool WorkArea::truncateFrom(long first) {
   markAppended(*this);
   knownCount_ = 0;
   dropCaches();
-  locks_.erase(std::remove_if(locks_.begin(), locks_.end(), [&](std::uint32_t r) { return r > left; }), locks_.end());
+  locks_.removeRange(left + 1, UINT32_MAX);
   toPhantom(left);
   bof_ = left == 0;
   return true;

@@ -6,31 +6,22 @@ namespace platform::db {
 
 void WorkArea::setRelation(int childArea, const Value& keyBlock, const std::string& keyText, bool additive) {
   if (!dbf_) return;
-  if (!additive) relations_.clear();
-  Relation r;
-  r.child = childArea;
-  r.keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compile(keyText));
-  r.keyText = keyText;
-  relations_.push_back(std::move(r));
+  relations_.set({childArea, keyBlock.isBlock() ? keyBlock : toBlock(compile(keyText)), keyText}, additive);
   afterMove();
 }
 
 void WorkArea::clearRelations() { relations_.clear(); }
 
 int WorkArea::relationChild(int n) const {
-  if (n < 1 || n > static_cast<int>(relations_.size())) return 0;
-  return relations_[static_cast<std::size_t>(n - 1)].child;
+  return relations_.child(n);
 }
 
 std::string WorkArea::relationText(int n) const {
-  if (n < 1 || n > static_cast<int>(relations_.size())) return {};
-  return relations_[static_cast<std::size_t>(n - 1)].keyText;
+  return relations_.text(n);
 }
 
 void WorkArea::dropRelationsTo(int childArea) {
-  relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
-                                  [&](const Relation& r) { return r.child == childArea; }),
-                   relations_.end());
+  relations_.dropTo(childArea);
 }
 
 void WorkArea::tellClients(int code) {

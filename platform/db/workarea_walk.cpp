@@ -15,12 +15,13 @@ bool WorkArea::filterAccepts() {
   // The compiled filter reads this area's record where the evaluator would read the
   // selected area of the calling thread's workspace: the same record while that workspace
   // is ours.
-  if (recordFilter_ && ws_ && number_ != 0 && fieldSource() == ws_ &&
+  const RecordFilter* onBytes = filter_.onBytes();
+  if (onBytes && ws_ && number_ != 0 && fieldSource() == ws_ &&
       buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-    const RecordFilter::Answer a = recordFilter_->test(buf_.data());
+    const RecordFilter::Answer a = onBytes->test(buf_.data());
     if (a != RecordFilter::Answer::Evaluate) return a == RecordFilter::Answer::Yes;
   }
-  return truthy(evalHere(filterBlock_));
+  return truthy(evalHere(filter_.block()));
 }
 
 // ------------------------------------------------------------------------ walking
@@ -539,22 +540,12 @@ long WorkArea::keyCount() {
 
 void WorkArea::setFilter(const Value& block, const std::string& text) {
   if (!dbf_) return;
-  if (block.isBlock()) {
-    filterBlock_ = block;
-  } else if (!text.empty()) {
-    filterBlock_ = toBlock(compile(text));
-  } else {
-    filterBlock_ = Value();
-  }
-  filterText_ = filterBlock_.isNil() ? std::string() : text;
-  recordFilter_ = RecordFilter::make(filterBlock_, *dbf_, [this](const std::string& name) { return fieldPos(name); });
+  Value b = block.isBlock() ? block : !text.empty() ? toBlock(compile(text)) : Value();
+  auto onBytes = RecordFilter::make(b, *dbf_, [this](const std::string& name) { return fieldPos(name); });
+  filter_.set(std::move(b), text, std::move(onBytes));
 }
 
-void WorkArea::clearFilter() {
-  filterBlock_ = Value();
-  filterText_.clear();
-  recordFilter_.reset();
-}
+void WorkArea::clearFilter() { filter_.clear(); }
 
 Value WorkArea::scopeValue(int kind) const {
   if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return Value();
