@@ -199,12 +199,16 @@ class WorkArea {
   std::string_view fieldBytes(int pos) const;
   // Every field's bytes, one after the other as the record holds them (without its flag).
   std::string_view fieldsBytes() const;
-  bool fieldPutBytes(int pos, std::string_view bytes);
-  // The bytes of the fields from..to (1-based), one after the other as the record holds
-  // them, written in one piece as their writes one by one would write them (each refused
-  // alike): a run that settles hundreds of thousands of records writes a few neighbouring
-  // fields of each.
+  // The one write of field bytes: those of the fields from..to (1-based), one after the
+  // other as the record holds them, written in one piece as their writes one by one would
+  // write them. Every field's bit is set (the orders that read any of them move); a
+  // stretch of another length, a field out of range, or the phantom record are refused;
+  // where the area refuses writing, each field is asked in turn and raises its own error.
+  // A run that settles hundreds of thousands of records writes a few neighbouring fields
+  // of each.
   bool fieldsPutBytes(int from, int to, std::string_view bytes);
+  // One field's bytes (fieldsPutBytes of it alone).
+  bool fieldPutBytes(int pos, std::string_view bytes) { return fieldsPutBytes(pos, pos, bytes); }
   // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
   // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";
   // both leave the field unchanged unless the handler substitutes a value. Returns
@@ -644,8 +648,14 @@ class WorkArea {
   }
   void syncRelations();
   void beginChange();
-  // fieldPutBytes out of line, every check asked in turn.
-  bool fieldPutBytesChecked(int pos, std::string_view bytes);
+  // fieldsPutBytes out of line, every check asked in turn.
+  bool fieldsPutBytesChecked(int from, int to, std::string_view bytes);
+  // The bits of the fields from..to (FastKey::fieldBit: from the 64th on, the last).
+  static std::uint64_t fieldBits(int from, int to) {
+    if (from == to) return FastKey::fieldBit(from - 1);
+    const std::uint64_t upTo = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return upTo & ~(FastKey::fieldBit(from - 1) - 1);
+  }
   bool writeRefused();
   // Throws a write error naming the file when it was opened read-only against the caller's
   // wish (see DbfFile::writeRefusal).
@@ -857,25 +867,27 @@ inline std::string_view WorkArea::fieldBytes(int pos) const {
   return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
 }
 
-inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
-  // The common case inline: a change under way on a writable table, a field of the length
+inline bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) {
+  // The common case inline: a change under way on a writable table, fields of the length
   // the bytes have. Everything else (the first write of a change, a refusal, a wrong
   // position or length) goes out of line and asks everything again.
-  if (dirty_ && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
+  if (dirty_ && !readOnly_ && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
                                                       reinterpret_cast<const char*>(fields.data()));
-    if (static_cast<std::size_t>(pos) * sizeof(FieldInfo) <= room) {
-      const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-      if (bytes.size() == static_cast<std::size_t>(f.len) && buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-        touched_ |= FastKey::fieldBit(pos - 1);
-        copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
+    if (static_cast<std::size_t>(to) * sizeof(FieldInfo) <= room) {
+      const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
+      const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
+      if (bytes.size() == static_cast<std::size_t>(last.offset + last.len - first.offset) &&
+          buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+        touched_ |= fieldBits(from, to);
+        copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
         return true;
       }
     }
   }
-  return fieldPutBytesChecked(pos, bytes);
+  return fieldsPutBytesChecked(from, to, bytes);
 }
 
 }  // namespace platform::db

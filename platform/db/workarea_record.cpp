@@ -44,56 +44,35 @@ bool WorkArea::evalFor(Order& o) {
   return truthy(evalHere(o.forBlock));
 }
 
-bool WorkArea::fieldPutBytesChecked(int pos, std::string_view bytes) {
-  if (pos < 1 || !dbf_) return false;
-  const std::vector<FieldInfo>& fields = dbf_->fields();
-  if (static_cast<std::size_t>(pos) > fields.size()) return false;
-  const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-  if (bytes.size() != static_cast<std::size_t>(f.len) || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
-    return false;
-  // The checks of writeRefused, its errors only where one applies (a record's fields are
-  // written one after the other, each asking).
-  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
-  if (eof_) return false;
-  if (!dirty_) beginChange();
-  touched_ |= FastKey::fieldBit(pos - 1);
-  // The bytes may be another field of this very record (never an overlapping one).
-  copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
-  return true;
-}
-
-namespace {
-
-// Each field of the stretch written in turn, refused (and its error raised) as each would be:
-// apart, so that the write of a stretch at once keeps the registers of a small function.
-[[gnu::noinline]] bool putOneByOne(WorkArea& a, const std::vector<FieldInfo>& fields, int from, int to,
-                                   std::string_view bytes) {
-  const int first = fields[static_cast<std::size_t>(from - 1)].offset;
-  bool all = true;
-  for (int pos = from; pos <= to; ++pos) {
-    const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-    all = a.fieldPutBytes(pos, bytes.substr(static_cast<std::size_t>(f.offset - first), static_cast<std::size_t>(f.len))) &&
-          all;
-  }
-  return all;
-}
-
-}  // namespace
-
-bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) {
+bool WorkArea::fieldsPutBytesChecked(int from, int to, std::string_view bytes) {
   if (from < 1 || to < from || !dbf_) return false;
   const std::vector<FieldInfo>& fields = dbf_->fields();
   if (static_cast<std::size_t>(to) > fields.size()) return false;
   const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
   const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
-  if (bytes.size() != static_cast<std::size_t>(last.offset + last.len - first.offset)) return false;
-  if (readOnly_ || dbf_->writeRefusal() != 0 || eof_ || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
-    return putOneByOne(*this, fields, from, to, bytes);
+  if (bytes.size() != static_cast<std::size_t>(last.offset + last.len - first.offset) ||
+      buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+    return false;
+  if (readOnly_ || dbf_->writeRefusal() != 0 || eof_) {
+    // Each field in turn, refused (and its error raised) as its write alone would be: the
+    // checks of writeRefused, its errors only where one applies.
+    bool all = true;
+    for (int pos = from; pos <= to; ++pos) {
+      const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+      if (((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) || eof_) {
+        all = false;
+        continue;
+      }
+      if (!dirty_) beginChange();
+      touched_ |= FastKey::fieldBit(pos - 1);
+      copyShort(buf_.data() + f.offset, bytes.data() + (f.offset - first.offset), static_cast<std::size_t>(f.len));
+    }
+    return all;
+  }
   if (!dirty_) beginChange();
-  // The bits of the fields from..to at once (FastKey::fieldBit: from the 64th on, the last).
-  const std::uint64_t upTo = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-  touched_ |= upTo & ~(FastKey::fieldBit(from - 1) - 1);
-  std::memcpy(buf_.data() + first.offset, bytes.data(), bytes.size());
+  touched_ |= fieldBits(from, to);
+  // The bytes may be another field of this very record (never an overlapping one).
+  copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
   return true;
 }
 

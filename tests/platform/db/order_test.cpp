@@ -560,6 +560,8 @@ TEST_F(Orders, AStretchOfFieldsPutAtOnceIsTheirPutsOneByOne) {
   dbtest::DefaultAnswers answers;
   EXPECT_FALSE(Workspace::current().currentArea().fieldsPutBytes(2, 4, "   3.0020240101  2"));
   EXPECT_EQ(answers.count, 3) << "each field's write refused, as one by one";
+  EXPECT_FALSE(Workspace::current().currentArea().fieldPutBytes(2, "   3.00"));
+  EXPECT_EQ(answers.count, 4) << "a field alone refused once";
   EXPECT_EQ(Workspace::current().currentArea().fieldsBytes(), "a      2.0020240201  1");
 }
 
