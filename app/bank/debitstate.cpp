@@ -1,7 +1,6 @@
 #include "app/bank/debitstate.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "app/bank/returnfile.h"
 #include "app/charging/fields.h"
 #include "app/charging/tablehold.h"
+#include "app/common/recordhash.h"
 #include "app/common/menuhint.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
@@ -1638,24 +1638,13 @@ std::uint64_t payerSecret() {
   }();
   return secret;
 }
-// A payer as the take-over compares it: a hash of its text (the OTP account and payer id,
-// or the giro person code as the tables keep it), keyed by the process's secret, so that a
-// file of a million items is held in a few dozen MiB. 0 for no payer: it fits none.
+// A payer as the take-over compares it: the record hash of its text (the OTP account and
+// payer id, or the giro person code as the tables keep it), keyed by the process's secret,
+// so that a file of a million items is held in a few dozen MiB. 0 for no payer: it fits
+// none.
 std::uint64_t payerHash(std::string_view text) {
   if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
-  // Eight bytes a step (the 44 of an OTP payer in six), each step's bits spread over the
-  // whole word, the length in the last.
-  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = payerSecret() ^ (text.size() * kMix);
-  for (size_t at = 0; at < text.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
-    h = std::rotl(h ^ word, 29) * kMix;
-  }
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 29;
-  return h | 1;
+  return RecordHash::of(text, payerSecret()) | 1;
 }
 // A person code without its blanks, as long as it is (a code of five characters at least):
 // "0000277" is not our 00002.

@@ -839,7 +839,7 @@ void JournalUnit::appendRecords(std::string& records) {
     appends_.first = area->lastRec() + 1;
     appends_.hash = {};
   }
-  appends_.hash.add(records);
+  for (long i = 0; i < n; ++i) appends_.hash.add(std::string_view(records).substr(static_cast<std::size_t>(i) * len, len));
   appends_.count += n;
   area->appendPastCount(records);
 }
@@ -856,13 +856,13 @@ void JournalUnit::putAppendsOut() {
   // workstation's appended after a break where the unit's never went.
   char digits[24];
   const std::string_view counted = numberText(digits, n);
-  char* p = startRecordLine(kAppends, *t, appends_.first, 2 + counted.size() + 16);
+  char* p = startRecordLine(kAppends, *t, appends_.first, 2 + counted.size() + kRecordHashLen);
   if (!p) return;
   *p++ = '\t';
   std::memcpy(p, counted.data(), counted.size());
   p += counted.size();
   *p++ = '\t';
-  endRecordLine(appends_.hash.to(p));
+  endRecordLine(appendsHashTo(p, appends_.hash));
 }
 
 void JournalUnit::changeRecord(const std::function<void()>& write) {

@@ -401,7 +401,7 @@ class JournalUnit {
     long count = 0;
     std::uint64_t stamp = 0;
     long first = 0;
-    AppendedHash hash;
+    AppendsHash hash;
   };
   Appends appends_;
   void putAppendsOut();

@@ -135,43 +135,6 @@ char* hashTo(char* out, std::string_view bytes) {
 
 namespace {
 
-constexpr std::uint64_t kWordMul = 0x9fb21c651e98df25ULL;
-
-inline std::uint64_t wordAt(const unsigned char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-inline std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
-  h = (h ^ w) * kWordMul;
-  return h ^ (h >> 32);
-}
-
-// The record hash of n bytes at p: four lanes of eight bytes a step, so that four
-// multiplications run at once, then the last words in one lane, the length in every one.
-std::uint64_t wordHash(const unsigned char* p, std::size_t n) {
-  std::uint64_t a = 0x243f6a8885a308d3ULL ^ n, b = 0x13198a2e03707344ULL, c = 0xa4093822299f31d0ULL,
-                d = 0x082efa98ec4e6c89ULL;
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    a = mixWord(a, wordAt(p + i));
-    b = mixWord(b, wordAt(p + i + 8));
-    c = mixWord(c, wordAt(p + i + 16));
-    d = mixWord(d, wordAt(p + i + 24));
-  }
-  for (; i + 8 <= n; i += 8) b = mixWord(b, wordAt(p + i));
-  if (i < n) {
-    // The last bytes as a word of their own, their count in its top byte.
-    std::uint64_t w = static_cast<std::uint64_t>(n - i) << 56;
-    for (std::size_t k = 0; i + k < n; ++k) w ^= static_cast<std::uint64_t>(p[i + k]) << (8 * k);
-    c = mixWord(c, w);
-  }
-  std::uint64_t h = mixWord(mixWord(mixWord(a, b), c), d);
-  h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
-  return h ^ (h >> 31);
-}
-
 char* recordHexTo(char* out, std::uint64_t h) {
   *out = 'w';
   return hexTo(out + 1, h);
@@ -180,32 +143,20 @@ char* recordHexTo(char* out, std::uint64_t h) {
 }  // namespace
 
 char* recordHashTo(char* out, std::string_view bytes) {
-  return recordHexTo(out, wordHash(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  return recordHexTo(out, RecordHash::of(bytes));
 }
 
 char* recordHashTo(char* out, std::string_view bytes, const Stretches& stretches) {
-  // The stretches' bytes one after the other, then hashed: a record of a table with running
-  // sums has two or three of them, a few hundred bytes, copied at a small part of the hash.
   if (stretches.size() == 1 && stretches[0].first == 0 && stretches[0].second >= bytes.size())
     return recordHashTo(out, bytes);
+  // The stretches' bytes one after the other, each hashed where it lies.
   std::size_t total = 0;
   for (const auto& [at, len] : stretches)
     if (at < bytes.size()) total += std::min(len, bytes.size() - at);
-  char room[1024];
-  std::string big;
-  char* joined = room;
-  if (total > sizeof room) {
-    big.resize(total);
-    joined = big.data();
-  }
-  std::size_t n = 0;
+  RecordHash h(total);
   for (const auto& [at, len] : stretches)
-    if (at < bytes.size()) {
-      const std::size_t part = std::min(len, bytes.size() - at);
-      std::memcpy(joined + n, bytes.data() + at, part);
-      n += part;
-    }
-  return recordHexTo(out, wordHash(reinterpret_cast<const unsigned char*>(joined), n));
+    if (at < bytes.size()) h.add(bytes.substr(at, std::min(len, bytes.size() - at)));
+  return recordHexTo(out, h.value());
 }
 
 std::string recordHashOf(std::string_view bytes, const Stretches& stretches) {
@@ -262,6 +213,15 @@ char* AppendedHash::to(char* out) const {
   for (const std::uint64_t l : lane_) h = ((h ^ l) * kMul) ^ (h >> 31);
   for (std::size_t i = 0; i < tailLen_; ++i) h = ((h ^ static_cast<unsigned char>(tail_[i])) * 1099511628211ULL);
   return hexTo(out, h);
+}
+
+char* appendsHashTo(char* out, const AppendsHash& records) { return recordHexTo(out, records.value()); }
+
+bool appendsHashMatches(std::string_view hash, const AppendsHash& records, const AppendedHash& earlier) {
+  char text[kRecordHashLen];
+  if (hash.size() == kRecordHashLen && hash[0] == 'w')
+    return std::string_view(text, static_cast<std::size_t>(appendsHashTo(text, records) - text)) == hash;
+  return std::string_view(text, static_cast<std::size_t>(earlier.to(text) - text)) == hash;
 }
 
 char* appendedHashTo(char* out, std::string_view records) {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/recordhash.h"
+
 namespace platform::db {
 class WorkArea;
 }
@@ -39,18 +41,21 @@ char* hashTo(char* out, std::string_view bytes, const Stretches& stretches);
 char* hashTo(char* out, std::string_view bytes);
 std::string hashOf(std::string_view bytes, const Stretches& stretches);
 // The hash of a record's bytes as this build's lines carry it: "w" and the sixteen hex
-// digits of a hash that takes the bytes eight at a time in four lanes (the stretches' bytes
-// one after the other; all the bytes where none are given). FNV-1a (hashTo) takes a byte a
-// step, each step waiting for the one before it; journals of earlier builds carry its
-// sixteen digits alone, and the undo still knows their records by them (hashMatches).
+// digits of its RecordHash (the stretches' bytes one after the other; all the bytes where
+// none are given). Journals of earlier builds carry the sixteen digits of FNV-1a (hashTo)
+// alone, and the undo still knows their records by them (hashMatches).
 inline constexpr std::size_t kRecordHashLen = 17;
 char* recordHashTo(char* out, std::string_view bytes, const Stretches& stretches);
 char* recordHashTo(char* out, std::string_view bytes);
 std::string recordHashOf(std::string_view bytes, const Stretches& stretches);
 // Whether a line's hash (either form) is that of the stretches of the bytes.
 bool hashMatches(std::string_view hash, std::string_view bytes, const Stretches& stretches);
+// The hash of records appended at once as this build's APPENDS lines carry it: "w" and the
+// sixteen hex digits of their AppendsHash; written at out, returning their end.
+char* appendsHashTo(char* out, const AppendsHash& records);
 // A hash of records appended at once (their whole bytes, one after the other), in sixteen
-// hex digits, as an APPENDS line holds it; written at out, returning their end.
+// hex digits, as earlier builds' APPENDS lines hold it: their undo still takes those
+// records back. Written at out, returning their end.
 char* appendedHashTo(char* out, std::string_view records);
 std::string appendedHash(std::string_view records);
 // The same hash of records given a part at a time, one after the other: what to() writes
@@ -66,6 +71,9 @@ class AppendedHash {
   char tail_[32] = {};
   std::size_t tailLen_ = 0;
 };
+// Whether an APPENDS line's hash is that of the records, in this build's form (records) or
+// in that of earlier builds (earlier, the same records given to an AppendedHash).
+bool appendsHashMatches(std::string_view hash, const AppendsHash& records, const AppendedHash& earlier);
 
 namespace detail {
 

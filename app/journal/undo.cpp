@@ -236,15 +236,25 @@ void takeBackHashedAppends(long first, long count, std::string_view hash) {
   }
   if (first < 1 || last > db::LASTREC()) return;
   // A million of them hashed as they are read, never held.
-  AppendedHash records;
+  // (An earlier build's line holds the hash of their bytes one after the other.)
+  const bool earlierLine = !(hash.size() == kRecordHashLen && hash[0] == 'w');
+  AppendsHash records;
+  AppendedHash earlier;
+  const auto len = static_cast<std::size_t>(area.recordLen());
   for (long r = first; r <= last; ++r) {
     db::DBGOTO(r);
-    records.add(db::DELETED() ? "*" : " ");
-    records.add(area.fieldsBytes());
+    const std::string_view flag = db::DELETED() ? "*" : " ";
+    if (earlierLine) {
+      earlier.add(flag);
+      earlier.add(area.fieldsBytes());
+    } else {
+      RecordHash h(len);
+      h.add(flag);
+      h.add(area.fieldsBytes());
+      records.addHash(h.value());
+    }
   }
-  char text[16];
-  records.to(text);
-  if (std::string_view(text, sizeof text) != hash) return;
+  if (!appendsHashMatches(hash, records, earlier)) return;
   if (last == db::LASTREC() && area.truncateFrom(first)) return;
   for (long r = first; r <= last; ++r) {
     lockRecord(r);

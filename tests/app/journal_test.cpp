@@ -658,6 +658,55 @@ TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheReco
   }
 }
 
+// Records a gathering unit appends at once to a table open alone (a take-over's work table)
+// stand on one APPENDS line with their hash: the undo of the broken unit takes them back by
+// it, and so it does by the hash an earlier build wrote there (of all their bytes one after
+// the other); a hash of other records leaves them, as another workstation's.
+TEST(JournalLines, RecordsAppendedAtOnceAreTakenBackByTheirHashInEitherForm) {
+  enum Form { ThisBuild, EarlierBuild, OtherRecords };
+  for (const Form form : {ThisBuild, EarlierBuild, OtherRecords}) {
+    SCOPED_TRACE(form);
+    apptest::DataDir d;
+    for (int i = 0; i < 3; ++i) d.billingLine("00001", apptest::ymd(2024, 3, 1 + i));
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, d.data() + "inka", "inka", false));
+    db::WorkArea& area = db::Workspace::current().currentArea();
+    journal::JournalUnit u;
+    u.gather();
+    u.begin("terheles");
+    std::string records;
+    for (int i = 0; i < 40; ++i) {
+      std::string record(static_cast<std::size_t>(area.recordLen()), ' ');
+      ASSERT_TRUE(area.putFieldInto(record, area.fieldPos("TADAG"), Value(50 + i)));
+      records += record;
+    }
+    const std::string appended = records;
+    u.appendRecords(records);
+    db::DBCOMMIT();
+    ASSERT_EQ(db::LASTREC(), 43);
+    u.abandon();
+    db::DBCLOSEALL();
+    std::string lines = contents(journal::journalFile());
+    const std::size_t at = lines.find("APPENDS\t");
+    ASSERT_NE(at, std::string::npos) << lines;
+    // APPENDS, the table, where they begin, how many, their hash.
+    std::size_t hashAt = at;
+    for (int tab = 0; tab < 5; ++tab) hashAt = lines.find('\t', hashAt) + 1;
+    const std::string hash = lines.substr(hashAt, lines.find_first_of("\t\n", hashAt) - hashAt);
+    ASSERT_EQ(hash.size(), journal::kRecordHashLen);
+    EXPECT_EQ(hash[0], 'w');
+    if (form != ThisBuild) {
+      std::string other = appended;
+      other[other.size() - 2] = static_cast<char>(other[other.size() - 2] ^ 0x01);
+      const std::string earlier = journal::appendedHash(form == EarlierBuild ? appended : other);
+      lines.replace(hashAt, hash.size(), earlier);
+      std::ofstream(journal::journalFile(), std::ios::binary | std::ios::trunc) << lines;
+    }
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(d.rows("inka").size(), form == OtherRecords ? 43u : 3u);
+  }
+}
+
 // A gathering unit's closing line is its commit only once a sync of the journal covers it
 // and the journal's close after that sync got through (a share may tell a write error only
 // at the close): a sync or close that fails withdraws it where it landed. An image taken
@@ -834,6 +883,33 @@ TEST(JournalLines, ARecordsHashChangesWithEveryByteOfItsStretchesAndEitherFormIs
   std::string bigger = big;
   bigger[4321] = 'y';
   EXPECT_NE(journal::recordHashOf(big, {{0, 100}, {200, 4800}}), journal::recordHashOf(bigger, {{0, 100}, {200, 4800}}));
+}
+
+// The record hash is the one the journal's "w" lines have carried all along (a journal of an
+// earlier build undoes by it), in one piece or given in pieces; a key (the payer hash's
+// secret) moves every hash, so that none can be made to fall on another's from outside.
+TEST(JournalLines, TheRecordHashIsTheLinesAsBeforeInPiecesTooAndAKeyMovesIt) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xff);
+  const std::vector<std::pair<std::size_t, std::string>> known{
+      {0, "we88dad3df016b25c"},  {1, "w3ef63aa552419f12"},  {7, "w62832b79d8af195a"},
+      {8, "w608ed8c997643dd3"},  {31, "wc281604ebdb3da6f"}, {32, "w612140c0086e8e48"},
+      {33, "waaf2265a1697ed45"}, {65, "w64ec4e2e48652641"}, {70, "w0725e50f5de02da2"},
+      {123, "w157267a493635d13"}, {300, "w0d914402decfc6fa"}};
+  for (const auto& [len, hash] : known) {
+    const std::string_view s = std::string_view(bytes).substr(0, len);
+    EXPECT_EQ(journal::recordHashOf(s, {{0, len}}), hash) << len;
+    for (const std::size_t piece : {1, 5, 31, 32, 40}) {
+      dorvanw::RecordHash h(len);
+      for (std::size_t at = 0; at < len; at += piece) h.add(s.substr(at, piece));
+      char text[journal::kRecordHashLen + 1];
+      text[0] = 'w';
+      std::snprintf(text + 1, journal::kRecordHashLen, "%016llx", static_cast<unsigned long long>(h.value()));
+      EXPECT_EQ(std::string(text, journal::kRecordHashLen), hash) << len << " in pieces of " << piece;
+    }
+    EXPECT_NE(dorvanw::RecordHash::of(s, 0x5eed), dorvanw::RecordHash::of(s)) << len;
+    EXPECT_NE(dorvanw::RecordHash::of(s, 0x5eed), dorvanw::RecordHash::of(s, 0x5eee)) << len;
+  }
 }
 
 // A record's hash on the lines is FNV-1a of its bytes, as every journal written before holds

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace dorvanw {
+
+// The one hash of a record's bytes: what the journal's lines carry of a record (and of
+// records appended at once), and what the take-over holds of a payer. Four lanes of eight
+// bytes a step, so that four multiplications run at once, then the last words in one lane,
+// the last bytes as a word of their own (their count in its top byte), the length in the
+// first lane from the start. A key starts every lane elsewhere: the journal's hashes have
+// none (0), the payer hash a secret of the process, so that no crafted payer can be made to
+// hash as one of ours.
+//
+// Given in pieces (add) whose lengths sum to the length told at the start, it is the hash of
+// their bytes one after the other: a record's stretches are hashed where they lie.
+class RecordHash {
+ public:
+  explicit RecordHash(std::size_t length, std::uint64_t key = 0)
+      : lane_{0x243f6a8885a308d3ULL ^ length ^ key, 0x13198a2e03707344ULL ^ (key * kKeyMul),
+              0xa4093822299f31d0ULL ^ (key >> 17), 0x082efa98ec4e6c89ULL ^ (key << 23)} {}
+
+  void add(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    if (held_ > 0) {
+      const std::size_t part = n < sizeof block_ - held_ ? n : sizeof block_ - held_;
+      std::memcpy(block_ + held_, p, part);
+      held_ += part;
+      p += part;
+      n -= part;
+      if (held_ < sizeof block_) return;
+      mixBlock(block_);
+      held_ = 0;
+    }
+    for (; n >= 32; p += 32, n -= 32) mixBlock(p);
+    std::memcpy(block_, p, n);
+    held_ = n;
+  }
+
+  std::uint64_t value() const {
+    std::uint64_t a = lane_[0], b = lane_[1], c = lane_[2], d = lane_[3];
+    std::size_t i = 0;
+    for (; i + 8 <= held_; i += 8) b = mix(b, wordAt(block_ + i));
+    if (i < held_) {
+      std::uint64_t w = static_cast<std::uint64_t>(held_ - i) << 56;
+      for (std::size_t k = 0; i + k < held_; ++k) w ^= static_cast<std::uint64_t>(block_[i + k]) << (8 * k);
+      c = mix(c, w);
+    }
+    std::uint64_t h = mix(mix(mix(a, b), c), d);
+    h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 31);
+  }
+
+  // The hash of bytes given at once.
+  static std::uint64_t of(std::string_view bytes, std::uint64_t key = 0) {
+    RecordHash h(bytes.size(), key);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    for (; n >= 32; p += 32, n -= 32) h.mixBlock(p);
+    std::memcpy(h.block_, p, n);
+    h.held_ = n;
+    return h.value();
+  }
+
+  static std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * kWordMul;
+    return h ^ (h >> 32);
+  }
+
+ private:
+  static constexpr std::uint64_t kWordMul = 0x9fb21c651e98df25ULL;
+  static constexpr std::uint64_t kKeyMul = 0x9e3779b97f4a7c15ULL;
+
+  static std::uint64_t wordAt(const unsigned char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  void mixBlock(const unsigned char* p) {
+    lane_[0] = mix(lane_[0], wordAt(p));
+    lane_[1] = mix(lane_[1], wordAt(p + 8));
+    lane_[2] = mix(lane_[2], wordAt(p + 16));
+    lane_[3] = mix(lane_[3], wordAt(p + 24));
+  }
+
+  std::uint64_t lane_[4];
+  unsigned char block_[32];
+  std::size_t held_ = 0;
+};
+
+// Records appended at once, each given whole (its flag and fields) in turn: their record
+// hashes folded in their order, then their count. Records by the megabyte are hashed as they
+// go to the table, none held.
+class AppendsHash {
+ public:
+  void add(std::string_view record) { addHash(RecordHash::of(record)); }
+  void addHash(std::uint64_t recordHash) {
+    fold_ = RecordHash::mix(fold_, recordHash);
+    ++count_;
+  }
+  std::uint64_t value() const {
+    std::uint64_t h = RecordHash::mix(fold_, count_);
+    h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 31);
+  }
+
+ private:
+  std::uint64_t fold_ = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace dorvanw
