@@ -312,51 +312,6 @@ void WorkArea::dropOrdersWithoutFile() {
   curKey_.reset();
 }
 
-Value WorkArea::keyValue() {
-  Order* o = focusOrder();
-  if (!o) return Value();
-  return evalHere(o->keyBlock);
-}
-
-bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
-  if (!dbf_) return false;
-  Order* o = focusOrder();
-  if (!o) {
-    found_ = false;
-    ErrorObject e = makeError(dbgen::NoOrder, "no controlling order", path(), 0, "DBSEEK");
-    e.canDefault = true;
-    raise(e);
-    return false;
-  }
-  bool isSoft = soft.value_or(settings().softseek());
-  MoveScope move(*this);
-  if (!eof_) notify(notify::Leaving);
-  flush();
-  std::string k = searchKey(*o, key);
-  Pos inner;
-  Pos& p = moveDepth_ == 1 ? walkPos_ : inner;
-  // From the first entry of the key on, in the walk's direction (the file's last one of it
-  // for a descending order); last: from its last entry backwards.
-  auto firstFrom = [&] { return o->file->seekInto(k, o->desc(), p.key, p.recno) && walkFrom(p, true); };
-  bool have;
-  if (last) {
-    have = o->file->seekInto(k, !o->desc(), p.key, p.recno) && walkFrom(p, false);
-    if (!have || !prefixMatch(p.key, k)) have = firstFrom();
-  } else {
-    have = firstFrom();
-  }
-  found_ = have && prefixMatch(p.key, k);
-  if (have && (found_ || isSoft)) {
-    eof_ = bof_ = false;
-  } else {
-    if (privateMode() || countValid_) toPhantom(count());
-    else toPhantomLater();
-    bof_ = false;
-  }
-  afterMove();
-  return found_;
-}
-
 long OrderCopy::find(const Value& key) const {
   const std::string k = encodeSeekKey(key, keySize_, keyDecimals_);
   const std::size_t n = size();
