@@ -20,8 +20,7 @@ namespace dorvanw {
 class RecordHash {
  public:
   explicit RecordHash(std::size_t length, std::uint64_t key = 0)
-      : lane_{0x243f6a8885a308d3ULL ^ length ^ key, 0x13198a2e03707344ULL ^ (key * kKeyMul),
-              0xa4093822299f31d0ULL ^ (key >> 17), 0x082efa98ec4e6c89ULL ^ (key << 23)} {}
+      : lane_{kLane0 ^ length ^ key, kLane1 ^ (key * kKeyMul), kLane2 ^ (key >> 17), kLane3 ^ (key << 23)} {}
 
   void add(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -36,34 +35,38 @@ class RecordHash {
       mixBlock(block_);
       held_ = 0;
     }
-    for (; n >= 32; p += 32, n -= 32) mixBlock(p);
+    // The lanes in registers for the walk (the bytes may alias them, as bytes may anything).
+    std::uint64_t a = lane_[0], b = lane_[1], c = lane_[2], d = lane_[3];
+    for (; n >= 32; p += 32, n -= 32) {
+      a = mix(a, wordAt(p));
+      b = mix(b, wordAt(p + 8));
+      c = mix(c, wordAt(p + 16));
+      d = mix(d, wordAt(p + 24));
+    }
+    lane_[0] = a;
+    lane_[1] = b;
+    lane_[2] = c;
+    lane_[3] = d;
     std::memcpy(block_, p, n);
     held_ = n;
   }
 
-  std::uint64_t value() const {
-    std::uint64_t a = lane_[0], b = lane_[1], c = lane_[2], d = lane_[3];
-    std::size_t i = 0;
-    for (; i + 8 <= held_; i += 8) b = mix(b, wordAt(block_ + i));
-    if (i < held_) {
-      std::uint64_t w = static_cast<std::uint64_t>(held_ - i) << 56;
-      for (std::size_t k = 0; i + k < held_; ++k) w ^= static_cast<std::uint64_t>(block_[i + k]) << (8 * k);
-      c = mix(c, w);
-    }
-    std::uint64_t h = mix(mix(mix(a, b), c), d);
-    h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
-    return h ^ (h >> 31);
-  }
+  std::uint64_t value() const { return finish(lane_[0], lane_[1], lane_[2], lane_[3], block_, held_); }
 
   // The hash of bytes given at once.
   static std::uint64_t of(std::string_view bytes, std::uint64_t key = 0) {
-    RecordHash h(bytes.size(), key);
+    // The lanes in registers for the whole walk.
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t n = bytes.size();
-    for (; n >= 32; p += 32, n -= 32) h.mixBlock(p);
-    std::memcpy(h.block_, p, n);
-    h.held_ = n;
-    return h.value();
+    const std::size_t n = bytes.size();
+    std::uint64_t a = kLane0 ^ n ^ key, b = kLane1 ^ (key * kKeyMul), c = kLane2 ^ (key >> 17), d = kLane3 ^ (key << 23);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+      a = mix(a, wordAt(p + i));
+      b = mix(b, wordAt(p + i + 8));
+      c = mix(c, wordAt(p + i + 16));
+      d = mix(d, wordAt(p + i + 24));
+    }
+    return finish(a, b, c, d, p + i, n - i);
   }
 
   static std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
@@ -74,6 +77,24 @@ class RecordHash {
  private:
   static constexpr std::uint64_t kWordMul = 0x9fb21c651e98df25ULL;
   static constexpr std::uint64_t kKeyMul = 0x9e3779b97f4a7c15ULL;
+  static constexpr std::uint64_t kLane0 = 0x243f6a8885a308d3ULL, kLane1 = 0x13198a2e03707344ULL,
+                                 kLane2 = 0xa4093822299f31d0ULL, kLane3 = 0x082efa98ec4e6c89ULL;
+
+  // The last words in one lane, the last bytes (fewer than 32, at p) as a word of their own
+  // with their count in its top byte, then the lanes together.
+  static std::uint64_t finish(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d, const unsigned char* p,
+                              std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) b = mix(b, wordAt(p + i));
+    if (i < n) {
+      std::uint64_t w = static_cast<std::uint64_t>(n - i) << 56;
+      for (std::size_t k = 0; i + k < n; ++k) w ^= static_cast<std::uint64_t>(p[i + k]) << (8 * k);
+      c = mix(c, w);
+    }
+    std::uint64_t h = mix(mix(mix(a, b), c), d);
+    h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 31);
+  }
 
   static std::uint64_t wordAt(const unsigned char* p) {
     std::uint64_t w;

@@ -207,8 +207,8 @@ class WorkArea {
   // A run that settles hundreds of thousands of records writes a few neighbouring fields
   // of each.
   bool fieldsPutBytes(int from, int to, std::string_view bytes);
-  // One field's bytes (fieldsPutBytes of it alone).
-  bool fieldPutBytes(int pos, std::string_view bytes) { return fieldsPutBytes(pos, pos, bytes); }
+  // One field's bytes: fieldsPutBytes of it alone, with the common case inline.
+  bool fieldPutBytes(int pos, std::string_view bytes);
   // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
   // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";
   // both leave the field unchanged unless the handler substitutes a value. Returns
@@ -648,8 +648,6 @@ class WorkArea {
   }
   void syncRelations();
   void beginChange();
-  // fieldsPutBytes out of line, every check asked in turn.
-  bool fieldsPutBytesChecked(int from, int to, std::string_view bytes);
   // The bits of the fields from..to (FastKey::fieldBit: from the 64th on, the last).
   static std::uint64_t fieldBits(int from, int to) {
     if (from == to) return FastKey::fieldBit(from - 1);
@@ -867,27 +865,25 @@ inline std::string_view WorkArea::fieldBytes(int pos) const {
   return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
 }
 
-inline bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) {
-  // The common case inline: a change under way on a writable table, fields of the length
+inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
+  // The common case inline: a change under way on a writable table, a field of the length
   // the bytes have. Everything else (the first write of a change, a refusal, a wrong
-  // position or length) goes out of line and asks everything again.
-  if (dirty_ && !readOnly_ && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
+  // position or length) goes to fieldsPutBytes, which asks everything again.
+  if (dirty_ && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
                                                       reinterpret_cast<const char*>(fields.data()));
-    if (static_cast<std::size_t>(to) * sizeof(FieldInfo) <= room) {
-      const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
-      const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
-      if (bytes.size() == static_cast<std::size_t>(last.offset + last.len - first.offset) &&
-          buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-        touched_ |= fieldBits(from, to);
-        copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
+    if (static_cast<std::size_t>(pos) * sizeof(FieldInfo) <= room) {
+      const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
+      if (bytes.size() == static_cast<std::size_t>(f.len) && buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+        touched_ |= FastKey::fieldBit(pos - 1);
+        copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
         return true;
       }
     }
   }
-  return fieldsPutBytesChecked(from, to, bytes);
+  return fieldsPutBytes(pos, pos, bytes);
 }
 
 }  // namespace platform::db
