@@ -16,7 +16,9 @@ namespace dorvanw {
 // hash as one of ours.
 //
 // Given in pieces (add) whose lengths sum to the length told at the start, it is the hash of
-// their bytes one after the other: a record's stretches are hashed where they lie.
+// their bytes one after the other: a record's stretches are hashed where they lie. Where the
+// length is known only at the end (records appended at once), 0 is told and the length goes
+// in after the last piece (AppendsHash).
 class RecordHash {
  public:
   explicit RecordHash(std::size_t length, std::uint64_t key = 0)
@@ -113,25 +115,24 @@ class RecordHash {
   std::size_t held_ = 0;
 };
 
-// Records appended at once, each given whole (its flag and fields) in turn: their record
-// hashes folded in their order, then their count. Records by the megabyte are hashed as they
-// go to the table, none held.
+// Records appended at once (their whole bytes, one after the other, given in pieces as they
+// come): the record hash of them all, whose length is not known before the last, so that it
+// goes in at the end. Records by the megabyte are hashed as they go to the table, none held.
 class AppendsHash {
  public:
-  void add(std::string_view record) { addHash(RecordHash::of(record)); }
-  void addHash(std::uint64_t recordHash) {
-    fold_ = RecordHash::mix(fold_, recordHash);
-    ++count_;
+  void add(std::string_view bytes) {
+    all_.add(bytes);
+    length_ += bytes.size();
   }
   std::uint64_t value() const {
-    std::uint64_t h = RecordHash::mix(fold_, count_);
+    std::uint64_t h = RecordHash::mix(all_.value(), length_);
     h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
     return h ^ (h >> 31);
   }
 
  private:
-  std::uint64_t fold_ = 0x9e3779b97f4a7c15ULL;
-  std::uint64_t count_ = 0;
+  RecordHash all_{0};
+  std::uint64_t length_ = 0;
 };
 
 }  // namespace dorvanw

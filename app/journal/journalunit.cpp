@@ -839,7 +839,7 @@ void JournalUnit::appendRecords(std::string& records) {
     appends_.first = area->lastRec() + 1;
     appends_.hash = {};
   }
-  for (long i = 0; i < n; ++i) appends_.hash.add(std::string_view(records).substr(static_cast<std::size_t>(i) * len, len));
+  appends_.hash.add(records);
   appends_.count += n;
   area->appendPastCount(records);
 }

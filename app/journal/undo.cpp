@@ -240,7 +240,6 @@ void takeBackHashedAppends(long first, long count, std::string_view hash) {
   const bool earlierLine = !(hash.size() == kRecordHashLen && hash[0] == 'w');
   AppendsHash records;
   AppendedHash earlier;
-  const auto len = static_cast<std::size_t>(area.recordLen());
   for (long r = first; r <= last; ++r) {
     db::DBGOTO(r);
     const std::string_view flag = db::DELETED() ? "*" : " ";
@@ -248,10 +247,8 @@ void takeBackHashedAppends(long first, long count, std::string_view hash) {
       earlier.add(flag);
       earlier.add(area.fieldsBytes());
     } else {
-      RecordHash h(len);
-      h.add(flag);
-      h.add(area.fieldsBytes());
-      records.addHash(h.value());
+      records.add(flag);
+      records.add(area.fieldsBytes());
     }
   }
   if (!appendsHashMatches(hash, records, earlier)) return;
