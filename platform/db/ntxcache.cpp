@@ -127,17 +127,19 @@ std::uint8_t* NtxImpl::newSlotData() {
   if (chunkFree_ == 0) {
     const std::size_t pages = std::clamp<std::size_t>(slots_.size(), 16, kChunkPages);
     const std::size_t bytes = pages * kPage;
-    void* p = nullptr;
+    Chunk c;
+    std::uint8_t* p = nullptr;
     if (pages == kChunkPages) {
-      p = std::aligned_alloc(bytes, bytes);
-      if (p) ::madvise(p, bytes, MADV_HUGEPAGE);  // only advice: no large pages, no harm
+      c.room = sys::Room(bytes);
+      p = c.room.data();
     } else {
-      p = std::malloc(bytes);
+      p = static_cast<std::uint8_t*>(std::malloc(bytes));
+      if (!p) throw std::bad_alloc();
+      c.heap.reset(p);
     }
-    if (!p) throw std::bad_alloc();
-    chunks_.emplace_back(static_cast<std::uint8_t*>(p));
+    chunks_.push_back(std::move(c));
     chunkFirst_.push_back(slots_.size());
-    chunkNext_ = static_cast<std::uint8_t*>(p);
+    chunkNext_ = p;
     chunkFree_ = pages;
   }
   std::uint8_t* d = chunkNext_;

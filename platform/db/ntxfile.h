@@ -963,7 +963,13 @@ class NtxImpl final : public NtxFile {
   struct FreeChunk {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
-  std::vector<std::unique_ptr<std::uint8_t, FreeChunk>> chunks_;
+  // The first, small chunks come from the heap (a file of a few pages is opened often); a
+  // chunk of kChunkPages from the system, and back to it when the chunk goes.
+  struct Chunk {
+    std::unique_ptr<std::uint8_t, FreeChunk> heap;
+    sys::Room room;
+  };
+  std::vector<Chunk> chunks_;
   std::vector<std::size_t> chunkFirst_;  // the slot of each chunk's first page
   std::uint8_t* chunkNext_ = nullptr;
   std::size_t chunkFree_ = 0;
@@ -1006,8 +1012,9 @@ class NtxImpl final : public NtxFile {
     std::uint64_t head0, head1;
     std::uint32_t recno, tail;
   };
-  std::vector<PendingKey> pending_;
-  std::vector<std::uint8_t> pendingTails_;
+  // (rooms of their own, for as many as the bound holds: see sys::Room)
+  sys::RoomArray<PendingKey> pending_;
+  sys::RoomArray<std::uint8_t> pendingTails_;
   std::size_t pendingBytes_ = 0;  // counted in g_pendingBytes
   bool pendingSorted_ = true;     // gathered in key order already
   std::size_t pendingHeld_ = 0;   // of g_pendingBytes, taken a MiB at a time

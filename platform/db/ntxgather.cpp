@@ -81,6 +81,14 @@ void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
   const std::size_t tail = ks > 16 ? ks - 16 : 0;
   const std::size_t bytes = sizeof(PendingKey) + tail;
+  if (pending_.capacity() == 0) {
+    // Room for as many keys as the bound holds, taken from the system as they come.
+    const std::size_t most = pendingBound / bytes + 1;
+    pending_.reserveExactly(most);
+    pendingTails_.reserveExactly(most * tail);
+  } else if (pending_.size() == pending_.capacity()) {
+    putPendingNow(true);  // (the bound was raised since the room was taken)
+  }
   if (pendingBytes_ + bytes > pendingHeld_) {
     // The process's room, a MiB at a time (less when the bound is set smaller).
     const std::size_t step = std::min<std::size_t>(std::size_t{1} << 20, pendingBound);
@@ -99,7 +107,7 @@ void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
   std::uint8_t head[16] = {};
   std::memcpy(head, key, std::min<std::size_t>(ks, 16));
   PendingKey k{be64(head), be64(head + 8), recno, static_cast<std::uint32_t>(pending_.size())};
-  if (tail) pendingTails_.insert(pendingTails_.end(), key + 16, key + ks);
+  if (tail) pendingTails_.append(key + 16, tail);
   if (pendingSorted_ && !pending_.empty()) {
     const PendingKey& p = pending_.back();
     const int c = p.head0 != k.head0 ? (p.head0 < k.head0 ? -1 : 1)
@@ -119,8 +127,8 @@ void NtxImpl::dropPending(bool keepRoom) {
   pending_.clear();
   pendingTails_.clear();
   if (!keepRoom) {
-    pending_.shrink_to_fit();
-    pendingTails_.shrink_to_fit();
+    pending_.release();
+    pendingTails_.release();
   }
   pendingSorted_ = true;
   if (gathered_ == 0 && !gatherFailed_) gatherPending_ = false;
