@@ -329,6 +329,7 @@ namespace platform::db {
 using namespace ntxcore;
 
 std::uint64_t indexPagesRead() { return g_indexPagesRead.load(std::memory_order_relaxed); }
+std::uint64_t indexReadCalls() { return g_indexReadCalls.load(std::memory_order_relaxed); }
 
 std::size_t ntxCacheGrowth() { return g_cacheGrowth.load(std::memory_order_relaxed); }
 std::size_t ntxCacheGrowthBound() { return cacheGrowthBound; }

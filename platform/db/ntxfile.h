@@ -507,6 +507,7 @@ class NtxImpl final : public NtxFile {
   // not whole: the caller reads it again alone, and that read tells why).
   std::size_t readRun(const int* run, std::size_t n) {
     g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
+    g_indexReadCalls.fetch_add(1, std::memory_order_relaxed);
     if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage, path_) ? 1 : 0;
     iovec iov[kReadRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
