@@ -5,6 +5,7 @@
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxcache.h"
+#include "platform/db/ntxmoves.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -128,7 +129,7 @@ class NtxImpl final : public NtxFile {
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
   char* moveRoom() override;
   void takeMove(std::uint32_t recno) override {
-    gatheredRec_[gathered_++] = recno;
+    moves_.take(recno);
     gatherPending_ = true;
   }
 
@@ -187,10 +188,10 @@ class NtxImpl final : public NtxFile {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return private_ && holdDepth_ == 0 && dirtyList_.size() + gathered_ * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return private_ && holdDepth_ == 0 && dirtyList_.size() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
-  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + gathered_ : 0; }
+  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + moves_.count() : 0; }
   void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
   std::size_t privateRoom() const override {
     return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
@@ -405,7 +406,7 @@ class NtxImpl final : public NtxFile {
   // at the next operation.
   void dropCache() {
     discardPages();
-    gathered_ = 0;
+    moves_.clear();
     dropPending();
     gatherPending_ = gatherFailed_ != nullptr;
     needReload_ = true;
@@ -810,15 +811,9 @@ class NtxImpl final : public NtxFile {
   // between the last old key and the last new one, is written over in place; any other is
   // moved key by key, as it came. An index whose moves mostly go elsewhere stops gathering
   // for the private stretch.
-  const std::uint8_t* gatheredOld(std::size_t i) const {
-    return gatheredKeys_.data() + 2 * i * static_cast<std::size_t>(shape_.keySize);
-  }
-  const std::uint8_t* gatheredNew(std::size_t i) const {
-    return gatheredOld(i) + static_cast<std::size_t>(shape_.keySize);
-  }
   [[gnu::noinline]] std::size_t pagesPerMove();
   bool gatherFull() const {
-    return gathered_ == kGatherMax || dirtyList_.size() + (gathered_ + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return moves_.full() || dirtyList_.size() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno);
   // The room of the next gathered move (its old key, then its new one), made where gathering
@@ -882,8 +877,8 @@ class NtxImpl final : public NtxFile {
   // The new entry of gathered move i before move j's, compared in line (a row's keys are
   // mostly alike but for their records: a person's lines changing state).
   bool ascending(std::size_t i, std::size_t j) const {
-    const int c = keyBytesCmp(gatheredNew(i), gatheredNew(j), static_cast<std::size_t>(shape_.keySize));
-    return c < 0 || (c == 0 && gatheredRec_[i] < gatheredRec_[j]);
+    const int c = keyBytesCmp(moves_.now(i), moves_.now(j), static_cast<std::size_t>(shape_.keySize));
+    return c < 0 || (c == 0 && moves_.rec(i) < moves_.rec(j));
   }
   [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
 
@@ -993,9 +988,7 @@ class NtxImpl final : public NtxFile {
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
   Finger inserted_, removed_;
-  // Moves gathered in private mode (see gather): each one's old and new key, its record.
-  std::vector<std::uint8_t> gatheredKeys_;
-  std::vector<std::uint32_t> gatheredRec_;
+  GatheredMoves moves_;  // gathered in private mode (see gather)
   struct Spot {
     std::uint8_t* item;
     std::uint32_t page;
@@ -1003,7 +996,6 @@ class NtxImpl final : public NtxFile {
   std::vector<Spot> spots_;  // where a row's old keys lie
   std::vector<std::uint8_t> rowBuf_;  // a row's leaf entries and new ones, in order (see putRow)
   std::vector<const std::uint8_t*> rowPtr_;
-  std::size_t gathered_ = 0;
   std::size_t gatheredPagesEach_ = 0;
   std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
   std::exception_ptr gatherFailed_;

@@ -20,21 +20,16 @@ std::size_t NtxImpl::pagesPerMove() {
 inline std::uint8_t* NtxImpl::gatherRoom() {
   if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
   if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
-  if (gathered_ == 0) {
+  if (moves_.count() == 0) {
     ++opStamp_;
     gatheredPagesEach_ = pagesPerMove();
-    // Sized for the key the file has now: another writer may have rebuilt it with a longer
-    // one since the last moves.
-    if (const std::size_t room = 2 * kGatherMax * static_cast<std::size_t>(shape_.keySize); gatheredKeys_.size() != room) {
-      gatheredKeys_.assign(room, 0);
-      gatheredRec_.resize(kGatherMax);
-      spots_.resize(kGatherMax);
-    }
+    moves_.sizeFor(static_cast<std::size_t>(shape_.keySize));  // (for the key the file has now)
+    spots_.resize(kGatherMax);
   } else if (gatherFull()) {
     putGatheredNow(true);
     if (gatherFull()) putGatheredNow(false);
   }
-  return gatheredKeys_.data() + 2 * gathered_ * static_cast<std::size_t>(shape_.keySize);
+  return moves_.room();
 }
 
 bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
@@ -55,20 +50,15 @@ char* NtxImpl::moveRoom() { return reinterpret_cast<char*>(gatherRoom()); }
 void NtxImpl::putGatheredNow(bool keepTail) {
   if (gatherFailed_) std::rethrow_exception(gatherFailed_);
   if (!pending_.empty()) putPendingNow();
-  if (gathered_ == 0) {
+  if (moves_.count() == 0) {
     gatherPending_ = false;
     return;
   }
   ++opStamp_;
   std::size_t done = 0;
   putting([&] { done = putGatheredMoves(keepTail); });
-  if (done < gathered_) {
-    std::memmove(gatheredKeys_.data(), gatheredOld(done), 2 * (gathered_ - done) * static_cast<std::size_t>(shape_.keySize));
-    std::copy(gatheredRec_.begin() + static_cast<std::ptrdiff_t>(done),
-              gatheredRec_.begin() + static_cast<std::ptrdiff_t>(gathered_), gatheredRec_.begin());
-  }
-  gathered_ -= done;
-  gatherPending_ = gathered_ != 0;
+  moves_.dropFront(done);
+  gatherPending_ = moves_.count() != 0;
 }
 
 namespace {
@@ -131,7 +121,7 @@ void NtxImpl::dropPending(bool keepRoom) {
     pendingTails_.release();
   }
   pendingSorted_ = true;
-  if (gathered_ == 0 && !gatherFailed_) gatherPending_ = false;
+  if (moves_.count() == 0 && !gatherFailed_) gatherPending_ = false;
 }
 
 void NtxImpl::putPendingNow(bool keepRoom) {
@@ -162,7 +152,7 @@ void NtxImpl::putPendingNow(bool keepRoom) {
     }
   });
   dropPending(keepRoom);
-  gatherPending_ = gathered_ != 0;
+  gatherPending_ = moves_.count() != 0;
 }
 
 // The first entry at or after (key, recno).
@@ -201,14 +191,14 @@ void NtxImpl::advance(Cursor& c, const std::uint8_t* d) {
 // kept, see putGathered).
 std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t n = gathered_;
+  const std::size_t n = moves_.count();
   Cursor c;
   for (std::size_t i = 0; i < n;) {
     ++opStamp_;  // (the pages of one row stay cached while it is written)
-    const std::uint8_t* o = gatheredOld(i);
-    const std::uint8_t* b = gatheredNew(i);
+    const std::uint8_t* o = moves_.old(i);
+    const std::uint8_t* b = moves_.now(i);
     // From the lower of the two keys: the old entry must come first.
-    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, gatheredRec_[i]);
+    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, moves_.rec(i));
     // The row: old keys standing one after the other, new keys ascending. (Its pages
     // stay cached until it is written: where its entries lie stays good.)
     std::size_t j = i;
@@ -217,7 +207,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       std::uint32_t page = c.path[c.level].page;
       std::uint8_t* d = getPage(page, true);
       std::uint8_t* e = item(d, c.path[c.level].idx);
-      while (sameItem(e, gatheredOld(j), gatheredRec_[j])) {
+      while (sameItem(e, moves_.old(j), moves_.rec(j))) {
         spots_[j++ - i] = {e, page};
         if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
           ++c.path[c.level].idx;
@@ -234,11 +224,11 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       }
       if (j > i && c.level >= 0) next = e;
     }
-    if (j > i && (!next || cmpItem(next, gatheredNew(j - 1), gatheredRec_[j - 1]) > 0)) {
+    if (j > i && (!next || cmpItem(next, moves_.now(j - 1), moves_.rec(j - 1)) > 0)) {
       std::uint32_t marked = 0;
       for (std::size_t k = i; k < j; ++k) {
         const Spot& s = spots_[k - i];
-        copyBytes(s.item + 8, gatheredNew(k), ks);
+        copyBytes(s.item + 8, moves_.now(k), ks);
         if (s.page != marked) markDirtyPage(marked = s.page);
       }
       inPlace_ += j - i;
@@ -251,7 +241,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     // entries. Taken out first and put in after, they leave the keys the moves one by one
     // leave, each record being in the row once.
     std::size_t r = i + 1;
-    while (r < n && gatheredRec_[r] > gatheredRec_[r - 1] && keyBytesCmp(gatheredNew(r - 1), gatheredNew(r), ks) <= 0)
+    while (r < n && moves_.rec(r) > moves_.rec(r - 1) && keyBytesCmp(moves_.now(r - 1), moves_.now(r), ks) <= 0)
       ++r;
     if (keepTail && std::max(j, r) == n && i > 0) return i;
     if (r - i >= kRowLeast) {
@@ -259,7 +249,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
         for (std::size_t k = i; k < r; ++k) {
           ++opStamp_;
           if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-          removeImpl(gatheredOld(k), gatheredRec_[k]);
+          removeImpl(moves_.old(k), moves_.rec(k));
         }
       }
       (putRow(i, r) ? inPlace_ : singly_) += r - i;
@@ -270,7 +260,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
       ++opStamp_;
       if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-      moveImpl(gatheredOld(i), gatheredNew(i), gatheredRec_[i]);
+      moveImpl(moves_.old(i), moves_.now(i), moves_.rec(i));
       ++singly_;
     }
   }
@@ -308,7 +298,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     publish("move");
   ++opStamp_;
   auto isOld = [&](const std::uint8_t* it, int e) {
-    return sameItem(it, gatheredOld(i + static_cast<std::size_t>(e)), gatheredRec_[i + static_cast<std::size_t>(e)]);
+    return sameItem(it, moves_.old(i + static_cast<std::size_t>(e)), moves_.rec(i + static_cast<std::size_t>(e)));
   };
   const auto es = static_cast<std::size_t>(shape_.entrySize);
   auto room = [&](std::size_t entries) {
@@ -323,7 +313,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   for (std::uint32_t p = root_;; ++depth) {
     const std::uint8_t* d = enter(p, depth, true);
     const int n = cnt(d);
-    const int at = boundItem(d, gatheredOld(i), gatheredRec_[i]);
+    const int at = boundItem(d, moves_.old(i), moves_.rec(i));
     path[depth] = {p, at};
     if (at < n && isOld(item(d, at), 0)) {
       inLeaf = isLeaf(d);
@@ -448,9 +438,9 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   if (dirtyList_.size() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
   ++opStamp_;
   PathStep path[kMaxDepth + 2];
-  const std::uint8_t* first = gatheredNew(i);
-  const std::uint8_t* last = gatheredNew(j - 1);
-  const std::uint32_t firstRec = gatheredRec_[i], lastRec = gatheredRec_[j - 1];
+  const std::uint8_t* first = moves_.now(i);
+  const std::uint8_t* last = moves_.now(j - 1);
+  const std::uint32_t firstRec = moves_.rec(i), lastRec = moves_.rec(j - 1);
   int depth = 0;
   bool fits = true;
   for (std::uint32_t p = root_;; ++depth) {
@@ -474,7 +464,7 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
     for (std::size_t k = i; k < j; ++k) {
       ++opStamp_;
       if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-      insertImpl(gatheredNew(k), gatheredRec_[k]);
+      insertImpl(moves_.now(k), moves_.rec(k));
     }
     return false;
   }
@@ -488,8 +478,8 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   std::uint8_t* b = rowBuf_.data();
   for (int e = 0; e < at; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
   for (std::size_t k = i; k < j; ++k, b += es) {
-    wr32(b, gatheredRec_[k]);
-    copyBytes(b + 4, gatheredNew(k), ks);
+    wr32(b, moves_.rec(k));
+    copyBytes(b + 4, moves_.now(k), ks);
   }
   for (int e = at; e < n; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
   for (int e = 0; e < total; ++e) rowPtr_[static_cast<std::size_t>(e)] = rowBuf_.data() + static_cast<std::size_t>(e) * es;
