@@ -6,6 +6,7 @@
 
 #include "platform/db/ntxcache.h"
 #include "platform/db/ntxmoves.h"
+#include "platform/db/ntxpending.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -857,9 +858,7 @@ class NtxImpl final : public NtxFile {
     return !shared_ && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
-  // keepRoom: the gathering goes on at once (its bound was met), so the keys' memory stays
-  // for the next chunk; otherwise it goes back, since an index kept open after a large
-  // append would hold its last chunk's room (up to 16 MiB) for nothing.
+  // keepRoom: see PendingKeys::drop.
   [[gnu::noinline]] void putPendingNow(bool keepRoom = false);
   void dropPending(bool keepRoom = false);
   // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
@@ -999,18 +998,7 @@ class NtxImpl final : public NtxFile {
   std::size_t gatheredPagesEach_ = 0;
   std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
   std::exception_ptr gatherFailed_;
-  // The keys a file opened alone gathered (see pend): the first 16 bytes of each big-endian
-  // (zeros past a shorter key), its record number, and where the rest of a longer key lies.
-  struct PendingKey {
-    std::uint64_t head0, head1;
-    std::uint32_t recno, tail;
-  };
-  // (rooms of their own, for as many as the bound holds: see sys::Room)
-  sys::RoomArray<PendingKey> pending_;
-  sys::RoomArray<std::uint8_t> pendingTails_;
-  std::size_t pendingBytes_ = 0;  // counted in g_pendingBytes
-  bool pendingSorted_ = true;     // gathered in key order already
-  std::size_t pendingHeld_ = 0;   // of g_pendingBytes, taken a MiB at a time
+  PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
   bool lastInRow_ = false;        // the last key put in went into the leaf of the one before
 
   // Where the entry the last next/prev answered stands, good while shapeGen_ stays

@@ -61,95 +61,32 @@ void NtxImpl::putGatheredNow(bool keepTail) {
   gatherPending_ = moves_.count() != 0;
 }
 
-namespace {
-void wrBe64(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<std::uint8_t>(v);
-}
-}  // namespace
 
 void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t tail = ks > 16 ? ks - 16 : 0;
-  const std::size_t bytes = sizeof(PendingKey) + tail;
-  if (pending_.capacity() == 0) {
-    // Room for as many keys as the bound holds, taken from the system as they come.
-    const std::size_t most = pendingBound / bytes + 1;
-    pending_.reserveExactly(most);
-    pendingTails_.reserveExactly(most * tail);
-  } else if (pending_.size() == pending_.capacity()) {
-    putPendingNow(true);  // (the bound was raised since the room was taken)
+  if (!pending_.reserve(ks)) {
+    putPendingNow(true);
+    (void)pending_.reserve(ks);  // (none held now: room for one at least)
   }
-  if (pendingBytes_ + bytes > pendingHeld_) {
-    // The process's room, a MiB at a time (less when the bound is set smaller).
-    const std::size_t step = std::min<std::size_t>(std::size_t{1} << 20, pendingBound);
-    const bool full = pendingBytes_ + bytes > pendingBound ||
-                      g_pendingBytes.fetch_add(step, std::memory_order_relaxed) + step > 2 * pendingBound;
-    if (!full) pendingHeld_ += step;
-    else {
-      if (pendingBytes_ + bytes <= pendingBound) g_pendingBytes.fetch_sub(step, std::memory_order_relaxed);
-      if (!pending_.empty()) putPendingNow(true);
-      if (bytes > pendingHeld_) {
-        g_pendingBytes.fetch_add(step, std::memory_order_relaxed);
-        pendingHeld_ += step;
-      }
-    }
-  }
-  std::uint8_t head[16] = {};
-  std::memcpy(head, key, std::min<std::size_t>(ks, 16));
-  PendingKey k{be64(head), be64(head + 8), recno, static_cast<std::uint32_t>(pending_.size())};
-  if (tail) pendingTails_.append(key + 16, tail);
-  if (pendingSorted_ && !pending_.empty()) {
-    const PendingKey& p = pending_.back();
-    const int c = p.head0 != k.head0 ? (p.head0 < k.head0 ? -1 : 1)
-                  : p.head1 != k.head1 ? (p.head1 < k.head1 ? -1 : 1)
-                  : tail ? std::memcmp(pendingTails_.data() + p.tail * tail, key + 16, tail) : 0;
-    pendingSorted_ = c < 0 || (c == 0 && p.recno <= recno);
-  }
-  pending_.push_back(k);
-  pendingBytes_ += bytes;
+  pending_.add(key, ks, recno);
   gatherPending_ = true;
 }
 
 void NtxImpl::dropPending(bool keepRoom) {
-  g_pendingBytes.fetch_sub(pendingHeld_, std::memory_order_relaxed);
-  pendingHeld_ = 0;
-  pendingBytes_ = 0;
-  pending_.clear();
-  pendingTails_.clear();
-  if (!keepRoom) {
-    pending_.release();
-    pendingTails_.release();
-  }
-  pendingSorted_ = true;
+  pending_.drop(keepRoom);
   if (moves_.count() == 0 && !gatherFailed_) gatherPending_ = false;
 }
 
 void NtxImpl::putPendingNow(bool keepRoom) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t tail = ks > 16 ? ks - 16 : 0;
-  if (!pendingSorted_ && pending_.size() >= kPendingSortLeast) {
-    const std::uint8_t* tails = pendingTails_.data();
-    std::sort(pending_.begin(), pending_.end(), [tails, tail](const PendingKey& a, const PendingKey& b) {
-      if (a.head0 != b.head0) return a.head0 < b.head0;
-      if (a.head1 != b.head1) return a.head1 < b.head1;
-      if (tail)
-        if (const int c = std::memcmp(tails + a.tail * tail, tails + b.tail * tail, tail)) return c < 0;
-      return a.recno < b.recno;
-    });
-  }
-  std::uint8_t key[kNtxMaxKeySize + 16];
+  pending_.sort(ks);
   putting([&] {
-    for (const PendingKey& k : pending_) {
+    pending_.forEach(ks, [&](const std::uint8_t* key, std::uint32_t recno) {
       // One operation a key, as one by one: the cache may let go of any page but the
       // key's own way down.
       ++opStamp_;
-      std::uint8_t head[16];
-      wrBe64(head, k.head0);
-      wrBe64(head + 8, k.head1);
-      std::memcpy(key, head, std::min<std::size_t>(ks, 16));
-      if (tail) std::memcpy(key + 16, pendingTails_.data() + k.tail * tail, tail);
-      insertImpl(key, k.recno);
-    }
+      insertImpl(key, recno);
+    });
   });
   dropPending(keepRoom);
   gatherPending_ = moves_.count() != 0;
