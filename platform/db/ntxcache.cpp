@@ -121,33 +121,6 @@ void NtxImpl::writeLeaving(int si) {
   headerDirty_ = true;
 }
 
-// Room for one more cached page: the next page of the newest chunk, or a new chunk as
-// large as the pages cached so far (at least 16, at most kChunkPages).
-std::uint8_t* NtxImpl::newSlotData() {
-  if (chunkFree_ == 0) {
-    const std::size_t pages = std::clamp<std::size_t>(slots_.size(), 16, kChunkPages);
-    const std::size_t bytes = pages * kPage;
-    Chunk c;
-    std::uint8_t* p = nullptr;
-    if (pages == kChunkPages) {
-      c.room = sys::Room(bytes);
-      p = c.room.data();
-    } else {
-      p = static_cast<std::uint8_t*>(std::malloc(bytes));
-      if (!p) throw std::bad_alloc();
-      c.heap.reset(p);
-    }
-    chunks_.push_back(std::move(c));
-    chunkFirst_.push_back(slots_.size());
-    chunkNext_ = p;
-    chunkFree_ = pages;
-  }
-  std::uint8_t* d = chunkNext_;
-  chunkNext_ += kPage;
-  --chunkFree_;
-  return d;
-}
-
 // One more page past a shared file's size, if the bound of every cache's growth has
 // room. Private mode's changed pages must stay until they are published: the cache keeps
 // as many clean ones past them as a shared file's, whatever the others hold.
@@ -169,7 +142,7 @@ int NtxImpl::tryAllocSlot() {
       !cacheMayGrow() ? kMaxCacheSlots : private_ ? std::max(cacheLimit_, dirtyList_.size() + kMaxCacheSlots) : cacheLimit_;
   if (slots_.size() < limit && (slots_.size() < kMaxCacheSlots || growPastBase())) {
     Slot s;
-    s.data = newSlotData();
+    s.data = rooms_.next(slots_.size());
     slots_.push_back(s);
     return static_cast<int>(slots_.size() - 1);
   }
@@ -209,16 +182,10 @@ void NtxImpl::releaseGrownSlots() {
   if (!shared_) return;
   cacheLimit_ = kMaxCacheSlots;
   if (slots_.size() <= kMaxCacheSlots) return;
-  std::size_t c = chunks_.size();
-  while (c > 0 && chunkFirst_[c - 1] >= kMaxCacheSlots) --c;
-  if (c == chunks_.size()) return;
-  const std::size_t keep = chunkFirst_[c];
+  const std::size_t keep = rooms_.dropFrom(kMaxCacheSlots, slots_.size());
+  if (keep == slots_.size()) return;
   slots_.resize(keep);
   shrankTo(keep);
-  chunks_.resize(c);
-  chunkFirst_.resize(c);
-  chunkNext_ = nullptr;
-  chunkFree_ = 0;
   if (hand_ >= keep) hand_ = 0;
 }
 

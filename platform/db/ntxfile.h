@@ -6,6 +6,7 @@
 
 #include "platform/db/ntxcache.h"
 #include "platform/db/ntxmoves.h"
+#include "platform/db/ntxpagerooms.h"
 #include "platform/db/ntxpending.h"
 
 namespace platform::db {
@@ -391,7 +392,7 @@ class NtxImpl final : public NtxFile {
   // ---- page cache -----------------------------------------------------------------------
 
   struct Slot {
-    std::uint8_t* data = nullptr;  // kPage bytes in one of chunks_
+    std::uint8_t* data = nullptr;  // kPage bytes in rooms_
     std::uint32_t page = 0;  // 0 = empty
     std::uint32_t stamp = 0;  // == opStamp_: pinned for the running operation
     bool dirty = false;
@@ -439,7 +440,6 @@ class NtxImpl final : public NtxFile {
 
   void writeLeaving(int si);
 
-  std::uint8_t* newSlotData();
 
   // A shared file's cache may hold more than kMaxCacheSlots only while no other process can
   // change the file (private mode, a write hold): then, as for an exclusive file, nothing
@@ -955,19 +955,7 @@ class NtxImpl final : public NtxFile {
   bool private_ = false;
   bool longPrivate_ = false;  // setPrivateRoom(true) in this private stretch
 
-  struct FreeChunk {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  // The first, small chunks come from the heap (a file of a few pages is opened often); a
-  // chunk of kChunkPages from the system, and back to it when the chunk goes.
-  struct Chunk {
-    std::unique_ptr<std::uint8_t, FreeChunk> heap;
-    sys::Room room;
-  };
-  std::vector<Chunk> chunks_;
-  std::vector<std::size_t> chunkFirst_;  // the slot of each chunk's first page
-  std::uint8_t* chunkNext_ = nullptr;
-  std::size_t chunkFree_ = 0;
+  PageRooms rooms_;  // the memory of the cached pages
   std::vector<Slot> slots_;
   std::size_t cacheLimit_ = kMaxCacheSlots;  // slots the cache may use now while it may grow
   std::size_t grown_ = 0;  // slots past kMaxCacheSlots, counted in g_cacheGrowth
