@@ -10,10 +10,7 @@ void NtxImpl::growSlotMap() {
     slotOf_.resize(numPages_ + numPages_ / 4 + 16, -1);
     evictedAt_.resize(slotOf_.size(), 0);
   }
-  if (countOf_.size() < numPages_) {
-    countOf_.resize(slotOf_.size(), 0);
-    countGenOf_.resize(slotOf_.size(), 0);
-  }
+  counts_.fit(numPages_, slotOf_.size());
 }
 
 // Forgets every cached page (and unwritten change).
@@ -26,11 +23,11 @@ void NtxImpl::discardPages() {
   }
   dirtyList_.clear();
   headerDirty_ = false;
-  ++countGen_;
+  counts_.forgetAll();
   ++shapeGen_;
   // The walks' read-ahead went by the pages they had cached: a walk goes on from one
   // page again, and a descent into the changed file is no walk.
-  streams_.fill(ReadStream{});
+  streams_.reset();
   releaseGrownSlots();
 }
 
@@ -209,7 +206,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   // write lock that every other process waits for, and after another process's change
   // nothing of the file is cached, so pages read ahead would be read again and again. Its
   // misses are no walk's either.
-  ReadStream* const stream = changingShared() ? nullptr : &streamOf(page);
+  ReadStreams::Stream* const stream = changingShared() ? nullptr : &streams_.of(page);
   std::size_t n = 1;
   while (stream && n < stream->run && page + n < numPages_ && slotOf_[page + n] < 0) {
     const int more = tryAllocSlot();
@@ -246,18 +243,6 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   Slot& s = slots_[run[0]];
   if (!pin) s.stamp = 0;
   return s.data;
-}
-
-NtxImpl::ReadStream& NtxImpl::streamOf(std::uint32_t page) {
-  for (auto& st : streams_) {
-    if (st.run != 0 && page >= st.next && page - st.next <= kReadReach) {
-      st.run = std::min(kReadRun, st.run * 2);
-      return st;
-    }
-  }
-  ReadStream& st = streams_[streamHand_++ % streams_.size()];
-  st.run = 1;
-  return st;
 }
 
 // What is wrong with a page by those checks ("" when nothing).

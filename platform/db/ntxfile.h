@@ -5,9 +5,11 @@
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxcache.h"
+#include "platform/db/ntxcounts.h"
 #include "platform/db/ntxmoves.h"
 #include "platform/db/ntxpagerooms.h"
 #include "platform/db/ntxpending.h"
+#include "platform/db/ntxreadahead.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -526,14 +528,6 @@ class NtxImpl final : public NtxFile {
     s.stamp = 0;
   }
 
-  // Walks that miss pages in file order, each with the page after what it read last and the
-  // number of pages its next miss reads.
-  struct ReadStream {
-    std::uint32_t next = 0;
-    std::size_t run = 0;
-  };
-  ReadStream& streamOf(std::uint32_t page);
-
   // Structural checks of a page read from disk: key count, slot table, child offsets.
   void checkPage(const std::uint8_t* d, std::uint32_t page) const {
     if (std::string what = pageFault(d, page); !what.empty()) damaged(what);
@@ -659,10 +653,8 @@ class NtxImpl final : public NtxFile {
   }
 
   std::uint32_t subtree(std::uint32_t page, int depth);
-  void countsAdd(std::uint32_t page, int delta) {
-    if (countGenOf_[page] == countGen_) countOf_[page] = static_cast<std::uint32_t>(static_cast<std::int64_t>(countOf_[page]) + delta);
-  }
-  void countsForget(std::uint32_t page) { countGenOf_[page] = countGen_ - 1; }
+  void countsAdd(std::uint32_t page, int delta) { counts_.add(page, delta); }
+  void countsForget(std::uint32_t page) { counts_.forget(page); }
 
   std::uint32_t positionImpl(const std::uint8_t* key, std::uint32_t recno);
 
@@ -965,12 +957,9 @@ class NtxImpl final : public NtxFile {
   std::vector<int> dirtyList_;
   std::size_t hand_ = 0;
   std::uint32_t opStamp_ = 1;
-  std::array<ReadStream, 4> streams_;
-  std::size_t streamHand_ = 0;
+  ReadStreams streams_;  // the walks that miss pages in file order
 
-  std::vector<std::uint32_t> countOf_;     // subtree entry counts per page
-  std::vector<std::uint32_t> countGenOf_;  // valid when == countGen_
-  std::uint32_t countGen_ = 1;
+  SubtreeCounts counts_;
   // Changed whenever a page joins or leaves the tree (a branch page's children move), or
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;

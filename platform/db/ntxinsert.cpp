@@ -32,7 +32,7 @@ void NtxImpl::clear() {
   markDirty(slot);
   root_ = 1;
   free_ = 0;
-  ++countGen_;
+  counts_.forgetAll();
   writeBack();  // now, so that the truncation below never cuts pages still wanted
   syncDue_.written();
   if (sys::io::truncateTo(fd_, 2 * kPage, path_) != 0)
