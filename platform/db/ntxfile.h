@@ -131,7 +131,7 @@ class NtxImpl final : public NtxFile {
   }
 
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
-  char* moveRoom() override;
+  MoveRoom moveRoom() override;
   void takeMove(std::uint32_t recno) override {
     moves_.take(recno);
     gatherPending_ = true;
@@ -808,7 +808,6 @@ class NtxImpl final : public NtxFile {
   bool gatherFull() const {
     return moves_.full() || dirtyList_.size() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
-  [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno);
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.
   std::uint8_t* gatherRoom();

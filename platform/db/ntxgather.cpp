@@ -32,20 +32,12 @@ inline std::uint8_t* NtxImpl::gatherRoom() {
   return moves_.room();
 }
 
-bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
+NtxFile::MoveRoom NtxImpl::moveRoom() {
   std::uint8_t* o = gatherRoom();
-  if (!o) return false;
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
-  copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
-  if (nf < ks) std::memset(o + nf, ' ', ks - nf);
-  copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
-  if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
-  takeMove(recno);
-  return true;
+  if (!o) return {};
+  const std::size_t ks = moves_.keySize();
+  return {reinterpret_cast<char*>(o), reinterpret_cast<char*>(o + ks), ks};
 }
-
-char* NtxImpl::moveRoom() { return reinterpret_cast<char*>(gatherRoom()); }
 
 void NtxImpl::putGatheredNow(bool keepTail) {
   if (gatherFailed_) std::rethrow_exception(gatherFailed_);
