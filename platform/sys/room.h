@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -45,17 +46,19 @@ class Room {
   std::size_t size_ = 0;
 };
 
-// Up to a fixed number of items of a plain type in one room: no copy as it fills, and
-// every byte back to the system when it is released (or the array goes).
+// Up to a fixed number of items of a plain type, and every byte back to the system when it
+// is released (or the array goes). The first items go into a small room (a few keys of a
+// small index take a few small pages); past it the room for all of them is taken at once,
+// and it fills without a copy.
 template <class T>
 class RoomArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
-  // Room for at most n items (the items held are dropped); none taken for n = 0.
+  // At most n items from here on (the items held are dropped); no room is taken yet.
   void reserveExactly(std::size_t n) {
-    room_ = n ? Room(n * sizeof(T)) : Room();
-    size_ = 0;
+    room_.release();
+    size_ = have_ = 0;
     cap_ = n;
   }
   std::size_t capacity() const { return cap_; }
@@ -67,21 +70,38 @@ class RoomArray {
   T& operator[](std::size_t i) const { return data()[i]; }
   T& back() const { return data()[size_ - 1]; }
   // (within the capacity)
-  void push_back(const T& v) { data()[size_++] = v; }
+  void push_back(const T& v) {
+    if (size_ == have_) fit(size_ + 1);
+    data()[size_++] = v;
+  }
   void append(const T* p, std::size_t n) {
+    if (size_ + n > have_) fit(size_ + n);
     if (n) std::memcpy(data() + size_, p, n * sizeof(T));
     size_ += n;
   }
-  void resize(std::size_t n) { size_ = n; }  // (new items hold what the room held: zero at first)
+  void resize(std::size_t n) {  // (new items hold what the room held: zero at first)
+    if (n > have_) fit(n);
+    size_ = n;
+  }
   void clear() { size_ = 0; }
   void release() {
     room_.release();
-    size_ = cap_ = 0;
+    size_ = have_ = cap_ = 0;
   }
 
  private:
+  static constexpr std::size_t kFirst = (std::size_t{64} << 10) / sizeof(T);  // items of the small room
+  // Room for n items (at most the capacity): the small room first, then the whole.
+  void fit(std::size_t n) {
+    const std::size_t want = have_ == 0 && n <= kFirst ? std::min(cap_, kFirst) : cap_;
+    Room r(want * sizeof(T));
+    if (size_) std::memcpy(r.data(), room_.data(), size_ * sizeof(T));
+    room_ = std::move(r);
+    have_ = want;
+  }
+
   Room room_;
-  std::size_t size_ = 0, cap_ = 0;
+  std::size_t size_ = 0, have_ = 0, cap_ = 0;
 };
 
 }  // namespace platform::sys
