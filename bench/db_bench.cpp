@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/db/dbfuncs.h"
+#include "platform/db/readcount.h"
 
 using namespace platform;
 using namespace platform::db;
@@ -220,9 +221,12 @@ void BM_Dbf_AppendSeekRebuild2M(benchmark::State& state) {
     ORDSETFOCUS(1);
     std::mt19937 rng(11);
     long hits = 0;
+    const std::uint64_t pagesBefore = platform::db::indexPagesRead(), readsBefore = platform::db::indexReadCalls();
     for (int i = 0; i < kPhaseSeeks; ++i)
       hits += DBSEEK(Value(randomCode('K', 1 + static_cast<int>(rng() % kBigRows), 7919, 1000003)));
     const auto t2 = std::chrono::steady_clock::now();
+    state.counters["seeks_pages_read"] = static_cast<double>(platform::db::indexPagesRead() - pagesBefore);
+    state.counters["seeks_reads"] = static_cast<double>(platform::db::indexReadCalls() - readsBefore);
     state.counters["rss_seeks_MiB"] = residentMiB("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";
     DBCREATEINDEX(scratch() + "bigs_name2", "NAME", fieldBlock("NAME"));

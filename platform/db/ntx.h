@@ -116,14 +116,24 @@ class NtxFile {
   virtual void insert(std::string_view key, std::uint32_t recno) = 0;
   virtual void remove(std::string_view key, std::uint32_t recno) = 0;
   // A record's key changing from `from` to `to`: remove(from, recno), then insert(to,
-  // recno), as one change (one lock and write-back in a shared open outside a hold).
+  // recno), as one change (one lock and write-back in a shared open outside a hold). Where
+  // the index keeps its moves until they go in, the keys go into moveRoom() as a caller
+  // writing there puts them.
   virtual void move(std::string_view from, std::string_view to, std::uint32_t recno) = 0;
-  // A move written straight where the index keeps it until it goes in, for a caller that
-  // makes both keys anyway: the room for the old key and the new one (keySize bytes each,
-  // one after the other), or null where move() must take it (the index does not gather
-  // its moves now). The move counts only once takeMove() says so (its keys differ); an
-  // untaken room is written over by the next. No other call on the index in between.
-  virtual char* moveRoom() = 0;
+  // Where the index keeps a move until it goes in: the room of the old key and the new
+  // one, `size` bytes each. The size is the room's, which the index made for the key it
+  // has now: a caller writes that many bytes, whatever key it had in mind.
+  struct MoveRoom {
+    char* from = nullptr;
+    char* to = nullptr;
+    std::size_t size = 0;
+    explicit operator bool() const { return from != nullptr; }
+  };
+  // A move written straight into that room, for a caller that makes both keys anyway;
+  // none where move() must take them (the index does not gather its moves now). The move
+  // counts only once takeMove() says so (its keys differ); an untaken room is written
+  // over by the next. No other call on the index in between.
+  virtual MoveRoom moveRoom() = 0;
   virtual void takeMove(std::uint32_t recno) = 0;
   void insert(const NtxEntry& e) { insert(e.key, e.recno); }
   void remove(const NtxEntry& e) { remove(e.key, e.recno); }

@@ -1,6 +1,7 @@
 // The bulk build of an NTX file from sorted or unsorted keys.
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/room.h"
 
 namespace platform::db {
 
@@ -175,9 +176,11 @@ struct [[gnu::visibility("hidden")]] NtxBuilder::Impl {
   NtxHeaderInfo info;
   Shape s;
   std::size_t ks = 0, tailSize = 0, maxItems = 0;
-  std::vector<SortItem> items;
-  std::vector<SortItem> spare;  // the second buffer of a sort by key bytes
-  std::vector<std::uint8_t> tails;
+  // The kept entries, in rooms of their own taken at the first entry for as many as the
+  // memory allowed holds (filled without a copy, and given back whole at the end).
+  sys::RoomArray<SortItem> items;
+  sys::RoomArray<SortItem> spare;  // the second buffer of a sort by key bytes
+  sys::RoomArray<std::uint8_t> tails;
   bool inOrder = true;          // the kept entries came in (key, recno) order (keys in record order)
   bool recnosRising = true;     // every entry's record number above the one before
   bool allInOrder = true;       // every entry came in (key, recno) order, across runs too
@@ -241,6 +244,7 @@ struct [[gnu::visibility("hidden")]] NtxBuilder::Impl {
     std::vector<std::array<std::uint32_t, 256>> count(static_cast<std::size_t>(bytes));
     for (const SortItem& it : items)
       for (int b = 0; b < bytes; ++b) ++count[b][byteOf(it, b)];
+    if (spare.capacity() < n) spare.reserveExactly(maxItems);
     spare.resize(n);
     SortItem* from = items.data();
     SortItem* to = spare.data();
@@ -272,10 +276,9 @@ struct [[gnu::visibility("hidden")]] NtxBuilder::Impl {
 
   void add(std::string_view key, std::uint32_t recno) {
     if (items.size() >= maxItems) spillRun();
-    if (items.size() == items.capacity()) {
-      const std::size_t cap = std::min(maxItems, std::max<std::size_t>(1024, 2 * items.size()));
-      items.reserve(cap);
-      tails.reserve(cap * tailSize);
+    if (items.capacity() == 0) {
+      items.reserveExactly(maxItems);
+      tails.reserveExactly(maxItems * tailSize);
     }
     // The key cut or blank-padded to the key size, with zeros after it for the head.
     std::uint8_t k[kNtxMaxKeySize + 16];
@@ -284,7 +287,7 @@ struct [[gnu::visibility("hidden")]] NtxBuilder::Impl {
     std::memset(k + c, ' ', ks - c);
     std::memset(k + ks, 0, 16);
     SortItem it{be64(k), be64(k + 8), recno, static_cast<std::uint32_t>(items.size())};
-    if (tailSize) tails.insert(tails.end(), k + 16, k + ks);
+    if (tailSize) tails.append(k + 16, tailSize);
     items.push_back(it);
     if (inOrder && items.size() > 1) {
       const SortItem& before = items[items.size() - 2];
@@ -450,9 +453,9 @@ struct [[gnu::visibility("hidden")]] NtxBuilder::Impl {
       }, shared);
     }
     spillRun();
-    items = {};
-    spare = {};
-    tails = {};
+    items.release();
+    spare.release();
+    tails.release();
     // Entries repeat across runs only when a pair came twice or a unique index met a key
     // again: else every entry of every run stays, and one walk over the runs is enough.
     std::size_t n = 0;

@@ -10,10 +10,7 @@ void NtxImpl::growSlotMap() {
     slotOf_.resize(numPages_ + numPages_ / 4 + 16, -1);
     evictedAt_.resize(slotOf_.size(), 0);
   }
-  if (countOf_.size() < numPages_) {
-    countOf_.resize(slotOf_.size(), 0);
-    countGenOf_.resize(slotOf_.size(), 0);
-  }
+  counts_.fit(numPages_, slotOf_.size());
 }
 
 // Forgets every cached page (and unwritten change).
@@ -26,11 +23,11 @@ void NtxImpl::discardPages() {
   }
   dirtyList_.clear();
   headerDirty_ = false;
-  ++countGen_;
+  counts_.forgetAll();
   ++shapeGen_;
   // The walks' read-ahead went by the pages they had cached: a walk goes on from one
   // page again, and a descent into the changed file is no walk.
-  streams_.fill(ReadStream{});
+  streams_.reset();
   releaseGrownSlots();
 }
 
@@ -121,31 +118,6 @@ void NtxImpl::writeLeaving(int si) {
   headerDirty_ = true;
 }
 
-// Room for one more cached page: the next page of the newest chunk, or a new chunk as
-// large as the pages cached so far (at least 16, at most kChunkPages).
-std::uint8_t* NtxImpl::newSlotData() {
-  if (chunkFree_ == 0) {
-    const std::size_t pages = std::clamp<std::size_t>(slots_.size(), 16, kChunkPages);
-    const std::size_t bytes = pages * kPage;
-    void* p = nullptr;
-    if (pages == kChunkPages) {
-      p = std::aligned_alloc(bytes, bytes);
-      if (p) ::madvise(p, bytes, MADV_HUGEPAGE);  // only advice: no large pages, no harm
-    } else {
-      p = std::malloc(bytes);
-    }
-    if (!p) throw std::bad_alloc();
-    chunks_.emplace_back(static_cast<std::uint8_t*>(p));
-    chunkFirst_.push_back(slots_.size());
-    chunkNext_ = static_cast<std::uint8_t*>(p);
-    chunkFree_ = pages;
-  }
-  std::uint8_t* d = chunkNext_;
-  chunkNext_ += kPage;
-  --chunkFree_;
-  return d;
-}
-
 // One more page past a shared file's size, if the bound of every cache's growth has
 // room. Private mode's changed pages must stay until they are published: the cache keeps
 // as many clean ones past them as a shared file's, whatever the others hold.
@@ -167,7 +139,7 @@ int NtxImpl::tryAllocSlot() {
       !cacheMayGrow() ? kMaxCacheSlots : private_ ? std::max(cacheLimit_, dirtyList_.size() + kMaxCacheSlots) : cacheLimit_;
   if (slots_.size() < limit && (slots_.size() < kMaxCacheSlots || growPastBase())) {
     Slot s;
-    s.data = newSlotData();
+    s.data = rooms_.next(slots_.size());
     slots_.push_back(s);
     return static_cast<int>(slots_.size() - 1);
   }
@@ -207,16 +179,10 @@ void NtxImpl::releaseGrownSlots() {
   if (!shared_) return;
   cacheLimit_ = kMaxCacheSlots;
   if (slots_.size() <= kMaxCacheSlots) return;
-  std::size_t c = chunks_.size();
-  while (c > 0 && chunkFirst_[c - 1] >= kMaxCacheSlots) --c;
-  if (c == chunks_.size()) return;
-  const std::size_t keep = chunkFirst_[c];
+  const std::size_t keep = rooms_.dropFrom(kMaxCacheSlots, slots_.size());
+  if (keep == slots_.size()) return;
   slots_.resize(keep);
   shrankTo(keep);
-  chunks_.resize(c);
-  chunkFirst_.resize(c);
-  chunkNext_ = nullptr;
-  chunkFree_ = 0;
   if (hand_ >= keep) hand_ = 0;
 }
 
@@ -240,7 +206,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   // write lock that every other process waits for, and after another process's change
   // nothing of the file is cached, so pages read ahead would be read again and again. Its
   // misses are no walk's either.
-  ReadStream* const stream = changingShared() ? nullptr : &streamOf(page);
+  ReadStreams::Stream* const stream = changingShared() ? nullptr : &streams_.of(page);
   std::size_t n = 1;
   while (stream && n < stream->run && page + n < numPages_ && slotOf_[page + n] < 0) {
     const int more = tryAllocSlot();
@@ -279,18 +245,6 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   return s.data;
 }
 
-NtxImpl::ReadStream& NtxImpl::streamOf(std::uint32_t page) {
-  for (auto& st : streams_) {
-    if (st.run != 0 && page >= st.next && page - st.next <= kReadReach) {
-      st.run = std::min(kReadRun, st.run * 2);
-      return st;
-    }
-  }
-  ReadStream& st = streams_[streamHand_++ % streams_.size()];
-  st.run = 1;
-  return st;
-}
-
 // What is wrong with a page by those checks ("" when nothing).
 std::string NtxImpl::pageFault(const std::uint8_t* d, std::uint32_t page) const {
   const int n = rd16(d);
@@ -327,6 +281,7 @@ namespace platform::db {
 using namespace ntxcore;
 
 std::uint64_t indexPagesRead() { return g_indexPagesRead.load(std::memory_order_relaxed); }
+std::uint64_t indexReadCalls() { return g_indexReadCalls.load(std::memory_order_relaxed); }
 
 std::size_t ntxCacheGrowth() { return g_cacheGrowth.load(std::memory_order_relaxed); }
 std::size_t ntxCacheGrowthBound() { return cacheGrowthBound; }

@@ -56,6 +56,7 @@ inline std::size_t privatePages = kMaxCacheSlots;
 constexpr std::size_t kLongPrivateFactor = 16;
 constexpr std::size_t kLongPrivateMax = kMaxCacheSlotsExclusive;
 inline std::atomic<std::uint64_t> g_indexPagesRead{0};
+inline std::atomic<std::uint64_t> g_indexReadCalls{0};
 // Keys a file opened alone gathers at most before it puts them in, in key order (see
 // NtxImpl::pend): each file's own, and every file's of the process together. Random keys
 // put in one by one land all over the tree, whose leaves a bounded cache then reads and

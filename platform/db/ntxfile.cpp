@@ -9,7 +9,7 @@ void NtxImpl::close(bool tell) {
   if (fd_ < 0) return;
   std::exception_ptr first;
   gatherFailed_ = nullptr;  // told when it happened; its changes are gone
-  gatherPending_ = gathered_ != 0 || !pending_.empty();
+  gatherPending_ = moves_.count() != 0 || !pending_.empty();
   try {
     putGathered();
     if (hasDirty()) {

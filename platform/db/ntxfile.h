@@ -5,6 +5,11 @@
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxcache.h"
+#include "platform/db/ntxcounts.h"
+#include "platform/db/ntxmoves.h"
+#include "platform/db/ntxpagerooms.h"
+#include "platform/db/ntxpending.h"
+#include "platform/db/ntxreadahead.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -126,9 +131,9 @@ class NtxImpl final : public NtxFile {
   }
 
   void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
-  char* moveRoom() override;
+  MoveRoom moveRoom() override;
   void takeMove(std::uint32_t recno) override {
-    gatheredRec_[gathered_++] = recno;
+    moves_.take(recno);
     gatherPending_ = true;
   }
 
@@ -187,10 +192,10 @@ class NtxImpl final : public NtxFile {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return private_ && holdDepth_ == 0 && dirtyList_.size() + gathered_ * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return private_ && holdDepth_ == 0 && dirtyList_.size() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
-  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + gathered_ : 0; }
+  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + moves_.count() : 0; }
   void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
   std::size_t privateRoom() const override {
     return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
@@ -389,7 +394,7 @@ class NtxImpl final : public NtxFile {
   // ---- page cache -----------------------------------------------------------------------
 
   struct Slot {
-    std::uint8_t* data = nullptr;  // kPage bytes in one of chunks_
+    std::uint8_t* data = nullptr;  // kPage bytes in rooms_
     std::uint32_t page = 0;  // 0 = empty
     std::uint32_t stamp = 0;  // == opStamp_: pinned for the running operation
     bool dirty = false;
@@ -405,7 +410,7 @@ class NtxImpl final : public NtxFile {
   // at the next operation.
   void dropCache() {
     discardPages();
-    gathered_ = 0;
+    moves_.clear();
     dropPending();
     gatherPending_ = gatherFailed_ != nullptr;
     needReload_ = true;
@@ -437,7 +442,6 @@ class NtxImpl final : public NtxFile {
 
   void writeLeaving(int si);
 
-  std::uint8_t* newSlotData();
 
   // A shared file's cache may hold more than kMaxCacheSlots only while no other process can
   // change the file (private mode, a write hold): then, as for an exclusive file, nothing
@@ -507,6 +511,7 @@ class NtxImpl final : public NtxFile {
   // not whole: the caller reads it again alone, and that read tells why).
   std::size_t readRun(const int* run, std::size_t n) {
     g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
+    g_indexReadCalls.fetch_add(1, std::memory_order_relaxed);
     if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage, path_) ? 1 : 0;
     iovec iov[kReadRun];
     for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
@@ -522,14 +527,6 @@ class NtxImpl final : public NtxFile {
     s.ref = false;
     s.stamp = 0;
   }
-
-  // Walks that miss pages in file order, each with the page after what it read last and the
-  // number of pages its next miss reads.
-  struct ReadStream {
-    std::uint32_t next = 0;
-    std::size_t run = 0;
-  };
-  ReadStream& streamOf(std::uint32_t page);
 
   // Structural checks of a page read from disk: key count, slot table, child offsets.
   void checkPage(const std::uint8_t* d, std::uint32_t page) const {
@@ -656,10 +653,8 @@ class NtxImpl final : public NtxFile {
   }
 
   std::uint32_t subtree(std::uint32_t page, int depth);
-  void countsAdd(std::uint32_t page, int delta) {
-    if (countGenOf_[page] == countGen_) countOf_[page] = static_cast<std::uint32_t>(static_cast<std::int64_t>(countOf_[page]) + delta);
-  }
-  void countsForget(std::uint32_t page) { countGenOf_[page] = countGen_ - 1; }
+  void countsAdd(std::uint32_t page, int delta) { counts_.add(page, delta); }
+  void countsForget(std::uint32_t page) { counts_.forget(page); }
 
   std::uint32_t positionImpl(const std::uint8_t* key, std::uint32_t recno);
 
@@ -809,17 +804,10 @@ class NtxImpl final : public NtxFile {
   // between the last old key and the last new one, is written over in place; any other is
   // moved key by key, as it came. An index whose moves mostly go elsewhere stops gathering
   // for the private stretch.
-  const std::uint8_t* gatheredOld(std::size_t i) const {
-    return gatheredKeys_.data() + 2 * i * static_cast<std::size_t>(shape_.keySize);
-  }
-  const std::uint8_t* gatheredNew(std::size_t i) const {
-    return gatheredOld(i) + static_cast<std::size_t>(shape_.keySize);
-  }
   [[gnu::noinline]] std::size_t pagesPerMove();
   bool gatherFull() const {
-    return gathered_ == kGatherMax || dirtyList_.size() + (gathered_ + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return moves_.full() || dirtyList_.size() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
-  [[gnu::noinline]] bool gather(std::string_view from, std::string_view to, std::uint32_t recno);
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.
   std::uint8_t* gatherRoom();
@@ -861,9 +849,7 @@ class NtxImpl final : public NtxFile {
     return !shared_ && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
-  // keepRoom: the gathering goes on at once (its bound was met), so the keys' memory stays
-  // for the next chunk; otherwise it goes back, since an index kept open after a large
-  // append would hold its last chunk's room (up to 16 MiB) for nothing.
+  // keepRoom: see PendingKeys::drop.
   [[gnu::noinline]] void putPendingNow(bool keepRoom = false);
   void dropPending(bool keepRoom = false);
   // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
@@ -881,8 +867,8 @@ class NtxImpl final : public NtxFile {
   // The new entry of gathered move i before move j's, compared in line (a row's keys are
   // mostly alike but for their records: a person's lines changing state).
   bool ascending(std::size_t i, std::size_t j) const {
-    const int c = keyBytesCmp(gatheredNew(i), gatheredNew(j), static_cast<std::size_t>(shape_.keySize));
-    return c < 0 || (c == 0 && gatheredRec_[i] < gatheredRec_[j]);
+    const int c = keyBytesCmp(moves_.now(i), moves_.now(j), static_cast<std::size_t>(shape_.keySize));
+    return c < 0 || (c == 0 && moves_.rec(i) < moves_.rec(j));
   }
   [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
 
@@ -960,13 +946,7 @@ class NtxImpl final : public NtxFile {
   bool private_ = false;
   bool longPrivate_ = false;  // setPrivateRoom(true) in this private stretch
 
-  struct FreeChunk {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::vector<std::unique_ptr<std::uint8_t, FreeChunk>> chunks_;
-  std::vector<std::size_t> chunkFirst_;  // the slot of each chunk's first page
-  std::uint8_t* chunkNext_ = nullptr;
-  std::size_t chunkFree_ = 0;
+  PageRooms rooms_;  // the memory of the cached pages
   std::vector<Slot> slots_;
   std::size_t cacheLimit_ = kMaxCacheSlots;  // slots the cache may use now while it may grow
   std::size_t grown_ = 0;  // slots past kMaxCacheSlots, counted in g_cacheGrowth
@@ -976,19 +956,14 @@ class NtxImpl final : public NtxFile {
   std::vector<int> dirtyList_;
   std::size_t hand_ = 0;
   std::uint32_t opStamp_ = 1;
-  std::array<ReadStream, 4> streams_;
-  std::size_t streamHand_ = 0;
+  ReadStreams streams_;  // the walks that miss pages in file order
 
-  std::vector<std::uint32_t> countOf_;     // subtree entry counts per page
-  std::vector<std::uint32_t> countGenOf_;  // valid when == countGen_
-  std::uint32_t countGen_ = 1;
+  SubtreeCounts counts_;
   // Changed whenever a page joins or leaves the tree (a branch page's children move), or
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
   Finger inserted_, removed_;
-  // Moves gathered in private mode (see gather): each one's old and new key, its record.
-  std::vector<std::uint8_t> gatheredKeys_;
-  std::vector<std::uint32_t> gatheredRec_;
+  GatheredMoves moves_;  // gathered in private mode (see gather)
   struct Spot {
     std::uint8_t* item;
     std::uint32_t page;
@@ -996,21 +971,10 @@ class NtxImpl final : public NtxFile {
   std::vector<Spot> spots_;  // where a row's old keys lie
   std::vector<std::uint8_t> rowBuf_;  // a row's leaf entries and new ones, in order (see putRow)
   std::vector<const std::uint8_t*> rowPtr_;
-  std::size_t gathered_ = 0;
   std::size_t gatheredPagesEach_ = 0;
   std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
   std::exception_ptr gatherFailed_;
-  // The keys a file opened alone gathered (see pend): the first 16 bytes of each big-endian
-  // (zeros past a shorter key), its record number, and where the rest of a longer key lies.
-  struct PendingKey {
-    std::uint64_t head0, head1;
-    std::uint32_t recno, tail;
-  };
-  std::vector<PendingKey> pending_;
-  std::vector<std::uint8_t> pendingTails_;
-  std::size_t pendingBytes_ = 0;  // counted in g_pendingBytes
-  bool pendingSorted_ = true;     // gathered in key order already
-  std::size_t pendingHeld_ = 0;   // of g_pendingBytes, taken a MiB at a time
+  PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
   bool lastInRow_ = false;        // the last key put in went into the leaf of the one before
 
   // Where the entry the last next/prev answered stands, good while shapeGen_ stays

@@ -20,141 +20,68 @@ std::size_t NtxImpl::pagesPerMove() {
 inline std::uint8_t* NtxImpl::gatherRoom() {
   if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
   if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
-  if (gathered_ == 0) {
+  if (moves_.count() == 0) {
     ++opStamp_;
     gatheredPagesEach_ = pagesPerMove();
-    // Sized for the key the file has now: another writer may have rebuilt it with a longer
-    // one since the last moves.
-    if (const std::size_t room = 2 * kGatherMax * static_cast<std::size_t>(shape_.keySize); gatheredKeys_.size() != room) {
-      gatheredKeys_.assign(room, 0);
-      gatheredRec_.resize(kGatherMax);
-      spots_.resize(kGatherMax);
-    }
+    moves_.sizeFor(static_cast<std::size_t>(shape_.keySize));  // (for the key the file has now)
+    spots_.resize(kGatherMax);
   } else if (gatherFull()) {
     putGatheredNow(true);
     if (gatherFull()) putGatheredNow(false);
   }
-  return gatheredKeys_.data() + 2 * gathered_ * static_cast<std::size_t>(shape_.keySize);
+  return moves_.room();
 }
 
-bool NtxImpl::gather(std::string_view from, std::string_view to, std::uint32_t recno) {
+NtxFile::MoveRoom NtxImpl::moveRoom() {
   std::uint8_t* o = gatherRoom();
-  if (!o) return false;
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t nf = std::min(from.size(), ks), nt = std::min(to.size(), ks);
-  copyBytes(o, reinterpret_cast<const std::uint8_t*>(from.data()), nf);
-  if (nf < ks) std::memset(o + nf, ' ', ks - nf);
-  copyBytes(o + ks, reinterpret_cast<const std::uint8_t*>(to.data()), nt);
-  if (nt < ks) std::memset(o + ks + nt, ' ', ks - nt);
-  takeMove(recno);
-  return true;
+  if (!o) return {};
+  const std::size_t ks = moves_.keySize();
+  return {reinterpret_cast<char*>(o), reinterpret_cast<char*>(o + ks), ks};
 }
-
-char* NtxImpl::moveRoom() { return reinterpret_cast<char*>(gatherRoom()); }
 
 void NtxImpl::putGatheredNow(bool keepTail) {
   if (gatherFailed_) std::rethrow_exception(gatherFailed_);
   if (!pending_.empty()) putPendingNow();
-  if (gathered_ == 0) {
+  if (moves_.count() == 0) {
     gatherPending_ = false;
     return;
   }
   ++opStamp_;
   std::size_t done = 0;
   putting([&] { done = putGatheredMoves(keepTail); });
-  if (done < gathered_) {
-    std::memmove(gatheredKeys_.data(), gatheredOld(done), 2 * (gathered_ - done) * static_cast<std::size_t>(shape_.keySize));
-    std::copy(gatheredRec_.begin() + static_cast<std::ptrdiff_t>(done),
-              gatheredRec_.begin() + static_cast<std::ptrdiff_t>(gathered_), gatheredRec_.begin());
-  }
-  gathered_ -= done;
-  gatherPending_ = gathered_ != 0;
+  moves_.dropFront(done);
+  gatherPending_ = moves_.count() != 0;
 }
 
-namespace {
-void wrBe64(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<std::uint8_t>(v);
-}
-}  // namespace
 
 void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t tail = ks > 16 ? ks - 16 : 0;
-  const std::size_t bytes = sizeof(PendingKey) + tail;
-  if (pendingBytes_ + bytes > pendingHeld_) {
-    // The process's room, a MiB at a time (less when the bound is set smaller).
-    const std::size_t step = std::min<std::size_t>(std::size_t{1} << 20, pendingBound);
-    const bool full = pendingBytes_ + bytes > pendingBound ||
-                      g_pendingBytes.fetch_add(step, std::memory_order_relaxed) + step > 2 * pendingBound;
-    if (!full) pendingHeld_ += step;
-    else {
-      if (pendingBytes_ + bytes <= pendingBound) g_pendingBytes.fetch_sub(step, std::memory_order_relaxed);
-      if (!pending_.empty()) putPendingNow(true);
-      if (bytes > pendingHeld_) {
-        g_pendingBytes.fetch_add(step, std::memory_order_relaxed);
-        pendingHeld_ += step;
-      }
-    }
+  if (!pending_.reserve(ks)) {
+    putPendingNow(true);
+    (void)pending_.reserve(ks);  // (none held now: room for one at least)
   }
-  std::uint8_t head[16] = {};
-  std::memcpy(head, key, std::min<std::size_t>(ks, 16));
-  PendingKey k{be64(head), be64(head + 8), recno, static_cast<std::uint32_t>(pending_.size())};
-  if (tail) pendingTails_.insert(pendingTails_.end(), key + 16, key + ks);
-  if (pendingSorted_ && !pending_.empty()) {
-    const PendingKey& p = pending_.back();
-    const int c = p.head0 != k.head0 ? (p.head0 < k.head0 ? -1 : 1)
-                  : p.head1 != k.head1 ? (p.head1 < k.head1 ? -1 : 1)
-                  : tail ? std::memcmp(pendingTails_.data() + p.tail * tail, key + 16, tail) : 0;
-    pendingSorted_ = c < 0 || (c == 0 && p.recno <= recno);
-  }
-  pending_.push_back(k);
-  pendingBytes_ += bytes;
+  pending_.add(key, ks, recno);
   gatherPending_ = true;
 }
 
 void NtxImpl::dropPending(bool keepRoom) {
-  g_pendingBytes.fetch_sub(pendingHeld_, std::memory_order_relaxed);
-  pendingHeld_ = 0;
-  pendingBytes_ = 0;
-  pending_.clear();
-  pendingTails_.clear();
-  if (!keepRoom) {
-    pending_.shrink_to_fit();
-    pendingTails_.shrink_to_fit();
-  }
-  pendingSorted_ = true;
-  if (gathered_ == 0 && !gatherFailed_) gatherPending_ = false;
+  pending_.drop(keepRoom);
+  if (moves_.count() == 0 && !gatherFailed_) gatherPending_ = false;
 }
 
 void NtxImpl::putPendingNow(bool keepRoom) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t tail = ks > 16 ? ks - 16 : 0;
-  if (!pendingSorted_ && pending_.size() >= kPendingSortLeast) {
-    const std::uint8_t* tails = pendingTails_.data();
-    std::sort(pending_.begin(), pending_.end(), [tails, tail](const PendingKey& a, const PendingKey& b) {
-      if (a.head0 != b.head0) return a.head0 < b.head0;
-      if (a.head1 != b.head1) return a.head1 < b.head1;
-      if (tail)
-        if (const int c = std::memcmp(tails + a.tail * tail, tails + b.tail * tail, tail)) return c < 0;
-      return a.recno < b.recno;
-    });
-  }
-  std::uint8_t key[kNtxMaxKeySize + 16];
+  pending_.sort(ks);
   putting([&] {
-    for (const PendingKey& k : pending_) {
+    pending_.forEach(ks, [&](const std::uint8_t* key, std::uint32_t recno) {
       // One operation a key, as one by one: the cache may let go of any page but the
       // key's own way down.
       ++opStamp_;
-      std::uint8_t head[16];
-      wrBe64(head, k.head0);
-      wrBe64(head + 8, k.head1);
-      std::memcpy(key, head, std::min<std::size_t>(ks, 16));
-      if (tail) std::memcpy(key + 16, pendingTails_.data() + k.tail * tail, tail);
-      insertImpl(key, k.recno);
-    }
+      insertImpl(key, recno);
+    });
   });
   dropPending(keepRoom);
-  gatherPending_ = gathered_ != 0;
+  gatherPending_ = moves_.count() != 0;
 }
 
 // The first entry at or after (key, recno).
@@ -193,14 +120,14 @@ void NtxImpl::advance(Cursor& c, const std::uint8_t* d) {
 // kept, see putGathered).
 std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  const std::size_t n = gathered_;
+  const std::size_t n = moves_.count();
   Cursor c;
   for (std::size_t i = 0; i < n;) {
     ++opStamp_;  // (the pages of one row stay cached while it is written)
-    const std::uint8_t* o = gatheredOld(i);
-    const std::uint8_t* b = gatheredNew(i);
+    const std::uint8_t* o = moves_.old(i);
+    const std::uint8_t* b = moves_.now(i);
     // From the lower of the two keys: the old entry must come first.
-    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, gatheredRec_[i]);
+    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, moves_.rec(i));
     // The row: old keys standing one after the other, new keys ascending. (Its pages
     // stay cached until it is written: where its entries lie stays good.)
     std::size_t j = i;
@@ -209,7 +136,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       std::uint32_t page = c.path[c.level].page;
       std::uint8_t* d = getPage(page, true);
       std::uint8_t* e = item(d, c.path[c.level].idx);
-      while (sameItem(e, gatheredOld(j), gatheredRec_[j])) {
+      while (sameItem(e, moves_.old(j), moves_.rec(j))) {
         spots_[j++ - i] = {e, page};
         if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
           ++c.path[c.level].idx;
@@ -226,11 +153,11 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       }
       if (j > i && c.level >= 0) next = e;
     }
-    if (j > i && (!next || cmpItem(next, gatheredNew(j - 1), gatheredRec_[j - 1]) > 0)) {
+    if (j > i && (!next || cmpItem(next, moves_.now(j - 1), moves_.rec(j - 1)) > 0)) {
       std::uint32_t marked = 0;
       for (std::size_t k = i; k < j; ++k) {
         const Spot& s = spots_[k - i];
-        copyBytes(s.item + 8, gatheredNew(k), ks);
+        copyBytes(s.item + 8, moves_.now(k), ks);
         if (s.page != marked) markDirtyPage(marked = s.page);
       }
       inPlace_ += j - i;
@@ -243,7 +170,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     // entries. Taken out first and put in after, they leave the keys the moves one by one
     // leave, each record being in the row once.
     std::size_t r = i + 1;
-    while (r < n && gatheredRec_[r] > gatheredRec_[r - 1] && keyBytesCmp(gatheredNew(r - 1), gatheredNew(r), ks) <= 0)
+    while (r < n && moves_.rec(r) > moves_.rec(r - 1) && keyBytesCmp(moves_.now(r - 1), moves_.now(r), ks) <= 0)
       ++r;
     if (keepTail && std::max(j, r) == n && i > 0) return i;
     if (r - i >= kRowLeast) {
@@ -251,7 +178,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
         for (std::size_t k = i; k < r; ++k) {
           ++opStamp_;
           if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-          removeImpl(gatheredOld(k), gatheredRec_[k]);
+          removeImpl(moves_.old(k), moves_.rec(k));
         }
       }
       (putRow(i, r) ? inPlace_ : singly_) += r - i;
@@ -262,7 +189,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
       ++opStamp_;
       if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-      moveImpl(gatheredOld(i), gatheredNew(i), gatheredRec_[i]);
+      moveImpl(moves_.old(i), moves_.now(i), moves_.rec(i));
       ++singly_;
     }
   }
@@ -300,7 +227,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     publish("move");
   ++opStamp_;
   auto isOld = [&](const std::uint8_t* it, int e) {
-    return sameItem(it, gatheredOld(i + static_cast<std::size_t>(e)), gatheredRec_[i + static_cast<std::size_t>(e)]);
+    return sameItem(it, moves_.old(i + static_cast<std::size_t>(e)), moves_.rec(i + static_cast<std::size_t>(e)));
   };
   const auto es = static_cast<std::size_t>(shape_.entrySize);
   auto room = [&](std::size_t entries) {
@@ -315,7 +242,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   for (std::uint32_t p = root_;; ++depth) {
     const std::uint8_t* d = enter(p, depth, true);
     const int n = cnt(d);
-    const int at = boundItem(d, gatheredOld(i), gatheredRec_[i]);
+    const int at = boundItem(d, moves_.old(i), moves_.rec(i));
     path[depth] = {p, at};
     if (at < n && isOld(item(d, at), 0)) {
       inLeaf = isLeaf(d);
@@ -440,9 +367,9 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   if (dirtyList_.size() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
   ++opStamp_;
   PathStep path[kMaxDepth + 2];
-  const std::uint8_t* first = gatheredNew(i);
-  const std::uint8_t* last = gatheredNew(j - 1);
-  const std::uint32_t firstRec = gatheredRec_[i], lastRec = gatheredRec_[j - 1];
+  const std::uint8_t* first = moves_.now(i);
+  const std::uint8_t* last = moves_.now(j - 1);
+  const std::uint32_t firstRec = moves_.rec(i), lastRec = moves_.rec(j - 1);
   int depth = 0;
   bool fits = true;
   for (std::uint32_t p = root_;; ++depth) {
@@ -466,7 +393,7 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
     for (std::size_t k = i; k < j; ++k) {
       ++opStamp_;
       if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-      insertImpl(gatheredNew(k), gatheredRec_[k]);
+      insertImpl(moves_.now(k), moves_.rec(k));
     }
     return false;
   }
@@ -480,8 +407,8 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   std::uint8_t* b = rowBuf_.data();
   for (int e = 0; e < at; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
   for (std::size_t k = i; k < j; ++k, b += es) {
-    wr32(b, gatheredRec_[k]);
-    copyBytes(b + 4, gatheredNew(k), ks);
+    wr32(b, moves_.rec(k));
+    copyBytes(b + 4, moves_.now(k), ks);
   }
   for (int e = at; e < n; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
   for (int e = 0; e < total; ++e) rowPtr_[static_cast<std::size_t>(e)] = rowBuf_.data() + static_cast<std::size_t>(e) * es;

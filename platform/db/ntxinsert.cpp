@@ -6,7 +6,18 @@ namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
 void NtxImpl::move(std::string_view from, std::string_view to, std::uint32_t recno) {
-  if (gather(from, to, recno)) return;
+  if (const MoveRoom room = moveRoom()) {
+    // Gathered: the keys cut or padded to the room's size, as a caller writing there does.
+    const auto put = [&](char* at, std::string_view k) {
+      const std::size_t n = std::min(k.size(), room.size);
+      copyBytes(reinterpret_cast<std::uint8_t*>(at), reinterpret_cast<const std::uint8_t*>(k.data()), n);
+      if (n < room.size) std::memset(at + n, ' ', room.size - n);
+    };
+    put(room.from, from);
+    put(room.to, to);
+    takeMove(recno);
+    return;
+  }
   Op op(*this, true, "move");
   const std::uint8_t* a = changeKey(from);
   const std::uint8_t* b = to.size() == movedKey_.size() ? reinterpret_cast<const std::uint8_t*>(to.data())
@@ -32,7 +43,7 @@ void NtxImpl::clear() {
   markDirty(slot);
   root_ = 1;
   free_ = 0;
-  ++countGen_;
+  counts_.forgetAll();
   writeBack();  // now, so that the truncation below never cuts pages still wanted
   syncDue_.written();
   if (sys::io::truncateTo(fd_, 2 * kPage, path_) != 0)

@@ -36,6 +36,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/room.h"
 #include "platform/text/cp852.h"
 
 namespace platform::db {

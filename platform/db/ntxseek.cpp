@@ -81,7 +81,7 @@ bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
 
 // Number of entries in the subtree of a page (cached per page until the file changes).
 std::uint32_t NtxImpl::subtree(std::uint32_t page, int depth) {
-  if (page < countGenOf_.size() && countGenOf_[page] == countGen_) return countOf_[page];
+  if (counts_.known(page)) return counts_.of(page);
   std::uint8_t* d = enter(page, depth, false);
   const int n = cnt(d);
   std::uint64_t total = static_cast<std::uint64_t>(n);
@@ -91,8 +91,7 @@ std::uint32_t NtxImpl::subtree(std::uint32_t page, int depth) {
     for (int j = 0; j <= n; ++j) total += subtree(kids[j], depth + 1);
   }
   if (total > 0xFFFFFFFFULL) damaged("more entries than record numbers");
-  countOf_[page] = static_cast<std::uint32_t>(total);
-  countGenOf_[page] = countGen_;
+  counts_.set(page, static_cast<std::uint32_t>(total));
   return static_cast<std::uint32_t>(total);
 }
 

@@ -10,6 +10,8 @@ namespace platform::db {
 std::uint64_t recordsRead();
 std::uint64_t recordReadCalls();
 std::uint64_t indexPagesRead();
+// The reads that fetched them.
+std::uint64_t indexReadCalls();
 // The waits for a table's data to reach the disk (the syncs of commits and closes).
 std::uint64_t tableSyncs();
 // The looks at a mark file's path (inflight.h) to see that it still stands.

@@ -190,13 +190,16 @@ void WorkArea::flushChange(bool& onFile) {
         // Where the index gathers its moves (only under the file lock: a file open alone never
         // does), both keys are written straight into the room the move waits in: no copy of
         // them, no call to move.
-        char* room = nullptr;
+        NtxFile::MoveRoom room;
         if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0 && !(room = o.file->moveRoom()))
           o.roomBias = -16;  // (it gathers no moves now)
-        if (room && o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals, room,
-                                                   room + size)) {
-          const std::string_view now(room + size, static_cast<std::size_t>(size));
-          if (!sameBytes(room, now.data(), now.size())) o.file->takeMove(recno_);
+        // (keys of the room's size, which is the index's: the key this area compiled for it
+        // has that size unless another writer rebuilt the index since)
+        if (room && room.size == static_cast<std::size_t>(size) &&
+            o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals, room.from,
+                                           room.to)) {
+          const std::string_view now(room.to, room.size);
+          if (!sameBytes(room.from, now.data(), now.size())) o.file->takeMove(recno_);
           else o.roomBias = -16;
           if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
           continue;

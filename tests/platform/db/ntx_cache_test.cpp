@@ -49,14 +49,6 @@ Bytes withoutCounter(const std::string& path) {
   return b;
 }
 
-struct Lcg {
-  std::uint32_t s;
-  std::uint32_t operator()(std::uint32_t n) {
-    s = s * 1664525u + 1013904223u;
-    return (s >> 8) % n;
-  }
-};
-
 // One change or read of the mixed load below; its answer.
 std::string step(NtxFile& f, Lcg& r, std::uint32_t keys) {
   const std::uint32_t k = r(2 * keys + 200);

@@ -66,11 +66,11 @@ struct Lines {
   bool byRoom = false;
   int moves = 0;
   void move(NtxFile& f, const std::string& from, const std::string& to, std::uint32_t r) {
-    char* room = byRoom && ++moves % 2 ? f.moveRoom() : nullptr;
+    NtxFile::MoveRoom room;
+    if (byRoom && ++moves % 2) room = f.moveRoom();
     if (room) {
-      const auto ks = static_cast<std::size_t>(f.info().keySize);
-      (std::string(from) + std::string(ks, ' ')).copy(room, ks);
-      (std::string(to) + std::string(ks, ' ')).copy(room + ks, ks);
+      (std::string(from) + std::string(room.size, ' ')).copy(room.from, room.size);
+      (std::string(to) + std::string(room.size, ' ')).copy(room.to, room.size);
       if (from != to) f.takeMove(r);
     } else {
       f.move(from, to, r);
@@ -315,7 +315,7 @@ TEST(NtxGather, RowsMovedFarOffKeepTheKeysAndTheTree) {
 
 // The index rebuilt in place by another writer with a longer key (a table's structure
 // changed) while this handle stays open: the moves gathered after it hold keys of the new
-// size, in room of that size, and go in whole.
+// size, in room of that size (which the room tells a caller writing there), and go in whole.
 TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   Lines t(40, 31);
   auto f = NtxFile::open(t.path);
@@ -344,7 +344,17 @@ TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   for (std::uint32_t p : {20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u})
     for (std::uint32_t l = 0; l < 31; ++l) {
       const std::uint32_t r = t.rec(p, l);
-      f->move(wide(key(p, ' ')), wide(key(p, '*')), r);
+      // Every other one written straight into the room, by the room's own size.
+      NtxFile::MoveRoom room;
+      if (l % 2) room = f->moveRoom();
+      if (room) {
+        ASSERT_EQ(room.size, 60u);
+        wide(key(p, ' ')).copy(room.from, room.size);
+        wide(key(p, '*')).copy(room.to, room.size);
+        f->takeMove(r);
+      } else {
+        f->move(wide(key(p, ' ')), wide(key(p, '*')), r);
+      }
       model.erase({wide(key(p, ' ')), r});
       model.emplace(wide(key(p, '*')), r);
     }

@@ -17,6 +17,15 @@
 
 namespace ntxtest {
 
+// A small random sequence of its own seed: the same keys at every run.
+struct Lcg {
+  std::uint32_t s;
+  std::uint32_t operator()(std::uint32_t n) {
+    s = s * 1664525u + 1013904223u;
+    return (s >> 8) % n;
+  }
+};
+
 struct TempDir : testutil::TempDir {
   std::string file(const std::string& name) const { return path() + name; }
 };
