@@ -42,6 +42,8 @@
 #include "app/letters/egyklev.h"
 #include "app/letters/felszob.h"
 #include "app/orders/csoport.h"
+#include "app/orders/igtakarit.h"
+#include "app/groups/csopath.h"
 #include "app/orders/igenykar.h"
 #include "app/orders/igenysave.h"
 #include "app/shell/scopeguard.h"
@@ -347,6 +349,40 @@ bool reindexWithPack() {
   db::DBCLOSEALL();
   return g_toldDone;
 }
+// Group 001's persons moved into group 002, as the group move's menu task does it.
+// The tables as the group menu task opens them.
+void openGroupTables() {
+  kerno::NYIT(Value(0), "igtorzs");
+  kerno::NYIT(Value(0), "atorzs");
+  db::DBSETORDER(2);
+}
+bool groupMove() {
+  openGroupTables();
+  dorvanw::groups::moveGroupMembers("001", "002");
+  db::DBCLOSEALL();
+  return true;
+}
+// Group 001 deleted: Tóth Ede, who has day orders, marked deleted, the others deleted and
+// the person table packed.
+bool groupDeletion() {
+  openGroupTables();
+  const bool deleted = dorvanw::groups::deleteGroupMembers("001");
+  db::DBCLOSEALL();
+  if (deleted) {
+    kerno::NYIT(Value(0), "atorzs", true);
+    dorvanw::groups::packDeletedMembers();
+    db::DBCLOSEALL();
+  }
+  return deleted;
+}
+// What lies before today cleaned away from the order tables, the vouchers and the event log.
+bool orderCleanup() {
+  kerno::NYIT(Value(0), "igtorzs", true);
+  db::DBSETORDER(2);
+  dorvanw::orders::cleanOrders(today());
+  db::DBCLOSEALL();
+  return true;
+}
 // The calendar's next year generated: its twelve months appended to bnap.
 bool yearGeneration() {
   kerno::NYIT(Value(0), "bnap");
@@ -460,9 +496,14 @@ class ToldOutcome : public ::testing::Test {
     std::vector<std::string> all;
     for (const char* t : task.tables)
       for (const Row& r : d.rows(t)) {
+        // The undo's own entries in the event log tell what it did: the rule asks the rest.
+        if (std::string_view(t) == "esemeny" && r.at("ESZOV").textOr().starts_with("Visszavonva")) continue;
         std::string line = std::string(t) + ":";
-        for (const auto& [f, v] : r)
+        for (const auto& [f, v] : r) {
+          // An event's hour is the clock's as the run made it: its day and text are asked.
+          if (f == "EORA") continue;
           line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2) : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
+        }
         all.push_back(line);
       }
     for (const char* f : {"U1234567.151", "Giro0515.csb"})
@@ -652,7 +693,7 @@ class ToldOutcome : public ::testing::Test {
               EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
                   << "nothing told: whole or nothing\n" << differences(after, before) << said;
             } else {
-              EXPECT_EQ(differences(after, before), "") << "told not done (" << ended << "): nothing of it is left\n"
+              EXPECT_EQ(differences(after, before), "") << "told not done (" << ended << "): nothing of it is left\n" << platform::sys::readFile(d.base() + "told.txt").value_or("")
                                                         << said;
             }
           }
@@ -952,6 +993,9 @@ const Task kLetterTextsSave{"letter texts save", letterTextsSave, {"szov"}};
 const Task kCompanySave{"company data save", companySave, {"cnev"}};
 const Task kConstantHelpSave{"constant help save", constantHelpSave, {"fixmem"}};
 const Task kYearGeneration{"year generation", yearGeneration, {"bnap"}};
+const Task kGroupMove{"group move", groupMove, {"atorzs", "esemeny"}};
+const Task kGroupDeletion{"group deletion", groupDeletion, {"atorzs", "esemeny"}};
+const Task kOrderCleanup{"order clean-up", orderCleanup, {"igtorzs", "inka", "storno", "ment_ink", "utalvany", "esemeny", "atorzs"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
@@ -1100,6 +1144,27 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
   powerCutScan(kConstantHelpSave);
 }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAYearGeneration) { powerCutScan(kYearGeneration); }
+
+// The writes of many records outside the billing tasks: a group's move and deletion, and the
+// clean-up of old orders over six tables (something of each before today).
+class ManyRecords : public ToldOutcome {
+ protected:
+  void SetUp() override {
+    ToldOutcome::SetUp();
+    const platform::Date old = today().plusDays(-40);
+    d.voucher("00003", platform::LEFT(platform::DTOS(old), 6), 100);
+    d.voucher("00003", platform::LEFT(platform::DTOS(today()), 6), 200);
+    d.add("storno", {{{"IG_KOD", Value("00003")}, {"DATUM", Value(old)}, {"MENU_K", Value("0001")}}});
+    d.add("ment_ink", {{{"IG_KOD", Value("00003")}, {"DATUM", Value(old)}}});
+    d.add("esemeny", {{{"EDATUM", Value(old)}, {"ESZOV", Value("régi")}}, {{"EDATUM", Value(today())}, {"ESZOV", Value("új")}}});
+  }
+};
+TEST_F(ManyRecords, EveryFaultAndKillOfAGroupMove) { scan(kGroupMove); }
+TEST_F(ManyRecords, EveryFaultAndKillOfAGroupDeletion) { scan(kGroupDeletion); }
+TEST_F(ManyRecords, EveryFaultAndKillOfAnOrderCleanup) { scan(kOrderCleanup); }
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAGroupMove) { powerCutScan(kGroupMove); }
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAGroupDeletion) { powerCutScan(kGroupDeletion); }
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAnOrderCleanup) { powerCutScan(kOrderCleanup); }
 
 // A payment task killed half way, then another workstation changing what it changed before
 // the undo: the person's totals and the invoice's paid amount agree with the payments after
