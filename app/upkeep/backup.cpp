@@ -37,6 +37,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/msgbox/appwindow.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
@@ -254,7 +255,8 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
   }
   // The protected-task lock is a record lock of vedo, held by this very task.
   const bool records = !g.tabla.empty() && platform::LOWER(path::stem(g.tabla)) != "vedo";
-  for (int waited = 0;; waited += 20) {
+  // Every lock at once or none: a try that misses one lets go of those it had.
+  const auto takeAll = [&] {
     bool all = true;
     for (std::size_t i = 0; i < fds.size() && all; ++i) {
       all = db::ofdTryLock(fds[i], db::kOpenLock, 1, false);
@@ -262,16 +264,20 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
         all = db::ofdTryLock(fds[i], db::kRecordLockBase,
                              db::kFileLockStart + db::kFileLockLength - db::kRecordLockBase, false);
     }
-    if (all) break;
+    if (all) return true;
     for (int fd : fds) {
       db::ofdUnlock(fd, db::kOpenLock, 1);
       db::ofdUnlock(fd, db::kRecordLockBase, db::kFileLockStart + db::kFileLockLength - db::kRecordLockBase);
     }
-    if (waited >= waitMs) {
-      closeAll();
-      return platform::UPPER(path::fileName(g.fajlok.front())) + ": a fájl foglalt!";
-    }
-    ::usleep(20000);
+    return false;
+  };
+  // The wait polls with the wait box, which names who writes the table where it can.
+  const std::string shown = platform::UPPER(path::fileName(g.fajlok.front()));
+  if (!kerno::waitBounded("A(z) " + shown + " fájlba egy másik munkaállomás éppen ír, a mentés addig nem másolhatja",
+                          takeAll, waitMs / 10, g.fajlok.front())) {
+    closeAll();
+    return kerno::heldElsewhereText(path::resolve(g.fajlok.front()), "A mentés nem készült el, az adatokon nem változott semmi.",
+                                    "indítsa újra a mentést");
   }
   const bool marked = !g.tabla.empty() && jelolt(g.tabla);
   for (std::size_t i = 0; i < fds.size(); ++i) {
