@@ -204,19 +204,24 @@ Masolas masol(int from, const std::string& path, const std::string& to, std::uin
   return failed;
 }
 
-// A table some writer marked as having changes in flight (platform/db/inflight.h: a byte
-// set in its mark file), whether that writer is gone or still at work: its indexes may
-// disagree with it.
-bool jelolt(const std::string& table) {
+// Whether some writer marked the table as having changes in flight (platform/db/inflight.h:
+// a byte set in its mark file), whether that writer is gone or still at work: its indexes may
+// disagree with it. 0 with marked set, or the errno of the look that failed: a mark that
+// cannot be read is never taken for no mark (only a mark file that is not there is none).
+// mark: the mark file's path.
+int jelolt(const std::string& table, bool& marked, std::string& mark) {
   // By the very name the table engine gives its mark, as it looks for it: a table without
   // one (most of them) costs no search of the folder for another spelling.
-  const std::string mark = db::inFlightPath(table);
+  mark = db::inFlightPath(table);
+  marked = false;
   int fd = -1;
-  if (sys::io::openExisting(mark, O_RDONLY, fd) != 0) return false;
+  if (const int err = sys::io::openExisting(mark, O_RDONLY, fd)) return err == ENOENT ? 0 : err;
   std::string bytes;
   const int failed = sys::io::readWhole(fd, bytes, mark, sys::io::kSmallFileLimit);
   ::close(fd);
-  return failed == 0 && bytes.find_first_not_of('\0') != std::string::npos;
+  if (failed != 0) return failed;
+  marked = bytes.find_first_not_of('\0') != std::string::npos;
+  return 0;
 }
 
 // A failure of a file of the backup, told by the one describer: nothing of the data changed,
@@ -279,7 +284,16 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
     return kerno::heldElsewhereText(path::resolve(g.fajlok.front()), "A mentés nem készült el, az adatokon nem változott semmi.",
                                     "indítsa újra a mentést");
   }
-  const bool marked = !g.tabla.empty() && jelolt(g.tabla);
+  bool marked = false;
+  if (!g.tabla.empty()) {
+    std::string mark;
+    if (const int err = jelolt(g.tabla, marked, mark)) {
+      // Whether its indexes may disagree with it is not known: no copy of the table is made.
+      closeAll();
+      return mentesHiba("A tábla folyamatban lévő írásainak jelzése nem olvasható", mark,
+                        platform::osCodeFromErrno(err), {}, kerno::FileFailure::Read);
+    }
+  }
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (marked && platform::LOWER(path::extension(g.fajlok[i])) == ".ntx") continue;
     const std::string to = into + path::fileName(g.fajlok[i]);

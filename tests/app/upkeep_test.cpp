@@ -53,6 +53,7 @@
 #include "toldwords.h"
 #include "killedtask.h"
 #include "otherws.h"
+#include "platform/sys/writefault.h"
 #include "classlib/appsvc/waithundredths.h"
 #include "proclib/table/reclock.h"
 #include "platform/core/eval.h"
@@ -778,6 +779,28 @@ TEST_F(Upkeep, ABackupWaitsForAWriterWithTheWaitBoxAndRefusesNamingItsHolder) {
   EXPECT_NE(r.error.find(";A mentés nem készült el, az adatokon nem változott semmi.;Teendő: amint ott befejezik"), std::string::npos)
       << r.error;
   EXPECT_NE(r.error.find("indítsa újra a mentést"), std::string::npos) << r.error;
+  EXPECT_FALSE(stagingLeft());
+}
+
+// A table's mark of changes in flight that cannot be read is no mark missing: the backup
+// says so, naming the mark, and makes no archive (whether the table's indexes agree with it
+// is not known).
+TEST_F(Upkeep, ABackupRefusesATableWhoseMarkOfChangesInFlightCannotBeRead) {
+  static std::string mark;
+  mark = platform::db::inFlightPath(d.data() + "atorzs.dbf");
+  ASSERT_TRUE(platform::sys::writeFile(mark, std::string(1, '\0')));  // standing, clear
+  platform::sys::readFaultHook = [](const std::string& path) {
+    return path == mark ? platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO}
+                        : platform::sys::InjectedFault{};
+  };
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1920");
+  platform::sys::readFaultHook = nullptr;
+  EXPECT_FALSE(r.ok);
+  expectToldForTheClerk(r.error);
+  EXPECT_EQ(r.error.rfind("A tábla folyamatban lévő írásainak jelzése nem olvasható: ", 0), 0u) << r.error;
+  EXPECT_NE(r.error.find(platform::path::fileName(mark)), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("A mentés nem készült el"), std::string::npos) << r.error;
+  EXPECT_TRUE(fs::is_empty(ment())) << "no archive";
   EXPECT_FALSE(stagingLeft());
 }
 
