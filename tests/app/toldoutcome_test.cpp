@@ -54,6 +54,7 @@
 #include "grouptables.h"
 #include "invoicing.h"
 #include "killedtask.h"
+#include "bynamelooks.h"
 #include "openwindow.h"
 #include "perioddays.h"
 #include "platform/core/eval.h"
@@ -74,6 +75,7 @@
 #include "app/upkeep/replacement.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/gulard.h"
+#include "app/upkeep/restore.h"
 #include "app/shell/eventlog.h"
 #include "app/common/calendar.h"
 #include "platform/sys/heldfolder.h"
@@ -1065,6 +1067,18 @@ TEST_F(ToldOutcome, EveryTaskWorksBeneathTheFoldersHeldWhenTheirNamesLeadElsewhe
   const auto backup = [&backups, ment] {
     return dorvanw::upkeep::mentesKeszit(ment, "DorvanW_2024010" + std::to_string(backups++ % 10)).ok;
   };
+  // The restore of an archive of the tables as they stand, and the take-over of GULARD's
+  // tables (copies of the kitchen's own), each a replacement of files as one unit.
+  const auto made = dorvanw::upkeep::mentesKeszit(ment, "DorvanW_20231231");
+  ASSERT_TRUE(made.ok) << made.error;
+  const auto restore = [archive = made.archive] {
+    return dorvanw::upkeep::visszatolt(archive).eredmeny == dorvanw::upkeep::Toltes::Kesz;
+  };
+  const std::string atvevo = d.base() + "ATVEVO/";
+  std::filesystem::create_directories(atvevo);
+  for (const char* t : {"menu", "igenylo", "telep"})
+    std::filesystem::copy_file(d.data() + t + ".dbf", atvevo + t + ".dbf", std::filesystem::copy_options::overwrite_existing);
+  const auto takeOver = [atvevo] { return dorvanw::upkeep::gulardAtvetel(atvevo).empty(); };
   const auto toGulard = [] {
     kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
     const bool made = !dorvanw::upkeep::igenyAtadas(platform::Date::fromYmd(2024, 1, 1)).empty();
@@ -1099,20 +1113,28 @@ TEST_F(ToldOutcome, EveryTaskWorksBeneathTheFoldersHeldWhenTheirNamesLeadElsewhe
       {"the backup, its folder swapped", backup, ment},
       {"the hand-over to GULARD", toGulard, d.data()},
       {"the hand-over to GULARD, its folder swapped", toGulard, atado},
+      {"the restore", restore, d.data()},
+      {"the take-over from GULARD", takeOver, d.data()},
   };
   apptest::Slice slice;
   for (const auto& t : tasks) {
     SCOPED_TRACE(t.name);
     const std::string target = t.folder == d.data() ? victim : own.path();
+    // No look at a file's status by its whole name below the held folder either, which the
+    // watch of the folder the name leads to cannot see.
+    std::string lookedByName;
     const auto run = [&] {
       g_toldDone = false;
+      apptest::ByNameLooks looks(t.folder);
       try {
         (void)t.run();
       } catch (const std::exception&) {
       }
       db::DBCLOSEALL();
+      if (lookedByName.empty()) lookedByName = looks.seen();
     };
     testswap::heldNameAtEveryPoint(t.folder, target, [&] { putBack(start); }, run, [&] { return slice.mine(); }, 8);
+    EXPECT_EQ(lookedByName, "");
     EXPECT_EQ(own.missing(), "");
     EXPECT_EQ(own.added(), "");
   }
