@@ -687,8 +687,9 @@ class ToldOutcome : public ::testing::Test {
           EXPECT_EQ(differences(after, whole), "") << "told done: it is there, once\n" << said;
           EXPECT_FALSE(undoneAtStart) << "told done, never undone in words\n" << said;
         } else {
-          if (task.files)
+          if (task.files) {
             EXPECT_EQ(differences(rowsOf(after), rowsOf(before)), "") << "the rows stay whatever breaks it off\n" << said;
+          }
           const bool untold = ended == kKilled && !undoneAtStart;
           if (!task.resumable) {
             if (untold) {
@@ -817,9 +818,10 @@ class ToldOutcome : public ::testing::Test {
       const std::string said = nextStart();
       agree("after the next start");
       const auto after = state(task);
-      if (!task.resumable)
+      if (!task.resumable) {
         EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
             << "whole or nothing\n" << differences(after, before) << said;
+      }
       repeatUnlessWhole(task, after, whole);
       agree("after the repeat");
     } catch (const std::exception& e) {
@@ -1284,7 +1286,7 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
         EXPECT_EQ(r.at("PADBBE").numOr(-1), count) << "and the count of them";
       }
     for (const Row& r : d.rows("szlafej"))
-      if (r.at("ESZLASZ").numOr(0) == 101) EXPECT_EQ(r.at("EFOSSZ").numOr(-1), onInvoice) << "the invoice's paid amount";
+      if (r.at("ESZLASZ").numOr(0) == 101) { EXPECT_EQ(r.at("EFOSSZ").numOr(-1), onInvoice) << "the invoice's paid amount"; }
   }
   putBack(start);
 }

@@ -478,7 +478,7 @@ TEST_F(Upkeep, ABackupRestoredIntoAFolderAFirstStartMadeGivesBackEveryTableOfThe
     std::ofstream(r.archive, std::ios::binary | std::ios::trunc) << archive;
     putGulard();
     const auto fresh = d.files();
-    if (!linked) ASSERT_TRUE(fresh.at("menu.dbf") != saved.at("menu.dbf")) << "the first start's empty menus";
+    if (!linked) { ASSERT_TRUE(fresh.at("menu.dbf") != saved.at("menu.dbf")) << "the first start's empty menus"; }
     const auto t = upkeep::visszatolt(r.archive);
     ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
     const auto now = d.files();
@@ -1047,7 +1047,7 @@ TEST_F(Upkeep, BackupTakesEachTableWithItsIndexesWhileAnotherWorkstationWrites) 
     // A backup that meets the table marked by the writer's change in flight leaves its
     // indexes out (the start after a restore builds them); those it takes are whole.
     for (const char* index : {"inka1.ntx", "inka2.ntx", "inka3.ntx"})
-      if (std::filesystem::exists(into + index)) EXPECT_EQ(db::NtxFile::verify(into + index, records), records) << index;
+      if (std::filesystem::exists(into + index)) { EXPECT_EQ(db::NtxFile::verify(into + index, records), records) << index; }
   }
 }
 
