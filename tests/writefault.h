@@ -48,8 +48,8 @@ struct WriteFault {
     int at = 1;                      // the first failing call, counted from 1
     int err = ENOSPC;                // the errno it fails with
     bool stays = true;               // every later matching call fails too
-    std::optional<WriteOp> op;       // only calls of this kind (any when empty)
-    std::string pathPart;            // only files whose path holds this text (any when empty)
+    std::optional<WriteOp> op{};     // only calls of this kind (any when empty)
+    std::string pathPart{};          // only files whose path holds this text (any when empty)
     FaultAnswer answer = FaultAnswer::Error;  // Part: a short write, the rest failing with err
     // A full disk as a real file system's: once it is full (after the first failing call),
     // a write onto bytes the file already has goes through, as it needs no new block (a

@@ -1,5 +1,7 @@
 #include "app/bank/debitfile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -141,10 +143,9 @@ std::optional<KeptBankFile> keepBankFile(const std::string& path, const std::str
   if (header.starts_with("80102")) date = platform::STOD(platform::SUBSTR(header, 22, 8));
   else if (header.starts_with("01")) date = platform::STOD(platform::SUBSTR(header, 23, 8));
   if (date.isEmpty()) {
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(path, ec);
-    if (!ec) {
-      const auto t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+    struct stat written;
+    if (platform::sys::io::statNamed(path, written) == 0) {
+      const std::time_t t = written.st_mtime;
       std::tm local{};
       localtime_r(&t, &local);
       date = platform::Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);

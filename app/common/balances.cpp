@@ -1,5 +1,7 @@
 #include "app/common/balances.h"
 
+#include <cmath>
+
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "platform/db/dbfuncs.h"
@@ -53,6 +55,14 @@ void recomputePersonBalances(const std::function<void(long)>& step) {
     });
     const Totals paid = sumFor("BEFIZET", "BPART", "BOSSZ", person, [] { return true; });
     db::DBSELECTAREA("ATORZS");
+    // A person whose totals agree with the records is not written: the recount rewrites only
+    // what drifted, so that a break leaves nothing but persons as they were or as counted.
+    const auto same = [](const char* field, double v) {
+      return std::abs(db::fieldGetByName(field).numOr(0) - v) < 0.005;
+    };
+    if (same("PASZKI", invoiced.amount) && same("PASZBE", paid.amount) && same("PADBKI", invoiced.count) &&
+        same("PADBBE", paid.count))
+      continue;
     kerno::REC_LOCK();
     db::fieldPutByName("PASZKI", Value(invoiced.amount));
     db::fieldPutByName("PASZBE", Value(paid.amount));

@@ -3,7 +3,10 @@
 #include "app/common/codelookup.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/common/packafter.h"
 #include "app/groups/groupparts.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -208,38 +211,12 @@ void CSOPATH::toSourceChoice() {
 }
 
 void CSOPATH::moveMembers(const std::string& target) {
-  db::DBSELECTAREA("ATORZS");
-  // Order 1 does not hold the group code, so rewriting it cannot move a record in the walk.
-  db::DBSETORDER(1);
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
-    if (text("IKOD") != task_.inpikod) continue;
-    kerno::REC_LOCK();
-    db::fieldPutByName("IKOD", Value(target));
-    db::DBCOMMIT();
-    db::DBRUNLOCK(db::RECNO());
-  }
-  db::DBSETORDER(2);
+  moveGroupMembers(task_.inpikod, target);
   db::DBSELECTAREA("IGENYLO");
-  shell::EESEMIR(std::string("A"), "Csoportos áthelyezés " + task_.inpikod + "->" + target);
 }
 
 void CSOPATH::deleteMembers() {
-  db::DBSELECTAREA("ATORZS");
-  shell::seekKey(Value(task_.inpikod));
-  while (!db::DBEOF() && text("IKOD") == task_.inpikod) {
-    const bool hasOrders = shell::JIXSEEK("igtorzs", db::fieldGetByName("KOD"), "Found()", 1).logicalOr(false);
-    kerno::REC_LOCK();
-    if (hasOrders) {
-      db::fieldPutByName("TOROLT", Value("*"));
-    } else {
-      db::DBDELETE();
-      task_.volt_torles = true;
-    }
-    db::DBCOMMIT();
-    db::DBRUNLOCK(db::RECNO());
-    db::DBSKIP(1);
-  }
-  shell::EESEMIR(std::string("A"), "Csoport törlése " + task_.inpikod);
+  if (deleteGroupMembers(task_.inpikod)) task_.volt_torles = true;
   db::DBSELECTAREA("IGENYLO");
   broz->refreshall();
   stabil();
@@ -249,6 +226,77 @@ const platform::ClassInfo& CSOPATH::staticClassInfo() {
   static const platform::ClassInfo& info = platform::ClassDef("CSOPATH", {&_CSOPATH::staticClassInfo()}).done();
   return info;
 }
+
+// ---------------------------------------------------------------- the writes
+
+namespace {
+
+// The group as the unit's opening line names it: its name (from the group table, when it
+// is open) and its code.
+journal::UnitFor groupFor(const std::string& group) {
+  journal::UnitFor u{"", group};
+  if (db::SELECT("IGENYLO") > 0) {
+    shell::SelectedAreaGuard back;
+    db::DBSELECTAREA("IGENYLO");
+    const long at = db::RECNO();
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      if (text("KOD") == group) {
+        u.name = platform::ALLTRIM(text("NEV"));
+        break;
+      }
+    db::DBGOTO(at);
+  }
+  if (u.name.empty()) u.name = group + ". csoport";
+  return u;
+}
+
+}  // namespace
+
+void moveGroupMembers(const std::string& from, const std::string& to) {
+  shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("ATORZS");
+  const int order = db::INDEXORD();
+  // The whole move is one unit of the journal: a break anywhere (a kill, a power cut, a
+  // failed write) is undone whole by the next start, never half the group moved.
+  journal::JournalUnit unit;
+  unit.begin(kMoveTask, journal::unitFor(groupFor(from)));
+  // Order 1 does not hold the group code, so rewriting it cannot move a record in the walk.
+  db::DBSETORDER(1);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+    if (text("IKOD") != from) continue;
+    unit.changeRecord([&] { db::fieldPutByName("IKOD", Value(to)); });
+  }
+  unit.event("A", "Csoportos áthelyezés " + from + "->" + to);
+  unit.done();
+  db::DBSETORDER(order);
+}
+
+bool deleteGroupMembers(const std::string& group) {
+  shell::SelectedAreaGuard back;
+  db::DBSELECTAREA("ATORZS");
+  // One unit, as the move: the group is deleted whole or not at all.
+  journal::JournalUnit unit;
+  unit.begin(kDeleteTask, journal::unitFor(groupFor(group)));
+  bool deleted = false;
+  shell::seekKey(Value(group));
+  while (!db::DBEOF() && text("IKOD") == group) {
+    const bool hasOrders = shell::JIXSEEK("igtorzs", db::fieldGetByName("KOD"), "Found()", 1).logicalOr(false);
+    unit.changeRecord([&] {
+      if (hasOrders) {
+        db::fieldPutByName("TOROLT", Value("*"));
+      } else {
+        db::DBDELETE();
+        deleted = true;
+      }
+    });
+    db::DBSKIP(1);
+  }
+  unit.event("A", "Csoport törlése " + group);
+  unit.done();
+  return deleted;
+}
+
+bool packDeletedMembers() { return packStanding("A csoport törlése"); }
 
 // ---------------------------------------------------------------- the task
 
@@ -261,6 +309,8 @@ Value ATHELY(int mode) {
   {
     shell::ScopeExit close([] { db::DBCLOSEALL(); });
     if (!upkeep::VEDO()) return Value();
+    // A move or deletion broken off on any workstation is undone before the groups are read.
+    journal::recoverBrokenUnits();
     task.progi = mode;
     kerno::NYIT(Value(0), "igtorzs", std::nullopt, std::nullopt, true);
     kerno::NYIT(Value(0), "atorzs");
@@ -272,8 +322,7 @@ Value ATHELY(int mode) {
     // Removes the deleted persons for good; the open waits while another workstation has
     // the table open.
     kerno::NYIT(Value(0), "atorzs", true);
-    db::DBPACK();
-    db::DBCLOSEALL();
+    packDeletedMembers();
   }
   return Value();
 }

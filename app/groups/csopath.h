@@ -79,6 +79,22 @@ class CSOPATH : public _CSOPATH {
   MoveTask& task_;
 };
 
+// The task names of the move's and the deletion's units in the billing journal.
+inline constexpr const char* kMoveTask = "csopath";
+inline constexpr const char* kDeleteTask = "csoptorl";
+
+// Moves every person of group from into group to (atorzs open, any order), as one unit of
+// the journal: a break anywhere is undone whole. A failed write is raised, the unit left
+// open for that undo.
+void moveGroupMembers(const std::string& from, const std::string& to);
+// Deletes the persons of group (atorzs open in order 2, igtorzs open): those with day
+// orders are marked deleted (TOROLT), the others deleted; one unit, as the move. True when
+// a record was deleted (the table wants a pack).
+bool deleteGroupMembers(const std::string& group);
+// The pack of atorzs (open exclusively, selected) after a deletion, which closes it: a
+// failure is told, the deletion standing (packStanding); false then.
+bool packDeletedMembers();
+
 // ATHELY(mode): the menu task; 1 moves, 2 deletes a group's members. NIL.
 platform::Value ATHELY(int mode);
 

@@ -10,6 +10,7 @@
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/table/otherwait.h"
 #include "platform/core/errorsys.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/path.h"
@@ -47,8 +48,8 @@ bool BillingHold::take(int waitMs) {
   if (fd_ < 0) journalFailed("open", errno);
   // Units open and broken ones are judged under the append guard: holding it keeps both.
   lockByte(fd_, F_WRLCK, kAppendGuard, true);
-  for (int waited = 0;; waited += 20) {
-    bool living = false;
+  // No unit of a living process open: each unit's line is locked while its process lives.
+  const auto noneLiving = [&] {
     std::map<long, Unit> now;
     try {
       now = scanUnits(fd_).units;
@@ -58,17 +59,15 @@ bool BillingHold::take(int waitMs) {
     }
     for (const auto& [id, u] : now) {
       if (u.closed) continue;
-      // A unit's line is locked while its process lives.
-      if (!lockByte(fd_, F_WRLCK, id, false)) {
-        living = true;
-        break;
-      }
+      if (!lockByte(fd_, F_WRLCK, id, false)) return false;
       lockByte(fd_, F_UNLCK, id, false);
     }
-    if (!living) return true;
-    if (waited >= waitMs) break;
-    ::usleep(20000);
-  }
+    return true;
+  };
+  // The wait polls with the wait box, never blind.
+  if (kerno::waitBounded("Egy másik munkaállomáson számlázási művelet fut, a program megvárja a végét", noneLiving,
+                         waitMs / 10))
+    return true;
   release();
   return false;
 }

@@ -303,6 +303,8 @@ std::string taskCaption(const std::string& task) {
       {"felszoveg", "Felszólító levél beállításai"}, {"egyszoveg", "Egyenlegközlő levél beállításai"},
       {"allando", "Rendszerállandók"},              {"naptar", "Naptár karbantartás"},
       {"csopmenu", "Csoportok menüi"},              {"csopadag", "Csoport igényei adagszám szerint"},              {"rezsimen", "Menük törzs karbantartása"},
+      {"csopath", "Étkezőcsoportok áthelyezése"},   {"csoptorl", "Étkezőcsoportok törlése"},
+      {"igtorol", "Takarítás a már elszámolt igények közül"},
       {"regiterh", "A csoportos beszedések nyilvántartásának egyszeri elkészítése"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;

@@ -3,6 +3,9 @@
 #include "app/common/balances.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/common/packafter.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/upkeep/vedo.h"
@@ -29,19 +32,21 @@ using namespace layout;
 namespace {
 
 const char* const kTitle = "Takarítás a már elszámolt igények közül";
+// The clean-up as the clerk is told it stands.
+const char* const kWork = "A régi adatok törlése";
 
 std::string count8(long n) { return platform::ALLTRIM(platform::STR(static_cast<double>(n), 8)); }
 
-// Marks deleted every visible record of the selected area that the test picks, then packs.
+// Deletes, as writes of the unit, every visible record of the selected area that the test
+// picks.
 template <class Old>
-void removeAndPack(Old old) {
+void removeInUnit(journal::JournalUnit& unit, Old old) {
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP())
-    if (old()) db::DBDELETE();
-  db::DBPACK();
+    if (old()) unit.changeRecord([] { db::DBDELETE(); });
 }
 
-void removeDatedBefore(const char* field, Date limit) {
-  removeAndPack([&] {
+void removeDatedBefore(journal::JournalUnit& unit, const char* field, Date limit) {
+  removeInUnit(unit, [&] {
     const Date d = db::fieldGetByName(field).date();
     return !limit.isEmpty() && !d.isEmpty() && d < limit;
   });
@@ -60,36 +65,67 @@ void cleanOrders(Date limit, const std::function<void(int)>& step) {
   auto before = [&](int n) {
     if (step) step(n);
   };
-  before(1);
-  db::DBSELECTAREA("IGTORZS");
-  removeDatedBefore("DAT", limit);
-  const struct {
-    const char* table;
-    const char* field;
-  } dated[] = {{"inka", "DATUM"}, {"storno", "DATUM"}, {"ment_ink", "DATUM"}};
-  int n = 2;
-  for (const auto& t : dated) {
-    before(n++);
-    kerno::NYIT(Value(0), t.table, true);
-    removeDatedBefore(t.field, limit);
+  // Every removal of every table, and the task's own log entry, are one unit of the journal
+  // (its lines gathered: the tables are this process's alone and reach the disk once): a
+  // break anywhere is undone whole by the next start, never some tables cleaned and others
+  // not. The packs come after its end: a pack takes only records the unit deleted, each one
+  // whole (a pack replaces its table in one step), so a break among them changes no row.
+  journal::JournalUnit unit;
+  unit.begin(kCleanTask, journal::unitFor({platform::DTOC(limit) + " előtti adatok", ""}));
+  unit.gather();
+  // A failure gives the unit up: the changes its tables keep back are dropped, the rest
+  // left to the undo.
+  try {
+    before(1);
+    db::DBSELECTAREA("IGTORZS");
+    removeDatedBefore(unit, "DAT", limit);
+    const struct {
+      const char* table;
+      const char* field;
+    } dated[] = {{"inka", "DATUM"}, {"storno", "DATUM"}, {"ment_ink", "DATUM"}};
+    int n = 2;
+    for (const auto& t : dated) {
+      before(n++);
+      kerno::NYIT(Value(0), t.table, true);
+      removeDatedBefore(unit, t.field, limit);
+    }
+    // A voucher amount of the limit's own month stays, even with the limit inside the month.
+    before(5);
+    kerno::NYIT(Value(0), "utalvany", true);
+    const std::string month = platform::LEFT(platform::DTOS(limit), 6);
+    removeInUnit(unit, [&] { return db::fieldGetByName("EVHO").textOr() < month; });
+    before(6);
+    kerno::NYIT(Value(0), "esemeny", true);
+    removeDatedBefore(unit, "EDATUM", limit);
+    // The event log writes its own entry through a shared open: the removals' lines go out
+    // before the table's close writes them.
+    unit.flush();
+    db::DBCLOSEAREA();
+    unit.event("A", kTitle);
+    unit.flush();
+  } catch (...) {
+    unit.abandon();
+    throw;
   }
-  // A voucher amount of the limit's own month stays, even with the limit inside the month.
-  before(5);
-  kerno::NYIT(Value(0), "utalvany", true);
-  const std::string month = platform::LEFT(platform::DTOS(limit), 6);
-  removeAndPack([&] { return db::fieldGetByName("EVHO").textOr() < month; });
-  before(6);
+  unit.done();
+  unit.close();
+  // A pack that fails is told and the rest go on: the clean-up stands whatever they do.
+  for (const char* table : {"igtorzs", "inka", "storno", "ment_ink", "utalvany"}) {
+    db::DBSELECTAREA(platform::UPPER(table).c_str());
+    packStanding(kWork);
+  }
   kerno::NYIT(Value(0), "esemeny", true);
-  removeDatedBefore("EDATUM", limit);
-  db::DBCLOSEAREA();
+  packStanding(kWork);
   before(7);
+  // The balances are computed again from the invoices and payments, which the clean-up
+  // leaves as they are: each person's totals are written whole, and a break among them
+  // leaves each either as it was or as its records give it; the repeat gives the same.
   kerno::NYIT(Value(0), "befizet");
   kerno::NYIT(Value(0), "szlafej");
   db::DBSETORDER(6);
   kerno::NYIT(Value(0), "atorzs");
   db::DBGOTOP();
   recomputePersonBalances();
-  shell::EESEMIR(std::string("A"), std::string(kTitle));
 }
 
 // ---------------------------------------------------------------- layout
@@ -167,6 +203,8 @@ void IGTAKARIT() {
     shell::MENUIR();
     return;
   }
+  // A clean-up broken off on any workstation is undone before the orders are counted.
+  journal::recoverBrokenUnits();
   kerno::NYIT(Value(0), "igtorzs", true);
   db::DBSETORDER(2);
   db::DBGOTOP();

@@ -19,9 +19,14 @@ namespace dorvanw::orders {
 // The day orders on or after the limit (igtorzs open in its day order).
 long ordersKept(platform::Date limit);
 
+// The task name of the clean-up's unit in the billing journal.
+inline constexpr const char* kCleanTask = "igtorol";
+
 // Removes what lies before the limit from igtorzs (open exclusively), inka, storno,
-// ment_ink, utalvany (months before the limit's month) and esemeny (dated records), packs
-// them, rebuilds the persons' balances and logs the clean-up. step(n) comes before step n.
+// ment_ink, utalvany (months before the limit's month) and esemeny (dated records), and
+// logs the clean-up, as one unit of the journal (a break anywhere is undone whole; a failed
+// write is raised, the unit left open for that undo); then packs them and rebuilds the
+// persons' balances. step(n) comes before step n.
 void cleanOrders(platform::Date limit, const std::function<void(int)>& step = {});
 
 class _IGTOROL : public vexa2::kvDialog {

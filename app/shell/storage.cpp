@@ -309,7 +309,7 @@ bool heldByItsHolder(int fd) {
 // has just failed to write, whose file never went away (the same inode then).
 void removeMarkIf(const std::string& path, dev_t dev, ino_t ino, const std::string& line, bool anyText = false) {
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (platform::sys::io::lookAt(path, st) != 0 || !S_ISREG(st.st_mode)) return;
   if (anyText) {
     if (st.st_dev == dev && st.st_ino == ino) (void)platform::sys::io::removeSynced(path);
     return;
@@ -865,7 +865,7 @@ void releaseSecondWorkstationMark() {
   // The file still held is known by its inode, which cannot have gone to another file
   // while it was open; another inode is told by its text.
   struct stat held {}, named {};
-  const bool same = m.fd >= 0 && ::fstat(m.fd, &held) == 0 && ::lstat(m.path.c_str(), &named) == 0 &&
+  const bool same = m.fd >= 0 && ::fstat(m.fd, &held) == 0 && platform::sys::io::lookAt(m.path, named) == 0 &&
                     S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   if (m.fd >= 0) ::close(m.fd);
   if (same) (void)platform::sys::io::removeSynced(m.path);

@@ -37,6 +37,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/table/otherwait.h"
 #include "proclib/msgbox/appwindow.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/msgbox/mycenter.h"
@@ -203,19 +204,24 @@ Masolas masol(int from, const std::string& path, const std::string& to, std::uin
   return failed;
 }
 
-// A table some writer marked as having changes in flight (platform/db/inflight.h: a byte
-// set in its mark file), whether that writer is gone or still at work: its indexes may
-// disagree with it.
-bool jelolt(const std::string& table) {
+// Whether some writer marked the table as having changes in flight (platform/db/inflight.h:
+// a byte set in its mark file), whether that writer is gone or still at work: its indexes may
+// disagree with it. 0 with marked set, or the errno of the look that failed: a mark that
+// cannot be read is never taken for no mark (only a mark file that is not there is none).
+// mark: the mark file's path.
+int jelolt(const std::string& table, bool& marked, std::string& mark) {
   // By the very name the table engine gives its mark, as it looks for it: a table without
   // one (most of them) costs no search of the folder for another spelling.
-  const std::string mark = db::inFlightPath(table);
+  mark = db::inFlightPath(table);
+  marked = false;
   int fd = -1;
-  if (sys::io::openExisting(mark, O_RDONLY, fd) != 0) return false;
+  if (const int err = sys::io::openExisting(mark, O_RDONLY, fd)) return err == ENOENT ? 0 : err;
   std::string bytes;
   const int failed = sys::io::readWhole(fd, bytes, mark, sys::io::kSmallFileLimit);
   ::close(fd);
-  return failed == 0 && bytes.find_first_not_of('\0') != std::string::npos;
+  if (failed != 0) return failed;
+  marked = bytes.find_first_not_of('\0') != std::string::npos;
+  return 0;
 }
 
 // A failure of a file of the backup, told by the one describer: nothing of the data changed,
@@ -254,7 +260,8 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
   }
   // The protected-task lock is a record lock of vedo, held by this very task.
   const bool records = !g.tabla.empty() && platform::LOWER(path::stem(g.tabla)) != "vedo";
-  for (int waited = 0;; waited += 20) {
+  // Every lock at once or none: a try that misses one lets go of those it had.
+  const auto takeAll = [&] {
     bool all = true;
     for (std::size_t i = 0; i < fds.size() && all; ++i) {
       all = db::ofdTryLock(fds[i], db::kOpenLock, 1, false);
@@ -262,18 +269,31 @@ std::string csoportMasolat(const Csoport& g, const std::string& into, int waitMs
         all = db::ofdTryLock(fds[i], db::kRecordLockBase,
                              db::kFileLockStart + db::kFileLockLength - db::kRecordLockBase, false);
     }
-    if (all) break;
+    if (all) return true;
     for (int fd : fds) {
       db::ofdUnlock(fd, db::kOpenLock, 1);
       db::ofdUnlock(fd, db::kRecordLockBase, db::kFileLockStart + db::kFileLockLength - db::kRecordLockBase);
     }
-    if (waited >= waitMs) {
-      closeAll();
-      return platform::UPPER(path::fileName(g.fajlok.front())) + ": a fájl foglalt!";
-    }
-    ::usleep(20000);
+    return false;
+  };
+  // The wait polls with the wait box, which names who writes the table where it can.
+  const std::string shown = platform::UPPER(path::fileName(g.fajlok.front()));
+  if (!kerno::waitBounded("A(z) " + shown + " fájlba egy másik munkaállomás éppen ír, a mentés addig nem másolhatja",
+                          takeAll, waitMs / 10, g.fajlok.front())) {
+    closeAll();
+    return kerno::heldElsewhereText(path::resolve(g.fajlok.front()), "A mentés nem készült el, az adatokon nem változott semmi.",
+                                    "indítsa újra a mentést");
   }
-  const bool marked = !g.tabla.empty() && jelolt(g.tabla);
+  bool marked = false;
+  if (!g.tabla.empty()) {
+    std::string mark;
+    if (const int err = jelolt(g.tabla, marked, mark)) {
+      // Whether its indexes may disagree with it is not known: no copy of the table is made.
+      closeAll();
+      return mentesHiba("A tábla folyamatban lévő írásainak jelzése nem olvasható", mark,
+                        platform::osCodeFromErrno(err), {}, kerno::FileFailure::Read);
+    }
+  }
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (marked && platform::LOWER(path::extension(g.fajlok[i])) == ".ntx") continue;
     const std::string to = into + path::fileName(g.fajlok[i]);

@@ -169,20 +169,20 @@ std::string gulardAtvetel(const std::string& folder) {
   // at most what the old ones took for each byte of table, and never less than the tables.
   {
     std::uint64_t tables = 0, oldTables = 0, oldIndexes = 0;
+    // Looked at beneath the folders held, never through a name another member swapped.
+    const auto sizeOf = [](const std::string& file) -> std::uint64_t {
+      struct stat st;
+      return sys::io::statNamed(file, st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    };
     for (const char* t : kTables) {
-      std::error_code ec;
-      const auto n = std::filesystem::file_size(path::resolve(folder + t + std::string(".dbf")), ec);
-      if (!ec) tables += n;
-      const auto o = std::filesystem::file_size(path::resolve(ut + t + std::string(".dbf")), ec);
-      if (!ec) oldTables += o;
+      tables += sizeOf(path::resolve(folder + t + std::string(".dbf")));
+      oldTables += sizeOf(path::resolve(ut + t + std::string(".dbf")));
     }
     std::size_t indexes = 0;
     for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"})
       for (const auto& e : sys::listDirectory(ut + mask)) {
         ++indexes;
-        std::error_code ec;
-        const auto n = std::filesystem::file_size(ut + e.name, ec);
-        if (!ec) oldIndexes += n;
+        oldIndexes += sizeOf(ut + e.name);
       }
     const std::uint64_t perByte = oldTables > 0 ? (oldIndexes + oldTables - 1) / oldTables : 1;
     const std::uint64_t needed = tables + tables * std::max<std::uint64_t>(perByte, 1) + (indexes + 3) * 8192 + 65536;

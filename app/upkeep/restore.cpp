@@ -143,7 +143,7 @@ std::string nemToltheto(const std::string& cause, bool inArchive = false) {
 std::string notWritable(const std::vector<Item>& items) {
   for (const auto& it : items) {
     if (!path::equalsNoCase(path::extension(it.dest), ".dbf") || !sys::FILE(it.dest)) continue;
-    if (::access(it.dest.c_str(), W_OK) != 0) {
+    if (sys::io::mayAccess(it.dest, W_OK) != 0) {
       return kerno::failureForUser(kerno::fileFailure("A(z) " + platform::UPPER(path::fileName(it.dest)) +
                                                           " tábla nem cserélhető",
                                                       it.dest, platform::osCodeFromErrno(errno), kAdatokMaradtak,

@@ -85,7 +85,7 @@ int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made
     const int err = sys::io::createFile(path, O_RDWR, 0, fd);
     if (fd >= 0) {
       struct stat table {};
-      if (::stat(dbfPath.c_str(), &table) == 0) followTable(fd, table);
+      if (sys::io::statNamed(dbfPath, table) == 0) followTable(fd, table);
       return fd;
     }
     if (err == EACCES && staleForThisUser(path)) continue;

@@ -541,6 +541,12 @@ int lookAt(const std::string& path, struct stat& st) {
   return ::fstatat(b.at(), b.name(), &st, AT_SYMLINK_NOFOLLOW);
 }
 
+int mayAccess(const std::string& path, int mode) {
+  const Beneath b(path);
+  if (b.err()) return errno = b.err(), -1;
+  return ::faccessat(b.at(), b.name(), mode, b.held() ? AT_SYMLINK_NOFOLLOW : 0);
+}
+
 int createExclusive(const std::string& path, mode_t mode, int& fd) {
   return createFile(path, O_RDWR | O_CREAT | O_EXCL, mode, fd);
 }

@@ -181,6 +181,9 @@ int statusAt(const std::string& path, struct stat& st);
 int statNamed(const std::string& path, struct stat& st);
 // lstat(2) of path (a link is told as itself), beneath the held folder that holds it.
 int lookAt(const std::string& path, struct stat& st);
+// access(2) of path for mode (W_OK, ...), beneath the held folder that holds it, a link there
+// told as itself: 0, or -1 with errno set.
+int mayAccess(const std::string& path, int mode);
 // Creates path, which must not exist yet, for reading and writing.
 int createExclusive(const std::string& path, mode_t mode, int& fd);
 

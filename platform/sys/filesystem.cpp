@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 
 namespace platform::sys {
@@ -60,7 +61,17 @@ FolderFileSystem fileSystemOf(const std::string& folderIn) {
   std::string at = path::withSlash(folderIn);
   struct statfs sf{};
   struct stat st{};
-  while (::statfs(at.c_str(), &sf) != 0 || ::stat(at.c_str(), &st) != 0) {
+  // Looked at through the folder's own descriptor: beneath the held folder when one holds
+  // it, never through a name another member swapped. A folder not there yet is told by the
+  // nearest one above it that is.
+  const auto look = [&] {
+    const int fd = openFolder(at, true);
+    if (fd < 0) return false;
+    const bool seen = ::fstatfs(fd, &sf) == 0 && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    return seen;
+  };
+  while (!look()) {
     const std::string up = path::parentDir(at);
     if (up.empty() || up == at) return fs;
     at = up;

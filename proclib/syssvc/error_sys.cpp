@@ -266,11 +266,11 @@ std::string asBoxLines(std::string text) {
 
 std::string failureForUser(const FileFailure& f) { return asBoxLines(platform::sys::shownNames(describedFailure(f))); }
 
-std::string heldElsewhereText(const std::string& tablePath) {
+std::string heldElsewhereText(const std::string& tablePath, const std::string& work, const std::string& again) {
   const std::string holders = platform::db::describeHolders(platform::db::holdersOf(tablePath));
   FileFailure f = fileFailure("", platform::UPPER(platform::path::fileName(tablePath)),
                               platform::os::SharingViolation,
-                              "A feladat nem indult el, az adatokon nem változott semmi.", "",
+                              work.empty() ? "A feladat nem indult el, az adatokon nem változott semmi." : work, again,
                               FileFailure::Open);
   f.cause = "a fájl foglalt, " + (holders.empty() ? std::string("egy másik munkahely") : holders) + " használja";
   f.todo = "Amint ott befejezik a munkát a táblával (vagy kilépnek a programból),";

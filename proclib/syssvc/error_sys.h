@@ -64,8 +64,10 @@ FileFailure fileFailure(std::string step, std::string file, int osCode, std::str
 // A table another workstation keeps open, so that a task that needs it alone (a restore, a
 // take-over of company data, a pack) did not start: the file as the clerk sees it, who holds
 // it (the holders' register names the workstation, its user and task, where it can), that
-// nothing changed, and to try again once the other has closed it.
-std::string heldElsewhereText(const std::string& tablePath);
+// nothing changed, and to try again once the other has closed it. work, again: the task's own
+// word on what stands and how to go on, where it has one (a backup: none was made).
+std::string heldElsewhereText(const std::string& tablePath, const std::string& work = {},
+                              const std::string& again = {});
 // The engine's failure of a file as a task tells it with its own work and way on: the file,
 // the cause in Hungarian, and for a damaged file the mending it needs first (a rebuild of
 // the indexes, or the table back from a backup); nullopt for any other error.

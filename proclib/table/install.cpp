@@ -9,6 +9,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/holders.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -55,14 +56,14 @@ Value functionKeyRows() {
 // program.
 bool sharedFolder(const std::string& folder) {
   struct stat at {};
-  if (::stat(folder.c_str(), &at) != 0) return false;
+  if (platform::sys::io::statNamed(folder, at) != 0) return false;
   for (const char* name : {"pub_ut", "pub_ntxut", "pub_menuut", "pub_listaut"}) {
     const auto dir = platform::memvarGet(name);
     if (!dir || !dir->isText()) continue;
     std::string d = platform::ALLTRIM(dir->text());
     if (d.empty()) d = ".";
     struct stat st {};
-    if (::stat(d.c_str(), &st) == 0 && st.st_dev == at.st_dev && st.st_ino == at.st_ino) return true;
+    if (platform::sys::io::statNamed(d, st) == 0 && st.st_dev == at.st_dev && st.st_ino == at.st_ino) return true;
   }
   return false;
 }

@@ -381,4 +381,23 @@ void installEngineLockWait() {
   });
 }
 
+bool waitBounded(const std::string& what, const std::function<bool()>& attempt, int limit,
+                 const std::string& holderOf) {
+  if (attempt()) return true;
+  detail::OtherWorkstationWait wait(what, attempt);
+  if (!holderOf.empty())
+    wait.setSubject([what, holderOf] {
+      const std::vector<db::Holder> holders = db::holdersOf(platform::path::resolve(holderOf));
+      return holders.empty() ? std::string() : what + " (" + db::describeHolders(holders) + ")";
+    });
+  constexpr int kRound = 2;
+  for (int waited = 0; waited < limit; waited += kRound) {
+    wait.tell(what + ", kérem várjon!");
+    vexa2::waitHundredths(kRound);
+    wait.waited(kRound);
+    if (attempt()) return true;
+  }
+  return false;
+}
+
 }  // namespace kerno

@@ -126,6 +126,15 @@ void addGiveUpProcedure(std::function<void()> proc);
 using GiveUpEnd = std::function<void(const std::string& reason, int code)>;
 GiveUpEnd setGiveUpEnd(GiveUpEnd end);
 
+// A wait for another workstation outside the table engine's own (a backup's read locks of a
+// table's files, the hold of the billing journal), bounded: attempt() is tried, then again
+// every 0.02 s while the status line says what is waited for, each pause a round of the wait
+// box's over what (which names the holders of holderOf, a table's path, once the register
+// knows them), until it succeeds (true) or limit hundredths have been waited (false). The box
+// tries it too while it stands, and goes once it succeeds. Never a blind pause.
+bool waitBounded(const std::string& what, const std::function<bool()>& attempt, int limit,
+                 const std::string& holderOf = {});
+
 // Installs the table engine's wait hook (platform/db/ofdlock.h): every lock of the engine
 // and of the journal waits as a record lock does, with the same box (INSTALL calls it).
 void installEngineLockWait();

@@ -52,7 +52,7 @@ constexpr std::size_t kListaLimit = std::size_t{64} << 20;
 
 bool exists(const std::string& p) {
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
+  return sys::io::lookAt(p, st) == 0;
 }
 
 // The unit's writes, syncs, renames and links, checked (sys::io): false with errno set.
@@ -79,7 +79,7 @@ bool noLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == EMLIN
 // without the execute bits (its group's included, so a folder shared by a group stays shared).
 mode_t fileModeIn(const std::string& dir) {
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) return 0600;
+  if (sys::io::statNamed(dir, st) != 0) return 0600;
   return st.st_mode & 0666;
 }
 
@@ -149,7 +149,7 @@ void step() {
 // The size and SHA-256 digest of a regular file, nullopt when it cannot be read whole.
 std::optional<std::string> kivonatOf(const std::string& file, std::uint64_t* size) {
   struct stat st;
-  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  if (sys::io::lookAt(file, st) != 0) return std::nullopt;
   // A link or a FIFO standing there is told as such, never read as a file the disk failed.
   if (!S_ISREG(st.st_mode)) {
     errno = sys::io::kNotRegular;
@@ -186,13 +186,13 @@ struct Lepes {
 bool ujMegVan(const Lepes& l) {
   if (l.ujIno == 0) return true;
   struct stat st;
-  return ::lstat(l.uj.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == l.ujDev && st.st_ino == l.ujIno;
+  return sys::io::lookAt(l.uj, st) == 0 && S_ISREG(st.st_mode) && st.st_dev == l.ujDev && st.st_ino == l.ujIno;
 }
 
 // The new file of the move stands at p, as the list describes it.
 bool azonos(const std::string& p, const Lepes& l) {
   struct stat st;
-  if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != l.meret)
+  if (sys::io::lookAt(p, st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != l.meret)
     return false;
   const auto k = kivonatOf(p, nullptr);
   return k && *k == l.kivonat;
@@ -201,7 +201,7 @@ bool azonos(const std::string& p, const Lepes& l) {
 // Two names of one and the same regular file.
 bool egyFajl(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && S_ISREG(sa.st_mode) &&
+  return sys::io::lookAt(a, sa) == 0 && sys::io::lookAt(b, sb) == 0 && S_ISREG(sa.st_mode) &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -220,9 +220,9 @@ enum class Atiras { Nem, Igen, Olvashatatlan };
 // read is not taken for changed: Olvashatatlan, which nobody decides on.
 Atiras atirva(const Lepes& l) {
   struct stat cel, regi;
-  if (!l.voltRegi || l.uj.empty() || exists(l.uj) || ::lstat(l.cel.c_str(), &cel) != 0 || !S_ISREG(cel.st_mode))
+  if (!l.voltRegi || l.uj.empty() || exists(l.uj) || sys::io::lookAt(l.cel, cel) != 0 || !S_ISREG(cel.st_mode))
     return Atiras::Nem;
-  if (::lstat(l.regi.c_str(), &regi) != 0 || !S_ISREG(regi.st_mode)) return Atiras::Nem;
+  if (sys::io::lookAt(l.regi, regi) != 0 || !S_ISREG(regi.st_mode)) return Atiras::Nem;
   if (cel.st_dev == regi.st_dev && cel.st_ino == regi.st_ino) return Atiras::Nem;
   // A second name that is a copy (a file system without links): its bytes tell.
   const auto most = kivonatOf(l.cel, nullptr), volt = kivonatOf(l.regi, nullptr);
@@ -586,15 +586,16 @@ Mappa mappaAllapot(const std::string& folder, int* fd, int* err) {
       return Mappa::Ismeretlen;
     }
   }
-  std::error_code ec;
   // Empty, without its lock: a process killed between the folder's making and its lock's
   // (one still between the two finds its folder gone and makes another), or an older
-  // version's that holds nothing yet. Only an empty folder's removal takes it.
-  if (fs::directory_iterator(folder, ec) == fs::directory_iterator() && !ec) return Mappa::Ures;
-  ec.clear();
-  const auto made = fs::last_write_time(folder, ec);
-  if (ec) return Mappa::Elo;
-  return fs::file_time_type::clock::now() - made > kZarNelkul ? Mappa::Maradek : Mappa::Elo;
+  // version's that holds nothing yet. Only an empty folder's removal takes it. Listed and
+  // looked at beneath the held folder, never through a name another member swapped.
+  std::vector<std::string> names;
+  if (sys::namesIn(folder, names) == 0 && names.empty()) return Mappa::Ures;
+  struct stat made;
+  if (sys::io::lookAt(folder, made) != 0) return Mappa::Elo;
+  const auto age = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(made.st_mtime);
+  return age > kZarNelkul ? Mappa::Maradek : Mappa::Elo;
 }
 
 // The work folders of those kinds in the held folder `in`: their names and kinds.
@@ -729,7 +730,7 @@ void mappaTorles(const sys::HeldFolder& in, const std::string& name, const std::
   } release{fd};
   const std::string lista = folder + kLista;
   struct stat st;
-  const bool listaVan = ::lstat(lista.c_str(), &st) == 0;
+  const bool listaVan = sys::io::lookAt(lista, st) == 0;
   const int listaErr = listaVan ? 0 : errno;
   auto unreadable = [&](int e, const std::string& why) {
     // Never passed over, never removed unread: it may hold the only copy of an old file.
@@ -952,7 +953,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
       if (l.voltRegi) sys::keepMode(l.cel, l.uj);
       // The new file reaches the disk before the list that makes it the unit's.
       struct stat st;
-      const int looked = ::lstat(l.uj.c_str(), &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : sys::io::kNotRegular;
+      const int looked = sys::io::lookAt(l.uj, st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : sys::io::kNotRegular;
       if (looked != 0) return kerno::failureForUser(ujCserelve(l.celMutat, looked));
       l.ujDev = st.st_dev;
       l.ujIno = st.st_ino;

@@ -2042,7 +2042,7 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
     }
     if (!failure.empty()) {
       EXPECT_EQ(failure.rfind("A beépítés megszakadt: ", 0), 0u) << failure;
-      if (plan.err == ENOSPC || !journal) EXPECT_TRUE(testfault::toldByTheDescriber(failure, d.data(), plan.err));
+      if (plan.err == ENOSPC || !journal) { EXPECT_TRUE(testfault::toldByTheDescriber(failure, d.data(), plan.err)); }
       postConfirmedDebits();
     }
     EXPECT_EQ(rowsAsText(tables), whole);
@@ -2132,7 +2132,7 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
       EXPECT_EQ(takeOverOtp(file, "ret.txt", day), kUnposted);
     } else if (!refused.empty()) {
       EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
-      if (plan.err == ENOSPC || !journal) EXPECT_TRUE(testfault::toldByTheDescriber(refused, d.data(), plan.err));
+      if (plan.err == ENOSPC || !journal) { EXPECT_TRUE(testfault::toldByTheDescriber(refused, d.data(), plan.err)); }
       if (!plan.stays) {
         EXPECT_EQ(d.rows("vnyilv").size(), 0u) << "nothing taken over";
       }
@@ -2381,7 +2381,7 @@ TEST_F(Bank, ATakeOverOfManyBatchesKilledOrStoppedAtAnyFileWriteLeavesTheWholeRe
         continue;
       }
       EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: ", 0), 0u) << refused;
-      if (!plan.stays) EXPECT_TRUE(state().empty());
+      if (!plan.stays) { EXPECT_TRUE(state().empty()); }
       EXPECT_EQ(takeOver(), "");
       db::DBCLOSEALL();
       EXPECT_EQ(state(), whole);

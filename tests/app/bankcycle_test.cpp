@@ -484,9 +484,10 @@ void BankCycleCase::everyOrderOfEventsCollectsOnceAndBooksOnce() {
         case 'S':
           cancel(anna.code);
           // The first storno after the file names the file that took the debit.
-          if (files.size() == 1 && std::count(order.begin(), order.end(), 'S') == 1)
+          if (files.size() == 1 && std::count(order.begin(), order.end(), 'S') == 1) {
             EXPECT_NE(asked.find("a banknak átadott " + name + " állomány (2026.04.06) tartalmazza"), std::string::npos)
                 << asked;
+          }
           break;
         case 'C':
           charge(3, &Payer::march, false);
@@ -517,7 +518,7 @@ void BankCycleCase::everyOrderOfEventsCollectsOnceAndBooksOnce() {
     ASSERT_EQ(invoices.size(), size_t(1 + 2 * stornos));
     const Row& replacement = invoices.back();
     for (const Row& r : invoices)
-      if (num(r, "EJEL") == 3) EXPECT_EQ(num(r, "EFOSSZ"), 0) << "a cancelled invoice keeps nothing";
+      if (num(r, "EJEL") == 3) { EXPECT_EQ(num(r, "EFOSSZ"), 0) << "a cancelled invoice keeps nothing"; }
     EXPECT_EQ(num(replacement, "EJEL"), 5);
     EXPECT_EQ(num(replacement, "EFOSSZ"), anna.march);
     double booked = 0;

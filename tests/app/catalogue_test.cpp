@@ -393,8 +393,9 @@ TEST(MenuTableText, RowsAreCheckedAgainstTheFields) {
     } catch (const DataTextError& e) {
       EXPECT_EQ(e.line(), c.line) << e.what();
       EXPECT_EQ(e.source(), "m.txt");
-      if (c.line > 0)
+      if (c.line > 0) {
         EXPECT_EQ(std::string(e.what()).rfind("m.txt, " + std::to_string(c.line) + ". sor: ", 0), 0u) << e.what();
+      }
       EXPECT_EQ(apptest::notForTheClerkIn(e.what()), "") << e.what();
     }
   }

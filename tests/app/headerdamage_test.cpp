@@ -114,7 +114,7 @@ const std::vector<Damage>& headerDamages() {
 // sees (the record length still adds up).
 bool decimalsUp(std::string& b) {
   const Descriptor d = descriptor(b, {}, 'N');
-  if (d.at == 0 || static_cast<unsigned char>(b[d.at + 17]) + 2 >= static_cast<unsigned>(d.len)) return false;
+  if (d.at == 0 || static_cast<unsigned>(static_cast<unsigned char>(b[d.at + 17])) + 2u >= static_cast<unsigned>(d.len)) return false;
   b[d.at + 17] = static_cast<char>(b[d.at + 17] + 1);
   return true;
 }

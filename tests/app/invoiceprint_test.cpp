@@ -635,12 +635,13 @@ TEST_F(InvoicePrinting, ALongItemNameWrapsWithinItsOwnColumnInEveryLayout) {
         names.push_back(squeezed(joined));  // layouts S and Y justify their lines
       }
       EXPECT_EQ(names, (std::vector<std::string>{lunch, snack})) << "each name whole, in its lines";
-      if (layout != "O") EXPECT_GT(pieces.size(), 2u) << "the names took more lines than one";
+      if (layout != "O") { EXPECT_GT(pieces.size(), 2u) << "the names took more lines than one"; }
       for (const Printed::Drawn* n : pieces) {
         EXPECT_LE(n->end, c.columnEnd) << n->text;
         for (const Printed::Drawn& o : p.drawn)
-          if (&o != n && std::abs(o.y - n->y) < 1)
+          if (&o != n && std::abs(o.y - n->y) < 1) {
             EXPECT_TRUE(o.end <= n->x || o.x >= n->end) << "\"" << o.text << "\" over \"" << n->text << "\"";
+          }
       }
       // The lunch follows the 27% run's summary: its first line clears the summary's label
       // by at least a line of its own.
@@ -650,7 +651,7 @@ TEST_F(InvoicePrinting, ALongItemNameWrapsWithinItsOwnColumnInEveryLayout) {
         });
         ASSERT_NE(label, p.drawn.end());
         ASSERT_GE(pieces.size(), 2u);
-        if (layout != "O") EXPECT_GE(label->y - pieces[0]->y, pieces[0]->y - pieces[1]->y) << "under the summary";
+        if (layout != "O") { EXPECT_GE(label->y - pieces[0]->y, pieces[0]->y - pieces[1]->y) << "under the summary"; }
       }
       EXPECT_NE(p.text.find("Tízórai-menü"), std::string::npos);
       std::string digits = p.text;

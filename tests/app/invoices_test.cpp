@@ -1187,9 +1187,10 @@ void expectEveryNumberAccounted(const apptest::DataDir& d, double from, const st
   EXPECT_GT(counter, from + others.size()) << "the task's number taken";
   for (double n = from + 1; n <= counter; ++n) {
     EXPECT_EQ(onInvoices[n] + static_cast<int>(others.count(n) + missed.count(n)), 1) << "number " << n;
-    if (missed.count(n))
+    if (missed.count(n)) {
       EXPECT_NE(shown.find("kimaradt számlaszám: " + platform::ALLTRIM(platform::STR(n, 10))), std::string::npos)
           << shown;
+    }
   }
 }
 
@@ -1323,7 +1324,7 @@ TEST_F(Invoices, AnIssueThatTakesACancelledInvoicesCollectedDebitKilledHalfWayIs
   EXPECT_EQ(str(record[0], "TALLAP"), "B") << "collected, booked on the invoice it pays now";
   EXPECT_EQ(num(record[0], "TFSZLA"), 102);
   for (const Row& r : d.rows("szlafej"))
-    if (num(r, "ESZLASZ") == 102) EXPECT_EQ(num(r, "EFOSSZ"), 800);
+    if (num(r, "ESZLASZ") == 102) { EXPECT_EQ(num(r, "EFOSSZ"), 800); }
 }
 
 // A range of direct-debit invoices printed over a large debit record book reads the book

@@ -255,10 +255,11 @@ TEST(JournalFile, AKillWhileTheJournalFileIsBeingMadeLeavesNoHalfMadeFileInTheWa
     }
     EXPECT_EQ(error, "");
     for (const auto& entry : std::filesystem::directory_iterator(d.data()))
-      if (entry.path().string() != making)
+      if (entry.path().string() != making) {
         EXPECT_EQ(entry.path().filename().string().find(".terheles.jnl"), std::string::npos) << entry.path();
+      }
     EXPECT_EQ(!making.empty() && std::filesystem::exists(making), noJournal);
-    if (other) EXPECT_TRUE(other->finish()) << "the other workstation opens the journal made meanwhile";
+    if (other) { EXPECT_TRUE(other->finish()) << "the other workstation opens the journal made meanwhile"; }
     if (killed == 0) break;
   }
 }
@@ -866,7 +867,7 @@ TEST(JournalLines, ARecordsHashChangesWithEveryByteOfItsStretchesAndEitherFormIs
       EXPECT_FALSE(journal::hashMatches(hash, t, whole)) << len << " " << at;
       EXPECT_FALSE(journal::hashMatches(journal::hashOf(s, whole), t, whole)) << len << " " << at;
     }
-    if (len != 0) EXPECT_NE(journal::recordHashOf(s + ' ', {{0, len + 1}}), hash) << "a byte more " << len;
+    if (len != 0) { EXPECT_NE(journal::recordHashOf(s + ' ', {{0, len + 1}}), hash) << "a byte more " << len; }
   }
   // Two stretches around a sum of three bytes: the sum's bytes are none of the hash's, and
   // the hash is that of the stretches' bytes one after the other.
@@ -1249,7 +1250,7 @@ void brokenCounterChange(double to, bool writingBack = false) {
   kerno::NYIT(Value(0), "paramet");
   db::DBGOTOP();
   broken.changeRecord([to] { db::fieldPutByName("CUTSZLA", Value(to)); });
-  if (writingBack) EXPECT_TRUE(broken.announceOldImages());
+  if (writingBack) { EXPECT_TRUE(broken.announceOldImages()); }
   broken.abandon();
   db::DBCLOSEALL();
 }

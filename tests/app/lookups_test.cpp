@@ -195,7 +195,7 @@ TEST_F(Lookups, AFailedCloseOfATableOpenedForARoutineIsRaisedAndNeverEndsTheProg
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure reaches the caller";
+    if (WIFEXITED(status)) { EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure reaches the caller"; }
   }
 }
 

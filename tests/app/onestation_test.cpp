@@ -185,7 +185,7 @@ TEST_F(OneWorkstation, EveryStartReadsTheMarkAndJudgesItByItsLockOrItsBoot) {
       OnFileSystem on(type);
       const std::string told = refused(dir);
       EXPECT_EQ(told.empty(), !m.alive) << told;
-      if (m.alive) EXPECT_NE(told.find("gép dolgozik vele"), std::string::npos) << told;
+      if (m.alive) { EXPECT_NE(told.find("gép dolgozik vele"), std::string::npos) << told; }
       // A lock-less start takes a gone one's mark over; a start with locks leaves it.
       if (!m.alive && std::string(type) == "fuse.sshfs") EXPECT_NE(text(mark), m.line);
       else EXPECT_EQ(text(mark), m.line);
@@ -276,7 +276,7 @@ TEST_F(OneWorkstation, ALockLessStartAfterALocalOneIsToldByItsPresence) {
       OnFileSystem fuse("fuse.sshfs");
       const std::string told = refused(dir);
       EXPECT_EQ(told.empty(), !r.alive) << told;
-      if (r.alive) EXPECT_NE(told.find("a(z) " + r.line.substr(0, r.line.find(' ')) + " gép dolgozik vele"), std::string::npos) << told;
+      if (r.alive) { EXPECT_NE(told.find("a(z) " + r.line.substr(0, r.line.find(' ')) + " gép dolgozik vele"), std::string::npos) << told; }
       EXPECT_EQ(pause.looks > 0, r.watched);
       EXPECT_EQ(fs::exists(mark), !r.alive);
       EXPECT_TRUE(fs::exists(record)) << "a lock-less start removed a presence";
@@ -434,11 +434,11 @@ TEST_F(OneWorkstation, AMarkARecordOrAListingThatCannotBeReadStopsTheStartTold) 
       EXPECT_NE(told.find("nem olvasható"), std::string::npos) << told;
       EXPECT_NE(told.find(shown), std::string::npos) << told;
       EXPECT_NE(told.find("A program nem indult el"), std::string::npos) << told;
-      if (c.kind == "sparse") EXPECT_NE(told.find("sokkal nagyobb"), std::string::npos) << told;
-      if (c.file != mark) EXPECT_FALSE(fs::exists(mark)) << "the refused start left its mark";
-      if (c.kind == "sparse") EXPECT_EQ(fs::file_size(c.file), std::uintmax_t{1} << 40);
-      if (c.kind == "fifo") EXPECT_TRUE(fs::is_fifo(c.file));
-      if (c.kind == "folder") EXPECT_TRUE(fs::is_directory(c.file));
+      if (c.kind == "sparse") { EXPECT_NE(told.find("sokkal nagyobb"), std::string::npos) << told; }
+      if (c.file != mark) { EXPECT_FALSE(fs::exists(mark)) << "the refused start left its mark"; }
+      if (c.kind == "sparse") { EXPECT_EQ(fs::file_size(c.file), std::uintmax_t{1} << 40); }
+      if (c.kind == "fifo") { EXPECT_TRUE(fs::is_fifo(c.file)); }
+      if (c.kind == "folder") { EXPECT_TRUE(fs::is_directory(c.file)); }
       EXPECT_EQ(presences(dir).size(), c.file == record ? 1u : 0u) << "the refused start left its presence";
     }
     if (!c.file.empty()) fs::remove(c.file);

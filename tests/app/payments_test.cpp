@@ -366,7 +366,7 @@ TEST_F(Payments, AnInvoiceNumberOfTheYearBeforeIsFoundInTheFieldsOrderAndTheYear
   EXPECT_EQ(str(rows[0], "BEPER"), before);
   EXPECT_EQ(num(rows[0], "BSZLASZ"), 301);
   for (const Row& r : d.rows("szlafej"))
-    if (num(r, "ESZLASZ") == 301) EXPECT_EQ(num(r, "EFOSSZ"), 4000);
+    if (num(r, "ESZLASZ") == 301) { EXPECT_EQ(num(r, "EFOSSZ"), 4000); }
 }
 
 TEST_F(Payments, ANewPaymentAChangeAMoveAndADeletionKeepInvoicesAndPersonInStep) {

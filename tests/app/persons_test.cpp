@@ -433,7 +433,7 @@ TEST_F(PersonForm, ANewPersonKilledAtAnyWriteIsWholeOrGoneAndItsCodeIsFreeAgain)
       }
     }
     EXPECT_LE(added, 1);
-    if (rc == 0) EXPECT_EQ(added, 1);
+    if (rc == 0) { EXPECT_EQ(added, 1); }
     open(ModeAdd);
     EXPECT_FALSE(codes.count(trimmed(form->kod->GetData()))) << trimmed(form->kod->GetData());
     form->destroy();

@@ -58,7 +58,7 @@ TEST_F(Service, EntriesLogWhatTheyShouldAndAlwaysFreeTheMenu) {
   platform::registerFunction("UJRAIND", 0, 2, 'U', false, [&runs](const Args&) {
     const kerno::ReindexRun run = kerno::reindexRun();
     for (; runs > 0; --runs) {
-      if (run.begin) EXPECT_TRUE(run.begin());
+      if (run.begin) { EXPECT_TRUE(run.begin()); }
       if (run.end) run.end(1);
     }
     return Value();

@@ -215,7 +215,7 @@ TEST(ByName, SubfolderListings) {
   // They look at the disk: a text read from a table (a menu row's enabling, a check) may not
   // learn through them which folders exist.
   shell::registerByNameRoutines();
-  for (const std::string text : {"HASSUBDIR('" + t.path() + "*.*')", "LEN(GETSUBDIR('" + t.path() + "*.*')) > 0"}) {
+  for (const std::string& text : {"HASSUBDIR('" + t.path() + "*.*')", "LEN(GETSUBDIR('" + t.path() + "*.*')) > 0"}) {
     try {
       (void)platform::compileCondition(text);
       ADD_FAILURE() << text << " compiled as a table's condition";

@@ -143,7 +143,7 @@ class Startup : public apptest::ProgramTest {
         if (e.path().extension() == ".dbf") {
           std::unique_ptr<db::DbfFile> f;
           EXPECT_NO_THROW(f = db::DbfFile::open(e.path().string())) << e.path();
-          if (f) EXPECT_EQ(f->recordsPastCount(), 0u) << e.path();
+          if (f) { EXPECT_EQ(f->recordsPastCount(), 0u) << e.path(); }
         }
     EXPECT_EQ(db::DbfFile::open(data() + "jelszo.dbf")->readCount(), 2u) << "the first users";
     // No record a broken step appended and never filled is left live.
@@ -242,7 +242,7 @@ TEST_F(Startup, AMissingOrCutMemoFileIsToldAndTheTextsComeBackWithIt) {
     EXPECT_EQ(quit->shown[0].buttons, (std::vector<std::string>{"~Visszatöltés", "~Kilépés"}));
     EXPECT_TRUE(fileBytes(dbf) == table) << "the records are left as they are";
     EXPECT_EQ(std::filesystem::exists(dbt), !c.gone) << "no new memo file over them";
-    if (!c.gone) EXPECT_TRUE(fileBytes(dbt) == left);
+    if (!c.gone) { EXPECT_TRUE(fileBytes(dbt) == left); }
     // The memo file put back: the start goes on, the texts as they were.
     std::ofstream(dbt, std::ios::binary | std::ios::trunc) << memo;
     shell::startUp(t.path());
@@ -787,7 +787,7 @@ TEST_F(Startup, TheWaitBoxOfAStartNamesTheIndexsTableAndTheWorkstationHoldingIt)
     for (const auto& b : seen->shown)
       if (b.title == "Várakozás egy másik munkaállomásra") waitBox = b.text;
     EXPECT_EQ(waitBox.rfind(c.told, 0), 0u) << waitBox;
-    if (!c.after.empty()) EXPECT_NE(waitBox.find(c.after), std::string::npos) << waitBox;
+    if (!c.after.empty()) { EXPECT_NE(waitBox.find(c.after), std::string::npos) << waitBox; }
   }
 }
 
@@ -1622,7 +1622,7 @@ TEST_F(Startup, AFirstStartCutByAPowerCutAtAnySyncIsFinishedByTheNext) {
       expectFinishingStart();
       // Every index of the catalogue opens with its table.
       for (const auto& e : std::filesystem::directory_iterator(data()))
-        if (e.path().extension() == ".ntx") EXPECT_NO_THROW(db::NtxFile::open(e.path().string())) << e.path();
+        if (e.path().extension() == ".ntx") { EXPECT_NO_THROW(db::NtxFile::open(e.path().string())) << e.path(); }
       shell::shutDown();
       if (::testing::Test::HasFailure()) return;
     }
@@ -1655,7 +1655,7 @@ TEST_F(Startup, AFirstStartCutAtAMemoSyncLeavesNoRecordPointingAtAMissingMemo) {
         SCOPED_TRACE(table);
         ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + table + ".dbf", "MEMOCHECK", true, true));
         EXPECT_GT(db::LASTREC(), 0) << "filled by the start";
-        if (std::string(table) == "szov") EXPECT_EQ(db::LASTREC(), 8) << "the two letters' four records each, whole";
+        if (std::string(table) == "szov") { EXPECT_EQ(db::LASTREC(), 8) << "the two letters' four records each, whole"; }
         for (long r = 1; r <= db::LASTREC(); ++r) {
           db::DBGOTO(r);
           for (int i = 1; i <= db::FCOUNT(); ++i) EXPECT_NO_THROW((void)db::FIELDGET(i)) << r << " " << db::FIELDNAME(i);

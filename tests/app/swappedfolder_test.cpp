@@ -85,8 +85,9 @@ TEST_F(SwappedFolder, TheDataFolderSwappedForALinkAtAnyPointOfATaskGetsTheLinked
   std::string told;
   const auto check = [&](int at, bool swapped) {
     platform::db::DBCLOSEALL();
-    if (swapped && !told.empty())
+    if (swapped && !told.empty()) {
       EXPECT_NE(told.find(data.substr(0, data.size() - 1)), std::string::npos) << at << ": " << told;
+    }
   };
   {
     SCOPED_TRACE("the restore");

@@ -42,6 +42,8 @@
 #include "app/letters/egyklev.h"
 #include "app/letters/felszob.h"
 #include "app/orders/csoport.h"
+#include "app/orders/igtakarit.h"
+#include "app/groups/csopath.h"
 #include "app/orders/igenykar.h"
 #include "app/orders/igenysave.h"
 #include "app/shell/scopeguard.h"
@@ -52,6 +54,7 @@
 #include "grouptables.h"
 #include "invoicing.h"
 #include "killedtask.h"
+#include "bynamelooks.h"
 #include "openwindow.h"
 #include "perioddays.h"
 #include "platform/core/eval.h"
@@ -72,6 +75,7 @@
 #include "app/upkeep/replacement.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/gulard.h"
+#include "app/upkeep/restore.h"
 #include "app/shell/eventlog.h"
 #include "app/common/calendar.h"
 #include "platform/sys/heldfolder.h"
@@ -347,6 +351,40 @@ bool reindexWithPack() {
   db::DBCLOSEALL();
   return g_toldDone;
 }
+// Group 001's persons moved into group 002, as the group move's menu task does it.
+// The tables as the group menu task opens them.
+void openGroupTables() {
+  kerno::NYIT(Value(0), "igtorzs");
+  kerno::NYIT(Value(0), "atorzs");
+  db::DBSETORDER(2);
+}
+bool groupMove() {
+  openGroupTables();
+  dorvanw::groups::moveGroupMembers("001", "002");
+  db::DBCLOSEALL();
+  return true;
+}
+// Group 001 deleted: Tóth Ede, who has day orders, marked deleted, the others deleted and
+// the person table packed.
+bool groupDeletion() {
+  openGroupTables();
+  const bool deleted = dorvanw::groups::deleteGroupMembers("001");
+  db::DBCLOSEALL();
+  if (deleted) {
+    kerno::NYIT(Value(0), "atorzs", true);
+    dorvanw::groups::packDeletedMembers();
+    db::DBCLOSEALL();
+  }
+  return deleted;
+}
+// What lies before today cleaned away from the order tables, the vouchers and the event log.
+bool orderCleanup() {
+  kerno::NYIT(Value(0), "igtorzs", true);
+  db::DBSETORDER(2);
+  dorvanw::orders::cleanOrders(today());
+  db::DBCLOSEALL();
+  return true;
+}
 // The calendar's next year generated: its twelve months appended to bnap.
 bool yearGeneration() {
   kerno::NYIT(Value(0), "bnap");
@@ -460,9 +498,14 @@ class ToldOutcome : public ::testing::Test {
     std::vector<std::string> all;
     for (const char* t : task.tables)
       for (const Row& r : d.rows(t)) {
+        // The undo's own entries in the event log tell what it did: the rule asks the rest.
+        if (std::string_view(t) == "esemeny" && r.at("ESZOV").textOr().starts_with("Visszavonva")) continue;
         std::string line = std::string(t) + ":";
-        for (const auto& [f, v] : r)
+        for (const auto& [f, v] : r) {
+          // An event's hour is the clock's as the run made it: its day and text are asked.
+          if (f == "EORA") continue;
           line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2) : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
+        }
         all.push_back(line);
       }
     for (const char* f : {"U1234567.151", "Giro0515.csb"})
@@ -644,15 +687,16 @@ class ToldOutcome : public ::testing::Test {
           EXPECT_EQ(differences(after, whole), "") << "told done: it is there, once\n" << said;
           EXPECT_FALSE(undoneAtStart) << "told done, never undone in words\n" << said;
         } else {
-          if (task.files)
+          if (task.files) {
             EXPECT_EQ(differences(rowsOf(after), rowsOf(before)), "") << "the rows stay whatever breaks it off\n" << said;
+          }
           const bool untold = ended == kKilled && !undoneAtStart;
           if (!task.resumable) {
             if (untold) {
               EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
                   << "nothing told: whole or nothing\n" << differences(after, before) << said;
             } else {
-              EXPECT_EQ(differences(after, before), "") << "told not done (" << ended << "): nothing of it is left\n"
+              EXPECT_EQ(differences(after, before), "") << "told not done (" << ended << "): nothing of it is left\n" << platform::sys::readFile(d.base() + "told.txt").value_or("")
                                                         << said;
             }
           }
@@ -774,9 +818,10 @@ class ToldOutcome : public ::testing::Test {
       const std::string said = nextStart();
       agree("after the next start");
       const auto after = state(task);
-      if (!task.resumable)
+      if (!task.resumable) {
         EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
             << "whole or nothing\n" << differences(after, before) << said;
+      }
       repeatUnlessWhole(task, after, whole);
       agree("after the repeat");
     } catch (const std::exception& e) {
@@ -952,6 +997,9 @@ const Task kLetterTextsSave{"letter texts save", letterTextsSave, {"szov"}};
 const Task kCompanySave{"company data save", companySave, {"cnev"}};
 const Task kConstantHelpSave{"constant help save", constantHelpSave, {"fixmem"}};
 const Task kYearGeneration{"year generation", yearGeneration, {"bnap"}};
+const Task kGroupMove{"group move", groupMove, {"atorzs", "esemeny"}};
+const Task kGroupDeletion{"group deletion", groupDeletion, {"atorzs", "esemeny"}};
+const Task kOrderCleanup{"order clean-up", orderCleanup, {"igtorzs", "inka", "storno", "ment_ink", "utalvany", "esemeny", "atorzs"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
@@ -1021,6 +1069,18 @@ TEST_F(ToldOutcome, EveryTaskWorksBeneathTheFoldersHeldWhenTheirNamesLeadElsewhe
   const auto backup = [&backups, ment] {
     return dorvanw::upkeep::mentesKeszit(ment, "DorvanW_2024010" + std::to_string(backups++ % 10)).ok;
   };
+  // The restore of an archive of the tables as they stand, and the take-over of GULARD's
+  // tables (copies of the kitchen's own), each a replacement of files as one unit.
+  const auto made = dorvanw::upkeep::mentesKeszit(ment, "DorvanW_20231231");
+  ASSERT_TRUE(made.ok) << made.error;
+  const auto restore = [archive = made.archive] {
+    return dorvanw::upkeep::visszatolt(archive).eredmeny == dorvanw::upkeep::Toltes::Kesz;
+  };
+  const std::string atvevo = d.base() + "ATVEVO/";
+  std::filesystem::create_directories(atvevo);
+  for (const char* t : {"menu", "igenylo", "telep"})
+    std::filesystem::copy_file(d.data() + t + ".dbf", atvevo + t + ".dbf", std::filesystem::copy_options::overwrite_existing);
+  const auto takeOver = [atvevo] { return dorvanw::upkeep::gulardAtvetel(atvevo).empty(); };
   const auto toGulard = [] {
     kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
     const bool made = !dorvanw::upkeep::igenyAtadas(platform::Date::fromYmd(2024, 1, 1)).empty();
@@ -1055,20 +1115,28 @@ TEST_F(ToldOutcome, EveryTaskWorksBeneathTheFoldersHeldWhenTheirNamesLeadElsewhe
       {"the backup, its folder swapped", backup, ment},
       {"the hand-over to GULARD", toGulard, d.data()},
       {"the hand-over to GULARD, its folder swapped", toGulard, atado},
+      {"the restore", restore, d.data()},
+      {"the take-over from GULARD", takeOver, d.data()},
   };
   apptest::Slice slice;
   for (const auto& t : tasks) {
     SCOPED_TRACE(t.name);
     const std::string target = t.folder == d.data() ? victim : own.path();
+    // No look at a file's status by its whole name below the held folder either, which the
+    // watch of the folder the name leads to cannot see.
+    std::string lookedByName;
     const auto run = [&] {
       g_toldDone = false;
+      apptest::ByNameLooks looks(t.folder);
       try {
         (void)t.run();
       } catch (const std::exception&) {
       }
       db::DBCLOSEALL();
+      if (lookedByName.empty()) lookedByName = looks.seen();
     };
     testswap::heldNameAtEveryPoint(t.folder, target, [&] { putBack(start); }, run, [&] { return slice.mine(); }, 8);
+    EXPECT_EQ(lookedByName, "");
     EXPECT_EQ(own.missing(), "");
     EXPECT_EQ(own.added(), "");
   }
@@ -1100,6 +1168,27 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
   powerCutScan(kConstantHelpSave);
 }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAYearGeneration) { powerCutScan(kYearGeneration); }
+
+// The writes of many records outside the billing tasks: a group's move and deletion, and the
+// clean-up of old orders over six tables (something of each before today).
+class ManyRecords : public ToldOutcome {
+ protected:
+  void SetUp() override {
+    ToldOutcome::SetUp();
+    const platform::Date old = today().plusDays(-40);
+    d.voucher("00003", platform::LEFT(platform::DTOS(old), 6), 100);
+    d.voucher("00003", platform::LEFT(platform::DTOS(today()), 6), 200);
+    d.add("storno", {{{"IG_KOD", Value("00003")}, {"DATUM", Value(old)}, {"MENU_K", Value("0001")}}});
+    d.add("ment_ink", {{{"IG_KOD", Value("00003")}, {"DATUM", Value(old)}}});
+    d.add("esemeny", {{{"EDATUM", Value(old)}, {"ESZOV", Value("régi")}}, {{"EDATUM", Value(today())}, {"ESZOV", Value("új")}}});
+  }
+};
+TEST_F(ManyRecords, EveryFaultAndKillOfAGroupMove) { scan(kGroupMove); }
+TEST_F(ManyRecords, EveryFaultAndKillOfAGroupDeletion) { scan(kGroupDeletion); }
+TEST_F(ManyRecords, EveryFaultAndKillOfAnOrderCleanup) { scan(kOrderCleanup); }
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAGroupMove) { powerCutScan(kGroupMove); }
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAGroupDeletion) { powerCutScan(kGroupDeletion); }
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAnOrderCleanup) { powerCutScan(kOrderCleanup); }
 
 // A payment task killed half way, then another workstation changing what it changed before
 // the undo: the person's totals and the invoice's paid amount agree with the payments after
@@ -1197,7 +1286,7 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
         EXPECT_EQ(r.at("PADBBE").numOr(-1), count) << "and the count of them";
       }
     for (const Row& r : d.rows("szlafej"))
-      if (r.at("ESZLASZ").numOr(0) == 101) EXPECT_EQ(r.at("EFOSSZ").numOr(-1), onInvoice) << "the invoice's paid amount";
+      if (r.at("ESZLASZ").numOr(0) == 101) { EXPECT_EQ(r.at("EFOSSZ").numOr(-1), onInvoice) << "the invoice's paid amount"; }
   }
   putBack(start);
 }

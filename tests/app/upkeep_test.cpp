@@ -53,6 +53,9 @@
 #include "toldwords.h"
 #include "killedtask.h"
 #include "otherws.h"
+#include "platform/sys/writefault.h"
+#include "classlib/appsvc/waithundredths.h"
+#include "proclib/table/reclock.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/holders.h"
@@ -475,7 +478,7 @@ TEST_F(Upkeep, ABackupRestoredIntoAFolderAFirstStartMadeGivesBackEveryTableOfThe
     std::ofstream(r.archive, std::ios::binary | std::ios::trunc) << archive;
     putGulard();
     const auto fresh = d.files();
-    if (!linked) ASSERT_TRUE(fresh.at("menu.dbf") != saved.at("menu.dbf")) << "the first start's empty menus";
+    if (!linked) { ASSERT_TRUE(fresh.at("menu.dbf") != saved.at("menu.dbf")) << "the first start's empty menus"; }
     const auto t = upkeep::visszatolt(r.archive);
     ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
     const auto now = d.files();
@@ -740,6 +743,91 @@ TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
   EXPECT_FALSE(stagingLeft());
 }
 
+// A table another workstation writes while the backup copies: the backup polls with the wait
+// box (never a blind pause), and once the wait is over refuses naming the table and its
+// holder, that no backup was made and what to do. The pauses are counted, not slept.
+TEST_F(Upkeep, ABackupWaitsForAWriterWithTheWaitBoxAndRefusesNamingItsHolder) {
+  long waited = 0;
+  int pauses = 0;
+  const auto previous = vexa2::setWaitHook([&](int hundredths) {
+    waited += hundredths;
+    ++pauses;
+  });
+  dorvanw::shell::ScopeExit back([&] { vexa2::setWaitHook(previous); });
+  upkeep::MentesEredmeny r;
+  {
+    apptest::OtherWorkstation other([] {
+      kerno::NYIT(Value(0), "atorzs");
+      kerno::REC_LOCK();  // a record held for its write
+    });
+    ASSERT_TRUE(other.ready());
+    boxes.shown().clear();
+    r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1900");
+  }
+  EXPECT_FALSE(r.ok);
+  EXPECT_GE(waited, upkeep::kMentesVaras / 10) << "the wait lasts as long as it is meant to";
+  EXPECT_GE(pauses, 100) << "it polls";
+  const auto waitBox = std::find_if(boxes.shown().begin(), boxes.shown().end(), [](const kerno::MessageBoxRequest& b) {
+    return b.title == "Várakozás egy másik munkaállomásra";
+  });
+  ASSERT_NE(waitBox, boxes.shown().end()) << ::testing::PrintToString(boxes.texts());
+  EXPECT_NE(waitBox->text.find("ATORZS.DBF"), std::string::npos) << waitBox->text;
+  expectToldForTheClerk(r.error);
+  EXPECT_TRUE(r.error.rfind("ATORZS.DBF: a fájl foglalt, a(z) ", 0) == 0 ||
+              r.error.rfind("ATORZS.DBF: a fájl foglalt, egy másik munkahely használja.", 0) == 0)
+      << r.error;
+  EXPECT_NE(r.error.find(";A mentés nem készült el, az adatokon nem változott semmi.;Teendő: amint ott befejezik"), std::string::npos)
+      << r.error;
+  EXPECT_NE(r.error.find("indítsa újra a mentést"), std::string::npos) << r.error;
+  EXPECT_FALSE(stagingLeft());
+}
+
+// A table's mark of changes in flight that cannot be read is no mark missing: the backup
+// says so, naming the mark, and makes no archive (whether the table's indexes agree with it
+// is not known).
+TEST_F(Upkeep, ABackupRefusesATableWhoseMarkOfChangesInFlightCannotBeRead) {
+  static std::string mark;
+  mark = platform::db::inFlightPath(d.data() + "atorzs.dbf");
+  ASSERT_TRUE(platform::sys::writeFile(mark, std::string(1, '\0')));  // standing, clear
+  platform::sys::readFaultHook = [](const std::string& path) {
+    return path == mark ? platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO}
+                        : platform::sys::InjectedFault{};
+  };
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1920");
+  platform::sys::readFaultHook = nullptr;
+  EXPECT_FALSE(r.ok);
+  expectToldForTheClerk(r.error);
+  EXPECT_EQ(r.error.rfind("A tábla folyamatban lévő írásainak jelzése nem olvasható: ", 0), 0u) << r.error;
+  EXPECT_NE(r.error.find(platform::path::fileName(mark)), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("A mentés nem készült el"), std::string::npos) << r.error;
+  EXPECT_TRUE(fs::is_empty(ment())) << "no archive";
+  EXPECT_FALSE(stagingLeft());
+}
+
+// A billing task open on another workstation: the backup waits for its end polling with the
+// wait box too, and refuses once the wait is over.
+TEST_F(Upkeep, ABackupWaitsForABillingTaskElsewhereWithTheWaitBox) {
+  long waited = 0;
+  const auto previous = vexa2::setWaitHook([&](int hundredths) { waited += hundredths; });
+  dorvanw::shell::ScopeExit back([&] { vexa2::setWaitHook(previous); });
+  upkeep::MentesEredmeny r;
+  {
+    apptest::OtherWorkstation other([] {
+      static dorvanw::journal::JournalUnit unit;  // open while that process lives
+      unit.begin("befizet");
+    });
+    ASSERT_TRUE(other.ready());
+    boxes.shown().clear();
+    r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1910");
+  }
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "Egy másik munkahelyen számlázási művelet fut, a mentés most nem készíthető");
+  EXPECT_GE(waited, upkeep::kMentesVaras / 10);
+  EXPECT_TRUE(std::any_of(boxes.shown().begin(), boxes.shown().end(), [](const kerno::MessageBoxRequest& b) {
+    return b.title == "Várakozás egy másik munkaállomásra" && b.text.find("számlázási művelet fut") != std::string::npos;
+  })) << ::testing::PrintToString(boxes.texts());
+}
+
 // Entries of hostile or damaged archives: nothing is extracted into the data, the archive is
 // refused naming the entry and the reason.
 TEST_F(Upkeep, RestoreRefusesContentThatIsNoTableOfTheProgram) {
@@ -959,7 +1047,7 @@ TEST_F(Upkeep, BackupTakesEachTableWithItsIndexesWhileAnotherWorkstationWrites) 
     // A backup that meets the table marked by the writer's change in flight leaves its
     // indexes out (the start after a restore builds them); those it takes are whole.
     for (const char* index : {"inka1.ntx", "inka2.ntx", "inka3.ntx"})
-      if (std::filesystem::exists(into + index)) EXPECT_EQ(db::NtxFile::verify(into + index, records), records) << index;
+      if (std::filesystem::exists(into + index)) { EXPECT_EQ(db::NtxFile::verify(into + index, records), records) << index; }
   }
 }
 

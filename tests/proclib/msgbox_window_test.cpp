@@ -508,8 +508,9 @@ TEST_F(BoxWindow, AWaitGoingOnAfterItsBoxLeavesNoWindowLookingAsIfItTookInput) {
       harness::runUntilIdle();
       EXPECT_FALSE(form->isEnabled()) << "the form waits on";
       EXPECT_FALSE(main->isEnabled()) << "the main window and its menu wait on";
-      if (const std::string dir = kernotest::shotsDir(); !dir.empty() && answer == key::Esc)
+      if (const std::string dir = kernotest::shotsDir(); !dir.empty() && answer == key::Esc) {
         EXPECT_TRUE(harness::saveGrab(*form, dir + "wait_after_box.png"));
+      }
     }
     harness::runUntilIdle();
     EXPECT_TRUE(form->isEnabled());

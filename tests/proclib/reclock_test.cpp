@@ -117,7 +117,7 @@ TEST_F(RecLockTest, CountedRoundsAgainstAHeldRecord) {
       EXPECT_EQ(status->shown[i].text, kRecBusy);
       EXPECT_EQ(status->shown[i].displayTime, 500);
     }
-    if (c.messages > 0) EXPECT_EQ(status->shown.back().text, "");
+    if (c.messages > 0) { EXPECT_EQ(status->shown.back().text, ""); }
   }
   // Another record of the table is free.
   db::DBGOTO(3);

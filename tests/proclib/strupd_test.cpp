@@ -544,7 +544,7 @@ TEST_F(StrupdTest, ANewTableWhoseWriteFailsIsNotThereAndTheNextTryMakesIt) {
       EXPECT_NE(boxes->shown[0].text.find(at % 2 ? "etelt a lemez" : "hiba a lemezen"), std::string::npos)
           << boxes->shown[0].text;
       expectToldWhole(boxes->shown[0].text);
-      if (!folderSync) EXPECT_TRUE(STRUPD(dir / "uj", wanted, window.get()));
+      if (!folderSync) { EXPECT_TRUE(STRUPD(dir / "uj", wanted, window.get())); }
       ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "uj", "UJ", true, true));
       EXPECT_EQ(db::FCOUNT(), 2);
       db::DBCLOSEAREA();

@@ -335,7 +335,7 @@ TEST_F(Caching, ChangesAFewRecordsApartGoOutInOneWriteThroughTheRecordsBetween) 
       if (c.readFails) refused.emplace("t.dbf");
       DBUNLOCK();
       EXPECT_EQ(count.seen(), c.writes) << c.what;
-      if (refused) EXPECT_GT(refused->seen(), 0) << "the records between were to be read";
+      if (refused) { EXPECT_GT(refused->seen(), 0) << "the records between were to be read"; }
     }
     DBCLOSEALL();
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "c", true));

@@ -780,7 +780,7 @@ TEST_F(Faults, OldBytesGoBackOverAFailedChangeOnlyOnceAnnounced) {
       {
         WriteFault fault({1, EIO, false, WriteOp::Write, c.failing, c.how});
         try {
-          if (std::string(c.name) == "file lock run") ASSERT_TRUE(FLOCK());
+          if (std::string(c.name) == "file lock run") { ASSERT_TRUE(FLOCK()); }
           for (long r : {c.recno, c.recno + 1}) {
             DBGOTO(r);
             ASSERT_TRUE(RLOCK());
@@ -1238,7 +1238,7 @@ TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
     }
     EXPECT_EQ(sys::io::syncsMadeTogether() - before, 3u) << "the three waits made together";
     EXPECT_EQ(threadsOfProcess(), 1u) << "the helpers ended with their syncs: the process is single-threaded again";
-    if (c.failing) EXPECT_THROW(DBCLOSEALL(), RuntimeError);
+    if (c.failing) { EXPECT_THROW(DBCLOSEALL(), RuntimeError); }
     DBCLOSEALL();
   }
 }

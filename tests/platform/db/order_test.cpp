@@ -614,7 +614,7 @@ TEST_F(Orders, RecordsAppendedAtOnceLeaveTheTableAsAppendsOfEachDo) {
     EXPECT_TRUE(DBCREATE(dir / name, std::vector<FieldSpec>{
                                          {"CODE", 'C', 4, 0}, {"NUM", 'N', 7, 2}, {"DAY", 'D', 8, 0}, {"QTY", 'N', 3, 0}}));
     EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / name, "items", shared));
-    if (indexed) EXPECT_TRUE(DBCREATEINDEX(dir / (name + "x"), "CODE", fieldBlock("CODE")));
+    if (indexed) { EXPECT_TRUE(DBCREATEINDEX(dir / (name + "x"), "CODE", fieldBlock("CODE"))); }
     add("z", 1);
     if (atOnce) {
       std::string records;

@@ -35,17 +35,22 @@ struct Opener {
   bool ferror = false;  // fails with a Windows-style code through FERROR()
 };
 
-int closedAfter(int err, int fd) {
+// The answer of an open made through fd, which is closed after it: the open runs first, then
+// its descriptor is read (never the other way round, as two arguments of one call would be).
+template <class Open>
+int closedAfter(Open open) {
+  int fd = -1;
+  const int err = open(fd);
   if (fd >= 0) ::close(fd);
   return err;
 }
 
 const Opener kOpeners[] = {
-    {"createFile O_TRUNC", [](const std::string& f) { int fd; return closedAfter(io::createFile(f, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd), fd); }},
-    {"createFile O_APPEND", [](const std::string& f) { int fd; return closedAfter(io::createFile(f, O_RDWR | O_APPEND | O_CREAT, 0644, fd), fd); }},
-    {"openExisting rw", [](const std::string& f) { int fd; return closedAfter(io::openExisting(f, O_RDWR, fd), fd); }},
-    {"openExisting read", [](const std::string& f) { int fd; return closedAfter(io::openExisting(f, O_RDONLY, fd), fd); }},
-    {"openOrCreate", [](const std::string& f) { int fd; return closedAfter(sys::openOrCreate(f, O_RDWR | O_APPEND, fd), fd); }},
+    {"createFile O_TRUNC", [](const std::string& f) { return closedAfter([&](int& fd) { return io::createFile(f, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd); }); }},
+    {"createFile O_APPEND", [](const std::string& f) { return closedAfter([&](int& fd) { return io::createFile(f, O_RDWR | O_APPEND | O_CREAT, 0644, fd); }); }},
+    {"openExisting rw", [](const std::string& f) { return closedAfter([&](int& fd) { return io::openExisting(f, O_RDWR, fd); }); }},
+    {"openExisting read", [](const std::string& f) { return closedAfter([&](int& fd) { return io::openExisting(f, O_RDONLY, fd); }); }},
+    {"openOrCreate", [](const std::string& f) { return closedAfter([&](int& fd) { return sys::openOrCreate(f, O_RDWR | O_APPEND, fd); }); }},
     {"FCREATE", [](const std::string& f) { const int h = sys::FCREATE(f); if (h >= 0) sys::FCLOSE(h); return h >= 0 ? 0 : sys::FERROR(); }, true},
     {"FOPEN", [](const std::string& f) { const int h = sys::FOPEN(f, sys::fo::ReadWrite); if (h >= 0) sys::FCLOSE(h); return h >= 0 ? 0 : sys::FERROR(); }, true},
     {"readFile", [](const std::string& f) { return sys::readFile(f) ? 0 : sys::FERROR(); }, true},

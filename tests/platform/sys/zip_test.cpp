@@ -320,8 +320,9 @@ TEST(Zip, CorruptArchiveGivesAnErrorAndLeavesNothing) {
     for (const char* english : {"Not a zip", "inconsistent", "CRC error", "Read error", "Premature", "No such file",
                                 "Zip archive"})
       EXPECT_EQ(rec.errorText.find(english), std::string::npos) << c.name << ": " << rec.errorText;
-    if (std::string(c.name) == "junk.zip")
+    if (std::string(c.name) == "junk.zip") {
       EXPECT_NE(rec.errorText.find("nem ZIP-archívum"), std::string::npos) << rec.errorText;
+    }
     EXPECT_EQ(tree(t / "target"), std::vector<std::string>{"b.dbf"}) << c.name;
     EXPECT_EQ(t.read("target/b.dbf"), "existing");
   }
