@@ -49,6 +49,12 @@ std::optional<std::string> readAll(int fd, const std::string& path) {
   failSync(std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
 }
 
+// A mark file made new takes the mode and group of its table.
+void takeTablesPermissions(int fd, const struct stat& table) {
+  (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);  // a group the creator is not in stays its own
+  (void)sys::io::setMode(fd, table.st_mode & 0666);
+}
+
 // Opens the mark file, creating it with the permissions of the table beside it (its mode
 // and group), so that every user who may write the table may mark it: the process's umask
 // would leave it writable for its creator alone.
@@ -96,10 +102,7 @@ int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made
       if (made == EEXIST) continue;  // another writer made it meanwhile
       markFailed(path, made);
     }
-    if (known) {
-      (void)!::fchown(fd, static_cast<uid_t>(-1), table.st_gid);  // a group the creator is not in stays its own
-      (void)sys::io::setMode(fd, table.st_mode & 0666);
-    }
+    if (known) takeTablesPermissions(fd, table);
     made = true;
     return fd;
   }
@@ -247,6 +250,7 @@ void InFlightMark::claim(const std::string& dbfPath) {
     // another file than the path's now.
     if (slot_ >= 0 && stillThere(fd_, path_)) {
       madeUnsynced_ = made;
+      madeByClaim_ = made;
       return;
     }
     ::close(fd_);
@@ -262,7 +266,7 @@ void InFlightMark::release(bool tidy) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
     // it has its byte, and makes it again.
-    if (tidy && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
+    if (tidy && madeByClaim_ && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
       // Marks that cannot be read are left where they are.
       const auto bytes = readAll(fd_, path_);
       if (bytes && std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == 0; }) && stillThere(fd_, path_))
@@ -273,7 +277,7 @@ void InFlightMark::release(bool tidy) {
   fd_ = -1;
   bits_ = 0;
   unsure_ = false;
-  unsynced_ = madeUnsynced_ = false;
+  unsynced_ = madeUnsynced_ = madeByClaim_ = false;
   safe_ = false;
   slot_ = -1;
   path_.clear();
@@ -300,6 +304,18 @@ std::optional<std::string> markBytes(const std::string& path, int& fd) {
 }
 
 }  // namespace
+
+int standMarkFile(const std::string& dbfPath) {
+  const std::string path = inFlightPath(dbfPath);
+  struct stat table {};
+  if (const int err = sys::io::lookAt(dbfPath, table)) return err;
+  int fd = -1;
+  // One that stands already (an earlier table's, a writer's meanwhile) stays as it is.
+  if (const int err = sys::io::createExclusive(path, 0600, fd)) return err == EEXIST ? 0 : err;
+  takeTablesPermissions(fd, table);
+  ::close(fd);
+  return 0;
+}
 
 bool inFlightLeft(const std::string& dbfPath) {
   const std::string path = inFlightPath(dbfPath);

@@ -101,8 +101,9 @@ class InFlightMark {
   bool isAppending() const { return (bits_ & kAppending) != 0; }
   // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
   // tidy (the clean close of a table this process made: a work table, a store or copy
-  // handed on under another name): also removes the mark file when no byte in it is set and no other writer holds
-  // one. Otherwise the file stays: a clear byte marks nothing, and the table's next writer
+  // handed on under another name): also removes the mark file when this writer's claim made
+  // it, no byte in it is set and no other writer holds one (a mark file made with its table,
+  // standMarkFile, stays). Otherwise the file stays: a clear byte marks nothing, and the table's next writer
   // (every unit of a task, every start) finds the file's name on the disk already, so that
   // only the byte it claims waits for the disk.
   void release(bool tidy);
@@ -124,8 +125,16 @@ class InFlightMark {
   bool unsynced_ = false;  // the byte was written since its last sync
   bool madeUnsynced_ = false;  // this writer made the mark file; its folder was not synced since
   bool safe_ = false;  // the byte held was synced set (and the file's name, when made here) since its claim
+  bool madeByClaim_ = false;  // this writer's claim made the mark file
   long slot_ = -1;
 };
+
+// Makes the empty mark file (nothing marked) of a table that has just taken its name, with
+// the table's mode and group, so that its name reaches the disk with the table's own (the
+// caller's sync of the folder) and the table's first writer waits for no folder sync. One
+// that stands already stays. 0, or the error of the making (the table stands either way; a
+// first writer makes a missing one).
+int standMarkFile(const std::string& dbfPath);
 
 // A mark that no live writer holds, left by one killed (or failed) before its changes were
 // out: the table's indexes may disagree with it.

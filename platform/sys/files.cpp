@@ -479,8 +479,19 @@ int createUnique(std::string& tmpl, int suffixLength) {
     return -1;
   }
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 rng(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
-                                   static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const auto seed = [] {
+    return std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  };
+  thread_local std::mt19937_64 rng(seed());
+  // A child forked after this thread drew names draws its own: with the parent's sequence two
+  // children would make the same names one after the other, and a sweep removing a name it
+  // judged left (removeLeftFreshNames) could remove the other's, made just then under it.
+  thread_local pid_t seededIn = ::getpid();
+  if (const pid_t now = ::getpid(); now != seededIn) {
+    rng.seed(seed());
+    seededIn = now;
+  }
   const std::size_t at = tmpl.size() - suffix - 6;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::uint64_t r = rng();

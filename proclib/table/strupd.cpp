@@ -18,6 +18,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/inflight.h"
 #include "platform/gui/events.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
@@ -266,6 +267,10 @@ bool putNewTable(const std::string& workDbf, const std::string& workDbt, const s
   NewTables& pending = newTables();
   if (std::find(pending.folders.begin(), pending.folders.end(), folder) == pending.folders.end())
     pending.folders.push_back(folder);
+  // Its in-flight mark file stands from the start, its name going to the disk with the
+  // table's: the table's first writer then syncs no folder. One that cannot be made fails
+  // the making as a failed sync of the name does: the table stands whole, and is told.
+  if (const int err = db::standMarkFile(targetDbf)) throw FileFailedError(newTableFailure(db::inFlightPath(targetDbf), err));
   if (together > 0) return true;
   if (const auto failed = syncNewTables()) throw FileFailedError(*failed);
   return true;

@@ -1507,6 +1507,34 @@ TEST_F(Startup, ASecondStartSyncsNothingItChangedNothingIn) {
   EXPECT_EQ(synced, std::vector<std::string>{}) << "folders and notes synced by the second start";
 }
 
+// The tables a first start makes stand with their in-flight mark files, whose names reach
+// the disk with the tables': the first change of each after the start syncs the mark's byte
+// and no folder (on a share each folder sync is a trip to the server, and every table's
+// first writer made one).
+TEST_F(Startup, TheFirstChangeOfATableTheFirstStartMadeSyncsNoFolder) {
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::shutDown();
+  static std::vector<std::string> folders;
+  static int markSyncs = 0;
+  folders.clear();
+  markSyncs = 0;
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op == testfault::WriteOp::Sync && std::filesystem::is_directory(path)) folders.push_back(path);
+    if (op == testfault::WriteOp::Sync && path.ends_with(".ntm")) ++markSyncs;
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
+  for (const char* table : {"atorzs", "szlafej", "befizet"}) {
+    kerno::NYIT(Value(0), table);
+    ASSERT_TRUE(db::DBAPPEND()) << table;
+    db::DBCOMMIT();
+    db::DBCLOSEALL();
+  }
+  EXPECT_EQ(markSyncs, 3) << "each table's mark byte, before the first write it guards";
+  EXPECT_EQ(folders, std::vector<std::string>{}) << "folders synced for the mark files";
+}
+
 // The first start makes some seventy tables and a hundred and thirty indexes, each aside in
 // a work folder: one folder per folder and kind serves them all, and its progress windows
 // go to the screen a few times per table, not for every line and every index.

@@ -507,8 +507,8 @@ TEST_F(StrupdTest, ANewTablesFilesReachTheDiskBeforeItsNameAndItsFolderOnceAtThe
 }
 
 // A write, sync, link or rename of a new table's making that fails (a full disk, an I/O
-// error, a write cut short): no table takes the name (but for a failed sync of the folder
-// after it did: the table stands whole then), the user reads what failed, nothing of the
+// error, a write cut short): no table takes the name (but for a failed making of its mark
+// file or sync of the folder after it did: the table stands whole then), the user reads what failed, nothing of the
 // work table is left, and the next try with room makes the table whole.
 TEST_F(StrupdTest, ANewTableWhoseWriteFailsIsNotThereAndTheNextTryMakesIt) {
   using testfault::WriteFault;
@@ -535,9 +535,10 @@ TEST_F(StrupdTest, ANewTableWhoseWriteFailsIsNotThereAndTheNextTryMakesIt) {
         WriteFault fault(plan);
         EXPECT_FALSE(STRUPD(dir / "uj", wanted, window.get()));
       }
-      // Only the sync of the folder comes after the table took its name: the table stands
-      // whole then (its files reached the disk first), and only its name may not have.
-      const bool folderSync = op == WriteOp::Sync && at == calls;
+      // Only the making of its in-flight mark file and the sync of the folder come after the
+      // table took its name: the table stands whole then (its files reached the disk first),
+      // and only its name (or its mark file, which its first writer makes) may not have.
+      const bool folderSync = (op == WriteOp::Sync || op == WriteOp::Create) && at == calls;
       EXPECT_EQ(dir.exists("uj.dbf"), folderSync);
       EXPECT_FALSE(leftovers());
       ASSERT_EQ(boxes->shown.size(), 1u);

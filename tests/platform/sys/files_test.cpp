@@ -519,3 +519,46 @@ TEST(FileModes, NewFilesFollowTheUmaskRewrittenOnesKeepTheirMode) {
   EXPECT_EQ(t.read("Posta.ini"), "[Mail]\r\n");
   EXPECT_EQ(testutil::modeOf(t / "Posta.ini"), 0600u);
 }
+
+namespace {
+
+// Two workstations forked from one process that made a name before (a test's, a server's
+// children) draw names of their own: with the parent's draws they would make the same names
+// one after the other, and a sweep of left names that removes one judged left could remove
+// the other's, made just then under the same name.
+TEST(CreateUnique, ChildrenForkedFromOneProcessDrawNamesOfTheirOwn) {
+  TempDir dir;
+  std::string first = dir.path() + "/.made.XXXXXX";
+  const int fd = sys::createUnique(first);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  std::set<std::string> names;
+  for (int n = 0; n < 2; ++n) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(out[0]);
+      std::string name = dir.path() + "/.child.XXXXXX";
+      const int made = sys::createUnique(name);
+      const bool written = made >= 0 && ::write(out[1], name.data(), name.size()) == static_cast<ssize_t>(name.size());
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    char buf[512];
+    const ssize_t got = ::read(out[0], buf, sizeof buf);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(got, 0);
+    // Each child's first draw, the first name free for it: the second child's would be the
+    // first's again (removed here) if both drew the parent's next number.
+    const std::string name(buf, static_cast<std::size_t>(got));
+    names.insert(name);
+    std::filesystem::remove(name);
+  }
+  EXPECT_EQ(names.size(), 2u) << "the children drew the same name";
+}
+
+}  // namespace
