@@ -228,6 +228,11 @@ std::string unreadableValueFault(const std::string& path) {
 
 }  // namespace
 
+bool everyValueRelied(const std::string& tablePath) {
+  const std::string table = platform::LOWER(platform::path::stem(tablePath));
+  return table == "paramet" || table == "cnev";
+}
+
 bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const std::optional<std::string>& directory,
            DbfellReport* report) {
   const std::string dir = directory ? *directory : platform::pub<std::string>("pub_ut");
@@ -293,7 +298,7 @@ int DBFELL(DbfellReport* report) {
     const std::string name = tableName(t);
     if (name == "paramet") noteVersionCodes();
     KREAL(name, t.fields, dir, report);
-    if (name == "paramet" || name == "cnev")
+    if (everyValueRelied(name))
       if (const std::string fault = unreadableValueFault(dir + name); !fault.empty()) kerno::tellUnusableTable(dir + name, fault);
     if (name == "paramet") ensureParameterRecord();
     if (name == "jelszo") {
