@@ -208,6 +208,7 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
         offer = &box;
     ASSERT_TRUE(offer) << texts(shown);
     EXPECT_EQ(offer->text.rfind(dbf + ": ", 0), 0u) << offer->text;
+    EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
     EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
     EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
     auto now = files();
