@@ -177,8 +177,8 @@ std::string goneTableFault(const std::string& table, const std::string& dir, con
   return platform::path::forCreate(dir + table + ".dbf") + ": a tábla hiányzik, pedig " + why +
          ": rekordokat tartott. A program nem készít helyette üreset: azon folyna tovább a munka a korábbi "
          "rekordok nélkül (a paraméterek nélkül például a számlák sorszámozása elölről kezdődne), és egy későbbi "
-         "visszatöltés elvinné, ami közben készült.\r\rKérem tegye vissza a táblát a helyére (vagy töltse vissza a "
-         "legutóbbi mentést), majd indítsa újra a programot!";
+         "visszatöltés elvinné, ami közben készült.\r\rTeendő: tegye vissza a táblát a helyére (vagy töltse vissza a "
+         "legutóbbi mentést), majd indítsa újra a programot.";
 }
 
 // A table whose header names a field no version of it had, or a known field with a type or
@@ -198,8 +198,8 @@ std::string strangeFieldFault(const std::string& table, const std::string& path,
   if (cause.empty()) return {};
   return db::existingPath(path, ".dbf") + ": sérült tábla: " + cause +
          " (a program egyik változatának sem volt ilyen mezője). A program nem alakítja át, mert az átalakítás "
-         "kiürítené vagy elrontaná a mező oszlopát, és nem is ír bele. Az újraindexelés ezt nem javítja.\r\rKérem töltse vissza "
-         "a legutóbbi mentést, majd indítsa újra a programot!";
+         "kiürítené vagy elrontaná a mező oszlopát, és nem is ír bele. Az újraindexelés ezt nem javítja.\r\r" +
+         kerno::damagedAtStartTodo();
 }
 
 // The tables of one record whose numbers the program counts on (the parameters' invoice
@@ -217,8 +217,8 @@ std::string unreadableValueFault(const std::string& path) {
       for (std::size_t i = 0; i < f->fields().size(); ++i)
         if (const std::string fault = f->valueFault(rec.data(), static_cast<int>(i)); !fault.empty())
           return f->path() + ": " + db::kDamagedTable + fault +
-                 ". A program nem ad belőle számot, és nem ír a táblába. Az újraindexelés ezt nem javítja.\r\rKérem "
-                 "töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+                 ". A program nem ad belőle számot, és nem ír a táblába. Az újraindexelés ezt nem javítja.\r\r" +
+                 kerno::damagedAtStartTodo();
     }
   } catch (const std::exception&) {
     // A table that does not open or read is the table check's to tell.
@@ -227,6 +227,11 @@ std::string unreadableValueFault(const std::string& path) {
 }
 
 }  // namespace
+
+bool everyValueRelied(const std::string& tablePath) {
+  const std::string table = platform::LOWER(platform::path::stem(tablePath));
+  return table == "paramet" || table == "cnev";
+}
 
 bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const std::optional<std::string>& directory,
            DbfellReport* report) {
@@ -293,7 +298,7 @@ int DBFELL(DbfellReport* report) {
     const std::string name = tableName(t);
     if (name == "paramet") noteVersionCodes();
     KREAL(name, t.fields, dir, report);
-    if (name == "paramet" || name == "cnev")
+    if (everyValueRelied(name))
       if (const std::string fault = unreadableValueFault(dir + name); !fault.empty()) kerno::tellUnusableTable(dir + name, fault);
     if (name == "paramet") ensureParameterRecord();
     if (name == "jelszo") {

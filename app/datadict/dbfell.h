@@ -32,6 +32,11 @@ int DBFELL(DbfellReport* report = nullptr);
 // a failure is told ("Az új táblák nem írhatók a lemezre: ...").
 void finishNewTables(kerno::NewTablesTogether& newTables);
 
+// The tables of one record whose every value the program counts on (the parameters'
+// invoice counters and last charged days, the seller's data on every invoice): a value their
+// field cannot hold is damage at the start and at every open by name (kerno::valuesRelied).
+bool everyValueRelied(const std::string& tablePath);
+
 // KREAL(table, fields, [directory]): hands directory + table and the field list to the
 // structure upgrade; directory defaults to pub_ut. Returns .T. whatever the upgrade did;
 // report, when given, receives the outcome.

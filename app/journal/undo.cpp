@@ -98,6 +98,7 @@ class UndoAreas {
     const std::string alias = std::string("J") + platform::UPPER(platform::LEFT(table, 9));
     const int was = db::SELECT();
     kerno::QuietOpen quiet;
+    const kerno::JournalUndoOpens ownAppends;  // the unit's appends past the count are its to take back
     try {
       if (kerno::NYIT_ALONE(table, alias) || kerno::NYIT(Value(0), table, false, alias)) {
         opened_.push_back(db::SELECT());
@@ -163,17 +164,39 @@ void removeAppended() {
   if (area.shared() || db::RECNO() != db::LASTREC() || !area.truncateFrom(db::RECNO())) db::DBDELETE();
 }
 
-// Cuts off what an append of the unit left past the table's count (killed after its record
-// reached the file but before the count did): blank records, or the one whose bytes the
-// unit journalled. Only where the undo has the table alone; another workstation's record
-// standing there is left for the user (it is told as damage).
-void cutOwnPastCount(std::string_view image = {}, std::string_view hash = {}) {
+// What the unit's APPEND and APPENDH lines say it appended to a table, by record number:
+// the bytes it journalled, or their hash (either may be empty: a blank record).
+struct OwnAppend {
+  std::string image, hash;
+};
+using OwnAppends = std::multimap<long, OwnAppend>;
+std::map<std::string, OwnAppends> ownAppendsOf(const Unit& u) {
+  std::map<std::string, OwnAppends> out;
+  for (const auto& f : u.lines)
+    if ((f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3)
+      out[f[2]].insert({std::atol(f[3].c_str()), f.size() > 4 ? (f[0] == "APPEND" ? OwnAppend{f[4], {}} : OwnAppend{{}, f[4]})
+                                                               : OwnAppend{}});
+  return out;
+}
+
+// Cuts off what appends of the unit left past the table's count (killed, or failed, after
+// their records reached the file but before the count did): blank records, or each the one
+// whose bytes the unit journalled under its number. Only where the undo has the table
+// alone and every record there is the unit's; another workstation's record standing there
+// is left for the user (every open tells it as damage).
+void cutOwnPastCount(const OwnAppends& own) {
   auto& area = db::Workspace::current().currentArea();
+  long r = db::LASTREC();
   area.cutPastCount([&](std::string_view record) {
+    ++r;
     if (record.empty() || (record[0] != ' ' && record[0] != '*')) return false;
     const std::string_view fields = record.substr(1);
-    return (!image.empty() && fields == image) || (!hash.empty() && hashMatches(hash, fields, {{0, fields.size()}})) ||
-           fields.find_first_not_of(' ') == std::string_view::npos;
+    if (fields.find_first_not_of(' ') == std::string_view::npos) return true;
+    const auto [from, to] = own.equal_range(r);
+    return std::any_of(from, to, [&](const auto& a) {
+      return (!a.second.image.empty() && fields == a.second.image) ||
+             (!a.second.hash.empty() && hashMatches(a.second.hash, fields, {{0, fields.size()}}));
+    });
   });
 }
 
@@ -929,6 +952,11 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   std::map<std::pair<std::string, long>, After> afterOf;
   // The records whose APPEND line was met (the last first).
   std::set<std::pair<std::string, long>> appendDecided;
+  const std::map<std::string, OwnAppends> ownAppends = ownAppendsOf(u);
+  const auto cutOwn = [&](const std::string& table) {
+    const auto at = ownAppends.find(table);
+    cutOwnPastCount(at == ownAppends.end() ? OwnAppends{} : at->second);
+  };
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
@@ -968,7 +996,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // record as the unit wrote it (or a blank one nobody filled) is the unit's.
       const long r = std::atol(f[3].c_str());
       if (r > db::LASTREC()) {
-        cutOwnPastCount(f[4]);
+        cutOwn(f[2]);
         continue;
       }
       lockRecord(r);
@@ -976,7 +1004,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       if (std::atol(f[3].c_str()) > db::LASTREC()) {
-        cutOwnPastCount();
+        cutOwn(f[2]);
         continue;
       }
       lockRecord(std::atol(f[3].c_str()));
@@ -996,12 +1024,12 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::Workspace::current().currentArea().commit(false);
         db::DBRUNLOCK(r);
       }
-      cutOwnPastCount();
+      cutOwn(f[2]);
     } else if (kind == "APPENDH" && f.size() > 4 && areas.select(f[2])) {
       // As APPEND with the record's bytes, the record known by their hash.
       const long r = std::atol(f[3].c_str());
       if (r > db::LASTREC()) {
-        cutOwnPastCount({}, f[4]);
+        cutOwn(f[2]);
         continue;
       }
       lockRecord(r);

@@ -39,6 +39,7 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/datadict/dbfell.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/common/installdata.h"
@@ -311,6 +312,7 @@ void startUp(const std::string& baseDirIn) {
   kerno::unusableTableHandler() = upkeep::visszatoltesIndulaskor;
   // Every table opened by name has the fields the dictionary gives it, or is damage.
   kerno::fieldsOfTable() = upkeep::megnyitottMezokHibaja;
+  kerno::valuesRelied() = datadict::everyValueRelied;
   INIT3_SOCMAPII();
   showSplash();
 

@@ -732,8 +732,12 @@ std::optional<NemMentett> nemMentett(const std::string& table, bool hianyzik) {
   if (!pubSzoveg("pub_listaut").empty() && listak != path::withSlash(path::resolve(pubSzoveg("pub_ut"))) &&
       path::withSlash(path::resolve(path::dirPart(table + ".dbf"))) == listak)
     return NemMentett{"Ez a tábla a mentett listáké: a könyvelés adatai rendben vannak, a mentések pedig nem "
-                      "tartalmazzák, így visszatöltéssel sem jönne vissza. A korábban mentett listák elvesztek.",
-                      "a szükséges listákat készítse el újra a menüből."};
+                      "tartalmazzák, így visszatöltéssel sem jönne vissza. " +
+                          std::string(hianyzik ? "A korábban mentett listák elvesztek."
+                                               : "A korábban mentett listák a félretett fájlban maradnak."),
+                      hianyzik ? "a szükséges listákat készítse el újra a menüből."
+                               : "a szükséges listákat készítse el újra a menüből. Ha egy régi listára szükség lesz, "
+                                 "a félretett fájl az Adatbázis tallózás menüpontban megnyitható."};
   return std::nullopt;
 }
 

@@ -747,7 +747,7 @@ void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLe
 // before writing them, and cleared it only once the count covered them. An appender of an
 // older build marks nothing but holds the append lock; while anyone holds it nothing is
 // judged.
-std::string pastCountDamage(int fd, const std::string& path, int headerLen, int recordLen) {
+std::string pastCountDamage(int fd, const std::string& path, int headerLen, int recordLen, bool wholeRecords) {
   const std::uint64_t len = static_cast<std::uint64_t>(recordLen);
   unsigned char b[4];
   if (!preadAll(fd, b, 4, 4, path)) return {};  // cut before its count: the open tells
@@ -767,6 +767,7 @@ std::string pastCountDamage(int fd, const std::string& path, int headerLen, int 
   const std::uint64_t end = static_cast<std::uint64_t>(headerLen) + count * len;
   if (size <= end + 1) return {};
   const std::uint64_t past = size - end;
+  if (wholeRecords && past < len) return {};
   if (past % len <= 1)
     return "a fejléce " + std::to_string(count) + " rekordot jelez, de a fájlban utána még " +
            std::to_string(past / len) +
@@ -779,7 +780,10 @@ std::string pastCountDamage(int fd, const std::string& path, int headerLen, int 
 
 }  // namespace
 
-std::string DbfFile::pastCountFault() const { return pastCountDamage(fd_, path_, headerLen_, recordLen_); }
+std::string DbfFile::pastCountFault(bool wholeRecords) const {
+  // Nothing past the count at the open: nothing to judge, and no look at the file for it.
+  return pastAtOpen_ ? pastCountDamage(fd_, path_, headerLen_, recordLen_, wholeRecords) : std::string();
+}
 
 std::uint32_t DbfFile::recordsPastCount() const {
   const std::uint64_t len = static_cast<std::uint64_t>(recordLen_);
@@ -1047,6 +1051,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   if (count > room)
     damaged("a fejléce szerint " + std::to_string(count) + " rekordja van, de a fájlban csak " +
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
+  f->pastAtOpen_ = size > std::uint64_t(f->headerLen_) + std::uint64_t(count) * std::uint64_t(f->recordLen_) + 1;
   if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
   else if (!ro) settleCountedAppends(path);
   bool memo = false;

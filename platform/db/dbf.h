@@ -214,8 +214,11 @@ class DbfFile {
   // record length changed with a width so that the header still adds up), "" when it holds
   // nothing more than the end byte, or what an append on its way or taken back leaves there.
   // Asked where the program opens a table for its work (the start's check, a task's open),
-  // never by the undo of a unit, whose own records may stand there.
-  std::string pastCountFault() const;
+  // never by the undo of a unit, whose own records may stand there. Only a file that held
+  // more than its counted records and the end byte when it was opened is looked at again.
+  // wholeRecords: bytes past the count that make no whole record (an append torn short,
+  // which hides no record and which the next append writes over) are not judged.
+  std::string pastCountFault(bool wholeRecords = false) const;
   // The first record marked deleted (0: none).
   std::uint32_t firstDeleted() const;
   // PACK's new table: writes the records not marked deleted, in their order, with this
@@ -262,6 +265,7 @@ class DbfFile {
   std::uint8_t version_ = kDbfVersion;
   int headerLen_ = 0;
   int recordLen_ = 0;
+  bool pastAtOpen_ = false;  // the file held more than the counted records and the end byte
   std::vector<FieldInfo> fields_;
   std::unique_ptr<DbtFile> memo_;
   // One write's bookkeeping (dbf.cpp): the sync it makes due, and the stamp once it is made.

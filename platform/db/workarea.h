@@ -185,7 +185,7 @@ class WorkArea {
   std::string fieldName(int pos) const;
   int fieldPos(std::string_view name) const;  // 0 when absent
   std::vector<FieldSpec> structure() const;
-  // DbfFile::pastCountFault of the open table ("" when none is open).
+  // DbfFile::pastCountFault of the open table, of whole records only ("" when none is open).
   std::string pastCountFault() const;
   // DbfFile::valueFault of field pos (1-based) of the current record as this area holds it.
   std::string valueFault(int pos) const;

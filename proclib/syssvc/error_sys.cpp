@@ -266,6 +266,10 @@ std::string asBoxLines(std::string text) {
 
 std::string failureForUser(const FileFailure& f) { return asBoxLines(platform::sys::shownNames(describedFailure(f))); }
 
+std::string damagedAtStartTodo() {
+  return "Teendő: " + fromBackup() + ", majd indítsa újra a programot. Ami a mentés óta került bele, azt rögzítse újra.";
+}
+
 std::string heldElsewhereText(const std::string& tablePath, const std::string& work, const std::string& again) {
   const std::string holders = platform::db::describeHolders(platform::db::holdersOf(tablePath));
   FileFailure f = fileFailure("", platform::UPPER(platform::path::fileName(tablePath)),

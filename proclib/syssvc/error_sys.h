@@ -58,6 +58,11 @@ struct FileFailure {
 };
 // Its lines, separated by ";": [step: ]file: cause.; the work; "Teendő: " what to do.
 std::string failureForUser(const FileFailure& f);
+
+// The "Teendő:" line of the start's box about a damaged table, which offers the restore:
+// the last good backup put back (the restore the box offers, or the table's files from the
+// backup's ZIP file), then the program started again.
+std::string damagedAtStartTodo();
 // A failure of a step on a file with its system cause, the work and how to go on once mended.
 FileFailure fileFailure(std::string step, std::string file, int osCode, std::string work, std::string again,
                         FileFailure::Kind kind = FileFailure::Write);

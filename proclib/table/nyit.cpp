@@ -52,7 +52,8 @@ std::string pubText(const char* name) {
 
 std::string upperSetting(const char* name) { return UPPER(ALLTRIM(pubText(name))); }
 
-bool fieldsAccepted();
+bool headerAccepted();
+bool refusedAsDamaged(const std::string& table, const std::string& cause, const char* operation);
 
 // What stopped the last open under a QuietOpen (nullptr: none lives).
 thread_local std::string* t_quiet = nullptr;
@@ -70,6 +71,7 @@ void closeAllSelectFirst(bool tableOpen = false) {
 
 thread_local std::optional<FileFailure>* t_quietFailure = nullptr;
 thread_local int t_tasks = 0;
+thread_local int t_ownAppends = 0;
 
 // The message of a failed open, or under a QuietOpen what it keeps of it: the file and the
 // cause, which its caller tells in its own words. Inside a menu task the task ends here, as
@@ -203,8 +205,9 @@ bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
 
 // Opens the catalogue in the selected area, shared and read-only under the alias "ntx",
 // with its own index as the only order; the index is built first when it is missing, empty
-// or cut short.
-void openCatalogue(const std::string& cat) {
+// or cut short. False, told as a damaged table and every area closed, when its file holds
+// rows past its count.
+bool openCatalogue(const std::string& cat) {
   if (!platform::sys::FILE(cat + ".dbf")) missingTable(detail::upperNamePart(cat));
   if (!indexUsable(cat + ".ntx")) {
     // An index that does not fit may be the catalogue's damage (its count lowered): built
@@ -223,8 +226,14 @@ void openCatalogue(const std::string& cat) {
     HIBAUZ(failureForUser(*failed));
     missingTable(detail::upperNamePart(cat));
   }
+  // Its count lowered under an index that still fits: the rows past the count are none of
+  // the catalogue's, and a table's indexes would be looked for without them.
+  const db::WorkArea& area = db::Workspace::current().currentArea();
+  if (const std::string fault = area.pastCountFault(); !fault.empty())
+    return refusedAsDamaged(area.path(), fault, "DBUSEAREA");
   db::ORDLISTCLEAR();
   db::ORDLISTADD(cat + ".ntx");
+  return true;
 }
 
 }  // namespace
@@ -290,7 +299,7 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
     db::DBSELECTAREA(kCatalogueArea);
   } else if (openedHere) {
     db::DBSELECTAREA(kCatalogueArea);
-    openCatalogue(cat);
+    if (!openCatalogue(cat)) return std::nullopt;
   } else {
     db::DBSELECTAREA(std::string_view("ntx"));
     catRecord = db::RECNO();
@@ -424,7 +433,7 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
   const auto found = tableAndIndexes(name);
   if (!found) return false;
   if (!openAlone(found->tablePath, alias.value_or(name))) return false;
-  if (!fieldsAccepted()) return false;
+  if (!headerAccepted()) return false;
   detail::rebuildLeftInFlight(found->tablePath, found->keys);
   return attachIndexes(found->list);
 }
@@ -449,7 +458,7 @@ bool openWithIndexes(const std::string& file, const std::string& indexList, bool
     closeAllSelectFirst();
     return false;
   }
-  if (!fieldsAccepted()) return false;
+  if (!headerAccepted()) return false;
   return attachIndexes(indexList);
 }
 
@@ -464,12 +473,20 @@ WaitingWork::WaitingWork(std::string work) : previous_(std::exchange(t_work, std
 WaitingWork::~WaitingWork() { t_work = std::move(previous_); }
 std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a feladat") : t_work; }
 
+JournalUndoOpens::JournalUndoOpens() { ++t_ownAppends; }
+JournalUndoOpens::~JournalUndoOpens() { --t_ownAppends; }
+
 TaskRuns::TaskRuns() { ++t_tasks; }
 TaskRuns::~TaskRuns() { --t_tasks; }
 
 FieldsCheck& fieldsOfTable() {
   static FieldsCheck check;
   return check;
+}
+
+ValuesRelied& valuesRelied() {
+  static ValuesRelied relied;
+  return relied;
 }
 
 std::function<void()>& taskEndedByOpen() {
@@ -556,12 +573,30 @@ bool keyOutsideTable(const std::string& indexPath, const std::string& name) {
                           "ORDLISTADD");
 }
 
-// The table just opened in the selected area against the program's word on its fields:
-// false, told as a damaged table and nothing left open, when they are no layout of it.
-bool fieldsAccepted() {
-  if (!fieldsOfTable() || !db::USED()) return true;
+// A value of a record of the table just opened (no order attached yet) that its field cannot
+// hold: why, "" when every one reads. The area stands at its top again.
+std::string valueFaultOfRecords() {
   const db::WorkArea& area = db::Workspace::current().currentArea();
-  const std::string fault = fieldsOfTable()(area.path(), area.structure());
+  std::string fault;
+  for (long r = 1; r <= db::LASTREC() && fault.empty(); ++r) {
+    db::DBGOTO(r);
+    for (int i = 1; i <= db::FCOUNT() && fault.empty(); ++i) fault = area.valueFault(i);
+  }
+  db::DBGOTOP();
+  return fault;
+}
+
+// The table just opened in the selected area against the program's word on its fields, and
+// its count against its file: false, told as a damaged table and nothing left open, when the
+// fields are no layout of it or whole records stand past the count that no append on its
+// way explains (a count lowered: a record appended now would go over one of them). Under
+// an undo (JournalUndoOpens) those may be the unit's own appends, which it takes back.
+bool headerAccepted() {
+  if (!db::USED()) return true;
+  const db::WorkArea& area = db::Workspace::current().currentArea();
+  std::string fault = fieldsOfTable() ? fieldsOfTable()(area.path(), area.structure()) : std::string();
+  if (fault.empty() && t_ownAppends == 0) fault = area.pastCountFault();
+  if (fault.empty() && valuesRelied() && valuesRelied()(area.path())) fault = valueFaultOfRecords();
   return fault.empty() || refusedAsDamaged(area.path(), fault, "DBUSEAREA");
 }
 

@@ -60,6 +60,30 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
 using FieldsCheck = std::function<std::string(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& fields)>;
 FieldsCheck& fieldsOfTable();
 
+// The program's word on the tables whose every value it counts on as it reads them (the
+// parameters' counters and last charged days, the seller's data on every invoice): true for
+// such a table's path. An open by name of one refuses it as a damaged table (as above) when
+// a value of one of its records is none its field can hold (a number that is no number, a
+// date no date): its leading digits would give an invoice number given already, or charge
+// days charged before. Unset: none.
+using ValuesRelied = std::function<bool(const std::string& tablePath)>;
+ValuesRelied& valuesRelied();
+
+// Every open by name (NYIT, NYIT_ALONE, INXNYIT) refuses, as a damaged table, a file that
+// holds whole records past its header's count that no append on its way or taken back
+// explains (DbfFile::pastCountFault): the count was lowered, and the next record appended
+// would go over one the program cannot see. Except while one of these lives: the undo of a
+// journal unit, whose own appends cut before their count reached the header stand there.
+// The undo takes back only records that are the unit's (WorkArea::cutPastCount); any other
+// left there is refused by the next open outside it.
+class JournalUndoOpens {
+ public:
+  JournalUndoOpens();
+  ~JournalUndoOpens();
+  JournalUndoOpens(const JournalUndoOpens&) = delete;
+  JournalUndoOpens& operator=(const JournalUndoOpens&) = delete;
+};
+
 // For an open whose failure must leave the rest of the run as it is (the undo of a broken
 // unit inside a running task): while one lives, NYIT, NYIT_ALONE and INXNYIT show nothing
 // of a missing table or index file or a table that cannot be opened, end nothing and close

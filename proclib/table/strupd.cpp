@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "classlib/appsvc/app.h"
+#include "proclib/syssvc/error_sys.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -425,22 +426,22 @@ namespace {
 std::string unreadableTable(const std::string& path, bool hasMemo) {
   const std::string dbf = db::existingPath(path, ".dbf");
   if (const std::string cause = foreignCodePageOf(dbf); !cause.empty())
-    return dbf + ": " + cause + ".\r\rKérem írja vissza a táblát 852-es (DOS Latin 2) kódlappal, vagy töltse vissza "
-           "a legutóbbi mentést, majd indítsa újra a programot!";
+    return dbf + ": " + cause + ".\r\rTeendő: írja vissza a táblát 852-es (DOS Latin 2) kódlappal, vagy töltse vissza "
+           "a legutóbbi mentést, majd indítsa újra a programot.";
   if (!hasMemo) return {};
   if (!platform::sys::FILE(path + ".dbt")) {
     if (!recordsPointIntoMemo(dbf)) return {};
     return platform::path::forCreate(path + ".dbt") + ": a megjegyzésfájl hiányzik, pedig a(z) " +
            UPPER(platform::path::fileName(dbf)) + " tábla rekordjai szövegeket tartanak benne. A program nem készít "
-           "helyette üreset, és a rekordokhoz sem nyúl: a szövegek visszajönnek, ha a fájl visszakerül.\r\rKérem "
+           "helyette üreset, és a rekordokhoz sem nyúl: a szövegek visszajönnek, ha a fájl visszakerül.\r\rTeendő: "
            "tegye vissza a megjegyzésfájlt a tábla mellé (vagy töltse vissza a legutóbbi mentést), majd indítsa "
-           "újra a programot!";
+           "újra a programot.";
   }
   const std::string dbt = db::existingPath(path, ".dbt");
   std::string cause = memoCutShort(dbt);
   if (cause.empty()) cause = sharedMemoText(dbf, dbt);
   if (!cause.empty())
-    return dbt + ": " + cause + "\r\rKérem töltse vissza a legutóbbi mentést, majd indítsa újra a programot!";
+    return dbt + ": " + cause + "\r\r" + damagedAtStartTodo();
   return {};
 }
 
@@ -450,8 +451,7 @@ std::string unreadableTable(const std::string& path, bool hasMemo) {
 std::string damagedHeader(const std::string& path) {
   const std::string dbf = db::existingPath(path, ".dbf");
   const std::string remedy =
-      ". A program nem nyitja meg, hogy ne rontsa tovább. Az újraindexelés ezt nem javítja.\r\rKérem töltse vissza a "
-      "legutóbbi mentést, majd indítsa újra a programot!";
+      ". A program nem nyitja meg, hogy ne rontsa tovább. Az újraindexelés ezt nem javítja.\r\r" + damagedAtStartTodo();
   try {
     if (const std::string past = db::DbfFile::open(dbf)->pastCountFault(); !past.empty())
       return dbf + ": " + db::kDamagedTable + past + remedy;

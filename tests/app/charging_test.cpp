@@ -37,6 +37,7 @@
 #include "previewcapture.h"
 #include "steps.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ntx.h"
@@ -1778,6 +1779,11 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     // The menu task's retry, after the undo of the next billing task.
     undoBrokenUnits();
     db::DBCLOSEALL();
+    // The records the broken step appended past a count it never wrote went with its undo:
+    // none stands there for an open to take for a count lowered.
+    for (const auto& e : std::filesystem::directory_iterator(d.data()))
+      if (e.path().extension() == ".dbf")
+        EXPECT_EQ(db::DbfFile::open(e.path().string(), true)->recordsPastCount(), 0u) << e.path();
     const auto pending = RunJournal().unfinished();
     // What the clerk read stands: the persons of the closed steps, undone or not the broken one.
     if (told) {

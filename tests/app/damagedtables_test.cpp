@@ -305,6 +305,7 @@ TEST_F(DamagedTables, ADamagedTableNoBackupBringsBackIsSetAsideAndMadeAnew) {
     EXPECT_EQ(shown.front().text.rfind(dbf + ": ", 0), 0u) << shown.front().text;
     EXPECT_NE(shown.front().text.find(c.table + "_serult1.dbf néven"), std::string::npos) << shown.front().text;
     EXPECT_NE(shown.front().text.find("Teendő: "), std::string::npos) << shown.front().text;
+    EXPECT_EQ(shown.front().text.find("elveszt"), std::string::npos) << "kept aside, told as lost: " << shown.front().text;
     EXPECT_EQ(shown.front().text.find("; "), std::string::npos) << "a box line starting with a blank: " << shown.front().text;
     EXPECT_TRUE(fileBytes(c.folder + c.table + "_serult1.dbf") == damaged) << "kept as it was";
     EXPECT_NO_THROW(db::DbfFile::open(dbf)) << "made anew";

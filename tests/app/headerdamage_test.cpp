@@ -208,6 +208,7 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
         offer = &box;
     ASSERT_TRUE(offer) << texts(shown);
     EXPECT_EQ(offer->text.rfind(dbf + ": ", 0), 0u) << offer->text;
+    EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
     EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
     EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
     auto now = files();
@@ -259,15 +260,12 @@ TEST_P(HeaderDamage, AtTheStart) {
 TEST_P(HeaderDamage, AtAnOpenDuringWork) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
-  // Records past the count while the program runs may be a unit's appends that its undo
-  // could not cut off (the table shared): the start's check tells a count lowered.
-  std::vector<Damage> damages;
-  for (const Damage& d : headerDamages())
-    if (std::string(d.what) != "rekordszám 0" && std::string(d.what) != "rekordszám kevesebb") damages.push_back(d);
-  // Of the values, the invoice counter is what a task counts on as it reads it: the others
-  // are told at the start (the parameters') and in an archive.
+  // A count lowered while the program runs too: a record appended would go over a hidden one.
+  std::vector<Damage> damages = headerDamages();
+  // Of the values, the parameters' are what a task counts on as it reads them (the invoice
+  // counter, the last charged day): the others are told in an archive.
   for (const auto& g : garbages())
-    if (table == g.table && std::string(g.field) == "CUTSZLA")
+    if (table == g.table && table == "paramet")
       damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
     shell::startUp(t.path());

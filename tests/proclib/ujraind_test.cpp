@@ -493,8 +493,8 @@ TEST_F(Reindex, RebuildingEveryIndexRemovesAKilledWritersMark) {
   EXPECT_TRUE(dir.exists("atorzs1.ntx"));
 }
 
-// Records past the header's count: the reindex, holding the table alone, tells them and
-// packs nothing (a pack would cut them off for good).
+// Records past the header's count: the reindex tells them (its open of the table refuses
+// it, as every open by name does) and packs nothing (a pack would cut them off for good).
 TEST_F(Reindex, RecordsPastTheCountAreToldAndNotPackedAway) {
   std::string bytes = dir.read("atorzs.dbf");
   bytes[4] = 3;  // 4 records, the header says 3
@@ -505,7 +505,7 @@ TEST_F(Reindex, RecordsPastTheCountAreToldAndNotPackedAway) {
   form->tmb.items()[0].items()[4] = Value("*");  // atorzs
   form->indul();
   bool told = false;
-  for (const auto& t : texts()) told = told || t.find("ATORZS.DBF tábla fejléce 3 rekordot jelez, de a fájlban utána még 1") != std::string::npos;
+  for (const auto& t : texts()) told = told || t.find("atorzs.dbf: sérült tábla: a fejléce 3 rekordot jelez, de a fájlban utána még 1") != std::string::npos;
   EXPECT_TRUE(told) << ::testing::PrintToString(texts());
   EXPECT_EQ(dir.read("atorzs.dbf").substr(0, bytes.size()), bytes) << "nothing packed, nothing cut";
 }
