@@ -553,6 +553,9 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
               const RefusalTexts& refusals, PostingRows& rows, std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
+  // The item's writes are one step of the batch: undone whole, or left whole as they stand
+  // with the item taken off the return table, so that no finishing run books it again.
+  unit.beginStep(recno);
   selectArea(postingAreas.person, "ATORZS");
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
   const std::string addressee = found ? text<"SKOD">() : std::string(5, ' ');
@@ -654,6 +657,7 @@ void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
   for (const long r : posted) {
     db::DBGOTO(r);
     kerno::REC_LOCK();
+    unit.beginStep(r);
     unit.before();
     unit.after(true);
   }

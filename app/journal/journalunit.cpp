@@ -987,6 +987,24 @@ void JournalUnit::note(const std::string& kind, const std::function<void(NoteFie
   if (!gather_) writeDirect();
 }
 
+void JournalUnit::beginStep(long tag) {
+  if (fd_ < 0 || !open_ || !gather_) return;
+  if (waiting_.has) putWaitingOut();
+  if (addingDue_.has) putAddingOut();
+  // "STEP", the unit and the tag, straight among the gathered lines.
+  char* p = pending_.room(kLineHead.size() + 5 + idText_.size() + 1 + 21 + kLineTail.size());
+  std::memcpy(p, kLineHead.data(), kLineHead.size());
+  p += kLineHead.size();
+  std::memcpy(p, "STEP\t", 5);
+  p += 5;
+  std::memcpy(p, idText_.data(), idText_.size());
+  p += idText_.size();
+  *p++ = '\t';
+  p = decimalTo(p, tag);
+  std::memcpy(p, kLineTail.data(), kLineTail.size());
+  pending_.endAt(p + kLineTail.size());
+}
+
 void NoteFields::listed(std::string_view s) { list_->emplace_back(s); }
 
 void NoteFields::number(double v) {
