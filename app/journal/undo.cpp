@@ -308,11 +308,12 @@ bool fieldsAsMade(std::string_view made, std::string_view was) {
   });
 }
 
-// The fields the change from was to made made get their old bytes back; the rest stays.
+// The fields the change from was to made made that still hold its bytes get their old ones
+// back; the rest stays, as the unit or another workstation left it.
 void putMadeFieldsBack(std::string_view made, std::string_view was) {
   auto& area = db::Workspace::current().currentArea();
-  eachFieldMade(made, was, [&](int i, std::string_view, std::string_view w) {
-    area.fieldPutBytes(i, w);
+  eachFieldMade(made, was, [&](int i, std::string_view m, std::string_view w) {
+    if (area.fieldBytes(i) == m) area.fieldPutBytes(i, w);
     return true;
   });
 }
@@ -799,7 +800,7 @@ std::string recordShown(const std::string& table, long recno) {
 // the unit left them. Only the records whose lines carry their bytes before and after the
 // change are asked.
 std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
-                                         const std::vector<bool>& ofStep) {
+                                         const std::vector<bool>& ofStep, bool builtOn) {
   std::set<std::pair<std::string, long>> holdingSums, cut;
   // Each record's lines about its bytes: a record the unit changed more than once may stand
   // as any of its changes left it, or as it was before the first.
@@ -820,9 +821,14 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) || (f.size() > 4 && f[0] == "APPEND"))
       linesOf[key].push_back(i);
   }
+  // A step whose totals no later unit moved on (builtOn) is taken back field by field, a
+  // field another workstation wrote since keeping its bytes: nothing the other did counted
+  // on the step's figures. Only a record the step appended, which the other wrote, holds it.
   std::vector<std::string> left;
   for (const auto& [key, lines] : linesOf) {
     if (holdingSums.count(key) || cut.count(key)) continue;
+    if (!builtOn && std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] == "APPEND"; }))
+      continue;
     // Only where the lines tell the record as the unit left it.
     if (std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] != "RAW"; })) continue;
     if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
@@ -921,6 +927,33 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
   return v;
 }
 
+// Whether the change a SUM line journals never reached its record: the record's old contents
+// went in before it (a RAW line opening the change) and its new contents never did, which go
+// in before the record's write. Whatever the sum holds then is none of this line's.
+bool neverWritten(const Unit& u, std::size_t sum) {
+  const auto& s = u.lines[sum];
+  const auto same = [&](const std::vector<std::string>& f) { return f.size() > 3 && f[2] == s[2] && f[3] == s[3]; };
+  const auto made = [](const std::string& kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
+  bool opened = false;
+  for (std::size_t j = sum; j-- > 0;) {
+    const auto& f = u.lines[j];
+    if (!same(f)) continue;
+    if (made(f[0])) return false;
+    if (f[0] == "RAW") {
+      opened = true;
+      break;
+    }
+  }
+  if (!opened) return false;
+  for (std::size_t j = sum + 1; j < u.lines.size(); ++j) {
+    const auto& f = u.lines[j];
+    if (!same(f)) continue;
+    if (made(f[0])) return false;
+    if (f[0] == "RAW") break;
+  }
+  return true;
+}
+
 // The kind of the line on which an undo notes what each running sum of the unit is to hold
 // once it is undone (table, record, field and value, one after the other): on the disk
 // before the first sum is written, so that an undo broken off anywhere and done again writes
@@ -941,7 +974,8 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
     }
   std::map<SumKey, std::vector<std::size_t>> linesOf;
   for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i)) linesOf[sumKey(u.lines[i])].push_back(i);
+    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i))
+      linesOf[sumKey(u.lines[i])].push_back(i);
   if (linesOf.empty()) return targets;
   const auto readers = sumReaders(plan.fd, plan.id, u);
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
@@ -962,6 +996,12 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
   return targets;
 }
 
+// Whether the unit is one of a run that lists what it did (a charging run's), which its next
+// run finishes from the records as they stand.
+bool listsWhatItDid(const Unit& u) {
+  return std::any_of(u.lines.begin(), u.lines.end(), [](const auto& f) { return f[0] == "LIST" || f[0] == "FINAL"; });
+}
+
 // The step of each of a unit's lines, by the tag of the STEP line before it (-1: the unit's own
 // step, before any STEP line).
 std::vector<long> stepOfLines(const Unit& u) {
@@ -979,15 +1019,23 @@ std::vector<long> stepOfLines(const Unit& u) {
 // of the unit stays, the whole unit does, named in plan.left.
 std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas, UndoPlan& plan) {
   std::set<std::size_t> kept;
-  if (std::any_of(u.lines.begin(), u.lines.end(), [](const auto& f) { return f[0] == "LIST" || f[0] == "FINAL"; }))
-    return kept;
+  if (listsWhatItDid(u)) return kept;
   const std::vector<long> steps = stepOfLines(u);
   std::set<long> all(steps.begin(), steps.end()), left;
   std::string named;
+  const auto readers = sumReaders(plan.fd, plan.id, u);
   for (const long step : all) {
     std::vector<bool> ofStep(steps.size());
-    for (std::size_t i = 0; i < steps.size(); ++i) ofStep[i] = steps[i] == step;
-    const auto records = changedByOthers(u, putBack, areas, ofStep);
+    // Whether a later unit's line read a total the step moved: that unit counted on it.
+    bool builtOn = false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      ofStep[i] = steps[i] == step;
+      const auto& f = u.lines[i];
+      if (!ofStep[i] || f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
+      if (const auto r = readers.find(sumKey(f)); r != readers.end())
+        builtOn = std::any_of(r->second.begin(), r->second.end(), [&](const SumReader& x) { return x.at > u.at[i]; });
+    }
+    const auto records = changedByOthers(u, putBack, areas, ofStep, builtOn);
     if (records.empty()) continue;
     left.insert(step);
     for (const std::string& r : records) named += (named.empty() ? "" : ", ") + r;
@@ -1024,6 +1072,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // did (a charging run) is finished by its next run, which reads the records as they stand:
   // its lines are undone one by one where their record is as the unit left it.
   const std::set<std::size_t> keptLines = stepsLeft(u, putBack, areas, plan);
+  const bool listsItsWork = listsWhatItDid(u);
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
   std::set<SumKey> sumsPut;
@@ -1120,10 +1169,19 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // the unit left it (the running sums by their own lines); one changed since by
       // another workstation stays.
       lockRecord(std::atol(f[3].c_str()));
+      auto& area = db::Workspace::current().currentArea();
       if (asChangeLeft(f) || changedFieldsAsLeft(f)) {
-        auto& area = db::Workspace::current().currentArea();
         eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
           if (!kSumFields.count(area.fieldName(pos))) area.fieldPutBytes(pos, was);
+          return true;
+        });
+        if (f[4][0] == '1') db::DBDELETE();
+        else db::DBRECALL();
+      } else if (!listsItsWork && f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0')) {
+        // A field another workstation wrote since stays (the step moved no totals, or it
+        // would have been left whole); the others the change made get their old bytes back.
+        eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
+          if (!kSumFields.count(area.fieldName(pos)) && now == made) area.fieldPutBytes(pos, was);
           return true;
         });
         if (f[4][0] == '1') db::DBDELETE();
@@ -1140,12 +1198,10 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       if (a == afterOf.end()) {
         // The old contents journalled and never the new ones, which go in before the record's
         // write: the unit wrote nothing of the record after them but a deletion (written at
-        // once), taken back where the record still holds those contents. A record holding
-        // anything else was written by another workstation since, and stays as it is.
-        if (sameApartFromSums(f[5])) {
-          if (f[4] == "1") db::DBDELETE();
-          else db::DBRECALL();
-        }
+        // once), which is taken back. Its fields hold what they held then, or what another
+        // workstation wrote since, which stays.
+        if (f[4] == "1") db::DBDELETE();
+        else db::DBRECALL();
         release();
         continue;
       }
@@ -1166,11 +1222,13 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
           return true;
         });
       } else {
-        if (!sameFlag || !fieldsAsMade(made.image, f[5])) {
+        // A field another workstation wrote since stays with its bytes (where the step moved
+        // no totals, or the step would have been left whole): the others get theirs back.
+        putMadeFieldsBack(made.image, f[5]);
+        if (!sameFlag) {
           release();
           continue;
         }
-        putMadeFieldsBack(made.image, f[5]);
       }
       if (f[4] == "1") db::DBDELETE();
       else db::DBRECALL();
