@@ -818,17 +818,18 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     if (!ofStep[i]) continue;
     if (f[0] == "SUM") holdingSums.insert(key);
     else if (putBack.count(i)) cut.insert(key);
-    else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) || (f.size() > 4 && f[0] == "APPEND"))
+    else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) ||
+             (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")))
       linesOf[key].push_back(i);
   }
+  const auto appendLine = [&](std::size_t i) { return u.lines[i][0] == "APPEND" || u.lines[i][0] == "APPENDH"; };
   // A step whose totals no later unit moved on (builtOn) is taken back field by field, a
   // field another workstation wrote since keeping its bytes: nothing the other did counted
   // on the step's figures. Only a record the step appended, which the other wrote, holds it.
   std::vector<std::string> left;
   for (const auto& [key, lines] : linesOf) {
     if (holdingSums.count(key) || cut.count(key)) continue;
-    if (!builtOn && std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] == "APPEND"; }))
-      continue;
+    if (!builtOn && std::none_of(lines.begin(), lines.end(), appendLine)) continue;
     // Only where the lines tell the record as the unit left it.
     if (std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] != "RAW"; })) continue;
     if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
@@ -839,6 +840,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
       const auto& f = u.lines[i];
       // A record the unit appended: blank, or as it filled it.
       if (f[0] == "APPEND") return appendedAsLeft(f, announcedBack(u));
+      // One appended among the kept records of a batch: blank, or as its bytes' hash says.
+      if (f[0] == "APPENDH") return blankRecord() || hashMatches(f[4], recordBytes(), {{0, recordBytes().size()}});
       // A change: the fields it made as it made them (or as they were before it).
       if (f[0] == "AFTER")
         if (const auto raw = rawOfAfter.find(i); raw != rawOfAfter.end())
