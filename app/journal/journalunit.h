@@ -449,6 +449,14 @@ class JournalUnit {
   bool images_ = false;  // keepImages()
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
+  // The record whose old contents before() journalled and whose new ones after() has not
+  // yet (its table's stamp and its number): a unit left before its end (abandon, or gone
+  // without done()) drops that change where its area still holds it, so that no close writes
+  // a change the journal knows only the start of (the undo writes no old contents over a
+  // record whose new ones were never journalled).
+  std::uint64_t begunStamp_ = 0;
+  long begunRec_ = 0;
+  void dropBegunChange();
   // The record a unit of its own appended last (its table's stamp and its number): its bytes
   // as filled go on a line at its store(), so that the undo tells the record as the unit
   // left it from one another workstation changed since.

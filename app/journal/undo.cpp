@@ -1201,8 +1201,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       if (a == afterOf.end()) {
         // The old contents journalled and never the new ones, which go in before the record's
         // write: the unit wrote nothing of the record after them but a deletion (written at
-        // once), which is taken back. Its fields hold what they held then, or what another
-        // workstation wrote since, which stays.
+        // once), which is taken back. A unit its own process left drops the change it had
+        // begun (JournalUnit), never written. Its fields hold what they held then, or what
+        // another workstation wrote since, which stays.
         if (f[4] == "1") db::DBDELETE();
         else db::DBRECALL();
         release();
