@@ -553,6 +553,9 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
               const RefusalTexts& refusals, PostingRows& rows, std::vector<long>* posted = nullptr) {
   const Item i = readItem(otp);
   const long recno = db::RECNO();
+  // The item's writes are one step of the batch: undone whole, or left whole as they stand
+  // with the item taken off the return table, so that no finishing run books it again.
+  unit.beginStep(recno);
   selectArea(postingAreas.person, "ATORZS");
   const bool found = db::DBSEEK(Value(i.key)) && !db::DBEOF();
   const std::string addressee = found ? text<"SKOD">() : std::string(5, ' ');
@@ -638,25 +641,27 @@ bool postItem(journal::JournalUnit& unit, bool otp, DebitsAtBank& atBank, const 
   }
   selectArea(postingAreas.item, "OTP_VIT");
   db::DBGOTO(recno);
-  if (posted) posted->push_back(recno);
-  else unit.changeRecord([] { db::DBDELETE(); });
+  if (posted) {
+    // Its removal from the return table journalled among the item's lines, written with the
+    // batch's others (dropPosted).
+    kerno::REC_LOCK();
+    unit.before();
+    unit.after(true);
+    posted->push_back(recno);
+  } else {
+    unit.changeRecord([] { db::DBDELETE(); });
+  }
   return true;
 }
 
 // Takes a batch's items off the return table (which the posting has alone, and which keeps
 // the deletions back until the batch's end writes them in runs, after their lines): their
-// lines first, synced once with the rest of the batch's, then the deletions, instead of a
-// sync and a write for each item.
+// lines (each among its item's, postItem) first, synced once with the rest of the batch's,
+// then the deletions, instead of a sync and a write for each item.
 void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
   if (posted.empty()) return;
   selectArea(postingAreas.item, "OTP_VIT");
   const long at = db::RECNO();
-  for (const long r : posted) {
-    db::DBGOTO(r);
-    kerno::REC_LOCK();
-    unit.before();
-    unit.after(true);
-  }
   unit.flush();
   for (const long r : posted) {
     db::DBGOTO(r);

@@ -33,7 +33,7 @@ const Kinds& tableKinds() {
 const Kinds& lineKinds() {
   static const Kinds kinds = [] {
     Kinds k = tableKinds();
-    k.insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK", "BACK",
+    k.insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK", "BACK", "STEP",
               std::string(kWithdrawnKind), std::string(kSumsBackKind)});
     return k;
   }();

@@ -173,9 +173,19 @@ TaskInHand::TaskInHand(std::string leaves) : leaves_(std::move(leaves)) {
 
 TaskInHand::~TaskInHand() { std::erase(tasksInHand(), this); }
 
+void JournalUnit::dropBegunChange() {
+  if (begunRec_ == 0) return;
+  for (int n : db::Workspace::current().usedAreas()) {
+    db::WorkArea& area = db::Workspace::current().areaAt(n);
+    if (area.stamp() == begunStamp_ && area.recNo() == begunRec_) area.forgetKept();
+  }
+  begunRec_ = 0;
+}
+
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
   // billing task undoes it. Lines still gathered cover no write yet.
+  if (open_) dropBegunChange();
   stopGathering(this);
   inHand().erase(this);
   if (fd_ >= 0) ::close(fd_);
@@ -494,6 +504,7 @@ void JournalUnit::close() {
 }
 
 void JournalUnit::abandon() {
+  if (open_) dropBegunChange();
   stopGathering(this);
   // Changes whose lines never reached the file are dropped where this process keeps them
   // back (the areas of the tables the unit journalled), so that the close that follows
@@ -582,6 +593,8 @@ void JournalUnit::before() {
   auto* area = selectedArea();
   if (!area) return;
   TableNames& t = namesOf(*area);
+  begunStamp_ = area->stamp();
+  begunRec_ = area->recNo();
   if (t.rawImage && gather_ && !images_ && writtenAfterLines(area, true)) {
     // Kept back until the lines are out: after() journals what the change made of it.
     if (waiting_.has) putWaitingOut();
@@ -642,7 +655,10 @@ void JournalUnit::after(bool deleting) {
   auto* area = selectedArea();
   if (!area) return;
   TableNames& t = namesOf(*area);
-  if (!t.rawImage) return;
+  if (!t.rawImage) {
+    begunRec_ = 0;
+    return;
+  }
   const std::string_view now = area->fieldsBytes();
   if (waiting_.has && waiting_.stamp == area->stamp() && waiting_.recno == area->recNo() &&
       waiting_.image.size() == now.size()) {
@@ -691,7 +707,9 @@ void JournalUnit::after(bool deleting) {
       *p++ = '\t';
       p = escapeTo(p, now.substr(at, len));
     }
-    return endRecordLine(p);
+    endRecordLine(p);
+    begunRec_ = 0;
+    return;
   }
   // The undo asks whether the record is still as the unit left it, or as a write of it cut
   // short left it (its first bytes new, the rest old): the record's bytes as changed
@@ -705,6 +723,7 @@ void JournalUnit::after(bool deleting) {
   *p++ = deleting || area->deleted() ? '1' : '0';
   *p++ = '\t';
   endRecordLine(hashed ? hashOnLine(p, image, &t.stretches) : escapeTo(p, image));
+  begunRec_ = 0;
 }
 
 void JournalUnit::putAddingOut() {
@@ -985,6 +1004,24 @@ void JournalUnit::note(const std::string& kind, const std::function<void(NoteFie
   if (fields.empty()) out.drop(1);  // nothing to note: the line ends at its head
   out.append(kLineTail);
   if (!gather_) writeDirect();
+}
+
+void JournalUnit::beginStep(long tag) {
+  if (fd_ < 0 || !open_ || !gather_) return;
+  if (waiting_.has) putWaitingOut();
+  if (addingDue_.has) putAddingOut();
+  // "STEP", the unit and the tag, straight among the gathered lines.
+  char* p = pending_.room(kLineHead.size() + 5 + idText_.size() + 1 + 21 + kLineTail.size());
+  std::memcpy(p, kLineHead.data(), kLineHead.size());
+  p += kLineHead.size();
+  std::memcpy(p, "STEP\t", 5);
+  p += 5;
+  std::memcpy(p, idText_.data(), idText_.size());
+  p += idText_.size();
+  *p++ = '\t';
+  p = decimalTo(p, tag);
+  std::memcpy(p, kLineTail.data(), kLineTail.size());
+  pending_.endAt(p + kLineTail.size());
 }
 
 void NoteFields::listed(std::string_view s) { list_->emplace_back(s); }

@@ -277,6 +277,13 @@ class JournalUnit {
   // write; without the line that shape is another workstation's later write, which stays.
   // False when the line could not be written and synced: the old bytes must not be written.
   bool announceOldImages() const;
+  // The lines that follow, up to the next step's, are of the task's step tag (a posting's
+  // item, by its record in the return table): the undo takes a step back whole or leaves it
+  // whole as it stands, never part of it. A step's lines may come in more than one run (an
+  // item's lines, and later its removal from the return table). Lines before a unit's first
+  // step are of the unit's own step, and a unit that names none is one step. Only a gathering
+  // unit names steps (a unit of its own is one item).
+  void beginStep(long tag);
   // A line of the task's own into the open unit: its kind and its fields (escaped here).
   void note(const std::string& kind, const std::vector<std::string>& fields);
   // The same with the fields written by fill, without a list of them in between.
@@ -442,6 +449,14 @@ class JournalUnit {
   bool images_ = false;  // keepImages()
   bool open_ = false;
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
+  // The record whose old contents before() journalled and whose new ones after() has not
+  // yet (its table's stamp and its number): a unit left before its end (abandon, or gone
+  // without done()) drops that change where its area still holds it, so that no close writes
+  // a change the journal knows only the start of (the undo writes no old contents over a
+  // record whose new ones were never journalled).
+  std::uint64_t begunStamp_ = 0;
+  long begunRec_ = 0;
+  void dropBegunChange();
   // The record a unit of its own appended last (its table's stamp and its number): its bytes
   // as filled go on a line at its store(), so that the undo tells the record as the unit
   // left it from one another workstation changed since.

@@ -137,13 +137,17 @@ class UndoAreas {
 
 // The tables a unit's lines write to: the table of each line about a record, the
 // parameter table for a number it took.
-std::vector<std::string> tablesOf(const Unit& u) {
+// Whether a line of the kind is about a record of a table.
+bool tableLine(const std::string& kind) {
   static const std::set<std::string> kOfRecord{"RAW",    "BEFORE",  "AFTER",   "AFTERH", "CHG",
                                                "APPEND", "APPENDH", "APPENDS", "ADDING", "SUM"};
+  return kOfRecord.count(kind) > 0;
+}
+std::vector<std::string> tablesOf(const Unit& u) {
   std::vector<std::string> tables;
   for (const auto& f : u.lines) {
     std::string t;
-    if (f.size() > 2 && kOfRecord.count(f[0])) t = f[2];
+    if (f.size() > 2 && tableLine(f[0])) t = f[2];
     else if (f[0] == "NUM") t = "paramet";
     if (!t.empty() && std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
   }
@@ -305,6 +309,45 @@ bool sameApartFromSums(std::string_view image) {
   return eachFieldApartFromSums(image, [&](int i, std::string_view was) { return area.fieldBytes(i) == was; });
 }
 
+// Calls visit(field position, its bytes after, its bytes before) for each field a change from
+// the image was to the image made made, the running sums apart (their own lines undo them);
+// false when an image has another length.
+template <class Visit>
+bool eachFieldMade(std::string_view made, std::string_view was, Visit visit) {
+  const auto& area = db::Workspace::current().currentArea();
+  if (made.size() != area.fieldsBytes().size() || was.size() != made.size()) return false;
+  std::size_t at = 0;
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    const std::size_t len = area.fieldBytes(i).size();
+    const std::string_view m = made.substr(at, len), w = was.substr(at, len);
+    at += len;
+    if (m != w && !kSumFields.count(area.fieldName(i)) && !visit(i, m, w)) return false;
+  }
+  return true;
+}
+
+// Whether the selected record stands as the unit's change from was to made left it, by the
+// fields that change made: each holds its new bytes (or its old ones, the change never
+// reached it or was taken back). A field the change left alone may hold what another
+// workstation wrote since: that write builds on nothing of the unit's, and stays when the
+// change is taken back.
+bool fieldsAsMade(std::string_view made, std::string_view was) {
+  const auto& area = db::Workspace::current().currentArea();
+  return eachFieldMade(made, was, [&](int i, std::string_view m, std::string_view w) {
+    return area.fieldBytes(i) == m || area.fieldBytes(i) == w;
+  });
+}
+
+// The fields the change from was to made made that still hold its bytes get their old ones
+// back; the rest stays, as the unit or another workstation left it.
+void putMadeFieldsBack(std::string_view made, std::string_view was) {
+  auto& area = db::Workspace::current().currentArea();
+  eachFieldMade(made, was, [&](int i, std::string_view m, std::string_view w) {
+    if (area.fieldBytes(i) == m) area.fieldPutBytes(i, w);
+    return true;
+  });
+}
+
 bool blankRecord() {
   for (int i = 1; i <= db::FCOUNT(); ++i)
     if (!platform::isEmptyValue(db::FIELDGET(i))) return false;
@@ -335,8 +378,8 @@ std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform:
 struct UndoPlan {
   int fd = -1;
   long id = 0;  // the unit's (its opening line's offset)
-  bool oneStep = false;  // a unit of one step the clerk repeats (a payment, a storno, a save)
-  std::string left;
+  std::string left;  // every step of the unit left: the whole unit stands
+  std::string kept;  // some of its steps left, the others undone
 };
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
                UndoPlan& plan);
@@ -435,6 +478,7 @@ struct UndoneUnit {
   std::vector<double> missed;  // the numbers it took that are missing from the invoices
   std::string what;            // unitDescription
   std::string left;            // the records that left the unit as it stands (UndoPlan)
+  std::string kept;            // the records that left some of its steps as they stand
 };
 std::vector<UndoneUnit>& lastUndone() {
   static std::vector<UndoneUnit> units;
@@ -494,7 +538,7 @@ void closeUndone(int fd, long id) {
 // Every table of the unit is opened first: where one cannot be, nothing of the unit is
 // undone (held names it), and the unit stays for a later undo.
 bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, std::string& what,
-              std::vector<double>& missed, HeldUpUnit& held, std::string& left) {
+              std::vector<double>& missed, HeldUpUnit& held, std::string& left, std::string& kept) {
   const shell::SelectedAreaGuard back;
   {
     UndoAreas areas;
@@ -517,9 +561,10 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     areas.markInFlightOnDisk();
-    UndoPlan plan{fd, id, described, {}};
+    UndoPlan plan{fd, id, {}, {}};
     undoLines(u, takings, missed, areas, plan);
     left = plan.left;
+    kept = plan.kept;
     if (described) what = describedText(std::move(parts), areas);
     areas.settle();
   }
@@ -632,6 +677,17 @@ bool asChangeLeft(const std::vector<std::string>& f) {
   const auto& area = db::Workspace::current().currentArea();
   return f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0') &&
          hashMatches(f[5], area.fieldsBytes(), apartFromSums(area));
+}
+
+// Whether the selected record stands as the CHG line's change left it by the fields that
+// change made (each its new bytes, or its old ones) and its deletion flag: its other fields
+// may hold what another workstation wrote since, which stays when the change is taken back.
+bool changedFieldsAsLeft(const std::vector<std::string>& f) {
+  const auto& area = db::Workspace::current().currentArea();
+  if (f[4].size() != 2 || f[4][1] != (area.deleted() ? '1' : '0')) return false;
+  return eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
+    return kSumFields.count(area.fieldName(pos)) || now == made || now == was;
+  });
 }
 
 // The selected record, locked, as a write of the CHG line's change cut short left it (each
@@ -773,23 +829,37 @@ std::string recordShown(const std::string& table, long recno) {
 // its sums go by their own lines, its other fields by its before-image where they are as
 // the unit left them. Only the records whose lines carry their bytes before and after the
 // change are asked.
-std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas) {
+std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
+                                         const std::vector<bool>& ofStep, bool builtOn) {
   std::set<std::pair<std::string, long>> holdingSums, cut;
   // Each record's lines about its bytes: a record the unit changed more than once may stand
   // as any of its changes left it, or as it was before the first.
   std::map<std::pair<std::string, long>, std::vector<std::size_t>> linesOf;
+  // The before-image each AFTER line's change was made from (its record's RAW line before it).
+  std::map<std::size_t, std::size_t> rawOfAfter;
+  std::map<std::pair<std::string, long>, std::size_t> lastRaw;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f.size() <= 3) continue;
     const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    if (f[0] == "RAW" && f.size() > 5) lastRaw[key] = i;
+    if (f[0] == "AFTER" && f.size() > 5)
+      if (const auto raw = lastRaw.find(key); raw != lastRaw.end()) rawOfAfter[i] = raw->second;
+    if (!ofStep[i]) continue;
     if (f[0] == "SUM") holdingSums.insert(key);
     else if (putBack.count(i)) cut.insert(key);
-    else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) || (f.size() > 4 && f[0] == "APPEND"))
+    else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) ||
+             (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")))
       linesOf[key].push_back(i);
   }
+  const auto appendLine = [&](std::size_t i) { return u.lines[i][0] == "APPEND" || u.lines[i][0] == "APPENDH"; };
+  // A step whose totals no later unit moved on (builtOn) is taken back field by field, a
+  // field another workstation wrote since keeping its bytes: nothing the other did counted
+  // on the step's figures. Only a record the step appended, which the other wrote, holds it.
   std::vector<std::string> left;
   for (const auto& [key, lines] : linesOf) {
     if (holdingSums.count(key) || cut.count(key)) continue;
+    if (!builtOn && std::none_of(lines.begin(), lines.end(), appendLine)) continue;
     // Only where the lines tell the record as the unit left it.
     if (std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] != "RAW"; })) continue;
     if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
@@ -800,10 +870,18 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
       const auto& f = u.lines[i];
       // A record the unit appended: blank, or as it filled it.
       if (f[0] == "APPEND") return appendedAsLeft(f, announcedBack(u));
+      // One appended among the kept records of a batch: blank, or as its bytes' hash says.
+      if (f[0] == "APPENDH") return blankRecord() || hashMatches(f[4], recordBytes(), {{0, recordBytes().size()}});
+      // A change: the fields it made as it made them (or as they were before it).
+      if (f[0] == "AFTER")
+        if (const auto raw = rawOfAfter.find(i); raw != rawOfAfter.end())
+          return deleted == f[4] && fieldsAsMade(f[5], u.lines[raw->second][5]);
       if (f[0] != "CHG") return deleted == f[4] && sameApartFromSums(f[5]);
-      return asChangeLeft(f) || (f[4].size() == 2 && deleted[0] == f[4][0] &&
-                                 eachChangedField(f, [](int, std::string_view now, std::string_view was,
-                                                        std::string_view) { return now == was; }));
+      return asChangeLeft(f) || changedFieldsAsLeft(f) ||
+             (f[4].size() == 2 && deleted[0] == f[4][0] &&
+              eachChangedField(f, [](int, std::string_view now, std::string_view was, std::string_view) {
+                return now == was;
+              }));
     });
     const std::string shown = recordShown(key.first, key.second);
     db::DBRUNLOCK(key.second);
@@ -882,6 +960,33 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
   return v;
 }
 
+// Whether the change a SUM line journals never reached its record: the record's old contents
+// went in before it (a RAW line opening the change) and its new contents never did, which go
+// in before the record's write. Whatever the sum holds then is none of this line's.
+bool neverWritten(const Unit& u, std::size_t sum) {
+  const auto& s = u.lines[sum];
+  const auto same = [&](const std::vector<std::string>& f) { return f.size() > 3 && f[2] == s[2] && f[3] == s[3]; };
+  const auto made = [](const std::string& kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
+  bool opened = false;
+  for (std::size_t j = sum; j-- > 0;) {
+    const auto& f = u.lines[j];
+    if (!same(f)) continue;
+    if (made(f[0])) return false;
+    if (f[0] == "RAW") {
+      opened = true;
+      break;
+    }
+  }
+  if (!opened) return false;
+  for (std::size_t j = sum + 1; j < u.lines.size(); ++j) {
+    const auto& f = u.lines[j];
+    if (!same(f)) continue;
+    if (made(f[0])) return false;
+    if (f[0] == "RAW") break;
+  }
+  return true;
+}
+
 // The kind of the line on which an undo notes what each running sum of the unit is to hold
 // once it is undone (table, record, field and value, one after the other): on the disk
 // before the first sum is written, so that an undo broken off anywhere and done again writes
@@ -890,7 +995,8 @@ constexpr std::string_view kSumsBack = kSumsBackKind;
 
 // What each running sum the unit's lines change is to hold once it is undone: as an earlier
 // undo of the unit noted it, or worked out now (sumUndone) and noted, the line synced.
-std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan) {
+std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
+                                    const std::set<std::size_t>& keptLines) {
   std::map<SumKey, double> targets;
   for (const auto& f : u.lines)
     if (f[0] == kSumsBack) {
@@ -901,7 +1007,8 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
     }
   std::map<SumKey, std::vector<std::size_t>> linesOf;
   for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6) linesOf[sumKey(u.lines[i])].push_back(i);
+    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i))
+      linesOf[sumKey(u.lines[i])].push_back(i);
   if (linesOf.empty()) return targets;
   const auto readers = sumReaders(plan.fd, plan.id, u);
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
@@ -922,6 +1029,63 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
   return targets;
 }
 
+// Whether the unit is one of a run that lists what it did (a charging run's), which its next
+// run finishes from the records as they stand.
+bool listsWhatItDid(const Unit& u) {
+  return std::any_of(u.lines.begin(), u.lines.end(), [](const auto& f) { return f[0] == "LIST" || f[0] == "FINAL"; });
+}
+
+// The step of each of a unit's lines, by the tag of the STEP line before it (-1: the unit's own
+// step, before any STEP line).
+std::vector<long> stepOfLines(const Unit& u) {
+  std::vector<long> steps(u.lines.size(), -1);
+  long step = -1;
+  for (std::size_t i = 0; i < u.lines.size(); ++i) {
+    if (u.lines[i][0] == "STEP" && u.lines[i].size() > 2) step = std::atol(u.lines[i][2].c_str());
+    steps[i] = step;
+  }
+  return steps;
+}
+
+// The lines of the unit's steps that stay as they stand, a record of each changed by another
+// workstation since (changedByOthers), their records named in plan.kept; where every step
+// of the unit stays, the whole unit does, named in plan.left.
+std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas, UndoPlan& plan) {
+  std::set<std::size_t> kept;
+  if (listsWhatItDid(u)) return kept;
+  const std::vector<long> steps = stepOfLines(u);
+  std::set<long> all(steps.begin(), steps.end()), left;
+  std::string named;
+  const auto readers = sumReaders(plan.fd, plan.id, u);
+  for (const long step : all) {
+    std::vector<bool> ofStep(steps.size());
+    // Whether a later unit's line read a total the step moved: that unit counted on it.
+    bool builtOn = false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      ofStep[i] = steps[i] == step;
+      const auto& f = u.lines[i];
+      if (!ofStep[i] || f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
+      if (const auto r = readers.find(sumKey(f)); r != readers.end())
+        builtOn = std::any_of(r->second.begin(), r->second.end(), [&](const SumReader& x) { return x.at > u.at[i]; });
+    }
+    const auto records = changedByOthers(u, putBack, areas, ofStep, builtOn);
+    if (records.empty()) continue;
+    left.insert(step);
+    for (const std::string& r : records) named += (named.empty() ? "" : ", ") + r;
+  }
+  if (left.empty()) return kept;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    if (left.count(steps[i])) kept.insert(i);
+  // The unit's own step holds no record line where the unit names steps: it stands with them.
+  bool anyUndone = false;
+  for (const long step : all)
+    if (!left.count(step))
+      for (std::size_t i = 0; i < steps.size() && !anyUndone; ++i)
+        anyUndone = steps[i] == step && u.lines[i].size() > 3 && tableLine(u.lines[i][0]);
+  (anyUndone ? plan.kept : plan.left) = named;
+  return kept;
+}
+
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
                UndoPlan& plan) {
   const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
@@ -934,15 +1098,16 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     const auto at = putBackAt.find({f[2], std::atol(f[3].c_str())});
     return at != putBackAt.end() && i > at->second;
   };
-  // A step of one task whose record another workstation changed since builds on it: its
-  // records and the totals they moved stay together as they stand, never the one taken
-  // back without the other, and the clerk is told which record held it.
-  if (plan.oneStep) {
-    const auto left = changedByOthers(u, putBack, areas);
-    for (std::size_t i = 0; i < left.size(); ++i) plan.left += (i == 0 ? "" : ", ") + left[i];
-    if (!left.empty()) return;
-  }
-  const auto sums = sumsUndone(u, areas, plan);
+  // A step whose record another workstation changed since (a field the step made, or a
+  // record it appended) builds on it: the step's records and the totals they moved stay
+  // together as they stand, never the one taken back without the other, and the clerk is
+  // told which record held it. The other steps are undone. A unit of a run that lists what it
+  // did (a charging run) is finished by its next run, which reads the records as they stand:
+  // its lines are undone one by one where their record is as the unit left it.
+  const std::set<std::size_t> keptLines = stepsLeft(u, putBack, areas, plan);
+  const bool listsItsWork = listsWhatItDid(u);
+  if (!plan.left.empty()) return;
+  const auto sums = sumsUndone(u, areas, plan, keptLines);
   std::set<SumKey> sumsPut;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -960,6 +1125,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
+    if (keptLines.count(i)) continue;
     if ((kind == "AFTER" || kind == "AFTERH") && f.size() > 5) {
       afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5], kind == "AFTERH"};
       continue;
@@ -1041,10 +1207,19 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // the unit left it (the running sums by their own lines); one changed since by
       // another workstation stays.
       lockRecord(std::atol(f[3].c_str()));
-      if (asChangeLeft(f)) {
-        auto& area = db::Workspace::current().currentArea();
+      auto& area = db::Workspace::current().currentArea();
+      if (asChangeLeft(f) || changedFieldsAsLeft(f)) {
         eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
           if (!kSumFields.count(area.fieldName(pos))) area.fieldPutBytes(pos, was);
+          return true;
+        });
+        if (f[4][0] == '1') db::DBDELETE();
+        else db::DBRECALL();
+      } else if (!listsItsWork && f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0')) {
+        // A field another workstation wrote since stays (the step moved no totals, or it
+        // would have been left whole); the others the change made get their old bytes back.
+        eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
+          if (!kSumFields.count(area.fieldName(pos)) && now == made) area.fieldPutBytes(pos, was);
           return true;
         });
         if (f[4][0] == '1') db::DBDELETE();
@@ -1056,24 +1231,44 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
       const long r = std::atol(f[3].c_str());
       lockRecord(r);
+      auto& area = db::Workspace::current().currentArea();
+      const auto a = afterOf.find({f[2], r});
+      if (a == afterOf.end()) {
+        // The old contents journalled and never the new ones, which go in before the record's
+        // write: the unit wrote nothing of the record after them but a deletion (written at
+        // once), which is taken back. A unit its own process left drops the change it had
+        // begun (JournalUnit), never written. Its fields hold what they held then, or what
+        // another workstation wrote since, which stays.
+        if (f[4] == "1") db::DBDELETE();
+        else db::DBRECALL();
+        release();
+        continue;
+      }
       // A record no longer as the unit left it was changed by another workstation after
-      // the break (the unit's own change may never have reached the file): that stays.
-      if (const auto a = afterOf.find({f[2], r}); a != afterOf.end()) {
-        const auto& now = db::Workspace::current().currentArea();
-        const bool same = a->second.hashed ? hashMatches(a->second.image, now.fieldsBytes(), apartFromSums(now))
-                                           : sameApartFromSums(a->second.image);
-        const bool asLeft = a->second.deleted == (db::DELETED() ? "1" : "0") && same;
-        afterOf.erase(a);
-        if (!asLeft) {
+      // the break (the unit's own change may never have reached the file): that stays. Of
+      // one whose bytes the unit kept, only the fields its change made are asked, and only
+      // they get their old bytes back: another workstation's later write of the others stays.
+      const After made = a->second;
+      afterOf.erase(a);
+      const bool sameFlag = made.deleted == (db::DELETED() ? "1" : "0");
+      if (made.hashed) {
+        if (!sameFlag || !hashMatches(made.image, area.fieldsBytes(), apartFromSums(area))) {
+          release();
+          continue;
+        }
+        eachFieldApartFromSums(f[5], [&](int k, std::string_view was) {
+          area.fieldPutBytes(k, was);
+          return true;
+        });
+      } else {
+        // A field another workstation wrote since stays with its bytes (where the step moved
+        // no totals, or the step would have been left whole): the others get theirs back.
+        putMadeFieldsBack(made.image, f[5]);
+        if (!sameFlag) {
           release();
           continue;
         }
       }
-      auto& area = db::Workspace::current().currentArea();
-      eachFieldApartFromSums(f[5], [&](int k, std::string_view was) {
-        area.fieldPutBytes(k, was);
-        return true;
-      });
       if (f[4] == "1") db::DBDELETE();
       else db::DBRECALL();
       release();
@@ -1114,7 +1309,7 @@ bool undoBrokenUnits() {
     const auto& now = scan.units;
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
-      std::string what, left;
+      std::string what, left, kept;
       std::vector<double> missed;
       HeldUpUnit held{it->second.task, it->second.when, it->second.who, {}, {}};
       const std::string key = unitKey(id, it->second);
@@ -1124,7 +1319,7 @@ bool undoBrokenUnits() {
         held.failure.cause = "a visszavonás egy korábbi írása nem került biztosan a lemezre";
       } else {
         try {
-          undone = undoUnit(fd, id, it->second, scan.takings, what, missed, held, left);
+          undone = undoUnit(fd, id, it->second, scan.takings, what, missed, held, left, kept);
           // The closing line goes only once every change of the undo is on the disk.
           if (undone) closeUndone(fd, id);
         } catch (const platform::RuntimeError& e) {
@@ -1147,7 +1342,7 @@ bool undoBrokenUnits() {
         lockByte(fd, F_UNLCK, id, false);
         continue;
       }
-      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left});
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left, kept});
       any = true;
       if (!left.empty()) {
         // Nothing of it was taken back: the clerk who started it learns at her next start
@@ -1256,6 +1451,8 @@ std::string undoneText() {
     text.append("\r").append(taskCaption(u.task));
     if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
     if (!u.what.empty()) text.append("; ismételni: ").append(u.what);
+    if (!u.kept.empty())
+      text.append("; nem vontam vissza, mert a megszakadás után egy másik munkahelyen megváltozott: ").append(u.kept);
     (u.task == "terheles" ? run : u.task == "regiterh" ? reading : u.task == "bank" ? posting : other) = true;
     for (std::size_t i = 0; i < u.missed.size(); ++i)
       text.append(i == 0 ? (u.missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")

@@ -2510,6 +2510,53 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   EXPECT_EQ(snapshot(), whole);
 }
 
+// A batch of the posting is one unit of many steps, an item each: killed before its closing
+// line, a payment of one of its items another workstation wrote since keeps that item's step
+// whole (the payment, the totals it moved, the item off the return), the batch's other items
+// are undone, the start says which record stayed, and the finishing run books the others once
+// and that one never again.
+TEST_F(Bank, AnItemOfAKilledBatchThatAnotherWorkstationWroteStaysWholeAndTheRestIsPostedOnce) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 3;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    d.add("otp_vit", debitPayers(d, kItems));
+  }
+  const auto start = d.files();
+  int writes = 0;
+  dorvanw::journal::JournalUnit::onWrite() = [&] { ++writes; };
+  postConfirmedDebits();
+  dorvanw::journal::JournalUnit::onWrite() = nullptr;
+  ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
+  db::DBCLOSEALL();
+  for (const auto& [name, bytes] : start) ASSERT_TRUE(platform::sys::writeFile(d.data() + name, bytes));
+  // Killed at its last step: every item of the batch written, the batch not closed.
+  ASSERT_EQ(apptest::runKilledBeforeWrite(writes, [] { postConfirmedDebits(); }), apptest::kKilledBeforeWrite);
+  ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
+  apptest::otherWorkstationChanges(
+      "befizet", [] { db::DBGOTO(2); }, [] { db::fieldPutByName("BBANK", Value("QQ")); });
+  boxes.shown().clear();
+  ASSERT_TRUE(dorvanw::journal::recoverBrokenUnits());
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_NE(boxes.texts()[0].find("nem vontam vissza, mert a megszakadás után egy másik munkahelyen megváltozott: "
+                                  "a(z) BEFIZET tábla 2. rekordja"),
+            std::string::npos)
+      << boxes.texts()[0];
+  EXPECT_EQ(d.rows("befizet").size(), 1u) << "the other items' payments undone";
+  EXPECT_EQ(d.rows("otp_vit").size(), size_t(kItems - 1)) << "and back on the return, the kept one off it";
+  postConfirmedDebits();
+  const auto payments = d.rows("befizet");
+  ASSERT_EQ(payments.size(), size_t(kItems)) << "each item booked once";
+  std::map<std::string, double> paid;
+  for (const Row& p : payments) paid[platform::TRIM(p.at("BPART").textOr())] += p.at("BOSSZ").numOr(0);
+  EXPECT_EQ(std::count_if(payments.begin(), payments.end(), [](const Row& p) { return platform::TRIM(p.at("BBANK").textOr()) == "QQ"; }), 1)
+      << "the other's write stands";
+  for (const Row& r : d.rows("atorzs"))
+    EXPECT_EQ(r.at("PASZBE").numOr(0), paid[platform::TRIM(r.at("KOD").textOr())]) << r.at("KOD").textOr();
+  for (const Row& r : d.rows("szlafej"))
+    EXPECT_EQ(r.at("EFOSSZ").numOr(0), r.at("ESZOSSZ").numOr(0)) << r.at("ESZLASZ").numOr(0) << ". invoice paid once";
+}
+
 // The journal is synced once per batch, not once per item: a take-over of thousands of items
 // (its records written out in a few runs) and a posting of a few batches wait for the disk a
 // handful of times.

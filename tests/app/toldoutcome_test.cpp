@@ -55,6 +55,8 @@
 #include "invoicing.h"
 #include "killedtask.h"
 #include "bynamelooks.h"
+#include "otherws.h"
+#include "app/journal/lineparts.h"
 #include "openwindow.h"
 #include "perioddays.h"
 #include "platform/core/eval.h"
@@ -958,6 +960,222 @@ class ToldOutcome : public ::testing::Test {
     putBack(start);
   }
 
+  // What another workstation does to a record a dead unit wrote (the whole run's change of
+  // it, compared with the data before), between the kill and the undo.
+  enum class Other { MadeField, OtherField, Sum, Appended };
+  static const char* otherName(Other o) {
+    return o == Other::MadeField ? "a text field the task changes"
+           : o == Other::OtherField ? "a text field the task leaves alone"
+           : o == Other::Sum        ? "a running sum the task moves"
+                                    : "a text field of a record the task appends";
+  }
+  static std::string valueText(const Value& v) {
+    return v.isNumber() ? platform::STR(v.numOr(0), 14, 2)
+           : v.isDate() ? platform::DTOS(v.date())
+           : v.isLogical() ? (v.logicalOr(false) ? "T" : "F")
+                           : v.textOr();
+  }
+  static bool sameRow(const Row& a, const Row& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [f, v] : a)
+      if (!b.count(f) || valueText(b.at(f)) != valueText(v)) return false;
+    return true;
+  }
+  struct Touched {
+    std::string table;
+    long recno = 0;
+    std::string field;
+  };
+  // The records the task's whole run changes or appends, with the field of each kind of change.
+  std::vector<Touched> touched(const Task& task, Other kind, const std::map<std::string, std::vector<Row>>& start,
+                               const std::map<std::string, std::vector<Row>>& whole) {
+    std::vector<Touched> out;
+    for (const char* t : task.tables) {
+      const auto& was = start.at(t);
+      const auto& now = whole.at(t);
+      for (std::size_t r = 0; r < now.size(); ++r) {
+        const bool appended = r >= was.size();
+        if ((kind == Other::Appended) != appended) continue;
+        for (const auto& [field, v] : now[r]) {
+          if (field == "*") continue;
+          const bool sum = dorvanw::journal::kSumFields.count(field) > 0;
+          const bool made = !appended && valueText(was[r].at(field)) != valueText(v);
+          if (!appended && !made && kind != Other::OtherField) continue;
+          const bool fits = kind == Other::Sum ? sum && made && v.isNumber()
+                            : kind == Other::OtherField ? !sum && !made && v.isText() && !appended
+                                                        : !sum && v.isText();
+          // A record the run leaves alone is none of its.
+          if (kind == Other::OtherField && sameRow(was[r], now[r])) break;
+          if (fits) {
+            out.push_back({t, long(r + 1), field});
+            break;
+          }
+        }
+      }
+    }
+    return out;
+  }
+  // Whether the journal holds the bytes a unit filled the record with that it appended.
+  bool imageJournalled(const Touched& c) const {
+    const std::string text = platform::sys::readFile(d.data() + "terheles.jnl").value_or("");
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      const std::string line = text.substr(at, end - at);
+      at = end + 1;
+      std::vector<std::string> f;
+      for (std::size_t from = 0;;) {
+        const std::size_t tab = line.find('\t', from);
+        f.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        if (tab == std::string::npos) break;
+        from = tab + 1;
+      }
+      if (f.size() > 5 && (f[0] == "APPEND" || f[0] == "APPENDH") && f[2] == c.table && f[3] == std::to_string(c.recno))
+        return true;
+    }
+    return false;
+  }
+  // The other workstation's change of the record, on its own opening of the table.
+  static void otherChanges(const Touched& c, Other kind) {
+    apptest::otherWorkstationChanges(
+        c.table, [&] { db::DBGOTO(c.recno); },
+        [&] {
+          if (kind == Other::Sum) db::fieldPutByName(c.field, Value(db::fieldGetByName(c.field).numOr(0) + 1000));
+          else db::fieldPutByName(c.field, Value("QQ"));
+        });
+  }
+
+  // The task killed before each of its journalled steps, then another workstation changing a
+  // record the task writes (a field it changes, another field of the record, a running sum
+  // it moves, a record it appends) before the next start's undo. Nothing the other wrote is
+  // lost; a change of a field no step of the task makes never keeps the task's work; what
+  // the start says is what the tables hold: told undone, they hold what they held before
+  // with the other's change, told left as it stands, the undo changed nothing, the sums the
+  // task moved as they stood with the other's change added; the person's and the invoice's
+  // totals agree with the payments unless the other moved them; and the repeat of work told
+  // undone runs.
+  void otherChangeScan(const Task& task) {
+    const Baseline b = baseline(task);
+    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    const auto& [start, before, whole, writes, points] = b;
+    const auto recordsOf = [&] {
+      db::DBCLOSEALL();
+      std::map<std::string, std::vector<Row>> all;
+      for (const char* t : task.tables) all[t] = d.records(t);
+      return all;
+    };
+    const auto wholeRecords = recordsOf();
+    putBack(start);
+    const auto startRecords = recordsOf();
+    int steps = 0;
+    {
+      auto& hook = dorvanw::journal::JournalUnit::onWrite();
+      hook = [&] { ++steps; };
+      g_toldDone = false;
+      task.run();
+      hook = nullptr;
+      putBack(start);
+    }
+    ASSERT_GT(steps, 1);
+    apptest::Slice slice;
+    int cases = 0;
+    for (int n = 1; n <= steps; ++n)
+      for (const Other kind : {Other::MadeField, Other::OtherField, Other::Sum, Other::Appended}) {
+        const auto candidates = touched(task, kind, startRecords, wholeRecords);
+        if (candidates.empty() || !slice.mine()) continue;
+        const Touched c = candidates[std::size_t(n) % candidates.size()];
+        // The data before the task with the same change, where the record was there.
+        putBack(start);
+        std::optional<std::vector<std::string>> undoneState;
+        if (c.recno <= long(startRecords.at(c.table).size())) {
+          otherChanges(c, kind);
+          undoneState = state(task);
+          putBack(start);
+        }
+        g_toldDone = false;
+        if (apptest::runKilledBeforeWrite(n, [&] { task.run(); }) != kKilled) continue;
+        db::DBCLOSEALL();
+        if (c.recno > long(d.records(c.table).size())) continue;
+        // A record appended and filled by a task that journals no image of it (its write
+        // commits the record itself) cannot be told from one another workstation filled: left.
+        if (kind == Other::Appended && !imageJournalled(c)) continue;
+        SCOPED_TRACE(std::string(task.name) + ": killed before journalled step " + std::to_string(n) + " of " +
+                     std::to_string(steps) + ", another workstation then changing " + otherName(kind) + " (" +
+                     c.table + " record " + std::to_string(c.recno) + ", " + c.field + ")");
+        ++cases;
+        const auto killedRecords = recordsOf();
+        otherChanges(c, kind);
+        db::DBCLOSEALL();
+        const Row written = d.records(c.table).at(std::size_t(c.recno - 1));
+        const auto leftState = state(task);
+        std::string said;
+        try {
+          said = nextStart();
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "the start ended the program: " << e.what();
+          continue;
+        }
+        db::DBCLOSEALL();
+        const bool leftWhole = said.find("Egy félbeszakadt művelet lépéseit nem vontam vissza") != std::string::npos;
+        const bool undone = said.find("visszavontam") != std::string::npos;
+        const auto records = d.records(c.table);
+        if (c.recno > long(records.size())) {
+          ADD_FAILURE() << "the record the other wrote is gone\n" << said;
+          return;
+        }
+        const Row now = records.at(std::size_t(c.recno - 1));
+        if (kind == Other::Sum) {
+          const double was = (leftWhole ? killedRecords : startRecords).at(c.table).at(std::size_t(c.recno - 1)).at(c.field).numOr(0);
+          if (leftWhole || (undone && !task.resumable))
+            EXPECT_EQ(now.at(c.field).numOr(0), was + 1000) << "the other's addition to the sum stands\n" << said;
+        } else {
+          EXPECT_EQ(now.at(c.field).textOr(), written.at(c.field).textOr()) << "the other's write stands\n" << said;
+          if (kind == Other::Appended) EXPECT_FALSE(now.at("*").logicalOr(false)) << "and its record\n" << said;
+        }
+        if (kind == Other::OtherField) EXPECT_FALSE(leftWhole) << "a field no step makes keeps nothing\n" << said;
+        const auto after = state(task);
+        if (leftWhole) EXPECT_EQ(differences(after, leftState), "") << "told left: the undo changed nothing\n" << said;
+        else if (undone && !task.resumable && undoneState)
+          EXPECT_EQ(differences(after, *undoneState), "") << "told undone: as before, with the other's change\n" << said;
+        // A record of a step another workstation wrote keeps the step as it stands, though the
+        // kill may have fallen inside it: the lines do not tell where a step of a unit of one
+        // step ends (the totals it had still to move).
+        const bool inStep = leftWhole && kind == Other::Appended;
+        if (kind != Other::Sum && !inStep && std::count(task.tables.begin(), task.tables.end(), std::string("befizet"))) {
+          std::map<std::string, std::pair<double, double>> paid;  // by person: amount, count
+          std::map<double, double> onInvoice;
+          for (const Row& r : d.rows("befizet")) {
+            auto& p = paid[platform::TRIM(r.at("BPART").textOr())];
+            p.first += r.at("BOSSZ").numOr(0);
+            p.second += 1;
+            onInvoice[r.at("BSZLASZ").numOr(0)] += r.at("BOSSZ").numOr(0);
+          }
+          for (const Row& r : d.rows("atorzs")) {
+            const auto p = paid[platform::TRIM(r.at("KOD").textOr())];
+            EXPECT_EQ(r.at("PASZBE").numOr(0), p.first) << platform::TRIM(r.at("KOD").textOr()) << "'s paid total\n" << said;
+            EXPECT_EQ(r.at("PADBBE").numOr(0), p.second) << platform::TRIM(r.at("KOD").textOr()) << "'s payments\n" << said;
+          }
+          for (const Row& r : d.rows("szlafej"))
+            if (r.at("EJEL").numOr(0) != dorvanw::invoices::status::Cancelled && r.at("ESZOSSZ").numOr(0) > 0)
+              EXPECT_EQ(r.at("EFOSSZ").numOr(0), onInvoice[r.at("ESZLASZ").numOr(0)])
+                  << r.at("ESZLASZ").numOr(0) << ". invoice's paid amount\n" << said;
+        }
+        if (undone && !leftWhole && !task.resumable) {
+          boxes.shown().clear();
+          g_toldDone = false;
+          // The other's change may leave the task nothing to do, or refuse it: it only runs.
+          try {
+            task.run();
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << "the repeat ended the program: " << e.what();
+          }
+        }
+        putBack(start);
+        if (::testing::Test::HasFailure()) return;
+      }
+    putBack(start);
+    RecordProperty("cases", cases);
+  }
+
   // A person deleted and a constant's help text rewritten, so that the pack has records to
   // take out and the memo file blocks to drop.
   void somethingToPack() {
@@ -1291,6 +1509,23 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
   putBack(start);
 }
 
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledPaymentEntry) { otherChangeScan(kPaymentEntry); }
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledPaymentChange) { otherChangeScan(kPaymentChange); }
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledPaymentDeletion) {
+  otherChangeScan(kPaymentDeletion);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledStorno) { otherChangeScan(kStorno); }
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledCorrectingInvoice) {
+  otherChangeScan(kCorrectingInvoice);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledOtpHandOver) { otherChangeScan(kOtpHandOver); }
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledGiroHandOver) { otherChangeScan(kGiroHandOver); }
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledBankPosting) { otherChangeScan(kBankPosting); }
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledOrderSave) { otherChangeScan(kOrderSave); }
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledGroupOrderSave) {
+  otherChangeScan(kGroupOrderSave);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledBankDataSave) { otherChangeScan(kBankDataSave); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledPaymentEntry) { undoPowerCutScan(kPaymentEntry, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledStorno) { undoPowerCutScan(kStorno, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOrderSave) { undoPowerCutScan(kOrderSave, 16); }
