@@ -441,6 +441,10 @@ class JournalUnit {
   bool letGo_ = false;
   bool images_ = false;  // keepImages()
   bool open_ = false;
+  // The unit counts among the open ones whose records stay locked to their end
+  // (db::unitLocksBegin) from its begin until its closing line, or until it is given up.
+  bool holdsLocks_ = false;
+  void endHold();
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   // The record a unit of its own appended last (its table's stamp and its number): its bytes
   // as filled go on a line at its store(), so that the undo tells the record as the unit

@@ -306,6 +306,7 @@ std::int64_t (*readAheadClockHook)() = nullptr;
 void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
 void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
 bool (*beforeOldImagesHook)(const WorkArea&) = nullptr;
+void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
@@ -352,6 +353,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
       }
     }
     std::unique_ptr<DbfFile> f;
+    if (!shared && beforeLockHook) beforeLockHook(*this);  // the table alone is a lock of it
     try {
       f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
@@ -424,6 +426,7 @@ void WorkArea::closeNow() {
       a->orders_.clear();
       a->focus_ = 0;
       releaseMark(*a);
+      a->keepUnitLocksPastClose();  // where a failure came before it
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = a->pastCount_ = 0;
@@ -462,6 +465,7 @@ void WorkArea::closeNow() {
   }
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
+  keepUnitLocksPastClose();
   // The descriptors' closes tell a late write error (a network share's) as a failed write;
   // every file is closed, the first failure told.
   const bool tell = !discarding_;
@@ -2428,6 +2432,7 @@ bool WorkArea::lockRecord(long recno) {
   if (isLocked(r)) return true;
   if (shared_ && !fileLock_) {
     checkWritable();
+    if (beforeLockHook) beforeLockHook(*this);
     if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return lockRefused(path());
     markRecheck(*this, markedAt_);
     dropCaches();  // what the lock covers is read from the file from now on
@@ -2449,6 +2454,7 @@ bool WorkArea::lockFile() {
   if (!dbf_) return false;
   if (fileLock_) return true;
   if (shared_) checkWritable();
+  if (shared_ && beforeLockHook) beforeLockHook(*this);
   if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return lockRefused(path());
   if (shared_) {
     // Nobody else can change the table or its indexes now: the indexes keep their changes
@@ -2480,7 +2486,7 @@ void WorkArea::unlockRecord(long recno) {
   flush();
   locks_.erase(std::remove(locks_.begin(), locks_.end(), r), locks_.end());
   if (shared_ && !fileLock_) {
-    ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
+    if (!keptForUnit(r)) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
     dropCaches();
   }
 }
@@ -2529,8 +2535,10 @@ void WorkArea::unlock() {
   // Other processes may write again: what the file layer kept of it goes before the lock
   // does (the kept changes have gone out, joined through it where they lay a few apart).
   if (shared_) dbf_->dropHeld();
-  if (shared_ && (fileLock_ || !locks_.empty()))
-    ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+  if (shared_ && (fileLock_ || !locks_.empty())) {
+    if (unitKept_.empty()) ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+    else unlockAroundKept();  // what an open unit wrote stays locked to its end
+  }
   locks_.clear();
   if (shared_) dropCaches();  // other processes may write again
   fileLock_ = false;

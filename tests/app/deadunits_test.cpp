@@ -1,0 +1,197 @@
+// Another workstation's unit of writes stopped half way, as the other workstations meet it:
+// while its process lives, every record it wrote stays locked to it and whoever wants one
+// waits (the wait's rounds); once it is dead, whoever comes first undoes it and then works
+// on the data as they were before it. Afterwards the totals agree with the records and
+// nothing the other workstation wrote is lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/journal/deadunits.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
+#include "app/invoices/invoicedoc.h"
+#include "app/payments/posting.h"
+#include "app/shell/procedures.h"
+#include "appdata.h"
+#include "classlib/appsvc/waithundredths.h"
+#include "killedtask.h"
+#include "platform/core/memvar.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/text/numbers.h"
+#include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
+#include "proclib/table/reclock.h"
+
+namespace db = platform::db;
+using apptest::Row;
+using platform::Value;
+using namespace dorvanw::payments;
+namespace st = dorvanw::invoices::status;
+
+namespace {
+
+std::string thisYear() { return platform::STR(platform::YEAR(platform::DATE()), 4); }
+double num(const Row& r, const char* f) { return r.at(f).numOr(0); }
+bool live(const Row& r) { return !r.count("_DELETED") || !r.at("_DELETED").logicalOr(false); }
+
+class DeadUnits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::gui::harness::ensureApplication();
+    platform::setPub("ctargyev", Value(thisYear()));
+    platform::setPub("pub_dolg", Value(0));
+    dorvanw::shell::registerProgramProcedures();
+    d.addressee("S0001", "Kiss Anna", "7100", "Szekszárd", "Fő utca 1.");
+    d.person("00001", "Kiss Anna", "001", {{"SKOD", Value("S0001")}});
+    const Row issued{{"ETDAT", Value(platform::DATE().plusDays(-10))}, {"ESZDAT", Value(platform::DATE().plusDays(-10))}};
+    d.invoiceHead(201, thisYear(), "00001", "S0001", "1", 10000, st::Issued, issued);
+    d.invoiceHead(202, thisYear(), "00001", "S0001", "1", 5000, st::Issued, issued);
+  }
+  void TearDown() override {
+    vexa2::setWaitHook(nullptr);
+    db::DBCLOSEALL();
+  }
+  // The tables as the desk's payment entry has them open.
+  static void open() {
+    kerno::NYIT(Value(0), "atorzs");
+    db::DBSETORDER(3);
+    db::DBSEEK(Value("00001"));
+    kerno::NYIT(Value(0), "szlafej");
+    db::DBSETORDER(5);
+    kerno::NYIT(Value(0), "befizet");
+  }
+  static Payment payment(double invoice, double amount) {
+    return {invoice, thisYear(), "00001", "S0001", "Kiss Anna", platform::DATE(), amount, type::Cash, {}};
+  }
+  // No payment, the person's totals and invoice 202 as before any.
+  void fresh() {
+    d.clear("befizet");
+    d.remove("atorzs", "KOD", "00001");
+    d.person("00001", "Kiss Anna", "001", {{"SKOD", Value("S0001")}});
+    d.remove("szlafej", "ESZLASZ", "202");
+    d.invoiceHead(202, thisYear(), "00001", "S0001", "1", 5000, st::Issued, {});
+  }
+  // The payments standing, the person's totals and each invoice's paid amount agree.
+  void expectTotalsAgree(const std::vector<double>& amounts) {
+    std::vector<double> standing;
+    std::map<double, double> paidOn;
+    for (const Row& r : d.rows("befizet"))
+      if (live(r)) {
+        standing.push_back(num(r, "BOSSZ"));
+        paidOn[num(r, "BSZLASZ")] += num(r, "BOSSZ");
+      }
+    EXPECT_EQ(standing, amounts) << "the payments standing";
+    double sum = 0;
+    for (double a : standing) sum += a;
+    for (const Row& r : d.rows("atorzs")) {
+      EXPECT_EQ(num(r, "PASZBE"), sum);
+      EXPECT_EQ(num(r, "PADBBE"), double(standing.size()));
+    }
+    for (const Row& r : d.rows("szlafej")) EXPECT_EQ(num(r, "EFOSSZ"), paidOn[num(r, "ESZLASZ")]) << num(r, "ESZLASZ");
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+};
+
+// A desk entry of 1 200 Ft on invoice 202 stopped before each of its journalled steps on
+// another workstation; meanwhile this one enters 300 Ft on the same invoice for the same
+// person. While the other lives, the invoice it has written (or locked to write) is waited
+// for, and the other dies during the wait; killed before, it is undone at this one's first
+// lock. Either way this one's payment goes onto the data as they were before the other's,
+// which is undone before any of it is built on: nothing is left to undo afterwards.
+TEST_F(DeadUnits, AnotherWorkstationsPaymentIsWaitedForWhileItLivesAndUndoneBeforeThisOnesPaymentOnceDead) {
+  for (const bool diesFirst : {false, true}) {
+    std::vector<std::string> kinds;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(diesFirst ? "killed before" : "killed during the wait") + ", at step " +
+                   std::to_string(n));
+      fresh();
+      std::optional<apptest::PausedTask> other;
+      other.emplace(n, [] {
+        open();
+        postPayment(payment(202, 1200));
+      });
+      if (!other->paused()) {
+        EXPECT_EQ(other->exitCode(), 0);
+        break;
+      }
+      kinds.push_back(other->kind());
+      // The invoice is the unit's from its first line about it on.
+      const bool holdsInvoice = std::find(kinds.begin(), kinds.end(), "before") != kinds.end();
+      if (diesFirst) other->kill();
+      int rounds = 0;
+      vexa2::setWaitHook([&](int) {
+        ++rounds;
+        other->kill();
+      });
+      open();
+      EXPECT_GT(postPayment(payment(202, 300)), 0);
+      vexa2::setWaitHook(nullptr);
+      other.reset();
+      // Dead only now, after this one's payment: its unit is undone at the next lock.
+      db::DBSELECTAREA("ATORZS");
+      EXPECT_TRUE(kerno::REC_LOCK());
+      db::DBCLOSEALL();
+      EXPECT_EQ(rounds > 0, holdsInvoice && !diesFirst) << "waited for the other workstation";
+      EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "the other's unit was undone first";
+      expectTotalsAgree({300});
+      // What was undone is told at this workstation's next billing task.
+      const std::string told = dorvanw::journal::takeUndoneBeforeLocks();
+      EXPECT_NE(told.find("visszavontam"), std::string::npos) << told;
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GE(kinds.size(), 6u);
+  }
+}
+
+// The other workstation's desk entry stopped before its closing line; this one corrects the
+// payment it appended (the change of that payment to 300 Ft): the record is waited for while
+// the other lives, and once the other is dead (killed during the wait, or before) its unit is
+// undone first, so that the change finds the payment gone and is refused, as one deleted.
+TEST_F(DeadUnits, ACorrectionOfThePaymentAnotherWorkstationAppendedWaitsAndThenFindsItUndone) {
+  for (const bool diesFirst : {false, true}) {
+    SCOPED_TRACE(diesFirst ? "killed before" : "killed during the wait");
+    fresh();
+    std::optional<apptest::PausedTask> other;
+    for (int n = 1;; ++n) {
+      other.emplace(n, [] {
+        open();
+        postPayment(payment(202, 1200));
+      });
+      ASSERT_TRUE(other->paused());
+      if (other->kind() == "done") break;
+      other.reset();
+      dorvanw::journal::undoBrokenUnits();
+      db::DBCLOSEALL();
+    }
+    if (diesFirst) other->kill();
+    int rounds = 0;
+    vexa2::setWaitHook([&](int) {
+      ++rounds;
+      other->kill();
+    });
+    open();
+    // Its record the last (those of the tries before it undone, deleted where they stand).
+    const Previous appended{static_cast<long>(d.rows("befizet").size()), 202, thisYear(), 1200};
+    std::string refused;
+    EXPECT_EQ(postPayment(payment(202, 300), &appended, nullptr, &refused), 0);
+    EXPECT_EQ(refused, paymentChangedText());
+    vexa2::setWaitHook(nullptr);
+    other.reset();
+    db::DBCLOSEALL();
+    EXPECT_EQ(rounds > 0, !diesFirst);
+    EXPECT_FALSE(dorvanw::journal::brokenUnits());
+    expectTotalsAgree({});
+    (void)dorvanw::journal::takeUndoneBeforeLocks();
+  }
+}
+
+}  // namespace
