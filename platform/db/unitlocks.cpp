@@ -3,6 +3,8 @@
 // and once it is dead, whoever comes first undoes it before taking one (beforeLockHook).
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,13 @@ namespace {
 // the areas that keep records for them, and the descriptors of tables closed meanwhile.
 thread_local int t_openUnits = 0;
 thread_local std::vector<WorkArea*> t_keepers;
-thread_local std::vector<int> t_closedKeeping;
+// A closed table's duplicate descriptor, its file and the records it keeps locked.
+struct ClosedKeeping {
+  int fd;
+  std::pair<std::uint64_t, std::uint64_t> file;
+  std::vector<std::uint32_t> records;
+};
+thread_local std::vector<ClosedKeeping> t_closedKeeping;
 
 }  // namespace
 
@@ -35,7 +43,35 @@ void unitLocksEnd() {
         if (!a->isLocked(r)) ofdUnlock(a->dbf_->fd(), kRecordLockBase + r, 1);
     a->unitKept_.clear();
   }
-  for (const int fd : std::exchange(t_closedKeeping, {})) sys::io::closeDuplicate(fd);
+  for (const ClosedKeeping& c : std::exchange(t_closedKeeping, {})) sys::io::closeDuplicate(c.fd);
+}
+
+bool WorkArea::releaseOwnKept(std::uint32_t r) {
+  // The lock is this thread's own where another of its descriptors of the file keeps it for a
+  // unit (the table open twice, or closed and opened again): it passes to this area, which
+  // locks it now (and keeps it in turn when the unit writes it through here). r 0: all of them.
+  if (t_openUnits == 0 || !dbf_) return false;
+  const int was = errno;
+  const auto file = fileIdentity();
+  bool released = false;
+  const auto take = [&](int fd, std::vector<std::uint32_t>& kept, const WorkArea* holder) {
+    for (auto it = kept.begin(); it != kept.end();) {
+      // One the other area holds still, as its task took it, stays with it.
+      if ((r == 0 || *it == r) && !(holder && holder->isLocked(*it))) {
+        ofdUnlock(fd, kRecordLockBase + *it, 1);
+        it = kept.erase(it);
+        released = true;
+      } else {
+        ++it;
+      }
+    }
+  };
+  for (WorkArea* a : t_keepers)
+    if (a != this && a->dbf_ && !a->fileLock_ && a->fileIdentity() == file) take(a->dbf_->fd(), a->unitKept_, a);
+  for (ClosedKeeping& c : t_closedKeeping)
+    if (c.file == file) take(c.fd, c.records, nullptr);
+  errno = was;
+  return released;
 }
 
 bool WorkArea::keptForUnit(std::uint32_t r) const {
@@ -48,7 +84,8 @@ void WorkArea::keepLockForUnit(long recno) {
   if (r == 0 || recno < 0 || (!fileLock_ && !isLocked(r))) return;
   const auto at = std::lower_bound(unitKept_.begin(), unitKept_.end(), r);
   if (at != unitKept_.end() && *at == r) return;
-  if (unitKept_.empty()) t_keepers.push_back(this);
+  if (unitKept_.empty() && std::find(t_keepers.begin(), t_keepers.end(), this) == t_keepers.end())
+    t_keepers.push_back(this);
   unitKept_.insert(at, r);
 }
 
@@ -70,7 +107,8 @@ void WorkArea::keepUnitLocksPastClose() {
     // The locks belong to the open file description: a second descriptor of it keeps them
     // through the close of the first, and only them once the rest are let go.
     unlockAroundKept();
-    if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0) t_closedKeeping.push_back(kept);
+    if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
+      t_closedKeeping.push_back({kept, fileIdentity(), unitKept_});
   }
   unitKept_.clear();
   std::erase(t_keepers, this);

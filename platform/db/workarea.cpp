@@ -2433,7 +2433,9 @@ bool WorkArea::lockRecord(long recno) {
   if (shared_ && !fileLock_) {
     checkWritable();
     if (beforeLockHook) beforeLockHook(*this);
-    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return lockRefused(path());
+    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true) &&
+        !(releaseOwnKept(r) && ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)))
+      return lockRefused(path());
     markRecheck(*this, markedAt_);
     dropCaches();  // what the lock covers is read from the file from now on
   }
@@ -2455,7 +2457,9 @@ bool WorkArea::lockFile() {
   if (fileLock_) return true;
   if (shared_) checkWritable();
   if (shared_ && beforeLockHook) beforeLockHook(*this);
-  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return lockRefused(path());
+  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true) &&
+      !(releaseOwnKept(0) && ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)))
+    return lockRefused(path());
   if (shared_) {
     // Nobody else can change the table or its indexes now: the indexes keep their changes
     // until the unlock.

@@ -856,6 +856,9 @@ class WorkArea {
   void unlockAroundKept();
   // At the close: the locks of unitKept_ stay with a duplicate of the descriptor.
   void keepUnitLocksPastClose();
+  // A lock refused where another descriptor of this thread keeps it for a unit: let go there
+  // (r 0: every record of the file), true when any was; errno stays.
+  bool releaseOwnKept(std::uint32_t r);
   friend void unitLocksEnd();
   bool fileLock_ = false;
   bool keepFile_ = false;

@@ -101,54 +101,77 @@ class DeadUnits : public ::testing::Test {
   apptest::Boxes boxes;
 };
 
-// A desk entry of 1 200 Ft on invoice 202 stopped before each of its journalled steps on
-// another workstation; meanwhile this one enters 300 Ft on the same invoice for the same
-// person. While the other lives, the invoice it has written (or locked to write) is waited
-// for, and the other dies during the wait; killed before, it is undone at this one's first
-// lock. Either way this one's payment goes onto the data as they were before the other's,
-// which is undone before any of it is built on: nothing is left to undo afterwards.
+// The desk's entry of 1 200 Ft on invoice 202, the change of a payment of 500 Ft there to
+// 1 200 Ft, and its deletion, each stopped before each of its journalled steps on another
+// workstation; meanwhile this one enters 300 Ft on the same invoice for the same person.
+// While the other lives, the invoice it has written (or locked to write) is waited for, and
+// the other dies during the wait; killed before, it is undone at this one's first lock. Either
+// way this one's payment goes onto the data as they were before the other's, which is undone
+// before any of it is built on: nothing is left to undo afterwards, and the totals agree.
 TEST_F(DeadUnits, AnotherWorkstationsPaymentIsWaitedForWhileItLivesAndUndoneBeforeThisOnesPaymentOnceDead) {
-  for (const bool diesFirst : {false, true}) {
-    std::vector<std::string> kinds;
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(std::string(diesFirst ? "killed before" : "killed during the wait") + ", at step " +
-                   std::to_string(n));
-      fresh();
-      std::optional<apptest::PausedTask> other;
-      other.emplace(n, [] {
+  struct Operation {
+    const char* what;
+    bool earlier;           // a payment of 500 Ft on invoice 202 stands before it
+    std::size_t invoiceAt;  // its "before" step that is the invoice's (1: the first)
+    std::function<void()> run;
+  };
+  Previous earlier{0, 202, thisYear(), 500};  // its record once posted
+  const std::vector<Operation> operations{
+      {"entry", false, 1, [] { postPayment(payment(202, 1200)); }},
+      {"change", true, 2, [&] { postPayment(payment(202, 1200), &earlier); }},
+      {"deletion", true, 1, [&] { deletePayment(earlier.record, &earlier); }},
+  };
+  for (const Operation& op : operations) {
+    for (const bool diesFirst : {false, true}) {
+      std::vector<std::string> kinds;
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(op.what) + (diesFirst ? ", killed before" : ", killed during the wait") +
+                     ", at step " + std::to_string(n));
+        fresh();
+        if (op.earlier) {
+          open();
+          earlier.record = postPayment(payment(202, 500));
+          ASSERT_GT(earlier.record, 0);
+          db::DBCLOSEALL();
+        }
+        std::optional<apptest::PausedTask> other;
+        other.emplace(n, [&] {
+          open();
+          op.run();
+        });
+        if (!other->paused()) {
+          EXPECT_EQ(other->exitCode(), 0);
+          break;
+        }
+        kinds.push_back(other->kind());
+        // The invoice is the unit's from its first line about it on.
+        const bool holdsInvoice =
+            static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), "before")) >= op.invoiceAt;
+        if (diesFirst) other->kill();
+        int rounds = 0;
+        vexa2::setWaitHook([&](int) {
+          ++rounds;
+          other->kill();
+        });
         open();
-        postPayment(payment(202, 1200));
-      });
-      if (!other->paused()) {
-        EXPECT_EQ(other->exitCode(), 0);
-        break;
+        EXPECT_GT(postPayment(payment(202, 300)), 0);
+        vexa2::setWaitHook(nullptr);
+        other.reset();
+        // Dead only now, after this one's payment: its unit is undone at the next lock.
+        db::DBSELECTAREA("ATORZS");
+        EXPECT_TRUE(kerno::REC_LOCK());
+        db::DBCLOSEALL();
+        EXPECT_EQ(rounds > 0, holdsInvoice && !diesFirst) << "waited for the other workstation";
+        EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "the other's unit was undone first";
+        if (op.earlier) expectTotalsAgree({500, 300});
+        else expectTotalsAgree({300});
+        // What was undone is told at this workstation's next billing task.
+        const std::string told = dorvanw::journal::takeUndoneBeforeLocks();
+        EXPECT_NE(told.find("visszavontam"), std::string::npos) << told;
+        if (::testing::Test::HasFailure()) return;
       }
-      kinds.push_back(other->kind());
-      // The invoice is the unit's from its first line about it on.
-      const bool holdsInvoice = std::find(kinds.begin(), kinds.end(), "before") != kinds.end();
-      if (diesFirst) other->kill();
-      int rounds = 0;
-      vexa2::setWaitHook([&](int) {
-        ++rounds;
-        other->kill();
-      });
-      open();
-      EXPECT_GT(postPayment(payment(202, 300)), 0);
-      vexa2::setWaitHook(nullptr);
-      other.reset();
-      // Dead only now, after this one's payment: its unit is undone at the next lock.
-      db::DBSELECTAREA("ATORZS");
-      EXPECT_TRUE(kerno::REC_LOCK());
-      db::DBCLOSEALL();
-      EXPECT_EQ(rounds > 0, holdsInvoice && !diesFirst) << "waited for the other workstation";
-      EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "the other's unit was undone first";
-      expectTotalsAgree({300});
-      // What was undone is told at this workstation's next billing task.
-      const std::string told = dorvanw::journal::takeUndoneBeforeLocks();
-      EXPECT_NE(told.find("visszavontam"), std::string::npos) << told;
-      if (::testing::Test::HasFailure()) return;
+      EXPECT_GE(kinds.size(), 5u);
     }
-    EXPECT_GE(kinds.size(), 6u);
   }
 }
 
