@@ -47,6 +47,7 @@ void BM_RecordLockAndUnlock(benchmark::State& state) {
     if (::pipe(ready) != 0 || ::pipe(wake) != 0) return state.SkipWithError("no pipe");
     other = ::fork();
     if (other == 0) {
+      ::close(wake[1]);
       dorvanw::journal::JournalUnit unit;
       unit.begin("befizet");
       (void)!::write(ready[1], "1", 1);
@@ -54,6 +55,7 @@ void BM_RecordLockAndUnlock(benchmark::State& state) {
       (void)!::read(wake[0], &c, 1);
       ::_exit(0);
     }
+    ::close(wake[0]);
     char c;
     (void)!::read(ready[0], &c, 1);
   }

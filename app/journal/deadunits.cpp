@@ -13,6 +13,7 @@
 
 #include "app/journal/journalfile.h"
 #include "app/journal/undo.h"
+#include "platform/core/memvar.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
@@ -26,7 +27,8 @@ namespace {
 
 // What this process knows of the journal from its last look.
 struct Known {
-  std::string path;  // the journal looked at (the data folder's)
+  std::string folder;  // the data folder (pub_ut) it was looked at for
+  std::string path;    // the journal looked at (the data folder's)
   int fd = -1;       // open for the look and its lock tests; it takes no lock but a wait's
   off_t size = -1;   // its size then
   timespec mtime{};  // and the time of its last change
@@ -108,11 +110,15 @@ bool readOn(Known& k, off_t size) {
 // The journal looked at as it is now; false when there is none (nothing can be open in it)
 // or it cannot be read, which the billing tasks and the start tell as they open it.
 bool lookedAt(Known& k) {
-  const std::string path = journalFile();
-  if (path != k.path) {
+  // The data folder as journalFile() takes it, its journal's name made only when it changed.
+  const auto dir = platform::memvarGet("pub_ut");
+  const std::string_view folder = dir && dir->isText() ? std::string_view(dir->text()) : std::string_view();
+  if (k.path.empty() || folder != k.folder) {
     forget(k);
-    k.path = path;
+    k.folder = folder;
+    k.path = journalFile();
   }
+  const std::string& path = k.path;
   for (int again = 0; again < 2; ++again) {
     if (k.fd < 0) {
       int fd = -1;
@@ -122,8 +128,10 @@ bool lookedAt(Known& k) {
     struct stat st {};
     if (::fstat(k.fd, &st) != 0) return false;
     if (st.st_nlink == 0) {  // removed (a restore put another in its place)
+      const std::string keep = path, keepFolder = k.folder;
       forget(k);
-      k.path = path;
+      k.path = keep;
+      k.folder = keepFolder;
       continue;
     }
     const bool sameTime = st.st_mtim.tv_sec == k.mtime.tv_sec && st.st_mtim.tv_nsec == k.mtime.tv_nsec;
