@@ -53,8 +53,9 @@ bool& undoing() {
   return on;
 }
 
-std::vector<std::string>& toldLater() {
-  static std::vector<std::string> texts;
+// The texts by the journal they came from: another data folder's are no news for this one.
+std::vector<std::pair<std::string, std::string>>& toldLater() {
+  static std::vector<std::pair<std::string, std::string>> texts;
   return texts;
 }
 
@@ -172,7 +173,7 @@ void undoHere(Known& k, const std::vector<long>& dead) {
   {
     db::SeparateWorkspace own;
     const bool undone = undoBrokenUnits();
-    if (undone || unitsHeldUp()) toldLater().push_back(undoneText());
+    if (undone || unitsHeldUp()) toldLater().emplace_back(k.path, undoneText());
   }
   // Looked at again: the units undone are closed now; those still open and dead were left.
   if (!lookedAt(k)) return;
@@ -214,7 +215,9 @@ void undoDeadUnitsBeforeLock(const db::WorkArea&) {
 
 std::string takeUndoneBeforeLocks() {
   std::string text;
-  for (const std::string& t : std::exchange(toldLater(), {})) text += (text.empty() ? "" : "\r\r") + t;
+  const std::string journal = journalFile();
+  for (const auto& [from, t] : std::exchange(toldLater(), {}))
+    if (from == journal) text += (text.empty() ? "" : "\r\r") + t;
   return text;
 }
 

@@ -2,6 +2,8 @@
 // unitLocksBegin): nobody else takes a lock on what the unit half changed while it lives,
 // and once it is dead, whoever comes first undoes it before taking one (beforeLockHook).
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -72,6 +74,19 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
     if (c.file == file) take(c.fd, c.records, nullptr);
   errno = was;
   return released;
+}
+
+void unitLocksOfClosedTableGo(const std::string& path) {
+  if (t_closedKeeping.empty()) return;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  const std::pair<std::uint64_t, std::uint64_t> file{static_cast<std::uint64_t>(st.st_dev),
+                                                     static_cast<std::uint64_t>(st.st_ino)};
+  std::erase_if(t_closedKeeping, [&](const ClosedKeeping& c) {
+    if (c.file != file) return false;
+    sys::io::closeDuplicate(c.fd);
+    return true;
+  });
 }
 
 bool WorkArea::keptForUnit(std::uint32_t r) const {

@@ -83,6 +83,10 @@ extern void (*beforeLockHook)(const WorkArea& area);
 // record the task has let go of since is unlocked, and so is a closed table's descriptor.
 void unitLocksBegin();
 void unitLocksEnd();
+// Before this thread opens the table at path alone: a close in an open unit keeps its records'
+// locks with the table's descriptor, which would refuse that open to this very thread; the
+// open keeps everyone else out instead.
+void unitLocksOfClosedTableGo(const std::string& path);
 
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {

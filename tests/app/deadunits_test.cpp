@@ -9,10 +9,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/journal/deadunits.h"
+#include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/invoices/invoicedoc.h"
@@ -214,6 +216,86 @@ TEST_F(DeadUnits, ACorrectionOfThePaymentAnotherWorkstationAppendedWaitsAndThenF
     EXPECT_FALSE(dorvanw::journal::brokenUnits());
     expectTotalsAgree({});
     (void)dorvanw::journal::takeUndoneBeforeLocks();
+  }
+}
+
+// Every record a unit journalled is held while its workstation lives, whatever the task did
+// with its own locks since, and is had by another workstation only after the unit was undone:
+// each task of the desk (an entry, a change, a deletion, the chosen invoice paid in full, a
+// form's save with its event-log line) stopped before each of its journalled steps.
+TEST_F(DeadUnits, EveryRecordAUnitJournalledIsHeldWhileItLivesAndHadByAnotherOnlyUndone) {
+  Previous earlier{0, 202, thisYear(), 500};
+  const std::vector<std::pair<const char*, std::function<void()>>> operations{
+      {"entry", [] { postPayment(payment(202, 1200)); }},
+      {"change", [&] { postPayment(payment(201, 1200), &earlier); }},
+      {"deletion", [&] { deletePayment(earlier.record, &earlier); }},
+      {"in full", [] { payInFull(payment(202, 4500)); }},
+      {"form save", [] {
+         db::DBSELECTAREA("ATORZS");
+         db::DBGOTO(1);
+         kerno::REC_LOCK();
+         dorvanw::journal::saveInUnit("szemely", [] { db::fieldPutByName("NEV", Value("Kiss Anna Új")); }, "Személy");
+         db::DBUNLOCK();
+       }},
+  };
+  // The records standing (an appended one undone is marked deleted where it stands).
+  const auto liveRows = [&] {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const char* t : {"atorzs", "szlafej", "befizet"})
+      for (const Row& r : d.rows(t)) {
+        if (!live(r)) continue;
+        std::string row;
+        for (const auto& [f, v] : r)
+          row += f + "=" + (v.isDate() ? platform::DTOS(v.date()) : v.isNumber() ? platform::STR(v.num(), 15, 2) : v.textOr()) + ";";
+        out[t].push_back(row);
+      }
+    return out;
+  };
+  for (const auto& [what, run] : operations) {
+    std::size_t steps = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(what) + ", at step " + std::to_string(n));
+      fresh();
+      open();
+      earlier.record = postPayment(payment(202, 500));
+      db::DBCLOSEALL();
+      const auto before = liveRows();
+      apptest::PausedTask other(n, [&] {
+        open();
+        run();
+      });
+      if (!other.paused()) break;
+      ++steps;
+      // The records its lines name, each tried once from here.
+      std::set<std::pair<std::string, long>> written;
+      const int fd = dorvanw::journal::openJournalToRead();
+      ASSERT_GE(fd, 0);
+      for (const auto& [id, unit] : dorvanw::journal::units(dorvanw::journal::readLines(fd))) {
+        if (unit.closed) continue;
+        for (const auto& f : unit.lines) {
+          const auto kinds = dorvanw::journal::recordLineKinds();
+          if (f.size() > 3 && std::find(kinds.begin(), kinds.end(), f[0]) != kinds.end() && f[0] != "ADDING" &&
+              f[0] != "APPENDS")
+            written.insert({f[2], std::atol(f[3].c_str())});
+        }
+      }
+      ::close(fd);
+      for (const auto& [table, recno] : written) {
+        SCOPED_TRACE(table + " " + std::to_string(recno));
+        kerno::NYIT(Value(0), table, false, std::string("OTHER"));
+        EXPECT_FALSE(db::DBRLOCK(recno)) << "held while the unit's workstation lives";
+        db::DBCLOSEAREA();
+      }
+      other.kill();
+      kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+      EXPECT_TRUE(db::DBRLOCK(1));
+      db::DBCLOSEALL();
+      EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "undone before the lock";
+      EXPECT_EQ(liveRows(), before);
+      (void)dorvanw::journal::takeUndoneBeforeLocks();
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GE(steps, 3u);
   }
 }
 

@@ -949,15 +949,8 @@ TEST_F(Payments, AnUndonePaymentIsToldByItsPersonInvoiceAndAmount) {
 TEST_F(Payments, AnUndonePaymentNamesItsPersonByTheNameThatStandsAfterTheUndo) {
   const Payment p{202, thisYear(), "00001", "S0001", "Kiss Anna", today(), 1200, type::Cash, {}};
   apptest::otherWorkstationSaves("atorzs", "KOD", "00001", "NEV", Value("Kiss Anna Uj"));
-  // Renamed back while the payment's workstation still lives, before its unit reached the
-  // person (a dead unit is undone before anyone locks what it wrote), then killed there.
-  apptest::PausedTask paused(1, [&] {
-    open(p.person);
-    postPayment(p);
-  });
-  ASSERT_TRUE(paused.paused());
+  killedPayment(p, false);
   apptest::otherWorkstationSaves("atorzs", "KOD", "00001", "NEV", Value("Kiss Anna"));
-  paused.kill();
   apptest::expectTheNextStartUndoes(boxes, "Befizetések rögzítése",
                                     "Kiss Anna (00001), 202. számla (5 000 Ft), befizetés 1 200 Ft");
 }
