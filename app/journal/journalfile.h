@@ -60,6 +60,10 @@ std::optional<std::string> journalPath(const std::string& field);
 // keeps the journal from being emptied under it.
 constexpr off_t kAppendGuard = off_t(1) << 40;
 constexpr off_t kKeepGuard = kAppendGuard + 1;
+// The undo guard, held by whoever undoes dead units (undoBrokenUnits) from before it takes a
+// unit's line to after it lets the line go: a unit whose line is locked while the guard is
+// held elsewhere may be one being undone, not one alive (deadunits.h waits for it).
+constexpr off_t kUndoGuard = kAppendGuard + 2;
 
 // Locks (type F_WRLCK or F_RDLCK) or unlocks (F_UNLCK) the byte at `at` for the open file;
 // wait: until it can be had.

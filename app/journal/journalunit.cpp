@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/common/counters.h"
+#include "app/journal/deadunits.h"
 #include "app/journal/journalfile.h"
 #include "app/journal/lineparts.h"
 #include "app/shell/eventlog.h"
@@ -189,6 +190,24 @@ JournalUnit::~JournalUnit() {
   stopGathering(this);
   inHand().erase(this);
   if (fd_ >= 0) ::close(fd_);
+  endHold();
+}
+
+namespace {
+
+// The selected area's current record stays locked to the end of the open units (what a unit
+// wrote is nobody else's to build on before its closing line).
+void keepForUnit() {
+  auto& ws = db::Workspace::current();
+  if (db::WorkArea* area = ws.area(ws.selected())) area->keepLockForUnit();
+}
+
+}  // namespace
+
+void JournalUnit::endHold() {
+  if (!holdsLocks_) return;
+  holdsLocks_ = false;
+  db::unitLocksEnd();
 }
 
 void JournalUnit::step(const char* kind) {
@@ -213,6 +232,8 @@ bool announceOldImagesOfOpenUnits(const db::WorkArea&) {
 }
 
 [[maybe_unused]] const bool kAnnounced = (db::beforeOldImagesHook = announceOldImagesOfOpenUnits, true);
+// Before any lock of a shared table, the units whose process died are undone (deadunits.h).
+[[maybe_unused]] const bool kDeadUnitsFirst = (db::beforeLockHook = undoDeadUnitsBeforeLock, true);
 
 }  // namespace
 
@@ -285,6 +306,10 @@ void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   id_ = static_cast<long>(appendLine(fd_, line, true));
   idText_ = std::to_string(id_);
   open_ = true;
+  if (!holdsLocks_) {
+    db::unitLocksBegin();
+    holdsLocks_ = true;
+  }
   backAnnounced_ = false;
   changedEarlier_.clear();
   folders_.clear();
@@ -484,6 +509,12 @@ void JournalUnit::close() {
   stopGathering(this);
   open_ = false;
   inHand().erase(this);
+  // The unit's line goes with the file: whatever it still keeps locked goes too (a unit
+  // closed without its end is undone, here or by whoever comes first).
+  struct EndHold {
+    JournalUnit* unit;
+    ~EndHold() { unit->endHold(); }
+  } endHold{this};
   if (fd_ < 0) return;
   ScopeCloser closer{fd_};
   struct Forget {
@@ -534,6 +565,7 @@ void JournalUnit::abandon() {
   open_ = false;
   inHand().erase(this);
   imageDue_ = false;
+  endHold();
 }
 
 JournalUnit::TableNames& JournalUnit::findNames(const db::WorkArea& area) {
@@ -588,6 +620,7 @@ std::string JournalUnit::selectedTable() {
 
 void JournalUnit::before() {
   step("before");
+  keepForUnit();
   if (pending_.size() >= aheadStepBytes && !lost_ && fd_ >= 0) [[unlikely]]
     writeAhead();
   auto* area = selectedArea();
@@ -762,6 +795,7 @@ void JournalUnit::adding(bool now) {
 
 void JournalUnit::appended(bool withImage) {
   step("appended");
+  keepForUnit();
   try {
     if (const auto* area = usedSelected()) {
       const std::string_view image = withImage ? area->fieldsBytes() : std::string_view();
@@ -816,6 +850,7 @@ void JournalUnit::appendRecord() {
 }
 
 void JournalUnit::store() {
+  keepForUnit();
   auto* area = selectedArea();
   if (imageDue_) {
     imageDue_ = false;
@@ -910,6 +945,7 @@ void JournalUnit::changeLocked(const std::function<void()>& write) {
 
 void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
+  keepForUnit();
   if (const auto* area = usedSelected()) {
     // The change and the value it was made to.
     char by[40], was[40];
@@ -1140,6 +1176,7 @@ void JournalUnit::done(const std::string& extra) {
     lost_ = true;
     noteDone();
     withdrawDone();
+    endHold();
     journalFailed("close", err);
   }
   open_ = false;
@@ -1147,6 +1184,7 @@ void JournalUnit::done(const std::string& extra) {
   --ownOpenUnits();
   lastUnitOpen() = false;
   if (gather_) lockByte(fd_, F_UNLCK, id_, false);
+  endHold();
 }
 
 }  // namespace dorvanw::journal

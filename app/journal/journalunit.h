@@ -448,6 +448,10 @@ class JournalUnit {
   bool letGo_ = false;
   bool images_ = false;  // keepImages()
   bool open_ = false;
+  // The unit counts among the open ones whose records stay locked to their end
+  // (db::unitLocksBegin) from its begin until its closing line, or until it is given up.
+  bool holdsLocks_ = false;
+  void endHold();
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   // The record whose old contents before() journalled and whose new ones after() has not
   // yet (its table's stamp and its number): a unit left before its end (abandon, or gone

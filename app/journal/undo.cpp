@@ -15,6 +15,7 @@
 
 #include "app/common/menuhint.h"
 #include "app/charging/runjournal.h"
+#include "app/journal/deadunits.h"
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
@@ -1289,6 +1290,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
 // ---------------------------------------------------------------- recovery
 
 bool undoBrokenUnits() {
+  const UndoRunsHere running;
   lastUndone().clear();
   lastHeldUp().clear();
   const int fd = openJournalToRead();
@@ -1296,6 +1298,9 @@ bool undoBrokenUnits() {
   // A failed write of the undo leaves the unit open (and its line unlocked with the file):
   // every step of an undo looks at the record first, so the next one finishes it.
   ScopeCloser closer{fd};
+  // One undo at a time on every workstation (let go with the descriptor): a unit whose line
+  // it holds is then known as one being undone, waited for, not taken for a live one.
+  lockByte(fd, F_WRLCK, kUndoGuard, true);
   bool any = false;
   // The latest unit first: the records a unit appended are the last ones again when the
   // units after it have been undone. Only the lines of a unit to undo are kept: after a
@@ -1480,6 +1485,8 @@ std::string undoneText() {
 void tellUndone() { kerno::MYMSGBOX(undoneText()); }
 
 bool recoverBrokenUnits() {
+  // What undos before this process's locks took back meanwhile is told first.
+  if (const std::string earlier = takeUndoneBeforeLocks(); !earlier.empty()) kerno::MYMSGBOX(earlier);
   const bool undone = undoBrokenUnits();
   if (undone || !lastHeldUp().empty()) tellUndone();
   return undone;

@@ -7,6 +7,7 @@ std::int64_t (*readAheadClockHook)() = nullptr;
 void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
 void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
 bool (*beforeOldImagesHook)(const WorkArea&) = nullptr;
+void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
 WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}

@@ -73,6 +73,23 @@ extern void (*beforeOwnWriteHook)(const WorkArea& area);
 // announces it here, on the disk before the write. False: it could not be announced, and
 // the old bytes are not written (the file keeps what it holds, which the journal covers).
 extern bool (*beforeOldImagesHook)(const WorkArea& area);
+// Called, when set, before a lock of a shared table is tried (a record's, or the table's,
+// not one inside the area's file lock) and before a table is opened alone: the program's
+// journal undoes there a unit whose process died, before anything is built on the records
+// it left half changed.
+extern void (*beforeLockHook)(const WorkArea& area);
+
+// A unit of writes (the program's journal) keeps every record it wrote locked until its
+// closing line: from unitLocksBegin to its unitLocksEnd, an unlock (the task's own, or an
+// append's) lets go only of the records no open unit keeps (WorkArea::keepLockForUnit),
+// and a table closed meanwhile keeps their locks. When the last open unit ends, each kept
+// record the task has let go of since is unlocked, and so is a closed table's descriptor.
+void unitLocksBegin();
+void unitLocksEnd();
+// Before this thread opens the table at path alone: a close in an open unit keeps its records'
+// locks with the table's descriptor, which would refuse that open to this very thread; the
+// open keeps everyone else out instead.
+void unitLocksOfClosedTableGo(const std::string& path);
 
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {
@@ -366,6 +383,10 @@ class WorkArea {
   // stay. A journal's hook before an own write runs first.
   void writeKept();
   bool isLocked(long recno) const;
+  // The record (0: the current one), locked by this area or inside its file lock, stays
+  // locked until the open units end (unitLocksBegin); nothing outside a unit, on a table
+  // open alone, or under a kept file lock, which keeps everyone out anyway.
+  void keepLockForUnit(long recno = 0);
 
   // ---- changes
   bool append(bool releaseLocks = true);
@@ -835,6 +856,17 @@ class WorkArea {
   Relations relations_;
   RecordLocks locks_;
   void addLock(std::uint32_t r);
+  // The records open units keep locked (keepLockForUnit), ascending.
+  std::vector<std::uint32_t> unitKept_;
+  bool keptForUnit(std::uint32_t r) const;
+  // Lets go of the record locks and the file lock but the bytes of unitKept_.
+  void unlockAroundKept();
+  // At the close: the locks of unitKept_ stay with a duplicate of the descriptor.
+  void keepUnitLocksPastClose();
+  // A lock refused where another descriptor of this thread keeps it for a unit: let go there
+  // (r 0: every record of the file), true when any was; errno stays.
+  bool releaseOwnKept(std::uint32_t r);
+  friend void unitLocksEnd();
   bool fileLock_ = false;
   bool keepFile_ = false;
   bool noSync_ = false;  // a scratch table's close does not wait for the disk

@@ -27,7 +27,10 @@ bool WorkArea::lockRecord(long recno) {
   if (isLocked(r)) return true;
   if (shared_ && !fileLock_) {
     checkWritable();
-    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)) return lockRefused(path());
+    if (beforeLockHook) beforeLockHook(*this);
+    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true) &&
+        !(releaseOwnKept(r) && ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)))
+      return lockRefused(path());
     markRecheck(*this, markedAt_);
     dropCaches();  // what the lock covers is read from the file from now on
   }
@@ -48,7 +51,10 @@ bool WorkArea::lockFile() {
   if (!dbf_) return false;
   if (fileLock_) return true;
   if (shared_) checkWritable();
-  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)) return lockRefused(path());
+  if (shared_ && beforeLockHook) beforeLockHook(*this);
+  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true) &&
+      !(releaseOwnKept(0) && ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)))
+    return lockRefused(path());
   if (shared_) {
     // Nobody else can change the table or its indexes now: the indexes keep their changes
     // until the unlock.
@@ -79,7 +85,7 @@ void WorkArea::unlockRecord(long recno) {
   flush();
   locks_.remove(r);
   if (shared_ && !fileLock_) {
-    ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
+    if (!keptForUnit(r)) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
     dropCaches();
   }
 }
@@ -128,8 +134,10 @@ void WorkArea::unlock() {
   // Other processes may write again: what the file layer kept of it goes before the lock
   // does (the kept changes have gone out, joined through it where they lay a few apart).
   if (shared_) dbf_->dropHeld();
-  if (shared_ && (fileLock_ || !locks_.empty()))
-    ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+  if (shared_ && (fileLock_ || !locks_.empty())) {
+    if (unitKept_.empty()) ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+    else unlockAroundKept();  // what an open unit wrote stays locked to its end
+  }
   locks_.clear();
   if (shared_) dropCaches();  // other processes may write again
   fileLock_ = false;

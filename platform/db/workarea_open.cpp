@@ -26,6 +26,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
       }
     }
     std::unique_ptr<DbfFile> f;
+    if (!shared && beforeLockHook) beforeLockHook(*this);  // the table alone is a lock of it
+    if (!shared) unitLocksOfClosedTableGo(p);
     try {
       f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
@@ -98,6 +100,7 @@ void WorkArea::closeNow() {
       a->orders_.clear();
       a->focus_ = 0;
       releaseMark(*a);
+      a->keepUnitLocksPastClose();  // where a failure came before it
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->pend_.clear();
       a->pendCount_ = a->pastCount_ = 0;
@@ -134,6 +137,7 @@ void WorkArea::closeNow() {
   }
   for (auto& o : orders_) o->file->flush(sync);
   markSettled(*this);
+  keepUnitLocksPastClose();
   // The descriptors' closes tell a late write error (a network share's) as a failed write;
   // every file is closed, the first failure told.
   const bool tell = !discarding_;

@@ -68,6 +68,20 @@ Workspace& Workspace::install() {
 
 void installFieldSource() { (void)Workspace::current(); }
 
+SeparateWorkspace::SeparateWorkspace() : was_(&Workspace::current()), wasSource_(fieldSource()) {
+  detail::t_workspace = &own_;
+  setFieldSource(&own_);
+}
+
+SeparateWorkspace::~SeparateWorkspace() {
+  try {
+    own_.closeAll();
+  } catch (...) {
+  }
+  detail::t_workspace = was_;
+  setFieldSource(wasSource_);
+}
+
 int Workspace::lowestFree() const {
   int n = 1;
   for (const auto& [num, a] : areas_) {

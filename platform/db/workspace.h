@@ -137,6 +137,22 @@ class AreaSelect {
   bool ok_ = true;
 };
 
+// A workspace of its own for the calling thread while the object lives: a task that must
+// not touch the caller's areas (their positions, locks and kept changes) opens its tables
+// here; they are closed when it goes, and the caller's workspace is current again.
+class SeparateWorkspace {
+ public:
+  SeparateWorkspace();
+  ~SeparateWorkspace();
+  SeparateWorkspace(const SeparateWorkspace&) = delete;
+  SeparateWorkspace& operator=(const SeparateWorkspace&) = delete;
+
+ private:
+  Workspace* was_;
+  FieldSource* wasSource_;
+  Workspace own_;
+};
+
 // Compares aliases (and field names) without regard to case.
 bool sameName(std::string_view a, std::string_view b);
 std::string upperName(std::string_view s);

@@ -713,4 +713,8 @@ int closeChecked(int fd, const std::string& path) {
   return err ? failed(err) : done();
 }
 
+int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+void closeDuplicate(int fd) { (void)::close(fd); }
+
 }  // namespace platform::sys::io

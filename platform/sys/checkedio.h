@@ -243,6 +243,11 @@ int removeSynced(const std::string& path);
 
 // Closes fd (not retried: see above).
 int closeChecked(int fd, const std::string& path);
+// A second descriptor of fd's open file description (-1 when none can be had), which keeps
+// the description's byte locks after fd is closed, and its close, which lets them go: the
+// file's writes went through fd and its checked close, so nothing is told here.
+int duplicate(int fd);
+void closeDuplicate(int fd);
 
 // The folder of a path, with its trailing "/" ("./" for a bare name).
 std::string folderOf(const std::string& path);

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "app/datadict/dictionary.h"
+#include "app/journal/deadunits.h"
 #include "app/shell/storage.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
@@ -176,8 +177,10 @@ void DataDir::backupSettings() const {
 }
 
 DataDir::DataDir() {
-  // What an earlier test's start held stays with that test's folders.
+  // What an earlier test's start held stays with that test's folders, and so does what its
+  // locks undid (a folder is used again by a later test).
   platform::sys::releaseHeldForTheRun();
+  (void)dorvanw::journal::takeUndoneBeforeLocks();
   while (!spares().empty() && !dir_) {
     Spare s = std::move(spares().back());
     spares().pop_back();

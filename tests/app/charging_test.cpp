@@ -2296,19 +2296,13 @@ TEST(ChargingJournal, TheRunsEndEmptiesTheJournalUnlessAnotherUnitIsOpen) {
     apptest::DataDir d;
     fixture(d);
     mainRoad(d);
-    bool forked = false;
+    // Another workstation's unit, open while the run ends (one whose workstation died would
+    // be undone at the run's next lock).
+    std::optional<testproc::OtherWorkstation> elsewhere;
     if (other)
       RunJournal::onWrite() = [&] {
-        if (forked) return;
-        forked = true;
-        const pid_t child = ::fork();
-        if (child == 0) {
-          JournalUnit unit;
-          unit.begin("befiz");
-          ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        if (elsewhere) return;
+        elsewhere.emplace([] { (new JournalUnit)->begin("befiz"); });
       };
     chargeWithJournal();
     RunJournal::onWrite() = nullptr;
@@ -2316,6 +2310,7 @@ TEST(ChargingJournal, TheRunsEndEmptiesTheJournalUnlessAnotherUnitIsOpen) {
     EXPECT_EQ(std::filesystem::file_size(journal) == 0, !other);
     EXPECT_FALSE(RunJournal().unfinished());
     if (other) {
+      elsewhere.reset();
       EXPECT_TRUE(undoBrokenUnits());
     }
   }
@@ -2475,7 +2470,13 @@ TEST(ChargingJournal, ARecordAppendedUnderAnUnwrittenItemsNumberStays) {
     journal.flush();
   });
   ASSERT_EQ(d.rows("szlatet").size(), before) << "the item never reached the table";
-  d.add("szlatet", {{{"TNEV1", Value("Másik gép tétele")}}});
+  {
+    // As a workstation of an earlier version appends it, which does not undo a dead unit
+    // before it writes (this one's would have undone the run's step first).
+    const auto hook = std::exchange(db::beforeLockHook, nullptr);
+    d.add("szlatet", {{{"TNEV1", Value("Másik gép tétele")}}});
+    db::beforeLockHook = hook;
+  }
   EXPECT_TRUE(undoBrokenUnits());
   db::DBCLOSEALL();
   kerno::NYIT(Value(0), "szlatet");
@@ -2589,7 +2590,8 @@ TEST(ChargingJournal, TheUndoPutsBackOnlyDayLinesStillAsTheRunLeftThem) {
     }
     ASSERT_EQ(platform::TRIM(d.rows("inka")[0]["ZARVA"].textOr()), written ? "*" : "");
     if (!written) {
-      // Another workstation cancels the meal meanwhile.
+      // Another workstation (of an earlier version) cancels the meal meanwhile.
+      const apptest::EarlierVersion earlier;
       kerno::NYIT(Value(0), "inka");
       db::DBGOTO(1);
       ASSERT_TRUE(db::DBRLOCK(1));

@@ -1162,8 +1162,10 @@ void putBack(apptest::DataDir& d, const std::map<std::string, std::string>& file
   d.putBack(files);
 }
 
-// A number another workstation takes for its invoice.
+// A number another workstation takes for its invoice (one of an earlier version: a unit left
+// by a workstation that died stays for the undo to judge).
 double takenElsewhere() {
+  const apptest::EarlierVersion earlier;
   dorvanw::journal::JournalUnit unit;
   unit.begin("sztorno");
   const double n = unit.takeNumber();

@@ -35,6 +35,7 @@
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
 #include "killedtask.h"
+#include "otherws.h"
 #include "platform/core/errorsys.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
@@ -1255,8 +1256,10 @@ void brokenCounterChange(double to, bool writingBack = false) {
   db::DBCLOSEALL();
 }
 
-// The counter written as another workstation writes it, outside any unit.
+// The counter written as another workstation writes it, outside any unit (one of an earlier
+// version, which does not undo the dead unit first).
 void writtenElsewhere(double value) {
+  const apptest::EarlierVersion earlier;
   kerno::NYIT(Value(0), "paramet");
   db::DBGOTOP();
   kerno::REC_LOCK();

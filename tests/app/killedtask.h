@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <regex>
 #include <string>
@@ -39,6 +42,87 @@ inline int runKilledBeforeStep(std::function<void()>& hook, int n, const std::fu
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// A task of another workstation stopped alive just before its n-th journalled step (its
+// process holding what it holds there), until it is killed there: kill(), or the object's
+// end. The child's task runs in a fork of this process.
+class PausedTask {
+ public:
+  PausedTask(int n, const std::function<void()>& task) {
+    int toParent[2], toChild[2];
+    if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) {
+      ADD_FAILURE() << "no pipe for the paused task";
+      return;
+    }
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(toParent[0]);
+      ::close(toChild[1]);
+      int steps = 0;
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
+        if (++steps != n) return;
+        const std::string kind = dorvanw::journal::JournalUnit::writeKind() + "\n";
+        (void)!::write(toParent[1], kind.data(), kind.size());
+        char c = 0;
+        while (::read(toChild[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(kKilledBeforeWrite);
+      };
+      try {
+        task();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "the paused task threw: %s\n", e.what());
+        ::_exit(3);
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    toChild_ = toChild[1];
+    char c = 0;
+    while (::read(toParent[0], &c, 1) == 1 && c != '\n') kind_ += c;
+    ::close(toParent[0]);
+    paused_ = c == '\n';
+    if (!paused_) {
+      ::close(toChild_);
+      toChild_ = -1;
+      reap();
+    }
+  }
+  ~PausedTask() { kill(); }
+  PausedTask(const PausedTask&) = delete;
+  PausedTask& operator=(const PausedTask&) = delete;
+  // The task stands at its n-th step (false: it had fewer and ended, exitCode() says how).
+  bool paused() const { return paused_; }
+  // The kind of that step (JournalUnit::writeKind).
+  const std::string& kind() const { return kind_; }
+  // The task dies where it stands, as a killed process: nothing more of it is written.
+  void kill() {
+    if (toChild_ >= 0) {
+      (void)!::write(toChild_, "x", 1);
+      ::close(toChild_);
+      toChild_ = -1;
+    }
+    reap();
+  }
+  int exitCode() const { return code_; }
+
+ private:
+  void reap() {
+    if (child_ <= 0) return;
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    child_ = -1;
+  }
+  pid_t child_ = -1;
+  int toChild_ = -1;
+  bool paused_ = false;
+  std::string kind_;
+  int code_ = -1;
+};
 
 // The same before the n-th journalled write of the billing journal.
 inline int runKilledBeforeWrite(int n, const std::function<void()>& task) {

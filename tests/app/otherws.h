@@ -17,12 +17,28 @@ namespace apptest {
 using testproc::BusyWorkstation;
 using testproc::OtherWorkstation;
 
+// A workstation of an earlier version, which writes without first undoing a unit whose
+// workstation died (this version's locks undo it first: app/journal/deadunits.h): what an
+// undo then finds changed by another workstation is what the tests of its decisions ask.
+class EarlierVersion {
+ public:
+  EarlierVersion() : hook_(platform::db::beforeLockHook) { platform::db::beforeLockHook = nullptr; }
+  ~EarlierVersion() { platform::db::beforeLockHook = hook_; }
+  EarlierVersion(const EarlierVersion&) = delete;
+  EarlierVersion& operator=(const EarlierVersion&) = delete;
+
+ private:
+  void (*hook_)(const platform::db::WorkArea&);
+};
+
 // Another workstation changes a record on its own opening of the table: `find` goes to the
-// record, `change` writes it under the record's lock, and the change is committed.
+// record, `change` writes it under the record's lock, and the change is committed. It is one
+// of an earlier version: a unit left by a workstation that died stays for the undo to judge.
 inline void otherWorkstationChanges(const std::string& table, const std::function<void()>& find,
                                     const std::function<void()>& change) {
   namespace db = platform::db;
   OtherWorkstation other([&] {
+    const EarlierVersion earlier;
     kerno::NYIT(platform::Value(0), table, false, std::string("OTHER"));
     find();
     kerno::REC_LOCK();

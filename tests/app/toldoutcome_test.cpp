@@ -1471,7 +1471,12 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kKilled);
-    c.other();
+    {
+      // One of an earlier version, which does not undo the dead unit before it writes (this
+      // version's does: deadunits_test): what the undo then finds is what it is asked.
+      const apptest::EarlierVersion earlier;
+      c.other();
+    }
     boxes.shown().clear();
     // The undo at the start of another workstation.
     const auto here = std::filesystem::current_path();
