@@ -17,6 +17,20 @@
 
 namespace testproc {
 
+// The end of a forked child: body's end exits 0, a throw 3 with what it said on the error
+// stream (who: the child's name there). Never returns.
+[[noreturn]] inline void exitAfter(const char* who, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", who, e.what());
+    ::_exit(3);
+  } catch (...) {
+    ::_exit(3);
+  }
+  ::_exit(0);
+}
+
 class OtherWorkstation {
  public:
   // Runs `take` in the child and returns once it has.
@@ -55,8 +69,8 @@ class OtherWorkstation {
       ::close(toParent[0]);
       ::close(toChild[1]);
       if (keepGoing) ::fcntl(toChild[0], F_SETFL, O_NONBLOCK);
-      char c = 0;
-      try {
+      exitAfter("other workstation", [&] {
+        char c = 0;
         for (int n = 1;; ++n) {
           step();
           if (n == atLeast) (void)!::write(toParent[1], "1", 1);
@@ -66,13 +80,7 @@ class OtherWorkstation {
           }
           if (r >= 0 || !keepGoing) break;  // the word to stop, or the end of the pipe: the parent has gone
         }
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "other workstation: %s\n", e.what());
-        ::_exit(3);
-      } catch (...) {
-        ::_exit(3);
-      }
-      ::_exit(0);
+      });
     }
     ::close(toParent[1]);
     ::close(toChild[0]);

@@ -17,6 +17,7 @@
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "appdata.h"
+#include "otherprocess.h"
 #include "platform/db/dbfuncs.h"
 #include "writefault.h"
 
@@ -68,15 +69,7 @@ class PausedTask {
         }
         ::_exit(kKilledBeforeWrite);
       };
-      try {
-        task();
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "the paused task threw: %s\n", e.what());
-        ::_exit(3);
-      } catch (...) {
-        ::_exit(3);
-      }
-      ::_exit(0);
+      testproc::exitAfter("the paused task threw", task);
     }
     ::close(toParent[1]);
     ::close(toChild[0]);
