@@ -7,6 +7,8 @@
 #include "app/common/layoutparts.h"
 #include "app/common/prices.h"
 #include "app/groups/groupparts.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -295,6 +297,11 @@ void repriceOpenLines() {
   kerno::CSIKBOX progress;
   progress.create();
   progress.indul(static_cast<double>(db::RECCOUNT()), std::string("Térítési díjak átszámolása %"));
+  // The whole recount is one unit of the journal: a billing line's fee and its day's fee
+  // change together or not at all. A break between them would leave them disagreeing, and
+  // the repeat passes over a line whose fee already matches, so its day would stay wrong.
+  journal::JournalUnit unit;
+  unit.begin(kRecountTask, journal::unitFor({"Térítési díjak átszámolása", ""}));
   double done = 0;
   for (db::DBSELECTAREA("ATORZS"), db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
     progress.halad(++done);
@@ -306,23 +313,20 @@ void repriceOpenLines() {
       const Date day = db::fieldGetByName("DATUM").date();
       const double fee = AR_KERESO(menu, text("TMOD"), day, code);
       if (fee == db::fieldGetByName("TADAG").numOr(0)) continue;
-      kerno::REC_LOCK();
-      db::fieldPutByName("TADAG", Value(fee));
-      db::DBCOMMIT();
-      db::DBRUNLOCK(db::RECNO());
+      unit.changeRecord([&] { db::fieldPutByName("TADAG", Value(fee)); });
       db::DBSELECTAREA("IGTORZS");
       if (shell::seekKey(Value(code + platform::DTOC(day)))) {
-        kerno::REC_LOCK();
-        for (int n = 1; n <= 5; ++n) {
-          const std::string slot = std::to_string(n);
-          if (text(("MENU" + slot).c_str()) == menu) db::fieldPutByName("TFT" + slot, Value(fee));
-        }
-        db::DBCOMMIT();
-        db::DBRUNLOCK(db::RECNO());
+        unit.changeRecord([&] {
+          for (int n = 1; n <= 5; ++n) {
+            const std::string slot = std::to_string(n);
+            if (text(("MENU" + slot).c_str()) == menu) db::fieldPutByName("TFT" + slot, Value(fee));
+          }
+        });
       }
       db::DBSELECTAREA("INKA");
     }
   }
+  unit.done();
   progress.bezar();
 }
 
@@ -335,6 +339,8 @@ Value TERDIJ() {
     shell::MENUIR();
   });
   if (!upkeep::VEDO()) return Value();
+  // A recount broken off on any workstation is undone before the rates are read.
+  journal::recoverBrokenUnits();
   NYIT_EXTRA(Value(0), "MENU", std::nullopt, std::nullopt, true);
   if (db::DBEOF()) {
     kerno::HIBAUZ(withOwnOrTakeOverHint("Nincs még felvive menü!", kMenuMenus));

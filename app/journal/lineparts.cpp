@@ -305,6 +305,8 @@ std::string taskCaption(const std::string& task) {
       {"csopmenu", "Csoportok menüi"},              {"csopadag", "Csoport igényei adagszám szerint"},              {"rezsimen", "Menük törzs karbantartása"},
       {"csopath", "Étkezőcsoportok áthelyezése"},   {"csoptorl", "Étkezőcsoportok törlése"},
       {"igtorol", "Takarítás a már elszámolt igények közül"},
+      {"szemmod", "Személyek adatainak módosítása"},    {"szemcsop", "Csoportos személy felvitel"},
+      {"dijszamol", "Térítési díj Ft-ok módosítása"},
       {"regiterh", "A csoportos beszedések nyilvántartásának egyszeri elkészítése"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;

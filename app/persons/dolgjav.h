@@ -21,6 +21,10 @@
 #include "classlib/statics/kvstatic.h"
 #include "proclib/msgbox/helpgomb.h"
 
+namespace dorvanw::journal {
+class JournalUnit;
+}
+
 namespace dorvanw::persons {
 
 class _DOLGJAV : public vexa2::kvDialog {
@@ -109,7 +113,8 @@ class DOLGJAV : public _DOLGJAV {
   // One dated setting's check; false when it refused.
   struct DatedSetting;
   bool checkDated(const DatedSetting& s);
-  void recalculate(const std::string& oldFeeType, const std::string& newFeeType);
+  // The recalculation's writes go in the modify's unit.
+  void recalculate(const std::string& oldFeeType, const std::string& newFeeType, journal::JournalUnit& unit);
   std::string text(const std::shared_ptr<vexa2::kvSLE>& field) const;
   platform::Date date(const std::shared_ptr<vexa2::kvSLE>& field) const;
   platform::Value self();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/common/prices.h"
+#include "app/journal/journalunit.h"
 #include "app/persons/dolgjav.h"
 #include "app/persons/felre.h"
 #include "app/shell/eventlog.h"
@@ -39,6 +40,20 @@ void lockedWrite(F write) {
   kerno::REC_LOCK();
   write();
   db::DBRUNLOCK(db::RECNO());
+}
+
+// The tasks of the person form that write many records, each in one unit of the journal:
+// a break anywhere (a kill, a power cut, a failed write) is undone whole by the next start.
+constexpr const char* kModifyTask = "szemmod";
+constexpr const char* kGroupAddTask = "szemcsop";
+
+// A record appended to the selected area as a write of the unit, filled by fill.
+template <class F>
+void appendInUnit(journal::JournalUnit& unit, F fill) {
+  unit.appendRecord();
+  fill();
+  unit.store();
+  db::DBUNLOCK();
 }
 
 }  // namespace
@@ -122,15 +137,21 @@ static void storeCommon(DOLGJAV& f) {
 // A new person's fee type given with a valid-from day stands from that day: it is kept as
 // the person's first history row, so the order forms start the person there. Without a
 // day nothing is written and the fee type stands from the beginning.
-static void firstFeeTypeRow(const std::string& code, const std::string& feeType, Date from) {
+// unit: the unit the row is a write of (none: written on its own).
+static void firstFeeTypeRow(const std::string& code, const std::string& feeType, Date from,
+                            journal::JournalUnit* unit = nullptr) {
   if (from.isEmpty()) return;
   shell::SelectedAreaGuard back;
   shell::MYSELECT("archivt");
+  const auto fill = [&] {
+    put("KOD", Value(code));
+    put("TMOD", Value(feeType));
+    put("TIPUS", Value(kFeeType));
+    put("ERV_TOL", Value(from));
+  };
+  if (unit) return appendInUnit(*unit, fill);
   kerno::ADD_REC();
-  put("KOD", Value(code));
-  put("TMOD", Value(feeType));
-  put("TIPUS", Value(kFeeType));
-  put("ERV_TOL", Value(from));
+  fill();
   db::DBUNLOCK();
 }
 
@@ -161,18 +182,23 @@ bool DOLGJAV::addGroup() {
   std::string code = task_.mszsz;
   if (count > 0 && !reserveCodes(count, code)) return false;
   const std::string common = platform::ALLTRIM(text(nev));
+  // The whole group of persons is one unit: added whole or not at all.
+  journal::JournalUnit unit;
+  unit.begin(kGroupAddTask, journal::unitFor({common + " (" + std::to_string(count) + " fő)", code}));
   for (int i = 1; i <= count; ++i) {
-    kerno::ADD_REC();
+    unit.appendRecord();
     put("KOD", Value(code));
     put("NEV", Value(common + platform::ALLTRIM(platform::STR(i, 3))));
     storeCommon(*this);
     put("INKAKOD", inkakod->GetData());
-    firstFeeTypeRow(code, text(tkod), date(erv_tol));
+    unit.store();
+    firstFeeTypeRow(code, text(tkod), date(erv_tol), &unit);
     code = platform::STRZERO(platform::VAL(code).numOr(0) + 1, 5);
   }
+  unit.event("A", "Csoprtos személy felvitel");
+  unit.done();
   task_.mszsz = code;
   db::DBUNLOCK();
-  shell::EESEMIR(std::string("A"), std::string("Csoprtos személy felvitel"));
   return true;
 }
 
@@ -256,19 +282,27 @@ bool DOLGJAV::modify() {
   const int uj_ebb = static_cast<int>(bizebed->GetData().numOr(0));
   if (stored("NEV") != text(nev)) task_.nevvalt = true;
 
-  put("NEV", nev->GetData());
-  put("IKOD", ikod->GetData());
-  put("FKOD", fkod->GetData());
-  put("TKOD", tkod->GetData());
-  put("SKOD", skod->GetData());
-  put("TOROLT", torolt->GetData());
-  put("GONDOZAS", Value(gondozas->GetData()));
-  put("INKAKOD", Value(payer));
-  put("SKISZALL", Value(simakiszall->GetData()));
-  put("BIZKE", bizke->GetData());
-  put("KISZALL", Value(uj_eb));
-  put("INKASZ", inkasz->GetData());
-  put("BIZEBED", bizebed->GetData());
+  // The person, the history of the settings, the recalculated day fees and billing lines,
+  // their saved copies and the name in the payments are one unit: money follows the fee
+  // type, so a break leaves all of it as before or all of it new, never the lines of some
+  // days recalculated and the person's fee type not.
+  journal::JournalUnit unit;
+  unit.begin(kModifyTask, journal::unitFor(journal::personFor(code)));
+  unit.changeLocked([&] {
+    put("NEV", nev->GetData());
+    put("IKOD", ikod->GetData());
+    put("FKOD", fkod->GetData());
+    put("TKOD", tkod->GetData());
+    put("SKOD", skod->GetData());
+    put("TOROLT", torolt->GetData());
+    put("GONDOZAS", Value(gondozas->GetData()));
+    put("INKAKOD", Value(payer));
+    put("SKISZALL", Value(simakiszall->GetData()));
+    put("BIZKE", bizke->GetData());
+    put("KISZALL", Value(uj_eb));
+    put("INKASZ", inkasz->GetData());
+    put("BIZEBED", bizebed->GetData());
+  });
   const std::string storedName = stored("NEV");
 
   {
@@ -288,12 +322,12 @@ bool DOLGJAV::modify() {
     for (const Change& c : changes) {
       if (c.oldValue == c.newValue) continue;
       auto append = [&](const std::string& value, Date from) {
-        kerno::ADD_REC();
-        put("KOD", Value(code));
-        put("TMOD", Value(value));
-        put("TIPUS", Value(c.kind));
-        put("ERV_TOL", Value(from));
-        db::DBUNLOCK();
+        appendInUnit(unit, [&] {
+          put("KOD", Value(code));
+          put("TMOD", Value(value));
+          put("TIPUS", Value(c.kind));
+          put("ERV_TOL", Value(from));
+        });
       };
       // The first change of a setting keeps the old value as valid from the beginning.
       if (!shell::seekKey(Value(code + c.kind))) append(c.oldValue, Date());
@@ -301,18 +335,19 @@ bool DOLGJAV::modify() {
     }
   }
 
-  if (oldFee != newFee || oldDiscount != newDiscount) recalculate(oldFee, newFee);
-  shell::EESEMIR(code, "Személy törzs mód. " + storedName);
+  if (oldFee != newFee || oldDiscount != newDiscount) recalculate(oldFee, newFee, unit);
+  unit.event(code, "Személy törzs mód. " + storedName);
 
   if (task_.nevvalt) {
     shell::SelectedAreaGuard back;
     shell::MYSELECT("befizet");
-    if (shell::seekKey(Value(code))) lockedWrite([this] { put("NEV", nev->GetData()); });
+    if (shell::seekKey(Value(code))) unit.changeRecord([this] { put("NEV", nev->GetData()); });
   }
+  unit.done();
   return true;
 }
 
-void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newFeeType) {
+void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newFeeType, journal::JournalUnit& unit) {
   shell::SelectedAreaGuard back;
   const std::string code = task_.mszsz;
   const Date from = date(erv_tol);
@@ -333,7 +368,7 @@ void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newF
       const std::string feeField = "TFT" + slot;
       const double fee = AR_KERESO(menu, newFeeType, day, code);
       db::DBSELECTAREA("IGTORZS");
-      if (fee != number(feeField.c_str())) lockedWrite([&] { put(feeField.c_str(), Value(fee)); });
+      if (fee != number(feeField.c_str())) unit.changeRecord([&] { put(feeField.c_str(), Value(fee)); });
 
       db::DBSELECTAREA("INKA");
       const std::string lineKey = code + platform::DTOC(day) + menu;
@@ -355,21 +390,21 @@ void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newF
             if (stored("MENU_K") == menu && platform::ALLTRIM(stored("LEKEZELT")).empty()) open = true;
           }
           if (!open) {
-            kerno::ADD_REC();
-            put("DATUM", Value(day));
-            put("IG_KOD", Value(code));
-            put("MENU_K", Value(menu));
-            put("TADAG", Value(tadag));
-            put("STADAG", Value(invoiced));
-            put("ALAPFT", Value(alapft));
-            put("KEDV", Value(kedv));
-            put("KEDV2", Value(kedv2));
-            put("SZLASZ", Value(invoice));
-            db::DBUNLOCK();
+            appendInUnit(unit, [&] {
+              put("DATUM", Value(day));
+              put("IG_KOD", Value(code));
+              put("MENU_K", Value(menu));
+              put("TADAG", Value(tadag));
+              put("STADAG", Value(invoiced));
+              put("ALAPFT", Value(alapft));
+              put("KEDV", Value(kedv));
+              put("KEDV2", Value(kedv2));
+              put("SZLASZ", Value(invoice));
+            });
           }
           db::DBSELECTAREA("INKA");
         }
-        lockedWrite([&] {
+        unit.changeRecord([&] {
           put("TADAG", Value(fee));
           put("TMOD", Value(newFeeType));
           const std::string utalt = stored("UTALT");
@@ -378,7 +413,7 @@ void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newF
       }
       db::DBSELECTAREA("IGTORZS");
     }
-    lockedWrite([&] { put("TMOD", Value(newFeeType)); });
+    unit.changeRecord([&] { put("TMOD", Value(newFeeType)); });
   }
 }
 

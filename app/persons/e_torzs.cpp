@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/common/codelookup.h"
+#include "app/journal/undo.h"
 #include "app/persons/dolgjav.h"
 #include "app/persons/ember_val.h"
 #include "app/shell/lookups.h"
@@ -30,6 +31,9 @@ Value E_TORZS(int mode) {
     db::DBCLOSEALL();
     shell::MENUIR();
   });
+  // A person's modify or a group's add broken off on any workstation is undone before the
+  // persons are read.
+  journal::recoverBrokenUnits();
   task.bizktmb = discountChoices();
   NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
   task.ebedtmb = deliveryChoices();

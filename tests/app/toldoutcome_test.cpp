@@ -44,6 +44,9 @@
 #include "app/orders/csoport.h"
 #include "app/orders/igtakarit.h"
 #include "app/groups/csopath.h"
+#include "app/groups/teritdij.h"
+#include "app/persons/dolgjav.h"
+#include "app/persons/persontask.h"
 #include "app/orders/igenykar.h"
 #include "app/orders/igenysave.h"
 #include "app/shell/scopeguard.h"
@@ -116,6 +119,8 @@ enum Ended : int {
 
 // Set in the run's process once the user read the task's word that it is done.
 bool g_toldDone = false;
+// The boxes of the test, for a task to queue its answers.
+apptest::Boxes* g_boxes = nullptr;
 
 // What differs between two states: the lines only one of them has, each marked by its side
 // ("" when they are the same).
@@ -394,6 +399,61 @@ bool yearGeneration() {
   db::DBCLOSEALL();
   return true;
 }
+// The person form of a mode on the person, filled by fill and saved as the clerk does: told
+// done when the form closed.
+bool personFormSaved(int mode, const std::string& code,
+                     const std::function<void(dorvanw::persons::DOLGJAV&)>& fill) {
+  using namespace dorvanw::persons;
+  for (const char* t : {"igenylo", "ment_ink", "atorzs", "inka", "igtorzs", "archivt", "szamla", "fizmod", "terites"})
+    kerno::NYIT(Value(0), t);
+  PersonTask task;
+  task.bizktmb = discountChoices();
+  task.ebedtmb = deliveryChoices();
+  db::DBSELECTAREA("ATORZS");
+  const int order = db::DBSETORDER(3);
+  db::DBSEEK(Value(code));
+  db::DBSETORDER(order);
+  task.mszsz = code;
+  auto form = std::make_shared<DOLGJAV>(task, platform::gui::AppDesktop(), nullptr);
+  form->mod = mode;
+  form->create();
+  fill(*form);
+  form->vege(true);
+  const bool ended = form->Status() != 1;
+  if (!ended) form->destroy();
+  db::DBCLOSEALL();
+  return ended;
+}
+// Tóth Ede renamed and moved to fee type 3 from his invoiced day on (confirmed twice, as the
+// day lies in the closed period): his person record, two history rows, both days' fees and
+// billing lines recalculated, a saved copy of the invoiced line, his name in his payment.
+bool personModify() {
+  g_boxes->answer(1);
+  g_boxes->answer(1);
+  return personFormSaved(dorvanw::persons::ModeModify, "00003", [](dorvanw::persons::DOLGJAV& f) {
+    f.nev->SetData(Value("Tóth Ede Péter"));
+    f.tkod->SetData(Value("3"));
+    f.erv_tol->SetData(Value(offDays()[0]));
+  });
+}
+// Three persons added at once to group 001, each with its fee type's first history row.
+bool groupAdd() {
+  return personFormSaved(dorvanw::persons::ModeGroupAdd, "00003", [](dorvanw::persons::DOLGJAV& f) {
+    f.let->SetData(Value(3));
+    f.nev->SetData(Value("Tanuló"));
+    f.ikod->SetData(Value("001"));
+    f.fkod->SetData(Value("1"));
+    f.tkod->SetData(Value("1"));
+    f.skod->SetData(Value("S0001"));
+    f.erv_tol->SetData(Value(today()));
+  });
+}
+// The open billing lines repriced after a rate change, with their days' fees.
+bool feeRecount() {
+  dorvanw::groups::repriceOpenLines();
+  db::DBCLOSEALL();
+  return true;
+}
 bool posting() {
   std::string failure;
   dorvanw::bank::postConfirmedDebits(&failure);
@@ -408,6 +468,7 @@ class ToldOutcome : public ::testing::Test {
     platform::gui::harness::ensureApplication();
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
     kerno::brokenWorkText() = dorvanw::journal::brokenUnitText;
+    g_boxes = &boxes;
     for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(thisYear())},
                                                                            {"pub_startev", Value(platform::STR(platform::YEAR(today()) - 2, 4))},
                                                                            {"pub_kedvkell", Value(false)},
@@ -1218,6 +1279,9 @@ const Task kYearGeneration{"year generation", yearGeneration, {"bnap"}};
 const Task kGroupMove{"group move", groupMove, {"atorzs", "esemeny"}};
 const Task kGroupDeletion{"group deletion", groupDeletion, {"atorzs", "esemeny"}};
 const Task kOrderCleanup{"order clean-up", orderCleanup, {"igtorzs", "inka", "storno", "ment_ink", "utalvany", "esemeny", "atorzs"}};
+const Task kPersonModify{"person modify", personModify, {"atorzs", "archivt", "igtorzs", "inka", "ment_ink", "befizet", "esemeny"}};
+const Task kGroupAdd{"group add", groupAdd, {"atorzs", "archivt", "esemeny"}};
+const Task kFeeRecount{"fee recount", feeRecount, {"inka", "igtorzs"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
@@ -1400,6 +1464,22 @@ class ManyRecords : public ToldOutcome {
     d.add("ment_ink", {{{"IG_KOD", Value("00003")}, {"DATUM", Value(old)}}});
     d.add("esemeny", {{{"EDATUM", Value(old)}, {"ESZOV", Value("régi")}}, {{"EDATUM", Value(today())}, {"ESZOV", Value("új")}}});
   }
+  // Fee type 3 at half the price, and a payment of Tóth Ede's that carries his name.
+  void personModifySetUp() {
+    d.feeType("3", "Kedvezményes");
+    d.rate("0001", "3", 250, apptest::ymd(2000, 1, 1));
+    d.add("befizet", {{{"BPART", Value("00003")}, {"BEPER", Value(thisYear())}, {"BDATUM", Value(today().plusDays(-5))},
+                       {"BOSSZ", Value(500)}, {"BTIPUS", Value("3")}, {"NEV", Value("Tóth Ede")}}});
+  }
+  // Lunch dearer from today, and two more open days ordered after it.
+  void feeRecountSetUp() {
+    d.rate("0001", "1", 600, today());
+    for (const auto& [code, days] : std::vector<std::pair<const char*, int>>{{"00001", 7}, {"00002", 8}}) {
+      d.dayRecord(code, today().plusDays(days), {"0001"}, {500});
+      d.add("inka", {{{"IG_KOD", Value(code)}, {"DATUM", Value(today().plusDays(days))}, {"MENU_K", Value("0001")},
+                      {"TADAG", Value(500)}, {"TMOD", Value("1")}}});
+    }
+  }
 };
 TEST_F(ManyRecords, EveryFaultAndKillOfAGroupMove) { scan(kGroupMove); }
 TEST_F(ManyRecords, EveryFaultAndKillOfAGroupDeletion) { scan(kGroupDeletion); }
@@ -1407,6 +1487,25 @@ TEST_F(ManyRecords, EveryFaultAndKillOfAnOrderCleanup) { scan(kOrderCleanup); }
 TEST_F(ManyRecords, APowerCutAtAnySyncOfAGroupMove) { powerCutScan(kGroupMove); }
 TEST_F(ManyRecords, APowerCutAtAnySyncOfAGroupDeletion) { powerCutScan(kGroupDeletion); }
 TEST_F(ManyRecords, APowerCutAtAnySyncOfAnOrderCleanup) { powerCutScan(kOrderCleanup); }
+// The person form's modify and group add, and the recount of the open lines' fees.
+TEST_F(ManyRecords, EveryFaultAndKillOfAPersonModify) {
+  personModifySetUp();
+  scan(kPersonModify);
+}
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAPersonModify) {
+  personModifySetUp();
+  powerCutScan(kPersonModify);
+}
+TEST_F(ManyRecords, EveryFaultAndKillOfAGroupAdd) { scan(kGroupAdd); }
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAGroupAdd) { powerCutScan(kGroupAdd); }
+TEST_F(ManyRecords, EveryFaultAndKillOfAFeeRecount) {
+  feeRecountSetUp();
+  scan(kFeeRecount);
+}
+TEST_F(ManyRecords, APowerCutAtAnySyncOfAFeeRecount) {
+  feeRecountSetUp();
+  powerCutScan(kFeeRecount);
+}
 
 // A payment task killed half way, then another workstation changing what it changed before
 // the undo: the person's totals and the invoice's paid amount agree with the payments after
