@@ -290,8 +290,10 @@ const platform::ClassInfo& TERITDIJ::staticClassInfo() {
 
 void repriceOpenLines() {
   kerno::NYIT(Value(0), "teritft");
-  kerno::NYIT(Value(0), "igtorzs");
-  kerno::NYIT(Value(0), "inka");
+  // The two tables are this process's alone while their fees change: the unit's lines are
+  // gathered and reach the disk once, not once a record.
+  kerno::NYIT(Value(0), "igtorzs", true);
+  kerno::NYIT(Value(0), "inka", true);
   db::DBSETORDER(3);
   kerno::NYIT(Value(0), "atorzs", std::nullopt, std::nullopt, true);
   kerno::CSIKBOX progress;
@@ -302,31 +304,40 @@ void repriceOpenLines() {
   // the repeat passes over a line whose fee already matches, so its day would stay wrong.
   journal::JournalUnit unit;
   unit.begin(kRecountTask, journal::unitFor({"Térítési díjak átszámolása", ""}));
-  double done = 0;
-  for (db::DBSELECTAREA("ATORZS"), db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
-    progress.halad(++done);
-    const std::string code = text("KOD");
-    db::DBSELECTAREA("INKA");
-    for (shell::seekKey(Value(code + " ")); !db::DBEOF() && text("IG_KOD") == code; db::DBSKIP(1)) {
-      if (!platform::ALLTRIM(text("ZARVA")).empty()) continue;
-      const std::string menu = text("MENU_K");
-      const Date day = db::fieldGetByName("DATUM").date();
-      const double fee = AR_KERESO(menu, text("TMOD"), day, code);
-      if (fee == db::fieldGetByName("TADAG").numOr(0)) continue;
-      unit.changeRecord([&] { db::fieldPutByName("TADAG", Value(fee)); });
-      db::DBSELECTAREA("IGTORZS");
-      if (shell::seekKey(Value(code + platform::DTOC(day)))) {
-        unit.changeRecord([&] {
-          for (int n = 1; n <= 5; ++n) {
-            const std::string slot = std::to_string(n);
-            if (text(("MENU" + slot).c_str()) == menu) db::fieldPutByName("TFT" + slot, Value(fee));
-          }
-        });
-      }
+  unit.gather();
+  // A failure gives the unit up: the changes its tables keep back are dropped, the rest
+  // left to the undo.
+  try {
+    double done = 0;
+    for (db::DBSELECTAREA("ATORZS"), db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) {
+      progress.halad(++done);
+      const std::string code = text("KOD");
       db::DBSELECTAREA("INKA");
+      for (shell::seekKey(Value(code + " ")); !db::DBEOF() && text("IG_KOD") == code; db::DBSKIP(1)) {
+        if (!platform::ALLTRIM(text("ZARVA")).empty()) continue;
+        const std::string menu = text("MENU_K");
+        const Date day = db::fieldGetByName("DATUM").date();
+        const double fee = AR_KERESO(menu, text("TMOD"), day, code);
+        if (fee == db::fieldGetByName("TADAG").numOr(0)) continue;
+        unit.changeRecord([&] { db::fieldPutByName("TADAG", Value(fee)); });
+        db::DBSELECTAREA("IGTORZS");
+        if (shell::seekKey(Value(code + platform::DTOC(day)))) {
+          unit.changeRecord([&] {
+            for (int n = 1; n <= 5; ++n) {
+              const std::string slot = std::to_string(n);
+              if (text(("MENU" + slot).c_str()) == menu) db::fieldPutByName("TFT" + slot, Value(fee));
+            }
+          });
+        }
+        db::DBSELECTAREA("INKA");
+      }
     }
+  } catch (...) {
+    unit.abandon();
+    throw;
   }
   unit.done();
+  unit.close();
   progress.bezar();
 }
 
