@@ -269,7 +269,15 @@ void VygDialog::setModalState(int state) {
   if (state == 2 && widget_ && !widget_->isVisible()) attachToOwnerTop(*this);
   if (state == 2) {
     for (const auto& w : AppDesktop()->childList()) {
-      if (w.get() == this || !w->widget() || !w->isEnabled()) continue;
+      if (w.get() == this || !w->widget()) continue;
+      // A splash picture under the box keeps the box's inside from the screen (it stays
+      // black, its title drawn, until something exposes it again): the picture steps aside
+      // while the box holds the program, and comes back when it is answered.
+      if (w->widget()->isWindow() && w->widget()->windowType() == Qt::SplashScreen && w->isVisible()) {
+        w->widget()->hide();
+        hiddenByModal_.push_back(w);
+      }
+      if (!w->isEnabled()) continue;
       w->disable();
       disabledByModal_.push_back(w);
     }
@@ -277,6 +285,9 @@ void VygDialog::setModalState(int state) {
     for (const auto& w : disabledByModal_)
       if (w->Status() == 1) w->enable();
     disabledByModal_.clear();
+    for (const auto& w : hiddenByModal_)
+      if (w->Status() == 1 && w->widget()) w->widget()->show();
+    hiddenByModal_.clear();
   }
   modalState_ = state == 2 ? 2 : 1;
   // Windows opened meanwhile belong to this one; a click on a window it disabled brings it

@@ -55,16 +55,45 @@ TEST_F(Gui, MleMarksInTheProgramsTextAndEditsTheMarkedPart) {
 // SetFirstChar scrolls a long entry so that the character is the leftmost one shown.
 // A picture standing on the desktop by itself (the splash) gets no frame from a window
 // manager, and so no title bar showing its resource number.
-TEST_F(Gui, APictureOnTheDesktopIsAWindowWithoutAFrame) {
-  auto pic = std::make_shared<VygStatic>(AppDesktop(), nullptr, Point{100, 100}, Size{200, 100});
+namespace {
+// The program's splash: its picture standing on the desktop by itself.
+std::shared_ptr<VygStatic> splashPicture(Size size) {
+  auto pic = std::make_shared<VygStatic>(AppDesktop(), nullptr, Point{100, 100}, size);
   pic->type = 5;
   pic->setCaption(2004);
   pic->create();
   pic->show();
+  return pic;
+}
+}  // namespace
+
+TEST_F(Gui, APictureOnTheDesktopIsAWindowWithoutAFrame) {
+  auto pic = splashPicture({200, 100});
   QWidget* w = pic->widget();
   ASSERT_TRUE(w && w->isWindow());
   EXPECT_EQ(w->windowType(), Qt::SplashScreen);
   EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+  pic->destroy();
+}
+
+// Under the splash picture a box's inside never reached the X screen (black, its title drawn,
+// until moved): the picture steps aside while a box holds the program, and comes back after.
+TEST_F(Gui, TheSplashStepsAsideWhileABoxHoldsTheProgram) {
+  auto pic = splashPicture({400, 300});
+  ASSERT_TRUE(pic->widget()->isVisible());
+  auto outer = dialog({200, 100});
+  outer->setModalState(2);
+  outer->show();
+  EXPECT_FALSE(pic->widget()->isVisible()) << "the picture stays under the box";
+  auto inner = dialog({150, 80});  // a box asked from the box: the picture stays aside
+  inner->setModalState(2);
+  inner->show();
+  inner->setModalState(1);
+  inner->destroy();
+  EXPECT_FALSE(pic->widget()->isVisible()) << "the outer box still holds the program";
+  outer->setModalState(1);
+  EXPECT_TRUE(pic->widget()->isVisible()) << "the start goes on under its picture";
+  outer->destroy();
   pic->destroy();
 }
 
