@@ -434,3 +434,29 @@ TEST_F(DamagedTables, ACatalogueIndexTheSystemWillNotReadIsToldAsSuch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder standing where a memo file should be is told as what it is, not as a memo gone;
+// the folder stays where it is.
+TEST_F(DamagedTables, AFolderInAMemoFilesPlaceIsToldAsAFolder) {
+  const std::string dbt = data() + "szov.dbt";
+  const std::string saved = fileBytes(dbt);
+  std::filesystem::remove(dbt);
+  std::filesystem::create_directory(dbt);
+  bool went = false;
+  const auto shown = startQuitting(&went);
+  EXPECT_FALSE(went);
+  ASSERT_FALSE(shown.empty());
+  std::string all;
+  for (const auto& box : shown) all += box.text + "\n";
+  EXPECT_NE(all.find("szov.dbt helyén egy mappa áll"), std::string::npos) << all;
+  EXPECT_EQ(all.find("hiányzik"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Hiányzik"), std::string::npos) << all;
+  EXPECT_EQ(apptest::notForTheClerkIn(all), "") << all;
+  EXPECT_TRUE(std::filesystem::is_directory(dbt));
+  std::filesystem::remove(dbt);
+  writeBytes(dbt, saved);
+}
+
+}  // namespace
