@@ -1,6 +1,9 @@
 #include "app/datadict/installtables.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,7 +17,9 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/time/date.h"
@@ -110,8 +115,34 @@ std::string lower(std::string s) { return platform::path::foldCase(s); }
 // any table is opened: one damaged from outside (a page leading back into the tree, a root
 // past the file's end, emptied) is built again under the catalogue held alone, as the index
 // check builds any other. A read the disk refuses is no damage: it stops the start.
+// The catalogue's index the system will not let the program read (a refused right, a disk
+// error) is no damage: built anew it would only meet the same refusal in the build's own
+// folder. The start is ended with the file and its cause; nothing was changed.
+void refuseUnreadableCatalogueIndex(const std::string& ntxFile) {
+  namespace io = platform::sys::io;
+  const std::string p = platform::path::resolve(ntxFile);
+  int err = 0;
+  const int fd = io::openFd(p, O_RDONLY);
+  if (fd < 0) {
+    err = errno;
+  } else {
+    unsigned char head[8];
+    std::size_t got = 0;
+    err = io::readAllAt(fd, head, sizeof head, 0, p, got);
+    ::close(fd);
+  }
+  if (err == 0 || err == ENOENT) return;
+  kerno::FileFailure f = kerno::fileFailure(
+      "", ntxFile, platform::sys::osCodeFromErrno(err),
+      "Az adatokon nem változott semmi: a tábláknak nincs bajuk, csak az indexkatalógus indexe nem olvasható.",
+      "indítsa újra a programot (ha az index sérült, az indítás újraépíti)", kerno::FileFailure::Read);
+  f.cause = "az indexkatalógus indexe nem olvasható (" + platform::sys::failureCause(f.osCode) + ")";
+  throw shell::StartupError(kerno::failureForUser(f));
+}
+
 void rebuildDamagedCatalogueIndex(const std::string& ntxPath) {
   if (!platform::sys::FILE(ntxPath + ".ntx")) return;  // built where it is wanted
+  refuseUnreadableCatalogueIndex(db::existingPath(ntxPath, ".ntx"));
   // An index that does not fit a damaged catalogue (its count lowered, a width changed) is
   // no damage of the index: built from the catalogue as it reads, the rows past its count
   // would be gone. The catalogue is told first, with the restore.

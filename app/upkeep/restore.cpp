@@ -138,6 +138,28 @@ std::string nemToltheto(const std::string& cause, bool inArchive = false) {
   return kerno::failureForUser(f);
 }
 
+// What the restore writes in all: every file it takes, in whole blocks of the disk, and the
+// unit's list and the journal's marks beside them.
+constexpr std::uint64_t kBlokk = 4096;
+std::uint64_t helyIgeny(const sys::ArchiveListing& listing, const std::vector<Item>& items) {
+  // Looked up by name: an archive may hold thousands of entries the restore leaves.
+  std::set<std::string> taken;
+  for (const auto& it : items)
+    if (it.fajta != FajlFajta::Ismeretlen) taken.insert(path::foldCase(it.name));
+  std::uint64_t needed = 16 * kBlokk;
+  for (const auto& e : listing.entries)
+    if (taken.count(path::foldCase(path::fileName(e.name)))) needed += (e.size + kBlokk - 1) / kBlokk * kBlokk;
+  return needed;
+}
+
+// A restore that does not fit the disk: the data folder, the room it needs in all and the
+// room there is, told by the one describer.
+std::string nincsHely(const std::string& ut, std::uint64_t needed, std::optional<std::uint64_t> szabad) {
+  kerno::FileFailure f = kerno::fileFailure({}, {}, platform::os::DiskFull, kAdatokMaradtak, kToltesUjra);
+  f.cause = sys::diskFullMessage(ut, needed, szabad);
+  return kerno::failureForUser(f);
+}
+
 // A table that cannot be opened for writing (read-only, immutable, on a read-only mount)
 // can be neither held alone nor replaced: why, for the user, or "" when all can be.
 std::string notWritable(const std::vector<Item>& items) {
@@ -491,6 +513,16 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   // one of its file, judged above): another member of the group, who may put names in it
   // (a start of his finishes a restore broken off), has no folder of the extraction to swap
   // for a link, and a work file's own name is checked before it moves.
+  // The room the whole restore needs is asked before anything is written, and a disk that
+  // fills meanwhile is told the same way: the data folder as the clerk knows it, and what
+  // the restore needs in all (never the work folder, nor the piece that did not fit).
+  const std::uint64_t needed = helyIgeny(*listing, items);
+  const std::optional<std::uint64_t> szabad = visszatoltesSzabadHely()(ut);
+  if (szabad && *szabad < needed) {
+    r.szoveg = nincsHely(ut, needed, szabad);
+    r.eredmeny = Toltes::Sikertelen;
+    return r;
+  }
   CsereEgyseg csere("visszatoltes");
   const std::string staging = csere.mappa();
   if (staging.empty()) {
@@ -515,6 +547,10 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     return progress ? progress(msg, info, text) : Value();
   };
   const bool extracted = unzip.dounzip();
+  if (!extracted && !unzip.archiveFault() && sys::toldDiskFull(unzip.lastError())) {
+    r.szoveg = nincsHely(ut, needed, visszatoltesSzabadHely()(ut));
+    return finish(Toltes::Sikertelen);
+  }
   if (!extracted || reports > 0) {
     r.szoveg = nemToltheto(csere.mutat(unzip.lastError()), unzip.archiveFault());
     r.bejelentve = reports > 0;
@@ -635,6 +671,11 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   for (const auto& it : items)
     if (!it.staged.empty()) r.csere.push_back(it.dest);
   return finish(Toltes::Kesz);
+}
+
+std::function<std::optional<std::uint64_t>(const std::string&)>& visszatoltesSzabadHely() {
+  static std::function<std::optional<std::uint64_t>(const std::string&)> free = sys::freeSpace;
+  return free;
 }
 
 std::string toltesHibaja(const ToltesEredmeny& r) {

@@ -90,6 +90,10 @@ struct ToltesEredmeny {
 ToltesEredmeny visszatolt(const std::string& archive, const platform::sys::ArchiveCallback& progress = {},
                           const std::string& kellTabla = {});
 
+// The bytes free on the data folder's disk, as the restore asks them before it writes
+// (settable for a test).
+std::function<std::optional<std::uint64_t>(const std::string&)>& visszatoltesSzabadHely();
+
 // What the clerk reads of a restore that did not go in (Hibas, Foglalt, Sikertelen): the
 // file and the cause, that the data stand as they were, and what to do.
 std::string toltesHibaja(const ToltesEredmeny& r);

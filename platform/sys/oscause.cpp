@@ -65,6 +65,8 @@ const struct {
      "környezetben, ahol elérhető"},
 };
 
+constexpr const char* kDiskFullHead = "Betelt a lemez: nincs elég szabad hely a(z) ";
+
 std::string groupedDigits(std::uint64_t n) {
   std::string digits = std::to_string(n), out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -161,11 +163,16 @@ std::string withoutWorkFolders(const std::string& text) {
 
 bool isRefused(int osCode) { return osCode == os::AccessDenied || osCode == kWriteProtected; }
 
-std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed) {
-  std::string m = "Betelt a lemez: nincs elég szabad hely a(z) " + folder + " mappában";
-  if (needed) m += " (a művelethez legalább " + groupedDigits(*needed) + " bájt kell)";
+std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed,
+                            std::optional<std::uint64_t> free) {
+  std::string m = std::string(kDiskFullHead) + folder + " mappában";
+  if (needed)
+    m += " (a művelethez legalább " + groupedDigits(*needed) + " bájt kell" +
+         (free ? ", most " + groupedDigits(*free) + " bájt szabad" : std::string()) + ")";
   return m;
 }
+
+bool toldDiskFull(const std::string& text) { return text.rfind(kDiskFullHead, 0) == 0; }
 
 std::string failedWriteCause(const std::string& file, int osCode) {
   const std::string f = file.empty() ? std::string("?") : file;

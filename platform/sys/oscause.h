@@ -42,7 +42,10 @@ std::string heldFolderCause(int err);
 // The message of a write that failed for lack of room: the folder, and how much room the
 // task needs there where it knows it ("Betelt a lemez: nincs elég szabad hely a(z) ...
 // mappában").
-std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed = std::nullopt);
+std::string diskFullMessage(const std::string& folder, std::optional<std::uint64_t> needed = std::nullopt,
+                            std::optional<std::uint64_t> free = std::nullopt);
+// The text begins as diskFullMessage's does (a full disk told by a lower layer in words).
+bool toldDiskFull(const std::string& text);
 
 // Why a write, sync or rename of file failed, as a phrase inside a task's message (lower
 // case, no full stop): a full disk as diskFullMessage names it (the file's folder), a

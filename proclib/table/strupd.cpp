@@ -429,6 +429,16 @@ std::string unreadableTable(const std::string& path, bool hasMemo) {
     return dbf + ": " + cause + ".\r\rTeendő: írja vissza a táblát 852-es (DOS Latin 2) kódlappal, vagy töltse vissza "
            "a legutóbbi mentést, majd indítsa újra a programot.";
   if (!hasMemo) return {};
+  // A folder (or a link, a special file) standing under the memo's name is no memo gone:
+  // told as what it is, with nothing written over it.
+  if (struct stat st; platform::sys::io::lookAt(platform::path::forCreate(path + ".dbt"), st) == 0 && !S_ISREG(st.st_mode)) {
+    const std::string dbt = platform::path::forCreate(path + ".dbt");
+    const int code = S_ISDIR(st.st_mode) ? platform::osCodeFromErrno(EISDIR) : platform::osCodeFromErrno(platform::sys::io::kNotRegular);
+    return dbt + ": " + platform::sys::failedWriteCause(dbt, code) + ", ahol a(z) " + UPPER(platform::path::fileName(dbf)) +
+           " tábla megjegyzésfájlja kellene álljon. A program a táblához és a szövegeihez nem nyúlt.\r\rTeendő: " +
+           platform::LOWER(platform::LEFT(platform::sys::failedWriteRemedy(code), 1)) +
+           platform::SUBSTR(platform::sys::failedWriteRemedy(code), 2) + " tegye vissza a megjegyzésfájlt a helyére (vagy töltse vissza a legutóbbi mentést), majd indítsa újra a programot.";
+  }
   if (!platform::sys::FILE(path + ".dbt")) {
     if (!recordsPointIntoMemo(dbf)) return {};
     return platform::path::forCreate(path + ".dbt") + ": a megjegyzésfájl hiányzik, pedig a(z) " +

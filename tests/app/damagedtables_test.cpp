@@ -18,6 +18,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/progend.h"
 #include "programtest.h"
+#include "readfault.h"
 #include "damagedstart.h"
 #include "toldwords.h"
 
@@ -399,6 +400,63 @@ TEST_F(DamagedTables, ARemovedTableNoBackupBringsBackIsMadeAnewWithANote) {
       EXPECT_EQ(text.find("; "), std::string::npos) << "a box line starting with a blank: " << text;
       EXPECT_EQ(apptest::notForTheClerkIn(text), "") << text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The catalogue's index the system will not let the program read (a refused right, a disk
+// error) is told as the index that cannot be read, named as the clerk sees it, with what
+// stands and what to do; no work folder of a rebuild is named, and the file stays.
+TEST_F(DamagedTables, ACatalogueIndexTheSystemWillNotReadIsToldAsSuch) {
+  const std::string ntx = data() + "ntx.ntx";
+  const std::string saved = fileBytes(ntx);
+  for (int err : {EACCES, EIO}) {
+    SCOPED_TRACE(err);
+    std::vector<kerno::MessageBoxRequest> shown;
+    bool went = false;
+    {
+      testfault::ReadFault fault("ntx.ntx", err);
+      shown = startQuitting(&went);
+      EXPECT_GT(testfault::ReadFault::seen(), 0);
+    }
+    EXPECT_FALSE(went);
+    ASSERT_FALSE(shown.empty());
+    const std::string& text = shown.back().text;
+    EXPECT_EQ(text.rfind(ntx + ": az indexkatalógus indexe nem olvasható (", 0), 0u) << text;
+    EXPECT_NE(text.find("Az adatokon nem változott semmi"), std::string::npos) << text;
+    EXPECT_NE(text.find("Teendő: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("/."), std::string::npos) << "no hidden folder: " << text;
+    EXPECT_EQ(apptest::notForTheClerkIn(text), "") << text;
+    EXPECT_TRUE(fileBytes(ntx) == saved);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder standing where a memo file should be is told as what it is, not as a memo gone;
+// the folder stays where it is.
+TEST_F(DamagedTables, AFolderInAMemoFilesPlaceIsToldAsAFolder) {
+  const std::string dbt = data() + "szov.dbt";
+  const std::string saved = fileBytes(dbt);
+  std::filesystem::remove(dbt);
+  std::filesystem::create_directory(dbt);
+  bool went = false;
+  const auto shown = startQuitting(&went);
+  EXPECT_FALSE(went);
+  ASSERT_FALSE(shown.empty());
+  std::string all;
+  for (const auto& box : shown) all += box.text + "\n";
+  EXPECT_NE(all.find("szov.dbt helyén egy mappa áll"), std::string::npos) << all;
+  EXPECT_EQ(all.find("hiányzik"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Hiányzik"), std::string::npos) << all;
+  EXPECT_EQ(apptest::notForTheClerkIn(all), "") << all;
+  EXPECT_TRUE(std::filesystem::is_directory(dbt));
+  std::filesystem::remove(dbt);
+  writeBytes(dbt, saved);
 }
 
 }  // namespace

@@ -2521,6 +2521,52 @@ TEST_F(Upkeep, TwoBackupsIntoOneFolderLeaveEachOtherAlone) {
   for (const char* a : {"DorvanW_20240102_1000.ZIP", "DorvanW_20240102_1001.ZIP"}) EXPECT_TRUE(platform::sys::testArchive(ment() + a));
 }
 
+// A restore without room is told in one wording wherever the disk runs out (asked before,
+// or full at the first or a later write of the extraction): the data folder as the clerk
+// knows it, and the room the whole restore needs, never the work folder or a piece of it.
+TEST_F(Upkeep, ARestoreWithoutRoomIsToldOnceWayWithTheRoomItNeedsInAll) {
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_1100");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto listing = platform::sys::archiveListing(r.archive);
+  ASSERT_TRUE(listing);
+  std::uint64_t archived = 0;
+  for (const auto& e : listing->entries) archived += e.size;
+  const auto before = d.files();
+  const std::string head = "Betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában (a művelethez legalább ";
+  std::string first;
+  auto check = [&](const upkeep::ToltesEredmeny& t) {
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
+    const std::string told = upkeep::toltesHibaja(t);
+    ASSERT_EQ(told.rfind(head, 0), 0u) << told;
+    std::string digits;
+    for (std::size_t i = head.size(); i < told.size() && (std::isdigit(static_cast<unsigned char>(told[i])) || told[i] == ' '); ++i)
+      if (told[i] != ' ') digits += told[i];
+    EXPECT_GE(std::stoull(digits), archived) << "what the restore needs in all: " << told;
+    EXPECT_EQ(told.find(".visszatoltes"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: szabadítson fel helyet a lemezen"), std::string::npos) << told;
+    expectToldForTheClerk(told);
+    // One wording: the same up to the room there is now.
+    const std::string wording = told.substr(0, told.find(" bájt kell"));
+    if (first.empty()) first = wording;
+    EXPECT_EQ(wording, first);
+    EXPECT_TRUE(d.files() == before);
+    EXPECT_FALSE(stagingLeft());
+  };
+  for (const int at : {1, 5}) {
+    SCOPED_TRACE(at);
+    testfault::WriteFault full({at, ENOSPC, true, testfault::WriteOp::Write, ".visszatoltes-"});
+    check(upkeep::visszatolt(r.archive));
+  }
+  // Asked before anything is written: room for the files' bytes is not room for the files.
+  for (const std::uint64_t room : {std::uint64_t{0}, archived, archived + 4096}) {
+    SCOPED_TRACE(room);
+    upkeep::visszatoltesSzabadHely() = [room](const std::string&) { return std::optional<std::uint64_t>(room); };
+    const auto t = upkeep::visszatolt(r.archive);
+    upkeep::visszatoltesSzabadHely() = platform::sys::freeSpace;
+    check(t);
+  }
+}
+
 // A restore that fills the disk, or meets a table it may not replace, says so in
 // Hungarian, not that the archive is damaged; every file stays as it was.
 TEST_F(Upkeep, ARestoreOntoAFullDiskOrOverARefusedTableSaysWhy) {
