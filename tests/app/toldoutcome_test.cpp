@@ -1264,9 +1264,17 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAYearGeneration) { scan(kYearGeneration);
 // design), nothing left to undo.
 class HeldUnits : public ToldOutcome {
  protected:
-  void heldScan(const Task& task) {
-    const Baseline b = baseline(task);
-    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+  // oldDebits: the data of an older version, whose debits the task (or any billing task's
+  // start) reads into their records first.
+  void heldScan(const Task& task, bool oldDebits = false) {
+    Baseline b;
+    if (oldDebits) {
+      b.start = d.files();
+      b.before = state(task);
+    } else {
+      b = baseline(task);
+      ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    }
     putBack(b.start);
     apptest::Slice slice;
     int steps = 0;
@@ -1310,6 +1318,11 @@ TEST_F(HeldUnits, EveryRecordAGiroHandOverJournalledIsHeldWhileItLives) { heldSc
 TEST_F(HeldUnits, EveryRecordABankPostingJournalledIsHeldWhileItLives) { heldScan(kBankPosting); }
 TEST_F(HeldUnits, EveryRecordAnOrderSaveJournalledIsHeldWhileItLives) { heldScan(kOrderSave); }
 TEST_F(HeldUnits, EveryRecordAGroupOrderSaveJournalledIsHeldWhileItLives) { heldScan(kGroupOrderSave); }
+TEST_F(HeldUnits, EveryRecordTheReadingOfOlderDebitsJournalledIsHeldWhileItLives) {
+  d.clear("terhtet");
+  d.param({{"TERHKONV", Value(false)}});
+  heldScan({"older debits' reading", [] { return dorvanw::bank::convertOldDebits(); }, {"otp_tet", "terhtet", "paramet"}}, true);
+}
 
 // The data folder's name given to a link after the start (another member of the share's
 // group renames the folder away and points its name at a copy of the tables in the clerk's
