@@ -35,7 +35,6 @@ struct ClosedKeeping {
   std::pair<std::uint64_t, std::uint64_t> file;
   std::vector<std::uint32_t> records;
   bool whole = false;
-  bool alone = false;  // its table was open alone
 };
 thread_local std::vector<ClosedKeeping> t_closedKeeping;
 
@@ -125,28 +124,18 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
   return released;
 }
 
-namespace {
-
-void closedKeepingGoes(const std::string& path, bool aloneOnly) {
+void unitLocksOfClosedTableGo(const std::string& path) {
   if (t_closedKeeping.empty()) return;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
+  if (sys::io::statNamed(path, st) != 0) return;
   const std::pair<std::uint64_t, std::uint64_t> file{static_cast<std::uint64_t>(st.st_dev),
                                                      static_cast<std::uint64_t>(st.st_ino)};
   std::erase_if(t_closedKeeping, [&](const ClosedKeeping& c) {
-    if (c.file != file || (aloneOnly && !c.alone)) return false;
+    if (c.file != file) return false;
     sys::io::closeDuplicate(c.fd);
     return true;
   });
 }
-
-}  // namespace
-
-void unitLocksOfClosedTableGo(const std::string& path) { closedKeepingGoes(path, false); }
-
-namespace workarea_detail {
-void unitAloneLocksOfClosedTableGo(const std::string& path) { closedKeepingGoes(path, true); }
-}  // namespace workarea_detail
 
 bool WorkArea::keptForUnit(std::uint32_t r) const {
   return !unitKept_.empty() && std::binary_search(unitKept_.begin(), unitKept_.end(), r);
@@ -185,8 +174,15 @@ void WorkArea::keepUnitLocksPastClose() {
     // or the open alone.
     std::erase(t_wholeKeepers, this);
     if (dbf_ && dbf_->fd() >= 0)
-      if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
-        t_closedKeeping.push_back({kept, fileIdentity(), {}, true, !shared_});
+      if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0) {
+        if (!shared_) {
+          // A table the unit had alone: every record and the file lock stay held, the open
+          // becomes a shared one (this task may open the table shared again meanwhile).
+          ofdTryLock(kept, kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase, true);
+          ofdTryLock(kept, kOpenLock, 1, false);
+        }
+        t_closedKeeping.push_back({kept, fileIdentity(), {}, true});
+      }
     unitKept_.clear();
     std::erase(t_keepers, this);
     return;

@@ -306,8 +306,6 @@ struct MarkGuard {
 // Whether an open unit wrote to the area's table under its file lock or with the table
 // alone: every byte of its locks stays with the task until the units end (unitlocks.cpp).
 bool unitKeepsWhole(const WorkArea* a);
-// A table this task closed while it was open alone for a unit is let go to its shared open.
-void unitAloneLocksOfClosedTableGo(const std::string& path);
 
 }  // namespace workarea_detail
 

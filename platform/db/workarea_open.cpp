@@ -28,7 +28,6 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
     std::unique_ptr<DbfFile> f;
     if (!shared && beforeLockHook) beforeLockHook(*this);  // the table alone is a lock of it
     if (!shared) unitLocksOfClosedTableGo(p);
-    else unitAloneLocksOfClosedTableGo(p);
     try {
       f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
