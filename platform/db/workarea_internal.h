@@ -303,10 +303,6 @@ struct MarkGuard {
   }
 };
 
-// Whether an open unit wrote to the area's table under its file lock or with the table
-// alone: every byte of its locks stays with the task until the units end (unitlocks.cpp).
-bool unitKeepsWhole(const WorkArea* a);
-
 }  // namespace workarea_detail
 
 using namespace workarea_detail;

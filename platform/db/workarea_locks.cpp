@@ -135,9 +135,7 @@ void WorkArea::unlock() {
   // does (the kept changes have gone out, joined through it where they lay a few apart).
   if (shared_) dbf_->dropHeld();
   if (shared_ && (fileLock_ || !locks_.empty())) {
-    if (unitKeepsWhole(this)) {
-      // What an open unit wrote under the file lock stays locked to its end, all of it.
-    } else if (unitKept_.empty()) ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+    if (unitKept_.empty()) ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
     else unlockAroundKept();  // what an open unit wrote stays locked to its end
   }
   locks_.clear();
