@@ -22,6 +22,7 @@
 #include "app/shell/procedures.h"
 #include "appdata.h"
 #include "classlib/appsvc/waithundredths.h"
+#include "heldrecords.h"
 #include "killedtask.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
@@ -267,19 +268,7 @@ TEST_F(DeadUnits, EveryRecordAUnitJournalledIsHeldWhileItLivesAndHadByAnotherOnl
       if (!other.paused()) break;
       ++steps;
       // The records its lines name, each tried once from here.
-      std::set<std::pair<std::string, long>> written;
-      const int fd = dorvanw::journal::openJournalToRead();
-      ASSERT_GE(fd, 0);
-      for (const auto& [id, unit] : dorvanw::journal::units(dorvanw::journal::readLines(fd))) {
-        if (unit.closed) continue;
-        for (const auto& f : unit.lines) {
-          const auto kinds = dorvanw::journal::recordLineKinds();
-          if (f.size() > 3 && std::find(kinds.begin(), kinds.end(), f[0]) != kinds.end() && f[0] != "ADDING" &&
-              f[0] != "APPENDS")
-            written.insert({f[2], std::atol(f[3].c_str())});
-        }
-      }
-      ::close(fd);
+      const auto written = apptest::recordsOfOpenUnits();
       for (const auto& [table, recno] : written) {
         SCOPED_TRACE(table + " " + std::to_string(recno));
         kerno::NYIT(Value(0), table, false, std::string("OTHER"));

@@ -32,6 +32,7 @@
 #include "app/company/cnev.h"
 #include "app/company/szcim.h"
 #include "app/bank/posting.h"
+#include "app/journal/deadunits.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/journal/undonenotes.h"
@@ -56,6 +57,7 @@
 #include "formcapture.h"
 #include "grouptables.h"
 #include "invoicing.h"
+#include "heldrecords.h"
 #include "killedtask.h"
 #include "bynamelooks.h"
 #include "otherws.h"
@@ -1318,6 +1320,77 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
   scan(kConstantHelpSave);
 }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAYearGeneration) { scan(kYearGeneration); }
+
+// Every other task that runs in a unit, stopped before each of its journalled steps on
+// another workstation: while its process lives, every record the unit journalled is refused
+// to this one; once it is dead, this one's first lock on a record it wrote undoes the unit,
+// and the tables stand as before the task (the posting's closed batches apart, kept by
+// design), nothing left to undo.
+class HeldUnits : public ToldOutcome {
+ protected:
+  // oldDebits: the data of an older version, whose debits the task (or any billing task's
+  // start) reads into their records first.
+  void heldScan(const Task& task, bool oldDebits = false) {
+    Baseline b;
+    if (oldDebits) {
+      b.start = d.files();
+      b.before = state(task);
+    } else {
+      b = baseline(task);
+      ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    }
+    putBack(b.start);
+    apptest::Slice slice;
+    int steps = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(task.name) + ", stopped at step " + std::to_string(n));
+      const bool mine = slice.mine();
+      if (mine) putBack(b.start);
+      apptest::PausedTask other(n, [&] { task.run(); });
+      if (!other.paused()) break;
+      ++steps;
+      if (!mine) continue;
+      const auto written = apptest::recordsOfOpenUnits();
+      // One try, as the wait's first round: a table the task holds alone is held whole.
+      const auto refused = [&](const std::string& table, long recno) {
+        if (!db::DBUSEAREA(true, std::nullopt, d.data() + table, "OTHER", true, false) || !db::USED()) return true;
+        const bool locked = db::DBRLOCK(recno);
+        db::DBCLOSEAREA();
+        return !locked;
+      };
+      for (const auto& [table, recno] : written)
+        EXPECT_TRUE(refused(table, recno)) << table << " " << recno << " held while the unit's workstation lives";
+      other.kill();
+      const std::pair<std::string, long> first = written.empty() ? std::pair<std::string, long>{task.tables[0], 1}
+                                                                 : *written.begin();
+      kerno::NYIT(Value(0), first.first, false, std::string("OTHER"));
+      EXPECT_TRUE(db::DBRLOCK(first.second)) << first.first << " " << first.second;
+      db::DBCLOSEALL();
+      EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "undone before the lock";
+      if (!task.resumable) EXPECT_EQ(differences(state(task), b.before), "");
+      (void)dorvanw::journal::takeUndoneBeforeLocks();
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GE(steps, 3);
+    putBack(b.start);
+  }
+};
+TEST_F(HeldUnits, EveryRecordAStornoJournalledIsHeldWhileItLives) { heldScan(kStorno); }
+TEST_F(HeldUnits, EveryRecordACorrectingInvoiceJournalledIsHeldWhileItLives) { heldScan(kCorrectingInvoice); }
+// Off until the hold lasts to the closing line for them too: the group order save, both
+// hand-overs, the posting and the reading of older debits let the table's file lock (or the
+// table open alone) go before their closing line, and what they wrote is then free to
+// another workstation's lock while the unit can still be undone.
+TEST_F(HeldUnits, DISABLED_EveryRecordAnOtpHandOverJournalledIsHeldWhileItLives) { heldScan(kOtpHandOver); }
+TEST_F(HeldUnits, DISABLED_EveryRecordAGiroHandOverJournalledIsHeldWhileItLives) { heldScan(kGiroHandOver); }
+TEST_F(HeldUnits, DISABLED_EveryRecordABankPostingJournalledIsHeldWhileItLives) { heldScan(kBankPosting); }
+TEST_F(HeldUnits, EveryRecordAnOrderSaveJournalledIsHeldWhileItLives) { heldScan(kOrderSave); }
+TEST_F(HeldUnits, DISABLED_EveryRecordAGroupOrderSaveJournalledIsHeldWhileItLives) { heldScan(kGroupOrderSave); }
+TEST_F(HeldUnits, DISABLED_EveryRecordTheReadingOfOlderDebitsJournalledIsHeldWhileItLives) {
+  d.clear("terhtet");
+  d.param({{"TERHKONV", Value(false)}});
+  heldScan({"older debits' reading", [] { return dorvanw::bank::convertOldDebits(); }, {"otp_tet", "terhtet", "paramet"}}, true);
+}
 
 // The data folder's name given to a link after the start (another member of the share's
 // group renames the folder away and points its name at a copy of the tables in the clerk's
