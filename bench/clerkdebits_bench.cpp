@@ -8,18 +8,29 @@
 // person owes (as the posting of a return does it for a person holding one). The first look
 // of the run is timed apart; each action's wall-clock and processor time and the records read
 // from the files are counted.
+//
+// Beside them, the person form's modify of one person over a year's orders
+// (DORVAN_MODIFY_DAYS recorded days, 300 by default, every other one invoiced and finalised):
+// renamed and moved to another fee type from the first of its days on, which recalculates
+// every day's fee and billing line, keeps a saved copy of each finalised line and writes the
+// name in the person's payment. Each save starts from the same tables (DORVAN_MODIFY_SAVES
+// of them, 15 by default); the save alone is timed, the fastest and the median given.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/bank/debitstate.h"
+#include "app/invoices/invoicedoc.h"
 #include "app/journal/journalunit.h"
 #include "appdata.h"
 #include "benchutil.h"
+#include "personform.h"
 #include "debitbook.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
@@ -40,6 +51,8 @@ using platform::Value;
 using bench::personCode;
 const int kBook = bench::envSetting("DORVAN_CLERK_BOOK", 100000);
 const int kActions = bench::envSetting("DORVAN_CLERK_ACTIONS", 100);
+const int kModifyDays = bench::envSetting("DORVAN_MODIFY_DAYS", 300);
+const int kModifySaves = bench::envSetting("DORVAN_MODIFY_SAVES", 15);
 
 void fill(apptest::DataDir& d, const std::string& year) {
   platform::setPub("ctargyev", Value(year));
@@ -112,5 +125,85 @@ void BM_ClerkActions(benchmark::State& state) {
   state.counters["answered"] = answered;
 }
 BENCHMARK(BM_ClerkActions)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The person form's modify, saved as the clerk saves it (the question about the closed
+// period answered yes twice).
+void BM_PersonModify(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  const platform::Date today = platform::DATE();
+  const std::string year = platform::DTOS(today).substr(0, 4);
+  for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(year)},
+                                                                         {"pub_kedvkell", Value(false)},
+                                                                         {"pub_tkod", Value("1")}})
+    platform::setPub(name, v);
+  std::vector<double> times;
+  for (auto _ : state) {
+    apptest::DataDir d;
+    const platform::Date first = today.plusDays(-kModifyDays);
+    {
+      apptest::DataDir::Bulk bulk(d);
+      d.paymentMode("1", "Készpénz", 0);
+      d.addressee("S0001", "Kiss Anna", "7100", "Szekszárd", "Fő utca 1.");
+      d.feeType("1", "Teljes árú");
+      d.feeType("3", "Kedvezményes");
+      d.menu("0001", "Ebéd");
+      d.rate("0001", "1", 500, first.plusDays(-1000));
+      d.rate("0001", "3", 250, first.plusDays(-1000));
+      d.group("001", "Napközi", "01");
+      d.person("00001", "Kiss Anna", "001", {{"FKOD", Value("1")}, {"TKOD", Value("1")}, {"SKOD", Value("S0001")}});
+      d.person("00002", "Tóth Ede", "001", {{"FKOD", Value("1")}, {"TKOD", Value("1")}, {"SKOD", Value("S0001")}});
+      for (int n = 0; n < kModifyDays; ++n) {
+        const platform::Date day = first.plusDays(n);
+        for (const char* code : {"00001", "00002"}) {
+          d.dayRecord(code, day, {"    ", "    ", "0001", "    ", "    "}, {0, 0, 500, 0, 0});
+          if (n % 2 == 0) d.menuLine(code, day, "0001", 500, "*", 500, " ", dorvanw::invoices::invoiceRef(1, year));
+          else d.menuLine(code, day, "0001", 500);
+        }
+      }
+      d.add("befizet", {{{"BPART", Value("00002")}, {"BEPER", Value(year)}, {"BDATUM", Value(today.plusDays(-5))},
+                         {"BOSSZ", Value(500)}, {"BTIPUS", Value("3")}, {"NEV", Value("Tóth Ede")}}});
+    }
+    db::DBCLOSEALL();
+    const auto start = d.files();
+    for (int n = 0; n < kModifySaves; ++n) {
+      dorvanw::persons::PersonTask task;
+      const auto form = apptest::openPersonForm(task, dorvanw::persons::ModeModify, "00002");
+      form->nev->SetData(Value("Tóth Ede Péter"));
+      form->tkod->SetData(Value("3"));
+      form->erv_tol->SetData(Value(first));
+      boxes.answer(1);
+      boxes.answer(1);
+      const auto t0 = Clock::now();
+      form->vege(true);
+      times.push_back(seconds(t0, Clock::now()));
+      boxes.dropAnswers();
+      if (form->Status() == 1) {
+        form->destroy();
+        state.SkipWithError("the modify was not saved");
+        break;
+      }
+      db::DBCLOSEALL();
+      // The save did the whole work: a saved copy of every finalised line.
+      if (n == 0 && static_cast<int>(d.rows("ment_ink").size()) != (kModifyDays + 1) / 2) {
+        state.SkipWithError("the modify did not recalculate every day");
+        break;
+      }
+      d.putBack(start);
+    }
+  }
+  platform::settings().set(platform::set::Deleted, hidden);
+  std::sort(times.begin(), times.end());
+  if (!times.empty()) {
+    state.counters["days"] = kModifyDays;
+    state.counters["fastest_ms"] = times.front() * 1000;
+    state.counters["median_ms"] = times[times.size() / 2] * 1000;
+    std::fprintf(stderr, "person modify over %d days: fastest %.1f ms, median %.1f ms of %zu saves\n", kModifyDays,
+                 times.front() * 1000, times[times.size() / 2] * 1000, times.size());
+  }
+}
+BENCHMARK(BM_PersonModify)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

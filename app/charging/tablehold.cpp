@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/journal/journalunit.h"
 #include "platform/db/dbfuncs.h"
 
 namespace dorvanw::charging {
@@ -67,6 +68,46 @@ void syncTables(TableAliases aliases) {
   for (const char* alias : aliases)
     if (db::WorkArea* a = areaOf(alias)) areas.push_back(a);
   db::commitTogether(areas);
+}
+
+void writeHeldInUnit(const std::string& task, const std::string& forWhom, TableAliases aliases,
+                     const std::function<void(journal::JournalUnit&)>& write) {
+  journal::JournalUnit unit;
+  unit.begin(task, forWhom);
+  unit.gather();
+  const bool held = holdTables(aliases);
+  // After a failure the tables go as they are: what they kept back was dropped by the
+  // failed write or by the unit given up, and what reached them is the undo's.
+  const auto letGo = [&] {
+    if (!held) return;
+    try {
+      releaseTables(aliases);
+    } catch (...) {
+    }
+  };
+  try {
+    write(unit);
+    // The lines first (the tables' write hook syncs them too), then what the tables kept
+    // back, on the disk while they are still held: the closing line follows it.
+    unit.flush();
+    syncTables(aliases);
+  } catch (...) {
+    unit.abandon();
+    letGo();
+    throw;
+  }
+  try {
+    unit.done();
+    unit.close();
+  } catch (...) {
+    // The closing line is withdrawn (or never written): the unit is open for the undo
+    // once its line goes, with the tables.
+    unit.abandon();
+    letGo();
+    throw;
+  }
+  // Nothing is kept back any more: the unlock writes nothing.
+  if (held) releaseTables(aliases);
 }
 
 }  // namespace dorvanw::charging

@@ -7,7 +7,13 @@
 // for long: a batch is short.
 
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <string>
+
+namespace dorvanw::journal {
+class JournalUnit;
+}
 
 namespace dorvanw::charging {
 
@@ -24,5 +30,17 @@ std::size_t keptBytes(TableAliases aliases);
 void releaseTables(TableAliases aliases);
 // What the tables wrote reaches the disk (a sync that fails is raised as a failed write).
 void syncTables(TableAliases aliases);
+
+// A task of a few hundred records (a person's modify) written as one gathering unit of the
+// journal (begun for task and forWhom, as JournalUnit::begin) over the tables of the
+// aliases held (holdTables; one try: a table another workstation holds a record of leaves
+// the unit to write record by record): its lines reach the disk together before the
+// tables' writes, the tables' writes together before the closing line, and the tables
+// stay held until that line is on the disk. Broken off anywhere (a failed or short write,
+// a failed sync, a full disk, a kill) the unit is given up, what the tables kept back
+// dropped, and what reached the files is undone whole by the next billing task or start;
+// the failure is raised.
+void writeHeldInUnit(const std::string& task, const std::string& forWhom, TableAliases aliases,
+                     const std::function<void(journal::JournalUnit&)>& write);
 
 }  // namespace dorvanw::charging

@@ -103,6 +103,10 @@ class DOLGJAV : public _DOLGJAV {
   // False when the form stays open: the user kept another workstation's change, which the
   // form now shows; nothing was written.
   bool modify();
+  // The modify's writes, in its unit, the person's record locked and selected.
+  void writeModify(journal::JournalUnit& unit, const std::string& payer, const std::string& oldFee,
+                   const std::string& newFee, int oldDiscount, int newDiscount, const std::string& regieb,
+                   const std::string& uj_eb, int regiebb, int uj_ebb);
   // The person's fields as the form read them (taken when the form loads the record), so
   // that a save writes over the record only as it was.
   vexa2::kvRecordStamp stamp_;

@@ -5,6 +5,7 @@
 // which the next charging run settles.
 #include <algorithm>
 
+#include "app/charging/tablehold.h"
 #include "app/common/prices.h"
 #include "app/journal/journalunit.h"
 #include "app/persons/dolgjav.h"
@@ -46,6 +47,8 @@ void lockedWrite(F write) {
 // a break anywhere (a kill, a power cut, a failed write) is undone whole by the next start.
 constexpr const char* kModifyTask = "szemmod";
 constexpr const char* kGroupAddTask = "szemcsop";
+// The tables a modify writes and holds (the event log apart, which opens its own).
+constexpr const char* kModifyWritten[] = {"ATORZS", "ARCHIVT", "IGTORZS", "INKA", "MENT_INK", "BEFIZET"};
 
 // A record appended to the selected area as a write of the unit, filled by fill.
 template <class F>
@@ -285,9 +288,25 @@ bool DOLGJAV::modify() {
   // The person, the history of the settings, the recalculated day fees and billing lines,
   // their saved copies and the name in the payments are one unit: money follows the fee
   // type, so a break leaves all of it as before or all of it new, never the lines of some
-  // days recalculated and the person's fee type not.
-  journal::JournalUnit unit;
-  unit.begin(kModifyTask, journal::unitFor(journal::personFor(code)));
+  // days recalculated and the person's fee type not. Its tables held, its lines and their
+  // records reach the disk together, not once a record.
+  if (task_.nevvalt) {
+    shell::SelectedAreaGuard back;
+    shell::MYSELECT("befizet");
+  }
+  charging::writeHeldInUnit(kModifyTask, journal::unitFor(journal::personFor(code)), kModifyWritten,
+                            [&](journal::JournalUnit& unit) {
+                              writeModify(unit, payer, oldFee, newFee, oldDiscount, newDiscount, regieb, uj_eb,
+                                          regiebb, uj_ebb);
+                            });
+  return true;
+}
+
+void DOLGJAV::writeModify(journal::JournalUnit& unit, const std::string& payer, const std::string& oldFee,
+                          const std::string& newFee, int oldDiscount, int newDiscount, const std::string& regieb,
+                          const std::string& uj_eb, int regiebb, int uj_ebb) {
+  const std::string code = task_.mszsz;
+  db::DBSELECTAREA("ATORZS");
   unit.changeLocked([&] {
     put("NEV", nev->GetData());
     put("IKOD", ikod->GetData());
@@ -343,8 +362,6 @@ bool DOLGJAV::modify() {
     shell::MYSELECT("befizet");
     if (shell::seekKey(Value(code))) unit.changeRecord([this] { put("NEV", nev->GetData()); });
   }
-  unit.done();
-  return true;
 }
 
 void DOLGJAV::recalculate(const std::string& oldFeeType, const std::string& newFeeType, journal::JournalUnit& unit) {

@@ -64,6 +64,7 @@
 #include "app/journal/lineparts.h"
 #include "openwindow.h"
 #include "perioddays.h"
+#include "personform.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
@@ -405,20 +406,8 @@ bool yearGeneration() {
 // done when the form closed.
 bool personFormSaved(int mode, const std::string& code,
                      const std::function<void(dorvanw::persons::DOLGJAV&)>& fill) {
-  using namespace dorvanw::persons;
-  for (const char* t : {"igenylo", "ment_ink", "atorzs", "inka", "igtorzs", "archivt", "szamla", "fizmod", "terites"})
-    kerno::NYIT(Value(0), t);
-  PersonTask task;
-  task.bizktmb = discountChoices();
-  task.ebedtmb = deliveryChoices();
-  db::DBSELECTAREA("ATORZS");
-  const int order = db::DBSETORDER(3);
-  db::DBSEEK(Value(code));
-  db::DBSETORDER(order);
-  task.mszsz = code;
-  auto form = std::make_shared<DOLGJAV>(task, platform::gui::AppDesktop(), nullptr);
-  form->mod = mode;
-  form->create();
+  dorvanw::persons::PersonTask task;
+  const auto form = apptest::openPersonForm(task, mode, code);
   fill(*form);
   form->vege(true);
   const bool ended = form->Status() != 1;
