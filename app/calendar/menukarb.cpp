@@ -346,6 +346,21 @@ void MENUKARB::ok(bool save) {
     }
     shell::SelectedAreaGuard back;
     db::DBSELECTAREA(area_);
+    // The menu and its overhead row are one unit: a break leaves both as they were or both
+    // saved. Appended, a record is filled and written as the unit's; changed, it is locked,
+    // journalled and written.
+    journal::JournalUnit unit;
+    unit.begin("menu", platform::ALLTRIM(megn->GetData().textOr()));
+    const auto save = [&unit](bool append, const std::function<void()>& fill) {
+      if (append) {
+        unit.appendRecord();
+        fill();
+        unit.store();
+      } else {
+        unit.changeRecord(fill);
+      }
+      db::DBUNLOCK();
+    };
     if (own_) {
       std::string letters;
       int i = 0;
@@ -353,16 +368,11 @@ void MENUKARB::ok(bool save) {
         letters += b->GetData() ? kMealLetters[i] : ' ';
         ++i;
       }
-      if (felvitel) {
-        kerno::ADD_REC();
-        db::fieldPutByName("MENUK", kod->GetData());
-      } else {
-        kerno::REC_LOCK();
-      }
-      db::fieldPutByName("NEV", megn->GetData());
-      db::fieldPutByName("REV", Value(letters));
-      db::DBCOMMIT();
-      db::DBUNLOCK();
+      save(felvitel, [&] {
+        if (felvitel) db::fieldPutByName("MENUK", kod->GetData());
+        db::fieldPutByName("NEV", megn->GetData());
+        db::fieldPutByName("REV", Value(letters));
+      });
       kerno::VALIDHIBA();
     }
     if (overhead_) {
@@ -370,18 +380,15 @@ void MENUKARB::ok(bool save) {
       db::DBSELECTAREA("REZSIMEN");
       // A menu without its row (added elsewhere since the start) gets one rather than a
       // write on the end of the table.
-      if (felvitel || db::DBEOF()) {
-        kerno::ADD_REC();
-        db::fieldPutByName("MENUK", felvitel ? kod->GetData() : code);
-      } else {
-        kerno::REC_LOCK();
-      }
-      db::fieldPutByName("REZSISZAZ", rezsiszaz->GetData());
-      db::DBCOMMIT();
-      db::DBUNLOCK();
+      const bool append = felvitel || db::DBEOF();
+      save(append, [&] {
+        if (append) db::fieldPutByName("MENUK", felvitel ? kod->GetData() : code);
+        db::fieldPutByName("REZSISZAZ", rezsiszaz->GetData());
+      });
       db::DBSELECTAREA(area_);
       db::DBSKIP(0);
     }
+    unit.done();
   } else {
     kerno::VALIDHIBA(Value(kod));
     kerno::VALIDHIBA(Value(megn));

@@ -406,12 +406,16 @@ bool UNAPTAR::javit(int row, int col) {
   return true;
 }
 
-bool UNAPTAR::ok() {
+bool UNAPTAR::ok(const std::string& event) {
   if (fut) return false;
   fut = true;
   bool all = true;
   {
     shell::SelectedAreaGuard back;
+    // The months written and the event line are one unit: a break leaves the year as it was
+    // or every month saved, never some of them. Each month stays locked to the unit's end.
+    journal::JournalUnit unit;
+    unit.begin("naptar", "Naptár " + ev);
     for (int m = 0; m < 12; ++m) {
       const std::string letters(tmb[m].begin(), tmb[m].end());
       if (letters == read_[m] || !stamps_[m].Taken()) continue;
@@ -423,17 +427,20 @@ bool UNAPTAR::ok() {
         all = false;
         continue;
       }
-      db::fieldPutByName("OHNAP", Value(otmb[m][kDays]));
-      db::fieldPutByName("MHNAP", Value(otmb[m][kWorking]));
-      // The one-digit field cannot hold ten holidays or more: it keeps 9, the letters
-      // stay as the user set them.
-      db::fieldPutByName("UHNAP", Value(std::min(otmb[m][kHolidays], 9)));
-      db::fieldPutByName("STNAP", Value(letters));
-      db::DBCOMMIT();
+      unit.changeLocked([&] {
+        db::fieldPutByName("OHNAP", Value(otmb[m][kDays]));
+        db::fieldPutByName("MHNAP", Value(otmb[m][kWorking]));
+        // The one-digit field cannot hold ten holidays or more: it keeps 9, the letters
+        // stay as the user set them.
+        db::fieldPutByName("UHNAP", Value(std::min(otmb[m][kHolidays], 9)));
+        db::fieldPutByName("STNAP", Value(letters));
+      });
       db::DBUNLOCK();
       stamps_[m].Take();
       read_[m] = letters;
     }
+    if (!event.empty()) unit.event("", event);
+    unit.done();
   }
   fut = false;
   valt = false;
@@ -445,8 +452,7 @@ bool UNAPTAR::ok() {
 void UNAPTAR::kilep() {
   if (valt &&
       kerno::DONTES("Volt változás!\r\rMentsem a változásokat?", std::nullopt, false, Value(shared_from_this()))) {
-    const bool all = ok();
-    shell::ESEMIR("Naptár karbantartás");
+    const bool all = ok("Naptár karbantartás");
     if (!all) return;  // the months kept from another workstation are shown: the user looks again
   }
   WantToClose(true);

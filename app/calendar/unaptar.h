@@ -97,7 +97,8 @@ class UNAPTAR : public _UNAPTAR {
   // Writes the months of the shown year whose letters the user changed, each over the month
   // only as the form read it (asking about one another workstation saved meanwhile). False
   // when a month was not written: kept as the other saved it (and shown so) or deleted.
-  bool ok();
+  // event: the event-log line written with them, in their unit ("": none).
+  bool ok(const std::string& event = {});
 
   // Day letters by month and day (blank where no such day); counters by month and the year
   // (row 12): holidays, working days, calendar days.

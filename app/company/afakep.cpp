@@ -8,6 +8,7 @@
 #include "app/common/textlistshow.h"
 #include "app/company/formrun.h"
 #include "app/company/companylists.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
@@ -387,14 +388,14 @@ void AFAKEP::mozog(const std::string& direction) {
     db::DBGOTO(current);
     return;
   }
-  kerno::REC_LOCK();
+  // The two rates swap their places in one unit: a break never leaves both at one place.
+  journal::JournalUnit unit;
+  unit.begin("afasorrend");
   const double neighbour = db::fieldGetByName("SORREND").numOr(0);
-  db::fieldPutByName("SORREND", Value(neighbour + (up ? 1 : -1)));
+  unit.changeRecord([&] { db::fieldPutByName("SORREND", Value(neighbour + (up ? 1 : -1))); });
   db::DBGOTO(current);
-  kerno::REC_LOCK();
-  db::fieldPutByName("SORREND", Value(neighbour));
-  db::DBCOMMIT();
-  db::DBUNLOCK();
+  unit.changeRecord([&] { db::fieldPutByName("SORREND", Value(neighbour)); });
+  unit.done();
   db::DBGOTO(current);
   b_afa->refreshall();
   statir();

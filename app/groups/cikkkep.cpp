@@ -3,6 +3,7 @@
 #include "app/common/codelookup.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/journal/journalunit.h"
 #include "app/common/textlistshow.h"
 #include "app/groups/groupparts.h"
 #include "app/shell/eventlog.h"
@@ -37,6 +38,8 @@ using namespace layout;
 namespace {
 
 const char* const kListTitle = "Áru / szolgáltatás lista";
+// The journal's task of an article's save.
+const char* const kArticleTask = "cikk";
 
 std::string text(const char* field) { return db::fieldGetByName(field).textOr(); }
 
@@ -266,6 +269,14 @@ bool CIKKKEP::valid_egy(bool check) {
   return true;
 }
 
+void CIKKKEP::putArticle() {
+  db::fieldPutByName("CISZOV1", g_ciszov1->GetData());
+  db::fieldPutByName("CISZOV2", g_ciszov2->GetData());
+  db::fieldPutByName("CISZOV3", g_ciszov3->GetData());
+  db::fieldPutByName("CMBJEL", g_cmbjel->GetData());
+  db::fieldPutByName("CAFASZ", g_cafasz->GetData());
+}
+
 void CIKKKEP::rendben(bool confirm) {
   db::DBSELECTAREA("CIKK");
   p_igen->SetCaption(Value("&Rendben"));
@@ -275,11 +286,12 @@ void CIKKKEP::rendben(bool confirm) {
     if (g_cikksz->GetData().textOr() < kFirstFreeArticle) {
       kerno::HIBAUZ("A 0000 - 0013 kódok a rendszer számára fentartva! NEM törölhető", std::nullopt, self());
     } else {
-      shell::ESEMIR("Cikk törlés (" + text("CIKKSZ") + ")");
-      kerno::REC_LOCK();
-      db::DBDELETE();
-      db::DBCOMMIT();
-      db::DBUNLOCK();
+      // The event line and the deletion are one unit, as every save of the form with its line.
+      journal::JournalUnit unit;
+      unit.begin(kArticleTask, text("CIKKSZ"));
+      unit.event("", "Cikk törlés (" + text("CIKKSZ") + ")");
+      unit.changeRecord([] { db::DBDELETE(); });
+      unit.done();
     }
   } else if (fmod == ArticleChange) {
     // Another workstation may have changed or deleted the article since it was shown.
@@ -293,14 +305,12 @@ void CIKKKEP::rendben(bool confirm) {
       db::DBUNLOCK();
       return;
     }
-    db::fieldPutByName("CISZOV1", g_ciszov1->GetData());
-    db::fieldPutByName("CISZOV2", g_ciszov2->GetData());
-    db::fieldPutByName("CISZOV3", g_ciszov3->GetData());
-    db::fieldPutByName("CMBJEL", g_cmbjel->GetData());
-    db::fieldPutByName("CAFASZ", g_cafasz->GetData());
-    db::DBCOMMIT();
+    journal::JournalUnit unit;
+    unit.begin(kArticleTask, text("CIKKSZ"));
+    unit.changeLocked([this] { putArticle(); });
+    unit.event("", "Áru / szolgáltatás módosítás (" + text("CIKKSZ") + ")");
+    unit.done();
     db::DBUNLOCK();
-    shell::ESEMIR("Áru / szolgáltatás módosítás (" + text("CIKKSZ") + ")");
   } else {
     const int order = db::INDEXORD();
     const long recno = db::RECNO();
@@ -328,16 +338,15 @@ void CIKKKEP::rendben(bool confirm) {
       stay();
       return;
     }
-    kerno::ADD_REC();
+    journal::JournalUnit unit;
+    unit.begin(kArticleTask, ujcikk.textOr());
+    unit.appendRecord();
     db::fieldPutByName("CIKKSZ", ujcikk);
-    db::fieldPutByName("CISZOV1", g_ciszov1->GetData());
-    db::fieldPutByName("CISZOV2", g_ciszov2->GetData());
-    db::fieldPutByName("CISZOV3", g_ciszov3->GetData());
-    db::fieldPutByName("CMBJEL", g_cmbjel->GetData());
-    db::fieldPutByName("CAFASZ", g_cafasz->GetData());
-    db::DBCOMMIT();
+    putArticle();
+    unit.store();
+    unit.event("", "Áru / szolgáltatás felvitel (" + text("CIKKSZ") + ")");
+    unit.done();
     db::DBUNLOCK();
-    shell::ESEMIR("Áru / szolgáltatás felvitel (" + text("CIKKSZ") + ")");
     db::DBSETORDER(order);
   }
   backToBrowse();

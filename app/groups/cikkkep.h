@@ -74,6 +74,8 @@ class CIKKKEP : public _CIKKKEP {
   int fmod = ArticleChange;
 
  private:
+  // The form's fields into the current article record.
+  void putArticle();
   // The row as the fields show it, so that a change is written over it only as it was.
   vexa2::kvRecordStamp stamp_;
   struct Check {

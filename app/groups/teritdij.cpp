@@ -332,6 +332,8 @@ void repriceOpenLines() {
         db::DBSELECTAREA("INKA");
       }
     }
+    // The task's event line is a write of the unit too (the log opens a table of its own).
+    unit.event("A", "Térítési díj Ft-ok módosítása ");
   } catch (...) {
     unit.abandon();
     throw;
@@ -372,10 +374,7 @@ Value TERDIJ() {
     db::DBSELECTAREA(alias);
     db::DBCLOSEAREA();
   }
-  if (task.work.valtozas) {
-    repriceOpenLines();
-    shell::EESEMIR(std::string("A"), std::string("Térítési díj Ft-ok módosítása "));
-  }
+  if (task.work.valtozas) repriceOpenLines();
   return Value();
 }
 

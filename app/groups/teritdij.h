@@ -94,7 +94,8 @@ platform::Value TERDIJ();
 // Reprices every open billing line of inka (and the matching meal slots of its day row in
 // igtorzs) by the rates in force on its day and the person's committee discount; finalised
 // lines are left alone. The tables are opened here; the progress window counts persons.
-// All of it is one unit of the journal (kRecountTask), undone whole after a break.
+// All of it, with its event-log line, is one unit of the journal (kRecountTask), undone
+// whole after a break.
 inline constexpr const char* kRecountTask = "dijszamol";
 void repriceOpenLines();
 

@@ -307,6 +307,9 @@ std::string taskCaption(const std::string& task) {
       {"igtorol", "Takarítás a már elszámolt igények közül"},
       {"szemmod", "Személyek adatainak módosítása"},    {"szemcsop", "Csoportos személy felvitel"},
       {"dijszamol", "Térítési díj Ft-ok módosítása"},
+      {"szemuj", "Új személy felvitele"},           {"szemtorl", "Személy törlése"},
+      {"menu", "Menük törzs karbantartása"},        {"afasorrend", "ÁFA kulcsok karbantartása"},
+      {"cikk", "Áruk és szolgáltatások"},           {"jelszo", "Jelszó megváltoztatása"},
       {"regiterh", "A csoportos beszedések nyilvántartásának egyszeri elkészítése"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;

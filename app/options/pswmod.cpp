@@ -2,6 +2,7 @@
 
 #include "app/common/formlayout.h"
 #include "app/common/passwords.h"
+#include "app/journal/journalunit.h"
 #include "app/common/layoutparts.h"
 #include "app/shell/byname.h"
 #include "app/shell/eventlog.h"
@@ -149,10 +150,15 @@ void PSWMOD::rendben() {
     back();
     return;
   }
-  db::fieldPutByName("USERPSW", Value(userPasswordForm(newTyped)));
-  db::DBCOMMIT();
+  // The new password and its event line are one unit.
+  {
+    journal::JournalUnit unit;
+    unit.begin("jelszo");
+    unit.changeLocked([&] { db::fieldPutByName("USERPSW", Value(userPasswordForm(newTyped))); });
+    unit.event("", "Jelszó módosítás");
+    unit.done();
+  }
   db::DBUNLOCK();
-  dorvanw::shell::ESEMIR("Jelszó módosítás");
   back();
   vege();
 }

@@ -43,10 +43,12 @@ void lockedWrite(F write) {
   db::DBRUNLOCK(db::RECNO());
 }
 
-// The tasks of the person form that write many records, each in one unit of the journal:
+// The tasks of the person form that write more than one record, each in one unit of the journal:
 // a break anywhere (a kill, a power cut, a failed write) is undone whole by the next start.
 constexpr const char* kModifyTask = "szemmod";
 constexpr const char* kGroupAddTask = "szemcsop";
+constexpr const char* kAddTask = "szemuj";
+constexpr const char* kDeleteTask = "szemtorl";
 // The tables a modify writes and holds (the event log apart, which opens its own).
 constexpr const char* kModifyWritten[] = {"ATORZS", "ARCHIVT", "IGTORZS", "INKA", "MENT_INK", "BEFIZET"};
 
@@ -166,15 +168,20 @@ bool DOLGJAV::addOne() {
   std::string payer = text(inkakod);
   // A payer identifier that was the code shown follows the code.
   if (platform::ALLTRIM(payer).empty() || platform::ALLTRIM(payer) == shown) payer = code;
-  kerno::ADD_REC();
+  // The person, its fee type's first history row and the event line are one unit.
+  journal::JournalUnit unit;
+  unit.begin(kAddTask, journal::unitFor({platform::ALLTRIM(text(nev)), code}));
+  unit.appendRecord();
   put("KOD", Value(code));
   put("NEV", nev->GetData());
   storeCommon(*this);
   put("INKAKOD", Value(payer));
   const std::string name = stored("NEV");
+  unit.store();
+  firstFeeTypeRow(code, text(tkod), date(erv_tol), &unit);
+  unit.event(code, "Személy törzs új ember " + name);
+  unit.done();
   db::DBUNLOCK();
-  firstFeeTypeRow(code, text(tkod), date(erv_tol));
-  shell::EESEMIR(code, "Személy törzs új ember " + name);
   return true;
 }
 
@@ -220,8 +227,15 @@ void DOLGJAV::deletePerson() {
     lockedWrite([] { put("TOROLT", Value("*")); });
     return;
   }
-  shell::EESEMIR(code, "Személy törlés " + stored("NEV"));
-  lockedWrite([] { db::DBDELETE(); });
+  {
+    // The event line and the deletion are one unit.
+    journal::JournalUnit unit;
+    unit.begin(kDeleteTask, journal::unitFor(journal::personFor(code)));
+    unit.event(code, "Személy törlés " + stored("NEV"));
+    unit.changeLocked([] { db::DBDELETE(); });
+    unit.done();
+    db::DBUNLOCK();
+  }
   db::DBSKIP(1);
   // After the last person the chooser opens on the one before it, not on the end of the table.
   if (db::DBEOF()) db::DBGOBOTTOM();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/journal/undo.h"
 #include "app/persons/dolgjav.h"
 #include "app/persons/e_torzs.h"
 #include "app/persons/felre.h"
@@ -422,6 +423,9 @@ TEST_F(PersonForm, ANewPersonKilledAtAnyWriteIsWholeOrGoneAndItsCodeIsFreeAgain)
     fs::copy(kept, data, fs::copy_options::recursive);
     const int rc = apptest::runKilledBeforeFileWrite(d.data(), n, add);
     ASSERT_TRUE(rc == 0 || rc == apptest::kKilledBeforeWrite) << rc;
+    // The next start: the add is one unit, which it undoes where the kill broke it off.
+    dorvanw::journal::recoverAtStart();
+    db::DBCLOSEALL();
     for (const char* table : {"atorzs.dbf", "esemeny.dbf"}) EXPECT_EQ(kerno::szamonTuliRekordok(d.data() + table), "");
     std::set<std::string> codes;
     int added = 0;

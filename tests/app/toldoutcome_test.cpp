@@ -28,6 +28,10 @@
 #include "app/bank/otpcnev.h"
 #include "app/calendar/allando.h"
 #include "app/calendar/unaptar.h"
+#include "app/options/pswmod.h"
+#include "app/groups/cikkkep.h"
+#include "app/company/afakep.h"
+#include "app/calendar/menukarb.h"
 #include "app/calendar/calendartasks.h"
 #include "app/company/cnev.h"
 #include "app/company/szcim.h"
@@ -558,6 +562,14 @@ class ToldOutcome : public ::testing::Test {
         for (const auto& [f, v] : r) {
           // An event's hour is the clock's as the run made it: its day and text are asked.
           if (f == "EORA") continue;
+          // A password's hash is salted anew at each save: it is asked by the password it holds.
+          if (f == "USERPSW") {
+            std::string holds = "?";
+            for (const char* word : {"REGI1", "UJJELSZO"})
+              if (dorvanw::options::matchUserPassword(v.textOr(), word) != dorvanw::options::UserPasswordMatch::No) holds = word;
+            line += f + "=" + holds + "|";
+            continue;
+          }
           line += f + "=" + (v.isNumber() ? platform::STR(v.numOr(0), 14, 2) : v.isDate() ? platform::DTOS(v.date()) : v.textOr()) + "|";
         }
         all.push_back(line);
@@ -1272,7 +1284,7 @@ const Task kGroupDeletion{"group deletion", groupDeletion, {"atorzs", "esemeny"}
 const Task kOrderCleanup{"order clean-up", orderCleanup, {"igtorzs", "inka", "storno", "ment_ink", "utalvany", "esemeny", "atorzs"}};
 const Task kPersonModify{"person modify", personModify, {"atorzs", "archivt", "igtorzs", "inka", "ment_ink", "befizet", "esemeny"}};
 const Task kGroupAdd{"group add", groupAdd, {"atorzs", "archivt", "esemeny"}};
-const Task kFeeRecount{"fee recount", feeRecount, {"inka", "igtorzs"}};
+const Task kFeeRecount{"fee recount", feeRecount, {"inka", "igtorzs", "esemeny"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
@@ -1568,6 +1580,151 @@ TEST_F(ManyRecords, APowerCutAtAnySyncOfAFeeRecount) {
   feeRecountSetUp();
   powerCutScan(kFeeRecount);
 }
+
+// The other tasks that write more than one record, or a record and its event line: the
+// person form's single add and deletion, a calendar year's months saved, a menu with its
+// overhead row, a VAT rate moved in the order, an article changed, the own password changed.
+bool personAdd() {
+  return personFormSaved(dorvanw::persons::ModeAdd, "00004", [](dorvanw::persons::DOLGJAV& f) {
+    f.nev->SetData(Value("Új Ember"));
+    f.ikod->SetData(Value("001"));
+    f.fkod->SetData(Value("1"));
+    f.tkod->SetData(Value("1"));
+    f.skod->SetData(Value("S0001"));
+    f.erv_tol->SetData(Value(today()));
+  });
+}
+bool personDeletion() {
+  return personFormSaved(dorvanw::persons::ModeDelete, "00001", [](dorvanw::persons::DOLGJAV&) {});
+}
+// Two days of March and May 2030 marked holidays, saved on leaving (the question answered yes).
+bool calendarSave() {
+  using dorvanw::calendar::UNAPTAR;
+  kerno::NYIT(Value(0), "bnap");
+  auto form = std::make_shared<UNAPTAR>();
+  form->create();
+  form->spin->SetData(Value(2030));
+  form->ujev();
+  form->javit(3, 4);
+  form->javit(5, 6);
+  g_boxes->answer(1);
+  form->kilep();
+  const bool ended = form->Status() != 1;
+  if (!ended) form->destroy();
+  db::DBCLOSEALL();
+  return ended;
+}
+// Lunch renamed and its overhead changed.
+bool menuSave() {
+  using dorvanw::calendar::MENUKARB;
+  dorvanw::NYIT_EXTRA(Value(0), "menu");
+  dorvanw::calendar::syncOverheadRows();
+  db::DBGOTOP();
+  auto form = std::make_shared<MENUKARB>();
+  form->create();
+  db::DBSELECTAREA("MENU");
+  db::DBGOTOP();
+  form->mod(false);
+  form->megn->SetData(Value("Ebéd új"));
+  form->rezsiszaz->SetData(Value(15.5));
+  form->ok(true);
+  const bool saved = !form->fut;
+  form->destroy();
+  db::DBCLOSEALL();
+  return saved;
+}
+// The second VAT rate moved up in the order.
+bool vatRateMove() {
+  using dorvanw::company::AFAKEP;
+  kerno::NYIT(Value(0), "afa");
+  db::DBSETORDER(2);
+  db::DBGOTOP();
+  auto form = std::make_shared<AFAKEP>(platform::gui::AppDesktop(), nullptr);
+  form->create();
+  db::DBSELECTAREA("AFA");
+  db::DBSETORDER(2);
+  db::DBGOTOP();
+  db::DBSKIP(1);
+  form->mozog("F");
+  form->destroy();
+  db::DBCLOSEALL();
+  return true;
+}
+// The first article's name changed.
+bool articleChange() {
+  using dorvanw::groups::CIKKKEP;
+  kerno::NYIT(Value(0), "afa");
+  kerno::NYIT(Value(0), "cikk");
+  db::DBGOTOP();
+  auto form = std::make_shared<CIKKKEP>(platform::gui::AppDesktop(), nullptr);
+  form->create();
+  form->statir();
+  form->cikkkarb(dorvanw::groups::ArticleChange);
+  form->g_ciszov1->SetData(Value("Ebéd, új néven"));
+  form->rendben(true);
+  form->destroy();
+  db::DBCLOSEALL();
+  return true;
+}
+// Kata's password changed.
+bool passwordChange() {
+  using dorvanw::options::PSWMOD;
+  kerno::NYIT(Value(0), "user");
+  auto form = std::make_shared<PSWMOD>(platform::gui::AppDesktop(), nullptr);
+  form->create();
+  form->get_rj->SetData(Value("REGI1"));
+  form->get_uj->SetData(Value("UJJELSZO"));
+  form->get_uj2->SetData(Value("UJJELSZO"));
+  form->rendben();
+  const bool ended = form->Status() != 1;
+  if (!ended) form->destroy();
+  db::DBCLOSEALL();
+  return ended;
+}
+const Task kPersonAdd{"person add", personAdd, {"atorzs", "archivt", "esemeny"}};
+const Task kPersonDeletion{"person deletion", personDeletion, {"atorzs", "esemeny"}};
+const Task kCalendarSave{"calendar save", calendarSave, {"bnap", "esemeny"}};
+const Task kMenuSave{"menu save", menuSave, {"menu", "rezsimen"}};
+const Task kVatRateMove{"VAT rate move", vatRateMove, {"afa"}};
+const Task kArticleChange{"article change", articleChange, {"cikk", "esemeny"}};
+const Task kPasswordChange{"password change", passwordChange, {"user", "esemeny"}};
+class ManyMore : public ManyRecords {
+ protected:
+  void SetUp() override {
+    ManyRecords::SetUp();
+    kerno::NYIT(Value(0), "bnap");
+    dorvanw::calendar::evgen("2030");
+    db::DBCLOSEALL();
+    platform::setPub("pub_rezsi", Value(true));
+    d.add("rezsimen", {{{"MENUK", Value("0001")}, {"REZSISZAZ", Value(10.0)}}});
+    // Every menu with its overhead row before the save, as the menu task brings them.
+    dorvanw::NYIT_EXTRA(Value(0), "menu");
+    dorvanw::calendar::syncOverheadRows();
+    db::DBCLOSEALL();
+    d.vatRate("A", 2, "5%", "5 %", 5);
+    platform::setPub("pub_userid", Value("0007"));
+    d.multiUserTable({{{"USERID", Value("0007")}, {"USERNEV", Value("KATA")},
+                       {"USERPSW", Value(dorvanw::options::userPasswordForm("REGI1"))}}});
+  }
+  void TearDown() override {
+    platform::setPub("pub_rezsi", Value());
+    ManyRecords::TearDown();
+  }
+};
+TEST_F(ManyMore, EveryFaultAndKillOfAPersonAdd) { scan(kPersonAdd); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAPersonAdd) { powerCutScan(kPersonAdd); }
+TEST_F(ManyMore, EveryFaultAndKillOfAPersonDeletion) { scan(kPersonDeletion); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAPersonDeletion) { powerCutScan(kPersonDeletion); }
+TEST_F(ManyMore, EveryFaultAndKillOfACalendarSave) { scan(kCalendarSave); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfACalendarSave) { powerCutScan(kCalendarSave); }
+TEST_F(ManyMore, EveryFaultAndKillOfAMenuSave) { scan(kMenuSave); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAMenuSave) { powerCutScan(kMenuSave); }
+TEST_F(ManyMore, EveryFaultAndKillOfAVatRateMove) { scan(kVatRateMove); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAVatRateMove) { powerCutScan(kVatRateMove); }
+TEST_F(ManyMore, EveryFaultAndKillOfAnArticleChange) { scan(kArticleChange); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAnArticleChange) { powerCutScan(kArticleChange); }
+TEST_F(ManyMore, EveryFaultAndKillOfAPasswordChange) { scan(kPasswordChange); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAPasswordChange) { powerCutScan(kPasswordChange); }
 
 // A payment task killed half way, then another workstation changing what it changed before
 // the undo: the person's totals and the invoice's paid amount agree with the payments after
