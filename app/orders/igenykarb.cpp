@@ -427,13 +427,17 @@ bool IGENYKARB::vege() {
     if (writes) releasePerson();
   });
   if (task_.valtozas) {
+    std::string code, event;
     {
       shell::SelectedAreaGuard back;
       db::DBSELECTAREA("ATORZS");
-      shell::EESEMIR(db::fieldGetByName("KOD").textOr(), "Igények modósítása " + field("NEV"));
+      code = db::fieldGetByName("KOD").textOr();
+      event = "Igények modósítása " + field("NEV");
     }
+    // The event line is a write of the save's unit: never logged for a save that did not happen.
     // A change of an invoiced day is kept as a change after invoicing: say where the money goes.
-    if (saveOrderDays(task_)) kerno::MYMSGBOX(invoicedChangeText(), "Tájékoztatás", Value(shared_from_this()));
+    if (saveOrderDays(task_, code, event))
+      kerno::MYMSGBOX(invoicedChangeText(), "Tájékoztatás", Value(shared_from_this()));
   }
   if (!task_.utal_zart) {
     const double fees = periodFees(task_);

@@ -236,7 +236,7 @@ void storedUnsynced(journal::JournalUnit& unit) {
   area.commit(false);
 }
 
-bool saveOrderDays(const OrderTask& t) {
+bool saveOrderDays(const OrderTask& t, const std::string& eventKind, const std::string& eventText) {
   bool invoicedChange = false;
   // The whole calendar is one unit of the journal: a save broken off anywhere (a failed
   // write, a kill) is undone whole by the next billing task or start, never left half
@@ -248,6 +248,7 @@ bool saveOrderDays(const OrderTask& t) {
   unit.keepImages();
   try {
     writeOrderDays(t, unit, invoicedChange);
+    if (!eventText.empty()) unit.event(eventKind, eventText);
     static const char* const kWritten[] = {"IGTORZS", "INKA", "STORNO"};
     charging::syncTables(kWritten);
   } catch (...) {

@@ -17,7 +17,8 @@ namespace dorvanw::orders {
 // takes them. Every record is locked while it changes; the save is one unit of the journal. True when
 // a billing line of an invoiced day changed (cancelled, added, repriced): a change that a
 // correcting invoice or the next charging run settles.
-bool saveOrderDays(const OrderTask& t);
+// eventKind, eventText: the event-log line of the save, written in its unit ("": none).
+bool saveOrderDays(const OrderTask& t, const std::string& eventKind = {}, const std::string& eventText = {});
 
 // Writes the selected area's record after the lines that cover it, as the unit's store()
 // does, but without a disk sync of the table: an order save syncs its tables once, before

@@ -53,6 +53,7 @@
 #include "app/persons/dolgjav.h"
 #include "app/persons/persontask.h"
 #include "app/orders/igenykar.h"
+#include "app/orders/igenykarb.h"
 #include "app/orders/igenysave.h"
 #include "app/shell/scopeguard.h"
 #include "app/payments/posting.h"
@@ -1681,6 +1682,35 @@ bool passwordChange() {
   db::DBCLOSEALL();
   return ended;
 }
+// Tóth Ede's calendar saved as orderSave saves it, through the form's save with its event line.
+bool orderFormSave() {
+  using namespace dorvanw::orders;
+  OrderTask t;
+  t.alapnap = orderDays();
+  t.period.kezd = t.alapnap.front().date;
+  t.period.veg = t.alapnap.back().date;
+  dorvanw::NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
+  dorvanw::NYIT_EXTRA(Value(0), "MENU", false, std::nullopt, true);
+  kerno::NYIT(Value(0), "fixmem");
+  kerno::NYIT(Value(0), "utalvany");
+  kerno::NYIT(Value(0), "atorzs");
+  db::DBSETORDER(3);
+  if (!db::DBSEEK(Value("00003")) || loadPerson(t) != LoadResult::Ready) return false;
+  auto form = std::make_shared<IGENYKARB>(t, platform::gui::AppDesktop());
+  form->create();
+  const auto off = offDays();
+  for (std::size_t j = 0; j < t.period.tnapok.size(); ++j) {
+    if (t.period.tnapok[j].mark != ".") continue;
+    const bool taken = std::count(off.begin(), off.end(), t.period.tnapok[j].date) > 0;
+    t.tadat[0][j] = taken ? kNotOrdered : kOrdered;
+  }
+  t.valtozas = true;
+  const bool saved = form->vege() && form->Status() != 1;
+  if (form->Status() == 1) form->destroy();
+  db::DBCLOSEALL();
+  return saved;
+}
+const Task kOrderFormSave{"order form save", orderFormSave, {"igtorzs", "inka", "storno", "esemeny"}};
 const Task kPersonAdd{"person add", personAdd, {"atorzs", "archivt", "esemeny"}};
 const Task kPersonDeletion{"person deletion", personDeletion, {"atorzs", "esemeny"}};
 const Task kCalendarSave{"calendar save", calendarSave, {"bnap", "esemeny"}};
@@ -1711,6 +1741,8 @@ class ManyMore : public ManyRecords {
     ManyRecords::TearDown();
   }
 };
+TEST_F(ManyMore, EveryFaultAndKillOfAnOrderFormSave) { scan(kOrderFormSave); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAnOrderFormSave) { powerCutScan(kOrderFormSave); }
 TEST_F(ManyMore, EveryFaultAndKillOfAPersonAdd) { scan(kPersonAdd); }
 TEST_F(ManyMore, APowerCutAtAnySyncOfAPersonAdd) { powerCutScan(kPersonAdd); }
 TEST_F(ManyMore, EveryFaultAndKillOfAPersonDeletion) { scan(kPersonDeletion); }
