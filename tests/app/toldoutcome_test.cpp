@@ -245,9 +245,9 @@ std::vector<platform::Date> offDays() {
     else if (day.mark == "." && day.date > today() && off[1].isEmpty()) off[1] = day.date;
   return off;
 }
-bool orderSave() {
+// Tóth Ede's calendar of orderDays() read as the order task reads it.
+bool readTothEdesDays(dorvanw::orders::OrderTask& t) {
   using namespace dorvanw::orders;
-  OrderTask t;
   t.alapnap = orderDays();
   t.period.kezd = t.alapnap.front().date;
   t.period.veg = t.alapnap.back().date;
@@ -257,7 +257,11 @@ bool orderSave() {
   kerno::NYIT(Value(0), "utalvany");
   kerno::NYIT(Value(0), "atorzs");
   db::DBSETORDER(3);
-  if (!db::DBSEEK(Value("00003")) || loadPerson(t) != LoadResult::Ready) return false;
+  return db::DBSEEK(Value("00003")) && loadPerson(t) == LoadResult::Ready;
+}
+// Lunch on every working day of it but the two days taken off.
+void markTothEdesDays(dorvanw::orders::OrderTask& t) {
+  using namespace dorvanw::orders;
   const auto off = offDays();
   for (std::size_t j = 0; j < t.period.tnapok.size(); ++j) {
     if (t.period.tnapok[j].mark != ".") continue;
@@ -265,6 +269,12 @@ bool orderSave() {
     t.tadat[0][j] = taken ? kNotOrdered : kOrdered;
   }
   t.valtozas = true;
+}
+bool orderSave() {
+  using namespace dorvanw::orders;
+  OrderTask t;
+  if (!readTothEdesDays(t)) return false;
+  markTothEdesDays(t);
   if (!lockPersonForSave(t).empty()) return false;
   saveOrderDays(t);
   releasePerson();
@@ -1686,25 +1696,10 @@ bool passwordChange() {
 bool orderFormSave() {
   using namespace dorvanw::orders;
   OrderTask t;
-  t.alapnap = orderDays();
-  t.period.kezd = t.alapnap.front().date;
-  t.period.veg = t.alapnap.back().date;
-  dorvanw::NYIT_EXTRA(Value(0), "igenylo", false, std::nullopt, true);
-  dorvanw::NYIT_EXTRA(Value(0), "MENU", false, std::nullopt, true);
-  kerno::NYIT(Value(0), "fixmem");
-  kerno::NYIT(Value(0), "utalvany");
-  kerno::NYIT(Value(0), "atorzs");
-  db::DBSETORDER(3);
-  if (!db::DBSEEK(Value("00003")) || loadPerson(t) != LoadResult::Ready) return false;
+  if (!readTothEdesDays(t)) return false;
   auto form = std::make_shared<IGENYKARB>(t, platform::gui::AppDesktop());
   form->create();
-  const auto off = offDays();
-  for (std::size_t j = 0; j < t.period.tnapok.size(); ++j) {
-    if (t.period.tnapok[j].mark != ".") continue;
-    const bool taken = std::count(off.begin(), off.end(), t.period.tnapok[j].date) > 0;
-    t.tadat[0][j] = taken ? kNotOrdered : kOrdered;
-  }
-  t.valtozas = true;
+  markTothEdesDays(t);
   const bool saved = form->vege() && form->Status() != 1;
   if (form->Status() == 1) form->destroy();
   db::DBCLOSEALL();
