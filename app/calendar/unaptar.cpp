@@ -5,7 +5,6 @@
 #include "app/groups/groupparts.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
-#include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"

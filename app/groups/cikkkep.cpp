@@ -6,7 +6,6 @@
 #include "app/journal/journalunit.h"
 #include "app/common/textlistshow.h"
 #include "app/groups/groupparts.h"
-#include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"

@@ -5,7 +5,6 @@
 #include "app/journal/journalunit.h"
 #include "app/common/layoutparts.h"
 #include "app/shell/byname.h"
-#include "app/shell/eventlog.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"

@@ -67,7 +67,8 @@ bool groupHasCaredMember(const std::string& group) {
   return false;
 }
 
-GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std::string& menu) {
+GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std::string& menu,
+                               const std::string& event) {
   GroupSaveResult r;
   db::DBSELECTAREA("MENU");
   shell::seekKey(Value(menu));
@@ -86,8 +87,10 @@ GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std
     for (auto& day : t.period.tnapok)
       if (day.mark == "N") day.mark = ".";
 
-  writeOrdersInUnit("csopigeny",
-                    [&](journal::JournalUnit& unit) { fillGroup(t, r, bar, unit, members, slots, anySlot, site); });
+  writeOrdersInUnit("csopigeny", [&](journal::JournalUnit& unit) {
+    fillGroup(t, r, bar, unit, members, slots, anySlot, site);
+    if (!event.empty()) unit.event("A", event);
+  });
   bar.bezar();
   return r;
 }

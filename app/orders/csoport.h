@@ -63,7 +63,9 @@ bool groupHasCaredMember(const std::string& group);
 // day for an every-day group), priced by the fee type of each day, appending day rows and
 // billing lines; members marked deleted and members with any day row in the period are
 // only listed. Expects atorzs (group order), igenylo, MENU, igtorzs, inka and teritft open.
-GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std::string& menu);
+// event: the event-log line of the save (kind "A"), written in its unit ("": none).
+GroupSaveResult saveWholeGroup(GroupTask& t, const std::string& group, const std::string& menu,
+                               const std::string& event = {});
 // Runs write as one gathering unit of the journal for task over the order tables (igtorzs,
 // inka, open), held under their file locks where another workstation leaves them: its
 // records reach the files together after the lines that cover them, and the tables are on
@@ -118,6 +120,8 @@ bool groupHasFinalisedLines(const std::string& group, const GroupTask& t);
 // are left to the others and kept as they stand. Gives back what the clerk is told: the
 // members' days so left out and the portions no member took. Expects atorzs (group order),
 // igenylo (on the group), igtorzs, inka, teritft open.
-std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t);
+// event: as saveWholeGroup's.
+std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t,
+                                      const std::string& event = {});
 
 }  // namespace dorvanw::orders

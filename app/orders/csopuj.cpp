@@ -219,7 +219,8 @@ bool groupHasFinalisedLines(const std::string& group, const GroupTask& t) {
   return false;
 }
 
-std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t) {
+std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::string& group, const GroupTask& t,
+                                      const std::string& event) {
   std::vector<std::string> notes;
   const auto& days = t.period.tnapok;
   db::DBSELECTAREA("IGENYLO");
@@ -230,8 +231,10 @@ std::vector<std::string> spreadCounts(std::vector<CountRow>& rows, const std::st
   bar.indul(t.db, std::string(kFillProgress));
   // One unit, as the group's save of one menu: never some members' days new and the
   // others' old.
-  writeOrdersInUnit(kSpreadTask,
-                    [&](journal::JournalUnit& unit) { spreadOver(unit, rows, group, t, members, site, bar, notes); });
+  writeOrdersInUnit(kSpreadTask, [&](journal::JournalUnit& unit) {
+    spreadOver(unit, rows, group, t, members, site, bar, notes);
+    if (!event.empty()) unit.event("A", event);
+  });
   bar.bezar();
   // Portions no member could take (the members of the day too few once the days before
   // their start are left out) are named, not dropped without a word.

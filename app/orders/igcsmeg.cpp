@@ -6,7 +6,6 @@
 #include "app/common/layoutparts.h"
 #include "app/common/printparams.h"
 #include "app/orders/igenykar.h"
-#include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -347,13 +346,13 @@ bool IGCSMEG::vege() {
     if (groupHasCaredMember(group)) return false;
     GroupList l;
     l.title = task_.qfej;
-    l.result = saveWholeGroup(task_, group, menuCode);
+    // The event line is a write of the save's unit.
+    l.result = saveWholeGroup(task_, group, menuCode, "Igények csoportos megadása (" + group + ")");
     l.header = groupListHeader(task_, group, menuCode);
     l.groupLine = platform::ALLTRIM(l.header[2]);
     l.periodLine = platform::ALLTRIM(l.header[3]);
     l.menuLine = l.header[4];
     if (listPrinter()) listPrinter()(l);
-    shell::EESEMIR(std::string("A"), "Igények csoportos megadása (" + group + ")");
     db::DBSELECTAREA("IGENYLO");
     shell::seekKey(Value(group));
   }
@@ -456,12 +455,11 @@ bool IGCSUJ1::vege() {
   db::DBSELECTAREA("IGENYLO");
   shell::seekKey(Value(group));
   const std::string name = platform::TRIM(text("NEV"));
-  const auto notes = spreadCounts(tmenuk, group, task_);
+  const auto notes = spreadCounts(tmenuk, group, task_, "Igények csoportos megadása (" + group + ")");
   std::string told;
   for (const auto& n : notes) told += "\r" + n;
   kerno::MYMSGBOX("A " + name + " csoport elkészült!" + (told.empty() ? std::string() : "\r" + told), std::string("Vége"),
                   Value(std::dynamic_pointer_cast<gui::Window>(shared_from_this())), std::nullopt, 11);
-  shell::EESEMIR(std::string("A"), "Igények csoportos megadása (" + group + ")");
   db::DBSELECTAREA("IGENYLO");
   return true;
 }

@@ -4,7 +4,6 @@
 #include "app/common/layoutparts.h"
 #include "app/orders/igenysave.h"
 #include "app/persons/roro.h"
-#include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "classlib/appsvc/app.h"

@@ -10,7 +10,6 @@
 #include "app/journal/journalunit.h"
 #include "app/persons/dolgjav.h"
 #include "app/persons/felre.h"
-#include "app/shell/eventlog.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"

@@ -54,6 +54,7 @@
 #include "app/persons/persontask.h"
 #include "app/orders/igenykar.h"
 #include "app/orders/igenykarb.h"
+#include "app/orders/igcsmeg.h"
 #include "app/orders/igenysave.h"
 #include "app/shell/scopeguard.h"
 #include "app/payments/posting.h"
@@ -1705,6 +1706,54 @@ bool orderFormSave() {
   db::DBCLOSEALL();
   return saved;
 }
+// The same group order saved through its form, with its list and event line.
+bool groupFormSave() {
+  using namespace dorvanw::orders;
+  GroupTask t;
+  t.period.kezd = today().plusDays(7);
+  t.period.veg = today().plusDays(11);
+  t.period.tnapok = t.alapnap = apptest::weekdayPeriod(t.period.kezd, t.period.veg);
+  t.qfej = kGroupTitle;
+  t.db = 3;
+  apptest::openGroupOrderTables();
+  const auto printer = setGroupListPrinter([](const GroupList&) {});
+  auto form = std::make_shared<IGCSMEG>(t, platform::gui::AppDesktop());
+  form->create();
+  form->csop->SetData(Value("001"));
+  form->menu->SetData(Value("0001"));
+  g_boxes->answer(1);
+  const bool saved = form->vege();
+  setGroupListPrinter(printer);
+  if (form->Status() == 1) form->destroy();
+  db::DBCLOSEALL();
+  return saved;
+}
+const Task kGroupFormSave{"group form save", groupFormSave, {"igtorzs", "inka", "esemeny"}};
+// Two portions of the group's first menu a day spread over its members through the count form.
+bool groupSpreadSave() {
+  using namespace dorvanw::orders;
+  GroupTask t;
+  t.period.kezd = today().plusDays(7);
+  t.period.veg = today().plusDays(11);
+  t.period.tnapok = t.alapnap = apptest::weekdayPeriod(t.period.kezd, t.period.veg);
+  t.qfej = kGroupTitle;
+  t.db = 3;
+  apptest::openGroupOrderTables();
+  auto form = std::make_shared<IGCSUJ1>(t, platform::gui::AppDesktop());
+  form->create();
+  form->csop->SetData(Value("001"));
+  form->grid = [](std::vector<CountRow>& rows) {
+    for (CountRow& r : rows)
+      for (std::string& c : r.cells) c = &r == &rows.front() ? "  2" : ".";
+    return !rows.empty();
+  };
+  g_boxes->answer(1);
+  const bool saved = form->vege();
+  if (form->Status() == 1) form->destroy();
+  db::DBCLOSEALL();
+  return saved;
+}
+const Task kGroupSpreadSave{"group spread save", groupSpreadSave, {"igtorzs", "inka", "esemeny"}};
 const Task kOrderFormSave{"order form save", orderFormSave, {"igtorzs", "inka", "storno", "esemeny"}};
 const Task kPersonAdd{"person add", personAdd, {"atorzs", "archivt", "esemeny"}};
 const Task kPersonDeletion{"person deletion", personDeletion, {"atorzs", "esemeny"}};
@@ -1736,6 +1785,10 @@ class ManyMore : public ManyRecords {
     ManyRecords::TearDown();
   }
 };
+TEST_F(ManyMore, EveryFaultAndKillOfAGroupFormSave) { scan(kGroupFormSave); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAGroupFormSave) { powerCutScan(kGroupFormSave); }
+TEST_F(ManyMore, EveryFaultAndKillOfAGroupSpreadSave) { scan(kGroupSpreadSave); }
+TEST_F(ManyMore, APowerCutAtAnySyncOfAGroupSpreadSave) { powerCutScan(kGroupSpreadSave); }
 TEST_F(ManyMore, EveryFaultAndKillOfAnOrderFormSave) { scan(kOrderFormSave); }
 TEST_F(ManyMore, APowerCutAtAnySyncOfAnOrderFormSave) { powerCutScan(kOrderFormSave); }
 TEST_F(ManyMore, EveryFaultAndKillOfAPersonAdd) { scan(kPersonAdd); }
