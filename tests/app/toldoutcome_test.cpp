@@ -284,15 +284,20 @@ bool orderSave() {
 }
 // The whole group 001 ordered lunch on the working days of the week after next: Kiss Anna,
 // Nagy Béla and Tóth Ede, none of whom orders then.
-bool groupOrderSave() {
-  using namespace dorvanw::orders;
-  GroupTask t;
+// The order task of the working days of the week after next, its tables open.
+dorvanw::orders::GroupTask weekAfterNext() {
+  dorvanw::orders::GroupTask t;
   t.period.kezd = today().plusDays(7);
   t.period.veg = today().plusDays(11);
   t.period.tnapok = t.alapnap = apptest::weekdayPeriod(t.period.kezd, t.period.veg);
-  t.qfej = kGroupTitle;
+  t.qfej = dorvanw::orders::kGroupTitle;
   t.db = 3;
   apptest::openGroupOrderTables();
+  return t;
+}
+bool groupOrderSave() {
+  using namespace dorvanw::orders;
+  GroupTask t = weekAfterNext();
   const GroupSaveResult r = saveWholeGroup(t, "001", "0001");
   db::DBCLOSEALL();
   // The repeat of a save that was done finds every member ordered.
@@ -1709,13 +1714,7 @@ bool orderFormSave() {
 // The same group order saved through its form, with its list and event line.
 bool groupFormSave() {
   using namespace dorvanw::orders;
-  GroupTask t;
-  t.period.kezd = today().plusDays(7);
-  t.period.veg = today().plusDays(11);
-  t.period.tnapok = t.alapnap = apptest::weekdayPeriod(t.period.kezd, t.period.veg);
-  t.qfej = kGroupTitle;
-  t.db = 3;
-  apptest::openGroupOrderTables();
+  GroupTask t = weekAfterNext();
   const auto printer = setGroupListPrinter([](const GroupList&) {});
   auto form = std::make_shared<IGCSMEG>(t, platform::gui::AppDesktop());
   form->create();
@@ -1732,13 +1731,7 @@ const Task kGroupFormSave{"group form save", groupFormSave, {"igtorzs", "inka", 
 // Two portions of the group's first menu a day spread over its members through the count form.
 bool groupSpreadSave() {
   using namespace dorvanw::orders;
-  GroupTask t;
-  t.period.kezd = today().plusDays(7);
-  t.period.veg = today().plusDays(11);
-  t.period.tnapok = t.alapnap = apptest::weekdayPeriod(t.period.kezd, t.period.veg);
-  t.qfej = kGroupTitle;
-  t.db = 3;
-  apptest::openGroupOrderTables();
+  GroupTask t = weekAfterNext();
   auto form = std::make_shared<IGCSUJ1>(t, platform::gui::AppDesktop());
   form->create();
   form->csop->SetData(Value("001"));
