@@ -948,6 +948,7 @@ int DIRMAKE(std::string_view p) {
 }
 
 int makeFolder(const std::string& path) {
+  path::forgetListingsOf(path);
   const Beneath b(path);
   if (b.err() ? (errno = b.err(), true) : ::mkdirat(b.at(), b.name(), 0777) != 0)
     return errno == EEXIST ? 183 : errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
@@ -957,6 +958,7 @@ int makeFolder(const std::string& path) {
 int DIRREMOVE(std::string_view p) {
   std::string r = path::resolve(p);
   if (r.empty()) return os::PathNotFound;
+  path::forgetListingsOf(r);
   const Beneath b(r);
   if (b.err()) return osCodeFromErrno(b.err());
   if (::unlinkat(b.at(), b.name(), AT_REMOVEDIR) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
