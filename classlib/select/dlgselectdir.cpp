@@ -440,11 +440,7 @@ std::vector<platform::sys::DirEntry> dlgSelectDir::GetSubDir(const std::string& 
   return kept;
 }
 
-bool dlgSelectDir::HasSubDir(const std::string& folder) {
-  for (const auto& entry : platform::sys::listDirectory(folder, "D"))
-    if (entry.isDirectory && !entry.name.empty() && entry.name[0] != '.') return true;
-  return false;
-}
+bool dlgSelectDir::HasSubDir(const std::string& folder) { return platform::sys::hasSubfolder(folder); }
 
 dlgSelectDir& dlgSelectDir::NetConnection(int mode) {
   busy(true);

@@ -360,7 +360,8 @@ std::string folderOf(const std::string& path) {
 }
 
 int renameOnly(const std::string& from, const std::string& to) {
-  platform::path::forgetListings();
+  platform::path::forgetListingsOf(from);
+  platform::path::forgetListingsOf(to);
   const Beneath a(from), b(to);
   if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
   // A name no held folder holds goes by the plain call, as it always did.
@@ -389,7 +390,8 @@ int renameSynced(const std::string& from, const std::string& to) {
 }
 
 int renameNewSynced(const std::string& from, const std::string& to) {
-  platform::path::forgetListings();
+  platform::path::forgetListingsOf(from);
+  platform::path::forgetListingsOf(to);
   const Beneath a(from), b(to);
   if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
   const int err = onceUnlessFailed(WriteOp::Rename, to, [&] {
@@ -408,7 +410,7 @@ int renameNewSynced(const std::string& from, const std::string& to) {
 }
 
 int linkOnly(const std::string& from, const std::string& to) {
-  platform::path::forgetListings();
+  platform::path::forgetListingsOf(to);
   const Beneath a(from), b(to);
   if (a.err() || b.err()) return failed(a.err() ? a.err() : b.err());
   return onceUnlessFailed(WriteOp::Link, to, [&] {
@@ -472,6 +474,7 @@ int regularOnly(int& fd, int flags, struct stat* seen) {
 
 int openRegular(const std::string& path, int flags, mode_t mode, int& fd, struct stat* seen) {
   heldFolderPoint();
+  if (flags & O_CREAT) platform::path::forgetListingsOf(path);  // the name it may make is not in them
   const Beneath b(path);
   if (b.err()) {
     fd = -1;
@@ -495,7 +498,6 @@ int openRegular(const std::string& path, int flags, mode_t mode, int& fd, struct
 
 int createFile(const std::string& path, int flags, mode_t mode, int& fd) {
   fd = -1;
-  if (flags & O_CREAT) platform::path::forgetListings();
   int opened = 0;
   const int err = onceUnlessFailed(WriteOp::Create, path, [&] {
     opened = openRegular(path, flags, mode, fd);
@@ -686,7 +688,7 @@ int readWhole(int fd, std::string& out, const std::string& path, std::size_t lim
 void setWriteGate(WriteGate gate) { t_gate.store(gate, std::memory_order_relaxed); }
 
 int removeFile(const std::string& path, bool* removed) {
-  platform::path::forgetListings();
+  platform::path::forgetListingsOf(path);
   if (removed) *removed = false;
   const Beneath b(path);
   if (b.err()) return failed(b.err() == ENOENT ? 0 : b.err());

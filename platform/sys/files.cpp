@@ -41,9 +41,18 @@ namespace {
 
 // The looks and listings below go beneath a held shared folder where one holds the name
 // (heldfolder.h): a link put in its place, or in a name's, is never followed out of it.
-int statHeld(const std::string& p, struct stat& st) { return io::statNamed(p, st); }
-int lstatHeld(const std::string& p, struct stat& st) { return io::lookAt(p, st); }
+thread_local std::uint64_t t_entryLooks = 0;
+
+int statHeld(const std::string& p, struct stat& st) {
+  ++t_entryLooks;
+  return io::statNamed(p, st);
+}
+int lstatHeld(const std::string& p, struct stat& st) {
+  ++t_entryLooks;
+  return io::lookAt(p, st);
+}
 int accessHeld(const std::string& p, int how) {
+  ++t_entryLooks;
   const Beneath b(p);
   if (b.err()) return errno = b.err(), -1;
   return ::faccessat(b.at(), b.name(), how, b.held() ? AT_SYMLINK_NOFOLLOW : 0);
@@ -717,6 +726,7 @@ std::string timeOf(std::time_t t) {
 
 std::time_t birthTime(const std::string& file, std::time_t fallback) {
 #ifdef STATX_BTIME
+  ++t_entryLooks;
   struct statx sx {};
   const Beneath b(file);
   if (b.err() == 0 && ::statx(b.at(), b.name(), b.held() ? AT_SYMLINK_NOFOLLOW : 0, STATX_BTIME, &sx) == 0 &&
@@ -862,6 +872,30 @@ std::vector<DirEntry> listDirectory(std::string_view mask, std::string_view attr
   return rows;
 }
 
+bool hasSubfolder(std::string_view folder) {
+  const std::string n = path::normalize(path::withSlash(folder));
+  if (path::isUnmapped(n)) return false;
+  const std::string rdir = n.empty() ? std::string("./") : path::resolve(n);
+  DIR* d = openListing(rdir);
+  if (!d) return false;
+  bool found = false;
+  while (!found) {
+    const dirent* e = ::readdir(d);
+    if (!e) break;
+    if (e->d_name[0] == '.') continue;  // ".", ".." and the hidden ones
+    if (e->d_type == DT_DIR) {
+      found = true;
+    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st;
+      found = statHeld(rdir + e->d_name, st) == 0 && S_ISDIR(st.st_mode);
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::uint64_t entryLooks() { return t_entryLooks; }
+
 Value DIRECTORY(std::string_view mask, std::string_view attrs) {
   Value out = Value::array();
   for (const auto& r : listDirectory(mask, attrs)) {
@@ -914,6 +948,7 @@ int DIRMAKE(std::string_view p) {
 }
 
 int makeFolder(const std::string& path) {
+  path::forgetListingsOf(path);
   const Beneath b(path);
   if (b.err() ? (errno = b.err(), true) : ::mkdirat(b.at(), b.name(), 0777) != 0)
     return errno == EEXIST ? 183 : errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);
@@ -923,6 +958,7 @@ int makeFolder(const std::string& path) {
 int DIRREMOVE(std::string_view p) {
   std::string r = path::resolve(p);
   if (r.empty()) return os::PathNotFound;
+  path::forgetListingsOf(r);
   const Beneath b(r);
   if (b.err()) return osCodeFromErrno(b.err());
   if (::unlinkat(b.at(), b.name(), AT_REMOVEDIR) != 0) return errno == ENOENT ? os::PathNotFound : osCodeFromErrno(errno);

@@ -137,6 +137,15 @@ struct DirEntry {
 
 // The rows of DIRECTORY(mask, attrs) as typed entries, in byte order of the names.
 std::vector<DirEntry> listDirectory(std::string_view mask, std::string_view attrs = {});
+// Whether the folder holds a folder (or a link to one) whose name does not start with ".":
+// listDirectory(folder, "D") holding such a row, without its rows. The entries' kinds come
+// with their names; only an entry whose kind the listing leaves open (a link, a file system
+// that tells no kinds) is looked at, and the listing ends at the first folder found: a
+// folder tree asks this of every folder it shows, some of them with thousands of files.
+bool hasSubfolder(std::string_view folder);
+// The looks at single entries (stat, lstat, access, birth time) that listings of folders
+// made on this thread: what a listing costs beyond its names, counted.
+std::uint64_t entryLooks();
 // DIRECTORY(mask [, attrs]) -> {{name, size, date, "hh:mm:ss", attributes, 0,
 // creation date, creation time, access date, access time}, ...}
 Value DIRECTORY(std::string_view mask, std::string_view attrs = {});

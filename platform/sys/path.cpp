@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -73,8 +74,10 @@ std::string collapse(std::string_view s, std::size_t keepLeading) {
   return out;
 }
 
-// The looks at names and folders (lstat, stat, listings) resolving made on this thread.
+// The looks at names and folders (lstat, stat, listings) resolving made on this thread,
+// and the listings among them.
 thread_local std::uint64_t t_nameLooks = 0;
+thread_local std::uint64_t t_listings = 0;
 
 // The looks below go beneath a held shared folder where one holds the name (heldfolder.h):
 // a link put in its place is never followed out of it.
@@ -88,12 +91,31 @@ bool statOf(const std::string& p, struct stat& st) {
   return sys::io::statNamed(p.empty() ? std::string(".") : p, st) == 0;
 }
 
-// ---- Folder listings kept for one open ----------------------------------------------
+// ---- Folder listings kept ------------------------------------------------------------
 
 struct Listing {
   struct stat id {};
   std::vector<std::pair<std::string, std::string>> names;  // folded, as stored
+  std::chrono::steady_clock::time_point read;
+  // The folder's last change of names lay well before the listing: any later one gives it
+  // another time, which the stat before each use sees.
+  bool settled = false;
 };
+
+// A listing kept outside a KeptListings scope serves as long as a stat of the folder finds
+// it as it was. One read within kSettles of the folder's last change of names could miss
+// another change made within the same step of the folder's clock (a second on some file
+// systems), which would leave its times as they were: it serves only for kListingServes
+// after it was read (a burst of looks, as a start's table check or a task's opens make,
+// lists the folder once). Inside a scope a listing serves to its end.
+constexpr std::chrono::milliseconds kListingServes{1000};
+constexpr std::chrono::seconds kSettles{2};
+
+bool settledAt(const struct stat& folder) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return folder.st_mtim.tv_sec + kSettles.count() < now.tv_sec;
+}
 
 struct Kept {
   int depth = 0;
@@ -110,6 +132,10 @@ bool unchanged(const struct stat& now, const struct stat& then) {
          sameTime(now.st_mtim, then.st_mtim) && sameTime(now.st_ctim, then.st_ctim);
 }
 
+bool serves(const Listing& l, std::chrono::steady_clock::time_point now) {
+  return t_kept.depth > 0 || l.settled || now - l.read < kListingServes;
+}
+
 std::vector<std::string> picked(const Listing& l, const std::string& want) {
   std::vector<std::string> found;
   for (const auto& [folded, stored] : l.names)
@@ -123,17 +149,18 @@ std::vector<std::string> picked(const Listing& l, const std::string& want) {
 std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::string_view name) {
   const char* at = dir.empty() ? "." : dir.c_str();
   const std::string want = foldCase(name);
-  const bool keep = t_kept.depth > 0;
+  const auto now = std::chrono::steady_clock::now();
   Listing l;
-  if (keep) {
-    // Taken before the names are read: a change while they are read (or a folder put in
-    // its place meanwhile) shows at the next look.
-    ++t_nameLooks;
-    if (!statOf(at, l.id) || !S_ISDIR(l.id.st_mode)) return std::nullopt;
-    if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end() && unchanged(l.id, it->second.id))
-      return picked(it->second, want);
+  // Taken before the names are read: a change while they are read (or a folder put in its
+  // place meanwhile) shows at the next look.
+  ++t_nameLooks;
+  if (!statOf(at, l.id) || !S_ISDIR(l.id.st_mode)) return std::nullopt;
+  if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end()) {
+    if (unchanged(l.id, it->second.id) && serves(it->second, now)) return picked(it->second, want);
+    t_kept.folders.erase(it);
   }
   ++t_nameLooks;
+  ++t_listings;
   DIR* d = nullptr;
   if (const sys::Beneath b(at); !b.held()) {
     d = ::opendir(at);
@@ -148,10 +175,15 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
     if (n == "." || n == "..") continue;
     std::string folded = foldCase(n);
     if (folded == want) found.emplace_back(n);
-    if (keep) l.names.emplace_back(std::move(folded), std::string(n));
+    l.names.emplace_back(std::move(folded), std::string(n));
   }
   ::closedir(d);
-  if (keep) t_kept.folders[dir] = std::move(l);
+  l.read = now;
+  l.settled = settledAt(l.id);
+  // What no longer serves goes first, so that the folders kept stay the few in use.
+  for (auto it = t_kept.folders.begin(); it != t_kept.folders.end();)
+    it = serves(it->second, now) ? std::next(it) : t_kept.folders.erase(it);
+  t_kept.folders[dir] = std::move(l);
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -466,8 +498,10 @@ namespace {
 
 // An existing file of that name in any case, otherwise the directory part resolved and the
 // file name lower-cased or as given.
+// The folder's listing kept serves here as for any look (checked against the folder's stat
+// first): the name given is looked at on the disk as written, and the file itself is made
+// through the file layer, which drops the listing of its folder.
 std::string newFileName(std::string_view p, bool lowerCase) {
-  forgetListings();  // the new file is not in them
   std::string n = normalize(p);
   if (n.empty() || isUnmapped(n)) return n;
   std::string r = resolve(n);
@@ -494,12 +528,31 @@ std::string storedName(std::string_view p) {
 KeptListings::KeptListings() { ++t_kept.depth; }
 
 KeptListings::~KeptListings() {
-  if (--t_kept.depth == 0) t_kept.folders.clear();
+  // What the scope read serves on for a while, checked against the folder as ever.
+  if (--t_kept.depth == 0) {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = t_kept.folders.begin(); it != t_kept.folders.end();)
+      it = serves(it->second, now) ? std::next(it) : t_kept.folders.erase(it);
+  }
 }
 
 void forgetListings() { t_kept.folders.clear(); }
 
+void forgetListingsOf(std::string_view file) {
+  if (t_kept.folders.empty()) return;
+  std::string n = normalize(file);
+  while (n.size() > 1 && n.back() == '/') n.pop_back();  // a folder: the one that holds it
+  const std::string dir = dirPart(n);
+  struct stat id;
+  // The folder the name lies in, found by what it is rather than by how it was spelled.
+  if (isUnmapped(n) || !statOf(dir.empty() ? std::string(".") : dir, id)) return forgetListings();
+  for (auto it = t_kept.folders.begin(); it != t_kept.folders.end();)
+    it = it->second.id.st_dev == id.st_dev && it->second.id.st_ino == id.st_ino ? t_kept.folders.erase(it) : std::next(it);
+}
+
 std::uint64_t nameLooks() { return t_nameLooks; }
+
+std::uint64_t listingsRead() { return t_listings; }
 
 int statName(const std::string& p, struct stat& st) {
   ++t_nameLooks;

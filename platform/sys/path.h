@@ -43,13 +43,15 @@ std::string forOutsideFile(std::string_view p);
 // also on a file system that ignores case. "" when there is no such file.
 std::string storedName(std::string_view p);
 
-// While one lives on a thread, the names of a folder read to find a name without regard to
-// case are kept and serve the other names looked for in that folder (the table, its indexes
-// and its memo of one open), as long as a stat of the folder finds it as it was; a name
-// given for a new file (forCreate, forOutsideFile) or a rename into a folder drops them. Scopes nest; the names go
-// with the outermost one. A name that exists exactly as given is still looked at on the
-// disk every time: a file another workstation made or removed within the folder's time
-// step shows there, where a listing would not tell it.
+// The names of a folder read to find a name without regard to case are kept and serve the
+// other names looked for in that folder, as long as a stat of the folder finds it as it was
+// (its identity, size and times) and, outside a KeptListings scope, for a second after they
+// were read: a start's table check or a task's opens list a folder once, not once a name.
+// While a KeptListings scope lives on a thread they serve to its end (the table, its
+// indexes and its memo of one open). Whatever this program makes, renames, links or removes
+// through the checked file layer drops the listing of the folder it lies in. A name that exists exactly as given is still looked at on
+// the disk every time: a file another workstation made or removed within the folder's time
+// step shows there, where a listing would not tell it. Scopes nest.
 class KeptListings {
  public:
   KeptListings();
@@ -59,8 +61,13 @@ class KeptListings {
 };
 // Drops the listings kept on this thread: for whatever brings a new name into a folder.
 void forgetListings();
+// Drops the listing kept of the folder that holds `file` (whatever name it was read by),
+// all of them when that folder cannot be looked at.
+void forgetListingsOf(std::string_view file);
 // The looks at names and folders (stat, lstat, listing) that resolving made on this thread.
 std::uint64_t nameLooks();
+// The folder listings among them.
+std::uint64_t listingsRead();
 // stat(2) of a name, counted among them (the looks of FILE()).
 int statName(const std::string& p, struct stat& st);
 

@@ -43,6 +43,7 @@ bool TextChannel::openDest(int& fd, std::string& nameOut, std::string_view name,
   }
   {
     // Beneath a held shared folder (a list into the lists folder): never through a link.
+    path::forgetListingsOf(file);
     const Beneath b(file);
     fd = b.err() ? (errno = b.err(), -1)
                  : ::openat(b.at(), b.name(), O_WRONLY | O_CREAT | O_CLOEXEC | how | (b.held() ? O_NOFOLLOW : 0), 0666);

@@ -589,6 +589,7 @@ bool UNZIP::dounzip() {
   auto through = [](int fd) { return heldFolderProcRoot() + std::to_string(fd) + "/"; };
   auto cleanup = [&] {
     for (const auto& p : pending) (void)io::removeFile(p.tmp);
+    if (!madeDirs.empty()) path::forgetListings();
     for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) ::unlinkat(it->parent, it->name.c_str(), AT_REMOVEDIR);
   };
   bool discarded = false;
@@ -619,6 +620,7 @@ bool UNZIP::dounzip() {
         int fd = ::openat(cur.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         bool made = false;
         if (fd < 0 && errno == ENOENT) {
+          path::forgetListings();  // a name the listings kept do not hold
           if (::mkdirat(cur.fd, name.c_str(), 0777) != 0) {
             folderFault = "A mappa nem hozható létre: " + seen + name + " (" + failureCauseOfErrno(errno) + ")";
             return false;

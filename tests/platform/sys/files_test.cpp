@@ -332,6 +332,47 @@ TEST(Files, DirectoryColumnsAndSelections) {
   EXPECT_EQ(sys::fileAttributes(t / "none"), -1);
 }
 
+// Whether a folder holds a folder a folder tree shows (a folder, or a link to one, whose
+// name does not start with "."), as its full listing says, asked of every folder the tree
+// shows, some with thousands of files: no file among them is looked at one by one, only a
+// link; the name is found without regard to case.
+TEST(Files, AFolderIsProbedForSubfoldersWithoutALookAtEachFile) {
+  TempDir t;
+  namespace fs = std::filesystem;
+  const struct {
+    const char* folder;
+    const char* sub;
+    const char* link;
+    bool has;
+    std::uint64_t looks;  // at most
+  } cases[] = {
+      {"files/", ".git", nullptr, false, 0}, {"Sub/", "zz", nullptr, true, 0},
+      {"linked/", nullptr, "../Sub", true, 1}, {"dangling/", nullptr, "../none", false, 1},
+      {"linkfile/", nullptr, "f1.dbf", false, 1}, {"empty/", nullptr, nullptr, false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string f = t / c.folder;
+    fs::create_directories(f);
+    if (std::string(c.folder) != "empty/")
+      for (int i = 0; i < 300; ++i) std::ofstream(f + "f" + std::to_string(i) + ".dbf") << "x";
+    if (c.sub) fs::create_directories(f + c.sub);
+    if (c.link) fs::create_symlink(c.link, f + "link");
+  }
+  fs::create_directory_symlink("../Sub", t / "files/.hidden");
+  for (const auto& c : cases) {
+    const std::uint64_t before = sys::entryLooks();
+    EXPECT_EQ(sys::hasSubfolder(t / c.folder), c.has) << c.folder;
+    EXPECT_LE(sys::entryLooks() - before, c.looks) << c.folder;
+    bool listed = false;
+    for (const auto& e : sys::listDirectory(t / c.folder, "D")) listed = listed || (e.isDirectory && e.name[0] != '.');
+    EXPECT_EQ(listed, c.has) << c.folder << ": as its full listing says";
+  }
+  EXPECT_TRUE(sys::hasSubfolder(t / "SUB/.."));
+  EXPECT_TRUE(sys::hasSubfolder(t / "sub"));
+  EXPECT_FALSE(sys::hasSubfolder(t / "none/"));
+  EXPECT_FALSE(sys::hasSubfolder(t / "files/f1.dbf"));
+}
+
 TEST(Files, DirectoriesAndCurrentDrive) {
   TempDir base;
   base.mkdir("real");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/path.h"
@@ -235,6 +236,54 @@ TEST_F(PathTest, KeptListingsAnswerOtherCasesWithoutListingTheFolderAgain) {
   ASSERT_EQ(::unlink((t / "Adat/menu.dbf").c_str()), 0);
   EXPECT_EQ(path::resolve(t / "Adat/menu.dbf"), t / "Adat/menu.dbf");
   EXPECT_EQ(path::storedName(t / "Adat/menu.dbf"), "") << "removed meanwhile";
+}
+
+// Outside any scope too, names looked for one after another in a folder whose names have
+// not changed lately (a start's table check, a task's opens) read its listing once. What
+// this program makes, renames or removes there through the file layer shows at the next
+// name (the folder's times set back after each); a file made in another folder leaves this
+// folder's listing standing; one made by another shows once the folder's stat tells it.
+TEST_F(PathTest, ListingsServeTheNextNamesAndFollowWhatTheProgramMakesRenamesAndRemoves) {
+  TempDir t;
+  t.mkdir("Adat");
+  t.mkdir("Work");
+  for (const char* f : {"menu.dbf", "menu.ntx", "igenylo.dbf"}) t.write(std::string("Adat/") + f, "x");
+  const std::string adat = t / "Adat";
+  const auto listings = [] { return path::listingsRead(); };
+  setFolderTimesBack(adat);  // its names changed long ago, whatever the clock's step
+  std::uint64_t before = listings();
+  EXPECT_EQ(path::resolve(t / "Adat/MENU.DBF"), t / "Adat/menu.dbf");
+  EXPECT_EQ(path::resolve(t / "Adat/MENU.NTX"), t / "Adat/menu.ntx");
+  EXPECT_EQ(path::resolve(t / "Adat/IGENYLO.DBF"), t / "Adat/igenylo.dbf");
+  EXPECT_EQ(path::resolve(t / "Adat/NONE.DBF"), t / "Adat/NONE.DBF");
+  EXPECT_EQ(listings() - before, 1u) << "one listing for the four names";
+
+  int fd = -1;
+  ASSERT_EQ(platform::sys::io::createFile(t / "Work/other.dbf", O_WRONLY | O_CREAT | O_EXCL, 0666, fd), 0);
+  ::close(fd);
+  before = listings();
+  EXPECT_EQ(path::resolve(t / "Adat/MENU.DBF"), t / "Adat/menu.dbf");
+  EXPECT_EQ(listings() - before, 0u) << "a file made in another folder";
+
+  setFolderTimesBack(adat);
+  EXPECT_EQ(path::resolve(t / "Adat/NEW.DBF"), t / "Adat/NEW.DBF");
+  ASSERT_EQ(platform::sys::io::createFile(t / "Adat/new.dbf", O_WRONLY | O_CREAT | O_EXCL, 0666, fd), 0);
+  ::close(fd);
+  setFolderTimesBack(adat);
+  EXPECT_EQ(path::resolve(t / "Adat/NEW.DBF"), t / "Adat/new.dbf") << "made";
+  ASSERT_EQ(platform::sys::io::renameOnly(t / "Adat/new.dbf", t / "Adat/renamed.dbf"), 0);
+  setFolderTimesBack(adat);
+  EXPECT_EQ(path::resolve(t / "Adat/NEW.DBF"), t / "Adat/NEW.DBF") << "renamed away";
+  EXPECT_EQ(path::resolve(t / "Adat/RENAMED.DBF"), t / "Adat/renamed.dbf") << "renamed in";
+  ASSERT_EQ(platform::sys::io::removeFile(t / "Adat/renamed.dbf"), 0);
+  setFolderTimesBack(adat);
+  EXPECT_EQ(path::resolve(t / "Adat/RENAMED.DBF"), t / "Adat/RENAMED.DBF") << "removed";
+  ASSERT_EQ(platform::sys::makeFolder(t / "Adat/Sub"), 0);
+  setFolderTimesBack(adat);
+  EXPECT_EQ(path::resolve(t / "Adat/SUB/"), t / "Adat/Sub/") << "a folder made";
+
+  t.write("Adat/Masik.dbf", "m");  // another's: the folder's times tell it
+  EXPECT_EQ(path::resolve(t / "Adat/MASIK.DBF"), t / "Adat/Masik.dbf");
 }
 
 TEST_F(PathTest, ForCreateLowerCasesNewNames) {
