@@ -140,8 +140,9 @@ void ChargeRun::openTables() {
   // The event log takes the closing unit's line: open from the start, its mark reaches the
   // disk with the first batch's, and its record is synced with the closing unit's other
   // table (a log of its own would wait for its mark, and its close, alone). One the menu
-  // has open already (read-only, say) is left to the log's own writer.
-  ownLog_ = db::SELECT("ESEMENY") == 0;
+  // has open already (read-only, say) is left to the log's own writer, and a run without
+  // its journal (the trial list) writes none.
+  ownLog_ = journal_ && db::SELECT("ESEMENY") == 0;
   if (ownLog_) kerno::NYIT(Value(0), "esemeny", false, std::string("ESEMENY"), false);
   logMarked_ = false;
   open("inka");
