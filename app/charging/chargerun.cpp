@@ -137,6 +137,14 @@ void ChargeRun::openTables() {
   open("cikk");
   open("utalvany");
   open("ment_ink");
+  // The event log takes the closing unit's line: open from the start, its mark reaches the
+  // disk with the first batch's, and its record is synced with the closing unit's other
+  // table (a log of its own would wait for its mark, and its close, alone). One the menu
+  // has open already (read-only, say) is left to the log's own writer, and a run without
+  // its journal (the trial list) writes none.
+  ownLog_ = journal_ && db::SELECT("ESEMENY") == 0;
+  if (ownLog_) kerno::NYIT(Value(0), "esemeny", false, std::string("ESEMENY"), false);
+  logMarked_ = false;
   open("inka");
   db::DBSETORDER(2);
   db::DBGOTOP();
@@ -376,6 +384,12 @@ namespace {
 constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    "STORNO", "MENT_INK",
                                     "KORREK", "SZLATET", "SZLAFEJ",  "ARCHIVT", "TERHTET", "ATORZS"};
 
+// The tables a batch appends to: the invoices, their items, the debit items (the run has
+// those of the bank file open alone); the first batch also the event log that the run
+// opened for its closing unit.
+constexpr const char* kAppended[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET"};
+constexpr const char* kAppendedAndLog[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET", "ESEMENY"};
+
 // Records one table keeps back for a batch before the batch writes them to the files: below
 // what an area under a kept file lock keeps back before it writes on its own in the middle
 // of a person (32 MiB), by far more than one person adds (a few kilobytes). The day lines
@@ -429,7 +443,15 @@ void ChargeRun::openBatch() {
   // One try at each table (see holdTables): one taken lets the held ones go (those the
   // estimate held stay so) and the person is charged on their own, locking record by
   // record as before.
-  batchHeld_ = holdTables(kWritten);
+  const bool markLog = ownLog_ && !logMarked_;
+  batchHeld_ = holdTables(kWritten, markLog ? TableAliases(kAppendedAndLog) : TableAliases(kAppended));
+  if (batchHeld_ && markLog) {
+    // Nothing of the log is written before the closing unit: its mark, on the disk now, is
+    // cleared again at once (the commit of a table with nothing to write), and its set
+    // there waits for no sync.
+    logMarked_ = true;
+    if (db::WorkArea* log = areaOf("ESEMENY")) log->commit(false);
+  }
 }
 
 bool ChargeRun::keepsTooMuch() {
@@ -505,7 +527,7 @@ void ChargeRun::closing() {
   if (!journal_) db::DBCOMMIT();
   if (volt) {
     const std::string text = "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg);
-    if (journal_) journal_->event("A", text);
+    if (journal_) journal_->event("A", text, ownLog_);
     else shell::EESEMIR("A", text);
   }
   else

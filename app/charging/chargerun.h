@@ -548,6 +548,9 @@ struct ChargeRun {
   std::vector<platform::db::WorkArea*> keeping_;
   bool batchOpen_ = false, batchHeld_ = false;
   int batchVisited_ = 0;
+  // The run opened the event log itself (ESEMENY, for writing) for its closing unit's line,
+  // and its mark stands on the disk since the first batch's hold.
+  bool ownLog_ = false, logMarked_ = false;
   // The estimate found none of the person's corrections while the batch held the tables:
   // nobody else can add one before the invoice, which then need not look again.
   bool noCorrectionsHeld_ = false;

@@ -18,7 +18,7 @@ db::WorkArea* areaOf(const char* alias) {
 
 }  // namespace
 
-bool holdTables(TableAliases aliases) {
+bool holdTables(TableAliases aliases, TableAliases appended) {
   const int back = db::SELECT();
   std::vector<db::WorkArea*> taken;
   bool all = true;
@@ -38,9 +38,12 @@ bool holdTables(TableAliases aliases) {
         a->keepFileLock(true);
         held.push_back(a);
       }
-    // The tables' marks of changes in flight before the batch's first change: their waits
-    // for the disk made together here, where each table's first change would wait alone.
-    db::WorkArea::markInFlightTogether(held, false);
+    std::vector<db::WorkArea*> appending;
+    for (const char* alias : appended)
+      if (db::WorkArea* a = areaOf(alias)) appending.push_back(a);
+    // The tables' marks before the batch's first change: their waits for the disk made
+    // together here, where each table's first change or append would wait alone.
+    db::WorkArea::markInFlightTogether(held, false, appending);
   } else {
     for (db::WorkArea* a : taken) a->unlock();
   }

@@ -23,7 +23,11 @@ using TableAliases = std::span<const char* const>;
 // workstation holding one of them may be waiting for another, and the task must not wait
 // while it holds the rest. When one cannot be had, those taken are let go again (those
 // held before stay so) and false comes back; otherwise every table keeps its lock.
-bool holdTables(TableAliases aliases);
+// Their marks of changes in flight are set at once before the batch's first change, and
+// with them the marks of records past the count of the tables appended (held or not: one
+// the task has alone, the event log of its closing line), so that none waits for the disk
+// alone at its first append.
+bool holdTables(TableAliases aliases, TableAliases appended = {});
 // The bytes of records the tables keep back from the files.
 std::size_t keptBytes(TableAliases aliases);
 // Ends the keep and lets each table go: what it kept back goes to the files.

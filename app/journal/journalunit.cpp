@@ -1109,7 +1109,7 @@ void JournalUnit::working(const std::string& path) {
   noteFolder(path);
 }
 
-void JournalUnit::event(const std::string& kind, const std::string& text) {
+void JournalUnit::event(const std::string& kind, const std::string& text, bool openLog) {
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;
   watch.adding = [this] { adding(); };
@@ -1119,7 +1119,8 @@ void JournalUnit::event(const std::string& kind, const std::string& text) {
     flush();
   };
   shell::ScopeExit back([&] { watch = previous; });
-  shell::EESEMIR(kind, text);
+  if (openLog) shell::ESEMIR(text, kind);
+  else shell::EESEMIR(kind, text);
 }
 
 void JournalUnit::syncChanged() {

@@ -222,8 +222,10 @@ class JournalUnit {
   // broken before its end, removes whatever stands under those names, so that no half
   // made file is left one letter pair away from a real one.
   void working(const std::string& path);
-  // Appends an event-log record (EESEMIR) as a write of the unit.
-  void event(const std::string& kind, const std::string& text);
+  // Appends an event-log record (EESEMIR) as a write of the unit. openLog: the task holds
+  // the log open itself, for writing, under its own name (ESEMENY): the record goes through
+  // that area (ESEMIR), which stays open, its sync left to the task's commit of its tables.
+  void event(const std::string& kind, const std::string& text, bool openLog = false);
   // The unit's writes are in the files; extra goes on its closing line. Before that line is
   // written every file the unit changed is on the disk: each table it journalled a change
   // of that is still open (its records, indexes and memo; a table closed since was synced

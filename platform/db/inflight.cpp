@@ -163,12 +163,23 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, 
 }
 
 void InFlightMark::setTogether(const std::vector<std::pair<InFlightMark*, std::string>>& marks, bool durable) {
-  for (const auto& [m, dbfPath] : marks) m->put(dbfPath, m->bits_ | kChanges, durable, false);
+  std::vector<Together> all;
+  all.reserve(marks.size());
+  for (const auto& [m, dbfPath] : marks) all.push_back({m, dbfPath});
+  setTogether(all, durable);
+}
+
+void InFlightMark::setTogether(const std::vector<Together>& marks, bool durable) {
+  for (const auto& t : marks)
+    t.mark->put(t.dbfPath, t.mark->bits_ | (t.changes ? kChanges : 0) | (t.appending ? kAppending : 0), durable, false);
   // The bytes' syncs, waiting together; each answer is told below by its mark's own sync.
+  // A byte set before and safe since waits for nothing (put made no write of it).
   std::vector<InFlightMark*> waiting;
-  for (const auto& [m, dbfPath] : marks)
+  for (const auto& t : marks) {
+    InFlightMark* m = t.mark;
     if (m->fd_ >= 0 && (durable || !m->safe_) && std::find(waiting.begin(), waiting.end(), m) == waiting.end())
       waiting.push_back(m);
+  }
   std::vector<sys::io::SyncDue> dues(waiting.size());
   std::vector<sys::io::DueSync> files;
   for (std::size_t i = 0; i < waiting.size(); ++i)

@@ -85,6 +85,15 @@ class InFlightMark {
   // path is that of its table (the DBF path, as set() takes it). Fails as those calls do, at
   // the first write or sync that fails; a mark not made safe by then waits at its next set.
   static void setTogether(const std::vector<std::pair<InFlightMark*, std::string>>& marks, bool durable);
+  // The same where a mark may take its append mark too, in the same write (setAppending
+  // with changes), or that alone (a writer of a table without indexes: changes false).
+  struct Together {
+    InFlightMark* mark;
+    std::string dbfPath;
+    bool changes = true;
+    bool appending = false;
+  };
+  static void setTogether(const std::vector<Together>& marks, bool durable);
   // Before records go past the table's count (under the append lock, or on a table open
   // alone), and once the count covers them or they are taken back: the same kind of write
   // as set() and clear(), failing the same way.

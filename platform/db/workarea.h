@@ -440,7 +440,12 @@ class WorkArea {
   // The marks of several areas set at once before a stretch of their changes (a batch of a
   // long task holding its tables, an undo): each as its first change would set it (onDisk:
   // as markInFlightOnDisk), their waits for the disk made side by side. The same failures.
-  static void markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk);
+  // appending: areas (of these or others) whose append marks are set too, in the same
+  // writes (of a table without orders that mark alone), for a batch that appends to them:
+  // its records then never go past a table's count before a mark that explains them is on
+  // the disk, and no table waits for that alone at its first append.
+  static void markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk,
+                                   const std::vector<WorkArea*>& appending = {});
   // Once those changes are synced (a commit): the mark as the commit left it, cleared,
   // reaches the disk too. A failed sync throws as a failed write; the mark then stays set.
   void settleInFlightOnDisk();

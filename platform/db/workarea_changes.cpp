@@ -273,20 +273,33 @@ void WorkArea::writeBackStarted() {
 
 void WorkArea::markInFlightOnDisk() { markInFlightTogether({this}, true); }
 
-void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk) {
+void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk,
+                                    const std::vector<WorkArea*>& appending) {
   std::lock_guard<std::mutex> lock(marksMutex);
   const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
-  std::vector<std::pair<InFlightMark*, std::string>> marks;
-  std::vector<WorkArea*> marked;
-  for (WorkArea* a : areas) {
-    if (!a->dbf_ || a->orders_.empty() || a->noSync_ || a->readOnly_) continue;
-    if (!onDisk && a->markedAt_ == at + 1) continue;  // set since the last clear: nothing to do
-    marks.emplace_back(&areaMarks()[a].mark, a->path());
-    marked.push_back(a);
-  }
+  std::vector<InFlightMark::Together> marks;
+  std::vector<std::pair<WorkArea*, bool>> marked;  // the area, its append mark set
+  const auto appends = [&](const WorkArea* a) { return std::find(appending.begin(), appending.end(), a) != appending.end(); };
+  const auto take = [&](WorkArea* a) {
+    if (!a->dbf_ || a->noSync_ || a->readOnly_) return;
+    if (std::any_of(marked.begin(), marked.end(), [&](const auto& m) { return m.first == a; })) return;
+    const bool orders = !a->orders_.empty(), append = appends(a);
+    if (!orders && !append) return;  // no index to disagree with, no records past the count
+    // Set since the last clear: nothing to do (an append mark is asked for anew each time).
+    if (!onDisk && !append && a->markedAt_ == at + 1) return;
+    marks.push_back({&areaMarks()[a].mark, a->path(), orders, append});
+    marked.emplace_back(a, append);
+  };
+  for (WorkArea* a : areas) take(a);
+  for (WorkArea* a : appending) take(a);
   InFlightMark::setTogether(marks, onDisk);
   // Only once every mark is safe: an area whose mark is not skips no set of its own.
-  for (WorkArea* a : marked) a->markedAt_ = at + 1;
+  for (const auto& [a, append] : marked) {
+    if (!a->orders_.empty()) a->markedAt_ = at + 1;
+    // Nothing of the area's stands past the count yet: the clear that ends its changes
+    // (markSettled) clears the append mark with them, unless an append set it since.
+    if (append && a->pendCount_ == 0 && a->pastCount_ == 0) areaMarks()[a].appendCounted = true;
+  }
 }
 
 void WorkArea::settleInFlightOnDisk() {

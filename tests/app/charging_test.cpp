@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "app/charging/chargelist.h"
@@ -2156,6 +2157,42 @@ TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNot
   }
   EXPECT_GT(d.rows("szlafej").size(), invoices);
   EXPECT_FALSE(RunJournal().unfinished());
+}
+
+// The marks a batch's tables need on the disk before its first write (of changes in flight,
+// and of records past a table's count: the invoices, their items and the debit items the
+// run appends, and the event log its closing unit appends to) wait for the disk together at
+// the batch's start: none of them waits alone between the run's lines and its tables, where
+// each such wait adds to the run's.
+TEST(ChargingJournal, ABatchsMarksWaitForTheDiskTogetherBeforeItsLines) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
+  std::vector<std::string> synced;
+  {
+    testfault::PowerCut cut(d.data());
+    chargeWithJournal();
+    for (int at = 1; at <= testfault::PowerCut::syncs(); ++at) synced.push_back(testfault::PowerCut::synced(at));
+  }
+  const auto firstLines = std::find(synced.begin(), synced.end(), "terheles.jnl");
+  ASSERT_NE(firstLines, synced.end());
+  std::set<std::string> before, after;
+  for (auto f = synced.begin(); f != synced.end(); ++f)
+    if (f->ends_with(".ntm")) (f < firstLines ? before : after).insert(*f);
+  EXPECT_EQ(after, std::set<std::string>{});
+  // The event log's among them, for the closing unit's line.
+  for (const char* mark : {"szlafej.ntm", "szlatet.ntm", "inka.ntm", "terhtet.ntm", "otp_tet.ntm", "esemeny.ntm"})
+    EXPECT_EQ(before.count(mark), 1u) << mark;
+  // The closing unit's tables, the parameters and the event log, wait for the disk
+  // together: no sync of the journal between them.
+  const auto log = std::find(synced.begin(), synced.end(), "esemeny.dbf");
+  const auto params = std::find(synced.rbegin(), synced.rend(), "paramet.dbf").base() - 1;
+  ASSERT_NE(log, synced.end());
+  EXPECT_EQ(std::count(synced.begin(), synced.end(), "esemeny.dbf"), 1);
+  EXPECT_EQ(std::find(std::min(log, params), std::max(log, params), "terheles.jnl"), std::max(log, params));
 }
 
 // A batch whose day lines outgrow what a table keeps back (a month of lines for each of
