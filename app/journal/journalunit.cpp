@@ -1186,11 +1186,10 @@ void JournalUnit::event(const std::string& kind, const std::string& text) {
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;
   watch.adding = [this] { adding(); };
-  // The event log writes its record itself: the record's number goes out before that.
-  watch.appended = [this] {
-    appended();
-    flush();
-  };
+  // The event log writes its record itself: the record's number goes out with its bytes,
+  // ahead of that write (appendedFilled, and the flush before the table's write); the
+  // intention before the append covers the blank record until then.
+  watch.appended = [this] { appended(); };
   shell::ScopeExit back([&] { watch = previous; });
   shell::EESEMIR(kind, text);
 }
