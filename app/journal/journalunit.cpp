@@ -121,6 +121,18 @@ void syncGatheringUnits(const db::WorkArea& area) {
   for (JournalUnit* u : gatheringUnits()) u->flushBefore(area);
 }
 
+// The units watching a record they appended for its fills (JournalUnit::appendedFilled):
+// the table engine asks them before each record's change goes toward its file, only while
+// one watches.
+std::vector<JournalUnit*>& fillingUnits() {
+  static std::vector<JournalUnit*> units;
+  return units;
+}
+
+void appendedFilledInUnits(const db::WorkArea& area) {
+  for (JournalUnit* u : fillingUnits()) u->appendedFilled(area);
+}
+
 void stopGathering(JournalUnit* unit) {
   auto& units = gatheringUnits();
   units.erase(std::remove(units.begin(), units.end(), unit), units.end());
@@ -187,6 +199,8 @@ JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
   // billing task undoes it. Lines still gathered cover no write yet.
   if (open_) dropBegunChange();
+  if (open_) dropUnjournalledFill();
+  unwatchAppended();
   stopGathering(this);
   inHand().erase(this);
   if (fd_ >= 0) ::close(fd_);
@@ -203,6 +217,49 @@ void keepForUnit() {
 }
 
 }  // namespace
+
+void JournalUnit::watchAppended(const db::WorkArea& area) {
+  appendedStamp_ = area.stamp();
+  appendedRec_ = area.recNo();
+  appendedImage_.assign(area.fieldsBytes());
+  auto& units = fillingUnits();
+  if (std::find(units.begin(), units.end(), this) == units.end()) units.push_back(this);
+  db::beforeRecordFlushHook = appendedFilledInUnits;
+}
+
+void JournalUnit::dropUnjournalledFill() {
+  if (appendedRec_ == 0) return;
+  for (int n : db::Workspace::current().usedAreas()) {
+    db::WorkArea& area = db::Workspace::current().areaAt(n);
+    if (area.stamp() == appendedStamp_ && area.recNo() == appendedRec_ && area.fieldsBytes() != appendedImage_)
+      area.forgetKept();
+  }
+}
+
+void JournalUnit::unwatchAppended() {
+  appendedRec_ = 0;
+  auto& units = fillingUnits();
+  units.erase(std::remove(units.begin(), units.end(), this), units.end());
+  if (units.empty()) db::beforeRecordFlushHook = nullptr;
+}
+
+void JournalUnit::appendedFilled(const db::WorkArea& area) {
+  if (appendedRec_ == 0 || area.stamp() != appendedStamp_ || area.recNo() != appendedRec_ || !open_ || fd_ < 0)
+    return;
+  const std::string_view image = area.fieldsBytes();
+  if (image == appendedImage_) return;
+  step("appended");
+  // An intention of a later append goes ahead of this line: the line after it names the
+  // record that intention made.
+  if (addingDue_.has) putAddingOut();
+  // By the bytes themselves, in a gathering unit too (a record so appended is one of few:
+  // an event, a payment): they tell the undo also a write of them cut short.
+  if (char* p = startRecordLine(kAppend, namesOf(area), appendedRec_, 1 + 2 * image.size())) {
+    *p++ = '\t';
+    endRecordLine(escapeTo(p, image));
+  }
+  appendedImage_.assign(image);
+}
 
 void JournalUnit::endHold() {
   if (!holdsLocks_) return;
@@ -507,6 +564,7 @@ void JournalUnit::withdrawDone() {
 
 void JournalUnit::close() {
   stopGathering(this);
+  unwatchAppended();
   open_ = false;
   inHand().erase(this);
   // The unit's line goes with the file: whatever it still keeps locked goes too (a unit
@@ -536,7 +594,9 @@ void JournalUnit::close() {
 
 void JournalUnit::abandon() {
   if (open_) dropBegunChange();
+  if (open_) dropUnjournalledFill();
   stopGathering(this);
+  unwatchAppended();
   // Changes whose lines never reached the file are dropped where this process keeps them
   // back (the areas of the tables the unit journalled), so that the close that follows
   // writes none of them; the lines that did reach it undo what reached the tables.
@@ -628,6 +688,8 @@ void JournalUnit::before() {
   TableNames& t = namesOf(*area);
   begunStamp_ = area->stamp();
   begunRec_ = area->recNo();
+  // A change of the record this unit appended is journalled by its before-image from here on.
+  if (appendedRec_ == begunRec_ && appendedStamp_ == begunStamp_) unwatchAppended();
   if (t.rawImage && gather_ && !images_ && writtenAfterLines(area, true)) {
     // Kept back until the lines are out: after() journals what the change made of it.
     if (waiting_.has) putWaitingOut();
@@ -655,15 +717,24 @@ void JournalUnit::before() {
     }
     return;
   }
+  add("BEFORE", valuesLine(t, *area, area->deleted(), false));
+}
+
+std::string JournalUnit::valuesLine(const TableNames& t, const db::WorkArea& area, bool deleted, bool memosOnly) {
+  // The table, the record, its deletion flag, each field's name and value (of the memo fields
+  // only: memosOnly), and last the record's bytes (an odd field after the pairs, which an
+  // earlier build's undo passes over): they tell the undo a write of the record cut short.
   std::string line = t.table;
-  line.append("\t").append(std::to_string(area->recNo())).append(area->deleted() ? "\t1" : "\t0");
+  line.append("\t").append(std::to_string(area.recNo())).append(deleted ? "\t1" : "\t0");
   for (std::size_t i = 0; i < t.names.size(); ++i) {
+    if (memosOnly && area.structure()[i].type != 'M') continue;
     line.append("\t").append(t.names[i]).append("\t");
-    const Value v = area->fieldGet(static_cast<int>(i + 1));
+    const Value v = area.fieldGet(static_cast<int>(i + 1));
     if (v.isText()) escapeInto(line.append("C"), v.text());
     else line.append(encode(v));
   }
-  add("BEFORE", line);
+  escapeInto(line.append("\t"), area.fieldsBytes());
+  return line;
 }
 
 void JournalUnit::putWaitingOut() {
@@ -689,6 +760,9 @@ void JournalUnit::after(bool deleting) {
   if (!area) return;
   TableNames& t = namesOf(*area);
   if (!t.rawImage) {
+    // A table with memos: the record as changed, its bytes and its memos' texts, so that the
+    // undo puts the old values back only where the record still holds what the unit wrote.
+    add("AFTERV", valuesLine(t, *area, deleting || area->deleted(), true));
     begunRec_ = 0;
     return;
   }
@@ -803,13 +877,17 @@ void JournalUnit::appended(bool withImage) {
       // the bytes themselves.
       const bool hashed = withImage && gather_ && !images_;
       const RecordLine kind = hashed ? kAppendHash : kAppend;
-      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), withImage ? 1 + std::max(2 * image.size(), kRecordHashLen) : 0)) {
-        if (withImage) {
-          *p++ = '\t';
-          p = hashed ? hashOnLine(p, image, nullptr) : escapeTo(p, image);
-        }
+      if (char* p = startRecordLine(kind, namesOf(*area), area->recNo(), 1 + (withImage ? std::max(2 * image.size(), kRecordHashLen) : 0))) {
+        // Without its bytes the line says the record is blank as yet (an empty image): every
+        // fill of it goes on a line of its own before it is written (appendedFilled). An
+        // earlier build's line without the field said nothing of what the record holds.
+        *p++ = '\t';
+        if (withImage) p = hashed ? hashOnLine(p, image, nullptr) : escapeTo(p, image);
         endRecordLine(p);
       }
+      // The fills of a record known only by its number are watched for; one journalled with
+      // its bytes is filled already, and kept in this process until the lines are out.
+      if (!withImage) watchAppended(*area);
     } else if (const std::string table = selectedTable(); std::string* out = startLine("APPEND")) {
       out->append("\t").append(table).append("\t");
       appendNumber(*out, db::RECNO());
@@ -843,10 +921,6 @@ void JournalUnit::appendRecord() {
   if (imageDue_) return;
   appended();
   flush();
-  if (const auto* now = usedSelected(); now && !gather_) {
-    appendedStamp_ = now->stamp();
-    appendedRec_ = now->recNo();
-  }
 }
 
 void JournalUnit::store() {
@@ -855,11 +929,10 @@ void JournalUnit::store() {
   if (imageDue_) {
     imageDue_ = false;
     appended(true);
-  } else if (appendedRec_ != 0 && area && area->used() && area->stamp() == appendedStamp_ &&
-             area->recNo() == appendedRec_) {
-    // The record this unit appended, as filled: on the disk before its write (flush below).
-    appendedRec_ = 0;
-    appended(true);
+  } else if (area && area->used()) {
+    // The record this unit appended, as filled: its line goes with the flush below, ahead of
+    // the write (which then finds nothing new to note).
+    appendedFilled(*area);
   }
   const bool later = writtenAfterLines(area, gather_);
   if (!later) flush();
@@ -1113,11 +1186,10 @@ void JournalUnit::event(const std::string& kind, const std::string& text, bool o
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;
   watch.adding = [this] { adding(); };
-  // The event log writes its record itself: the record's number goes out before that.
-  watch.appended = [this] {
-    appended();
-    flush();
-  };
+  // The event log writes its record itself: the record's number goes out with its bytes,
+  // ahead of that write (appendedFilled, and the flush before the table's write); the
+  // intention before the append covers the blank record until then.
+  watch.appended = [this] { appended(); };
   shell::ScopeExit back([&] { watch = previous; });
   if (openLog) shell::ESEMIR(text, kind);
   else shell::EESEMIR(kind, text);
@@ -1181,6 +1253,7 @@ void JournalUnit::done(const std::string& extra) {
     journalFailed("close", err);
   }
   open_ = false;
+  unwatchAppended();
   inHand().erase(this);
   --ownOpenUnits();
   lastUnitOpen() = false;

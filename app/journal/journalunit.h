@@ -302,6 +302,14 @@ class JournalUnit {
   // (records appended at once), "sum", "number" or "done".
   static const std::string& writeKind();
 
+  // The area is about to put its current record's change toward its file: where it is the
+  // record this unit appended last and its bytes are new since the unit's last line of it,
+  // they go on an APPEND line ahead of that write (on the disk first: a unit of its own syncs
+  // it at once, a gathering one before the table's write). So every fill of an appended
+  // record, whichever way the task writes it, is in the journal, and the undo takes the
+  // record back only where it still holds what the unit wrote.
+  void appendedFilled(const platform::db::WorkArea& area);
+
  private:
   LineBuffer& lines() { return gather_ ? pending_ : direct_; }
   void add(const std::string& kind, const std::string& rest);
@@ -356,6 +364,8 @@ class JournalUnit {
   TableNames& findNames(const platform::db::WorkArea& area);
   // The escaped name of the selected area's table.
   std::string selectedTable();
+  // A BEFORE or AFTERV line's fields (a table with memos) of the area's record.
+  static std::string valuesLine(const TableNames& t, const platform::db::WorkArea& area, bool deleted, bool memosOnly);
   inline void step(const char* kind);
   [[gnu::noinline]] static void hooked(const char* kind);
   // A sum field as its lines write it (upper case, escaped) and where it stands in the
@@ -463,11 +473,19 @@ class JournalUnit {
   std::uint64_t begunStamp_ = 0;
   long begunRec_ = 0;
   void dropBegunChange();
-  // The record a unit of its own appended last (its table's stamp and its number): its bytes
-  // as filled go on a line at its store(), so that the undo tells the record as the unit
-  // left it from one another workstation changed since.
+  // The record the unit appended last (its table's stamp and its number), watched from its
+  // APPEND line to the unit's end, another append, or a change journalled by its before-image:
+  // its bytes as filled go on a line before each write of them (appendedFilled), so that the
+  // undo tells the record as the unit left it from one another workstation changed since.
+  // appendedImage_: its bytes as the unit's last line of it holds them (blank at first).
   std::uint64_t appendedStamp_ = 0;
   long appendedRec_ = 0;
+  std::string appendedImage_;
+  void watchAppended(const platform::db::WorkArea& area);
+  void unwatchAppended();
+  // A unit left before its end (abandon, or gone without done()) drops a fill of the watched
+  // record that no line of it holds, so that no close writes it.
+  void dropUnjournalledFill();
   bool unsynced_ = false;  // lines were written since the last sync
   mutable bool backAnnounced_ = false;  // announceOldImages() put its line on the disk
   // The names of the tables the unit wrote to, and which of them it wrote to last.

@@ -20,6 +20,7 @@
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
 #include "app/journal/undonenotes.h"
+#include "app/payments/posting.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
 #include "platform/db/dberror.h"
@@ -140,7 +141,7 @@ class UndoAreas {
 // parameter table for a number it took.
 // Whether a line of the kind is about a record of a table.
 bool tableLine(const std::string& kind) {
-  static const std::set<std::string> kOfRecord{"RAW",    "BEFORE",  "AFTER",   "AFTERH", "CHG",
+  static const std::set<std::string> kOfRecord{"RAW",    "BEFORE",  "AFTERV",  "AFTER",   "AFTERH", "CHG",
                                                "APPEND", "APPENDH", "APPENDS", "ADDING", "SUM"};
   return kOfRecord.count(kind) > 0;
 }
@@ -646,14 +647,30 @@ std::uint64_t recordOffset(long recno) {
          static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(area.recordLen());
 }
 
-// Whether the selected record, which a unit appended (an APPEND line with the bytes it filled
-// it with), is as the unit left it: blank, as filled, or as a write of the filled bytes over
-// the blank ones cut short left it.
-bool appendedAsLeft(const std::vector<std::string>& f, bool back) {
+// Whether the selected record, which a unit appended (APPEND lines with the bytes it filled it
+// with, one before each write of a fill: an empty one says blank; or APPENDH lines with their
+// hash), is as the unit left it: blank, as any of its fills, or as a write of one fill over
+// the one before it (blank at first) cut short left it. Anything else is another
+// workstation's write since.
+bool appendedAsLeft(const Unit& u, const std::string& table, long recno, bool back) {
+  if (blankRecord()) return true;
   const auto& area = db::Workspace::current().currentArea();
-  if (blankRecord() || area.fieldsBytes() == f[4]) return true;
-  return cutShape(wholeRecord(area.deleted() ? "1" : "0", area.fieldsBytes()), wholeRecord("0", f[4]),
-                  wholeRecord("0", std::string(f[4].size(), ' ')), recordOffset(db::RECNO()), back);
+  const std::string_view now = area.fieldsBytes();
+  const std::string standing = wholeRecord(area.deleted() ? "1" : "0", now);
+  std::string before(now.size(), ' ');
+  for (const auto& f : u.lines) {
+    if (f.size() <= 4 || (f[0] != "APPEND" && f[0] != "APPENDH") || f[2] != table || std::atol(f[3].c_str()) != recno)
+      continue;
+    if (f[0] == "APPENDH") {
+      if (hashMatches(f[4], now, {{0, now.size()}})) return true;
+      continue;
+    }
+    if (f[4].size() != now.size()) continue;
+    if (now == f[4] || cutShape(standing, wholeRecord("0", f[4]), wholeRecord("0", before), recordOffset(recno), back))
+      return true;
+    before = f[4];
+  }
+  return false;
 }
 
 // A CHG line's changed fields (its number, old bytes, new bytes, from its seventh field on)
@@ -869,10 +886,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     const std::string deleted = area.deleted() ? "1" : "0";
     const bool known = std::any_of(lines.begin(), lines.end(), [&](std::size_t i) {
       const auto& f = u.lines[i];
-      // A record the unit appended: blank, or as it filled it.
-      if (f[0] == "APPEND") return appendedAsLeft(f, announcedBack(u));
-      // One appended among the kept records of a batch: blank, or as its bytes' hash says.
-      if (f[0] == "APPENDH") return blankRecord() || hashMatches(f[4], recordBytes(), {{0, recordBytes().size()}});
+      // A record the unit appended: blank, or as it filled it (its bytes, or their hash).
+      if (f[0] == "APPEND" || f[0] == "APPENDH") return appendedAsLeft(u, key.first, key.second, announcedBack(u));
       // A change: the fields it made as it made them (or as they were before it).
       if (f[0] == "AFTER")
         if (const auto raw = rawOfAfter.find(i); raw != rawOfAfter.end())
@@ -1087,6 +1102,120 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
   return kept;
 }
 
+// An invoice whose paid amount the undo sets to other than the unit found it (a payment of
+// another workstation moved it since): its status and last-payment date as they stand before
+// the undo, which that payment set from the amount it found.
+struct PaidToFollow {
+  long recno = 0;
+  double status = 0;
+  Value date;
+};
+std::vector<PaidToFollow> paidToFollow(const Unit& u, const std::map<SumKey, double>& sums,
+                                       const std::set<std::size_t>& keptLines, UndoAreas& areas) {
+  std::map<long, double> found;  // by record: the paid amount before the unit's first change of it
+  for (std::size_t i = 0; i < u.lines.size(); ++i) {
+    const auto& f = u.lines[i];
+    if (f[0] == "SUM" && f.size() > 6 && f[2] == "szlafej" && f[4] == "EFOSSZ" && !keptLines.count(i))
+      found.emplace(std::atol(f[3].c_str()), std::strtod(f[6].c_str(), nullptr));
+  }
+  std::vector<PaidToFollow> out;
+  for (const auto& [recno, was] : found) {
+    const auto target = sums.find({"szlafej", recno, "EFOSSZ"});
+    if (target == sums.end() || sameSum(target->second, was)) continue;
+    if (!areas.select("szlafej") || recno < 1 || recno > db::LASTREC()) continue;
+    lockRecord(recno);
+    out.push_back({recno, db::fieldGetByName("EJEL").numOr(0), db::fieldGetByName("EUTDAT")});
+    db::DBRUNLOCK(recno);
+  }
+  return out;
+}
+
+// The latest date of the payments that stand on the invoice of the selected szlafej record.
+Value latestPaymentDate(UndoAreas& areas) {
+  const double number = db::fieldGetByName("ESZLASZ").numOr(0);
+  const std::string year = db::fieldGetByName("EPER").textOr();
+  const int was = db::SELECT();
+  Value latest = Value(platform::Date());
+  if (areas.select("befizet")) {
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      if (db::DELETED() || db::fieldGetByName("BSZLASZ").numOr(0) != number || db::fieldGetByName("BEPER").textOr() != year)
+        continue;
+      const Value d = db::fieldGetByName("BDATUM");
+      if (d.isDate() && (latest.date().isEmpty() || latest.date() < d.date())) latest = d;
+    }
+  }
+  db::DBSELECTAREA(was);
+  return latest;
+}
+
+// The status and last-payment date of the invoices paidToFollow found follow the paid amount
+// that stands once the unit is undone, as a payment's own write makes them follow it: unpaid
+// with no date where nothing stays paid, paid where something does, dated as another
+// workstation's payment dated it (or, where none stands, by the latest payment that does).
+void followPaid(const std::vector<PaidToFollow>& invoices, UndoAreas& areas) {
+  for (const PaidToFollow& p : invoices) {
+    if (!areas.select("szlafej") || p.recno > db::LASTREC()) continue;
+    lockRecord(p.recno);
+    const double paid = db::fieldGetByName("EFOSSZ").numOr(0);
+    const double status = payments::statusAfterPosting(static_cast<int>(p.status), paid);
+    if (db::fieldGetByName("EJEL").numOr(0) != status) db::fieldPutByName("EJEL", Value(status));
+    Value date = paid == 0 ? Value(platform::Date()) : p.date;
+    if (paid != 0 && (!date.isDate() || date.date().isEmpty())) date = latestPaymentDate(areas);
+    if (db::fieldGetByName("EUTDAT").isDate() && date.isDate() && db::fieldGetByName("EUTDAT").date() != date.date())
+      db::fieldPutByName("EUTDAT", date);
+    release();
+  }
+}
+
+// A value as a BEFORE or AFTERV line writes it.
+std::string valueOnLine(const Value& v) { return v.isText() ? "C" + v.text() : encode(v); }
+
+// The fields of the selected record (of a table with memos) that another workstation wrote
+// after the unit's change from the BEFORE line's values to the AFTERV line's (none: the whole
+// change is the unit's, to be put back whole). A memo whose text is neither the change's nor
+// the one before it is another's. The other fields by the record's bytes: none where they
+// stand as the change left them or as a write of them cut short left it; else each field
+// whose bytes are neither the change's nor the ones before it. Without an AFTERV line (after:
+// null) the change never reached the record, whose other bytes are then another's; its memos
+// may hold the unit's new text, written in place as it was put, and go back unless their
+// block moved. A BEFORE line of an earlier build (no bytes) tells none.
+std::set<std::string> fieldsWrittenSince(const std::vector<std::string>& before, const std::vector<std::string>* after,
+                                         bool back) {
+  std::set<std::string> others;
+  const auto& area = db::Workspace::current().currentArea();
+  const auto withBytes = [](const std::vector<std::string>& f) { return f.size() > 5 && (f.size() - 5) % 2 == 1; };
+  if (!withBytes(before) || (after && !withBytes(*after))) return others;
+  const std::string& was = before.back();
+  const std::string& made = after ? after->back() : was;
+  const std::string_view now = area.fieldsBytes();
+  if (now.size() != was.size() || now.size() != made.size()) return others;
+  std::map<std::string, std::pair<std::string, std::string>> memos;  // by name: the text before, after
+  for (std::size_t k = 5; k + 1 < before.size(); k += 2)
+    if (area.fieldPos(before[k]) > 0 && area.structure()[std::size_t(area.fieldPos(before[k]) - 1)].type == 'M')
+      memos[before[k]] = {before[k + 1], before[k + 1]};
+  if (after)
+    for (std::size_t k = 5; k + 1 < after->size(); k += 2)
+      if (const auto m = memos.find((*after)[k]); m != memos.end()) m->second.second = (*after)[k + 1];
+  const std::string deleted = area.deleted() ? "1" : "0";
+  const bool asMade = now == made || (after && cutShape(wholeRecord(deleted, now), wholeRecord((*after)[4], made),
+                                                        wholeRecord(before[4], was), recordOffset(db::RECNO()), back));
+  std::size_t at = 0;
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    const std::size_t len = area.fieldBytes(i).size();
+    const std::string name = area.fieldName(i);
+    const std::string_view b = area.fieldBytes(i), m = std::string_view(made).substr(at, len),
+                           w = std::string_view(was).substr(at, len);
+    at += len;
+    if (const auto memo = memos.find(name); memo != memos.end()) {
+      const std::string text = valueOnLine(db::fieldGetByName(name));
+      if (after ? text != memo->second.second && text != memo->second.first : b != w) others.insert(name);
+    } else if (!asMade && b != m && b != w) {
+      others.insert(name);
+    }
+  }
+  return others;
+}
+
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
                UndoPlan& plan) {
   const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
@@ -1109,6 +1238,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   const bool listsItsWork = listsWhatItDid(u);
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
+  const std::vector<PaidToFollow> follow = paidToFollow(u, sums, keptLines, areas);
   std::set<SumKey> sumsPut;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -1116,6 +1246,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     bool hashed = false;  // image is the hash of the bytes (hashMatches)
   };
   std::map<std::pair<std::string, long>, After> afterOf;
+  // The AFTERV line of each record of a table with memos (the last first).
+  std::map<std::pair<std::string, long>, std::size_t> valuesAfter;
   // The records whose APPEND line was met (the last first).
   std::set<std::pair<std::string, long>> appendDecided;
   const std::map<std::string, OwnAppends> ownAppends = ownAppendsOf(u);
@@ -1167,7 +1299,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(r);
-      if (appendedAsLeft(f, announcedBack(u))) removeAppended();
+      if (appendedAsLeft(u, f[2], r, announcedBack(u))) removeAppended();
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       if (std::atol(f[3].c_str()) > db::LASTREC()) {
@@ -1181,8 +1313,11 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // An append whose record number never reached the journal: the blank records after
       // the count of that moment that nobody holds are the unit's, and the deleted ones
       // (a record whose line could not be written is deleted before it reaches the file).
+      // (Its record's own line follows it, past that count: a fill of an earlier record may
+      // stand between.)
       const bool known = i + 1 < u.lines.size() && (u.lines[i + 1][0] == "APPEND" || u.lines[i + 1][0] == "APPENDH") &&
-                         u.lines[i + 1][2] == f[2];
+                         u.lines[i + 1].size() > 3 && u.lines[i + 1][2] == f[2] &&
+                         std::atol(u.lines[i + 1][3].c_str()) > std::atol(f[3].c_str());
       if (known) continue;
       for (long r = db::LASTREC(); r > std::atol(f[3].c_str()); --r) {
         db::DBGOTO(r);
@@ -1192,6 +1327,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBRUNLOCK(r);
       }
       cutOwn(f[2]);
+    } else if (kind == "APPENDH" && f.size() > 3 && !appendDecided.insert({f[2], std::atol(f[3].c_str())}).second) {
+      // As with APPEND: the record's last line decided.
     } else if (kind == "APPENDH" && f.size() > 4 && areas.select(f[2])) {
       // As APPEND with the record's bytes, the record known by their hash.
       const long r = std::atol(f[3].c_str());
@@ -1200,7 +1337,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(r);
-      if (hashMatches(f[4], recordBytes(), {{0, recordBytes().size()}}) || blankRecord()) removeAppended();
+      if (appendedAsLeft(u, f[2], r, announcedBack(u))) removeAppended();
       release();
     } else if (kind == "CHG" && (putBack.count(i) || laterThanPutBack(i, f))) {
     } else if (kind == "CHG" && f.size() > 5 && areas.select(f[2])) {
@@ -1275,14 +1412,29 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       release();
     } else if (kind == "BEFORE" && f.size() > 4 && laterThanPutBack(i, f)) {
     } else if (kind == "BEFORE" && f.size() > 4 && areas.select(f[2])) {
-      lockRecord(std::atol(f[3].c_str()));
+      const long r = std::atol(f[3].c_str());
+      lockRecord(r);
+      // The values are put back whole where the record is as the unit's change left it, or as
+      // its write cut short left it, or where no line tells what the change made (an earlier
+      // build's, or a change whose memo text may have gone to the memo file before its line);
+      // a field another workstation wrote since keeps what it holds.
+      const auto a = valuesAfter.find({f[2], r});
+      const std::vector<std::string>* after = a == valuesAfter.end() ? nullptr : &u.lines[a->second];
+      const std::set<std::string> others = fieldsWrittenSince(f, after, announcedBack(u));
+      const bool flagBack = others.empty() || !after || (*after)[4] == (db::DELETED() ? "1" : "0");
+      if (after) valuesAfter.erase(a);
       for (std::size_t k = 5; k + 1 < f.size(); k += 2)
-        if (!kSumFields.count(f[k])) db::fieldPutByName(f[k], decode(f[k + 1]));
-      if (f[4] == "1") db::DBDELETE();
-      else db::DBRECALL();
+        if (!kSumFields.count(f[k]) && !others.count(f[k])) db::fieldPutByName(f[k], decode(f[k + 1]));
+      if (flagBack) {
+        if (f[4] == "1") db::DBDELETE();
+        else db::DBRECALL();
+      }
       release();
+    } else if (kind == "AFTERV" && f.size() > 5) {
+      valuesAfter[{f[2], std::atol(f[3].c_str())}] = i;
     }
   }
+  followPaid(follow, areas);
 }
 
 }  // namespace
@@ -1372,6 +1524,8 @@ bool undoBrokenUnits() {
                            "\t" + nowAndHere();
         for (double n : missed) note += "\t" + platform::ALLTRIM(platform::STR(n, 10));
         if (!what.empty()) note += "\t" + escape(std::string(kNoteWhat) + what);
+        // And what of it stands, so that she repeats only what was undone.
+        if (!kept.empty()) note += "\t" + escape(std::string(kNoteKept) + kept);
         withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
       }
       // Where the user finds it later; a log that cannot be written loses only the note.

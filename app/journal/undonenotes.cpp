@@ -103,6 +103,7 @@ std::string undoneElsewhereText() {
     return f.size() > 5 && f[5].rfind(kNoteLeft, 0) == 0;
   };
   std::string text;
+  bool anyKept = false;
   if (std::any_of(mine.begin(), mine.end(), [&](const auto& f) { return !isLeft(f); })) {
     text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
     for (const auto& f : mine) {
@@ -110,16 +111,24 @@ std::string undoneElsewhereText() {
       head(text, f, "; visszavonta: ");
       // The numbers missing since, then (notes of older versions have none) what it was doing.
       std::vector<std::string> missed;
-      std::string what;
+      std::string what, kept;
       for (std::size_t i = 5; i < f.size(); ++i)
         if (f[i].rfind(kNoteWhat, 0) == 0) what = f[i].substr(std::string_view(kNoteWhat).size());
+        else if (f[i].rfind(kNoteKept, 0) == 0) kept = f[i].substr(std::string_view(kNoteKept).size());
         else missed.push_back(f[i]);
       for (std::size_t i = 0; i < missed.size(); ++i)
         text.append(i == 0 ? (missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
             .append(missed[i]);
       if (!what.empty()) text.append("; ismételni: ").append(what);
+      if (!kept.empty()) {
+        anyKept = true;
+        text.append("; nem vonta vissza, mert a megszakadás után egy másik munkahelyen megváltozott: ").append(kept);
+      }
     }
     text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
+    if (anyKept)
+      text += " A vissza nem vont lépések úgy maradtak, ahogy a megszakadás és a másik munkahely változtatása hagyta: "
+              "azokat ne ismételje meg, csak ellenőrizze a megnevezett tételeket.";
   }
   if (std::any_of(mine.begin(), mine.end(), isLeft)) {
     if (!text.empty()) text += "\r\r";

@@ -17,6 +17,9 @@ inline constexpr const char* kNoteWhat = "=";
 // A unit the other workstation left as it stands (a record of it changed by a third one since)
 // has a field with the records that held it, after kNoteLeft, in place of what it was doing.
 inline constexpr const char* kNoteLeft = "!";
+// A unit the other workstation undid but for some of its steps (a record of each changed by a
+// third one since) has a field with the records of the steps that stand, after kNoteKept.
+inline constexpr const char* kNoteKept = "+";
 // What the clerk reads of a unit left as it stands: what holds and what to do.
 inline constexpr const char* kLeftAsItStands =
     "A művelet lépései az összesítőkkel együtt úgy maradtak, ahogy a megszakadás és a másik munkahely "

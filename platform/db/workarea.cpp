@@ -6,6 +6,7 @@ void (*appendWindowHook)() = nullptr;
 std::int64_t (*readAheadClockHook)() = nullptr;
 void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
 void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
+void (*beforeRecordFlushHook)(const WorkArea&) = nullptr;
 bool (*beforeOldImagesHook)(const WorkArea&) = nullptr;
 void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;

@@ -67,6 +67,11 @@ class WorkArea;
 // once for many of them does it here, so that no record reaches the file ahead of the lines
 // that undo it.
 extern void (*beforeOwnWriteHook)(const WorkArea& area);
+// Called, when set, as an area puts its current record's change toward its file (written at
+// once, kept back under the file lock, or kept in the process for a table open alone), its
+// bytes as they will be written in the area's buffer: a journal that knows an appended record
+// only by its number notes here what it was filled with, ahead of any of it reaching the file.
+extern void (*beforeRecordFlushHook)(const WorkArea& area);
 // Called, when set, before an area writes records' old bytes back over what it wrote of a
 // failed change (the change's own record, or what it kept back under the file lock): a
 // journal whose undo must tell such a write cut short from another workstation's later one

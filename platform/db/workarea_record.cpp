@@ -146,6 +146,8 @@ void WorkArea::undoChange(bool onFile) {
 }
 
 void WorkArea::flushChange(bool& onFile) {
+  if (beforeRecordFlushHook) [[unlikely]]
+    beforeRecordFlushHook(*this);
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {

@@ -2242,8 +2242,8 @@ TEST(ChargingJournal, ABatchOutgrowingWhatATableKeepsBackWritesItMidwayAndSyncsI
 
 // The closing unit (the parameter record's new period and the event log's line) puts the
 // parameter record's lines on the disk with the log's append intention, in one sync ahead of
-// both tables' writes; the log record's number follows in one more (the log writes the record
-// itself), and its closing line in a third, after the syncs of both tables.
+// both tables' writes; the log record's number and bytes follow in one more (the log writes the
+// record itself), and its closing line in a third, after the syncs of both tables.
 TEST(ChargingJournal, TheClosingUnitsParameterLinesGoToTheDiskWithTheEventLogsAppend) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;

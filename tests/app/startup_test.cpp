@@ -29,6 +29,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/journal/journalunit.h"
 #include "app/bank/returnfile.h"
 #include "app/calendar/allando.h"
 #include "app/letters/felszob.h"
@@ -1364,9 +1365,18 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   shell::shutDown();
   const std::string text = apptest::otpReturnOfTwoStrayItems();
   t.write("ret.txt", text);
-  ASSERT_EQ(apptest::runKilledBeforeWrite(
-                4, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
-            apptest::kKilledBeforeWrite);
+  // Killed at the unit's closing step, whatever steps come before it.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::journal::JournalUnit::onWrite() = [] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(apptest::kKilledBeforeWrite);
+    };
+    dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == apptest::kKilledBeforeWrite);
   EXPECT_EQ(liveRows("vnyilv"), 1);
   EXPECT_EQ(liveRows("otp_vit"), 2);
   const size_t shown = boxes->shown.size();
@@ -1384,9 +1394,18 @@ TEST_F(Startup, TheWorkstationWhoseTaskAnotherUndidIsToldAtItsNextStartOnce) {
   shell::shutDown();
   t.write("ret.txt", apptest::otpReturnOfTwoStrayItems());
   const std::string mine = dorvanw::journal::workstation();
-  ASSERT_EQ(apptest::runKilledBeforeWrite(
-                4, [&] { dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE()); }),
-            apptest::kKilledBeforeWrite);
+  // Killed at the unit's closing step, whatever steps come before it.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::journal::JournalUnit::onWrite() = [] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(apptest::kKilledBeforeWrite);
+    };
+    dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == apptest::kKilledBeforeWrite);
   // The other workstation: the program started from another folder.
   const auto here = std::filesystem::current_path();
   std::filesystem::create_directories(t.path() + "ws2");

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -1096,9 +1097,11 @@ class ToldOutcome : public ::testing::Test {
     }
     return out;
   }
-  // Whether the journal holds the bytes a unit filled the record with that it appended.
-  bool imageJournalled(const Touched& c) const {
+  // Whether the journal's last line about the record is its old values (BEFORE), no line of
+  // its new ones (AFTERV) after them.
+  bool memoChangeUnfinished(const Touched& c) const {
     const std::string text = platform::sys::readFile(d.data() + "terheles.jnl").value_or("");
+    std::string last;
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t end = std::min(text.find('\n', at), text.size());
       const std::string line = text.substr(at, end - at);
@@ -1110,18 +1113,25 @@ class ToldOutcome : public ::testing::Test {
         if (tab == std::string::npos) break;
         from = tab + 1;
       }
-      if (f.size() > 5 && (f[0] == "APPEND" || f[0] == "APPENDH") && f[2] == c.table && f[3] == std::to_string(c.recno))
-        return true;
+      if (f.size() > 3 && f[2] == c.table && f[3] == std::to_string(c.recno)) last = f[0];
     }
-    return false;
+    return last == "BEFORE";
   }
   // The other workstation's change of the record, on its own opening of the table.
+  // An invoice's paid amount moves as a payment moves it: its status and last-payment date
+  // follow.
   static void otherChanges(const Touched& c, Other kind) {
     apptest::otherWorkstationChanges(
         c.table, [&] { db::DBGOTO(c.recno); },
         [&] {
-          if (kind == Other::Sum) db::fieldPutByName(c.field, Value(db::fieldGetByName(c.field).numOr(0) + 1000));
-          else db::fieldPutByName(c.field, Value("QQ"));
+          if (kind != Other::Sum) return db::fieldPutByName(c.field, Value("QQ"));
+          const double now = db::fieldGetByName(c.field).numOr(0) + 1000;
+          db::fieldPutByName(c.field, Value(now));
+          if (c.table == "szlafej" && c.field == "EFOSSZ") {
+            db::fieldPutByName("EJEL", Value(double(dorvanw::payments::statusAfterPosting(
+                                                int(db::fieldGetByName("EJEL").numOr(0)), now))));
+            db::fieldPutByName("EUTDAT", Value(today()));
+          }
         });
   }
 
@@ -1176,9 +1186,10 @@ class ToldOutcome : public ::testing::Test {
         if (apptest::runKilledBeforeWrite(n, [&] { task.run(); }) != kKilled) continue;
         db::DBCLOSEALL();
         if (c.recno > long(d.records(c.table).size())) continue;
-        // A record appended and filled by a task that journals no image of it (its write
-        // commits the record itself) cannot be told from one another workstation filled: left.
-        if (kind == Other::Appended && !imageJournalled(c)) continue;
+        // A record of a table with memos whose change was killed between its old values and
+        // its new ones: its memo may hold the unit's new text already (a memo is rewritten in
+        // place as it is put), which no line tells from another workstation's: put back whole.
+        if (kind == Other::MadeField && memoChangeUnfinished(c)) continue;
         SCOPED_TRACE(std::string(task.name) + ": killed before journalled step " + std::to_string(n) + " of " +
                      std::to_string(steps) + ", another workstation then changing " + otherName(kind) + " (" +
                      c.table + " record " + std::to_string(c.recno) + ", " + c.field + ")");
@@ -1188,16 +1199,29 @@ class ToldOutcome : public ::testing::Test {
         db::DBCLOSEALL();
         const Row written = d.records(c.table).at(std::size_t(c.recno - 1));
         const auto leftState = state(task);
+        // The next start on another workstation: the clerk whose workstation died reads at
+        // hers what of her unit was left standing, every record the start named.
         std::string said;
+        const auto here = std::filesystem::current_path();
+        std::filesystem::create_directories(d.base() + "ws2");
+        std::filesystem::current_path(d.base() + "ws2");
         try {
           said = nextStart();
         } catch (const std::exception& e) {
+          std::filesystem::current_path(here);
           ADD_FAILURE() << "the start ended the program: " << e.what();
           continue;
         }
         db::DBCLOSEALL();
+        std::filesystem::current_path(here);
         const bool leftWhole = said.find("Egy félbeszakadt művelet lépéseit nem vontam vissza") != std::string::npos;
         const bool undone = said.find("visszavontam") != std::string::npos;
+        {
+          const std::string atHer = dorvanw::journal::undoneElsewhereText();
+          static const std::regex kRecord("a\\(z\\) [A-Z_]+ tábla [0-9]+\\. rekordja");
+          for (std::sregex_iterator r(said.begin(), said.end(), kRecord), end; r != end; ++r)
+            EXPECT_NE(atHer.find(r->str()), std::string::npos) << "she is told what stands\n" << said << "\n" << atHer;
+        }
         const auto records = d.records(c.table);
         if (c.recno > long(records.size())) {
           ADD_FAILURE() << "the record the other wrote is gone\n" << said;
@@ -1236,9 +1260,17 @@ class ToldOutcome : public ::testing::Test {
             EXPECT_EQ(r.at("PADBBE").numOr(0), p.second) << platform::TRIM(r.at("KOD").textOr()) << "'s payments\n" << said;
           }
           for (const Row& r : d.rows("szlafej"))
-            if (r.at("EJEL").numOr(0) != dorvanw::invoices::status::Cancelled && r.at("ESZOSSZ").numOr(0) > 0)
-              EXPECT_EQ(r.at("EFOSSZ").numOr(0), onInvoice[r.at("ESZLASZ").numOr(0)])
-                  << r.at("ESZLASZ").numOr(0) << ". invoice's paid amount\n" << said;
+            if (r.at("EJEL").numOr(0) != dorvanw::invoices::status::Cancelled && r.at("ESZOSSZ").numOr(0) > 0) {
+              const double number = r.at("ESZLASZ").numOr(0), paid = r.at("EFOSSZ").numOr(0);
+              EXPECT_EQ(paid, onInvoice[number]) << number << ". invoice's paid amount\n" << said;
+              // Its status and last-payment date follow the amount that stands.
+              const int status = int(r.at("EJEL").numOr(0));
+              const bool paidStatus =
+                  status == dorvanw::invoices::status::Paid || status == dorvanw::invoices::status::CorrectingPaid;
+              if (paid == 0) EXPECT_TRUE(r.at("EUTDAT").date().isEmpty()) << number << ". invoice's date\n" << said;
+              if (paid == 0) EXPECT_FALSE(paidStatus) << number << ". invoice's status\n" << said;
+              else if (undone && !leftWhole) EXPECT_TRUE(paidStatus) << number << ". invoice's status\n" << said;
+            }
         }
         if (undone && !leftWhole && !task.resumable) {
           boxes.shown().clear();
@@ -1255,6 +1287,20 @@ class ToldOutcome : public ::testing::Test {
       }
     putBack(start);
     RecordProperty("cases", cases);
+  }
+
+  // The letters' texts (memos) and data the letter texts' save writes.
+  void letterTexts() {
+    dorvanw::letters::registerLetterProcedures();
+    std::vector<apptest::Row> records;
+    for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
+      records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél bevezető szövege.\r\n")}});
+      records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél záró szövege, amely hosszabb.")}});
+      records.push_back({{"ADAT", Value("Aláíró Neve")}});
+      records.push_back({{"ADAT", Value("vezető")}});
+    }
+    d.letterTexts(records);
+    d.iniEntries("LEVEL", {{"xpos", "1240"}, {"ypos", "2400"}});
   }
 
   // A person deleted and a constant's help text rewritten, so that the pack has records to
@@ -1316,16 +1362,7 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAnOrderSave) { scan(kOrderSave); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAGroupOrderSave) { scan(kGroupOrderSave); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfABankDataSave) { scan(kBankDataSave); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfALetterTextsSave) {
-  dorvanw::letters::registerLetterProcedures();
-  std::vector<apptest::Row> records;
-  for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
-    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél bevezető szövege.\r\n")}});
-    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél záró szövege, amely hosszabb.")}});
-    records.push_back({{"ADAT", Value("Aláíró Neve")}});
-    records.push_back({{"ADAT", Value("vezető")}});
-  }
-  d.letterTexts(records);
-  d.iniEntries("LEVEL", {{"xpos", "1240"}, {"ypos", "2400"}});
+  letterTexts();
   scan(kLetterTextsSave);
 }
 TEST_F(ToldOutcome, EveryFaultAndKillOfACompanyDataSave) {
@@ -1832,6 +1869,16 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
        "egy másik munkahely nem vonta vissza:\r\rBefizetések rögzítése, indította: "},
       {"a deletion killed before the payment's record, another payment of the amount since", paymentDeletion,
        "before", [] { ASSERT_TRUE(kissAnnaPays(200)); }, 400, 2, "visszavontam", "egy másik munkahely visszavonta:\r"},
+      {"an entry of 300 on an unpaid invoice killed at its end, another payment of 100 on it since", paymentEntry,
+       "done",
+       [] {
+         for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+         dorvanw::payments::Payment p{102, thisYear(), "00002", "S0002", "Nagy Béla", today(), 100};
+         p.recheck = true;
+         ASSERT_NE(dorvanw::payments::postPayment(p), 0);
+         db::DBCLOSEALL();
+       },
+       200, 1, "visszavontam", "egy másik munkahely visszavonta:\r"},
       {"a change to 500 killed at its end, the payment changed to 400 since", paymentChange, "done",
        [] {
          const auto seen = recorded();
@@ -1899,8 +1946,19 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
         EXPECT_EQ(r.at("PASZBE").numOr(-1), paid) << "the person's paid total agrees with the payments";
         EXPECT_EQ(r.at("PADBBE").numOr(-1), count) << "and the count of them";
       }
-    for (const Row& r : d.rows("szlafej"))
-      if (r.at("ESZLASZ").numOr(0) == 101) { EXPECT_EQ(r.at("EFOSSZ").numOr(-1), onInvoice) << "the invoice's paid amount"; }
+    std::map<double, double> paidOn;
+    for (const Row& r : d.rows("befizet")) paidOn[r.at("BSZLASZ").numOr(0)] += r.at("BOSSZ").numOr(0);
+    for (const Row& r : d.rows("szlafej")) {
+      const double number = r.at("ESZLASZ").numOr(0), amount = r.at("EFOSSZ").numOr(-1);
+      if (number == 101) EXPECT_EQ(amount, onInvoice) << "the invoice's paid amount";
+      EXPECT_EQ(amount, paidOn[number]) << number << ". invoice's paid amount";
+      // Its status and last-payment date follow the amount that stands, whoever's payment it is.
+      const bool paidStatus = r.at("EJEL").numOr(0) == dorvanw::invoices::status::Paid;
+      EXPECT_EQ(paidStatus, amount != 0) << number << ". invoice's status";
+      // (The data's invoice 101 was paid with no date.)
+      if (number != 101)
+        EXPECT_EQ(r.at("EUTDAT").date().isEmpty(), amount == 0) << number << ". invoice's last-payment date";
+    }
   }
   putBack(start);
 }
@@ -1922,6 +1980,17 @@ TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledGroupOrderSav
   otherChangeScan(kGroupOrderSave);
 }
 TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledBankDataSave) { otherChangeScan(kBankDataSave); }
+// Tables with memos: their old values go back only where the record still holds what the save
+// wrote.
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledLetterTextsSave) {
+  letterTexts();
+  otherChangeScan(kLetterTextsSave);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledConstantsHelpSave) {
+  dorvanw::calendar::registerCalendarProcedures();
+  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  otherChangeScan(kConstantHelpSave);
+}
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledPaymentEntry) { undoPowerCutScan(kPaymentEntry, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledStorno) { undoPowerCutScan(kStorno, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOrderSave) { undoPowerCutScan(kOrderSave, 16); }
@@ -2011,15 +2080,6 @@ TEST_F(ToldOutcome, AHandOverIsToldDoneWhateverFailsAfterItsUnitClosed) {
 }
 
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfALetterTextsSave) {
-  dorvanw::letters::registerLetterProcedures();
-  std::vector<apptest::Row> records;
-  for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
-    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél bevezető szövege.\r\n")}});
-    records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél záró szövege, amely hosszabb.")}});
-    records.push_back({{"ADAT", Value("Aláíró Neve")}});
-    records.push_back({{"ADAT", Value("vezető")}});
-  }
-  d.letterTexts(records);
-  d.iniEntries("LEVEL", {{"xpos", "1240"}, {"ypos", "2400"}});
+  letterTexts();
   powerCutScan(kLetterTextsSave);
 }

@@ -1527,7 +1527,18 @@ TEST_F(Upkeep, ARestoreUndoesABrokenOffReturnTakeOverFirst) {
   const std::string file = d.base() + "ret.txt";
   ASSERT_TRUE(platform::sys::writeFile(file, text));
   const auto takeOver = [&] { return dorvanw::bank::takeOverOtp(file, "ret.txt", platform::DATE()); };
-  ASSERT_EQ(apptest::runKilledBeforeWrite(4, [&] { takeOver(); }), apptest::kKilledBeforeWrite);
+  // Killed at the unit's closing step, whatever steps come before it.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::journal::JournalUnit::onWrite() = [] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(apptest::kKilledBeforeWrite);
+    };
+    takeOver();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == apptest::kKilledBeforeWrite);
   ASSERT_EQ(d.rows("otp_vit").size(), 2u) << "the items were written, the unit not closed";
   const auto t = upkeep::visszatolt(r.archive);
   ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
