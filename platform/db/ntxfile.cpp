@@ -189,9 +189,9 @@ void NtxImpl::scanPageCounts(const char* op) {
     std::uint32_t n = std::min(chunk, numPages_ - p);
     if (!readOrTell(buf.get(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
       fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
-    if (root_ >= p && root_ - p < n && slotOf_[root_] < 0) {
+    if (root_ >= p && root_ - p < n && cache_.slotOf(root_) < 0) {
       rootSlot = allocSlot();
-      std::memcpy(slots_[rootSlot].data, buf.get() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
+      std::memcpy(cache_.slot(rootSlot).data, buf.get() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
       int c = rd16(buf.get() + static_cast<std::size_t>(i) * kPage);
@@ -204,7 +204,7 @@ void NtxImpl::scanPageCounts(const char* op) {
   }
   // The root page itself must be a sound page: checked (and cached) from what the scan
   // read, or read and checked on its own.
-  if (rootSlot >= 0 && pageFault(slots_[rootSlot].data, root_).empty()) {
+  if (rootSlot >= 0 && pageFault(cache_.slot(rootSlot).data, root_).empty()) {
     mapSlot(rootSlot, root_);
     return;
   }

@@ -7,7 +7,7 @@
 #include "platform/db/ntxcache.h"
 #include "platform/db/ntxcounts.h"
 #include "platform/db/ntxmoves.h"
-#include "platform/db/ntxpagerooms.h"
+#include "platform/db/ntxpagecache.h"
 #include "platform/db/ntxpending.h"
 #include "platform/db/ntxreadahead.h"
 
@@ -89,7 +89,6 @@ class NtxImpl final : public NtxFile {
       keepUntoldFailure(e);
     }
     dropPending();
-    shrankTo(0);
   }
 
   void close(bool tell = true) override;
@@ -192,10 +191,10 @@ class NtxImpl final : public NtxFile {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return private_ && holdDepth_ == 0 && dirtyList_.size() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return private_ && holdDepth_ == 0 && cache_.dirtyCount() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
-  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + moves_.count() : 0; }
+  std::size_t privateChanged() const override { return private_ ? cache_.dirtyCount() + moves_.count() : 0; }
   void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
   std::size_t privateRoom() const override {
     return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
@@ -231,7 +230,7 @@ class NtxImpl final : public NtxFile {
   class Op {
    public:
     Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write), wasChanging_(f.changing_) {
-      ++f_.opStamp_;
+      f_.cache_.newOp();
       f_.changing_ = write;
       if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
       if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
@@ -244,7 +243,7 @@ class NtxImpl final : public NtxFile {
         if (!f_.shared_) f_.putGathered();  // (the keys a file opened alone gathered)
         if (f_.private_) {
           f_.putGathered();
-          if (write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
+          if (write && f_.holdDepth_ == 0 && f_.cache_.dirtyCount() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
         }
         if (f_.needReload_) f_.refresh(name);
         return;
@@ -299,7 +298,7 @@ class NtxImpl final : public NtxFile {
       // No lock to take (a hold, a file of this process alone, private mode): what Op does
       // for a read there, without its call: the walk of a run steps here at every record.
       if (!shared_) putGathered();  // (the keys a file opened alone gathered)
-      ++opStamp_;
+      cache_.newOp();
       struct Restore {
         bool& changing;
         const bool was;
@@ -310,7 +309,7 @@ class NtxImpl final : public NtxFile {
       return read();
     }
     if (headerUnchanged()) {
-      ++opStamp_;
+      cache_.newOp();
       unlockedRead_ = true;
       try {
         auto r = read();
@@ -353,7 +352,7 @@ class NtxImpl final : public NtxFile {
   // hold of another object of the file in this process is left to the locked path, which
   // reports it.
   bool headerUnchanged() {
-    if (!shared_ || private_ || holdDepth_ > 0 || needReload_ || slots_.empty()) return false;
+    if (!shared_ || private_ || holdDepth_ > 0 || needReload_ || cache_.empty()) return false;
     if (holdRegistry().conflicts(id_, false)) return false;
     std::uint8_t h[kPage];
     if (!readFull(fd_, h, kPage, 0, path_)) return false;
@@ -393,17 +392,11 @@ class NtxImpl final : public NtxFile {
 
   // ---- page cache -----------------------------------------------------------------------
 
-  struct Slot {
-    std::uint8_t* data = nullptr;  // kPage bytes in rooms_
-    std::uint32_t page = 0;  // 0 = empty
-    std::uint32_t stamp = 0;  // == opStamp_: pinned for the running operation
-    bool dirty = false;
-    bool ref = false;
-  };
+  using Slot = PageCache::Slot;
 
   void growSlotMap();
 
-  bool hasDirty() const { return !dirtyList_.empty() || headerDirty_; }
+  bool hasDirty() const { return cache_.anyDirty() || headerDirty_; }
 
   void discardPages();
   // After a failure part-way through a change: forget the pages and re-read the header
@@ -453,54 +446,32 @@ class NtxImpl final : public NtxFile {
 
   bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
 
-  bool growPastBase();
-  // The slots past the first `keep` went.
-  void shrankTo(std::size_t keep) {
-    const std::size_t left = keep > kMaxCacheSlots ? keep - kMaxCacheSlots : 0;
-    if (grown_ > left) g_cacheGrowth.fetch_sub(grown_ - left, std::memory_order_relaxed);
-    grown_ = std::min(grown_, left);
-  }
-
   int allocSlot() {
     const int si = tryAllocSlot();
     if (si < 0) damaged("page cache exhausted (tree too deep)");
     return si;
   }
 
-  int tryAllocSlot();
+  int tryAllocSlot() {
+    return cache_.tryAlloc(cacheMayGrow(), private_, [this](int si) { writeLeaving(si); });
+  }
 
   void releaseGrownSlots();
 
-  void mapSlot(int si, std::uint32_t page) {
-    Slot& s = slots_[si];
-    s.page = page;
-    s.stamp = opStamp_;
-    s.ref = true;
-    s.dirty = false;
-    slotOf_[page] = si;
-  }
+  void mapSlot(int si, std::uint32_t page) { cache_.map(si, page); }
 
   void markDirty(int si) {
-    Slot& s = slots_[si];
-    if (!s.dirty) {
-      s.dirty = true;
-      dirtyList_.push_back(si);
-    }
+    cache_.markDirty(si);
     headerDirty_ = true;
   }
-  void markDirtyPage(std::uint32_t page) { markDirty(slotOf_[page]); }
+  void markDirtyPage(std::uint32_t page) { markDirty(cache_.slotOf(page)); }
 
   // The page's bytes (cached). pin: keep the page for the whole running operation.
   // A change visits its pages several times, nearly always in the cache: that way stays
   // short enough to be inlined.
   std::uint8_t* getPage(std::uint32_t page, bool pin) {
     if (page != 0 && page < numPages_) {
-      if (const int si = slotOf_[page]; si >= 0) {
-        Slot& s = slots_[si];
-        s.ref = true;
-        if (pin) s.stamp = opStamp_;
-        return s.data;
-      }
+      if (std::uint8_t* d = cache_.find(page, pin)) return d;
     }
     return loadPage(page, pin);
   }
@@ -512,21 +483,16 @@ class NtxImpl final : public NtxFile {
   std::size_t readRun(const int* run, std::size_t n) {
     g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
     g_indexReadCalls.fetch_add(1, std::memory_order_relaxed);
-    if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage, path_) ? 1 : 0;
+    const Slot& first = cache_.slot(run[0]);
+    if (n == 1) return readFull(fd_, first.data, kPage, static_cast<std::uint64_t>(first.page) * kPage, path_) ? 1 : 0;
     iovec iov[kReadRun];
-    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    for (std::size_t k = 0; k < n; ++k) iov[k] = {cache_.slot(run[k]).data, kPage};
     std::size_t got = 0;
-    (void)sys::io::readvAllAt(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage, path_, got);
+    (void)sys::io::readvAllAt(fd_, iov, static_cast<int>(n), static_cast<off_t>(first.page) * kPage, path_, got);
     return got / kPage;
   }
 
-  void unmapSlot(int si) {
-    Slot& s = slots_[si];
-    if (s.page) slotOf_[s.page] = -1;
-    s.page = 0;
-    s.ref = false;
-    s.stamp = 0;
-  }
+  void unmapSlot(int si) { cache_.unmap(si); }
 
   // Structural checks of a page read from disk: key count, slot table, child offsets.
   void checkPage(const std::uint8_t* d, std::uint32_t page) const {
@@ -806,7 +772,7 @@ class NtxImpl final : public NtxFile {
   // for the private stretch.
   [[gnu::noinline]] std::size_t pagesPerMove();
   bool gatherFull() const {
-    return moves_.full() || dirtyList_.size() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return moves_.full() || cache_.dirtyCount() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.
@@ -946,16 +912,7 @@ class NtxImpl final : public NtxFile {
   bool private_ = false;
   bool longPrivate_ = false;  // setPrivateRoom(true) in this private stretch
 
-  PageRooms rooms_;  // the memory of the cached pages
-  std::vector<Slot> slots_;
-  std::size_t cacheLimit_ = kMaxCacheSlots;  // slots the cache may use now while it may grow
-  std::size_t grown_ = 0;  // slots past kMaxCacheSlots, counted in g_cacheGrowth
-  std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
-  std::vector<std::uint32_t> evictedAt_;  // page number -> evictions_ when it left the cache (0: never)
-  std::uint32_t evictions_ = 0;
-  std::vector<int> dirtyList_;
-  std::size_t hand_ = 0;
-  std::uint32_t opStamp_ = 1;
+  PageCache cache_;
   ReadStreams streams_;  // the walks that miss pages in file order
 
   SubtreeCounts counts_;

@@ -38,7 +38,7 @@ void NtxImpl::clear() {
   growSlotMap();
   int slot = allocSlot();
   mapSlot(slot, 1);
-  std::uint8_t* d = slots_[slot].data;
+  std::uint8_t* d = cache_.slot(slot).data;
   buildPage(d, shape_, nullptr, 0, nullptr);
   markDirty(slot);
   root_ = 1;
