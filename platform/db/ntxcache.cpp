@@ -86,7 +86,7 @@ void NtxImpl::writeLeaving(int si) {
 // again. When its pages are forgotten (another process changed the file), the slots past
 // kMaxCacheSlots go back.
 void NtxImpl::releaseGrownSlots() {
-  if (shared_) cache_.releaseGrown();
+  if (lock_.shared()) cache_.releaseGrown();
 }
 
 std::vector<int>& PageCache::dirtyInPageOrder() {
@@ -154,7 +154,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   if (page == 0 || page >= numPages_)
     damaged("page offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " out of range");
   // Before anything is read from disk, for the pages read ahead as well.
-  if (unlockedRead_) lockMidRead();
+  if (lock_.unlockedRead()) lockMidRead();
   cache_.missed(page, cacheMayGrow());
   // The page's slot is mapped (and so pinned) at once: finding slots for the pages after
   // it must not hand out the same slot again.

@@ -22,7 +22,7 @@ class NtxImpl final : public NtxFile {
       : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
   // id: the file's device and inode, from a stat the opener took already.
   NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
-      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), syncDue_(written), id_(id) {}
+      : path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), lock_(path_, fd_, shared, id) {}
 
   ~NtxImpl() override {
     try {
@@ -46,7 +46,7 @@ class NtxImpl final : public NtxFile {
     else getPage(root_, true);
   }
 
-  void lockForLoad(const char* op) { lockOrFail(path_, fd_, id_, false, op); }
+  void lockForLoad(const char* op) { lock_.lock(false, op); }
 
   const NtxHeaderInfo& info() const override { return info_; }
   const std::string& path() const override { return path_; }
@@ -133,13 +133,13 @@ class NtxImpl final : public NtxFile {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return private_ && holdDepth_ == 0 && cache_.dirtyCount() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
-  std::size_t privateChanged() const override { return private_ ? cache_.dirtyCount() + moves_.count() : 0; }
-  void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
+  std::size_t privateChanged() const override { return lock_.privateMode() ? cache_.dirtyCount() + moves_.count() : 0; }
+  void setPrivateRoom(bool longTask) override { lock_.setLongPrivate(longTask); }
   std::size_t privateRoom() const override {
-    return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
+    return lock_.longPrivate() ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
   }
 
   void setPrivate(bool on) override;
@@ -161,7 +161,7 @@ class NtxImpl final : public NtxFile {
   // file either before or after all of them.
   void publish(const char* op) {
     if (!hasDirty()) return;
-    lockOrFail(path_, fd_, id_, true, op);
+    lock_.lock(true, op);
     unlockAfter(true);
   }
 
@@ -175,17 +175,17 @@ class NtxImpl final : public NtxFile {
       f_.cache_.newOp();
       f_.changing_ = write;
       if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
-      if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
-        if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
+      if (f_.lock_.held() || !f_.lock_.shared() || f_.lock_.privateMode()) {
+        if (f_.lock_.held() && write && !f_.lock_.heldForWrite())
           fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
         // Private mode: the gathered moves go in first (only private mode gathers them), and
         // the changes are published at a point between operations before the cache could
         // have to write a changed page of a half-done one. Only an owner that let
         // privateFull() pass gets here: its records may not be on file yet.
-        if (!f_.shared_) f_.putGathered();  // (the keys a file opened alone gathered)
-        if (f_.private_) {
+        if (!f_.lock_.shared()) f_.putGathered();  // (the keys a file opened alone gathered)
+        if (f_.lock_.privateMode()) {
           f_.putGathered();
-          if (write && f_.holdDepth_ == 0 && f_.cache_.dirtyCount() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
+          if (write && !f_.lock_.held() && f_.cache_.dirtyCount() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
         }
         if (f_.needReload_) f_.refresh(name);
         return;
@@ -200,7 +200,7 @@ class NtxImpl final : public NtxFile {
       if (done_) return;
       // Failed part-way: what is cached may be half changed; forget it (and its changes).
       if (write_) f_.dropCache();
-      if (locked_) ofdUnlock(f_.fd_, kOpenLock, 1);
+      if (locked_) f_.lock_.unlock();
     }
     void done() {
       done_ = true;
@@ -231,15 +231,15 @@ class NtxImpl final : public NtxFile {
 
   template <class F>
   auto readOp(const char* name, F&& read) -> decltype(read()) {
-    bool noLock = holdDepth_ > 0 || !shared_;
-    if (!noLock && private_) {
+    bool noLock = lock_.held() || !lock_.shared();
+    if (!noLock && lock_.privateMode()) {
       putGathered();  // (only private mode gathers moves, outside a hold)
       noLock = true;
     }
     if (noLock) {
       // No lock to take (a hold, a file of this process alone, private mode): what Op does
       // for a read there, without its call: the walk of a run steps here at every record.
-      if (!shared_) putGathered();  // (the keys a file opened alone gathered)
+      if (!lock_.shared()) putGathered();  // (the keys a file opened alone gathered)
       cache_.newOp();
       struct Restore {
         bool& changing;
@@ -252,15 +252,15 @@ class NtxImpl final : public NtxFile {
     }
     if (headerUnchanged()) {
       cache_.newOp();
-      unlockedRead_ = true;
+      lock_.beginUnlockedRead();
       try {
         auto r = read();
-        endUnlockedRead();
+        lock_.endUnlockedRead();
         return r;
       } catch (const CacheMiss&) {
-        endUnlockedRead();
+        lock_.endUnlockedRead();
       } catch (...) {
-        endUnlockedRead();
+        lock_.endUnlockedRead();
         throw;
       }
     }
@@ -270,20 +270,10 @@ class NtxImpl final : public NtxFile {
     return r;
   }
 
-  void endUnlockedRead() {
-    unlockedRead_ = false;
-    if (lockedMidRead_) {
-      lockedMidRead_ = false;
-      ofdUnlock(fd_, kOpenLock, 1);
-    }
-  }
-
   // A read without the lock needs a page from disk: the lock from here on, if the file is
   // still as the pages read so far show it.
   void lockMidRead() {
-    unlockedRead_ = false;
-    lockOrFail(path_, fd_, id_, false, "read");
-    lockedMidRead_ = true;
+    lock_.lockMidRead();
     std::uint8_t h[kPage];
     if (!readFull(fd_, h, kPage, 0, path_) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
       throw CacheMiss{};
@@ -294,8 +284,8 @@ class NtxImpl final : public NtxFile {
   // hold of another object of the file in this process is left to the locked path, which
   // reports it.
   bool headerUnchanged() {
-    if (!shared_ || private_ || holdDepth_ > 0 || needReload_ || cache_.empty()) return false;
-    if (holdRegistry().conflicts(id_, false)) return false;
+    if (!lock_.shared() || lock_.privateMode() || lock_.held() || needReload_ || cache_.empty()) return false;
+    if (lock_.othersHold()) return false;
     std::uint8_t h[kPage];
     if (!readFull(fd_, h, kPage, 0, path_)) return false;
     return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
@@ -384,9 +374,9 @@ class NtxImpl final : public NtxFile {
   // long as the file's update counter is the one last seen.
   // A change of a shared file under its write lock, or anything under a write hold: other
   // processes wait meanwhile. (Private mode changes only the cache.)
-  bool changingShared() const { return shared_ && !private_ && (changing_ || (holdDepth_ > 0 && holdWrite_)); }
+  bool changingShared() const { return lock_.shared() && !lock_.privateMode() && (changing_ || lock_.heldForWrite()); }
 
-  bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
+  bool cacheMayGrow() const { return !lock_.shared() || lock_.privateMode() || lock_.heldForWrite(); }
 
   int allocSlot() {
     const int si = tryAllocSlot();
@@ -395,7 +385,7 @@ class NtxImpl final : public NtxFile {
   }
 
   int tryAllocSlot() {
-    return cache_.tryAlloc(cacheMayGrow(), private_, [this](int si) { writeLeaving(si); });
+    return cache_.tryAlloc(cacheMayGrow(), lock_.privateMode(), [this](int si) { writeLeaving(si); });
   }
 
   void releaseGrownSlots();
@@ -754,7 +744,7 @@ class NtxImpl final : public NtxFile {
   // failure putting them in fails that use and every later one until the changes are
   // discarded or the file is closed.
   bool pends() const {
-    return !shared_ && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
+    return !lock_.shared() && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
   // keepRoom: see PendingKeys::drop.
@@ -833,9 +823,8 @@ class NtxImpl final : public NtxFile {
   std::string path_;
   int fd_ = -1;
   bool writable_ = true;
-  bool shared_ = true;
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
-  HoldRegistry::Id id_;
+  IndexLock lock_;  // (after path_ and fd_, which it reads)
   NtxHeaderInfo info_;
   Shape shape_;
   std::uint8_t header_[kPage] = {};
@@ -847,12 +836,6 @@ class NtxImpl final : public NtxFile {
   bool needReload_ = false;
   bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
   bool changing_ = false;  // a change (insert, remove, clear) is running
-  bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
-  bool lockedMidRead_ = false;  // that read holds the read lock since
-  int holdDepth_ = 0;
-  bool holdWrite_ = false;
-  bool private_ = false;
-  bool longPrivate_ = false;  // setPrivateRoom(true) in this private stretch
 
   PageCache cache_;
   ReadStreams streams_;  // the walks that miss pages in file order

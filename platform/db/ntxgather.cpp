@@ -18,7 +18,7 @@ std::size_t NtxImpl::pagesPerMove() {
 }
 
 inline std::uint8_t* NtxImpl::gatherRoom() {
-  if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
+  if (!lock_.privateMode() || lock_.held() || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
   if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
   if (moves_.count() == 0) {
     cache_.newOp();
