@@ -149,10 +149,7 @@ void NtxImpl::parseHeader(const std::uint8_t* h, const char* op) {
     keyBuf_.assign(static_cast<std::size_t>(ks), ' ');
     movedKey_.assign(static_cast<std::size_t>(ks), ' ');
     bestKey_.assign(static_cast<std::size_t>(ks), ' ');
-    carry_.assign(static_cast<std::size_t>(shape_.entrySize), 0);
-    scratch_.assign(static_cast<std::size_t>(2 * (maxIt + 2)) * static_cast<std::size_t>(shape_.entrySize), 0);
-    scratchPtr_.assign(static_cast<std::size_t>(2 * (maxIt + 2)), nullptr);
-    scratchKids_.assign(static_cast<std::size_t>(2 * (maxIt + 2)), 0);
+    changes_.reshape();
   }
   growSlotMap();
 }

@@ -5,6 +5,7 @@
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxcache.h"
+#include "platform/db/ntxchanges.h"
 #include "platform/db/ntxcounts.h"
 #include "platform/db/ntxlock.h"
 #include "platform/db/ntxmoves.h"
@@ -61,13 +62,13 @@ class NtxImpl final : public NtxFile {
     Op op(*this, true, "insert");
     const std::uint8_t* key = changeKey(k);
     if (info_.unique && existsKey(key)) return op.done();
-    insertImpl(key, recno);
+    changes_.insert(key, recno);
     op.done();
   }
 
   void remove(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "remove");
-    removeImpl(changeKey(k), recno);
+    changes_.remove(changeKey(k), recno);
     op.done();
   }
 
@@ -560,132 +561,10 @@ class NtxImpl final : public NtxFile {
 
   // ---- changing -------------------------------------------------------------------------
 
-  struct PathStep {
-    std::uint32_t page;
-    int idx;  // the slot / child index taken in this page
-  };
-
-  // The way down to the leaf of the last insertion or removal. Changes come in runs of
-  // neighbouring keys (a person's day lines, say): while no page has joined or left the
-  // tree since, the same pages lead to that leaf at the same places, and a key that falls
-  // between two of its keys belongs there: no descent.
-  struct Finger {
-    std::uint64_t shape = 0;  // shapeGen_ when taken (0: none)
-    int depth = 0;            // the leaf's level
-    PathStep path[kMaxDepth + 2];
-  };
-  void remember(Finger& f, const PathStep* path, int depth) {
-    f.shape = shapeGen_;
-    f.depth = depth;
-    std::copy(path, path + depth + 1, f.path);
-  }
-  // The key lies before the key that follows the finger's leaf in the tree: the separator
-  // of the nearest page above it that has one to the right of the way down (none: the leaf
-  // is the last of the tree).
-  bool belowRightBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
-    for (int k = f.depth - 1; k >= 0; --k) {
-      const std::uint8_t* d = getPage(f.path[k].page, true);
-      if (f.path[k].idx < cnt(d)) return cmpKey(item(d, f.path[k].idx), key, recno) > 0;
-    }
-    return true;
-  }
-  // The key lies after the key that comes before the finger's leaf in the tree: the
-  // separator of the nearest page above it that has one to the left of the way down (none:
-  // the leaf is the first of the tree).
-  bool aboveLeftBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
-    for (int k = f.depth - 1; k >= 0; --k) {
-      const std::uint8_t* d = getPage(f.path[k].page, true);
-      if (f.path[k].idx > 0) return cmpKey(item(d, f.path[k].idx - 1), key, recno) < 0;
-    }
-    return true;
-  }
-  // The finger's way down to slot j of its leaf into path; the leaf's level.
-  int follow(const Finger& f, int j, PathStep* path) const {
-    std::copy(f.path, f.path + f.depth, path);
-    path[f.depth] = {f.path[f.depth].page, j};
-    return f.depth;
-  }
-  [[gnu::noinline]] std::uint8_t* fingerLeaf(Finger& f);
-  bool stillOnWay(Finger& f);
-
+  // A fresh page (from the free list or at the end of the file), mapped and pinned.
   std::uint32_t newPage();
 
   void freePage(std::uint32_t p);
-
-  void setScratch(int at, const std::uint8_t* entry) {
-    std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * shape_.entrySize;
-    std::memcpy(dst, entry, static_cast<std::size_t>(shape_.entrySize));
-    scratchPtr_[at] = dst;
-  }
-
-  void insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, std::uint32_t right);
-
-  // m entries (entry(0) first) after the last key of a page with room for them, entry(i)
-  // with the child right(i) after it (a merge, a share, a leaf passing keys to the left):
-  // the page as m insertItem calls at its end leave it (the new items take the free slots
-  // in order, the first of them the child left of the page's last item).
-  template <class Entry, class Right>
-  void appendItems(std::uint8_t* d, int m, Entry entry, Right right) {
-    if (m <= 0) return;
-    const int n = cnt(d);
-    std::uint8_t* offs = d + 2;
-    const std::uint16_t last = rd16(offs + 2 * n);
-    std::uint32_t child = rd32(d + last);
-    const auto size = static_cast<std::size_t>(shape_.entrySize);
-    for (int i = 0; i < m; ++i) {
-      const std::uint16_t slot = rd16(offs + 2 * (n + 1 + i));
-      wr16(offs + 2 * (n + i), slot);
-      wr32(d + slot, child);
-      std::memcpy(d + slot + 4, entry(i), size);
-      child = right(i);
-    }
-    wr16(offs + 2 * (n + m), last);
-    wr32(d + last, child);
-    wr16(d, static_cast<std::uint32_t>(n + m));
-  }
-  void removeFirstItems(std::uint8_t* d, int k);
-  // m entries (entry(0) first) before the first key of a leaf with room for them: the page
-  // as m insertItem calls at slot 0 of entry(m - 1) .. entry(0) leave it (entry(p) in the
-  // free slot that call takes, the first of them with the child left of the page's first
-  // item, which then leads nowhere).
-  template <class Entry>
-  void prependItems(std::uint8_t* d, int m, Entry entry) {
-    if (m <= 0) return;
-    const int n = cnt(d);
-    std::uint8_t* offs = d + 2;
-    std::uint16_t slots[kPage / 4];
-    for (int p = 0; p < m; ++p) slots[p] = rd16(offs + 2 * (n + m - p));
-    const std::uint32_t child = rd32(item(d, 0));
-    std::memmove(offs + 2 * m, offs, static_cast<std::size_t>(2 * (n + 1)));
-    wr32(d + rd16(offs + 2 * m), 0);
-    const auto size = static_cast<std::size_t>(shape_.entrySize);
-    for (int p = 0; p < m; ++p) {
-      wr16(offs + 2 * p, slots[p]);
-      wr32(d + slots[p], p == 0 ? child : 0);
-      std::memcpy(d + slots[p] + 4, entry(p), size);
-    }
-    wr16(d, static_cast<std::uint32_t>(n + m));
-  }
-
-  int passLeft(const PathStep* path, int k);
-  bool passRight(const PathStep* path, int k, bool many);
-
-  void removeFront(std::uint8_t* d, int r);
-
-  void removeItem(std::uint8_t* d, int j);
-
-  // Cuts a page to its first `count` keys: the item after them keeps its child and becomes
-  // the pointer item (no record, no key), the ones after that go unused, all zero.
-  void dropTail(std::uint8_t* d, int count) {
-    const int n = cnt(d);
-    wr16(d, static_cast<std::uint32_t>(count));
-    std::memset(item(d, count) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
-    clearSlots(d, count + 1, n);
-  }
-  // Zeroes the items of slots from..to (unused ones).
-  void clearSlots(std::uint8_t* d, int from, int to) {
-    for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
-  }
 
   // ---- moves gathered in private mode ---------------------------------------------------
   //
@@ -744,7 +623,7 @@ class NtxImpl final : public NtxFile {
   // failure putting them in fails that use and every later one until the changes are
   // discarded or the file is closed.
   bool pends() const {
-    return !lock_.shared() && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
+    return !lock_.shared() && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!changes_.lastInRow() || !pending_.empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
   // keepRoom: see PendingKeys::drop.
@@ -799,25 +678,6 @@ class NtxImpl final : public NtxFile {
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
   }
 
-  void moveImpl(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t recno);
-
-  void insertImpl(const std::uint8_t* key, std::uint32_t recno);
-
-  // A leaf that one removal leaves above the least count (or the root): no page to refill.
-  bool leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || cnt(d) > shape_.minKeys; }
-  // The removal of slot j of the finger's leaf, which keeps its least count: the tree keeps
-  // its shape and the way down.
-  void removeFromFingerLeaf(int j) {
-    const int depth = removed_.depth;
-    removeItem(getPage(removed_.path[depth].page, true), j);
-    markDirtyPage(removed_.path[depth].page);
-    for (int i = 0; i <= depth; ++i) countsAdd(removed_.path[i].page, -1);
-  }
-
-  void removeImpl(const std::uint8_t* key, std::uint32_t recno);
-
-  [[gnu::noinline]] void refill(const PathStep* path, int depth);
-
   // ---- state ----------------------------------------------------------------------------
 
   std::string path_;
@@ -827,6 +687,7 @@ class NtxImpl final : public NtxFile {
   IndexLock lock_;  // (after path_ and fd_, which it reads)
   NtxHeaderInfo info_;
   Shape shape_;
+  TreeChanges changes_{*this, shape_};
   std::uint8_t header_[kPage] = {};
   std::uint32_t root_ = 0;
   std::uint32_t free_ = 0;
@@ -844,7 +705,6 @@ class NtxImpl final : public NtxFile {
   // Changed whenever a page joins or leaves the tree (a branch page's children move), or
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
-  Finger inserted_, removed_;
   GatheredMoves moves_;  // gathered in private mode (see gather)
   struct Spot {
     std::uint8_t* item;
@@ -857,7 +717,6 @@ class NtxImpl final : public NtxFile {
   std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
   std::exception_ptr gatherFailed_;
   PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
-  bool lastInRow_ = false;        // the last key put in went into the leaf of the one before
 
   // Where the entry the last next/prev answered stands, good while shapeGen_ stays
   // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at
@@ -874,12 +733,9 @@ class NtxImpl final : public NtxFile {
   std::string keyBuf_;
   std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
   std::string bestKey_;
-  std::vector<std::uint8_t> carry_;
-  std::vector<std::uint8_t> scratch_;
-  std::vector<const std::uint8_t*> scratchPtr_;
-  std::vector<std::uint32_t> scratchKids_;
 
   friend class Op;
+  friend class TreeChanges;
 };
 
 }  // namespace ntxcore
