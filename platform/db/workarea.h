@@ -26,6 +26,7 @@
 
 #include "platform/core/value.h"
 #include "platform/core/error.h"
+#include "platform/db/aheadrecords.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
 #include "platform/db/keptrecords.h"
@@ -636,26 +637,20 @@ class WorkArea {
   mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;
-  std::string ahead_;
-  std::uint32_t aheadFirst_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
-  mutable std::uint32_t aheadCount_ = 0;
+  AheadRecords ahead_;
   // On a shared table without the file lock, the records read ahead are good only while
-  // this process has written nothing of the file since their read (aheadStamp_, the file's
-  // writeStamp then) and for kSharedAheadMs from it (aheadAt_); locks, other moves than
-  // walks and a record count grown past the highest seen drop them. False (and the records
-  // dropped) once they are not: the next step reads the file.
-  std::uint64_t aheadStamp_ = 0;
-  std::int64_t aheadAt_ = 0;
+  // this process has written nothing of the file since their read and for kSharedAheadMs
+  // from it; locks, other moves than walks and a record count grown past the highest seen
+  // drop them. False (and the records dropped) once they are not: the next step reads the
+  // file. (Read so, they may be older than the step that uses them: an entry a record among
+  // them does not match is checked against the file.)
   bool sharedAheadFresh();
-  // They were read on a shared table without the file lock (so may be older than the step
-  // that uses them): an entry a record among them does not match is checked against the file.
-  bool aheadShared_ = false;
   void load(std::uint32_t recno);
-  // Reads n records from recno into the read-ahead window and the record buffer, keeping the
-  // window when it ends right at recno and holds at most keep records (alone with the file);
-  // within: the records from recno on that are on file, which the file layer may read and
-  // keep beyond n (DbfFile::readRecordsHeld).
-  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within = 0);
+  // Reads n records from recno into the read-ahead window and the record buffer (see
+  // AheadRecords::read).
+  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within = 0) {
+    ahead_.read(*dbf_, privateMode(), recno, n, keep, within, buf_.data(), buf_.size());
+  }
   void toPhantom(std::uint32_t count);
   // Every move tells its clients and moves its relations: asked inline, since most areas
   // have neither.

@@ -133,8 +133,7 @@ void WorkArea::undoChange(bool onFile) {
       // sees the table as it is.
     }
   }
-  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
-    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, before_.data(), len);
+  ahead_.rewrite(recno_, before_.data(), len);
   buf_ = before_;
   for (auto& o : orders_) {
     o->oldKey.reset();
@@ -168,8 +167,7 @@ void WorkArea::flushChange(bool& onFile) {
   }
   written_ = true;
   // Keep the read-ahead copy in step with what this area wrote.
-  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
-    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, buf_.data(), len);
+  ahead_.rewrite(recno_, buf_.data(), len);
   // Whether compiled keys may read the record bytes (compiledKeyReadsRecord) is the same
   // for every order: asked once, when a change first reaches a key.
   int readsRecord = -1;
