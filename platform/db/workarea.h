@@ -31,6 +31,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/keptrecords.h"
 #include "platform/db/keyexpr.h"
+#include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
 #include "platform/db/relations.h"
 
@@ -454,7 +455,7 @@ class WorkArea {
   // Writes the buffered record (and its keys) if it changed. (Inline: every move asks, and
   // mostly nothing changed.)
   void flush() {
-    if (dbf_ && dirty_) flushDirty();
+    if (dbf_ && buf_.dirty()) flushDirty();
   }
 
   // ---- relations
@@ -759,25 +760,20 @@ class WorkArea {
   // answers that move or fill the buffer with other records).
   struct KeepRecord {
     WorkArea& a;
-    std::string buf;
+    RecordBuffer::Saved buf;
     std::uint32_t recno;
-    bool eof, bof, dirty, appended;
-    std::uint64_t touched;
+    bool eof, bof;
     KnownKey key;
     explicit KeepRecord(WorkArea& w)
-        : a(w), buf(w.buf_), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), dirty(w.dirty_), appended(w.appended_),
-          touched(w.touched_), key(w.curKey_) {}
+        : a(w), buf(w.buf_.save()), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), key(w.curKey_) {}
     KeepRecord(const KeepRecord&) = delete;
     KeepRecord& operator=(const KeepRecord&) = delete;
     ~KeepRecord() {
-      a.buf_ = std::move(buf);
+      a.buf_.restore(std::move(buf));
       a.recno_ = recno;
       a.phantomLater_ = false;
       a.eof_ = eof;
       a.bof_ = bof;
-      a.dirty_ = dirty;
-      a.appended_ = appended;
-      a.touched_ = touched;
       a.curKey_ = std::move(key);
     }
   };
@@ -820,7 +816,7 @@ class WorkArea {
   bool readOnly_ = false;
   std::uint64_t stamp_ = 0;
 
-  std::string buf_;
+  RecordBuffer buf_;  // the record, its change and the record before it
   // The record number; at the end of a shared table after a seek that found nothing it is
   // learnt when first asked for (the record count after it), which spares the seek a read
   // of the count that most callers never need.
@@ -831,11 +827,6 @@ class WorkArea {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  bool dirty_ = false;
-  bool appended_ = false;
-  // The fields a change wrote (FastKey::fieldBit), from its first write on: a key of fields
-  // only that reads none of them stays as it was, with no look at the records.
-  std::uint64_t touched_ = 0;
   std::uint64_t markedAt_ = 0;  // the in-flight mark's count when this area set it, plus one
   bool written_ = false;  // something was written since the open or the last commit
   KnownKey curKey_;  // key of the current record in the controlling order
@@ -867,9 +858,6 @@ class WorkArea {
   bool noSync_ = false;  // a scratch table's close does not wait for the disk
   bool discarding_ = false;  // the close writes nothing kept and tells no close's failure
   std::string spare_;  // a record's room for fieldPut
-  // The record as it was before the change: what a failed one is undone to, and where the
-  // keys of fields only are read from as they were (see Order::oldLater).
-  std::string before_;
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;
@@ -896,7 +884,7 @@ inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
   // The common case inline: a change under way on a writable table, a field of the length
   // the bytes have. Everything else (the first write of a change, a refusal, a wrong
   // position or length) goes to fieldsPutBytes, which asks everything again.
-  if (dirty_ && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
+  if (buf_.dirty() && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
@@ -904,7 +892,7 @@ inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
     if (static_cast<std::size_t>(pos) * sizeof(FieldInfo) <= room) {
       const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
       if (bytes.size() == static_cast<std::size_t>(f.len) && buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-        touched_ |= FastKey::fieldBit(pos - 1);
+        buf_.touch(FastKey::fieldBit(pos - 1));
         copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
         return true;
       }

@@ -125,7 +125,7 @@ void WorkArea::dropKept() {
         // The disk refuses this too; the mark stays for the index check.
       }
     }
-    if (n == recno_ && !dirty_ && !eof_) buf_ = rec;
+    if (n == recno_ && !buf_.dirty() && !eof_) buf_.bytes() = rec;
   });
   held_.clear();
   if (pendCount_ > 0 || pastCount_ > 0) {
@@ -147,7 +147,7 @@ void WorkArea::dropKept() {
     }
     locks_.removeRange(first, last);
     if (!eof_ && recno_ >= first && recno_ <= last) {
-      dirty_ = false;
+      buf_.forgetChange();
       toPhantom(dbf_->readCount());
     }
   }
@@ -158,8 +158,8 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
-  if (dirty_) undoChange(false);
+  if (!dbf_ || (!buf_.dirty() && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
+  if (buf_.dirty()) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
   if (!shared_ && pendCount_ > 0 && !orders_.empty()) {
@@ -234,7 +234,7 @@ bool WorkArea::sharedAheadFresh() {
 
 void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
-  buf_.resize(len);
+  buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
   std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
   if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
@@ -275,8 +275,7 @@ void WorkArea::load(std::uint32_t recno) {
   recno_ = recno;
   phantomLater_ = false;
   eof_ = false;
-  dirty_ = false;
-  appended_ = false;
+  buf_.settled();
   curKey_.reset();
 }
 
@@ -295,12 +294,11 @@ void WorkArea::toPhantomLater() {
 
 void WorkArea::toPhantom(std::uint32_t count) {
   // In the buffer's room: a seek that finds nothing lands here.
-  buf_.assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
+  buf_.bytes().assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   recno_ = count + 1;
   phantomLater_ = false;
   eof_ = true;
-  dirty_ = false;
-  appended_ = false;
+  buf_.settled();
   curKey_.reset();
 }
 
