@@ -3,8 +3,8 @@
 // keys to a neighbour), taken out (pages refilled: merged or shared), moved, the edits of a
 // page's items they are made of, and what they keep between changes: the fingers (the ways
 // down to the leaves of the last insertion and removal) and the rooms of an entry climbing
-// and of a page split. The pages, their cache and the tree's root are the file's (NtxImpl);
-// the changes go through it (ntxinsert.cpp).
+// and of a page split. The pages, their cache and the tree's root are the file's (NtxImpl,
+// which has the changes as a part of itself); the changes go through it (ntxinsert.cpp).
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxpage.h"
@@ -21,18 +21,17 @@ struct PathStep {
 
 class TreeChanges {
  public:
-  // tree: the file whose pages change; shape: its page layout, kept by the file.
-  TreeChanges(NtxImpl& tree, const Shape& shape) : t_(tree), shape_(shape) {}
+  TreeChanges() = default;
   TreeChanges(const TreeChanges&) = delete;
   TreeChanges& operator=(const TreeChanges&) = delete;
 
   // The file's page layout changed (a header read): the rooms sized for it.
   void reshape();
 
-  void insert(const std::uint8_t* key, std::uint32_t recno);
-  void remove(const std::uint8_t* key, std::uint32_t recno);
+  void insertKey(const std::uint8_t* key, std::uint32_t recno);
+  void removeKey(const std::uint8_t* key, std::uint32_t recno);
   // A record's key from a to b (an index that allows equal keys).
-  void move(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t recno);
+  void moveKey(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t recno);
   // Refills the pages on the way down to path[depth] that fell below the least count, from
   // there upwards, and ends a root left without keys.
   [[gnu::noinline]] void refill(const PathStep* path, int depth);
@@ -46,6 +45,12 @@ class TreeChanges {
   void removeItem(std::uint8_t* d, int j);
 
  private:
+  // The file whose pages change: the object this is a part of. (A part, not a reference
+  // kept: the changes then reach the file's members at a fixed distance from their own,
+  // with no second object to keep track of in their loops.)
+  NtxImpl& tree();
+  const NtxImpl& tree() const;
+
   // The way down to the leaf of the last insertion or removal. Changes come in runs of
   // neighbouring keys (a person's day lines, say): while no page has joined or left the
   // tree since, the same pages lead to that leaf at the same places, and a key that falls
@@ -77,8 +82,6 @@ class TreeChanges {
   void dropTail(std::uint8_t* d, int count);
   void clearSlots(std::uint8_t* d, int from, int to);
 
-  NtxImpl& t_;
-  const Shape& shape_;
   Finger inserted_, removed_;
   bool lastInRow_ = false;
   std::vector<std::uint8_t> carry_;  // the entry climbing while pages split

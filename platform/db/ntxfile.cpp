@@ -149,7 +149,7 @@ void NtxImpl::parseHeader(const std::uint8_t* h, const char* op) {
     keyBuf_.assign(static_cast<std::size_t>(ks), ' ');
     movedKey_.assign(static_cast<std::size_t>(ks), ' ');
     bestKey_.assign(static_cast<std::size_t>(ks), ' ');
-    changes_.reshape();
+    reshape();
   }
   growSlotMap();
 }

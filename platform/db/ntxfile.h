@@ -16,7 +16,7 @@
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
-class NtxImpl final : public NtxFile {
+class NtxImpl final : public NtxFile, private TreeChanges {
  public:
   // written: the file holds writes of this process that no sync has covered yet.
   NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
@@ -62,13 +62,13 @@ class NtxImpl final : public NtxFile {
     Op op(*this, true, "insert");
     const std::uint8_t* key = changeKey(k);
     if (info_.unique && existsKey(key)) return op.done();
-    changes_.insert(key, recno);
+    insertKey(key, recno);
     op.done();
   }
 
   void remove(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "remove");
-    changes_.remove(changeKey(k), recno);
+    removeKey(changeKey(k), recno);
     op.done();
   }
 
@@ -404,7 +404,7 @@ class NtxImpl final : public NtxFile {
   // short enough to be inlined.
   std::uint8_t* getPage(std::uint32_t page, bool pin) {
     if (page != 0 && page < numPages_) {
-      if (std::uint8_t* d = cache_.find(page, pin)) return d;
+      if (const int si = cache_.slotOf(page); si >= 0) return cache_.use(si, pin);
     }
     return loadPage(page, pin);
   }
@@ -623,7 +623,7 @@ class NtxImpl final : public NtxFile {
   // failure putting them in fails that use and every later one until the changes are
   // discarded or the file is closed.
   bool pends() const {
-    return !lock_.shared() && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!changes_.lastInRow() || !pending_.empty());
+    return !lock_.shared() && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow() || !pending_.empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
   // keepRoom: see PendingKeys::drop.
@@ -687,7 +687,6 @@ class NtxImpl final : public NtxFile {
   IndexLock lock_;  // (after path_ and fd_, which it reads)
   NtxHeaderInfo info_;
   Shape shape_;
-  TreeChanges changes_{*this, shape_};
   std::uint8_t header_[kPage] = {};
   std::uint32_t root_ = 0;
   std::uint32_t free_ = 0;

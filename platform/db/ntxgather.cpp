@@ -77,7 +77,7 @@ void NtxImpl::putPendingNow(bool keepRoom) {
       // One operation a key, as one by one: the cache may let go of any page but the
       // key's own way down.
       cache_.newOp();
-      changes_.insert(key, recno);
+      insertKey(key, recno);
     });
   });
   dropPending(keepRoom);
@@ -178,7 +178,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
         for (std::size_t k = i; k < r; ++k) {
           cache_.newOp();
           if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-          changes_.remove(moves_.old(k), moves_.rec(k));
+          removeKey(moves_.old(k), moves_.rec(k));
         }
       }
       (putRow(i, r) ? inPlace_ : singly_) += r - i;
@@ -189,7 +189,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
       cache_.newOp();
       if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-      changes_.move(moves_.old(i), moves_.now(i), moves_.rec(i));
+      moveKey(moves_.old(i), moves_.now(i), moves_.rec(i));
       ++singly_;
     }
   }
@@ -340,7 +340,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   for (int t = 0; t + 1 < pages; ++t) copyBytes(item(pd, lo + t) + 4, seps[t], es);
   for (int t = pages; t <= hi - lo; ++t) {
     wr32(item(pd, lo + pages), kids[pages - 1] * kPage);
-    changes_.removeItem(pd, lo + pages - 1);
+    removeItem(pd, lo + pages - 1);
   }
   markDirtyPage(pp);
   const int pc = cnt(pd);
@@ -350,7 +350,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     freePage(pp);
     headerDirty_ = true;
   } else if (top > 0 && pc < least) {
-    changes_.refill(path, top);
+    refill(path, top);
   }
   return true;
 }
@@ -393,7 +393,7 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
     for (std::size_t k = i; k < j; ++k) {
       cache_.newOp();
       if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-      changes_.insert(moves_.now(k), moves_.rec(k));
+      insertKey(moves_.now(k), moves_.rec(k));
     }
     return false;
   }
@@ -436,7 +436,7 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   }
   const std::uint32_t parent = path[depth - 1].page;
   std::uint8_t* pd = getPage(parent, true);
-  for (int t = 0; t + 1 < pages; ++t) changes_.insertItem(pd, path[depth - 1].idx + t, seps[t], kids[t + 1] * kPage);
+  for (int t = 0; t + 1 < pages; ++t) insertItem(pd, path[depth - 1].idx + t, seps[t], kids[t + 1] * kPage);
   markDirtyPage(parent);
   return true;
 }

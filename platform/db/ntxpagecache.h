@@ -41,15 +41,13 @@ class PageCache {
   const Slot& slot(int si) const { return slots_[static_cast<std::size_t>(si)]; }
   // The slot of a page of the file (page < the file's pages), -1 when not cached.
   int slotOf(std::uint32_t page) const { return slotOf_[page]; }
-  // The cached page's bytes, null when not cached. pin: kept for the whole running operation.
-  std::uint8_t* find(std::uint32_t page, bool pin) {
-    if (const int si = slotOf_[page]; si >= 0) {
-      Slot& s = slots_[static_cast<std::size_t>(si)];
-      s.ref = true;
-      if (pin) s.stamp = stamp_;
-      return s.data;
-    }
-    return nullptr;
+  // The bytes of the page cached in slot si, used now. pin: kept for the whole running
+  // operation.
+  std::uint8_t* use(int si, bool pin) {
+    Slot& s = slots_[static_cast<std::size_t>(si)];
+    s.ref = true;
+    if (pin) s.stamp = stamp_;
+    return s.data;
   }
   // The page map's size: at least the file's pages (see fit).
   std::size_t mapSize() const { return slotOf_.size(); }
