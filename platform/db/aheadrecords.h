@@ -75,9 +75,10 @@ class AheadRecords {
     at_ = now;
   }
   // A shared read still good: nothing written of the file by this process since, and no
-  // older than maxAge.
-  bool fresh(std::uint64_t writeStamp, std::int64_t now, std::int64_t maxAge) const {
-    return writeStamp == stamp_ && now - at_ <= maxAge;
+  // older than maxAge by the clock now() (asked only where nothing was written).
+  template <class Now>
+  bool fresh(std::uint64_t writeStamp, Now&& now, std::int64_t maxAge) const {
+    return writeStamp == stamp_ && now() - at_ <= maxAge;
   }
 
   // ---- reading --------------------------------------------------------------------------

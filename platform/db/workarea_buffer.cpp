@@ -225,7 +225,7 @@ void WorkArea::checkpoint() {
 
 bool WorkArea::sharedAheadFresh() {
   // Outside a move (a lock's read of its record, say) never: only a walk's steps use them.
-  if (moveDepth_ > 0 && ahead_.fresh(dbf_->writeStamp(), aheadNow(), kSharedAheadMs)) return true;
+  if (moveDepth_ > 0 && ahead_.fresh(dbf_->writeStamp(), aheadNow, kSharedAheadMs)) return true;
   // Small again: a walk whose every step finds them stale (this process writing the table
   // through another area at each) reads only a few records at a time.
   ahead_.stale();
