@@ -6,22 +6,13 @@ namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
 void NtxImpl::growSlotMap() {
-  if (slotOf_.size() < numPages_) {
-    slotOf_.resize(numPages_ + numPages_ / 4 + 16, -1);
-    evictedAt_.resize(slotOf_.size(), 0);
-  }
-  counts_.fit(numPages_, slotOf_.size());
+  cache_.fit(numPages_);
+  counts_.fit(numPages_, cache_.mapSize());
 }
 
 // Forgets every cached page (and unwritten change).
 void NtxImpl::discardPages() {
-  for (auto& s : slots_) {
-    if (s.page) slotOf_[s.page] = -1;
-    s.page = 0;
-    s.dirty = false;
-    s.ref = false;
-  }
-  dirtyList_.clear();
+  cache_.discard();
   headerDirty_ = false;
   counts_.forgetAll();
   ++shapeGen_;
@@ -32,18 +23,13 @@ void NtxImpl::discardPages() {
 }
 
 void NtxImpl::writeBack() {
-  // A slot written back early (to free it) may be listed again for its next page.
-  std::vector<int>& dirty = dirtyList_;
-  dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [&](int si) { return !slots_[si].dirty || !slots_[si].page; }),
-              dirty.end());
-  std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return slots_[a].page < slots_[b].page; });
-  dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+  std::vector<int>& dirty = cache_.dirtyInPageOrder();
   // The pages that lengthen the file go first: a full disk refuses those, and it must do
   // so before any page already on file points at them. The file is then cut back to its
   // length, and the tree on file is the one before the change.
   const off_t size = ::lseek(fd_, 0, SEEK_END);
   const std::uint32_t onFile = size > 0 ? static_cast<std::uint32_t>(size / kPage) : 0;
-  const auto firstNew = std::find_if(dirty.begin(), dirty.end(), [&](int si) { return slots_[si].page >= onFile; });
+  const auto firstNew = std::find_if(dirty.begin(), dirty.end(), [&](int si) { return cache_.slot(si).page >= onFile; });
   if (firstNew != dirty.end() && size > 0) {
     std::vector<int> grow(firstNew, dirty.end());
     dirty.erase(firstNew, dirty.end());
@@ -53,13 +39,13 @@ void NtxImpl::writeBack() {
       // What the stopped write put out is cut off again: every page of the growth is
       // still to write, for a write-back that finds room.
       (void)sys::io::truncateTo(fd_, size, path_);
-      for (const int si : grow) slots_[si].dirty = true;
+      for (const int si : grow) cache_.slot(si).dirty = true;
       dirty.insert(dirty.end(), grow.begin(), grow.end());
       throw;
     }
   }
   writeRuns(dirty);
-  dirtyList_.clear();
+  cache_.clearDirty();
   writeHeader();
   headerDirty_ = false;
 }
@@ -69,60 +55,82 @@ void NtxImpl::writeBack() {
 // between them.
 void NtxImpl::writeRuns(const std::vector<int>& dirty) {
   int run[kWriteRun];
-  for (std::size_t i = 0; i < dirty.size();) {
-    std::size_t n = 0;
-    run[n++] = dirty[i];
-    std::uint32_t end = slots_[dirty[i++]].page + 1;  // the page after the run
-    while (i < dirty.size()) {
-      const std::uint32_t p = slots_[dirty[i]].page;
-      if (p - end > kWriteGap || n + (p - end) + 1 > kWriteRun) break;
-      std::uint32_t q = end;
-      while (q < p && slotOf_[q] >= 0) ++q;
-      if (q < p) break;  // a page of the gap is not cached
-      for (q = end; q < p; ++q) run[n++] = slotOf_[q];
-      run[n++] = dirty[i++];
-      end = p + 1;
-    }
-    writeRun(run, n);
-  }
+  for (std::size_t i = 0; i < dirty.size();) writeRun(run, cache_.nextRun(dirty, i, run));
 }
 
 // Writes the pages of n slots that follow each other in the file, in one write.
 void NtxImpl::writeRun(const int* run, std::size_t n) {
   iovec iov[kWriteRun];
   for (std::size_t k = 0; k < n; ++k) {
-    clearRightmost(slots_[run[k]].data);
-    iov[k] = {slots_[run[k]].data, kPage};
+    clearRightmost(cache_.slot(run[k]).data);
+    iov[k] = {cache_.slot(run[k]).data, kPage};
   }
-  const off_t at = static_cast<off_t>(slots_[run[0]].page) * kPage;
+  const off_t at = static_cast<off_t>(cache_.slot(run[0]).page) * kPage;
   syncDue_.written();
   if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
     fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(at)), "write");
-  for (std::size_t k = 0; k < n; ++k) slots_[run[k]].dirty = false;
+  for (std::size_t k = 0; k < n; ++k) cache_.slot(run[k]).dirty = false;
 }
 
 // Writes a changed page that leaves the cache together with the changed pages after it
-// in the file that are due to leave as well (not used since the clock hand last passed
-// them, nor by the running operation): a file filled in key order lets its pages go in
-// the order it made them, and so writes them in runs, not one by one.
+// that are due to leave as well: a file filled in key order lets its pages go in the
+// order it made them, and so writes them in runs, not one by one.
 void NtxImpl::writeLeaving(int si) {
   int run[kWriteRun];
+  writeRun(run, cache_.leavingRun(si, numPages_, run));
+  headerDirty_ = true;
+}
+
+// A shared file keeps the slots its cache grew in private mode afterwards: the pages stay
+// good while the update counter stays the same, and the next private stretch wants them
+// again. When its pages are forgotten (another process changed the file), the slots past
+// kMaxCacheSlots go back.
+void NtxImpl::releaseGrownSlots() {
+  if (lock_.shared()) cache_.releaseGrown();
+}
+
+std::vector<int>& PageCache::dirtyInPageOrder() {
+  std::vector<int>& dirty = dirty_;
+  dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [&](int si) { return !slots_[si].dirty || !slots_[si].page; }),
+              dirty.end());
+  std::sort(dirty.begin(), dirty.end(), [&](int a, int b) { return slots_[a].page < slots_[b].page; });
+  dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+  return dirty;
+}
+
+std::size_t PageCache::nextRun(const std::vector<int>& dirty, std::size_t& i, int* run) const {
+  std::size_t n = 0;
+  run[n++] = dirty[i];
+  std::uint32_t end = slots_[dirty[i++]].page + 1;  // the page after the run
+  while (i < dirty.size()) {
+    const std::uint32_t p = slots_[dirty[i]].page;
+    if (p - end > kWriteGap || n + (p - end) + 1 > kWriteRun) break;
+    std::uint32_t q = end;
+    while (q < p && slotOf_[q] >= 0) ++q;
+    if (q < p) break;  // a page of the gap is not cached
+    for (q = end; q < p; ++q) run[n++] = slotOf_[q];
+    run[n++] = dirty[i++];
+    end = p + 1;
+  }
+  return n;
+}
+
+std::size_t PageCache::leavingRun(int si, std::uint32_t pages, int* run) const {
   std::size_t n = 0;
   run[n++] = si;
-  for (std::uint32_t p = slots_[si].page + 1; n < kWriteRun && p < numPages_; ++p) {
+  for (std::uint32_t p = slots_[si].page + 1; n < kWriteRun && p < pages; ++p) {
     const int next = slotOf_[p];
-    if (next < 0 || !slots_[next].dirty || slots_[next].ref || slots_[next].stamp == opStamp_) break;
+    if (next < 0 || !slots_[next].dirty || slots_[next].ref || slots_[next].stamp == stamp_) break;
     run[n++] = next;
   }
-  writeRun(run, n);
-  headerDirty_ = true;
+  return n;
 }
 
 // One more page past a shared file's size, if the bound of every cache's growth has
 // room. Private mode's changed pages must stay until they are published: the cache keeps
 // as many clean ones past them as a shared file's, whatever the others hold.
-bool NtxImpl::growPastBase() {
-  const bool needed = private_ && slots_.size() < dirtyList_.size() + kMaxCacheSlots;
+bool PageCache::growPastBase(bool keepChanged) {
+  const bool needed = keepChanged && slots_.size() < dirty_.size() + kMaxCacheSlots;
   std::size_t now = g_cacheGrowth.load(std::memory_order_relaxed);
   do {
     if (!needed && now >= cacheGrowthBound) return false;
@@ -131,53 +139,8 @@ bool NtxImpl::growPastBase() {
   return true;
 }
 
-// A free slot, or -1 when every slot is pinned or holds a change private mode keeps.
-int NtxImpl::tryAllocSlot() {
-  // Private mode's changed pages stay cached until they are published: the cache grows
-  // past them by as many pages as a shared file caches, for the pages the changes read.
-  const std::size_t limit =
-      !cacheMayGrow() ? kMaxCacheSlots : private_ ? std::max(cacheLimit_, dirtyList_.size() + kMaxCacheSlots) : cacheLimit_;
-  if (slots_.size() < limit && (slots_.size() < kMaxCacheSlots || growPastBase())) {
-    Slot s;
-    s.data = rooms_.next(slots_.size());
-    slots_.push_back(s);
-    return static_cast<int>(slots_.size() - 1);
-  }
-  const std::size_t n = slots_.size();
-  for (std::size_t tries = 0; tries < 2 * n + 1; ++tries) {
-    std::size_t i = hand_;
-    hand_ = (hand_ + 1) % n;
-    Slot& s = slots_[i];
-    if (s.page && s.stamp == opStamp_) continue;
-    // Private mode writes changed pages only all together (see publish).
-    if (s.page && s.dirty && private_) continue;
-    if (s.ref) {
-      s.ref = false;
-      continue;
-    }
-    if (s.page) {
-      if (s.dirty) writeLeaving(static_cast<int>(i));
-      slotOf_[s.page] = -1;
-      evictedAt_[s.page] = ++evictions_;
-      if (evictions_ == 0) {  // wrapped: forget the old marks rather than misread them
-        std::fill(evictedAt_.begin(), evictedAt_.end(), 0);
-        evictedAt_[s.page] = evictions_ = 1;
-      }
-      s.page = 0;
-    }
-    return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// A shared file keeps the slots its cache grew in private mode afterwards: the pages stay
-// good while the update counter stays the same, and the next private stretch wants them
-// again. When its pages are forgotten (another process changed the file), the slots past
-// kMaxCacheSlots go back (whole chunks: the first chunks hold the first slots), and the
-// cache grows again only as private mode wants it.
-void NtxImpl::releaseGrownSlots() {
-  if (!shared_) return;
-  cacheLimit_ = kMaxCacheSlots;
+void PageCache::releaseGrown() {
+  limit_ = kMaxCacheSlots;
   if (slots_.size() <= kMaxCacheSlots) return;
   const std::size_t keep = rooms_.dropFrom(kMaxCacheSlots, slots_.size());
   if (keep == slots_.size()) return;
@@ -191,12 +154,8 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   if (page == 0 || page >= numPages_)
     damaged("page offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " out of range");
   // Before anything is read from disk, for the pages read ahead as well.
-  if (unlockedRead_) lockMidRead();
-  // A page let go so recently that a cache twice the size would still hold it: the pages
-  // in use do not fit, so a cache that may grow does (by a small share of itself, so
-  // that it does not take a miss per page to reach their number).
-  if (cacheMayGrow() && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
-    cacheLimit_ = std::min(kMaxCacheSlotsExclusive, cacheLimit_ + 1 + slots_.size() / 32);
+  if (lock_.unlockedRead()) lockMidRead();
+  cache_.missed(page, cacheMayGrow());
   // The page's slot is mapped (and so pinned) at once: finding slots for the pages after
   // it must not hand out the same slot again.
   int run[kReadRun];
@@ -208,17 +167,17 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   // misses are no walk's either.
   ReadStreams::Stream* const stream = changingShared() ? nullptr : &streams_.of(page);
   std::size_t n = 1;
-  while (stream && n < stream->run && page + n < numPages_ && slotOf_[page + n] < 0) {
+  while (stream && n < stream->run && page + n < numPages_ && cache_.slotOf(page + static_cast<std::uint32_t>(n)) < 0) {
     const int more = tryAllocSlot();
     if (more < 0) break;
     mapSlot(more, page + static_cast<std::uint32_t>(n));
     run[n++] = more;
   }
   const std::size_t got = readRun(run, n);
-  if (got == 0 || !pageFault(slots_[run[0]].data, page).empty()) {
+  if (got == 0 || !pageFault(cache_.slot(run[0]).data, page).empty()) {
     for (std::size_t k = 0; k < n; ++k) unmapSlot(run[k]);
     // The page itself as before: its own read and check report what is wrong with it.
-    Slot& s = slots_[run[0]];
+    Slot& s = cache_.slot(run[0]);
     if (!readOrTell(s.data, kPage, static_cast<std::uint64_t>(page) * kPage,
                     "page " + hexOffset(static_cast<std::uint64_t>(page) * kPage), "read"))
       damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
@@ -232,7 +191,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   // Pages read ahead are cached unless they fail the page check (a free page or one past
   // the tree may hold anything): not used yet, they are the first to go.
   for (std::size_t k = 1; k < n; ++k) {
-    Slot& x = slots_[run[k]];
+    Slot& x = cache_.slot(run[k]);
     if (k < got && pageFault(x.data, x.page).empty()) {
       x.ref = false;
       x.stamp = 0;
@@ -240,7 +199,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
       unmapSlot(run[k]);
     }
   }
-  Slot& s = slots_[run[0]];
+  Slot& s = cache_.slot(run[0]);
   if (!pin) s.stamp = 0;
   return s.data;
 }

@@ -13,17 +13,13 @@ void NtxImpl::close(bool tell) {
   try {
     putGathered();
     if (hasDirty()) {
-      if (private_) publish("close");
+      if (lock_.privateMode()) publish("close");
       else writeBack();
     }
   } catch (...) {
     first = std::current_exception();
   }
-  if (holdDepth_ > 0 && shared_) {
-    holdRegistry().remove(id_, holdWrite_);
-    ofdUnlock(fd_, kOpenLock, 1);
-  }
-  holdDepth_ = 0;
+  lock_.end();
   // A late write error can lose only writes no sync has covered.
   if (const int err = sys::io::closeChecked(std::exchange(fd_, -1), path_); err && !first && syncDue_.due())
     fail(path_, kGenWrite, osCodeOf(err), std::string("cannot close the file: ") + std::strerror(err), "close");
@@ -33,9 +29,9 @@ void NtxImpl::close(bool tell) {
 void NtxImpl::flush(bool sync) {
   putGathered();
   if (hasDirty()) {
-    if (private_ && holdDepth_ == 0) {
+    if (lock_.privateMode() && !lock_.held()) {
       publish("flush");
-    } else if (shared_ && holdDepth_ == 0) {
+    } else if (lock_.shared() && !lock_.held()) {
       // Cannot happen (shared writes go out with each operation); write under the lock anyway.
       Op op(*this, true, "flush");
       op.done();
@@ -49,7 +45,7 @@ void NtxImpl::flush(bool sync) {
 }
 
 void NtxImpl::setPrivate(bool on) {
-  if (!shared_ || on == private_) return;
+  if (!lock_.shared() || on == lock_.privateMode()) return;
   if (on) {
     // Start from the file as it is now: another process may have changed it before the
     // caller's lock was granted. The caller holds its table's file lock, and every other
@@ -57,50 +53,35 @@ void NtxImpl::setPrivate(bool on) {
     // table (a record or the file) and lets go of it only after the index is written:
     // nobody is writing this file now, so the header is read without its lock byte.
     refresh("lock");
-    private_ = true;
+    lock_.setPrivateMode(true);
     singly_ = inPlace_ = 0;
     return;
   }
   putGathered();
-  if (hasDirty() && holdDepth_ == 0) publish("unlock");
-  private_ = false;
-  longPrivate_ = false;
+  if (hasDirty() && !lock_.held()) publish("unlock");
+  lock_.setPrivateMode(false);
 }
 
 void NtxImpl::hold(bool exclusive) {
   putGathered();
-  if (holdDepth_ > 0) {
-    if (exclusive && !holdWrite_)
-      fail(path_, gen::ArgumentError, 0, "a read hold cannot be raised to a write hold", "hold");
-    ++holdDepth_;
-    return;
-  }
+  if (lock_.deepen(exclusive)) return;
   if (exclusive && !writable_) fail(path_, kGenWrite, os::AccessDenied, "the file is read-only", "hold");
-  if (shared_) {
-    lockAndRefresh(exclusive, "hold");
-    holdRegistry().add(id_, exclusive);
-  }
-  holdDepth_ = 1;
-  holdWrite_ = exclusive;
+  if (lock_.shared()) lockAndRefresh(exclusive, "hold");
+  lock_.begin(exclusive);
 }
 
 void NtxImpl::release() {
-  if (holdDepth_ == 0) return;
-  if (--holdDepth_ > 0) return;
-  bool wasWrite = holdWrite_;
-  holdWrite_ = false;
-  if (!shared_) return;
-  holdRegistry().remove(id_, wasWrite);
-  unlockAfter(wasWrite);
+  bool wasWrite = false;
+  if (lock_.letGo(wasWrite)) unlockAfter(wasWrite);
 }
 
 // Takes the file's lock byte and re-reads the header; on failure the lock is dropped again.
 void NtxImpl::lockAndRefresh(bool exclusive, const char* op) {
-  lockOrFail(path_, fd_, id_, exclusive, op);
+  lock_.lock(exclusive, op);
   try {
     refresh(op);
   } catch (...) {
-    ofdUnlock(fd_, kOpenLock, 1);
+    lock_.unlock();
     throw;
   }
 }
@@ -112,10 +93,10 @@ void NtxImpl::unlockAfter(bool write) {
     if (write && hasDirty()) writeBack();
   } catch (...) {
     dropCache();
-    ofdUnlock(fd_, kOpenLock, 1);
+    lock_.unlock();
     throw;
   }
-  ofdUnlock(fd_, kOpenLock, 1);
+  lock_.unlock();
 }
 
 void NtxImpl::parseHeader(const std::uint8_t* h, const char* op) {
@@ -168,10 +149,7 @@ void NtxImpl::parseHeader(const std::uint8_t* h, const char* op) {
     keyBuf_.assign(static_cast<std::size_t>(ks), ' ');
     movedKey_.assign(static_cast<std::size_t>(ks), ' ');
     bestKey_.assign(static_cast<std::size_t>(ks), ' ');
-    carry_.assign(static_cast<std::size_t>(shape_.entrySize), 0);
-    scratch_.assign(static_cast<std::size_t>(2 * (maxIt + 2)) * static_cast<std::size_t>(shape_.entrySize), 0);
-    scratchPtr_.assign(static_cast<std::size_t>(2 * (maxIt + 2)), nullptr);
-    scratchKids_.assign(static_cast<std::size_t>(2 * (maxIt + 2)), 0);
+    reshape();
   }
   growSlotMap();
 }
@@ -189,9 +167,9 @@ void NtxImpl::scanPageCounts(const char* op) {
     std::uint32_t n = std::min(chunk, numPages_ - p);
     if (!readOrTell(buf.get(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
       fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
-    if (root_ >= p && root_ - p < n && slotOf_[root_] < 0) {
+    if (root_ >= p && root_ - p < n && cache_.slotOf(root_) < 0) {
       rootSlot = allocSlot();
-      std::memcpy(slots_[rootSlot].data, buf.get() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
+      std::memcpy(cache_.slot(rootSlot).data, buf.get() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
       int c = rd16(buf.get() + static_cast<std::size_t>(i) * kPage);
@@ -204,7 +182,7 @@ void NtxImpl::scanPageCounts(const char* op) {
   }
   // The root page itself must be a sound page: checked (and cached) from what the scan
   // read, or read and checked on its own.
-  if (rootSlot >= 0 && pageFault(slots_[rootSlot].data, root_).empty()) {
+  if (rootSlot >= 0 && pageFault(cache_.slot(rootSlot).data, root_).empty()) {
     mapSlot(rootSlot, root_);
     return;
   }

@@ -5,82 +5,25 @@
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxcache.h"
+#include "platform/db/ntxchanges.h"
 #include "platform/db/ntxcounts.h"
+#include "platform/db/ntxlock.h"
 #include "platform/db/ntxmoves.h"
-#include "platform/db/ntxpagerooms.h"
+#include "platform/db/ntxpagecache.h"
 #include "platform/db/ntxpending.h"
 #include "platform/db/ntxreadahead.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
-// Holds kept in this process, per file. Another object of the same file waiting for the
-// lock behind such a hold would wait for ever (the holder is usually the same thread), so
-// that wait becomes an error instead.
-class HoldRegistry {
- public:
-  using Id = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
-  // True when a hold of another object conflicts with a lock of the given kind.
-  bool conflicts(const Id& id, bool exclusive) {
-    if (active_.load(std::memory_order_relaxed) == 0) return false;
-    std::lock_guard<std::mutex> g(m_);
-    auto it = holds_.find(id);
-    if (it == holds_.end()) return false;
-    return it->second.writers > 0 || (exclusive && it->second.readers > 0);
-  }
-  void add(const Id& id, bool exclusive) {
-    std::lock_guard<std::mutex> g(m_);
-    auto& h = holds_[id];
-    (exclusive ? h.writers : h.readers)++;
-    active_.fetch_add(1, std::memory_order_relaxed);
-  }
-  void remove(const Id& id, bool exclusive) {
-    std::lock_guard<std::mutex> g(m_);
-    auto it = holds_.find(id);
-    if (it == holds_.end()) return;
-    (exclusive ? it->second.writers : it->second.readers)--;
-    if (it->second.writers <= 0 && it->second.readers <= 0) holds_.erase(it);
-    active_.fetch_sub(1, std::memory_order_relaxed);
-  }
-
- private:
-  struct Count {
-    int readers = 0;
-    int writers = 0;
-  };
-  std::mutex m_;
-  std::map<Id, Count> holds_;
-  std::atomic<int> active_{0};
-};
-
-inline HoldRegistry& holdRegistry() {
-  static HoldRegistry r;
-  return r;
-}
-
-inline HoldRegistry::Id fileId(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {0, 0};
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// Takes the file's lock byte, refusing to wait behind a hold of this very process.
-inline void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& id, bool exclusive, const char* op) {
-  if (holdRegistry().conflicts(id, exclusive))
-    fail(path, exclusive ? kGenWrite : kGenRead, os::LockViolation,
-         "the index is held by another open of it in this process", op);
-  if (!ofdLockPolled(fd, kOpenLock, 1, exclusive, LockKind::IndexOpen, path))
-    fail(path, exclusive ? kGenWrite : kGenRead, osCodeOf(errno), "cannot lock the index", op);
-}
-
-class NtxImpl final : public NtxFile {
+class NtxImpl final : public NtxFile, private TreeChanges {
  public:
   // written: the file holds writes of this process that no sync has covered yet.
   NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
       : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
   // id: the file's device and inode, from a stat the opener took already.
   NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
-      : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared), syncDue_(written), id_(id) {}
+      : path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), lock_(path_, fd_, shared, id) {}
 
   ~NtxImpl() override {
     try {
@@ -89,7 +32,6 @@ class NtxImpl final : public NtxFile {
       keepUntoldFailure(e);
     }
     dropPending();
-    shrankTo(0);
   }
 
   void close(bool tell = true) override;
@@ -105,7 +47,7 @@ class NtxImpl final : public NtxFile {
     else getPage(root_, true);
   }
 
-  void lockForLoad(const char* op) { lockOrFail(path_, fd_, id_, false, op); }
+  void lockForLoad(const char* op) { lock_.lock(false, op); }
 
   const NtxHeaderInfo& info() const override { return info_; }
   const std::string& path() const override { return path_; }
@@ -120,13 +62,13 @@ class NtxImpl final : public NtxFile {
     Op op(*this, true, "insert");
     const std::uint8_t* key = changeKey(k);
     if (info_.unique && existsKey(key)) return op.done();
-    insertImpl(key, recno);
+    insertKey(key, recno);
     op.done();
   }
 
   void remove(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "remove");
-    removeImpl(changeKey(k), recno);
+    removeKey(changeKey(k), recno);
     op.done();
   }
 
@@ -192,13 +134,13 @@ class NtxImpl final : public NtxFile {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return private_ && holdDepth_ == 0 && dirtyList_.size() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
-  std::size_t privateChanged() const override { return private_ ? dirtyList_.size() + moves_.count() : 0; }
-  void setPrivateRoom(bool longTask) override { longPrivate_ = private_ && longTask; }
+  std::size_t privateChanged() const override { return lock_.privateMode() ? cache_.dirtyCount() + moves_.count() : 0; }
+  void setPrivateRoom(bool longTask) override { lock_.setLongPrivate(longTask); }
   std::size_t privateRoom() const override {
-    return longPrivate_ ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
+    return lock_.longPrivate() ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
   }
 
   void setPrivate(bool on) override;
@@ -220,7 +162,7 @@ class NtxImpl final : public NtxFile {
   // file either before or after all of them.
   void publish(const char* op) {
     if (!hasDirty()) return;
-    lockOrFail(path_, fd_, id_, true, op);
+    lock_.lock(true, op);
     unlockAfter(true);
   }
 
@@ -231,20 +173,20 @@ class NtxImpl final : public NtxFile {
   class Op {
    public:
     Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write), wasChanging_(f.changing_) {
-      ++f_.opStamp_;
+      f_.cache_.newOp();
       f_.changing_ = write;
       if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
-      if (f_.holdDepth_ > 0 || !f_.shared_ || f_.private_) {
-        if (f_.holdDepth_ > 0 && write && !f_.holdWrite_)
+      if (f_.lock_.held() || !f_.lock_.shared() || f_.lock_.privateMode()) {
+        if (f_.lock_.held() && write && !f_.lock_.heldForWrite())
           fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
         // Private mode: the gathered moves go in first (only private mode gathers them), and
         // the changes are published at a point between operations before the cache could
         // have to write a changed page of a half-done one. Only an owner that let
         // privateFull() pass gets here: its records may not be on file yet.
-        if (!f_.shared_) f_.putGathered();  // (the keys a file opened alone gathered)
-        if (f_.private_) {
+        if (!f_.lock_.shared()) f_.putGathered();  // (the keys a file opened alone gathered)
+        if (f_.lock_.privateMode()) {
           f_.putGathered();
-          if (write && f_.holdDepth_ == 0 && f_.dirtyList_.size() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
+          if (write && !f_.lock_.held() && f_.cache_.dirtyCount() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
         }
         if (f_.needReload_) f_.refresh(name);
         return;
@@ -259,7 +201,7 @@ class NtxImpl final : public NtxFile {
       if (done_) return;
       // Failed part-way: what is cached may be half changed; forget it (and its changes).
       if (write_) f_.dropCache();
-      if (locked_) ofdUnlock(f_.fd_, kOpenLock, 1);
+      if (locked_) f_.lock_.unlock();
     }
     void done() {
       done_ = true;
@@ -290,16 +232,16 @@ class NtxImpl final : public NtxFile {
 
   template <class F>
   auto readOp(const char* name, F&& read) -> decltype(read()) {
-    bool noLock = holdDepth_ > 0 || !shared_;
-    if (!noLock && private_) {
+    bool noLock = lock_.held() || !lock_.shared();
+    if (!noLock && lock_.privateMode()) {
       putGathered();  // (only private mode gathers moves, outside a hold)
       noLock = true;
     }
     if (noLock) {
       // No lock to take (a hold, a file of this process alone, private mode): what Op does
       // for a read there, without its call: the walk of a run steps here at every record.
-      if (!shared_) putGathered();  // (the keys a file opened alone gathered)
-      ++opStamp_;
+      if (!lock_.shared()) putGathered();  // (the keys a file opened alone gathered)
+      cache_.newOp();
       struct Restore {
         bool& changing;
         const bool was;
@@ -310,16 +252,16 @@ class NtxImpl final : public NtxFile {
       return read();
     }
     if (headerUnchanged()) {
-      ++opStamp_;
-      unlockedRead_ = true;
+      cache_.newOp();
+      lock_.beginUnlockedRead();
       try {
         auto r = read();
-        endUnlockedRead();
+        lock_.endUnlockedRead();
         return r;
       } catch (const CacheMiss&) {
-        endUnlockedRead();
+        lock_.endUnlockedRead();
       } catch (...) {
-        endUnlockedRead();
+        lock_.endUnlockedRead();
         throw;
       }
     }
@@ -329,20 +271,10 @@ class NtxImpl final : public NtxFile {
     return r;
   }
 
-  void endUnlockedRead() {
-    unlockedRead_ = false;
-    if (lockedMidRead_) {
-      lockedMidRead_ = false;
-      ofdUnlock(fd_, kOpenLock, 1);
-    }
-  }
-
   // A read without the lock needs a page from disk: the lock from here on, if the file is
   // still as the pages read so far show it.
   void lockMidRead() {
-    unlockedRead_ = false;
-    lockOrFail(path_, fd_, id_, false, "read");
-    lockedMidRead_ = true;
+    lock_.lockMidRead();
     std::uint8_t h[kPage];
     if (!readFull(fd_, h, kPage, 0, path_) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
       throw CacheMiss{};
@@ -353,8 +285,8 @@ class NtxImpl final : public NtxFile {
   // hold of another object of the file in this process is left to the locked path, which
   // reports it.
   bool headerUnchanged() {
-    if (!shared_ || private_ || holdDepth_ > 0 || needReload_ || slots_.empty()) return false;
-    if (holdRegistry().conflicts(id_, false)) return false;
+    if (!lock_.shared() || lock_.privateMode() || lock_.held() || needReload_ || cache_.empty()) return false;
+    if (lock_.othersHold()) return false;
     std::uint8_t h[kPage];
     if (!readFull(fd_, h, kPage, 0, path_)) return false;
     return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
@@ -393,17 +325,11 @@ class NtxImpl final : public NtxFile {
 
   // ---- page cache -----------------------------------------------------------------------
 
-  struct Slot {
-    std::uint8_t* data = nullptr;  // kPage bytes in rooms_
-    std::uint32_t page = 0;  // 0 = empty
-    std::uint32_t stamp = 0;  // == opStamp_: pinned for the running operation
-    bool dirty = false;
-    bool ref = false;
-  };
+  using Slot = PageCache::Slot;
 
   void growSlotMap();
 
-  bool hasDirty() const { return !dirtyList_.empty() || headerDirty_; }
+  bool hasDirty() const { return cache_.anyDirty() || headerDirty_; }
 
   void discardPages();
   // After a failure part-way through a change: forget the pages and re-read the header
@@ -449,17 +375,9 @@ class NtxImpl final : public NtxFile {
   // long as the file's update counter is the one last seen.
   // A change of a shared file under its write lock, or anything under a write hold: other
   // processes wait meanwhile. (Private mode changes only the cache.)
-  bool changingShared() const { return shared_ && !private_ && (changing_ || (holdDepth_ > 0 && holdWrite_)); }
+  bool changingShared() const { return lock_.shared() && !lock_.privateMode() && (changing_ || lock_.heldForWrite()); }
 
-  bool cacheMayGrow() const { return !shared_ || private_ || (holdDepth_ > 0 && holdWrite_); }
-
-  bool growPastBase();
-  // The slots past the first `keep` went.
-  void shrankTo(std::size_t keep) {
-    const std::size_t left = keep > kMaxCacheSlots ? keep - kMaxCacheSlots : 0;
-    if (grown_ > left) g_cacheGrowth.fetch_sub(grown_ - left, std::memory_order_relaxed);
-    grown_ = std::min(grown_, left);
-  }
+  bool cacheMayGrow() const { return !lock_.shared() || lock_.privateMode() || lock_.heldForWrite(); }
 
   int allocSlot() {
     const int si = tryAllocSlot();
@@ -467,40 +385,26 @@ class NtxImpl final : public NtxFile {
     return si;
   }
 
-  int tryAllocSlot();
+  int tryAllocSlot() {
+    return cache_.tryAlloc(cacheMayGrow(), lock_.privateMode(), [this](int si) { writeLeaving(si); });
+  }
 
   void releaseGrownSlots();
 
-  void mapSlot(int si, std::uint32_t page) {
-    Slot& s = slots_[si];
-    s.page = page;
-    s.stamp = opStamp_;
-    s.ref = true;
-    s.dirty = false;
-    slotOf_[page] = si;
-  }
+  void mapSlot(int si, std::uint32_t page) { cache_.map(si, page); }
 
   void markDirty(int si) {
-    Slot& s = slots_[si];
-    if (!s.dirty) {
-      s.dirty = true;
-      dirtyList_.push_back(si);
-    }
+    cache_.markDirty(si);
     headerDirty_ = true;
   }
-  void markDirtyPage(std::uint32_t page) { markDirty(slotOf_[page]); }
+  void markDirtyPage(std::uint32_t page) { markDirty(cache_.slotOf(page)); }
 
   // The page's bytes (cached). pin: keep the page for the whole running operation.
   // A change visits its pages several times, nearly always in the cache: that way stays
   // short enough to be inlined.
   std::uint8_t* getPage(std::uint32_t page, bool pin) {
     if (page != 0 && page < numPages_) {
-      if (const int si = slotOf_[page]; si >= 0) {
-        Slot& s = slots_[si];
-        s.ref = true;
-        if (pin) s.stamp = opStamp_;
-        return s.data;
-      }
+      if (const int si = cache_.slotOf(page); si >= 0) return cache_.use(si, pin);
     }
     return loadPage(page, pin);
   }
@@ -512,21 +416,16 @@ class NtxImpl final : public NtxFile {
   std::size_t readRun(const int* run, std::size_t n) {
     g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
     g_indexReadCalls.fetch_add(1, std::memory_order_relaxed);
-    if (n == 1) return readFull(fd_, slots_[run[0]].data, kPage, static_cast<std::uint64_t>(slots_[run[0]].page) * kPage, path_) ? 1 : 0;
+    const Slot& first = cache_.slot(run[0]);
+    if (n == 1) return readFull(fd_, first.data, kPage, static_cast<std::uint64_t>(first.page) * kPage, path_) ? 1 : 0;
     iovec iov[kReadRun];
-    for (std::size_t k = 0; k < n; ++k) iov[k] = {slots_[run[k]].data, kPage};
+    for (std::size_t k = 0; k < n; ++k) iov[k] = {cache_.slot(run[k]).data, kPage};
     std::size_t got = 0;
-    (void)sys::io::readvAllAt(fd_, iov, static_cast<int>(n), static_cast<off_t>(slots_[run[0]].page) * kPage, path_, got);
+    (void)sys::io::readvAllAt(fd_, iov, static_cast<int>(n), static_cast<off_t>(first.page) * kPage, path_, got);
     return got / kPage;
   }
 
-  void unmapSlot(int si) {
-    Slot& s = slots_[si];
-    if (s.page) slotOf_[s.page] = -1;
-    s.page = 0;
-    s.ref = false;
-    s.stamp = 0;
-  }
+  void unmapSlot(int si) { cache_.unmap(si); }
 
   // Structural checks of a page read from disk: key count, slot table, child offsets.
   void checkPage(const std::uint8_t* d, std::uint32_t page) const {
@@ -662,132 +561,10 @@ class NtxImpl final : public NtxFile {
 
   // ---- changing -------------------------------------------------------------------------
 
-  struct PathStep {
-    std::uint32_t page;
-    int idx;  // the slot / child index taken in this page
-  };
-
-  // The way down to the leaf of the last insertion or removal. Changes come in runs of
-  // neighbouring keys (a person's day lines, say): while no page has joined or left the
-  // tree since, the same pages lead to that leaf at the same places, and a key that falls
-  // between two of its keys belongs there: no descent.
-  struct Finger {
-    std::uint64_t shape = 0;  // shapeGen_ when taken (0: none)
-    int depth = 0;            // the leaf's level
-    PathStep path[kMaxDepth + 2];
-  };
-  void remember(Finger& f, const PathStep* path, int depth) {
-    f.shape = shapeGen_;
-    f.depth = depth;
-    std::copy(path, path + depth + 1, f.path);
-  }
-  // The key lies before the key that follows the finger's leaf in the tree: the separator
-  // of the nearest page above it that has one to the right of the way down (none: the leaf
-  // is the last of the tree).
-  bool belowRightBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
-    for (int k = f.depth - 1; k >= 0; --k) {
-      const std::uint8_t* d = getPage(f.path[k].page, true);
-      if (f.path[k].idx < cnt(d)) return cmpKey(item(d, f.path[k].idx), key, recno) > 0;
-    }
-    return true;
-  }
-  // The key lies after the key that comes before the finger's leaf in the tree: the
-  // separator of the nearest page above it that has one to the left of the way down (none:
-  // the leaf is the first of the tree).
-  bool aboveLeftBound(const Finger& f, const std::uint8_t* key, std::uint32_t recno) {
-    for (int k = f.depth - 1; k >= 0; --k) {
-      const std::uint8_t* d = getPage(f.path[k].page, true);
-      if (f.path[k].idx > 0) return cmpKey(item(d, f.path[k].idx - 1), key, recno) < 0;
-    }
-    return true;
-  }
-  // The finger's way down to slot j of its leaf into path; the leaf's level.
-  int follow(const Finger& f, int j, PathStep* path) const {
-    std::copy(f.path, f.path + f.depth, path);
-    path[f.depth] = {f.path[f.depth].page, j};
-    return f.depth;
-  }
-  [[gnu::noinline]] std::uint8_t* fingerLeaf(Finger& f);
-  bool stillOnWay(Finger& f);
-
+  // A fresh page (from the free list or at the end of the file), mapped and pinned.
   std::uint32_t newPage();
 
   void freePage(std::uint32_t p);
-
-  void setScratch(int at, const std::uint8_t* entry) {
-    std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * shape_.entrySize;
-    std::memcpy(dst, entry, static_cast<std::size_t>(shape_.entrySize));
-    scratchPtr_[at] = dst;
-  }
-
-  void insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, std::uint32_t right);
-
-  // m entries (entry(0) first) after the last key of a page with room for them, entry(i)
-  // with the child right(i) after it (a merge, a share, a leaf passing keys to the left):
-  // the page as m insertItem calls at its end leave it (the new items take the free slots
-  // in order, the first of them the child left of the page's last item).
-  template <class Entry, class Right>
-  void appendItems(std::uint8_t* d, int m, Entry entry, Right right) {
-    if (m <= 0) return;
-    const int n = cnt(d);
-    std::uint8_t* offs = d + 2;
-    const std::uint16_t last = rd16(offs + 2 * n);
-    std::uint32_t child = rd32(d + last);
-    const auto size = static_cast<std::size_t>(shape_.entrySize);
-    for (int i = 0; i < m; ++i) {
-      const std::uint16_t slot = rd16(offs + 2 * (n + 1 + i));
-      wr16(offs + 2 * (n + i), slot);
-      wr32(d + slot, child);
-      std::memcpy(d + slot + 4, entry(i), size);
-      child = right(i);
-    }
-    wr16(offs + 2 * (n + m), last);
-    wr32(d + last, child);
-    wr16(d, static_cast<std::uint32_t>(n + m));
-  }
-  void removeFirstItems(std::uint8_t* d, int k);
-  // m entries (entry(0) first) before the first key of a leaf with room for them: the page
-  // as m insertItem calls at slot 0 of entry(m - 1) .. entry(0) leave it (entry(p) in the
-  // free slot that call takes, the first of them with the child left of the page's first
-  // item, which then leads nowhere).
-  template <class Entry>
-  void prependItems(std::uint8_t* d, int m, Entry entry) {
-    if (m <= 0) return;
-    const int n = cnt(d);
-    std::uint8_t* offs = d + 2;
-    std::uint16_t slots[kPage / 4];
-    for (int p = 0; p < m; ++p) slots[p] = rd16(offs + 2 * (n + m - p));
-    const std::uint32_t child = rd32(item(d, 0));
-    std::memmove(offs + 2 * m, offs, static_cast<std::size_t>(2 * (n + 1)));
-    wr32(d + rd16(offs + 2 * m), 0);
-    const auto size = static_cast<std::size_t>(shape_.entrySize);
-    for (int p = 0; p < m; ++p) {
-      wr16(offs + 2 * p, slots[p]);
-      wr32(d + slots[p], p == 0 ? child : 0);
-      std::memcpy(d + slots[p] + 4, entry(p), size);
-    }
-    wr16(d, static_cast<std::uint32_t>(n + m));
-  }
-
-  int passLeft(const PathStep* path, int k);
-  bool passRight(const PathStep* path, int k, bool many);
-
-  void removeFront(std::uint8_t* d, int r);
-
-  void removeItem(std::uint8_t* d, int j);
-
-  // Cuts a page to its first `count` keys: the item after them keeps its child and becomes
-  // the pointer item (no record, no key), the ones after that go unused, all zero.
-  void dropTail(std::uint8_t* d, int count) {
-    const int n = cnt(d);
-    wr16(d, static_cast<std::uint32_t>(count));
-    std::memset(item(d, count) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
-    clearSlots(d, count + 1, n);
-  }
-  // Zeroes the items of slots from..to (unused ones).
-  void clearSlots(std::uint8_t* d, int from, int to) {
-    for (int j = from; j <= to; ++j) std::memset(item(d, j), 0, static_cast<std::size_t>(shape_.itemSize));
-  }
 
   // ---- moves gathered in private mode ---------------------------------------------------
   //
@@ -806,7 +583,7 @@ class NtxImpl final : public NtxFile {
   // for the private stretch.
   [[gnu::noinline]] std::size_t pagesPerMove();
   bool gatherFull() const {
-    return moves_.full() || dirtyList_.size() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return moves_.full() || cache_.dirtyCount() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
   }
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.
@@ -846,7 +623,7 @@ class NtxImpl final : public NtxFile {
   // failure putting them in fails that use and every later one until the changes are
   // discarded or the file is closed.
   bool pends() const {
-    return !shared_ && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow_ || !pending_.empty());
+    return !lock_.shared() && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow() || !pending_.empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
   // keepRoom: see PendingKeys::drop.
@@ -901,33 +678,13 @@ class NtxImpl final : public NtxFile {
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
   }
 
-  void moveImpl(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t recno);
-
-  void insertImpl(const std::uint8_t* key, std::uint32_t recno);
-
-  // A leaf that one removal leaves above the least count (or the root): no page to refill.
-  bool leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || cnt(d) > shape_.minKeys; }
-  // The removal of slot j of the finger's leaf, which keeps its least count: the tree keeps
-  // its shape and the way down.
-  void removeFromFingerLeaf(int j) {
-    const int depth = removed_.depth;
-    removeItem(getPage(removed_.path[depth].page, true), j);
-    markDirtyPage(removed_.path[depth].page);
-    for (int i = 0; i <= depth; ++i) countsAdd(removed_.path[i].page, -1);
-  }
-
-  void removeImpl(const std::uint8_t* key, std::uint32_t recno);
-
-  [[gnu::noinline]] void refill(const PathStep* path, int depth);
-
   // ---- state ----------------------------------------------------------------------------
 
   std::string path_;
   int fd_ = -1;
   bool writable_ = true;
-  bool shared_ = true;
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
-  HoldRegistry::Id id_;
+  IndexLock lock_;  // (after path_ and fd_, which it reads)
   NtxHeaderInfo info_;
   Shape shape_;
   std::uint8_t header_[kPage] = {};
@@ -939,30 +696,14 @@ class NtxImpl final : public NtxFile {
   bool needReload_ = false;
   bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
   bool changing_ = false;  // a change (insert, remove, clear) is running
-  bool unlockedRead_ = false;  // a read without the lock is running: a page not cached takes it
-  bool lockedMidRead_ = false;  // that read holds the read lock since
-  int holdDepth_ = 0;
-  bool holdWrite_ = false;
-  bool private_ = false;
-  bool longPrivate_ = false;  // setPrivateRoom(true) in this private stretch
 
-  PageRooms rooms_;  // the memory of the cached pages
-  std::vector<Slot> slots_;
-  std::size_t cacheLimit_ = kMaxCacheSlots;  // slots the cache may use now while it may grow
-  std::size_t grown_ = 0;  // slots past kMaxCacheSlots, counted in g_cacheGrowth
-  std::vector<std::int32_t> slotOf_;  // page number -> slot, -1 when not cached
-  std::vector<std::uint32_t> evictedAt_;  // page number -> evictions_ when it left the cache (0: never)
-  std::uint32_t evictions_ = 0;
-  std::vector<int> dirtyList_;
-  std::size_t hand_ = 0;
-  std::uint32_t opStamp_ = 1;
+  PageCache cache_;
   ReadStreams streams_;  // the walks that miss pages in file order
 
   SubtreeCounts counts_;
   // Changed whenever a page joins or leaves the tree (a branch page's children move), or
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
-  Finger inserted_, removed_;
   GatheredMoves moves_;  // gathered in private mode (see gather)
   struct Spot {
     std::uint8_t* item;
@@ -975,7 +716,6 @@ class NtxImpl final : public NtxFile {
   std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
   std::exception_ptr gatherFailed_;
   PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
-  bool lastInRow_ = false;        // the last key put in went into the leaf of the one before
 
   // Where the entry the last next/prev answered stands, good while shapeGen_ stays
   // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at
@@ -992,12 +732,9 @@ class NtxImpl final : public NtxFile {
   std::string keyBuf_;
   std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
   std::string bestKey_;
-  std::vector<std::uint8_t> carry_;
-  std::vector<std::uint8_t> scratch_;
-  std::vector<const std::uint8_t*> scratchPtr_;
-  std::vector<std::uint32_t> scratchKids_;
 
   friend class Op;
+  friend class TreeChanges;
 };
 
 }  // namespace ntxcore

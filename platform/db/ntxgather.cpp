@@ -18,10 +18,10 @@ std::size_t NtxImpl::pagesPerMove() {
 }
 
 inline std::uint8_t* NtxImpl::gatherRoom() {
-  if (!private_ || holdDepth_ > 0 || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
+  if (!lock_.privateMode() || lock_.held() || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
   if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
   if (moves_.count() == 0) {
-    ++opStamp_;
+    cache_.newOp();
     gatheredPagesEach_ = pagesPerMove();
     moves_.sizeFor(static_cast<std::size_t>(shape_.keySize));  // (for the key the file has now)
     spots_.resize(kGatherMax);
@@ -46,7 +46,7 @@ void NtxImpl::putGatheredNow(bool keepTail) {
     gatherPending_ = false;
     return;
   }
-  ++opStamp_;
+  cache_.newOp();
   std::size_t done = 0;
   putting([&] { done = putGatheredMoves(keepTail); });
   moves_.dropFront(done);
@@ -76,8 +76,8 @@ void NtxImpl::putPendingNow(bool keepRoom) {
     pending_.forEach(ks, [&](const std::uint8_t* key, std::uint32_t recno) {
       // One operation a key, as one by one: the cache may let go of any page but the
       // key's own way down.
-      ++opStamp_;
-      insertImpl(key, recno);
+      cache_.newOp();
+      insertKey(key, recno);
     });
   });
   dropPending(keepRoom);
@@ -123,7 +123,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
   const std::size_t n = moves_.count();
   Cursor c;
   for (std::size_t i = 0; i < n;) {
-    ++opStamp_;  // (the pages of one row stay cached while it is written)
+    cache_.newOp();  // (the pages of one row stay cached while it is written)
     const std::uint8_t* o = moves_.old(i);
     const std::uint8_t* b = moves_.now(i);
     // From the lower of the two keys: the old entry must come first.
@@ -176,9 +176,9 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     if (r - i >= kRowLeast) {
       if (!takeRow(i, r)) {
         for (std::size_t k = i; k < r; ++k) {
-          ++opStamp_;
-          if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-          removeImpl(moves_.old(k), moves_.rec(k));
+          cache_.newOp();
+          if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
+          removeKey(moves_.old(k), moves_.rec(k));
         }
       }
       (putRow(i, r) ? inPlace_ : singly_) += r - i;
@@ -187,9 +187,9 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     }
     // Else the row's moves one by one, as they came.
     for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
-      ++opStamp_;
-      if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-      moveImpl(moves_.old(i), moves_.now(i), moves_.rec(i));
+      cache_.newOp();
+      if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
+      moveKey(moves_.old(i), moves_.now(i), moves_.rec(i));
       ++singly_;
     }
   }
@@ -223,9 +223,9 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   const int m = static_cast<int>(j - i);
   const int most = shape_.maxItems, least = shape_.minKeys;
   // (at most the leaves of the row, a neighbour, the page above and the root it may end)
-  if (dirtyList_.size() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > privateRoom())
+  if (cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > privateRoom())
     publish("move");
-  ++opStamp_;
+  cache_.newOp();
   auto isOld = [&](const std::uint8_t* it, int e) {
     return sameItem(it, moves_.old(i + static_cast<std::size_t>(e)), moves_.rec(i + static_cast<std::size_t>(e)));
   };
@@ -364,8 +364,8 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   const int m = static_cast<int>(j - i);
   const int most = shape_.maxItems;
   // (at most the pages of a split leaf, the page above and a new root change)
-  if (dirtyList_.size() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
-  ++opStamp_;
+  if (cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
+  cache_.newOp();
   PathStep path[kMaxDepth + 2];
   const std::uint8_t* first = moves_.now(i);
   const std::uint8_t* last = moves_.now(j - 1);
@@ -391,9 +391,9 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
     fits = pages - 1 <= most && (depth == 0 || cnt(getPage(path[depth - 1].page, true)) + pages - 1 <= most);
   if (!fits) {
     for (std::size_t k = i; k < j; ++k) {
-      ++opStamp_;
-      if (dirtyList_.size() + kPrivateMargin > privateRoom()) publish("move");
-      insertImpl(moves_.now(k), moves_.rec(k));
+      cache_.newOp();
+      if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
+      insertKey(moves_.now(k), moves_.rec(k));
     }
     return false;
   }

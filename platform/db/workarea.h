@@ -26,10 +26,12 @@
 
 #include "platform/core/value.h"
 #include "platform/core/error.h"
+#include "platform/db/aheadrecords.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
 #include "platform/db/keptrecords.h"
 #include "platform/db/keyexpr.h"
+#include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
 #include "platform/db/relations.h"
 
@@ -463,7 +465,7 @@ class WorkArea {
   // Writes the buffered record (and its keys) if it changed. (Inline: every move asks, and
   // mostly nothing changed.)
   void flush() {
-    if (dbf_ && dirty_) flushDirty();
+    if (dbf_ && buf_.dirty()) flushDirty();
   }
 
   // ---- relations
@@ -646,26 +648,20 @@ class WorkArea {
   mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;
-  std::string ahead_;
-  std::uint32_t aheadFirst_ = 0, lastLoaded_ = 0, aheadSize_ = 0;
-  mutable std::uint32_t aheadCount_ = 0;
+  AheadRecords ahead_;
   // On a shared table without the file lock, the records read ahead are good only while
-  // this process has written nothing of the file since their read (aheadStamp_, the file's
-  // writeStamp then) and for kSharedAheadMs from it (aheadAt_); locks, other moves than
-  // walks and a record count grown past the highest seen drop them. False (and the records
-  // dropped) once they are not: the next step reads the file.
-  std::uint64_t aheadStamp_ = 0;
-  std::int64_t aheadAt_ = 0;
+  // this process has written nothing of the file since their read and for kSharedAheadMs
+  // from it; locks, other moves than walks and a record count grown past the highest seen
+  // drop them. False (and the records dropped) once they are not: the next step reads the
+  // file. (Read so, they may be older than the step that uses them: an entry a record among
+  // them does not match is checked against the file.)
   bool sharedAheadFresh();
-  // They were read on a shared table without the file lock (so may be older than the step
-  // that uses them): an entry a record among them does not match is checked against the file.
-  bool aheadShared_ = false;
   void load(std::uint32_t recno);
-  // Reads n records from recno into the read-ahead window and the record buffer, keeping the
-  // window when it ends right at recno and holds at most keep records (alone with the file);
-  // within: the records from recno on that are on file, which the file layer may read and
-  // keep beyond n (DbfFile::readRecordsHeld).
-  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within = 0);
+  // Reads n records from recno into the read-ahead window and the record buffer (see
+  // AheadRecords::read).
+  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within = 0) {
+    ahead_.read(*dbf_, privateMode(), recno, n, keep, within, buf_.data(), buf_.size());
+  }
   void toPhantom(std::uint32_t count);
   // Every move tells its clients and moves its relations: asked inline, since most areas
   // have neither.
@@ -774,25 +770,20 @@ class WorkArea {
   // answers that move or fill the buffer with other records).
   struct KeepRecord {
     WorkArea& a;
-    std::string buf;
+    RecordBuffer::Saved buf;
     std::uint32_t recno;
-    bool eof, bof, dirty, appended;
-    std::uint64_t touched;
+    bool eof, bof;
     KnownKey key;
     explicit KeepRecord(WorkArea& w)
-        : a(w), buf(w.buf_), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), dirty(w.dirty_), appended(w.appended_),
-          touched(w.touched_), key(w.curKey_) {}
+        : a(w), buf(w.buf_.save()), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), key(w.curKey_) {}
     KeepRecord(const KeepRecord&) = delete;
     KeepRecord& operator=(const KeepRecord&) = delete;
     ~KeepRecord() {
-      a.buf_ = std::move(buf);
+      a.buf_.restore(std::move(buf));
       a.recno_ = recno;
       a.phantomLater_ = false;
       a.eof_ = eof;
       a.bof_ = bof;
-      a.dirty_ = dirty;
-      a.appended_ = appended;
-      a.touched_ = touched;
       a.curKey_ = std::move(key);
     }
   };
@@ -835,7 +826,7 @@ class WorkArea {
   bool readOnly_ = false;
   std::uint64_t stamp_ = 0;
 
-  std::string buf_;
+  RecordBuffer buf_;  // the record, its change and the record before it
   // The record number; at the end of a shared table after a seek that found nothing it is
   // learnt when first asked for (the record count after it), which spares the seek a read
   // of the count that most callers never need.
@@ -846,11 +837,6 @@ class WorkArea {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  bool dirty_ = false;
-  bool appended_ = false;
-  // The fields a change wrote (FastKey::fieldBit), from its first write on: a key of fields
-  // only that reads none of them stays as it was, with no look at the records.
-  std::uint64_t touched_ = 0;
   std::uint64_t markedAt_ = 0;  // the in-flight mark's count when this area set it, plus one
   bool written_ = false;  // something was written since the open or the last commit
   KnownKey curKey_;  // key of the current record in the controlling order
@@ -882,9 +868,6 @@ class WorkArea {
   bool noSync_ = false;  // a scratch table's close does not wait for the disk
   bool discarding_ = false;  // the close writes nothing kept and tells no close's failure
   std::string spare_;  // a record's room for fieldPut
-  // The record as it was before the change: what a failed one is undone to, and where the
-  // keys of fields only are read from as they were (see Order::oldLater).
-  std::string before_;
   std::vector<NotifyClient*> clients_;
   int suspended_ = 0;
   Value cargo_;
@@ -911,7 +894,7 @@ inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
   // The common case inline: a change under way on a writable table, a field of the length
   // the bytes have. Everything else (the first write of a change, a refusal, a wrong
   // position or length) goes to fieldsPutBytes, which asks everything again.
-  if (dirty_ && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
+  if (buf_.dirty() && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
@@ -919,7 +902,7 @@ inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
     if (static_cast<std::size_t>(pos) * sizeof(FieldInfo) <= room) {
       const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
       if (bytes.size() == static_cast<std::size_t>(f.len) && buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-        touched_ |= FastKey::fieldBit(pos - 1);
+        buf_.touch(FastKey::fieldBit(pos - 1));
         copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
         return true;
       }

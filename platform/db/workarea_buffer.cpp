@@ -20,7 +20,7 @@ std::uint32_t WorkArea::currentCount() const {
     c = dbf_->readCount();
     // Another workstation appended (or this one): whatever it did meanwhile, records read
     // ahead before are not trusted past this.
-    if (c > knownCount_) aheadCount_ = 0;
+    if (c > knownCount_) ahead_.drop();
   } else {
     if (!privCountValid_) {
       privCount_ = dbf_->readCount();
@@ -72,10 +72,10 @@ bool WorkArea::entryMatches(Order& o, const std::string& key) {
     return evalFor(o) && evalKey(o) == key;
   };
   bool match = holds();
-  if (!match && aheadShared_ && aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_) {
+  if (!match && ahead_.shared() && ahead_.holds(recno_)) {
     // The record was read ahead, before the entry: it may have been changed since, with its
     // keys, as the entry shows. The record on file decides.
-    aheadCount_ = 0;
+    ahead_.drop();
     load(recno_);
     match = holds();
   }
@@ -96,9 +96,7 @@ long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount())
 void WorkArea::dropCaches() {
   if (dbf_) dbf_->dropHeld();
   privCountValid_ = false;
-  aheadCount_ = 0;
-  lastLoaded_ = 0;
-  aheadSize_ = kFirstAhead;
+  ahead_.reset();
 }
 
 void WorkArea::spillAppends() {
@@ -127,7 +125,7 @@ void WorkArea::dropKept() {
         // The disk refuses this too; the mark stays for the index check.
       }
     }
-    if (n == recno_ && !dirty_ && !eof_) buf_ = rec;
+    if (n == recno_ && !buf_.dirty() && !eof_) buf_.bytes() = rec;
   });
   held_.clear();
   if (pendCount_ > 0 || pastCount_ > 0) {
@@ -149,7 +147,7 @@ void WorkArea::dropKept() {
     }
     locks_.removeRange(first, last);
     if (!eof_ && recno_ >= first && recno_ <= last) {
-      dirty_ = false;
+      buf_.forgetChange();
       toPhantom(dbf_->readCount());
     }
   }
@@ -160,8 +158,8 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!dirty_ && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
-  if (dirty_) undoChange(false);
+  if (!dbf_ || (!buf_.dirty() && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
+  if (buf_.dirty()) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
   if (!shared_ && pendCount_ > 0 && !orders_.empty()) {
@@ -227,40 +225,34 @@ void WorkArea::checkpoint() {
 
 bool WorkArea::sharedAheadFresh() {
   // Outside a move (a lock's read of its record, say) never: only a walk's steps use them.
-  if (moveDepth_ > 0 && dbf_->writeStamp() == aheadStamp_ && aheadNow() - aheadAt_ <= kSharedAheadMs) return true;
-  aheadCount_ = 0;
+  if (moveDepth_ > 0 && ahead_.fresh(dbf_->writeStamp(), aheadNow, kSharedAheadMs)) return true;
   // Small again: a walk whose every step finds them stale (this process writing the table
   // through another area at each) reads only a few records at a time.
-  aheadSize_ = kFirstAhead;
+  ahead_.stale();
   return false;
 }
 
 void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
-  buf_.resize(len);
+  buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
   std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
   if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
     std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
-  } else if (aheadCount_ > 0 && recno >= aheadFirst_ && recno - aheadFirst_ < aheadCount_ &&
-             (!aheadShared_ || sharedAheadFresh())) {
-    std::memcpy(buf_.data(), ahead_.data() + std::size_t(recno - aheadFirst_) * len, len);
-  } else if (moveDepth_ > 0 && lastLoaded_ != 0 && recno == lastLoaded_ + 1 && recno < onDisk) {
+  } else if (ahead_.holds(recno) && (!ahead_.shared() || sharedAheadFresh())) {
+    std::memcpy(buf_.data(), ahead_.record(recno, len), len);
+  } else if (moveDepth_ > 0 && ahead_.continues(recno) && recno < onDisk) {
     // A forward walk: read the next records in one go (within one move; across the steps of
     // a walk too, for a moment, on a shared table; across every move when no other process
     // can write).
     // Small at first (most moves stop after a few records), larger as the walk goes on.
     std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
-    std::uint32_t n = std::min({onDisk - recno + 1, aheadSize_, limit});
-    aheadSize_ = std::min(aheadSize_ * 2, limit);
-    aheadShared_ = !privateMode();
-    if (aheadShared_) {
-      // Taken before the read: a write of this process made while it reads makes them stale.
-      aheadStamp_ = dbf_->writeStamp();
-      aheadAt_ = aheadNow();
-    }
+    const std::uint32_t n = ahead_.walkRead(onDisk - recno + 1, limit);
+    // Taken before the read: a write of this process made while it reads makes them stale.
+    if (privateMode()) ahead_.readAlone();
+    else ahead_.readShared(dbf_->writeStamp(), aheadNow());
     readAhead(recno, n, limit);
   } else {
     // A jump: a walk from here starts small again. (A window grown by the walk before would
@@ -270,48 +262,21 @@ void WorkArea::load(std::uint32_t recno) {
       // same read and stay good until the lock goes (a seek that finds the record again, or
       // a walk over a person's lines one by one, then makes no trip to the file). A walk
       // on past them reads as many again, then twice that.
-      aheadShared_ = false;
+      ahead_.readAlone();
       const std::uint32_t near = neighboursOf(len);
       readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0, onDisk - recno + 1);
-      aheadSize_ = near;
+      ahead_.sizeNext(near);
     } else {
-      aheadSize_ = kFirstAhead;
+      ahead_.sizeNext(kFirstAhead);
       dbf_->readRecord(recno, buf_.data());
     }
   }
-  lastLoaded_ = recno;
+  ahead_.loaded(recno);
   recno_ = recno;
   phantomLater_ = false;
   eof_ = false;
-  dirty_ = false;
-  appended_ = false;
+  buf_.settled();
   curKey_.reset();
-}
-
-void WorkArea::readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within) {
-  const std::size_t len = buf_.size();
-  // Alone with the file, records just passed stay when the walk goes on right after them
-  // (up to keep of them): a second walk over the same lines reads nothing again.
-  std::size_t at = 0;
-  const bool alone = privateMode();  // (asked once: the resize below could change it for all the compiler knows)
-  if (alone && aheadCount_ > 0 && aheadCount_ <= keep && aheadFirst_ + aheadCount_ == recno) {
-    at = std::size_t(aheadCount_) * len;
-  } else {
-    aheadCount_ = 0;
-    aheadFirst_ = recno;
-  }
-  // The window only grows: the bytes past its records are never read, and keeping them
-  // spares every read the clearing of a fresh stretch.
-  if (ahead_.size() < at + std::size_t(n) * len) ahead_.resize(at + std::size_t(n) * len);
-  // A jump's neighbourhood, alone with the file: the file layer keeps it for a later jump
-  // back to it, after this window has moved on.
-  std::uint32_t got = 0;
-  if (!alone) got = dbf_->readRecords(recno, n, ahead_.data() + at);
-  else if (keep == 0) got = dbf_->readRecordsHeld(recno, n, ahead_.data() + at, within);
-  else if ((got = dbf_->keptRecords(recno, n, ahead_.data() + at)) == 0) got = dbf_->readRecords(recno, n, ahead_.data() + at);
-  aheadCount_ += got;
-  if (got > 0) std::memcpy(buf_.data(), ahead_.data() + at, len);
-  else dbf_->readRecord(recno, buf_.data());
 }
 
 std::uint32_t WorkArea::recnoNow() const {
@@ -329,12 +294,11 @@ void WorkArea::toPhantomLater() {
 
 void WorkArea::toPhantom(std::uint32_t count) {
   // In the buffer's room: a seek that finds nothing lands here.
-  buf_.assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
+  buf_.bytes().assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   recno_ = count + 1;
   phantomLater_ = false;
   eof_ = true;
-  dirty_ = false;
-  appended_ = false;
+  buf_.settled();
   curKey_.reset();
 }
 

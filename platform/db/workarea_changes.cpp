@@ -124,7 +124,7 @@ bool WorkArea::append(bool releaseLocks) {
     addLock(n);
     if (countValid_) moveCount_ = n;
     if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
-    else buf_.assign(len, ' ');
+    else buf_.bytes().assign(len, ' ');
     appendedBefore();
     recno_ = n;
     phantomLater_ = false;
@@ -135,8 +135,7 @@ bool WorkArea::append(bool releaseLocks) {
       o->oldKey.reset();
       o->oldLater = false;
     }
-    appended_ = true;
-    dirty_ = true;
+    buf_.beginAppend();
     if (ws_) ws_->setNetErr(false);
     syncRelations();
     notify(notify::Appended);
@@ -196,7 +195,7 @@ bool WorkArea::append(bool releaseLocks) {
     appendLock.release();
     addLock(n);
     if (countValid_) moveCount_ = n;
-    buf_ = std::move(blank);
+    buf_.bytes() = std::move(blank);
     appendedBefore();
     recno_ = n;
     phantomLater_ = false;
@@ -207,8 +206,7 @@ bool WorkArea::append(bool releaseLocks) {
       o->oldKey.reset();
       o->oldLater = false;
     }
-    appended_ = true;
-    dirty_ = true;
+    buf_.beginAppend();
     break;
   }
   if (ws_) ws_->setNetErr(false);

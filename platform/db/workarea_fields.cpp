@@ -90,8 +90,9 @@ bool WorkArea::writeRefused() {
 
 void WorkArea::appendedBefore() {
   // An append undone leaves its record blank and deleted (see undoChange).
-  before_ = buf_;
-  if (!before_.empty()) before_[0] = '*';
+  std::string& before = buf_.before();
+  before = buf_.bytes();
+  if (!before.empty()) before[0] = '*';
 }
 
 void WorkArea::checkWritable() const {
@@ -123,26 +124,26 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   if (eof_) return false;  // the phantom record is never written
   // A record already changed takes the value in place: a field other than a memo is
   // written only once its value is known to fit, so a refused value leaves it as it was.
-  if (dirty_ && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type != 'M' &&
+  if (buf_.dirty() && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type != 'M' &&
       dbf_->putField(buf_.data(), pos - 1, v).empty()) {
-    touched_ |= FastKey::fieldBit(pos - 1);
+    buf_.touch(FastKey::fieldBit(pos - 1));
     return true;
   }
   // Otherwise into a spare record of the same length, which then changes places with the
   // buffer: no copy of the value, no new record per write. A value the field refuses
   // goes the long way, which raises the error.
-  spare_.assign(buf_);
+  spare_.assign(buf_.bytes());
   if (dbf_->putField(spare_.data(), pos - 1, v).empty()) {
     beginChange();
-    touched_ |= FastKey::fieldBit(pos - 1);
-    buf_.swap(spare_);
+    buf_.touch(FastKey::fieldBit(pos - 1));
+    buf_.bytes().swap(spare_);
     return true;
   }
-  auto rec = encodeInto(buf_, pos, v);
+  auto rec = encodeInto(buf_.bytes(), pos, v);
   if (!rec) return false;
   beginChange();
-  touched_ |= FastKey::fieldBit(pos - 1);
-  buf_ = std::move(*rec);
+  buf_.touch(FastKey::fieldBit(pos - 1));
+  buf_.bytes() = std::move(*rec);
   return true;
 }
 

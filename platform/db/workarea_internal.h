@@ -90,8 +90,6 @@ constexpr std::size_t kNeighbourBytes = 4096;
 inline std::uint32_t neighboursOf(std::size_t recordLen) {
   return std::max<std::uint32_t>(kNeighbours, static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
 }
-// Records a forward walk reads ahead at its first read (doubled at each further one).
-constexpr std::uint32_t kFirstAhead = 8;
 
 // The age of a shared area's records read ahead is told by a clock of coarse steps (a few
 // milliseconds): read at every step of a walk, it costs next to nothing.

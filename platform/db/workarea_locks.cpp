@@ -37,7 +37,7 @@ bool WorkArea::lockRecord(long recno) {
   addLock(r);
   // Under the file lock (or alone with the file) the record read is the one on file: no
   // other process has been able to change it since.
-  if (r == recno_ && !eof_ && !dirty_ && !privateMode()) {
+  if (r == recno_ && !eof_ && !buf_.dirty() && !privateMode()) {
     auto key = curKey_;
     bool b = bof_;
     load(r);  // the record as it is now, under the lock
@@ -70,7 +70,7 @@ bool WorkArea::lockFile() {
   markRecheck(*this, markedAt_);
   trustKnown_ = false;
   dropCaches();  // start from the file as it is now
-  if (!eof_ && !dirty_) {
+  if (!eof_ && !buf_.dirty()) {
     bool b = bof_;
     load(recno_);
     bof_ = b;

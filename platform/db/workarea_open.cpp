@@ -57,7 +57,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   alias_ = al;
   stamp_ = Workspace::nextStamp();
   markedAt_ = 0;
-  buf_ = dbf_->blankRecord();
+  buf_.bytes() = dbf_->blankRecord();
   locks_.clear();
   fileLock_ = keepFile_ = false;
   pend_.clear();
@@ -67,7 +67,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   trustKnown_ = false;
   dropCaches();
   found_ = false;
-  dirty_ = appended_ = written_ = false;
+  buf_.settled();
+  written_ = false;
   if (ws_) ws_->setNetErr(false);
   goTop();
   return true;
@@ -82,7 +83,7 @@ void WorkArea::close() {
 void WorkArea::closeDiscarding() {
   // Nothing kept back is written: the table goes right after (its failure could tell of
   // nothing the user keeps).
-  dirty_ = appended_ = false;
+  buf_.settled();
   held_.clear();
   pend_.clear();
   pendCount_ = pastCount_ = 0;
@@ -117,7 +118,7 @@ void WorkArea::closeNow() {
       a->suspended_ = 0;
       a->cargo_ = Value();
       a->hasCond_ = false;
-      a->dirty_ = a->appended_ = false;
+      a->buf_.settled();
       a->eof_ = a->bof_ = true;
       a->found_ = false;
       a->recno_ = 0;

@@ -155,7 +155,7 @@ void WorkArea::zap() {
     raise(e);
     return;
   }
-  dirty_ = false;
+  buf_.forgetChange();
   written_ = true;
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   pend_.clear();

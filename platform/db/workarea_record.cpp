@@ -63,25 +63,23 @@ bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) {
         all = false;
         continue;
       }
-      if (!dirty_) beginChange();
-      touched_ |= FastKey::fieldBit(pos - 1);
+      if (!buf_.dirty()) beginChange();
+      buf_.touch(FastKey::fieldBit(pos - 1));
       copyShort(buf_.data() + f.offset, bytes.data() + (f.offset - first.offset), static_cast<std::size_t>(f.len));
     }
     return all;
   }
-  if (!dirty_) beginChange();
-  touched_ |= fieldBits(from, to);
+  if (!buf_.dirty()) beginChange();
+  buf_.touch(fieldBits(from, to));
   // The bytes may be another field of this very record (never an overlapping one).
   copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
   return true;
 }
 
 void WorkArea::beginChange() {
-  if (dirty_) return;
-  if (!appended_) {
-    // (Of the same length but for the first change: the bytes copied, no library call.)
-    if (before_.size() == buf_.size()) std::memcpy(before_.data(), buf_.data(), buf_.size());
-    else before_.assign(buf_);
+  if (buf_.dirty()) return;
+  if (!buf_.appended()) {
+    buf_.keepBefore();
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
       // The controlling order too: its key is worked out again at the flush only when the
@@ -95,13 +93,12 @@ void WorkArea::beginChange() {
       }
     }
   }
-  touched_ = 0;
-  dirty_ = true;
+  buf_.beginChange();
 }
 
 void WorkArea::flushDirty() {
   if (eof_) {
-    dirty_ = false;
+    buf_.forgetChange();
     return;
   }
   // A change that fails is undone (undoChange): it is reported as failed, so it must never
@@ -120,29 +117,28 @@ void WorkArea::undoChange(bool onFile) {
   // The record as it was before the change (an appended one: blank and deleted, so that
   // an append that failed leaves nothing visible), wherever this area keeps it.
   const std::size_t len = buf_.size();
-  if (before_.size() != len) before_ = dbf_->blankRecord();
+  std::string& before = buf_.before();
+  if (before.size() != len) before = dbf_->blankRecord();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
-    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before_.data(), len);
+    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before.data(), len);
   } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
-    held_.put(recno_, before_, true);
+    held_.put(recno_, before, true);
   } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(*this))) {
     try {
-      dbf_->writeRecord(recno_, before_.data());
+      dbf_->writeRecord(recno_, before.data());
     } catch (const RuntimeError&) {
       // The disk refuses this too; the mark stays, and the index check at the next start
       // sees the table as it is.
     }
   }
-  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
-    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, before_.data(), len);
-  buf_ = before_;
+  ahead_.rewrite(recno_, before.data(), len);
+  buf_.undo();
   for (auto& o : orders_) {
     o->oldKey.reset();
     o->oldLater = false;
   }
   curKey_.reset();
-  dirty_ = false;
-  appended_ = false;
+  buf_.settled();
 }
 
 void WorkArea::flushChange(bool& onFile) {
@@ -150,6 +146,7 @@ void WorkArea::flushChange(bool& onFile) {
     beforeRecordFlushHook(*this);
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
+  const std::string& before = buf_.before();
   if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
     std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
   } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
@@ -159,7 +156,7 @@ void WorkArea::flushChange(bool& onFile) {
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
     // after the journal lines that cover them (spillKept).
-    held_.putChange(recno_, before_, buf_);
+    held_.putChange(recno_, before, buf_.bytes());
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
@@ -170,8 +167,7 @@ void WorkArea::flushChange(bool& onFile) {
   }
   written_ = true;
   // Keep the read-ahead copy in step with what this area wrote.
-  if (aheadCount_ > 0 && recno_ >= aheadFirst_ && recno_ - aheadFirst_ < aheadCount_)
-    std::memcpy(ahead_.data() + std::size_t(recno_ - aheadFirst_) * len, buf_.data(), len);
+  ahead_.rewrite(recno_, buf_.data(), len);
   // Whether compiled keys may read the record bytes (compiledKeyReadsRecord) is the same
   // for every order: asked once, when a change first reaches a key.
   int readsRecord = -1;
@@ -183,10 +179,10 @@ void WorkArea::flushChange(bool& onFile) {
       // The key stays where the change wrote none of its fields. Where it did, both keys
       // are written straight from the record as it was and as it is where the key allows, in
       // one go, what the change left alone written once: alike, they change nothing.
-      if ((o.fastKey->fieldMask() & touched_) == 0) continue;
+      if ((o.fastKey->fieldMask() & buf_.touched()) == 0) continue;
       const NtxHeaderInfo& info = o.info();
       const int size = info.keySize;
-      const bool writable = size > 0 && before_.size() == buf_.size() && o.fastKey->writable();
+      const bool writable = size > 0 && before.size() == buf_.size() && o.fastKey->writable();
       if (writable) {
         if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
         // Where the index gathers its moves (only under the file lock: a file open alone never
@@ -198,7 +194,7 @@ void WorkArea::flushChange(bool& onFile) {
         // (keys of the room's size, which is the index's: the key this area compiled for it
         // has that size unless another writer rebuilt the index since)
         if (room && room.size == static_cast<std::size_t>(size) &&
-            o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals, room.from,
+            o.fastKey->writeFieldsOfChange(*dbf_, before.data(), buf_.data(), size, info.keyDecimals, room.from,
                                            room.to)) {
           const std::string_view now(room.to, room.size);
           if (!sameBytes(room.from, now.data(), now.size())) o.file->takeMove(recno_);
@@ -209,27 +205,26 @@ void WorkArea::flushChange(bool& onFile) {
         if (readsRecord) {
           sizeKey(o.oldKey.bytes, size);
           sizeKey(o.newKey.bytes, size);
-          newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before_.data(), buf_.data(), size, info.keyDecimals,
+          newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before.data(), buf_.data(), size, info.keyDecimals,
                                                       o.oldKey.bytes.data(), o.newKey.bytes.data());
         }
       }
       // The other ways only where the bytes the key reads differ (fields written again
       // with what they held leave the key as it is, and unread by them).
-      if (!newWritten && o.fastKey->sameFields(*dbf_, before_.data(), buf_.data())) continue;
+      if (!newWritten && o.fastKey->sameFields(*dbf_, before.data(), buf_.data())) continue;
       bool straight = newWritten;
       if (!straight && writable) {
         sizeKey(o.oldKey.bytes, size);
-        straight = writeKeyStraight(o, size, info.keyDecimals, o.oldKey.bytes.data(), before_.data());
+        straight = writeKeyStraight(o, size, info.keyDecimals, o.oldKey.bytes.data(), before.data());
       }
       if (!straight) {
         // The other ways read the record buffer: the record as it was goes there for the
         // moment, and back whatever happens (a failed change is undone to it).
         struct Swapped {
-          std::string& a;
-          std::string& b;
-          ~Swapped() { a.swap(b); }
-        } swapped{buf_, before_};
-        buf_.swap(before_);
+          RecordBuffer& a;
+          ~Swapped() { a.swapWithBefore(); }
+        } swapped{buf_};
+        buf_.swapWithBefore();
         keyInto(o, o.oldKey.bytes);
       }
       o.oldKey.has = true;
@@ -281,8 +276,7 @@ void WorkArea::flushChange(bool& onFile) {
     }
     o.oldKey.reset();
   }
-  dirty_ = false;
-  appended_ = false;
+  buf_.settled();
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
