@@ -1377,16 +1377,14 @@ class HeldUnits : public ToldOutcome {
 };
 TEST_F(HeldUnits, EveryRecordAStornoJournalledIsHeldWhileItLives) { heldScan(kStorno); }
 TEST_F(HeldUnits, EveryRecordACorrectingInvoiceJournalledIsHeldWhileItLives) { heldScan(kCorrectingInvoice); }
-// Off until the hold lasts to the closing line for them too: the group order save, both
-// hand-overs, the posting and the reading of older debits let the table's file lock (or the
-// table open alone) go before their closing line, and what they wrote is then free to
-// another workstation's lock while the unit can still be undone.
-TEST_F(HeldUnits, DISABLED_EveryRecordAnOtpHandOverJournalledIsHeldWhileItLives) { heldScan(kOtpHandOver); }
-TEST_F(HeldUnits, DISABLED_EveryRecordAGiroHandOverJournalledIsHeldWhileItLives) { heldScan(kGiroHandOver); }
-TEST_F(HeldUnits, DISABLED_EveryRecordABankPostingJournalledIsHeldWhileItLives) { heldScan(kBankPosting); }
+// These write under a table's file lock, or with the table open alone, and let that hold go
+// before their closing line: the hold lasts to it all the same.
+TEST_F(HeldUnits, EveryRecordAnOtpHandOverJournalledIsHeldWhileItLives) { heldScan(kOtpHandOver); }
+TEST_F(HeldUnits, EveryRecordAGiroHandOverJournalledIsHeldWhileItLives) { heldScan(kGiroHandOver); }
+TEST_F(HeldUnits, EveryRecordABankPostingJournalledIsHeldWhileItLives) { heldScan(kBankPosting); }
 TEST_F(HeldUnits, EveryRecordAnOrderSaveJournalledIsHeldWhileItLives) { heldScan(kOrderSave); }
-TEST_F(HeldUnits, DISABLED_EveryRecordAGroupOrderSaveJournalledIsHeldWhileItLives) { heldScan(kGroupOrderSave); }
-TEST_F(HeldUnits, DISABLED_EveryRecordTheReadingOfOlderDebitsJournalledIsHeldWhileItLives) {
+TEST_F(HeldUnits, EveryRecordAGroupOrderSaveJournalledIsHeldWhileItLives) { heldScan(kGroupOrderSave); }
+TEST_F(HeldUnits, EveryRecordTheReadingOfOlderDebitsJournalledIsHeldWhileItLives) {
   d.clear("terhtet");
   d.param({{"TERHKONV", Value(false)}});
   heldScan({"older debits' reading", [] { return dorvanw::bank::convertOldDebits(); }, {"otp_tet", "terhtet", "paramet"}}, true);
