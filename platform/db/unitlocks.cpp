@@ -1,6 +1,8 @@
 // The records a unit of writes keeps locked until its closing line (workarea.h,
 // unitLocksBegin): nobody else takes a lock on what the unit half changed while it lives,
 // and once it is dead, whoever comes first undoes it before taking one (beforeLockHook).
+// A unit that wrote under a table's file lock, or with the table open alone, keeps that hold
+// whole: the records it wrote there are not told apart from the rest.
 
 #include <sys/stat.h>
 
@@ -20,16 +22,61 @@ namespace platform::db {
 namespace {
 
 // Units are written by the thread whose work areas they change: its own count of open ones,
-// the areas that keep records for them, and the descriptors of tables closed meanwhile.
+// the areas that keep records for them, the areas that keep their whole table (unitWhole_),
+// and the descriptors of tables closed meanwhile.
 thread_local int t_openUnits = 0;
 thread_local std::vector<WorkArea*> t_keepers;
-// A closed table's duplicate descriptor, its file and the records it keeps locked.
+thread_local std::vector<WorkArea*> t_wholeKeepers;
+// A closed table's duplicate descriptor, its file and the records it keeps locked; whole:
+// every record and the file lock's bytes (a table written under its file lock), and alone:
+// the table's open alone instead (its open lock byte, which keeps every other open out).
 struct ClosedKeeping {
   int fd;
   std::pair<std::uint64_t, std::uint64_t> file;
   std::vector<std::uint32_t> records;
+  bool whole = false;
+  bool alone = false;
 };
 thread_local std::vector<ClosedKeeping> t_closedKeeping;
+
+// The bytes of the record locks and the file lock, as one stretch.
+constexpr std::uint64_t kWholeStart = kRecordLockBase;
+constexpr std::uint64_t kWholeEnd = kFileLockStart + kFileLockLength;
+
+// Lets go of (lock: takes) every byte of the stretch but those of the records keep, ascending.
+bool aroundRecords(int fd, const std::vector<std::uint32_t>& keep, bool lock) {
+  bool all = true;
+  std::uint64_t from = kWholeStart;
+  const auto piece = [&](std::uint64_t to) {
+    if (to <= from) return;
+    if (lock) all = ofdTryLock(fd, from, to - from, true) && all;
+    else ofdUnlock(fd, from, to - from);
+  };
+  for (const std::uint32_t r : keep) {
+    const std::uint64_t at = kRecordLockBase + r;
+    if (at < from) continue;
+    piece(at);
+    from = at + 1;
+  }
+  piece(kWholeEnd);
+  return all;
+}
+
+std::vector<std::uint32_t> heldRecords(const std::vector<long>& held) {
+  std::vector<std::uint32_t> out;
+  out.reserve(held.size());
+  for (const long r : held) out.push_back(static_cast<std::uint32_t>(r));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool identityOf(const std::string& path, std::pair<std::uint64_t, std::uint64_t>& file) {
+  // Beneath the held folder, no link followed: the name the task opens.
+  struct stat st {};
+  if (sys::io::statNamed(path, st) != 0) return false;
+  file = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
 
 }  // namespace
 
@@ -45,7 +92,58 @@ void unitLocksEnd() {
         if (!a->isLocked(r)) ofdUnlock(a->dbf_->fd(), kRecordLockBase + r, 1);
     a->unitKept_.clear();
   }
+  // A whole table kept: every byte but the records the area holds now goes. One under its
+  // file lock again keeps it to its own unlock; one open alone keeps its open.
+  for (WorkArea* a : std::exchange(t_wholeKeepers, {})) {
+    a->unitWhole_ = false;
+    if (a->dbf_ && a->shared_ && !a->fileLock_) aroundRecords(a->dbf_->fd(), heldRecords(a->locks_.list()), false);
+  }
   for (const ClosedKeeping& c : std::exchange(t_closedKeeping, {})) sys::io::closeDuplicate(c.fd);
+}
+
+void WorkArea::keepWholeForUnit() {
+  if (unitWhole_) return;
+  unitWhole_ = true;
+  t_wholeKeepers.push_back(this);
+}
+
+bool WorkArea::takeOwnWholeHold() {
+  // The whole table kept for the unit by another of this thread's descriptors passes to this
+  // area, which keeps it in turn: its bytes let go there and taken here at once (the records
+  // the other area holds now stay with it, kept for the unit as well).
+  const auto file = fileIdentity();
+  bool moved = false;
+  std::vector<std::uint32_t> around;
+  for (auto it = t_wholeKeepers.begin(); it != t_wholeKeepers.end();) {
+    WorkArea* a = *it;
+    if (a == this || !a->dbf_ || !a->shared_ || a->fileLock_ || a->fileIdentity() != file) {
+      ++it;
+      continue;
+    }
+    std::vector<std::uint32_t> stay = heldRecords(a->locks_.list());
+    if (!stay.empty()) {
+      if (a->unitKept_.empty() && std::find(t_keepers.begin(), t_keepers.end(), a) == t_keepers.end())
+        t_keepers.push_back(a);
+      for (const std::uint32_t r : stay)
+        if (!a->keptForUnit(r)) a->unitKept_.insert(std::lower_bound(a->unitKept_.begin(), a->unitKept_.end(), r), r);
+    }
+    aroundRecords(a->dbf_->fd(), a->unitKept_, false);
+    around.insert(around.end(), a->unitKept_.begin(), a->unitKept_.end());
+    a->unitWhole_ = false;
+    it = t_wholeKeepers.erase(it);
+    moved = true;
+  }
+  std::erase_if(t_closedKeeping, [&](const ClosedKeeping& c) {
+    if (!c.whole || c.alone || c.file != file) return false;
+    sys::io::closeDuplicate(c.fd);
+    moved = true;
+    return true;
+  });
+  if (!moved) return false;
+  std::sort(around.begin(), around.end());
+  aroundRecords(dbf_->fd(), around, true);
+  keepWholeForUnit();
+  return true;
 }
 
 bool WorkArea::releaseOwnKept(std::uint32_t r) {
@@ -55,12 +153,14 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
   if (t_openUnits == 0 || !dbf_) return false;
   const int was = errno;
   const auto file = fileIdentity();
-  bool released = false;
+  bool released = !t_wholeKeepers.empty() || !t_closedKeeping.empty() ? takeOwnWholeHold() : false;
   const auto take = [&](int fd, std::vector<std::uint32_t>& kept, const WorkArea* holder) {
     for (auto it = kept.begin(); it != kept.end();) {
       // One the other area holds still, as its task took it, stays with it.
       if ((r == 0 || *it == r) && !(holder && holder->isLocked(*it))) {
         ofdUnlock(fd, kRecordLockBase + *it, 1);
+        // Inside the whole table this area keeps now, it stays kept.
+        if (unitWhole_) (void)ofdTryLock(dbf_->fd(), kRecordLockBase + *it, 1, true);
         it = kept.erase(it);
         released = true;
       } else {
@@ -76,17 +176,33 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
   return released;
 }
 
-void unitLocksOfClosedTableGo(const std::string& path) {
-  if (t_closedKeeping.empty()) return;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
-  const std::pair<std::uint64_t, std::uint64_t> file{static_cast<std::uint64_t>(st.st_dev),
-                                                     static_cast<std::uint64_t>(st.st_ino)};
+bool unitLocksOfClosedTableGo(const std::string& path) {
+  if (t_closedKeeping.empty()) return false;
+  std::pair<std::uint64_t, std::uint64_t> file;
+  if (!identityOf(path, file)) return false;
+  bool whole = false;
   std::erase_if(t_closedKeeping, [&](const ClosedKeeping& c) {
     if (c.file != file) return false;
+    whole = whole || c.whole;
     sys::io::closeDuplicate(c.fd);
     return true;
   });
+  return whole;
+}
+
+void unitAloneHoldsOfClosedTableShare(const std::string& path) {
+  if (std::none_of(t_closedKeeping.begin(), t_closedKeeping.end(), [](const ClosedKeeping& c) { return c.alone; }))
+    return;
+  std::pair<std::uint64_t, std::uint64_t> file;
+  if (!identityOf(path, file)) return;
+  for (ClosedKeeping& c : t_closedKeeping)
+    if (c.alone && c.file == file) {
+      // Nobody else has the table open: every record and the file lock are taken before the
+      // open alone becomes a shared one, so that no other workstation's lock gets in between.
+      (void)ofdTryLock(c.fd, kWholeStart, kWholeEnd - kWholeStart, true);
+      (void)ofdTryLock(c.fd, kOpenLock, 1, false);
+      c.alone = false;
+    }
 }
 
 bool WorkArea::keptForUnit(std::uint32_t r) const {
@@ -94,9 +210,13 @@ bool WorkArea::keptForUnit(std::uint32_t r) const {
 }
 
 void WorkArea::keepLockForUnit(long recno) {
-  if (t_openUnits == 0 || !dbf_ || !shared_ || fileLockKept()) return;
+  if (t_openUnits == 0 || !dbf_) return;
+  if (!shared_ || fileLock_) {
+    keepWholeForUnit();
+    return;
+  }
   const std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
-  if (r == 0 || recno < 0 || (!fileLock_ && !isLocked(r))) return;
+  if (r == 0 || recno < 0 || !isLocked(r)) return;
   const auto at = std::lower_bound(unitKept_.begin(), unitKept_.end(), r);
   if (at != unitKept_.end() && *at == r) return;
   if (unitKept_.empty() && std::find(t_keepers.begin(), t_keepers.end(), this) == t_keepers.end())
@@ -104,19 +224,21 @@ void WorkArea::keepLockForUnit(long recno) {
   unitKept_.insert(at, r);
 }
 
-void WorkArea::unlockAroundKept() {
-  const int fd = dbf_->fd();
-  std::uint64_t from = kRecordLockBase;
-  const std::uint64_t end = kFileLockStart + kFileLockLength;
-  for (const std::uint32_t r : unitKept_) {
-    const std::uint64_t at = kRecordLockBase + r;
-    if (at > from) ofdUnlock(fd, from, at - from);
-    from = at + 1;
-  }
-  if (end > from) ofdUnlock(fd, from, end - from);
-}
+void WorkArea::unlockAroundKept() { aroundRecords(dbf_->fd(), unitKept_, false); }
 
 void WorkArea::keepUnitLocksPastClose() {
+  if (unitWhole_) {
+    // Every lock of the descriptor stays with a duplicate of it: the records and the file
+    // lock's bytes, or the open alone.
+    unitWhole_ = false;
+    std::erase(t_wholeKeepers, this);
+    if (dbf_ && dbf_->fd() >= 0)
+      if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
+        t_closedKeeping.push_back({kept, fileIdentity(), {}, true, !shared_});
+    unitKept_.clear();
+    std::erase(t_keepers, this);
+    return;
+  }
   if (unitKept_.empty()) return;
   if (dbf_ && shared_ && dbf_->fd() >= 0) {
     // The locks belong to the open file description: a second descriptor of it keeps them

@@ -89,14 +89,23 @@ extern void (*beforeLockHook)(const WorkArea& area);
 // A unit of writes (the program's journal) keeps every record it wrote locked until its
 // closing line: from unitLocksBegin to its unitLocksEnd, an unlock (the task's own, or an
 // append's) lets go only of the records no open unit keeps (WorkArea::keepLockForUnit),
-// and a table closed meanwhile keeps their locks. When the last open unit ends, each kept
-// record the task has let go of since is unlocked, and so is a closed table's descriptor.
+// and a table closed meanwhile keeps their locks. A unit that writes under a table's file
+// lock, or with the table open alone, keeps that hold whole in the same way: the unlock (and
+// the close) let go of nothing of it, and this thread's own later lock, append or open of the
+// table in any area takes it over instead of waiting for itself. When the last open unit
+// ends, each kept record the task has let go of since is unlocked, every byte of a whole
+// table kept but the records its area holds then, and a closed table's descriptor goes.
 void unitLocksBegin();
 void unitLocksEnd();
 // Before this thread opens the table at path alone: a close in an open unit keeps its records'
-// locks with the table's descriptor, which would refuse that open to this very thread; the
-// open keeps everyone else out instead.
-void unitLocksOfClosedTableGo(const std::string& path);
+// locks (or the whole table) with the table's descriptor, which would refuse that open to this
+// very thread; the open keeps everyone else out instead. True when a whole table was kept so:
+// the open alone keeps it for the unit in turn.
+bool unitLocksOfClosedTableGo(const std::string& path);
+// Before this thread opens the table at path shared: a table it closed in an open unit that
+// had it alone keeps it so, which would refuse that open; the hold becomes every record and
+// the file lock of a shared open, taken before the open alone is let go.
+void unitAloneHoldsOfClosedTableShare(const std::string& path);
 
 // A registered client of an area's change notifications (data dialogs, views, servers).
 class NotifyClient {
@@ -390,9 +399,9 @@ class WorkArea {
   // stay. A journal's hook before an own write runs first.
   void writeKept();
   bool isLocked(long recno) const;
-  // The record (0: the current one), locked by this area or inside its file lock, stays
-  // locked until the open units end (unitLocksBegin); nothing outside a unit, on a table
-  // open alone, or under a kept file lock, which keeps everyone out anyway.
+  // The record (0: the current one), locked by this area, stays locked until the open units
+  // end (unitLocksBegin); under the file lock, or with the table open alone, that whole hold
+  // does. Nothing outside a unit.
   void keepLockForUnit(long recno = 0);
 
   // ---- changes
@@ -862,6 +871,13 @@ class WorkArea {
   // A lock refused where another descriptor of this thread keeps it for a unit: let go there
   // (r 0: every record of the file), true when any was; errno stays.
   bool releaseOwnKept(std::uint32_t r);
+  // The area's whole hold of its table (file lock bytes, or the open alone) lasts to the end
+  // of the open units.
+  bool unitWhole_ = false;
+  void keepWholeForUnit();
+  // Another of this thread's descriptors keeps the table whole for a unit: the hold passes
+  // to this area (true when one did).
+  bool takeOwnWholeHold();
   friend void unitLocksEnd();
   bool fileLock_ = false;
   bool keepFile_ = false;

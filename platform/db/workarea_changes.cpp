@@ -149,7 +149,9 @@ bool WorkArea::append(bool releaseLocks) {
     std::uint32_t n = dbf_->readCount() + 1;
     if (appendWindowHook) appendWindowHook();
     const bool lockNow = !isLocked(n);
-    if (lockNow && !ofdTryLock(fd, kRecordLockBase + n, 1, true)) {
+    // (The record may lie in the whole table another area of this thread keeps for a unit.)
+    if (lockNow && !ofdTryLock(fd, kRecordLockBase + n, 1, true) &&
+        !(releaseOwnKept(n) && ofdTryLock(fd, kRecordLockBase + n, 1, true))) {
       lockRefused(path());
       appendLock.release();
       ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),
@@ -164,7 +166,7 @@ bool WorkArea::append(bool releaseLocks) {
     // The count again where it is used, under both locks: the append lock holds it still
     // against this program, not against an earlier build on another workstation.
     if (dbf_->readCount() + 1 != n) {
-      if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow && !unitWhole_) ofdUnlock(fd, kRecordLockBase + n, 1);
       continue;
     }
     std::string blank = dbf_->blankRecord();
@@ -189,7 +191,7 @@ bool WorkArea::append(bool releaseLocks) {
         markAppended(*this);
       } catch (const RuntimeError&) {
       }
-      if (lockNow) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow && !unitWhole_) ofdUnlock(fd, kRecordLockBase + n, 1);
       throw;
     }
     appendLock.release();

@@ -15,6 +15,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   if (used()) close();
   std::string p = existingPath(file, ".dbf");
   std::string al = upperName(alias.empty() ? baseNameOf(p) : alias);
+  // The whole table a closed area of this thread kept for a unit, which this open alone keeps.
+  bool keepsWhole = false;
   for (;;) {
     if (ws_) ws_->setNetErr(false);
     if (ws_) {
@@ -27,7 +29,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
     }
     std::unique_ptr<DbfFile> f;
     if (!shared && beforeLockHook) beforeLockHook(*this);  // the table alone is a lock of it
-    if (!shared) unitLocksOfClosedTableGo(p);
+    if (!shared) keepsWhole = unitLocksOfClosedTableGo(p) || keepsWhole;
+    else unitAloneHoldsOfClosedTableShare(p);
     try {
       f = DbfFile::open(p, !shared);
     } catch (const RuntimeError& err) {
@@ -60,6 +63,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   buf_.bytes() = dbf_->blankRecord();
   locks_.clear();
   fileLock_ = keepFile_ = false;
+  if (keepsWhole) keepWholeForUnit();
   pend_.clear();
   pendCount_ = pastCount_ = 0;
   held_.clear();

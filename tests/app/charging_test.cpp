@@ -22,6 +22,7 @@
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
 #include "app/journal/billinghold.h"
+#include "app/journal/deadunits.h"
 #include "app/journal/journalfile.h"
 #include "app/common/period.h"
 #include "app/orders/igenykarb.h"
@@ -29,6 +30,7 @@
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
 #include "slice.h"
+#include "heldrecords.h"
 #include "killedtask.h"
 #include "toldfailure.h"
 #include "writefault.h"
@@ -1402,6 +1404,69 @@ TEST(ChargingJournal, AKilledRunIsUndoneToItsLastUnitAndFinishedByTheNext) {
       EXPECT_EQ(written(d, true), whole) << "record by record, deleted ones included";
       ASSERT_EQ(lists.lists.size(), 2u);
       EXPECT_EQ(lists.lists[1], lists.lists[0]);
+    }
+  }
+}
+
+// A run stopped on another workstation before its first step, in the middle, and before each
+// unit's closing line (its batch's tables let go by then), in batches and person by person:
+// while its process lives, every record its open unit journalled is refused to this one; once
+// it is dead, this one's first lock undoes the unit, nothing is left open, and the next run
+// finishes the run as one never broken.
+TEST(ChargingJournal, EveryRecordARunsOpenUnitJournalledIsHeldWhileItLives) {
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  for (int size : {batch, 1}) {
+    SCOPED_TRACE("batches of " + std::to_string(size));
+    ChargeRun::batchSize() = size;
+    std::map<std::string, std::vector<std::string>> whole;
+    std::vector<std::string> kinds;
+    {
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      RunJournal::onWrite() = [&] { kinds.push_back(JournalUnit::writeKind()); };
+      chargeWithJournal();
+      RunJournal::onWrite() = nullptr;
+      whole = written(d);
+    }
+    const int total = static_cast<int>(kinds.size());
+    ASSERT_GT(total, 10);
+    std::vector<int> points{1, total / 2};
+    for (int i = 0; i < total; ++i)
+      if (kinds[std::size_t(i)] == "done") points.push_back(i + 1);
+    for (int n : points) {
+      SCOPED_TRACE("stopped before step " + std::to_string(n) + " (" + kinds[std::size_t(n - 1)] + ")");
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      apptest::PausedTask other(n, [] { chargeWithJournal(); });
+      ASSERT_TRUE(other.paused());
+      const auto journalled = apptest::recordsOfOpenUnits();
+      for (const auto& [table, recno] : journalled) {
+        // One try, as the wait's first round: a table the run holds alone is held whole.
+        bool locked = false;
+        if (db::DBUSEAREA(true, std::nullopt, d.data() + table, "OTHER", true, false) && db::USED()) {
+          locked = db::DBRLOCK(recno);
+          db::DBCLOSEAREA();
+        }
+        EXPECT_FALSE(locked) << table << " " << recno << " held while the run's workstation lives";
+      }
+      other.kill();
+      const std::pair<std::string, long> first =
+          journalled.empty() ? std::pair<std::string, long>{"szlafej", 1} : *journalled.begin();
+      kerno::NYIT(Value(0), first.first, false, std::string("OTHER"));
+      EXPECT_TRUE(db::DBRLOCK(first.second)) << first.first << " " << first.second;
+      db::DBCLOSEALL();
+      EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "undone before the lock";
+      (void)dorvanw::journal::takeUndoneBeforeLocks();
+      const auto pending = RunJournal().unfinished();
+      ASSERT_TRUE(pending);
+      chargeWithJournal(pending);
+      EXPECT_EQ(differences(written(d), whole), "") << "as a run never broken";
+      if (::testing::Test::HasFailure()) return;
     }
   }
 }

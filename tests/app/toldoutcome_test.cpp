@@ -58,6 +58,7 @@
 #include "app/orders/igcsmeg.h"
 #include "app/orders/igenysave.h"
 #include "app/shell/scopeguard.h"
+#include "classlib/appsvc/waithundredths.h"
 #include "app/payments/posting.h"
 #include "appdata.h"
 #include "banksteps.h"
@@ -1432,19 +1433,65 @@ class HeldUnits : public ToldOutcome {
 };
 TEST_F(HeldUnits, EveryRecordAStornoJournalledIsHeldWhileItLives) { heldScan(kStorno); }
 TEST_F(HeldUnits, EveryRecordACorrectingInvoiceJournalledIsHeldWhileItLives) { heldScan(kCorrectingInvoice); }
-// Off until the hold lasts to the closing line for them too: the group order save, both
-// hand-overs, the posting and the reading of older debits let the table's file lock (or the
-// table open alone) go before their closing line, and what they wrote is then free to
-// another workstation's lock while the unit can still be undone.
-TEST_F(HeldUnits, DISABLED_EveryRecordAnOtpHandOverJournalledIsHeldWhileItLives) { heldScan(kOtpHandOver); }
-TEST_F(HeldUnits, DISABLED_EveryRecordAGiroHandOverJournalledIsHeldWhileItLives) { heldScan(kGiroHandOver); }
-TEST_F(HeldUnits, DISABLED_EveryRecordABankPostingJournalledIsHeldWhileItLives) { heldScan(kBankPosting); }
+// These write under a table's file lock, or with the table open alone, and let that hold go
+// before their closing line: the hold lasts to it all the same.
+TEST_F(HeldUnits, EveryRecordAnOtpHandOverJournalledIsHeldWhileItLives) { heldScan(kOtpHandOver); }
+TEST_F(HeldUnits, EveryRecordAGiroHandOverJournalledIsHeldWhileItLives) { heldScan(kGiroHandOver); }
+TEST_F(HeldUnits, EveryRecordABankPostingJournalledIsHeldWhileItLives) { heldScan(kBankPosting); }
 TEST_F(HeldUnits, EveryRecordAnOrderSaveJournalledIsHeldWhileItLives) { heldScan(kOrderSave); }
-TEST_F(HeldUnits, DISABLED_EveryRecordAGroupOrderSaveJournalledIsHeldWhileItLives) { heldScan(kGroupOrderSave); }
-TEST_F(HeldUnits, DISABLED_EveryRecordTheReadingOfOlderDebitsJournalledIsHeldWhileItLives) {
+TEST_F(HeldUnits, EveryRecordAGroupOrderSaveJournalledIsHeldWhileItLives) { heldScan(kGroupOrderSave); }
+TEST_F(HeldUnits, EveryRecordTheReadingOfOlderDebitsJournalledIsHeldWhileItLives) {
   d.clear("terhtet");
   d.param({{"TERHKONV", Value(false)}});
   heldScan({"older debits' reading", [] { return dorvanw::bank::convertOldDebits(); }, {"otp_tet", "terhtet", "paramet"}}, true);
+}
+
+// The whole table a unit kept past its own unlock (the group order save's file lock) or its
+// close (the hand-over's item table it had alone), met by this workstation just before the
+// unit's closing line: the open or the lock waits in rounds (the wait's box), and the other
+// workstation's end ends the wait, its unit undone before the lock.
+TEST_F(HeldUnits, AWholeTableKeptForAUnitIsWaitedForAndHadOnceItsWorkstationEnds) {
+  struct Case {
+    const Task& task;
+    const char* table;
+  };
+  // A lock of this workstation's, with nothing open elsewhere: its look at the journal sees
+  // the one put back (a journal of the same first line, written anew in place, is read on from
+  // where the look before stopped).
+  const auto lookAtTheJournal = [](const char* table) {
+    kerno::NYIT(Value(0), table, false, std::string("OTHER"));
+    EXPECT_TRUE(db::DBRLOCK(1));
+    db::DBCLOSEALL();
+  };
+  for (const Case& c : {Case{kGroupOrderSave, "igtorzs"}, Case{kOtpHandOver, "otp_tet"}}) {
+    SCOPED_TRACE(c.task.name);
+    const Baseline b = baseline(c.task);
+    std::optional<apptest::PausedTask> other;
+    for (int n = 1;; ++n) {
+      other.reset();
+      putBack(b.start);
+      lookAtTheJournal(c.table);
+      other.emplace(n, [&] { c.task.run(); });
+      ASSERT_TRUE(other->paused()) << "the unit has a closing line";
+      if (other->kind() == "done") break;
+    }
+    int rounds = 0;
+    vexa2::setWaitHook([&](int) {
+      ++rounds;
+      other->kill();
+    });
+    dorvanw::shell::ScopeExit noHook([] { vexa2::setWaitHook(nullptr); });
+    kerno::NYIT(Value(0), c.table, false, std::string("OTHER"));
+    db::DBGOTO(1);
+    EXPECT_TRUE(kerno::REC_LOCK());
+    db::DBCLOSEALL();
+    EXPECT_GT(rounds, 0) << "waited for the other workstation";
+    EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "undone before the lock";
+    EXPECT_EQ(differences(state(c.task), b.before), "");
+    (void)dorvanw::journal::takeUndoneBeforeLocks();
+    other.reset();
+    putBack(b.start);
+  }
 }
 
 // The data folder's name given to a link after the start (another member of the share's
