@@ -1091,6 +1091,24 @@ class ToldOutcome : public ::testing::Test {
       for (const std::string& t : boxes.texts()) undone = undone || t.find("visszavontam") != std::string::npos;
       if (!undone) continue;
       ++undos;
+      // A power cut once the undo has ended, when the clerk has read that it is undone: the
+      // next start finds nothing more of the unit to undo, and tells nothing of it again.
+      for (const bool namesKept : {true, false}) {
+        if (!slice.mine()) continue;
+        killed = keepFiles();
+        startUnderPowerCut();
+        SCOPED_TRACE(std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
+                     std::to_string(points) + ", the undo's " + cutBefore(syncs + 1, syncs, namesKept));
+        try {
+          const std::string said = nextStart();
+          EXPECT_EQ(said.find("visszavontam"), std::string::npos) << "told undone once\n" << said;
+          if (!task.resumable) EXPECT_EQ(differences(state(task), before), "") << said;
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "the start ended the program: " << e.what();
+        }
+        putBack(killed);
+        if (::testing::Test::HasFailure()) return;
+      }
       for (const bool cutFirst : {true, false})
         for (int at = 1; at <= syncs; ++at) {
           if (!slice.mine()) continue;
