@@ -830,23 +830,38 @@ std::string recordShown(const std::string& table, long recno) {
 // its sums go by their own lines, its other fields by its before-image where they are as
 // the unit left them. Only the records whose lines carry their bytes before and after the
 // change are asked.
-std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
-                                         const std::vector<bool>& ofStep, bool builtOn) {
-  std::set<std::pair<std::string, long>> holdingSums, cut;
-  // Each record's lines about its bytes: a record the unit changed more than once may stand
-  // as any of its changes left it, or as it was before the first.
-  std::map<std::pair<std::string, long>, std::vector<std::size_t>> linesOf;
-  // The before-image each AFTER line's change was made from (its record's RAW line before it).
+std::uint64_t g_stepLinesJudged = 0;
+
+// The before-image each AFTER line's change was made from (its record's RAW line before it),
+// by the lines' places in the unit.
+std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
   std::map<std::size_t, std::size_t> rawOfAfter;
   std::map<std::pair<std::string, long>, std::size_t> lastRaw;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
+    if (f.size() <= 5 || (f[0] != "RAW" && f[0] != "AFTER")) continue;
+    const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    if (f[0] == "RAW") lastRaw[key] = i;
+    else if (const auto raw = lastRaw.find(key); raw != lastRaw.end()) rawOfAfter[i] = raw->second;
+  }
+  return rawOfAfter;
+}
+
+// stepLines: the places of the step's lines in the unit, in their order; rawOfAfter: the
+// unit's rawsOfAfters. Only the step's own lines are read, so that a batch of many steps
+// is judged in the time of its lines, not of its lines for every step.
+std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
+                                         const std::vector<std::size_t>& stepLines,
+                                         const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn) {
+  std::set<std::pair<std::string, long>> holdingSums, cut;
+  // Each record's lines about its bytes: a record the unit changed more than once may stand
+  // as any of its changes left it, or as it was before the first.
+  std::map<std::pair<std::string, long>, std::vector<std::size_t>> linesOf;
+  g_stepLinesJudged += stepLines.size();
+  for (const std::size_t i : stepLines) {
+    const auto& f = u.lines[i];
     if (f.size() <= 3) continue;
     const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
-    if (f[0] == "RAW" && f.size() > 5) lastRaw[key] = i;
-    if (f[0] == "AFTER" && f.size() > 5)
-      if (const auto raw = lastRaw.find(key); raw != lastRaw.end()) rawOfAfter[i] = raw->second;
-    if (!ofStep[i]) continue;
     if (f[0] == "SUM") holdingSums.insert(key);
     else if (putBack.count(i)) cut.insert(key);
     else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) ||
@@ -1055,34 +1070,39 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
   std::set<std::size_t> kept;
   if (listsWhatItDid(u)) return kept;
   const std::vector<long> steps = stepOfLines(u);
-  std::set<long> all(steps.begin(), steps.end()), left;
+  // Each step's lines, in their order (a posting's batch holds thousands of steps).
+  std::map<long, std::vector<std::size_t>> linesOfStep;
+  for (std::size_t i = 0; i < steps.size(); ++i) linesOfStep[steps[i]].push_back(i);
+  std::set<long> left;
   std::string named;
   const auto readers = sumReaders(plan.fd, plan.id, u);
-  for (const long step : all) {
-    std::vector<bool> ofStep(steps.size());
+  const auto rawOfAfter = rawsOfAfters(u);
+  for (const auto& [step, lines] : linesOfStep) {
     // Whether a later unit's line read a total the step moved: that unit counted on it.
     bool builtOn = false;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      ofStep[i] = steps[i] == step;
+    g_stepLinesJudged += lines.size();
+    for (const std::size_t i : lines) {
       const auto& f = u.lines[i];
-      if (!ofStep[i] || f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
+      if (f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
       if (const auto r = readers.find(sumKey(f)); r != readers.end())
         builtOn = std::any_of(r->second.begin(), r->second.end(), [&](const SumReader& x) { return x.at > u.at[i]; });
     }
-    const auto records = changedByOthers(u, putBack, areas, ofStep, builtOn);
+    const auto records = changedByOthers(u, putBack, areas, lines, rawOfAfter, builtOn);
     if (records.empty()) continue;
     left.insert(step);
     for (const std::string& r : records) named += (named.empty() ? "" : ", ") + r;
   }
   if (left.empty()) return kept;
-  for (std::size_t i = 0; i < steps.size(); ++i)
-    if (left.count(steps[i])) kept.insert(i);
+  for (const long step : left)
+    for (const std::size_t i : linesOfStep.at(step)) kept.insert(i);
   // The unit's own step holds no record line where the unit names steps: it stands with them.
   bool anyUndone = false;
-  for (const long step : all)
+  for (const auto& [step, lines] : linesOfStep)
     if (!left.count(step))
-      for (std::size_t i = 0; i < steps.size() && !anyUndone; ++i)
-        anyUndone = steps[i] == step && u.lines[i].size() > 3 && tableLine(u.lines[i][0]);
+      for (const std::size_t i : lines) {
+        if (anyUndone) break;
+        anyUndone = u.lines[i].size() > 3 && tableLine(u.lines[i][0]);
+      }
   (anyUndone ? plan.kept : plan.left) = named;
   return kept;
 }
@@ -1516,6 +1536,8 @@ std::string failedWriteText(const std::string& step, const FailedWrite& f, const
                             const std::string& again) {
   return kerno::failureForUser(kerno::fileFailure(step, f.file, f.osCode, work, again));
 }
+
+std::uint64_t stepLinesJudged() { return g_stepLinesJudged; }
 
 bool undoAfterFailedWrite() {
   const auto closeAll = [] {
