@@ -979,14 +979,27 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
 // Whether the change a SUM line journals never reached its record: the record's old contents
 // went in before it (a RAW line opening the change) and its new contents never did, which go
 // in before the record's write. Whatever the sum holds then is none of this line's.
-bool neverWritten(const Unit& u, std::size_t sum) {
+// The places of a unit's lines about each record (its table and record number as the lines
+// give them), in their order.
+using LinesByRecord = std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>>;
+LinesByRecord linesByRecord(const Unit& u) {
+  LinesByRecord out;
+  for (std::size_t i = 0; i < u.lines.size(); ++i)
+    if (const auto& f = u.lines[i]; f.size() > 3) out[{f[2], f[3]}].push_back(i);
+  return out;
+}
+
+// byRecord: the unit's linesByRecord. Only the lines about the sum's record are read: a
+// batch of many records is asked in the time of its lines.
+bool neverWritten(const Unit& u, std::size_t sum, const LinesByRecord& byRecord) {
   const auto& s = u.lines[sum];
-  const auto same = [&](const std::vector<std::string>& f) { return f.size() > 3 && f[2] == s[2] && f[3] == s[3]; };
   const auto made = [](const std::string& kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
+  const auto& lines = byRecord.at({s[2], s[3]});
+  const auto at = std::lower_bound(lines.begin(), lines.end(), sum);
   bool opened = false;
-  for (std::size_t j = sum; j-- > 0;) {
-    const auto& f = u.lines[j];
-    if (!same(f)) continue;
+  for (auto j = at; j != lines.begin();) {
+    ++g_stepLinesJudged;
+    const auto& f = u.lines[*--j];
     if (made(f[0])) return false;
     if (f[0] == "RAW") {
       opened = true;
@@ -994,9 +1007,9 @@ bool neverWritten(const Unit& u, std::size_t sum) {
     }
   }
   if (!opened) return false;
-  for (std::size_t j = sum + 1; j < u.lines.size(); ++j) {
-    const auto& f = u.lines[j];
-    if (!same(f)) continue;
+  for (auto j = at + 1; j < lines.end(); ++j) {
+    ++g_stepLinesJudged;
+    const auto& f = u.lines[*j];
     if (made(f[0])) return false;
     if (f[0] == "RAW") break;
   }
@@ -1022,8 +1035,9 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
       return targets;
     }
   std::map<SumKey, std::vector<std::size_t>> linesOf;
+  const LinesByRecord byRecord = linesByRecord(u);
   for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i))
+    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i, byRecord))
       linesOf[sumKey(u.lines[i])].push_back(i);
   if (linesOf.empty()) return targets;
   const auto readers = sumReaders(plan.fd, plan.id, u);

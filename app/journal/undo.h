@@ -63,8 +63,8 @@ std::string failedWriteText(const std::string& step, const FailedWrite& f, const
 bool undoAfterFailedWrite();
 
 // The journal lines the undo has looked at in this process to judge which steps of a unit
-// another workstation's change keeps (a batch of many steps is judged in the time of its
-// lines: tests count them).
+// another workstation's change keeps and which totals' changes never reached their records
+// (a batch of many steps is judged in the time of its lines: tests count them).
 std::uint64_t stepLinesJudged();
 
 }  // namespace dorvanw::journal

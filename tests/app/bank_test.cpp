@@ -2520,9 +2520,9 @@ int postingWrites() {
 }
 
 // A batch of many items broken off before its closing line (a disk that filled, a kill) is
-// undone in the time of its lines: each item's step is judged by its own lines, not by every
-// line of the batch once for each item (a batch of 20,000 items took minutes so, while the
-// posting stood still on the full disk).
+// undone in the time of its lines: each item's step, and each total it moved, is judged by
+// its own lines and its record's, not by every line of the batch once for each item (a
+// batch of 20,000 items took minutes so, while the posting stood still on the full disk).
 TEST_F(Bank, TheUndoOfABrokenBatchOfManyItemsJudgesEachItemByItsOwnLines) {
   platform::setPub("ctargyev", Value("2026"));
   constexpr int kItems = 1500;
