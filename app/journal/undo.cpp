@@ -847,23 +847,38 @@ std::string recordShown(const std::string& table, long recno) {
 // its sums go by their own lines, its other fields by its before-image where they are as
 // the unit left them. Only the records whose lines carry their bytes before and after the
 // change are asked.
-std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
-                                         const std::vector<bool>& ofStep, bool builtOn) {
-  std::set<std::pair<std::string, long>> holdingSums, cut;
-  // Each record's lines about its bytes: a record the unit changed more than once may stand
-  // as any of its changes left it, or as it was before the first.
-  std::map<std::pair<std::string, long>, std::vector<std::size_t>> linesOf;
-  // The before-image each AFTER line's change was made from (its record's RAW line before it).
+std::uint64_t g_stepLinesJudged = 0;
+
+// The before-image each AFTER line's change was made from (its record's RAW line before it),
+// by the lines' places in the unit.
+std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
   std::map<std::size_t, std::size_t> rawOfAfter;
   std::map<std::pair<std::string, long>, std::size_t> lastRaw;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
+    if (f.size() <= 5 || (f[0] != "RAW" && f[0] != "AFTER")) continue;
+    const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    if (f[0] == "RAW") lastRaw[key] = i;
+    else if (const auto raw = lastRaw.find(key); raw != lastRaw.end()) rawOfAfter[i] = raw->second;
+  }
+  return rawOfAfter;
+}
+
+// stepLines: the places of the step's lines in the unit, in their order; rawOfAfter: the
+// unit's rawsOfAfters. Only the step's own lines are read, so that a batch of many steps
+// is judged in the time of its lines, not of its lines for every step.
+std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
+                                         const std::vector<std::size_t>& stepLines,
+                                         const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn) {
+  std::set<std::pair<std::string, long>> holdingSums, cut;
+  // Each record's lines about its bytes: a record the unit changed more than once may stand
+  // as any of its changes left it, or as it was before the first.
+  std::map<std::pair<std::string, long>, std::vector<std::size_t>> linesOf;
+  g_stepLinesJudged += stepLines.size();
+  for (const std::size_t i : stepLines) {
+    const auto& f = u.lines[i];
     if (f.size() <= 3) continue;
     const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
-    if (f[0] == "RAW" && f.size() > 5) lastRaw[key] = i;
-    if (f[0] == "AFTER" && f.size() > 5)
-      if (const auto raw = lastRaw.find(key); raw != lastRaw.end()) rawOfAfter[i] = raw->second;
-    if (!ofStep[i]) continue;
     if (f[0] == "SUM") holdingSums.insert(key);
     else if (putBack.count(i)) cut.insert(key);
     else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) ||
@@ -979,14 +994,27 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
 // Whether the change a SUM line journals never reached its record: the record's old contents
 // went in before it (a RAW line opening the change) and its new contents never did, which go
 // in before the record's write. Whatever the sum holds then is none of this line's.
-bool neverWritten(const Unit& u, std::size_t sum) {
+// The places of a unit's lines about each record (its table and record number as the lines
+// give them), in their order.
+using LinesByRecord = std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>>;
+LinesByRecord linesByRecord(const Unit& u) {
+  LinesByRecord out;
+  for (std::size_t i = 0; i < u.lines.size(); ++i)
+    if (const auto& f = u.lines[i]; f.size() > 3) out[{f[2], f[3]}].push_back(i);
+  return out;
+}
+
+// byRecord: the unit's linesByRecord. Only the lines about the sum's record are read: a
+// batch of many records is asked in the time of its lines.
+bool neverWritten(const Unit& u, std::size_t sum, const LinesByRecord& byRecord) {
   const auto& s = u.lines[sum];
-  const auto same = [&](const std::vector<std::string>& f) { return f.size() > 3 && f[2] == s[2] && f[3] == s[3]; };
   const auto made = [](const std::string& kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
+  const auto& lines = byRecord.at({s[2], s[3]});
+  const auto at = std::lower_bound(lines.begin(), lines.end(), sum);
   bool opened = false;
-  for (std::size_t j = sum; j-- > 0;) {
-    const auto& f = u.lines[j];
-    if (!same(f)) continue;
+  for (auto j = at; j != lines.begin();) {
+    ++g_stepLinesJudged;
+    const auto& f = u.lines[*--j];
     if (made(f[0])) return false;
     if (f[0] == "RAW") {
       opened = true;
@@ -994,9 +1022,9 @@ bool neverWritten(const Unit& u, std::size_t sum) {
     }
   }
   if (!opened) return false;
-  for (std::size_t j = sum + 1; j < u.lines.size(); ++j) {
-    const auto& f = u.lines[j];
-    if (!same(f)) continue;
+  for (auto j = at + 1; j < lines.end(); ++j) {
+    ++g_stepLinesJudged;
+    const auto& f = u.lines[*j];
     if (made(f[0])) return false;
     if (f[0] == "RAW") break;
   }
@@ -1022,8 +1050,9 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
       return targets;
     }
   std::map<SumKey, std::vector<std::size_t>> linesOf;
+  const LinesByRecord byRecord = linesByRecord(u);
   for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i))
+    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i, byRecord))
       linesOf[sumKey(u.lines[i])].push_back(i);
   if (linesOf.empty()) return targets;
   const auto readers = sumReaders(plan.fd, plan.id, u);
@@ -1070,34 +1099,39 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
   std::set<std::size_t> kept;
   if (listsWhatItDid(u)) return kept;
   const std::vector<long> steps = stepOfLines(u);
-  std::set<long> all(steps.begin(), steps.end()), left;
+  // Each step's lines, in their order (a posting's batch holds thousands of steps).
+  std::map<long, std::vector<std::size_t>> linesOfStep;
+  for (std::size_t i = 0; i < steps.size(); ++i) linesOfStep[steps[i]].push_back(i);
+  std::set<long> left;
   std::string named;
   const auto readers = sumReaders(plan.fd, plan.id, u);
-  for (const long step : all) {
-    std::vector<bool> ofStep(steps.size());
+  const auto rawOfAfter = rawsOfAfters(u);
+  for (const auto& [step, lines] : linesOfStep) {
     // Whether a later unit's line read a total the step moved: that unit counted on it.
     bool builtOn = false;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      ofStep[i] = steps[i] == step;
+    g_stepLinesJudged += lines.size();
+    for (const std::size_t i : lines) {
       const auto& f = u.lines[i];
-      if (!ofStep[i] || f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
+      if (f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
       if (const auto r = readers.find(sumKey(f)); r != readers.end())
         builtOn = std::any_of(r->second.begin(), r->second.end(), [&](const SumReader& x) { return x.at > u.at[i]; });
     }
-    const auto records = changedByOthers(u, putBack, areas, ofStep, builtOn);
+    const auto records = changedByOthers(u, putBack, areas, lines, rawOfAfter, builtOn);
     if (records.empty()) continue;
     left.insert(step);
     for (const std::string& r : records) named += (named.empty() ? "" : ", ") + r;
   }
   if (left.empty()) return kept;
-  for (std::size_t i = 0; i < steps.size(); ++i)
-    if (left.count(steps[i])) kept.insert(i);
+  for (const long step : left)
+    for (const std::size_t i : linesOfStep.at(step)) kept.insert(i);
   // The unit's own step holds no record line where the unit names steps: it stands with them.
   bool anyUndone = false;
-  for (const long step : all)
+  for (const auto& [step, lines] : linesOfStep)
     if (!left.count(step))
-      for (std::size_t i = 0; i < steps.size() && !anyUndone; ++i)
-        anyUndone = steps[i] == step && u.lines[i].size() > 3 && tableLine(u.lines[i][0]);
+      for (const std::size_t i : lines) {
+        if (anyUndone) break;
+        anyUndone = u.lines[i].size() > 3 && tableLine(u.lines[i][0]);
+      }
   (anyUndone ? plan.kept : plan.left) = named;
   return kept;
 }
@@ -1670,6 +1704,8 @@ std::string failedWriteText(const std::string& step, const FailedWrite& f, const
                             const std::string& again) {
   return kerno::failureForUser(kerno::fileFailure(step, f.file, f.osCode, work, again));
 }
+
+std::uint64_t stepLinesJudged() { return g_stepLinesJudged; }
 
 bool undoAfterFailedWrite() {
   const auto closeAll = [] {

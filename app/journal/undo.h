@@ -2,6 +2,7 @@
 // The undo of the units of billing tasks whose process died, or that a failed write made
 // give up (journalunit.h), and what the user is told of it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -60,5 +61,10 @@ std::string failedWriteText(const std::string& step, const FailedWrite& f, const
 // False when the undo could not finish either (a unit left whole, unitsHeldUp, among
 // others): the next billing task or start finishes it.
 bool undoAfterFailedWrite();
+
+// The journal lines the undo has looked at in this process to judge which steps of a unit
+// another workstation's change keeps and which totals' changes never reached their records
+// (a batch of many steps is judged in the time of its lines: tests count them).
+std::uint64_t stepLinesJudged();
 
 }  // namespace dorvanw::journal

@@ -2510,6 +2510,48 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   EXPECT_EQ(snapshot(), whole);
 }
 
+// A posting run whole: its journalled writes.
+int postingWrites() {
+  int writes = 0;
+  dorvanw::journal::JournalUnit::onWrite() = [&] { ++writes; };
+  postConfirmedDebits();
+  dorvanw::journal::JournalUnit::onWrite() = nullptr;
+  return writes;
+}
+
+// A batch of many items broken off before its closing line (a disk that filled, a kill) is
+// undone in the time of its lines: each item's step, and each total it moved, is judged by
+// its own lines and its record's, not by every line of the batch once for each item (a
+// batch of 20,000 items took minutes so, while the posting stood still on the full disk).
+TEST_F(Bank, TheUndoOfABrokenBatchOfManyItemsJudgesEachItemByItsOwnLines) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kItems = 1500;
+  const int was = dorvanw::bank::postingBatchItems();
+  dorvanw::bank::postingBatchItems() = kItems;
+  dorvanw::shell::ScopeExit back([was] { dorvanw::bank::postingBatchItems() = was; });
+  {
+    apptest::DataDir::Bulk bulk(d);
+    const auto items = debitPayers(d, kItems);
+    d.clear("otp_vit");
+    d.add("otp_vit", items);
+  }
+  const auto start = d.files();
+  const int writes = postingWrites();
+  ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
+  d.putBack(start);
+  // Killed at the batch's last journalled write: every item's lines are in the journal.
+  ASSERT_EQ(apptest::runKilledBeforeWrite(writes, [] { postConfirmedDebits(); }), apptest::kKilledBeforeWrite);
+  const std::string journal = platform::sys::readFile(d.data() + "terheles.jnl").value_or("");
+  const auto lines = static_cast<std::uint64_t>(std::count(journal.begin(), journal.end(), '\n'));
+  ASSERT_GT(lines, std::uint64_t(kItems));
+  const std::uint64_t judged = dorvanw::journal::stepLinesJudged();
+  ASSERT_TRUE(dorvanw::journal::undoBrokenUnits());
+  db::DBCLOSEALL();
+  EXPECT_LE(dorvanw::journal::stepLinesJudged() - judged, 4 * lines) << lines << " lines";
+  EXPECT_EQ(d.rows("befizet").size(), 0u) << "the batch is undone whole";
+  EXPECT_EQ(d.rows("otp_vit").size(), size_t(kItems));
+}
+
 // A batch of the posting is one unit of many steps, an item each: killed before its closing
 // line, a payment of one of its items another workstation wrote since keeps that item's step
 // whole (the payment, the totals it moved, the item off the return), the batch's other items
@@ -2523,10 +2565,7 @@ TEST_F(Bank, AnItemOfAKilledBatchThatAnotherWorkstationWroteStaysWholeAndTheRest
     d.add("otp_vit", debitPayers(d, kItems));
   }
   const auto start = d.files();
-  int writes = 0;
-  dorvanw::journal::JournalUnit::onWrite() = [&] { ++writes; };
-  postConfirmedDebits();
-  dorvanw::journal::JournalUnit::onWrite() = nullptr;
+  const int writes = postingWrites();
   ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
   db::DBCLOSEALL();
   for (const auto& [name, bytes] : start) ASSERT_TRUE(platform::sys::writeFile(d.data() + name, bytes));
@@ -3353,3 +3392,4 @@ TEST_F(Bank, ALongPostingOnAFillingDiskTellsTheItemsThatStandAndTheRepeatBooksTh
     }
   }
 }
+

@@ -8,6 +8,7 @@
 // which ends as the program would; the next start and the repeat are this one's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,12 +38,14 @@
 #include "app/company/cnev.h"
 #include "app/company/szcim.h"
 #include "app/bank/posting.h"
+#include "app/bank/returnfile.h"
 #include "app/journal/deadunits.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/journal/undonenotes.h"
 #include "app/common/codelookup.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/invoices/szlakep.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/vissza.h"
 #include "app/letters/egyklev.h"
@@ -77,9 +80,11 @@
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/holders.h"
 #include "platform/gui/harness.h"
 #include "platform/print/printer.h"
 #include "platform/sys/files.h"
+#include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -99,6 +104,7 @@
 #include "slice.h"
 #include "steps.h"
 #include "readfault.h"
+#include "returnlines.h"
 #include "toldwords.h"
 #include "writefault.h"
 
@@ -474,6 +480,37 @@ bool posting() {
   db::DBCLOSEALL();
   return failure.empty();
 }
+// Tóth Ede's prepared invoice 103 issued: its item and header marked, its print owed.
+bool invoiceIssue() {
+  for (const char* t : {"szlafej", "szlatet", "fizmod", "bnap"}) kerno::NYIT(Value(0), t);
+  db::DBSELECTAREA("SZLAFEJ");
+  db::DBSETORDER(1);
+  const bool issued = db::DBSEEK(Value(platform::STR(103, 10))) && dorvanw::invoices::issueInvoice(db::RECNO(), 1, 0);
+  db::DBCLOSEALL();
+  return issued;
+}
+// Invoice 102 put on paper: its print mark and the event-log line of its print.
+bool printMarks() {
+  dorvanw::invoices::markPrinted({{102, thisYear(), 102, dorvanw::invoices::status::Issued}});
+  db::DBCLOSEALL();
+  return true;
+}
+// The OTP return of ten items the take-over reads (written by its set-up), in batches of
+// three rows.
+std::string g_returnFile;
+bool takeOver() {
+  const std::size_t was = dorvanw::bank::takeOverBatchBytes();
+  dorvanw::bank::takeOverBatchBytes() = 800;
+  const bool taken = dorvanw::bank::takeOverOtp(g_returnFile, "ret.txt", kFileDay).empty();
+  dorvanw::bank::takeOverBatchBytes() = was;
+  db::DBCLOSEALL();
+  return taken;
+}
+bool oldDebitsReading() {
+  const bool read = dorvanw::bank::convertOldDebits();
+  db::DBCLOSEALL();
+  return read;
+}
 
 
 class ToldOutcome : public ::testing::Test {
@@ -638,6 +675,39 @@ class ToldOutcome : public ::testing::Test {
         std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << bytes;
   }
 
+  // The data directory's files as they stand, each held by a second name in a folder beside
+  // it while a start runs that may remove one: put back, a file removed is the very file
+  // again (its identity, by which the journal names a file a unit made), not a new one of
+  // the same bytes. The workstations' register keeps its one name.
+  struct KeptFiles {
+    std::map<std::string, std::string> bytes;
+    std::string folder;
+  };
+  KeptFiles keepFiles() {
+    KeptFiles k{d.files(), d.base() + "kept/"};
+    std::filesystem::remove_all(k.folder);
+    for (const auto& [file, b] : k.bytes) {
+      if (file == platform::db::kHolderRegister) continue;
+      std::filesystem::create_directories(std::filesystem::path(k.folder + file).parent_path());
+      std::filesystem::create_hard_link(d.data() + file, k.folder + file);
+    }
+    return k;
+  }
+  void putBack(const KeptFiles& k) {
+    db::DBCLOSEALL();
+    for (const auto& [file, b] : k.bytes) {
+      struct stat kept {}, now {};
+      if (::stat((k.folder + file).c_str(), &kept) != 0) continue;
+      if (::stat((d.data() + file).c_str(), &now) == 0 && now.st_ino == kept.st_ino && now.st_dev == kept.st_dev)
+        continue;
+      std::filesystem::remove(d.data() + file);
+      std::filesystem::create_hard_link(k.folder + file, d.data() + file);
+    }
+    // Every file has its one name again.
+    std::filesystem::remove_all(k.folder);
+    putBack(k.bytes);
+  }
+
   // The task run in a process of its own with the fault of the kind at point n (the n-th
   // write, sync, rename, create or close of the data directory's files); how it ended.
   int runWithFault(const Task& task, Kind kind, int n) {
@@ -699,8 +769,9 @@ class ToldOutcome : public ::testing::Test {
     std::vector<bool> writes;  // which of the points are writes
     int points = 0;
   };
-  Baseline baseline(const Task& task) {
-    dorvanw::bank::convertOldDebits();
+  // oldDebits: the data of an older version, whose debits the task reads into their records.
+  Baseline baseline(const Task& task, bool oldDebits = false) {
+    if (!oldDebits) dorvanw::bank::convertOldDebits();
     db::DBCLOSEALL();
     Baseline b;
     b.start = d.files();
@@ -906,7 +977,16 @@ class ToldOutcome : public ::testing::Test {
       if (!task.resumable) {
         EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
             << "whole or nothing\n" << differences(after, before) << said;
+        // What it tells is what the tables hold: told undone, nothing of the work is left,
+        // and the one unit is told undone once.
+        if (said.find("visszavontam") != std::string::npos)
+          EXPECT_EQ(differences(after, before), "") << "told undone\n" << said;
       }
+      std::size_t toldUndone = 0;
+      for (std::size_t at = said.find("lépéseit visszavontam"); at != std::string::npos;
+           at = said.find("lépéseit visszavontam", at + 1))
+        ++toldUndone;
+      EXPECT_LE(toldUndone, 1u) << said;
       repeatUnlessWhole(task, after, whole);
       agree("after the repeat");
     } catch (const std::exception& e) {
@@ -991,6 +1071,22 @@ class ToldOutcome : public ::testing::Test {
     return testfault::PowerCut::syncs();
   }
 
+  // The next start's undo (of `syncs` syncs) broken off before its sync `at`, and the start
+  // after it before the same sync of its own: a power cut, then a kill (cutFirst), or the
+  // other way round.
+  void startBrokenOffTwice(bool cutFirst, int at, int syncs) {
+    if (cutFirst) {
+      // The first undo's disk as the cut left it, recorded afresh from the data as they stand.
+      startUnderPowerCut();
+      cutBefore(at, syncs, true);
+      startKilledAtSync(at);
+    } else {
+      startKilledAtSync(at);
+      const int again = startUnderPowerCut();
+      cutBefore(std::min(at, again + 1), again, true);
+    }
+  }
+
   // The task killed at `kills` points spread over it, then the next start's undo broken off
   // before each of its syncs, and the start after it broken off before the same sync of its
   // own undo: a power cut (what no sync made safe taken back) and then a kill (every write
@@ -998,20 +1094,41 @@ class ToldOutcome : public ::testing::Test {
   // leaves the unit undone once: the work whole or none of it (the kept batches of a posting
   // apart, which the repeat finishes), every index agreeing with its table, and the clerk's
   // repeat makes it once.
-  void undoBrokenTwiceScan(const Task& task, int kills) {
-    const Baseline b = baseline(task);
+  void undoBrokenTwiceScan(const Task& task, int kills, bool oldDebits = false) {
+    const Baseline b = baseline(task, oldDebits);
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
     const auto& [start, before, whole, writes, points] = b;
     apptest::Slice slice;
+    int undos = 0;
     for (int k = 0; k < kills; ++k) {
       const int n = 2 + k * (points - 2) / kills;
       putBack(start);
       if (runWithFault(task, Kind::Kill, n) != kKilled) continue;
-      const auto killed = d.files();
+      KeptFiles killed = keepFiles();
       const int syncs = startUnderPowerCut();
+      putBack(killed);
       bool undone = false;
       for (const std::string& t : boxes.texts()) undone = undone || t.find("visszavontam") != std::string::npos;
       if (!undone) continue;
+      ++undos;
+      // A power cut once the undo has ended, when the clerk has read that it is undone: the
+      // next start finds nothing more of the unit to undo, and tells nothing of it again.
+      for (const bool namesKept : {true, false}) {
+        if (!slice.mine()) continue;
+        killed = keepFiles();
+        startUnderPowerCut();
+        SCOPED_TRACE(std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
+                     std::to_string(points) + ", the undo's " + cutBefore(syncs + 1, syncs, namesKept));
+        try {
+          const std::string said = nextStart();
+          EXPECT_EQ(said.find("visszavontam"), std::string::npos) << "told undone once\n" << said;
+          if (!task.resumable) EXPECT_EQ(differences(state(task), before), "") << said;
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "the start ended the program: " << e.what();
+        }
+        putBack(killed);
+        if (::testing::Test::HasFailure()) return;
+      }
       for (const bool cutFirst : {true, false})
         for (int at = 1; at <= syncs; ++at) {
           if (!slice.mine()) continue;
@@ -1021,26 +1138,19 @@ class ToldOutcome : public ::testing::Test {
                                     " before its sync " + std::to_string(at) + " of " + std::to_string(syncs);
           SCOPED_TRACE(where);
           try {
-            if (cutFirst) {
-              // The first undo's disk as the cut left it, recorded afresh from the killed state.
-              putBack(killed);
-              startUnderPowerCut();
-              cutBefore(at, syncs, true);
-              startKilledAtSync(at);
-            } else {
-              putBack(killed);
-              startKilledAtSync(at);
-              const int again = startUnderPowerCut();
-              cutBefore(std::min(at, again + 1), again, true);
-            }
+            killed = keepFiles();
+            startBrokenOffTwice(cutFirst, at, syncs);
           } catch (const std::exception& e) {
             ADD_FAILURE() << "the broken-off start ended the program: " << e.what();
           }
           nextStartLeavesWholeOrNothing(task, before, whole);
+          putBack(killed);
           if (::testing::Test::HasFailure()) return;
         }
     }
     putBack(start);
+    EXPECT_GT(undos, 0) << "some kill leaves the unit to undo";
+    RecordProperty("undos", undos);
   }
 
   // What another workstation does to a record a dead unit wrote (the whole run's change of
@@ -1145,7 +1255,10 @@ class ToldOutcome : public ::testing::Test {
   // task moved as they stood with the other's change added; the person's and the invoice's
   // totals agree with the payments unless the other moved them; and the repeat of work told
   // undone runs.
-  void otherChangeScan(const Task& task) {
+  // undoBrokenTwice: the next start's undo is first broken off before one of its syncs
+  // twice, by a power cut and by a kill in either order (each case a sync of its own, in
+  // turn), and the start after that is the one asked.
+  void otherChangeScan(const Task& task, bool undoBrokenTwice = false) {
     const Baseline b = baseline(task);
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
     const auto& [start, before, whole, writes, points] = b;
@@ -1206,8 +1319,28 @@ class ToldOutcome : public ::testing::Test {
         const auto here = std::filesystem::current_path();
         std::filesystem::create_directories(d.base() + "ws2");
         std::filesystem::current_path(d.base() + "ws2");
+        // What the undo decides, told by the start that ran it whole (a start after it was
+        // broken off may find the unit closed already and tell nothing).
+        std::string decided;
+        if (undoBrokenTwice) {
+          const KeptFiles changed = keepFiles();
+          const int syncs = startUnderPowerCut();
+          decided = boxes.texts().empty() ? std::string() : boxes.texts().front();
+          const int at = 1 + (cases / 2) % std::max(syncs, 1);
+          const bool cutFirst = cases % 2 == 0;
+          putBack(changed);
+          try {
+            startBrokenOffTwice(cutFirst, at, syncs);
+          } catch (const std::exception& e) {
+            std::filesystem::current_path(here);
+            ADD_FAILURE() << "the broken-off start ended the program: " << e.what();
+            return;
+          }
+          said = std::string("(the undo ") + (cutFirst ? "cut, then killed," : "killed, then cut,") +
+                 " before its sync " + std::to_string(at) + " of " + std::to_string(syncs) + ")\n";
+        }
         try {
-          said = nextStart();
+          said += nextStart();
         } catch (const std::exception& e) {
           std::filesystem::current_path(here);
           ADD_FAILURE() << "the start ended the program: " << e.what();
@@ -1215,8 +1348,10 @@ class ToldOutcome : public ::testing::Test {
         }
         db::DBCLOSEALL();
         std::filesystem::current_path(here);
-        const bool leftWhole = said.find("Egy félbeszakadt művelet lépéseit nem vontam vissza") != std::string::npos;
-        const bool undone = said.find("visszavontam") != std::string::npos;
+        const bool toldNothing = undoBrokenTwice && said.find("félbeszakadt") == std::string::npos;
+        const std::string& told = toldNothing ? decided : said;
+        const bool leftWhole = told.find("Egy félbeszakadt művelet lépéseit nem vontam vissza") != std::string::npos;
+        const bool undone = told.find("visszavontam") != std::string::npos;
         {
           const std::string atHer = dorvanw::journal::undoneElsewhereText();
           static const std::regex kRecord("a\\(z\\) [A-Z_]+ tábla [0-9]+\\. rekordja");
@@ -1290,8 +1425,8 @@ class ToldOutcome : public ::testing::Test {
     RecordProperty("cases", cases);
   }
 
-  // The letters' texts (memos) and data the letter texts' save writes.
-  void letterTexts() {
+  // The letters' texts in their memo blocks, and their print position.
+  void letterTextsSetUp() {
     dorvanw::letters::registerLetterProcedures();
     std::vector<apptest::Row> records;
     for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
@@ -1302,6 +1437,32 @@ class ToldOutcome : public ::testing::Test {
     }
     d.letterTexts(records);
     d.iniEntries("LEVEL", {{"xpos", "1240"}, {"ypos", "2400"}});
+  }
+  void constantHelpSetUp() {
+    dorvanw::calendar::registerCalendarProcedures();
+    d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.",
+                  "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  }
+  // Tóth Ede's invoice 103 prepared, of one item.
+  void invoiceIssueSetUp() {
+    d.invoiceHead(103, thisYear(), "00003", "S0001", "1", 500, dorvanw::invoices::status::Prepared, {{"ETETEL", Value(1)}});
+    d.invoiceLine(103, thisYear(), 1, 1, 393.7, 500);
+  }
+  // An OTP return of ten items no debit file sent, the return table emptied by the posting.
+  void takeOverSetUp() {
+    using apptest::otpReturnItem;
+    d.clear("otp_vit");
+    std::string text = apptest::otpReturnHeader("20260520") + "\r\n";
+    for (int i = 1; i <= 10; ++i)
+      text += otpReturnItem(i, 100 * i, "P" + std::to_string(i), kAccount, "Név " + std::to_string(i), '1', "00") + "\r\n";
+    g_returnFile = d.base() + "ret.txt";
+    ASSERT_TRUE(platform::sys::writeFile(g_returnFile,
+                                         platform::cp852::encodeLossy(text + apptest::otpReturnTrailer(10, 5500) + "\r\n")));
+  }
+  // The data of an older version: its debits not yet read into their records.
+  void oldDebitsSetUp() {
+    d.clear("terhtet");
+    d.param({{"TERHKONV", Value(false)}});
   }
 
   // A person deleted and a constant's help text rewritten, so that the pack has records to
@@ -1349,6 +1510,10 @@ const Task kOrderCleanup{"order clean-up", orderCleanup, {"igtorzs", "inka", "st
 const Task kPersonModify{"person modify", personModify, {"atorzs", "archivt", "igtorzs", "inka", "ment_ink", "befizet", "esemeny"}};
 const Task kGroupAdd{"group add", groupAdd, {"atorzs", "archivt", "esemeny"}};
 const Task kFeeRecount{"fee recount", feeRecount, {"inka", "igtorzs", "esemeny"}};
+const Task kInvoiceIssue{"invoice issue", invoiceIssue, {"szlafej", "szlatet", "nyomvar"}};
+const Task kPrintMarks{"print marks", printMarks, {"szlafej", "nyomvar", "esemeny"}};
+const Task kTakeOver{"take-over", takeOver, {"otp_vit", "vnyilv"}};
+const Task kOldDebitsReading{"older debits' reading", oldDebitsReading, {"otp_tet", "terhtet", "paramet"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAPaymentEntry) { scan(kPaymentEntry); }
@@ -1363,7 +1528,7 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfAnOrderSave) { scan(kOrderSave); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAGroupOrderSave) { scan(kGroupOrderSave); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfABankDataSave) { scan(kBankDataSave); }
 TEST_F(ToldOutcome, EveryFaultAndKillOfALetterTextsSave) {
-  letterTexts();
+  letterTextsSetUp();
   scan(kLetterTextsSave);
 }
 TEST_F(ToldOutcome, EveryFaultAndKillOfACompanyDataSave) {
@@ -1371,8 +1536,7 @@ TEST_F(ToldOutcome, EveryFaultAndKillOfACompanyDataSave) {
   scan(kCompanySave);
 }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAConstantsHelpSave) {
-  dorvanw::calendar::registerCalendarProcedures();
-  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  constantHelpSetUp();
   scan(kConstantHelpSave);
 }
 TEST_F(ToldOutcome, EveryFaultAndKillOfAYearGeneration) { scan(kYearGeneration); }
@@ -1620,8 +1784,7 @@ TEST_F(ToldOutcome, APowerCutAtAnySyncOfACompanyDataSave) {
   powerCutScan(kCompanySave);
 }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAConstantsHelpSave) {
-  dorvanw::calendar::registerCalendarProcedures();
-  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  constantHelpSetUp();
   powerCutScan(kConstantHelpSave);
 }
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfAYearGeneration) { powerCutScan(kYearGeneration); }
@@ -2030,13 +2193,46 @@ TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledBankDataSave)
 // Tables with memos: their old values go back only where the record still holds what the save
 // wrote.
 TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledLetterTextsSave) {
-  letterTexts();
+  letterTextsSetUp();
   otherChangeScan(kLetterTextsSave);
 }
 TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeTheUndoOfAKilledConstantsHelpSave) {
-  dorvanw::calendar::registerCalendarProcedures();
-  d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Régi súgó szöveg, ami hosszabb a kelleténél, de nem nagyon.");
+  constantHelpSetUp();
   otherChangeScan(kConstantHelpSave);
+}
+// The same, with the undo broken off twice before the start that is asked.
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledPaymentEntry) {
+  otherChangeScan(kPaymentEntry, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledPaymentChange) {
+  otherChangeScan(kPaymentChange, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledPaymentDeletion) {
+  otherChangeScan(kPaymentDeletion, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledStorno) {
+  otherChangeScan(kStorno, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledCorrectingInvoice) {
+  otherChangeScan(kCorrectingInvoice, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledOtpHandOver) {
+  otherChangeScan(kOtpHandOver, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledGiroHandOver) {
+  otherChangeScan(kGiroHandOver, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledBankPosting) {
+  otherChangeScan(kBankPosting, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledOrderSave) {
+  otherChangeScan(kOrderSave, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledGroupOrderSave) {
+  otherChangeScan(kGroupOrderSave, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledBankDataSave) {
+  otherChangeScan(kBankDataSave, true);
 }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledPaymentEntry) { undoPowerCutScan(kPaymentEntry, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledStorno) { undoPowerCutScan(kStorno, 16); }
@@ -2045,6 +2241,45 @@ TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledOtpHandOver) { undoPowerCutScan(k
 TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledPaymentChange) { undoBrokenTwiceScan(kPaymentChange, 6); }
 TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledPaymentDeletion) { undoBrokenTwiceScan(kPaymentDeletion, 6); }
 TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledBankPosting) { undoBrokenTwiceScan(kBankPosting, 6); }
+// The other tasks in a unit, each its own row: the undo broken off twice at each of its syncs.
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledOtpHandOver) { undoBrokenTwiceScan(kOtpHandOver, 3); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledGiroHandOver) { undoBrokenTwiceScan(kGiroHandOver, 3); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledYearGeneration) { undoBrokenTwiceScan(kYearGeneration, 3); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledBankDataSave) { undoBrokenTwiceScan(kBankDataSave, 3); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledLetterTextsSave) {
+  letterTextsSetUp();
+  undoBrokenTwiceScan(kLetterTextsSave, 3);
+}
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledCompanyDataSave) {
+  dorvanw::company::registerCompanyProcedures();
+  undoBrokenTwiceScan(kCompanySave, 3);
+}
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledConstantsHelpSave) {
+  constantHelpSetUp();
+  undoBrokenTwiceScan(kConstantHelpSave, 3);
+}
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledInvoiceIssue) {
+  invoiceIssueSetUp();
+  undoBrokenTwiceScan(kInvoiceIssue, 3);
+}
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledPrintMarks) { undoBrokenTwiceScan(kPrintMarks, 3); }
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledTakeOver) {
+  takeOverSetUp();
+  undoBrokenTwiceScan(kTakeOver, 3);
+}
+TEST_F(ToldOutcome, AnUndoBrokenOffTwiceOfAKilledOlderDebitsReading) {
+  oldDebitsSetUp();
+  undoBrokenTwiceScan(kOldDebitsReading, 3, true);
+}
+TEST_F(ManyRecords, AnUndoBrokenOffTwiceOfAKilledPersonModify) {
+  personModifySetUp();
+  undoBrokenTwiceScan(kPersonModify, 3);
+}
+TEST_F(ManyRecords, AnUndoBrokenOffTwiceOfAKilledGroupAdd) { undoBrokenTwiceScan(kGroupAdd, 3); }
+TEST_F(ManyRecords, AnUndoBrokenOffTwiceOfAKilledFeeRecount) {
+  feeRecountSetUp();
+  undoBrokenTwiceScan(kFeeRecount, 3);
+}
 
 TEST_F(ToldOutcome, EveryFaultAndKillOfAReindexWithPack) {
   somethingToPack();
@@ -2127,6 +2362,6 @@ TEST_F(ToldOutcome, AHandOverIsToldDoneWhateverFailsAfterItsUnitClosed) {
 }
 
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfALetterTextsSave) {
-  letterTexts();
+  letterTextsSetUp();
   powerCutScan(kLetterTextsSave);
 }
