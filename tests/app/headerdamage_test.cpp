@@ -255,18 +255,16 @@ TEST_P(HeaderDamage, AtTheStart) {
 }
 
 // Damage met while the program runs: the open of the table refuses it (the field list and
-// the count against the file), a counter that is no number gives no invoice number; told,
-// nothing written.
+// the count against the file), a counter that is no number gives no invoice number, and a
+// value read where a task counts on it (the day lines of a charging run, the totals of a
+// payment or a list, the person's logicals) stops that task; told, nothing written.
 TEST_P(HeaderDamage, AtAnOpenDuringWork) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
   // A count lowered while the program runs too: a record appended would go over a hidden one.
   std::vector<Damage> damages = headerDamages();
-  // Of the values, the parameters' are what a task counts on as it reads them (the invoice
-  // counter, the last charged day): the others are told in an archive.
   for (const auto& g : garbages())
-    if (table == g.table && table == "paramet")
-      damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+    if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
     shell::startUp(t.path());
     const auto before = files();
@@ -288,6 +286,8 @@ TEST_P(HeaderDamage, AtAnOpenDuringWork) {
         number = dorvanw::SOR_ADO(2);
       } else {
         (void)kerno::NYIT(Value(0.0), table);
+        // Read as the tasks that count on the values read them.
+        const db::ValuesReliedOn relied;
         for (long r = 1; r <= db::LASTREC(); ++r) {
           db::DBGOTO(r);
           for (int i = 1; i <= db::FCOUNT(); ++i) (void)db::FIELDGET(i);
