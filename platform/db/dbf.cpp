@@ -1494,7 +1494,7 @@ namespace {
 // The usual N field text ("  -123.45", blanks) read without building a string: exact when
 // its digits fit a double's mantissa (the digits and the power of ten are both exact, so
 // one division rounds as strtod does). Anything else is left to the general reader.
-bool numberField(std::string_view b, double& out) {
+[[gnu::always_inline]] inline bool numberField(std::string_view b, double& out) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
   std::size_t i = 0, n = b.size();
@@ -1552,7 +1552,7 @@ bool ValuesReliedOn::active() { return t_valuesReliedOn > 0; }
 // reads: damage when its field cannot hold it.
 void DbfFile::refuseUnheldValue(const char* rec, int index) const {
   if (const std::string fault = valueFault(rec, index); !fault.empty())
-    fail(gen::OpenError, path_ + ": " + kDamagedTable + fault, path_);
+    fail(gen::OpenError, kDamagedTable + fault, path_);
 }
 
 Value DbfFile::getField(const char* rec, int index) const {

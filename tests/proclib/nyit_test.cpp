@@ -62,7 +62,7 @@ class NyitTest : public kernotest::KernoTest {
                    {"MENUFILE", "MENUF1", "nev"}});
     buildIndex("atorzs", "atorzs2", "nev");
     buildIndex("atorzs", "atorzs1", "str(kod,4)");
-    buildIndex("atorzs", "atorzs3", "upper(nev)+'x'");
+    buildIndex("atorzs", "atorzs3", "descend(nev)");
   }
 };
 
