@@ -58,11 +58,11 @@ class NyitTest : public kernotest::KernoTest {
                    {"ATORZS", "ATORZS1", "str(kod,4)"},
                    {"atorzs", "ATORZS9", "nev"},
                    {"ATORZS", "", ""},
-                   {"ATORZS", "ATORZS3", "descend(nev)"},
+                   {"ATORZS", "ATORZS3", "upper(nev)+'x'"},
                    {"MENUFILE", "MENUF1", "nev"}});
     buildIndex("atorzs", "atorzs2", "nev");
     buildIndex("atorzs", "atorzs1", "str(kod,4)");
-    buildIndex("atorzs", "atorzs3", "descend(nev)");
+    buildIndex("atorzs", "atorzs3", "upper(nev)+'x'");
   }
 };
 
