@@ -709,7 +709,7 @@ TEST_F(Upkeep, RestoreRefusesALinkEntryTellingItAsOne) {
   EXPECT_NE(t.eredmeny, upkeep::Toltes::Kesz);
   const std::string told = t.szoveg.find(';') != std::string::npos ? t.szoveg : upkeep::toltesHibaja(t);
   EXPECT_NE(told.find("hivatkozás (link) áll: atorzs.dbf"), std::string::npos) << told;
-  EXPECT_NE(told.find("válasszon egy másik mentést"), std::string::npos) << told;
+  EXPECT_NE(told.find("Teendő: válasszon egy másik, ép mentést"), std::string::npos) << told;
   EXPECT_EQ(told.find("szabad hely"), std::string::npos) << told;
   EXPECT_EQ(told.find("Nem biztonságos"), std::string::npos) << told;
   EXPECT_TRUE(d.files() == before);
