@@ -9,6 +9,7 @@
 #include "app/orderlists/listparts.h"
 #include "app/shell/lookups.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -74,6 +75,8 @@ struct Letters {
 }  // namespace
 
 void FELSZOLITO(kerno::CSIKBOX& doboz) {
+  // It counts on the debts it demands: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   db::DBSELECTAREA(kUnpaidWorkAlias);
   doboz.indul(static_cast<double>(db::RECCOUNT()), "Felszólító levél készítés %");
   double db_ = 0;

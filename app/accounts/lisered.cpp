@@ -11,6 +11,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -230,6 +231,8 @@ const platform::ClassInfo& FO_LIS3::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISERED() {
+  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   shell::ScopeExit end([] {
     db::DBCLOSEALL();

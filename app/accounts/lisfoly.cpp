@@ -14,6 +14,7 @@
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workspace.h"
 #include "platform/gui/presparam.h"
@@ -417,6 +418,8 @@ const platform::ClassInfo& FO_LIS4::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISFOLY() {
+  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   std::string workFile;
   shell::ScopeExit end([&workFile] {

@@ -15,6 +15,7 @@
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -289,6 +290,8 @@ const platform::ClassInfo& FO_LIS2::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISKINEM(bool flag) {
+  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   shell::ScopeExit end([] {
     db::DBCLOSEALL();

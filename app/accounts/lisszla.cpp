@@ -12,6 +12,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -208,6 +209,8 @@ const platform::ClassInfo& FO_LIS1::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISSZLA() {
+  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   shell::ScopeExit end([] {
     db::DBCLOSEALL();

@@ -11,6 +11,7 @@
 #include "app/bank/postinglist.h"
 #include "app/shell/menutask.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -177,6 +178,8 @@ PostingRows giroRows(std::string* firstDate) {
 }  // namespace
 
 void OTPLIS() {
+  // It counts on the amounts it lists for the bank: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   const bool otp = otpFormat();
   kerno::NYIT(Value(0), "atorzs");

@@ -25,6 +25,7 @@
 #include "app/shell/scopeguard.h"
 #include "app/upkeep/vedo.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/dberror.h"
 #include "platform/db/workspace.h"
@@ -990,6 +991,8 @@ std::function<void()>& onInvoiceChosen() {
 }
 
 void OTPEPIT() {
+  // It counts on the amounts it puts into the bank file: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   if (upkeep::VEDO()) {
     kerno::NYIT(Value(0), otpFormat() ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));

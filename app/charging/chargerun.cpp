@@ -21,6 +21,7 @@
 #include "classlib/appsvc/app.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -221,6 +222,9 @@ void ChargeRun::stopAfterFailedWrite(const journal::FailedWrite& failed) {
 }
 
 void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
+  // It counts on every day line, price and total it reads: a value its field cannot hold is
+  // damage, told, and no invoice is written from it.
+  const db::ValuesReliedOn relied;
   journal_ = journal;
   kedvkell = pubFlag("pub_kedvkell");
   szlaw = pubFlag("pub_szlaw");

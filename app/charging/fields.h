@@ -188,7 +188,18 @@ template <Name N>
 platform::Date day(const platform::db::WorkArea& a) {
   const Slot& s = slot<N>(a);
   if (s.type != 'D') return date<N>(a);
-  return dateOfBytes(a.fieldBytes(s.at));
+  const std::string_view b = a.fieldBytes(s.at);
+  const platform::Date d = dateOfBytes(b);
+  // Bytes that give no day are read by value, which tells a day that is none as damage
+  // where the run counts on it.
+  if (d.isEmpty() && b.find_first_not_of(' ') != std::string_view::npos) return date<N>(a);
+  return d;
+}
+// The same from the field's eight bytes as a look at the whole record gave them.
+template <Name N>
+[[gnu::always_inline]] inline platform::Date dayFrom(const platform::db::WorkArea& a, std::string_view b) {
+  const platform::Date d = dateOfBytes(b);
+  return d.isEmpty() ? day<N>(a) : d;
 }
 // A text coded for a character field of a's table as a write by value codes, cuts and pads
 // it: coded once, it can be written into many of its records (put, on the selected area of

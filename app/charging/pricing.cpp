@@ -342,7 +342,7 @@ void ChargeRun::prePass() {
     if ((whole ? all.substr(codeFrom_, codeLen_) : bytes<"IG_KOD">(inka)) != wazonBytes_) break;
     const std::size_t kind = kindOf(inka, all);
     const LineKind& k = kinds_[kind];
-    const Date day = whole ? fields::dateOfBytes(all.substr(dayFrom_, 8)) : fields::day<"DATUM">(inka);
+    const Date day = whole ? fields::dayFrom<"DATUM">(inka, all.substr(dayFrom_, 8)) : fields::day<"DATUM">(inka);
     // The line the skip test asks about: the first of the person's in this order.
     if (first) firstOpen_ = k.open && day <= veg;
     first = false;

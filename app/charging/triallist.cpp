@@ -14,6 +14,7 @@
 #include "app/shell/menutask.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -174,6 +175,8 @@ void trialList(Date kezd, Date veg) {
 }
 
 Value S_AUTOLIS() {
+  // It counts on the day lines and prices it charges: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return Value();
   auto info = LISTA("Lista készítés", "Terhelések próbajegyzéke");
   shell::ScopeExit leave([&] {

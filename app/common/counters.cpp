@@ -30,7 +30,7 @@ std::optional<double> SOR_ADO(int kind, bool sync, const std::function<void(doub
     const auto& area = db::Workspace::current().currentArea();
     if (const std::string fault = area.valueFault(area.fieldPos(field)); !fault.empty()) {
       db::DBUNLOCK();
-      db::fail(platform::gen::OpenError, area.path() + ": " + db::kDamagedTable + fault, area.path());
+      db::fail(platform::gen::OpenError, db::kDamagedTable + fault, area.path());
     }
     // (The counters' names are fixed: their fields are found once per opening.)
     const double next = db::fieldGetFixed(field).numOr(0) + 1;

@@ -97,7 +97,8 @@ double num() {
   const platform::db::WorkArea* a = cf::selected();
   if (!a) return 0;
   const cf::Slot& s = slot<N>(*a);
-  if (s.type == 'N') return platform::db::numberFieldValue(a->fieldBytes(s.at));
+  // Where the task counts on it, a number that is none is told by the read by value.
+  if (s.type == 'N' && !platform::db::ValuesReliedOn::active()) return platform::db::numberFieldValue(a->fieldBytes(s.at));
   return a->fieldGet(s.at).numOr(0);
 }
 

@@ -19,6 +19,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/text/numbers.h"
@@ -544,6 +545,8 @@ const platform::ClassInfo& STORNO::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void SZTORNO() {
+  // It counts on the invoice it takes back: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
   if (!bank::convertOldDebits()) {

@@ -14,6 +14,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -167,6 +168,8 @@ const platform::ClassInfo& SZMODKEP::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void SZMASOL(const Value&, const std::string& program) {
+  // It counts on the invoice it copies: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
   kerno::Progress progress;

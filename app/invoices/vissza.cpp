@@ -25,6 +25,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
 #include "platform/text/numbers.h"
@@ -460,6 +461,8 @@ const platform::ClassInfo& VISSZA::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void VISSZAFIZ() {
+  // It counts on the amounts it pays back: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
   // A correcting invoice whose print was broken off settled its person's changed days: its

@@ -10,6 +10,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/eval.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/time/dates.h"
@@ -172,6 +173,8 @@ const platform::ClassInfo& EGYKLEVX::staticClassInfo() {
 }
 
 void EGYKLEV() {
+  // It counts on the balances it writes to the persons: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   BalanceRun run;
   if (shell::MENUTILT()) return;
   if (renewWorkTable(run)) {

@@ -10,6 +10,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -203,6 +204,8 @@ void ensureLetterRecords() {
 }
 
 void FELSZOB(const std::string& which) {
+  // It counts on the debts it demands: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   const LetterKind kind = which == "FEL" ? LetterKind::Reminder : LetterKind::Balance;
   double xpos = 0, ypos = 0;

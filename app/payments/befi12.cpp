@@ -15,6 +15,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
@@ -301,6 +302,8 @@ const platform::ClassInfo& BEFI13::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void BEFIZET() {
+  // It counts on the totals a payment is set against: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("tag", Value::array());
   frame.declare("bek_dat", Value(platform::DATE()));

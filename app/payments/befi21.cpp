@@ -16,6 +16,7 @@
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
@@ -202,6 +203,8 @@ const platform::ClassInfo& BEFI21::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void FIZET() {
+  // It counts on the totals a payment is set against: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("tip_szov", Value::array({Value("Utalás "), Value("Étk.utalv"), Value("Befizet")}));
   frame.declare("qfej", Value("Befizetések karbantartása"));

@@ -16,6 +16,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -549,6 +550,8 @@ const platform::ClassInfo& BEFI_LIS::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISBEF() {
+  // It counts on the amounts it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("tip_szov", Value::array({Value("Utalás "), Value("Étk.utalv"), Value("Befizet"), Value("Visszakap")}));
   frame.declare("qfej", Value(kTitle));

@@ -8,6 +8,7 @@
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -157,6 +158,8 @@ const platform::ClassInfo& FO_EGYEN::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void EGYENLEG() {
+  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("qfej", Value("Személyek egyenlege"));
   if (shell::MENUTILT()) return;

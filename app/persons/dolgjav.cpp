@@ -9,6 +9,7 @@
 #include "app/shell/scopeguard.h"
 #include "classlib/dialog/layoutcontrols.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/keys.h"
 #include "platform/text/numbers.h"
@@ -29,7 +30,12 @@ namespace {
 const char* const kBold = "10.System Bold";
 constexpr int kBlue = 2;
 
-Value field(const char* name) { return db::fieldGetByName(name); }
+// What the form shows a save writes back: a value its field cannot hold (a logical that is
+// neither) is damage, told, never shown as one it is not.
+Value field(const char* name) {
+  const db::ValuesReliedOn relied;
+  return db::fieldGetByName(name);
+}
 
 // The items of a combo box: {text, value} pairs.
 Value discountItems(const std::vector<DiscountChoice>& choices) {

@@ -130,11 +130,22 @@ constexpr const char* kToltesUjra = "indítsa újra a visszatöltést";
 // or the check words it), told by the one describer.
 // inArchive: the fault lies in the archive itself (damaged, a name or a link it may not
 // hold), which no room on the disk mends.
+// A damaged archive, whichever check found it (the archiver, or the check of an entry):
+// one wording and one remedy. entry: the file of the archive at fault ("" when the archive
+// as a whole is); teendo: a remedy of its own where the cause asks for one.
+std::string hibasMentes(const std::string& entry, const std::string& cause, const std::string& teendo = {}) {
+  kerno::FileFailure f = kerno::fileFailure(entry.empty() ? "" : "Hibás mentés", entry, 0, kAdatokMaradtak,
+                                            kToltesUjra, kerno::FileFailure::Read);
+  f.cause = cause;
+  f.todo = teendo.empty() ? std::string("válasszon egy másik, ép mentést, és azzal") : teendo;
+  return kerno::failureForUser(f);
+}
+
 std::string nemToltheto(const std::string& cause, bool inArchive = false) {
+  if (inArchive) return hibasMentes({}, cause);
   kerno::FileFailure f = kerno::fileFailure({}, {}, 0, kAdatokMaradtak, kToltesUjra, kerno::FileFailure::Read);
   f.cause = cause;
-  f.todo = inArchive ? "válasszon egy másik mentést (ez a mentés hibás, vagy nem a program készítette így), majd"
-                     : "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd";
+  f.todo = "ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a lemez szabad helyét, majd";
   return kerno::failureForUser(f);
 }
 
@@ -542,8 +553,13 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   for (const auto& name : skipped) excluded += "|" + name;
   unzip.setExcludefiles(excluded);
   unzip.extractto = staging;
+  // The archiver's failure is told once, with the result (toltesHibaja), in the words of
+  // every damaged archive: never a box of its own beside it.
   unzip.unzipcallback = [&](int msg, const Value& info, const std::string& text) {
-    if (msg == sys::zipmsg::Error) ++reports;
+    if (msg == sys::zipmsg::Error) {
+      ++reports;
+      return Value();
+    }
     return progress ? progress(msg, info, text) : Value();
   };
   const bool extracted = unzip.dounzip();
@@ -553,7 +569,6 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   }
   if (!extracted || reports > 0) {
     r.szoveg = nemToltheto(csere.mutat(unzip.lastError()), unzip.archiveFault());
-    r.bejelentve = reports > 0;
     return finish(Toltes::Sikertelen);
   }
   for (auto& it : items) {
@@ -665,7 +680,10 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (path::equalsNoCase(path::stem(it.dest), "vedo")) csere.hivoTartja(it.dest);
   }
   if (std::string error = csere.vegrehajt(); !error.empty()) {
-    r.szoveg = error;
+    // A disk that fills at the list of the moves, before anything moved, is told as every
+    // full disk of a restore.
+    const bool betelt = sys::isDiskFull(platform::osCodeFromErrno(csere.listaHiba()));
+    r.szoveg = betelt ? nincsHely(ut, needed, visszatoltesSzabadHely()(ut)) : error;
     return finish(csere.foglalt().empty() ? Toltes::Sikertelen : Toltes::Foglalt);
   }
   for (const auto& it : items)
@@ -682,11 +700,7 @@ std::string toltesHibaja(const ToltesEredmeny& r) {
   if (r.eredmeny != Toltes::Hibas) return r.szoveg;
   // The archive, or an entry of it, is refused: told as the damage of that file.
   const bool entry = !r.indok.empty();
-  kerno::FileFailure f = kerno::fileFailure(entry ? "Hibás mentés" : "", entry ? r.szoveg : "", 0, kAdatokMaradtak,
-                                            kToltesUjra, kerno::FileFailure::Read);
-  f.cause = entry ? r.indok : r.szoveg;
-  f.todo = r.teendo.empty() ? std::string("válasszon egy másik, ép mentést, és azzal") : r.teendo;
-  return kerno::failureForUser(f);
+  return hibasMentes(entry ? r.szoveg : "", entry ? r.indok : r.szoveg, r.teendo);
 }
 
 Value mentesLista(const std::string& folder) {
@@ -1018,7 +1032,7 @@ void TOLT::indit() {
       kerno::HIBAUZ(toltesHibaja(r));
       break;
     case Toltes::Sikertelen:
-      if (!r.szoveg.empty() && !r.bejelentve) kerno::HIBAUZ(toltesHibaja(r));
+      if (!r.szoveg.empty()) kerno::HIBAUZ(toltesHibaja(r));
       break;
   }
   kilep(Value(false));
@@ -1047,8 +1061,7 @@ Value TOLT::callback(int nmsgnum, const Value& tmb, const std::string& cmsg, con
       return {};
     }
     case sys::zipmsg::Error:
-      // The archive is extracted aside: a failure there changes nothing of the data.
-      kerno::MYMSGBOX(nemToltheto(item(3).textOr()), std::string("Visszatöltés"));
+      // Told once, with the restore's result (toltesHibaja), as every damaged archive is.
       return {};
     case sys::zipmsg::FileExists:
       return Value(1);  // the restore replaces without asking

@@ -78,7 +78,6 @@ struct ToltesEredmeny {
   std::string indok;   // why the entry was refused
   std::string teendo;  // what to do where choosing another backup is not the way ("" it is)
   std::vector<std::string> csere;  // the files replaced or added (native paths)
-  bool bejelentve = false;         // the archiver's own message told the user already
   bool gulardUtana = false;        // the archive's company table links GULARD's data
 };
 

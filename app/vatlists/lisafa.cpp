@@ -12,6 +12,7 @@
 #include "app/orderlists/listparts.h"
 #include "app/shell/lookups.h"
 #include "classlib/appsvc/app.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -221,6 +222,8 @@ void selectRows(const AfaRun& run, kerno::CSIKBOX& bar) {
 }
 
 void LIS_AFA(int mode) {
+  // It counts on the amounts it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   if (mode < 1 || mode > 4) mode = 1;
   AfaRun run;
   run.mode = mode;

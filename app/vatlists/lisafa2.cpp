@@ -11,6 +11,7 @@
 #include "app/shell/lookups.h"
 #include "app/vatlists/lisafa.h"
 #include "app/vatlists/vatparts.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/presparam.h"
 #include "platform/text/numbers.h"
@@ -291,6 +292,8 @@ void printMonthStatement(const AfaRun& run, kerno::CSIKBOX& bar) {
 }
 
 void LIS_AFA2() {
+  // It counts on the amounts it adds up: a value its field cannot hold stops it as damage.
+  const platform::db::ValuesReliedOn relied;
   AfaRun run;
   run.qfej = "Havi ÁFA kimutatás számlák szerint";
   run.f.kezd = platform::BOM(platform::DATE());

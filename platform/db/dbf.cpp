@@ -1494,7 +1494,7 @@ namespace {
 // The usual N field text ("  -123.45", blanks) read without building a string: exact when
 // its digits fit a double's mantissa (the digits and the power of ten are both exact, so
 // one division rounds as strtod does). Anything else is left to the general reader.
-bool numberField(std::string_view b, double& out) {
+[[gnu::always_inline]] inline bool numberField(std::string_view b, double& out) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
   std::size_t i = 0, n = b.size();
@@ -1540,20 +1540,47 @@ double numberFieldValue(std::string_view bytes) {
   return n;
 }
 
+namespace {
+thread_local int t_valuesReliedOn = 0;
+}  // namespace
+
+ValuesReliedOn::ValuesReliedOn() { ++t_valuesReliedOn; }
+ValuesReliedOn::~ValuesReliedOn() { --t_valuesReliedOn; }
+bool ValuesReliedOn::active() { return t_valuesReliedOn > 0; }
+
+// A value getField met that the usual reading did not take, while a task counts on what it
+// reads: damage when its field cannot hold it.
+void DbfFile::refuseUnheldValue(const char* rec, int index) const {
+  if (const std::string fault = valueFault(rec, index); !fault.empty())
+    fail(gen::OpenError, kDamagedTable + fault, path_);
+}
+
 Value DbfFile::getField(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return Value();
   std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
   switch (f.type) {
     case 'C': return Value(cp852::decode(b));
-    case 'N': return Value::number(numberFieldValue(b), f.len, f.dec);
+    case 'N': {
+      double n = 0;
+      if (!numberField(b, n)) {
+        if (t_valuesReliedOn > 0) refuseUnheldValue(rec, index);
+        const std::string t = trimBlanks(b);
+        n = t.empty() ? 0.0 : valNumber(t);
+      }
+      return Value::number(n, f.len, f.dec);
+    }
     case 'D': {
       if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Value(Date());
-      return Value(STOD(b));
+      const Date d = STOD(b);
+      if (d.isEmpty() && t_valuesReliedOn > 0) refuseUnheldValue(rec, index);
+      return Value(d);
     }
     case 'L': {
       char c = b[0];
-      return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+      const bool yes = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+      if (!yes && t_valuesReliedOn > 0 && c != 'F' && c != 'f') refuseUnheldValue(rec, index);
+      return Value(yes);
     }
     case 'M': {
       long block = memoBlockOf(b);

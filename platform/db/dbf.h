@@ -48,6 +48,23 @@ struct FieldInfo : FieldSpec {
 // The number an N field's bytes hold, as getField reads it.
 double numberFieldValue(std::string_view bytes);
 
+// For the reads a task counts on (the charging run's day lines, the totals a payment or a
+// list adds up, the person's logicals a save writes back): while one lives on this thread,
+// getField of a number, date or logical that its field cannot hold (DbfFile::valueFault)
+// raises the table's damage (an open error whose text holds kDamagedTable, the file and the
+// field named) instead of reading its leading digits or an empty day, so that nothing is
+// written from it. Only a value that is no value is looked at again: every sound one reads
+// as fast as without it.
+class ValuesReliedOn {
+ public:
+  ValuesReliedOn();
+  ~ValuesReliedOn();
+  ValuesReliedOn(const ValuesReliedOn&) = delete;
+  ValuesReliedOn& operator=(const ValuesReliedOn&) = delete;
+  // Whether one lives on this thread.
+  static bool active();
+};
+
 // The figures a table file's first 12 bytes give, read without opening it as a table (a
 // copy being made, an archive's entry, the upkeep's size test): its record count, header
 // length and record length, little-endian as the format stores them.
@@ -251,6 +268,8 @@ class DbfFile {
   // what was written (a counter's "1?40" read as 1), so where the program counts on the
   // value it is damage. "" when they are one (blanks included).
   std::string valueFault(const char* rec, int index) const;
+  // Under ValuesReliedOn: raises the table's damage when field index holds no value.
+  void refuseUnheldValue(const char* rec, int index) const;
   // Blank value of a field (C blanks of the width, N 0, D empty, L .F., M "", else NIL).
   Value blankValue(int index) const;
 

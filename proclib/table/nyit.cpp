@@ -30,6 +30,7 @@
 #include "proclib/table/otherwait.h"
 #include "proclib/table/pathutil.h"
 #include "proclib/table/progend.h"
+#include "proclib/table/replacement.h"
 #include "proclib/table/staleindex.h"
 #include "proclib/table/strupd.h"
 
@@ -53,6 +54,11 @@ std::string pubText(const char* name) {
 std::string upperSetting(const char* name) { return UPPER(ALLTRIM(pubText(name))); }
 
 bool headerAccepted();
+struct Catalogued;
+// After the table and its index files were opened in the selected area: each attached
+// index's key against the catalogue's. nullopt when they agree; else the result the open
+// ends with (see keysAsCatalogued).
+std::optional<bool> keysNotCatalogued(const Catalogued& found, const std::function<bool()>& openAgain);
 bool refusedAsDamaged(const std::string& table, const std::string& cause, const char* operation);
 
 // What stopped the last open under a QuietOpen (nullptr: none lives).
@@ -70,6 +76,7 @@ void closeAllSelectFirst(bool tableOpen = false) {
 }
 
 thread_local std::optional<FileFailure>* t_quietFailure = nullptr;
+thread_local bool t_keysRebuilt = false;  // an open again after its indexes' keys were built
 thread_local int t_tasks = 0;
 thread_local int t_ownAppends = 0;
 
@@ -415,14 +422,20 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
   if (!found) return false;
   tellIndexesOutOfStep();  // what open areas found since the last open
   const std::string al = alias.value_or(name);
+  const int here = db::SELECT();
+  auto again = [here, table, exclusive, alias, readOnly] {
+    return NYIT(Value(static_cast<double>(here)), table, exclusive, alias, readOnly);
+  };
   if (!exclusive.value_or(false)) {
     repairBeforeSharedOpen(*found);
-    return openWithIndexes(found->tablePath, found->list, false, al, readOnly.value_or(false), true);
+    if (!openWithIndexes(found->tablePath, found->list, false, al, readOnly.value_or(false), true)) return false;
+    return keysNotCatalogued(*found, again).value_or(true);
   }
   // Held alone: indexes a killed writer left out of step are rebuilt before they are used.
   if (!openWithIndexes(found->tablePath, "", true, al, readOnly.value_or(false), true)) return false;
   if (!readOnly.value_or(false)) detail::rebuildLeftInFlight(found->tablePath, found->keys);
-  return attachIndexes(found->list);
+  if (!attachIndexes(found->list)) return false;
+  return keysNotCatalogued(*found, again).value_or(true);
 }
 
 bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alias) {
@@ -435,7 +448,8 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
   if (!openAlone(found->tablePath, alias.value_or(name))) return false;
   if (!headerAccepted()) return false;
   detail::rebuildLeftInFlight(found->tablePath, found->keys);
-  return attachIndexes(found->list);
+  if (!attachIndexes(found->list)) return false;
+  return keysNotCatalogued(*found, [table, alias] { return NYIT_ALONE(table, alias); }).value_or(true);
 }
 
 namespace {
@@ -598,6 +612,62 @@ bool headerAccepted() {
   if (fault.empty() && t_ownAppends == 0) fault = area.pastCountFault();
   if (fault.empty() && valuesRelied() && valuesRelied()(area.path())) fault = valueFaultOfRecords();
   return fault.empty() || refusedAsDamaged(area.path(), fault, "DBUSEAREA");
+}
+
+// An index whose key is not the one its catalogue row gives (another program, or a copy
+// of another version, wrote it under the same name): its order would seek and walk by
+// another key than every task expects. Built again from the catalogue's key with the table
+// held alone for a moment, and told; while another workstation (or another area of this
+// one) has the table open it cannot be, and the open is refused as a damaged index's.
+std::optional<bool> keysNotCatalogued(const Catalogued& found, const std::function<bool()>& openAgain) {
+  std::vector<std::pair<std::string, std::string>> foreign;  // index path, the catalogue's key
+  std::string cause;
+  const std::size_t count = std::min(found.keys.size(), static_cast<std::size_t>(kMaxIndexFiles));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string wanted = UPPER(ALLTRIM(found.keys[i].second));
+    const std::string stored = UPPER(ALLTRIM(db::ORDKEY(static_cast<int>(i) + 1)));
+    if (wanted.empty() || stored == wanted) continue;
+    foreign.emplace_back(found.keys[i].first, wanted);
+    if (cause.empty()) cause = "sérült index (a kulcsa " + stored + ", de a katalógus szerint " + wanted + ")";
+  }
+  if (foreign.empty()) return std::nullopt;
+  const std::string index = db::existingPath(foreign.front().first, ".ntx");
+  db::DBCLOSEAREA();
+  FileFailure f = fileFailure({}, index, 0, {}, {}, FileFailure::Open);
+  f.cause = cause;
+  // Built once: a key the build does not leave as the catalogue gives it is no key to
+  // build again and again.
+  bool alone = !t_keysRebuilt;
+  if (alone) {
+    detail::BusyAsNetErr scope(true);
+    db::NETERR(false);
+    alone = db::DBUSEAREA(false, std::nullopt, found.tablePath, "KULCSCSERE", false, false) && db::USED();
+  }
+  if (!alone) {
+    f.work = "A tábla nem nyílt meg, a feladat nem indult el; az adatokon nem változott semmi.";
+    f.todo = "építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (a táblát közben ne használja más "
+             "munkaállomás), majd";
+    f.again = "indítsa újra a feladatot";
+    failedOpen(index + " index nem használható!;" + failureForUser(f), f);
+    closeAllSelectFirst();
+    return false;
+  }
+  {
+    MunkaMappakEgyutt workFolders;  // the table's indexes wait in one work folder
+    for (const auto& [indexPath, key] : foreign) INDEXGEN(key, indexPath);
+  }
+  db::DBCLOSEAREA();
+  if (!t_quiet) {
+    f.work = "A program az indexet a katalógus kulcsával újraépítette; a tábla adatain nem változott semmi.";
+    f.todo = "ha ismét előfordul, nézze meg, melyik más program ír az adatmappába, és";
+    f.again = "folytassa a munkát";
+    MYMSGBOX(failureForUser(f), std::string("Index javítása"));
+  }
+  t_keysRebuilt = true;
+  struct Back {
+    ~Back() { t_keysRebuilt = false; }
+  } back;
+  return openAgain();
 }
 
 bool attachIndexes(const std::string& indexList) {

@@ -259,7 +259,7 @@ bool writeAll(int fd, const std::string& text, const std::string& p) {
 // second name, synced, then renamed and its folder and the folder it lies in synced. "" when
 // it is on the disk, else what failed.
 std::string listaIras(const std::string& folder, const std::string& base, const std::string& kind,
-                      const std::vector<Lepes>& lepesek) {
+                      const std::vector<Lepes>& lepesek, int& failedErr) {
   std::string text = std::string(kFejlec) + "\t" + kind + "\n";
   for (const auto& l : lepesek) {
     for (const std::string* p : {&l.celNev, &l.ujRel, &l.regiRel})
@@ -282,7 +282,7 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   constexpr const char* kNemIrhato = "A feladat nem kezdődhetett el: a program munkafájlja nem írható";
   int fd = -1;
   if (const int made = sys::io::createFile(uj, O_WRONLY | O_CREAT | O_TRUNC, 0600, fd))
-    return said(kNemIrhato, base, made);
+    return said(kNemIrhato, base, failedErr = made);
   bool ok = writeAll(fd, text, uj) && syncFd(fd, uj);
   int err = errno;
   if (const int closed = sys::io::closeChecked(fd, uj); closed != 0 && ok) {
@@ -291,18 +291,18 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
   }
   if (!ok) {
     (void)sys::io::removeFile(uj);
-    return said(kNemIrhato, base, err);
+    return said(kNemIrhato, base, failedErr = err);
   }
   if (!renameFile(uj, lista)) {
     err = errno;
     (void)sys::io::removeFile(uj);
-    return said(kNemIrhato, base, err);
+    return said(kNemIrhato, base, failedErr = err);
   }
   // The list, and the work folder that holds it, are on the disk before any file moves.
   if (!syncFolder(folder) || !syncFolder(base)) {
     err = errno;
     listaElvetes(folder, lepesek);
-    return said(kNemIrhato, base, err);
+    return said(kNemIrhato, base, failedErr = err);
   }
   return {};
 }
@@ -924,6 +924,7 @@ void CsereEgyseg::hivoTartja(const std::string& target) { hivoTartja_.push_back(
 std::string CsereEgyseg::vegrehajt() { return mappa_.mutat(lepesekVegrehajtasa()); }
 
 std::string CsereEgyseg::lepesekVegrehajtasa() {
+  listaHiba_ = 0;
   foglalt_.clear();
   nevFoglalt_ = false;
   if (mappa().empty()) return mappaHiba();
@@ -975,7 +976,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   }
   // The tables are held by their names: still the folder's own.
   if (const int moved = adat.stillNamed()) return mappaElvitt(dir_, moved);
-  if (std::string error = listaIras(mappa(), adat.path(), kind_, lepesek); !error.empty()) return error;
+  if (std::string error = listaIras(mappa(), adat.path(), kind_, lepesek, listaHiba_); !error.empty()) return error;
   Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), adat.path(), mappa(), {}, false};
   if (elore(f)) {
     // Done: a list that cannot go is judged by the start as done too (atirva, and a new

@@ -138,6 +138,9 @@ class CsereEgyseg {
   // After a failed vegrehajt(): a new file's name was taken by another workstation
   // meanwhile; its file stays, nothing of this unit is in.
   bool nevFoglalt() const { return nevFoglalt_; }
+  // After a failed vegrehajt(): the errno that stopped the writing of its list of moves (0
+  // when the failure lay elsewhere); nothing had moved then.
+  int listaHiba() const { return listaHiba_; }
 
   // Called before each step on the folder's files (the old file's second name, the move);
   // tests stop a replacement there.
@@ -154,6 +157,7 @@ class CsereEgyseg {
   std::vector<std::string> hivoTartja_;
   std::string foglalt_;
   bool nevFoglalt_ = false;
+  int listaHiba_ = 0;
 };
 
 // What the start did with one replacement a dead process left.

@@ -678,6 +678,31 @@ void DataDir::deleteRow(const std::string& table, long recno) {
   db::DBSELECTAREA(previous);
 }
 
+void DataDir::fieldBytes(const std::string& table, long recno, const std::string& field,
+                         const std::string& bytes) const {
+  const std::string file = db::existingPath(data() + table, ".dbf");
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char head[32];
+  f.read(reinterpret_cast<char*>(head), 32);
+  const unsigned headerLen = head[8] | head[9] << 8, recordLen = head[10] | head[11] << 8;
+  std::size_t offset = 1;
+  for (unsigned at = 32; at + 32 <= headerLen; at += 32) {
+    char d[32];
+    f.seekg(at);
+    f.read(d, 32);
+    if (d[0] == '\x0D') break;
+    const unsigned char width = static_cast<unsigned char>(d[16]);
+    if (std::string(d, strnlen(d, 11)) == field) {
+      ASSERT_EQ(bytes.size(), width) << table << "." << field;
+      f.seekp(static_cast<std::streamoff>(headerLen + (recno - 1) * recordLen + offset));
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      return;
+    }
+    offset += width;
+  }
+  ADD_FAILURE() << table << " has no field " << field;
+}
+
 void DataDir::invoiceItem(double serial, const std::string& year, int line, const std::string& vat, int vatOrder,
                           const std::string& name, double quantity, double price, double gross,
                           const std::string& unit) {

@@ -230,6 +230,9 @@ class DataDir {
   void bankData(const Row& fields);
   // Marks the row of that record number deleted (as a storno or a posting leaves it).
   void deleteRow(const std::string& table, long recno);
+  // Puts bytes into a field of record recno as another program would, past the engine (a
+  // value its field may not hold: "  4?0" in a number); bytes as wide as the field.
+  void fieldBytes(const std::string& table, long recno, const std::string& field, const std::string& bytes) const;
   // Makes a table without index files anew and empty, with its structure in that edition
   // (the organisation's code in cnev is shorter in one edition).
   void editionTable(const std::string& table, const std::string& edition);

@@ -3,8 +3,10 @@
 
 #include "app/common/balances.h"
 #include "appdata.h"
+#include "platform/core/error.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
 
 using platform::Value;
 
@@ -66,6 +68,23 @@ TEST_F(Balances, YesOverwritesEveryPersonsFiguresFromInvoicesAndPayments) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(platform::TRIM(log[0].at("ESZOV").text()), "Partner egyenleg újraszámolása");
   EXPECT_EQ(log[0].at("EKIT").text(), "A    ");
+}
+
+// An invoice total that is no number (a byte another program put there) would be read as
+// its leading digits and written as the person's balance: told as the damage of the invoice
+// table, and no balance is written from it.
+TEST_F(Balances, ATotalThatIsNoNumberIsToldAsDamageAndNoBalanceIsWritten) {
+  d.fieldBytes("szlafej", 1, "ESZOSSZ", "      1?00");
+  boxes.answer(1);
+  const auto before = figures();
+  std::string told;
+  try {
+    dorvanw::PEGYJAV();
+  } catch (const platform::RuntimeError& e) {
+    told = kerno::failureForUser(e.error());
+  }
+  EXPECT_NE(told.find("szlafej.dbf: sérült tábla: a(z) ESZOSSZ mezőjének"), std::string::npos) << told;
+  EXPECT_EQ(figures(), before);
 }
 
 }  // namespace

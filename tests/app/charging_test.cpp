@@ -39,6 +39,7 @@
 #include "otherws.h"
 #include "previewcapture.h"
 #include "steps.h"
+#include "platform/core/error.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dberror.h"
@@ -49,6 +50,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/progend.h"
 
@@ -152,6 +154,33 @@ class Charging : public ::testing::Test {
   apptest::DataDir d;
   apptest::Boxes boxes;
 };
+
+// A day line whose portion or day is none its field can hold (bytes another program put
+// there) would be charged as its leading digits or on no day: the run stops at it as the
+// day lines' damage, told with the way back, and charges nothing from it.
+TEST_F(Charging, ADayLineHoldingNoValueStopsTheRunAndNothingIsChargedFromIt) {
+  mainRoad(d);
+  db::DBCLOSEALL();
+  const auto files = d.files();
+  for (const auto& [field, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"TADAG", "    5?0.00"}, {"DATUM", "20240340"}}) {
+    SCOPED_TRACE(field);
+    d.fieldBytes("inka", 1, field, bytes);
+    const std::string damaged = d.files().at("inka.dbf");
+    std::string told;
+    try {
+      run();
+    } catch (const platform::RuntimeError& e) {
+      told = kerno::failureForUser(e.error());
+    }
+    db::DBCLOSEALL();
+    EXPECT_NE(told.find("inka.dbf: sérült tábla: a(z) " + field + " mezőjének"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+    for (const auto& r : d.rows("szlafej")) EXPECT_NE(str(r, "EKAZON"), "00001") << "charged from the damaged line";
+    EXPECT_TRUE(d.files().at("inka.dbf") == damaged) << "nothing of it written";
+    d.putBack(files);
+  }
+}
 
 // The run's marks go onto each settled day line with the line's own refund mark (VIFI)
 // as the line holds it, whatever the mark of the person's other lines of the same kind.

@@ -19,6 +19,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/ntx.h"
 #include "platform/db/workspace.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
@@ -255,18 +256,16 @@ TEST_P(HeaderDamage, AtTheStart) {
 }
 
 // Damage met while the program runs: the open of the table refuses it (the field list and
-// the count against the file), a counter that is no number gives no invoice number; told,
-// nothing written.
+// the count against the file), a counter that is no number gives no invoice number, and a
+// value read where a task counts on it (the day lines of a charging run, the totals of a
+// payment or a list, the person's logicals) stops that task; told, nothing written.
 TEST_P(HeaderDamage, AtAnOpenDuringWork) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
   // A count lowered while the program runs too: a record appended would go over a hidden one.
   std::vector<Damage> damages = headerDamages();
-  // Of the values, the parameters' are what a task counts on as it reads them (the invoice
-  // counter, the last charged day): the others are told in an archive.
   for (const auto& g : garbages())
-    if (table == g.table && table == "paramet")
-      damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+    if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
     shell::startUp(t.path());
     const auto before = files();
@@ -288,6 +287,8 @@ TEST_P(HeaderDamage, AtAnOpenDuringWork) {
         number = dorvanw::SOR_ADO(2);
       } else {
         (void)kerno::NYIT(Value(0.0), table);
+        // Read as the tasks that count on the values read them.
+        const db::ValuesReliedOn relied;
         for (long r = 1; r <= db::LASTREC(); ++r) {
           db::DBGOTO(r);
           for (int i = 1; i <= db::FCOUNT(); ++i) (void)db::FIELDGET(i);
@@ -338,6 +339,52 @@ TEST_P(HeaderDamage, InAnArchiveToRestore) {
     EXPECT_EQ(apptest::englishIn(r.indok), "") << r.indok;
     EXPECT_TRUE(files() == before) << "nothing restored";
   }
+}
+
+class IndexKeyChanged : public HeaderDamage {};
+
+// An index file whose key is not its catalogue row's, under the row's own name (another
+// program or version wrote it): its order would seek by another key than every task asks.
+// At an open during work it is told as the damage of that index and built again from the
+// catalogue's key; at the start the index check builds it again alike. The table stays byte
+// for byte as it was.
+TEST_F(IndexKeyChanged, IsToldAsTheIndexsDamageAndBuiltAgainFromTheCatalogue) {
+  const std::string ntx = data() + "szlafej1.ntx";
+  const std::string key = "STR(ESORSZ,10)+EPER";
+  auto changeKey = [&] {
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "szlafej", "T", false, false));
+    ASSERT_TRUE(db::DBCREATEINDEX(ntx, "EPER+STR(ESORSZ,10)"));
+    db::DBCLOSEALL();
+  };
+  auto storedKey = [&] { return platform::UPPER(platform::ALLTRIM(db::NtxFile::open(ntx, false)->info().keyText)); };
+  shell::startUp(t.path());
+  db::DBCLOSEALL();
+  const std::string table = fileBytes(data() + "szlafej.dbf");
+  changeKey();
+  ASSERT_NE(storedKey(), key);
+  boxes->shown.clear();
+  {
+    kerno::TaskRuns running;
+    ASSERT_TRUE(kerno::NYIT(Value(0.0), "szlafej")) << texts(boxes->shown);
+    EXPECT_EQ(platform::UPPER(db::ORDKEY(1)), key);
+  }
+  db::DBCLOSEALL();
+  const std::string told = texts(boxes->shown);
+  EXPECT_NE(told.find("szlafej1.ntx: sérült index (a kulcsa EPER+STR(ESORSZ,10), de a katalógus szerint " + key + ")"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+  EXPECT_EQ(apptest::englishIn(told), "") << told;
+  EXPECT_EQ(storedKey(), key);
+  EXPECT_TRUE(fileBytes(data() + "szlafej.dbf") == table) << "nothing of the table written";
+  shell::shutDown();
+
+  changeKey();
+  bool went = false;
+  (void)startQuitting(&went);
+  EXPECT_TRUE(went);
+  EXPECT_EQ(storedKey(), key);
+  EXPECT_TRUE(fileBytes(data() + "szlafej.dbf") == table);
 }
 
 INSTANTIATE_TEST_SUITE_P(MoneyAndNumbering, HeaderDamage,

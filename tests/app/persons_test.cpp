@@ -16,11 +16,13 @@
 #include "app/shell/startup.h"
 #include "appdata.h"
 #include "classlib/appsvc/app.h"
+#include "platform/core/error.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/reclock.h"
 #include "classlib/appwin/kvmenu.h"
@@ -129,6 +131,26 @@ class PersonForm : public ::testing::Test {
   std::vector<std::string> status;
   vexa2::StatusHandler previousStatus;
 };
+
+// A logical that is neither (a byte another program put there) would show in the form as
+// "no" and a save would write it back so: the person's table is damage, told with the way
+// back, and nothing of it is written.
+TEST_F(PersonForm, ALogicalTheFieldCannotHoldIsToldAsDamageAndNothingIsWritten) {
+  d.fieldBytes("atorzs", 1, "GONDOZAS", "x");
+  const std::string before = d.files().at("atorzs.dbf");
+  std::string told;
+  try {
+    open(ModeModify);
+  } catch (const platform::RuntimeError& e) {
+    told = kerno::failureForUser(e.error());
+  }
+  EXPECT_NE(told.find("atorzs.dbf: sérült tábla: a(z) GONDOZAS mezőjének egyik rekordjában \"x\" áll"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+  db::DBCLOSEALL();
+  EXPECT_TRUE(d.files().at("atorzs.dbf") == before) << "nothing of it written";
+}
 
 // ---------------------------------------------------------------- earlier data
 

@@ -709,7 +709,7 @@ TEST_F(Upkeep, RestoreRefusesALinkEntryTellingItAsOne) {
   EXPECT_NE(t.eredmeny, upkeep::Toltes::Kesz);
   const std::string told = t.szoveg.find(';') != std::string::npos ? t.szoveg : upkeep::toltesHibaja(t);
   EXPECT_NE(told.find("hivatkozás (link) áll: atorzs.dbf"), std::string::npos) << told;
-  EXPECT_NE(told.find("válasszon egy másik mentést"), std::string::npos) << told;
+  EXPECT_NE(told.find("Teendő: válasszon egy másik, ép mentést"), std::string::npos) << told;
   EXPECT_EQ(told.find("szabad hely"), std::string::npos) << told;
   EXPECT_EQ(told.find("Nem biztonságos"), std::string::npos) << told;
   EXPECT_TRUE(d.files() == before);
@@ -1323,20 +1323,37 @@ TEST_F(Upkeep, ALinkedBackupRestoredElsewhereIsRefusedSayingItNeedsItsOwnPath) {
   linkGulard("");
 }
 
-// The archiver's error during a restore is told with what stands (the archive goes aside
-// first, so nothing of the data changed) and what to do.
-TEST_F(Upkeep, AZipErrorOfTheRestoreSaysTheDataStandAndWhatToDo) {
+// A damaged archive is told once, with the restore's result, in one wording whichever
+// check found it (the archiver meeting damaged data, a file that is no archive, an entry
+// the check refuses): what stands and one remedy. The archiver's own report shows no box
+// beside it.
+TEST_F(Upkeep, ADamagedArchiveIsToldOnceWithOneRemedyWhicheverCheckFoundIt) {
+  const auto made = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1300");
+  ASSERT_TRUE(made.ok) << made.error;
+  std::string bytes = readAll(made.archive);
+  for (std::size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+  std::ofstream(ment() + "serult.zip", std::ios::binary) << bytes;
+  std::ofstream(ment() + "szemet.zip") << "ez nem archívum";
+  craftArchive(ment() + "rossz.zip", {{"ATORZS.DBF", readAll(d.data() + "atorzs.dbf")}, {"/etc/paramet.dbf", "x"}});
+  const auto before = d.files();
   auto dlg = std::make_shared<upkeep::TOLT>(gui::AppDesktop(), gui::AppDesktop(), std::nullopt, std::nullopt, Value(),
                                             std::nullopt, std::vector<vexa2::DriveInfo>{});
-  boxes.shown().clear();
-  const std::string cause = "Hibás archívum: " + ment() + "DorvanW_rossz.zip (nem ZIP-archívum)";
-  dlg->callback(platform::sys::zipmsg::Error, Value::array({Value(""), Value(""), Value(cause)}), "",
-                ment() + "DorvanW_rossz.zip");
-  ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], cause + ".;" + kDataStand +
-                                  ";Teendő: ellenőrizze a mentés fájlját (vagy válasszon egy másik mentést) és a "
-                                  "lemez szabad helyét, majd indítsa újra a visszatöltést.");
-  EXPECT_EQ(boxes.shown()[0].title, "Visszatöltés");
+  for (const char* name : {"serult.zip", "szemet.zip", "rossz.zip"}) {
+    SCOPED_TRACE(name);
+    const std::string archive = ment() + name;
+    boxes.shown().clear();
+    const auto t = upkeep::visszatolt(archive, [&](int msg, const Value& info, const std::string& text) {
+      return dlg->callback(msg, info, text, archive);
+    });
+    EXPECT_NE(t.eredmeny, upkeep::Toltes::Kesz);
+    EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
+    const std::string told = upkeep::toltesHibaja(t);
+    expectToldForTheClerk(told);
+    EXPECT_NE(told.find(";" + std::string(kDataStand) + ";"), std::string::npos) << told;
+    EXPECT_TRUE(told.ends_with(";Teendő: válasszon egy másik, ép mentést, és azzal indítsa újra a visszatöltést."))
+        << told;
+    EXPECT_TRUE(d.files() == before);
+  }
 }
 
 // What another workstation finds of the data while this one's reindex window is open, tried
@@ -2563,10 +2580,24 @@ TEST_F(Upkeep, ARestoreWithoutRoomIsToldOnceWayWithTheRoomItNeedsInAll) {
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   };
-  for (const int at : {1, 5}) {
+  // At every write of the restore, its extraction's and its replacement's.
+  int writes = 0;
+  {
+    testfault::WriteFault counted(testfault::WriteFault::countOnly(testfault::WriteOp::Write));
+    ASSERT_EQ(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
+    writes = testfault::WriteFault::seen();
+  }
+  d.putBack(before);
+  ASSERT_GT(writes, 5);
+  for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
-    testfault::WriteFault full({at, ENOSPC, true, testfault::WriteOp::Write, ".visszatoltes-"});
-    check(upkeep::visszatolt(r.archive));
+    upkeep::ToltesEredmeny t;
+    {
+      testfault::WriteFault full({at, ENOSPC, true, testfault::WriteOp::Write});
+      t = upkeep::visszatolt(r.archive);
+    }
+    check(t);
+    d.putBack(before);
   }
   // Asked before anything is written: room for the files' bytes is not room for the files.
   for (const std::uint64_t room : {std::uint64_t{0}, archived, archived + 4096}) {

@@ -58,7 +58,7 @@ class NyitTest : public kernotest::KernoTest {
                    {"ATORZS", "ATORZS1", "str(kod,4)"},
                    {"atorzs", "ATORZS9", "nev"},
                    {"ATORZS", "", ""},
-                   {"ATORZS", "ATORZS3", "descend(nev)"},
+                   {"ATORZS", "ATORZS3", "upper(nev)+'x'"},
                    {"MENUFILE", "MENUF1", "nev"}});
     buildIndex("atorzs", "atorzs2", "nev");
     buildIndex("atorzs", "atorzs1", "str(kod,4)");
