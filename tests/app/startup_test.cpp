@@ -1357,6 +1357,22 @@ std::string companyName() {
 
 }  // namespace
 
+// The take-over of ret.txt in a child process, killed at its unit's closing step whatever
+// steps come before it.
+static bool takeOverKilledAtItsClosingStep(const std::string& folder) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    dorvanw::journal::JournalUnit::onWrite() = [] {
+      if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(apptest::kKilledBeforeWrite);
+    };
+    dorvanw::bank::takeOverOtp(folder + "ret.txt", "ret.txt", platform::DATE());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == apptest::kKilledBeforeWrite;
+}
+
 // A bank return take-over killed half way (its register row and its items written, its
 // event not) is undone by the next start of the program, which says so: the file can be
 // taken over again whole.
@@ -1365,18 +1381,7 @@ TEST_F(Startup, ATakeOverBrokenOffIsUndoneByTheNextStart) {
   shell::shutDown();
   const std::string text = apptest::otpReturnOfTwoStrayItems();
   t.write("ret.txt", text);
-  // Killed at the unit's closing step, whatever steps come before it.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    dorvanw::journal::JournalUnit::onWrite() = [] {
-      if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(apptest::kKilledBeforeWrite);
-    };
-    dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE());
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == apptest::kKilledBeforeWrite);
+  ASSERT_TRUE(takeOverKilledAtItsClosingStep(t.path()));
   EXPECT_EQ(liveRows("vnyilv"), 1);
   EXPECT_EQ(liveRows("otp_vit"), 2);
   const size_t shown = boxes->shown.size();
@@ -1394,18 +1399,7 @@ TEST_F(Startup, TheWorkstationWhoseTaskAnotherUndidIsToldAtItsNextStartOnce) {
   shell::shutDown();
   t.write("ret.txt", apptest::otpReturnOfTwoStrayItems());
   const std::string mine = dorvanw::journal::workstation();
-  // Killed at the unit's closing step, whatever steps come before it.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    dorvanw::journal::JournalUnit::onWrite() = [] {
-      if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(apptest::kKilledBeforeWrite);
-    };
-    dorvanw::bank::takeOverOtp(t.path() + "ret.txt", "ret.txt", platform::DATE());
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == apptest::kKilledBeforeWrite);
+  ASSERT_TRUE(takeOverKilledAtItsClosingStep(t.path()));
   // The other workstation: the program started from another folder.
   const auto here = std::filesystem::current_path();
   std::filesystem::create_directories(t.path() + "ws2");
