@@ -696,6 +696,8 @@ class WorkArea {
   void checkWritable() const;
   // The record an append made, as its undo leaves it.
   void appendedBefore();
+  void standOnAppended(std::uint32_t n);
+  void endWalk(bool onRecord);
   // flush of a changed record: undone where it fails.
   void flushDirty();
   // The record's write and its keys (flush); onFile: the record's write was begun.

@@ -93,6 +93,22 @@ bool WorkArea::appendPastCount(std::string& records) {
   return true;
 }
 
+// The area on record n it has just appended, its blank bytes in the buffer: the record's
+// undo leaves it blank and deleted, and no order holds a key of it yet.
+void WorkArea::standOnAppended(std::uint32_t n) {
+  appendedBefore();
+  recno_ = n;
+  phantomLater_ = false;
+  eof_ = bof_ = false;
+  found_ = false;
+  curKey_.reset();
+  for (auto& o : orders_) {
+    o->oldKey.reset();
+    o->oldLater = false;
+  }
+  buf_.beginAppend();
+}
+
 bool WorkArea::append(bool releaseLocks) {
   if (!dbf_) return false;
   if (writeRefused()) return false;
@@ -125,17 +141,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (countValid_) moveCount_ = n;
     if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
     else buf_.bytes().assign(len, ' ');
-    appendedBefore();
-    recno_ = n;
-    phantomLater_ = false;
-    eof_ = bof_ = false;
-    found_ = false;
-    curKey_.reset();
-    for (auto& o : orders_) {
-      o->oldKey.reset();
-      o->oldLater = false;
-    }
-    buf_.beginAppend();
+    standOnAppended(n);
     if (ws_) ws_->setNetErr(false);
     syncRelations();
     notify(notify::Appended);
@@ -198,17 +204,7 @@ bool WorkArea::append(bool releaseLocks) {
     addLock(n);
     if (countValid_) moveCount_ = n;
     buf_.bytes() = std::move(blank);
-    appendedBefore();
-    recno_ = n;
-    phantomLater_ = false;
-    eof_ = bof_ = false;
-    found_ = false;
-    curKey_.reset();
-    for (auto& o : orders_) {
-      o->oldKey.reset();
-      o->oldLater = false;
-    }
-    buf_.beginAppend();
+    standOnAppended(n);
     break;
   }
   if (ws_) ws_->setNetErr(false);

@@ -177,13 +177,10 @@ void WorkArea::goTop() { goEnd(true); }
 void WorkArea::goBottom() { goEnd(false); }
 
 // The first (top) or last visible record, or the phantom with EOF and BOF when none is.
-void WorkArea::goEnd(bool top) {
-  if (!dbf_) return;
-  MoveScope move(*this);
-  if (!eof_) notify(notify::Leaving);
-  flush();
-  auto p = top ? walkVisible(firstPos(), true) : walkVisible(lastPos(), false);
-  if (p) {
+// A move's end: on the visible record it reached, or on the phantom past the end where it
+// found none.
+void WorkArea::endWalk(bool onRecord) {
+  if (onRecord) {
     eof_ = bof_ = false;
   } else {
     toPhantom(count());
@@ -191,6 +188,15 @@ void WorkArea::goEnd(bool top) {
   }
   found_ = false;
   afterMove();
+}
+
+void WorkArea::goEnd(bool top) {
+  if (!dbf_) return;
+  MoveScope move(*this);
+  if (!eof_) notify(notify::Leaving);
+  flush();
+  auto p = top ? walkVisible(firstPos(), true) : walkVisible(lastPos(), false);
+  endWalk(p.has_value());
 }
 
 void WorkArea::goTo(long recno) {
@@ -388,14 +394,7 @@ void WorkArea::goPosition(double percent) {
   }
   auto p = walkVisible(start, true);
   if (!p) p = walkVisible(lastPos(), false);
-  if (p) {
-    eof_ = bof_ = false;
-  } else {
-    toPhantom(count());
-    eof_ = bof_ = true;
-  }
-  found_ = false;
-  afterMove();
+  endWalk(p.has_value());
 }
 
 std::vector<std::uint32_t> WorkArea::deletedRecords() {
