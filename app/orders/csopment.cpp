@@ -101,27 +101,7 @@ void writeOrdersInUnit(const std::string& task, const std::function<void(journal
   // whole. Held under the tables' file locks (one try: another workstation holding one
   // leaves the unit to write record by record), its records stay in this process and
   // reach the files together, after the lines that cover them.
-  journal::JournalUnit unit;
-  unit.begin(task);
-  unit.gather();
-  const bool held = charging::holdTables(kGroupWritten);
-  try {
-    write(unit);
-    unit.flush();
-    if (held) charging::releaseTables(kGroupWritten);
-    charging::syncTables(kGroupWritten);
-  } catch (...) {
-    unit.abandon();
-    if (held) {
-      try {
-        charging::releaseTables(kGroupWritten);
-      } catch (...) {
-      }
-    }
-    throw;
-  }
-  unit.done();
-  unit.close();
+  charging::writeHeldInUnit(task, {}, kGroupWritten, write);
 }
 
 namespace {
