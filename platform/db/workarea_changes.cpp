@@ -95,7 +95,8 @@ bool WorkArea::appendPastCount(std::string& records) {
 
 // The area on record n it has just appended, its blank bytes in the buffer: the record's
 // undo leaves it blank and deleted, and no order holds a key of it yet.
-void WorkArea::standOnAppended(std::uint32_t n) {
+// Inlined, as it lies on every append.
+[[gnu::always_inline]] inline void WorkArea::standOnAppended(std::uint32_t n) {
   appendedBefore();
   recno_ = n;
   phantomLater_ = false;

@@ -179,7 +179,7 @@ void WorkArea::goBottom() { goEnd(false); }
 // The first (top) or last visible record, or the phantom with EOF and BOF when none is.
 // A move's end: on the visible record it reached, or on the phantom past the end where it
 // found none.
-void WorkArea::endWalk(bool onRecord) {
+[[gnu::always_inline]] inline void WorkArea::endWalk(bool onRecord) {
   if (onRecord) {
     eof_ = bof_ = false;
   } else {
