@@ -139,6 +139,7 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
     size = fileSize(fd);
     clean = size >= 0 && !anythingOpen(fd);
     own = ownBytes();
+    headerIfEmpty(fd, path);
     writeText(fd, framed("RUN\t" + platform::DTOS(kezd) + "\t" + platform::DTOS(veg) + "\t" + escape(year) + "\t" + nowAndHere()),
               path);
   } catch (...) {

@@ -34,7 +34,7 @@ const Kinds& lineKinds() {
   static const Kinds kinds = [] {
     Kinds k = tableKinds();
     k.insert({"UNIT", "RUN", "END", "DONE", "DROP", "GONE", "NUM", "LIST", "FINAL", "NAMED", "WORK", "BACK", "STEP",
-              std::string(kWithdrawnKind), std::string(kSumsBackKind)});
+              std::string(kWithdrawnKind), std::string(kSumsBackKind), std::string(kHeaderKind)});
     return k;
   }();
   return kinds;

@@ -34,8 +34,9 @@ struct Known {
   timespec mtime{};  // and the time of its last change
   std::uint64_t own = 0;  // ownBytes() then
   off_t whole = 0;   // where the last whole line read ends: the next look reads on from there
-  // Its first bytes then: a journal emptied and grown again since (compact) differs there,
-  // as its first line names another unit, and is read again from its start.
+  // Its first bytes then: a journal emptied and grown again since (compact), or with a line
+  // turned before its end, differs there, as its header's token is drawn anew then
+  // (kHeaderKind), and is read again from its start.
   std::string head;
   std::set<long> open;  // the units open then, by the offsets of their opening lines
   // Dead units an undo here could not take (a table it could not open, a write it could not

@@ -1,7 +1,9 @@
 #include "app/journal/journalfile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -352,9 +354,37 @@ int& ownOpenUnits() {
 // before anyone who tests the locks of units under the guard can take the line for a dead
 // unit. The offset is learnt after the write: lines of open units are appended without
 // the guard.
+namespace {
+
+// The header's token: letters only, so that no reader takes it for a unit's offset.
+constexpr std::size_t kTokenLen = 16;
+std::string freshToken() {
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    bits = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(now.tv_sec) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40);
+  }
+  std::string token(kTokenLen, 'a');
+  for (std::size_t i = 0; i < kTokenLen; ++i) token[i] = static_cast<char>('a' + ((bits >> (4 * i)) & 0xF));
+  return token;
+}
+
+// Where the token stands in the journal: after the header's line end and kind.
+constexpr std::size_t kTokenAt = 1 + kHeaderKind.size() + 1;
+
+}  // namespace
+
+void headerIfEmpty(int fd, const std::string& path) {
+  if (fileSize(fd) != 0) return;
+  writeText(fd, framed(std::string(kHeaderKind) + "\t" + freshToken()), path);
+}
+
 off_t appendLine(int fd, const std::string& line, bool lockIt) {
   lockByte(fd, F_WRLCK, kAppendGuard, true);
   try {
+    headerIfEmpty(fd, journalFile());
     writeText(fd, framed(line), journalFile());
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
@@ -383,6 +413,14 @@ bool turnKind(off_t at, std::string_view was, std::string_view now, bool* writte
     return false;
   if (platform::sys::io::pwriteAll(fd, now.data(), now.size(), at, path) != 0) return false;
   if (written) *written = true;
+  // The header draws a new token: a reader that knew the journal up to some point learns
+  // that a line before it was turned, also where the journal has grown since.
+  std::string head(kTokenAt, '\0');
+  if (platform::sys::io::readAllAt(fd, head.data(), head.size(), 0, path, got) == 0 && got == head.size() &&
+      head == std::string(kLineHead).append(kHeaderKind).append("\t")) {
+    const std::string token = freshToken();
+    (void)platform::sys::io::pwriteAll(fd, token.data(), token.size(), static_cast<off_t>(kTokenAt), path);
+  }
   return platform::sys::io::syncData(fd, path) == 0 && closer.close(path) == 0;
 }
 

@@ -38,6 +38,14 @@ inline constexpr std::string_view kWithdrawnKind = "VOID";
 // once the unit is undone (undo.cpp).
 inline constexpr std::string_view kSumsBackKind = "SUMBACK";
 
+// The kind of the journal's first line, its header, written with the first line after the
+// journal was emptied (or made): a token drawn for this filling of the journal, drawn again
+// wherever a line of it is turned where it stands. A journal emptied and written again, or
+// changed before its end, thus never begins with the bytes it began with before, which is
+// all a reader that knew it up to some point needs to look at (deadunits.cpp). A journal of
+// an earlier build has no header until it is emptied.
+inline constexpr std::string_view kHeaderKind = "JOURNAL";
+
 // The journal's file ("terheles.jnl" in the data directory), and its folder.
 std::string journalFile();
 std::string journalFolder();
@@ -126,7 +134,9 @@ off_t fileSize(int fd);
 // The journal's lines so far reach the disk: called before the table writes they cover.
 // letGo: their pages then go from memory on a thread of their own.
 void syncJournal(int fd, const std::string& path, bool letGo = false);
-// Appends one line under the append guard; returns the offset it landed at. lockIt: the
+// Under the append guard, before the first line of a journal that is empty: its header.
+void headerIfEmpty(int fd, const std::string& path);
+// Appends one line under the append guard (the header first where the journal is empty); returns the offset it landed at. lockIt: the
 // line's first byte is locked for this open file before the guard is let go.
 off_t appendLine(int fd, const std::string& line, bool lockIt);
 // Turns the kind of the line at `at` from `was` into `now` (of the same length) where it

@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/journal/journalfile.h"
 #include "app/bank/atadotp.h"
 #include "app/bank/debitfile.h"
 #include "app/bank/elutkarb.h"
@@ -2097,7 +2098,13 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
   reset();
   // The journal as a data directory's first billing task made it: the scan's runs, in this
   // folder, find it and make it no more.
-  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
+  {
+    // With its first line, the header: every run of the scan then makes the same writes.
+    const int fd = dorvanw::journal::openJournal(true);
+    ASSERT_GE(fd, 0);
+    dorvanw::journal::headerIfEmpty(fd, dorvanw::journal::journalFile());
+    ::close(fd);
+  }
   std::string taken;
   const int points = apptest::journalPoints([&] { taken = takeOverOtp(file, "ret.txt", day); });
   ASSERT_EQ(taken, "");

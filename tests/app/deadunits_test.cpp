@@ -3,6 +3,9 @@
 // waits (the wait's rounds); once it is dead, whoever comes first undoes it and then works
 // on the data as they were before it. Afterwards the totals agree with the records and
 // nothing the other workstation wrote is lost.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
+#include "platform/sys/files.h"
 #include "platform/text/numbers.h"
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
@@ -286,6 +290,65 @@ TEST_F(DeadUnits, EveryRecordAUnitJournalledIsHeldWhileItLivesAndHadByAnotherOnl
     }
     EXPECT_GE(steps, 3u);
   }
+}
+
+// A journal emptied since this workstation last looked at it, and written again from its start
+// by the same task started by the same workstation at the same minute, begins with the same
+// bytes as before and may grow past where the look stopped reading: a unit dead in it is still
+// undone before this workstation's lock.
+TEST_F(DeadUnits, AUnitDeadInAJournalEmptiedAndWrittenAgainSinceTheLastLookIsUndoneBeforeALock) {
+  namespace jn = dorvanw::journal;
+  const std::string path = jn::journalFile();
+  // The first opening line of the journal as it stands.
+  const auto openingLine = [&] {
+    const std::string all = platform::sys::readFile(path).value_or("");
+    const std::size_t at = all.find("\nUNIT\t");
+    return at == std::string::npos ? std::string() : all.substr(at, all.find('\n', at + 1) - at);
+  };
+  const auto lockHere = [] {
+    kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+    EXPECT_TRUE(db::DBRLOCK(1));
+    db::DBCLOSEALL();
+  };
+  const auto entry = [] {
+    open();
+    postPayment(payment(202, 1200));
+  };
+  // Twice at most: the minute may turn between the two entries once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    fresh();
+    // The other workstation's whole entry stays in the journal while a unit is open here.
+    const int fd = jn::openJournal(true);
+    ASSERT_GE(fd, 0);
+    jn::lockByte(fd, F_RDLCK, jn::kKeepGuard, true);
+    {
+      apptest::PausedTask whole(1000000, entry);
+      ASSERT_FALSE(whole.paused());
+      ASSERT_EQ(whole.exitCode(), 0);
+    }
+    const std::string first = openingLine();
+    ASSERT_FALSE(first.empty());
+    lockHere();  // this workstation's look reads the journal to its end
+    const off_t looked = jn::fileSize(fd);
+    // Emptied once nothing is open, then the same entry again, dead after its first lines,
+    // and lines of others beyond where the look stopped.
+    jn::lockByte(fd, F_UNLCK, jn::kKeepGuard, false);
+    jn::compact(fd);
+    ASSERT_EQ(jn::fileSize(fd), 0);
+    {
+      apptest::PausedTask dead(3, entry);
+      ASSERT_TRUE(dead.paused());
+    }
+    while (jn::fileSize(fd) <= looked) jn::appendLine(fd, "STEP\t0\tx", false);
+    ::close(fd);
+    if (openingLine() != first) continue;
+    lockHere();
+    EXPECT_FALSE(jn::brokenUnits()) << "the dead unit was undone before the lock";
+    expectTotalsAgree({1200});
+    (void)jn::takeUndoneBeforeLocks();
+    return;
+  }
+  ADD_FAILURE() << "the two entries never began alike";
 }
 
 }  // namespace

@@ -517,7 +517,9 @@ TEST(JournalLines, LinesWrittenAheadAreTheBytesOfOneWriteAndTheirFailureIsTheFlu
     }
     fault.reset();
     db::DBCLOSEALL();
+    // Without the header, whose token each journal draws for itself.
     ran.lines = contents(journal::journalFile());
+    if (ran.lines.rfind("\nJOURNAL\t", 0) == 0) ran.lines.erase(0, ran.lines.find('\n', 1) + 1);
     return ran;
   };
   const testfault::WriteFault::Plan counting{1 << 30, EIO, false, testfault::WriteOp::Write, "terheles.jnl"};
