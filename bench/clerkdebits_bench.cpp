@@ -15,6 +15,8 @@
 // every day's fee and billing line, keeps a saved copy of each finalised line and writes the
 // name in the person's payment. Each save starts from the same tables (DORVAN_MODIFY_SAVES
 // of them, 15 by default); the save alone is timed, the fastest and the median given.
+//
+// And the letters' texts saved, a unit over a table with memos (BM_LetterTextsSave).
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,7 @@ const int kBook = bench::envSetting("DORVAN_CLERK_BOOK", 100000);
 const int kActions = bench::envSetting("DORVAN_CLERK_ACTIONS", 100);
 const int kModifyDays = bench::envSetting("DORVAN_MODIFY_DAYS", 300);
 const int kModifySaves = bench::envSetting("DORVAN_MODIFY_SAVES", 15);
+const int kTextSaves = bench::envSetting("DORVAN_TEXT_SAVES", 50);
 
 void fill(apptest::DataDir& d, const std::string& year) {
   platform::setPub("ctargyev", Value(year));
@@ -205,5 +208,54 @@ void BM_PersonModify(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PersonModify)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The letters' texts saved as their form saves them: one unit over the four records of a
+// letter, each changed under its lock, the two memos written over longer texts (in place, in
+// their blocks) and the two fields. DORVAN_TEXT_SAVES saves (50 by default), each alone
+// timed, the fastest and the median given.
+void BM_LetterTextsSave(benchmark::State& state) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    apptest::DataDir d;
+    std::vector<apptest::Row> records;
+    for (const char* letter : {"Felszólító", "Egyenlegközlő"}) {
+      records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél bevezető szövege, amely hosszabb a későbbinél.\r\n")}});
+      records.push_back({{"MEMSZOV", Value::memo(std::string(letter) + " levél záró szövege, amely hosszabb a későbbinél.")}});
+      records.push_back({{"ADAT", Value("Aláíró Neve")}});
+      records.push_back({{"ADAT", Value("vezető")}});
+    }
+    d.letterTexts(records);
+    kerno::NYIT(Value(0), "szov");
+    for (int n = 0; n < kTextSaves; ++n) {
+      const std::string tail = std::to_string(n % 10);
+      const Value writes[] = {Value::memo("Kérjük, rendezze nyolc napon belül " + tail + ".\r\n"),
+                              Value::memo("Köszönjük " + tail + "."), Value("Új Aláíró " + tail), Value("vezető")};
+      const char* fields[] = {"MEMSZOV", "MEMSZOV", "ADAT", "ADAT"};
+      const auto t0 = Clock::now();
+      dorvanw::journal::JournalUnit unit;
+      unit.begin("felszoveg");
+      for (int r = 0; r < 4; ++r) {
+        db::DBGOTO(r + 1);
+        if (!db::DBRLOCK(r + 1)) {
+          state.SkipWithError("a letter text could not be locked");
+          return;
+        }
+        unit.changeLocked([&] { db::fieldPutByName(fields[r], writes[r]); });
+      }
+      unit.done();
+      db::DBUNLOCK();
+      times.push_back(seconds(t0, Clock::now()));
+    }
+    db::DBCLOSEALL();
+  }
+  std::sort(times.begin(), times.end());
+  if (!times.empty()) {
+    state.counters["fastest_ms"] = times.front() * 1000;
+    state.counters["median_ms"] = times[times.size() / 2] * 1000;
+    std::fprintf(stderr, "letter texts save: fastest %.2f ms, median %.2f ms of %zu saves\n", times.front() * 1000,
+                 times[times.size() / 2] * 1000, times.size());
+  }
+}
+BENCHMARK(BM_LetterTextsSave)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 using Kinds = std::set<std::string, std::less<>>;
 const Kinds& tableKinds() {
   static const Kinds kinds = [] {
-    Kinds k{"BEFORE", "AFTERV"};
+    Kinds k{"BEFORE", "AFTERV", "MEMOPUT"};
     k.insert(recordLineKinds().begin(), recordLineKinds().end());
     return k;
   }();

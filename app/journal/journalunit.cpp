@@ -27,6 +27,7 @@
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/winapi.h"
+#include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -186,6 +187,37 @@ TaskInHand::TaskInHand(std::string leaves) : leaves_(std::move(leaves)) {
 
 TaskInHand::~TaskInHand() { std::erase(tasksInHand(), this); }
 
+namespace {
+
+// The memo's text put, journalled by every unit whose change it is part of; the hook is
+// set only while such a change is begun somewhere in this process.
+void memoPutInUnits(const db::WorkArea& area, int pos, const Value& v) {
+  bool any = false;
+  for (const auto& [unit, text] : inHand()) {
+    const_cast<JournalUnit*>(unit)->memoPut(area, pos, v);
+    any = any || unit->memoChangeBegun();
+  }
+  if (!any) db::beforeMemoPutHook = nullptr;
+}
+
+}  // namespace
+
+void JournalUnit::memoPut(const db::WorkArea& area, int pos, const Value& v) {
+  if (!memoBegun_ || !open_ || fd_ < 0 || !v.isText() || area.stamp() != begunStamp_ || area.recNo() != begunRec_)
+    return;
+  step("memo");
+  const std::string table = namesOf(area).table;
+  std::string* out = startLine("MEMOPUT");
+  if (!out) return;
+  out->append("\t").append(table).append("\t").append(std::to_string(area.recNo()));
+  escapeInto(out->append("\t"), area.fieldName(pos));
+  // The text as the memo file gives it back (a character outside its code page as "?").
+  escapeInto(out->append("\tC"), platform::cp852::decode(platform::cp852::encodeLossy(v.text())));
+  endLine();
+  // A unit of its own writes has written and synced it; a gathering one's lines go now.
+  if (gather_) flush();
+}
+
 void JournalUnit::dropBegunChange() {
   if (begunRec_ == 0) return;
   for (int n : db::Workspace::current().usedAreas()) {
@@ -193,6 +225,7 @@ void JournalUnit::dropBegunChange() {
     if (area.stamp() == begunStamp_ && area.recNo() == begunRec_) area.forgetKept();
   }
   begunRec_ = 0;
+  memoBegun_ = false;
 }
 
 JournalUnit::~JournalUnit() {
@@ -717,7 +750,16 @@ void JournalUnit::before() {
     }
     return;
   }
-  add("BEFORE", valuesLine(t, *area, area->deleted(), false));
+  // A table with memos: with the old values, in the same write, the line that says each memo
+  // the change puts is journalled before its text goes to the memo file (memoPut), so that
+  // the undo of a change broken off before its new values tells a text it put from another's.
+  std::string* out = startLine("BEFORE");
+  if (!out) return;
+  out->append("\t").append(valuesLine(t, *area, area->deleted(), false)).append(kLineTail).append(kLineHead);
+  out->append("MEMOPUT\t").append(idText_).append("\t").append(t.table).append("\t").append(std::to_string(begunRec_));
+  memoBegun_ = true;
+  db::beforeMemoPutHook = memoPutInUnits;
+  endLine();
 }
 
 std::string JournalUnit::valuesLine(const TableNames& t, const db::WorkArea& area, bool deleted, bool memosOnly) {
@@ -764,6 +806,7 @@ void JournalUnit::after(bool deleting) {
     // undo puts the old values back only where the record still holds what the unit wrote.
     add("AFTERV", valuesLine(t, *area, deleting || area->deleted(), true));
     begunRec_ = 0;
+    memoBegun_ = false;
     return;
   }
   const std::string_view now = area->fieldsBytes();

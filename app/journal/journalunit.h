@@ -309,6 +309,11 @@ class JournalUnit {
   // record, whichever way the task writes it, is in the journal, and the undo takes the
   // record back only where it still holds what the unit wrote.
   void appendedFilled(const platform::db::WorkArea& area);
+  // Before a memo's new text goes to the memo file (db::beforeMemoPutHook): where it is a
+  // field of the record whose change this unit has begun, a MEMOPUT line with the text, on
+  // the disk before it, so that the undo tells the text the change put from a later one.
+  void memoPut(const platform::db::WorkArea& area, int pos, const platform::Value& v);
+  bool memoChangeBegun() const { return memoBegun_; }
 
  private:
   LineBuffer& lines() { return gather_ ? pending_ : direct_; }
@@ -472,6 +477,7 @@ class JournalUnit {
   // record whose new ones were never journalled).
   std::uint64_t begunStamp_ = 0;
   long begunRec_ = 0;
+  bool memoBegun_ = false;  // the change begun is of a table with memos (memoPut)
   void dropBegunChange();
   // The record the unit appended last (its table's stamp and its number), watched from its
   // APPEND line to the unit's end, another append, or a change journalled by its before-image:

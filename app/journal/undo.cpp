@@ -24,8 +24,10 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/scopeguard.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/checkedio.h"
+#include "platform/text/cp852.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
@@ -1211,10 +1213,33 @@ std::string valueOnLine(const Value& v) { return v.isText() ? "C" + v.text() : e
 // stand as the change left them or as a write of them cut short left it; else each field
 // whose bytes are neither the change's nor the ones before it. Without an AFTERV line (after:
 // null) the change never reached the record, whose other bytes are then another's; its memos
-// may hold the unit's new text, written in place as it was put, and go back unless their
-// block moved. A BEFORE line of an earlier build (no bytes) tells none.
+// may hold the unit's new text, written in place as it was put: where the unit journalled its
+// puts (puts: each memo's texts put, by field), a memo holding neither its old text nor one
+// the unit put is another's; in an earlier build's journal a memo goes back unless its block
+// moved. A BEFORE line of an earlier build (no bytes) tells none.
+using MemoPuts = std::map<std::string, std::set<std::string>>;
+
+// Whether a memo's text (as a line writes it, "C" and the text) is one the unit put over the
+// old one, or such a put cut short: the put's first bytes, then what its blocks held before
+// where the write did not come (the old text, its end mark, the block's unused NULs), and
+// past them whatever the read of a text without its end mark runs on into.
+bool putOrItsCut(const std::string& now, const std::string& put, const std::string& old) {
+  if (now == put) return true;
+  // The memo file's bytes (one a character, after the "C"), compared as they were written.
+  const std::string n = platform::cp852::encodeLossy(now).substr(1), p = platform::cp852::encodeLossy(put).substr(1),
+                    o = platform::cp852::encodeLossy(old).substr(1);
+  std::size_t same = 0;  // how far the text is the put's
+  while (same < n.size() && same < p.size() && n[same] == p[same]) ++same;
+  const std::size_t blocks = (std::max(p.size(), o.size()) + 2 + db::kDbtBlock - 1) / db::kDbtBlock * db::kDbtBlock;
+  // A read that ends inside them ended at the old text's end mark.
+  if (n.size() < blocks && n.size() != o.size()) return false;
+  for (std::size_t j = same; j < std::min(n.size(), blocks); ++j)
+    if (n[j] != '\0' && !(j < o.size() && n[j] == o[j]) && !(j >= o.size() && j < o.size() + 2 && n[j] == '\x1a'))
+      return false;
+  return true;
+}
 std::set<std::string> fieldsWrittenSince(const std::vector<std::string>& before, const std::vector<std::string>* after,
-                                         bool back) {
+                                         bool back, const MemoPuts* puts) {
   std::set<std::string> others;
   const auto& area = db::Workspace::current().currentArea();
   const auto withBytes = [](const std::vector<std::string>& f) { return f.size() > 5 && (f.size() - 5) % 2 == 1; };
@@ -1242,7 +1267,18 @@ std::set<std::string> fieldsWrittenSince(const std::vector<std::string>& before,
     at += len;
     if (const auto memo = memos.find(name); memo != memos.end()) {
       const std::string text = valueOnLine(db::fieldGetByName(name));
-      if (after ? text != memo->second.second && text != memo->second.first : b != w) others.insert(name);
+      if (after) {
+        if (text != memo->second.second && text != memo->second.first) others.insert(name);
+      } else if (puts) {
+        const auto put = puts->find(name);
+        const bool ours = text == memo->second.first ||
+                          (put != puts->end() && std::any_of(put->second.begin(), put->second.end(), [&](const std::string& p) {
+                             return putOrItsCut(text, p, memo->second.first);
+                           }));
+        if (!ours) others.insert(name);
+      } else if (b != w) {
+        others.insert(name);
+      }
     } else if (!asMade && b != m && b != w) {
       others.insert(name);
     }
@@ -1282,6 +1318,10 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   std::map<std::pair<std::string, long>, After> afterOf;
   // The AFTERV line of each record of a table with memos (the last first).
   std::map<std::pair<std::string, long>, std::size_t> valuesAfter;
+  // The memo texts each record's change put (MEMOPUT lines met since its BEFORE line, the
+  // last first), and the records whose change journalled its puts (the line without a field).
+  std::map<std::pair<std::string, long>, MemoPuts> memoPuts;
+  std::set<std::pair<std::string, long>> putsJournalled;
   // The records whose APPEND line was met (the last first).
   std::set<std::pair<std::string, long>> appendDecided;
   const std::map<std::string, OwnAppends> ownAppends = ownAppendsOf(u);
@@ -1445,6 +1485,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       else db::DBRECALL();
       release();
     } else if (kind == "BEFORE" && f.size() > 4 && laterThanPutBack(i, f)) {
+      const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+      memoPuts.erase(key);
+      putsJournalled.erase(key);
     } else if (kind == "BEFORE" && f.size() > 4 && areas.select(f[2])) {
       const long r = std::atol(f[3].c_str());
       lockRecord(r);
@@ -1454,9 +1497,13 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // a field another workstation wrote since keeps what it holds.
       const auto a = valuesAfter.find({f[2], r});
       const std::vector<std::string>* after = a == valuesAfter.end() ? nullptr : &u.lines[a->second];
-      const std::set<std::string> others = fieldsWrittenSince(f, after, announcedBack(u));
+      const std::pair<std::string, long> key{f[2], r};
+      const MemoPuts* puts = putsJournalled.count(key) ? &memoPuts[key] : nullptr;
+      const std::set<std::string> others = fieldsWrittenSince(f, after, announcedBack(u), puts);
       const bool flagBack = others.empty() || !after || (*after)[4] == (db::DELETED() ? "1" : "0");
       if (after) valuesAfter.erase(a);
+      memoPuts.erase(key);
+      putsJournalled.erase(key);
       for (std::size_t k = 5; k + 1 < f.size(); k += 2)
         if (!kSumFields.count(f[k]) && !others.count(f[k])) db::fieldPutByName(f[k], decode(f[k + 1]));
       if (flagBack) {
@@ -1466,6 +1513,10 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       release();
     } else if (kind == "AFTERV" && f.size() > 5) {
       valuesAfter[{f[2], std::atol(f[3].c_str())}] = i;
+    } else if (kind == "MEMOPUT" && f.size() > 3) {
+      const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+      if (f.size() > 5) memoPuts[key][f[4]].insert(f[5]);
+      else putsJournalled.insert(key);
     }
   }
   followPaid(follow, areas);

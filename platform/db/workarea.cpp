@@ -8,6 +8,7 @@ void (*outOfStepIndexHook)(const std::string&, const std::string&) = nullptr;
 void (*beforeOwnWriteHook)(const WorkArea&) = nullptr;
 void (*beforeRecordFlushHook)(const WorkArea&) = nullptr;
 bool (*beforeOldImagesHook)(const WorkArea&) = nullptr;
+void (*beforeMemoPutHook)(const WorkArea&, int, const Value&) = nullptr;
 void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 

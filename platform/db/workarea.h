@@ -74,6 +74,11 @@ extern void (*beforeOwnWriteHook)(const WorkArea& area);
 // bytes as they will be written in the area's buffer: a journal that knows an appended record
 // only by its number notes here what it was filled with, ahead of any of it reaching the file.
 extern void (*beforeRecordFlushHook)(const WorkArea& area);
+// Called, when set, before a memo field's new text goes to the memo file (which is at once,
+// in place where the old text's blocks hold it), pos the field's position: a journal whose
+// undo must tell the text its change put from another workstation's later one notes it here,
+// on the disk before the text.
+extern void (*beforeMemoPutHook)(const WorkArea& area, int pos, const Value& v);
 // Called, when set, before an area writes records' old bytes back over what it wrote of a
 // failed change (the change's own record, or what it kept back under the file lock): a
 // journal whose undo must tell such a write cut short from another workstation's later one

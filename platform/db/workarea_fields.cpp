@@ -122,6 +122,8 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   // The checks of writeRefused, its errors only where one applies (every field write asks).
   if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
+  if (beforeMemoPutHook && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type == 'M') [[unlikely]]
+    beforeMemoPutHook(*this, pos, v);
   // A record already changed takes the value in place: a field other than a memo is
   // written only once its value is known to fit, so a refused value leaves it as it was.
   if (buf_.dirty() && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type != 'M' &&

@@ -1208,26 +1208,6 @@ class ToldOutcome : public ::testing::Test {
     }
     return out;
   }
-  // Whether the journal's last line about the record is its old values (BEFORE), no line of
-  // its new ones (AFTERV) after them.
-  bool memoChangeUnfinished(const Touched& c) const {
-    const std::string text = platform::sys::readFile(d.data() + "terheles.jnl").value_or("");
-    std::string last;
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = std::min(text.find('\n', at), text.size());
-      const std::string line = text.substr(at, end - at);
-      at = end + 1;
-      std::vector<std::string> f;
-      for (std::size_t from = 0;;) {
-        const std::size_t tab = line.find('\t', from);
-        f.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-        if (tab == std::string::npos) break;
-        from = tab + 1;
-      }
-      if (f.size() > 3 && f[2] == c.table && f[3] == std::to_string(c.recno)) last = f[0];
-    }
-    return last == "BEFORE";
-  }
   // The other workstation's change of the record, on its own opening of the table.
   // An invoice's paid amount moves as a payment moves it: its status and last-payment date
   // follow.
@@ -1300,10 +1280,6 @@ class ToldOutcome : public ::testing::Test {
         if (apptest::runKilledBeforeWrite(n, [&] { task.run(); }) != kKilled) continue;
         db::DBCLOSEALL();
         if (c.recno > long(d.records(c.table).size())) continue;
-        // A record of a table with memos whose change was killed between its old values and
-        // its new ones: its memo may hold the unit's new text already (a memo is rewritten in
-        // place as it is put), which no line tells from another workstation's: put back whole.
-        if (kind == Other::MadeField && memoChangeUnfinished(c)) continue;
         SCOPED_TRACE(std::string(task.name) + ": killed before journalled step " + std::to_string(n) + " of " +
                      std::to_string(steps) + ", another workstation then changing " + otherName(kind) + " (" +
                      c.table + " record " + std::to_string(c.recno) + ", " + c.field + ")");
