@@ -351,4 +351,44 @@ TEST_F(DeadUnits, AUnitDeadInAJournalEmptiedAndWrittenAgainSinceTheLastLookIsUnd
   ADD_FAILURE() << "the two entries never began alike";
 }
 
+// A closing line turned where it stands (withdrawn, as after its sync failed) since this
+// workstation last looked, in a journal that has grown since: the unit it no longer closes is
+// undone before this workstation's lock once its process is dead.
+TEST_F(DeadUnits, AUnitWhoseClosingLineWasWithdrawnSinceTheLastLookIsUndoneOnceDead) {
+  namespace jn = dorvanw::journal;
+  fresh();
+  const int fd = jn::openJournal(true);
+  ASSERT_GE(fd, 0);
+  jn::lockByte(fd, F_RDLCK, jn::kKeepGuard, true);  // nothing empties the journal meanwhile
+  std::optional<apptest::PausedTask> other;
+  // The entry standing before its closing line, which is then written for it.
+  for (int n = 1;; ++n) {
+    other.emplace(n, [] {
+      open();
+      postPayment(payment(202, 1200));
+    });
+    ASSERT_TRUE(other->paused());
+    if (other->kind() == "done") break;
+  }
+  const std::string all = platform::sys::readFile(jn::journalFile()).value_or("");
+  const std::size_t unitAt = all.rfind("\nUNIT\t");
+  ASSERT_NE(unitAt, std::string::npos);
+  const off_t done = jn::appendLine(fd, "DONE\t" + std::to_string(unitAt + 1), false);
+  kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
+  EXPECT_TRUE(db::DBRLOCK(1));  // this workstation's look: the unit is closed
+  db::DBCLOSEALL();
+  ASSERT_TRUE(jn::turnKind(done, "DONE", jn::kWithdrawnKind));
+  jn::appendLine(fd, "STEP\t0\tx", false);
+  other->kill();
+  other.reset();
+  jn::lockByte(fd, F_UNLCK, jn::kKeepGuard, false);
+  ::close(fd);
+  kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+  EXPECT_TRUE(db::DBRLOCK(1));
+  db::DBCLOSEALL();
+  EXPECT_FALSE(jn::brokenUnits()) << "the unit was undone before the lock";
+  expectTotalsAgree({});
+  (void)jn::takeUndoneBeforeLocks();
+}
+
 }  // namespace
