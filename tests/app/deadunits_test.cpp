@@ -378,7 +378,14 @@ TEST_F(DeadUnits, AUnitWhoseClosingLineWasWithdrawnSinceTheLastLookIsUndoneOnceD
   EXPECT_TRUE(db::DBRLOCK(1));  // this workstation's look: the unit is closed
   db::DBCLOSEALL();
   ASSERT_TRUE(jn::turnKind(done, "DONE", jn::kWithdrawnKind));
-  jn::appendLine(fd, "STEP\t0\tx", false);
+  {
+    // A line of another process after it.
+    apptest::PausedTask grows(1000000, [] {
+      const int other = jn::openJournal(true);
+      jn::appendLine(other, "STEP\t0\tx", false);
+      ::close(other);
+    });
+  }
   other->kill();
   other.reset();
   jn::lockByte(fd, F_UNLCK, jn::kKeepGuard, false);
