@@ -84,11 +84,22 @@ class UndoAreas {
     db::WorkArea::markInFlightTogether(areas, true);
   }
   bool select(const std::string& table) {
+    // The area found for the table last time, while it still has the same file open (asked
+    // for every line of a batch of thousands).
+    if (const auto at = found_.find(table); at != found_.end()) {
+      const auto* area = db::Workspace::current().area(at->second.first);
+      if (area && area->used() && area->path() == at->second.second) {
+        db::DBSELECTAREA(at->second.first);
+        return true;
+      }
+      found_.erase(at);
+    }
     for (int n : db::Workspace::current().usedAreas()) {
       const auto* area = db::Workspace::current().area(n);
       if (area && platform::LOWER(std::filesystem::path(area->path()).stem().string()) == table) {
         db::DBSELECTAREA(n);
         if (std::find(selected_.begin(), selected_.end(), n) == selected_.end()) selected_.push_back(n);
+        found_[table] = {n, area->path()};
         return true;
       }
     }
@@ -134,6 +145,7 @@ class UndoAreas {
  private:
   std::vector<int> opened_;
   std::vector<int> selected_;  // every area of the unit's tables, the task's own ones too
+  std::map<std::string, std::pair<int, std::string>> found_;  // by table: its area and the area's path
   std::map<std::string, kerno::FileFailure> failed_;
 };
 
