@@ -714,16 +714,11 @@ std::uint64_t recordOffset(long recno) {
          static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(area.recordLen());
 }
 
-// Whether the selected record, which a unit appended (APPEND lines with the bytes it filled it
-// with, one before each write of a fill: an empty one says blank; or APPENDH lines with their
-// hash), is as the unit left it: blank, as any of its fills, or as a write of one fill over
-// the one before it (blank at first) cut short left it. Anything else is another
-// workstation's write since.
 // The lines the undo read to judge the steps and records of units (stepLinesJudged).
 std::uint64_t g_stepLinesJudged = 0;
 
-// appends: the unit's appendLinesOf, so that each record of a batch is judged by its own
-// lines, not by all of the batch's.
+// The places of a unit's APPEND and APPENDH lines, by their table and record, in the unit's
+// order.
 using AppendLinesOf = std::map<std::pair<std::string, long>, std::vector<std::size_t>>;
 AppendLinesOf appendLinesOf(const Unit& u) {
   AppendLinesOf out;
@@ -733,6 +728,14 @@ AppendLinesOf appendLinesOf(const Unit& u) {
   }
   return out;
 }
+
+// Whether the selected record, which a unit appended (APPEND lines with the bytes it filled it
+// with, one before each write of a fill: an empty one says blank; or APPENDH lines with their
+// hash), is as the unit left it: blank, as any of its fills, or as a write of one fill over
+// the one before it (blank at first) cut short left it. Anything else is another
+// workstation's write since.
+// appends: the unit's appendLinesOf, so that each record of a batch is judged by its own
+// lines, not by all of the batch's.
 bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, const std::string& table, long recno, bool back) {
   if (blankRecord()) return true;
   const auto own = appends.find({table, recno});
