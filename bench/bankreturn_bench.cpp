@@ -23,6 +23,8 @@
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,8 @@
 #include "app/bank/debitstate.h"
 #include "app/bank/posting.h"
 #include "app/bank/returnfile.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "appdata.h"
 #include "benchutil.h"
 #include "platform/core/memvar.h"
@@ -43,6 +47,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
+#include "platform/sys/writefault.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/time/dates.h"
@@ -321,6 +326,73 @@ BENCHMARK(BM_GiroReturn)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OtpReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The undo of a posting broken off: the return's items in one batch, posted by a child
+// process killed just before the batch's closing line (every item's lines and records
+// written), then the undo of that batch timed in this process, as the next start makes it
+// (its processor time and the syncs of the tables it waited for). BrokenUndoSqlite is the
+// same on SQLite: the batch's transaction written to the database file (its journal synced
+// first) by a child that dies before the commit, then rolled back by the next open.
+void brokenUndo(benchmark::State& state, bool otp) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  double wall = 0, cpu = 0;
+  std::size_t left = 0;
+  std::uint64_t syncs = 0;
+  std::string error;
+  for (auto _ : state) {
+    apptest::DataDir d;
+    platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
+    fill(d, false);
+    const std::string file = d.base() + "ret.txt";
+    writeReturnFile(file, otp);
+    error = otp ? dorvanw::bank::takeOverOtp(file, "ret.txt", kListed) : dorvanw::bank::takeOverGiro(file);
+    dorvanw::bank::convertOldDebits();
+    db::DBCLOSEALL();
+    dorvanw::bank::postingBatchItems() = kItems + 1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      long steps = 0;
+      dorvanw::journal::JournalUnit::onWrite() = [&] {
+        if (++steps > kItems && dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(9);
+      };
+      dorvanw::bank::postConfirmedDebits();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 9) error = "the posting was not broken off at its closing line";
+    malloc_trim(0);
+    static std::uint64_t seen = 0;
+    seen = 0;
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string&) {
+      if (op == platform::sys::WriteOp::Sync) ++seen;
+      return platform::sys::InjectedFault{};
+    };
+    const double c0 = bench::cpuSeconds();
+    const auto t0 = Clock::now();
+    if (!dorvanw::journal::undoBrokenUnits()) error = "nothing was undone";
+    db::DBCLOSEALL();
+    wall = seconds(t0, Clock::now());
+    cpu = bench::cpuSeconds() - c0;
+    platform::sys::writeFaultHook = nullptr;
+    syncs = seen;
+    left = liveRecords(d, "befizet");
+  }
+  platform::settings().set(platform::set::Deleted, hidden);
+  if (left != 0) error = "payments left after the undo";
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  state.counters["items"] = kItems;
+  state.counters["undo_s"] = wall;
+  state.counters["undo_cpu_s"] = cpu;
+  state.counters["syncs"] = static_cast<double>(syncs);
+  std::fprintf(stderr, "%s posting of %d items broken off at its closing line: undone in %.2f s (processor %.2f s), "
+               "%llu syncs\n", otp ? "OTP" : "giro", kItems, wall, cpu, static_cast<unsigned long long>(syncs));
+}
+void BM_OtpReturnBrokenUndo(benchmark::State& state) { brokenUndo(state, true); }
+BENCHMARK(BM_OtpReturnBrokenUndo)->Iterations(1)->Unit(benchmark::kSecond);
+
 // The same matching on SQLite: our file's items (serial, payer key, amount) in a table on
 // the disk, made before the clock starts; timed, the return is read from the disk line by
 // line and each item looked up by its serial, its payer key and amount compared (a collected
@@ -511,6 +583,92 @@ void liteFill(sqlite3* db, bool otp) {
   (void)otp;
 }
 
+// The posting's work on SQLite (see sqlitePost), its batches of batch items, each one
+// transaction; broken: the first batch's transaction written to the database file (its
+// journal synced first, as a commit would) and left uncommitted, the rest not done.
+void litePost(sqlite3* db, bool otp, int kBatch, bool broken, long& booked, long& refusedRows, long& kept) {
+  LiteStmt items(db, "SELECT serial, booked, amount, account, payer, code, result FROM items "
+                     "WHERE serial BETWEEN ? AND ? AND posted = 0 ORDER BY serial");
+  LiteStmt person(db, otp ? "SELECT rowid, kod, nev, skod FROM persons WHERE inkasz = ? AND inkakod = ? "
+                            "ORDER BY inkasz, inkakod, rowid LIMIT 1"
+                          : "SELECT rowid, kod, nev, skod FROM persons WHERE kod = ? ORDER BY kod, rowid LIMIT 1");
+  LiteStmt invoice(db, "SELECT rowid, eszlasz, eper, epart, efm, eszossz, efossz, ejel FROM invoices "
+                       "WHERE ekazon = ? ORDER BY ekazon, eper, eszlasz");
+  LiteStmt pay(db, "UPDATE invoices SET efossz = ?, ejel = ?, eutdat = ? WHERE rowid = ?");
+  LiteStmt payment(db, "INSERT INTO payments VALUES(?,?,?,?,?,?,?,'1')");
+  LiteStmt totals(db, "UPDATE persons SET paszbe = paszbe + ?, padbbe = padbbe + 1 WHERE rowid = ?");
+  LiteStmt refuse(db, "INSERT INTO refused VALUES(?,?,?,?,?,?,?,0)");
+  LiteStmt keep(db, "INSERT INTO debits VALUES(?,?,'U','ret.txt',?)");
+  LiteStmt posted(db, "UPDATE items SET posted = 1 WHERE serial = ?");
+  // The refusal codes' texts, read once as ours are.
+  const std::string reason = "Fedezethiány";
+  struct Item {
+    std::int64_t serial;
+    std::string booked, account, payer, code, result;
+    double amount;
+  };
+  std::vector<Item> batch;
+  for (int from = 1; from <= kItems; from += kBatch) {
+    liteExec(db, "BEGIN");
+    batch.clear();
+    items.id(1, from).id(2, from + kBatch - 1);
+    while (items.row())
+      batch.push_back({sqlite3_column_int64(items.s, 0), items.column(1), items.column(3), items.column(4),
+                       items.column(5), items.column(6), sqlite3_column_double(items.s, 2)});
+    items.reset();
+    for (const Item& i : batch) {
+      if (otp) person.text(1, i.account).text(2, i.payer);
+      else person.text(1, i.code);
+      const bool found = person.row();
+      const std::int64_t personAt = found ? sqlite3_column_int64(person.s, 0) : 0;
+      const std::string kod = found ? person.column(1) : std::string(), name = found ? person.column(2) : "",
+                        addressee = found ? person.column(3) : "";
+      person.reset();
+      if (i.result != "00") {
+        refuse.id(1, i.serial).num(2, i.amount).text(3, i.account).text(4, i.payer).text(5, name);
+        refuse.text(6, i.result).text(7, reason).run();
+        ++refusedRows;
+      } else {
+        std::int64_t invoiceAt = 0;
+        double number = 0, paid = 0;
+        std::string year;
+        if (found) {
+          invoice.text(1, kod);
+          while (invoice.row()) {
+            const double total = sqlite3_column_double(invoice.s, 5), was = sqlite3_column_double(invoice.s, 6);
+            const int ejel = sqlite3_column_int(invoice.s, 7);
+            if (invoice.column(3) == addressee && invoice.column(4) == "2" && (ejel == 2 || (ejel == 5 && was < total)) &&
+                (total == i.amount || total - was == i.amount)) {
+              invoiceAt = sqlite3_column_int64(invoice.s, 0);
+              number = sqlite3_column_double(invoice.s, 1);
+              year = invoice.column(2);
+              paid = was + i.amount;
+              break;
+            }
+          }
+          invoice.reset();
+        }
+        if (invoiceAt == 0) {
+          keep.text(1, kod).num(2, i.amount).text(3, i.payer).run();
+          ++kept;
+        } else {
+          pay.num(1, paid).id(2, 5).text(3, i.booked).id(4, invoiceAt).run();
+          payment.num(1, number).text(2, kod).text(3, year).text(4, i.booked).text(5, addressee);
+          payment.num(6, i.amount).text(7, name).run();
+          totals.num(1, i.amount).id(2, personAt).run();
+          ++booked;
+        }
+      }
+      posted.id(1, i.serial).run();
+    }
+    if (broken) {
+      sqlite3_db_cacheflush(db);
+      return;
+    }
+    liteExec(db, "COMMIT");
+  }
+}
+
 void sqlitePost(benchmark::State& state, bool otp) {
   const std::string dir = std::filesystem::temp_directory_path().string() + "/";
   const std::string path = dir + "post.sqlite";
@@ -530,84 +688,7 @@ void sqlitePost(benchmark::State& state, bool otp) {
     sqlite3_open(path.c_str(), &db);
     liteExec(db, "PRAGMA synchronous=FULL");
     liteExec(db, "PRAGMA cache_size=-131072");
-    {
-      LiteStmt items(db, "SELECT serial, booked, amount, account, payer, code, result FROM items "
-                         "WHERE serial BETWEEN ? AND ? AND posted = 0 ORDER BY serial");
-      LiteStmt person(db, otp ? "SELECT rowid, kod, nev, skod FROM persons WHERE inkasz = ? AND inkakod = ? "
-                                "ORDER BY inkasz, inkakod, rowid LIMIT 1"
-                              : "SELECT rowid, kod, nev, skod FROM persons WHERE kod = ? ORDER BY kod, rowid LIMIT 1");
-      LiteStmt invoice(db, "SELECT rowid, eszlasz, eper, epart, efm, eszossz, efossz, ejel FROM invoices "
-                           "WHERE ekazon = ? ORDER BY ekazon, eper, eszlasz");
-      LiteStmt pay(db, "UPDATE invoices SET efossz = ?, ejel = ?, eutdat = ? WHERE rowid = ?");
-      LiteStmt payment(db, "INSERT INTO payments VALUES(?,?,?,?,?,?,?,'1')");
-      LiteStmt totals(db, "UPDATE persons SET paszbe = paszbe + ?, padbbe = padbbe + 1 WHERE rowid = ?");
-      LiteStmt refuse(db, "INSERT INTO refused VALUES(?,?,?,?,?,?,?,0)");
-      LiteStmt keep(db, "INSERT INTO debits VALUES(?,?,'U','ret.txt',?)");
-      LiteStmt posted(db, "UPDATE items SET posted = 1 WHERE serial = ?");
-      // The refusal codes' texts, read once as ours are.
-      const std::string reason = "Fedezethiány";
-      struct Item {
-        std::int64_t serial;
-        std::string booked, account, payer, code, result;
-        double amount;
-      };
-      std::vector<Item> batch;
-      for (int from = 1; from <= kItems; from += kBatch) {
-        liteExec(db, "BEGIN");
-        batch.clear();
-        items.id(1, from).id(2, from + kBatch - 1);
-        while (items.row())
-          batch.push_back({sqlite3_column_int64(items.s, 0), items.column(1), items.column(3), items.column(4),
-                           items.column(5), items.column(6), sqlite3_column_double(items.s, 2)});
-        items.reset();
-        for (const Item& i : batch) {
-          if (otp) person.text(1, i.account).text(2, i.payer);
-          else person.text(1, i.code);
-          const bool found = person.row();
-          const std::int64_t personAt = found ? sqlite3_column_int64(person.s, 0) : 0;
-          const std::string kod = found ? person.column(1) : std::string(), name = found ? person.column(2) : "",
-                            addressee = found ? person.column(3) : "";
-          person.reset();
-          if (i.result != "00") {
-            refuse.id(1, i.serial).num(2, i.amount).text(3, i.account).text(4, i.payer).text(5, name);
-            refuse.text(6, i.result).text(7, reason).run();
-            ++refusedRows;
-          } else {
-            std::int64_t invoiceAt = 0;
-            double number = 0, paid = 0;
-            std::string year;
-            if (found) {
-              invoice.text(1, kod);
-              while (invoice.row()) {
-                const double total = sqlite3_column_double(invoice.s, 5), was = sqlite3_column_double(invoice.s, 6);
-                const int ejel = sqlite3_column_int(invoice.s, 7);
-                if (invoice.column(3) == addressee && invoice.column(4) == "2" && (ejel == 2 || (ejel == 5 && was < total)) &&
-                    (total == i.amount || total - was == i.amount)) {
-                  invoiceAt = sqlite3_column_int64(invoice.s, 0);
-                  number = sqlite3_column_double(invoice.s, 1);
-                  year = invoice.column(2);
-                  paid = was + i.amount;
-                  break;
-                }
-              }
-              invoice.reset();
-            }
-            if (invoiceAt == 0) {
-              keep.text(1, kod).num(2, i.amount).text(3, i.payer).run();
-              ++kept;
-            } else {
-              pay.num(1, paid).id(2, 5).text(3, i.booked).id(4, invoiceAt).run();
-              payment.num(1, number).text(2, kod).text(3, year).text(4, i.booked).text(5, addressee);
-              payment.num(6, i.amount).text(7, name).run();
-              totals.num(1, i.amount).id(2, personAt).run();
-              ++booked;
-            }
-          }
-          posted.id(1, i.serial).run();
-        }
-        liteExec(db, "COMMIT");
-      }
-    }
+    litePost(db, otp, kBatch, false, booked, refusedRows, kept);
     sqlite3_close(db);
     wall = seconds(t0, Clock::now());
     cpu = bench::cpuSeconds() - c0;
@@ -630,6 +711,57 @@ void BM_OtpReturnSqlitePost(benchmark::State& state) { sqlitePost(state, true); 
 void BM_GiroReturnSqlitePost(benchmark::State& state) { sqlitePost(state, false); }
 BENCHMARK(BM_OtpReturnSqlitePost)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturnSqlitePost)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_OtpReturnBrokenUndoSqlite(benchmark::State& state) {
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/";
+  const std::string path = dir + "undo.sqlite";
+  double wall = 0, cpu = 0;
+  long payments = -1;
+  std::string error;
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "-journal");
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    liteFill(db, true);
+    sqlite3_close(db);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      long booked = 0, refusedRows = 0, kept = 0;
+      sqlite3* broken = nullptr;
+      sqlite3_open(path.c_str(), &broken);
+      liteExec(broken, "PRAGMA synchronous=FULL");
+      liteExec(broken, "PRAGMA cache_size=-131072");
+      litePost(broken, true, kItems + 1, true, booked, refusedRows, kept);
+      ::_exit(9);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 9 || !std::filesystem::exists(path + "-journal"))
+      error = "the posting on SQLite was not broken off before its commit";
+    malloc_trim(0);
+    const double c0 = bench::cpuSeconds();
+    const auto t0 = Clock::now();
+    sqlite3_open(path.c_str(), &db);
+    liteExec(db, "PRAGMA synchronous=FULL");
+    {
+      LiteStmt count(db, "SELECT count(*) FROM payments");
+      payments = count.row() ? sqlite3_column_int64(count.s, 0) : -1;
+    }
+    sqlite3_close(db);
+    wall = seconds(t0, Clock::now());
+    cpu = bench::cpuSeconds() - c0;
+  }
+  if (payments != 0) error = "payments left after the rollback";
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  state.counters["items"] = kItems;
+  state.counters["undo_s"] = wall;
+  state.counters["undo_cpu_s"] = cpu;
+  std::fprintf(stderr, "OTP posting of %d items on SQLite broken off before its commit: rolled back in %.2f s "
+               "(processor %.2f s)\n", kItems, wall, cpu);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OtpReturnBrokenUndoSqlite)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A page saved by a browser full of "&nbsp;" (a million of them behind the header's 178
 // characters), read whole: one pass, as fast as any return of its size.

@@ -501,7 +501,7 @@ void JournalUnit::endLine() {
 void JournalUnit::writeDirect() {
   writeText(fd_, direct_.view(), path_, &landed_);
   unsynced_ = true;
-  flush();
+  if (!holdSync_) flush();
 }
 
 void JournalUnit::add(const std::string& kind, const std::string& rest) {
@@ -913,6 +913,15 @@ void JournalUnit::adding(bool now) {
 void JournalUnit::appended(bool withImage) {
   step("appended");
   keepForUnit();
+  // The number of a record appended blank needs no sync of its own in a unit of its own:
+  // what the disk may hold of the record until its first fill is blank, which the undo
+  // takes back by the ADDING line on the disk before the append; every fill goes on a line
+  // of its own with the number, synced before the fill's write (appendedFilled), and that
+  // sync takes this line along. So an appended record costs the unit's journal one sync for
+  // its ADDING line and one for each fill, not one more for its number.
+  const bool was = holdSync_;
+  holdSync_ = !withImage && !gather_;
+  shell::ScopeExit held([&] { holdSync_ = was; });
   try {
     if (const auto* area = usedSelected()) {
       const std::string_view image = withImage ? area->fieldsBytes() : std::string_view();
@@ -958,12 +967,14 @@ void JournalUnit::appendRecord() {
   const auto* area = selectedArea();
   imageDue_ = gather_ && area && area->used() && (!area->shared() || area->fileLockKept());
   // Any other append reaches the file at once, and the record's number with it: the
-  // journal has both lines before the caller fills the record and writes it.
+  // journal has the intention on the disk before the append, and the number before the
+  // caller's first fill of the record is written (a unit of its own's fill line syncs it,
+  // a gathering unit syncs it here).
   adding(!imageDue_);
   kerno::ADD_REC();
   if (imageDue_) return;
   appended();
-  flush();
+  if (gather_) flush();
 }
 
 void JournalUnit::store() {

@@ -337,8 +337,12 @@ class JournalUnit {
   // recordHashTo writes it; returns its end.
   char* hashOnLine(char* p, std::string_view bytes, const Stretches* stretches);
   void endLine();
-  // A unit of its own's line goes to the file at once, and to the disk.
+  // A unit of its own's line goes to the file at once, and to the disk (but for a line
+  // written under holdSync_).
   void writeDirect();
+  // While set, a unit of its own's line goes to the file without a sync of its own: the
+  // unit's next sync, before any write the line covers can reach the disk, takes it along.
+  bool holdSync_ = false;
   // A line of a unit of its own, written at once.
   LineBuffer direct_;
   // The text of a line begun by startLine, until endLine puts it with the others.

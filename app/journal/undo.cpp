@@ -86,11 +86,22 @@ class UndoAreas {
     db::WorkArea::markInFlightTogether(areas, true);
   }
   bool select(const std::string& table) {
+    // The area found for the table last time, while it still has the same file open (asked
+    // for every line of a batch of thousands).
+    if (const auto at = found_.find(table); at != found_.end()) {
+      const auto* area = db::Workspace::current().area(at->second.first);
+      if (area && area->used() && area->path() == at->second.second) {
+        db::DBSELECTAREA(at->second.first);
+        return true;
+      }
+      found_.erase(at);
+    }
     for (int n : db::Workspace::current().usedAreas()) {
       const auto* area = db::Workspace::current().area(n);
       if (area && platform::LOWER(std::filesystem::path(area->path()).stem().string()) == table) {
         db::DBSELECTAREA(n);
         if (std::find(selected_.begin(), selected_.end(), n) == selected_.end()) selected_.push_back(n);
+        found_[table] = {n, area->path()};
         return true;
       }
     }
@@ -136,6 +147,7 @@ class UndoAreas {
  private:
   std::vector<int> opened_;
   std::vector<int> selected_;  // every area of the unit's tables, the task's own ones too
+  std::map<std::string, std::pair<int, std::string>> found_;  // by table: its area and the area's path
   std::map<std::string, kerno::FileFailure> failed_;
 };
 
@@ -163,14 +175,55 @@ bool announcedBack(const Unit& u) {
   return std::any_of(u.lines.begin(), u.lines.end(), [](const auto& f) { return f[0] == "BACK"; });
 }
 
-// Takes back the current record of the selected area, which the unit appended: cut off
-// when it is the table's last record and the undo has the table alone, as if it had never
-// been appended; otherwise (another workstation appended after it, or has the table open)
-// marked deleted. The caller holds the record's lock.
-void removeAppended() {
-  auto& area = db::Workspace::current().currentArea();
-  if (area.shared() || db::RECNO() != db::LASTREC() || !area.truncateFrom(db::RECNO())) db::DBDELETE();
-}
+// The records the undo takes back from the ends of the tables it has alone, as if they had
+// never been appended: a table's run of them, from its last record back, is cut off at once
+// (one cut, one mark of records past the count on the disk for the table) where a cut of
+// each record made its own sync of the mark, thousands for a long batch. The run is cut
+// before the undo meets a line of the table that reads its end or a record of the run, and
+// at its end. An undo broken off before a cut leaves the records as the unit left them,
+// which the next undo takes back again.
+class TailCuts {
+ public:
+  // The selected area's current record, of table, which the unit appended: cut off with the
+  // table's end where it is the last record before the run (the table's last at first) and
+  // the undo has the table alone; otherwise (another workstation appended after it, or has
+  // the table open) marked deleted. The caller holds the record's lock.
+  void remove(const std::string& table) {
+    const auto& area = db::Workspace::current().currentArea();
+    if (area.shared() || db::RECNO() != lastStanding(table)) {
+      db::DBDELETE();
+      return;
+    }
+    from_[table] = db::RECNO();
+  }
+  // The table's last record that stays once its run is cut (its last while none is due).
+  long lastStanding(const std::string& table) const {
+    const auto at = from_.find(table);
+    return at == from_.end() ? db::LASTREC() : at->second - 1;
+  }
+  // Before the undo of a line (its fields f): the run of the line's table is cut first
+  // unless the line is about one record before the run. A line of an append whose number
+  // the journal does not know (ADDING: the records from lastStanding back) needs no cut.
+  void before(const std::vector<std::string>& f, UndoAreas& areas) {
+    if (from_.empty() || f.size() < 3) return;
+    static const std::set<std::string> kOfOneRecord{"RAW",   "BEFORE", "AFTERV",  "AFTER", "AFTERH",
+                                                    "CHG",   "APPEND", "APPENDH", "SUM"};
+    const bool number = f[0] == "NUM";  // the counter's record of the parameters
+    const auto at = from_.find(number ? std::string("paramet") : f[2]);
+    if (at == from_.end() || f[0] == "ADDING") return;
+    const long record = number ? 1 : f.size() > 3 && kOfOneRecord.count(f[0]) ? std::atol(f[3].c_str()) : at->second;
+    if (record < at->second) return;
+    cut(at->first, areas);
+  }
+  // Every run due, before what reads the tables whole.
+  void cutAll(UndoAreas& areas) {
+    while (!from_.empty()) cut(from_.begin()->first, areas);
+  }
+
+ private:
+  void cut(std::string table, UndoAreas& areas);
+  std::map<std::string, long> from_;  // by table: the first record of its run
+};
 
 // What the unit's APPEND and APPENDH lines say it appended to a table, by record number:
 // the bytes it journalled, or their hash (either may be empty: a blank record).
@@ -219,6 +272,20 @@ void lockRecord(long recno) {
 void release() {
   db::Workspace::current().currentArea().commit(false);
   db::DBUNLOCK();
+}
+
+void TailCuts::cut(std::string table, UndoAreas& areas) {
+  const long from = from_.at(table);
+  from_.erase(table);
+  if (!areas.select(table)) return;
+  auto& area = db::Workspace::current().currentArea();
+  if (area.truncateFrom(from)) return;
+  for (long r = from; r <= db::LASTREC(); ++r) {
+    lockRecord(r);
+    db::DBDELETE();
+    db::DBUNLOCK();
+  }
+  area.commit(false);
 }
 
 // Takes back the records a unit appended at once to a table it had open alone (APPENDS):
@@ -649,20 +716,39 @@ std::uint64_t recordOffset(long recno) {
          static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(area.recordLen());
 }
 
+// The lines the undo read to judge the steps and records of units (stepLinesJudged).
+std::uint64_t g_stepLinesJudged = 0;
+
+// The places of a unit's APPEND and APPENDH lines, by their table and record, in the unit's
+// order.
+using AppendLinesOf = std::map<std::pair<std::string, long>, std::vector<std::size_t>>;
+AppendLinesOf appendLinesOf(const Unit& u) {
+  AppendLinesOf out;
+  for (std::size_t i = 0; i < u.lines.size(); ++i) {
+    const auto& f = u.lines[i];
+    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out[{f[2], std::atol(f[3].c_str())}].push_back(i);
+  }
+  return out;
+}
+
 // Whether the selected record, which a unit appended (APPEND lines with the bytes it filled it
 // with, one before each write of a fill: an empty one says blank; or APPENDH lines with their
 // hash), is as the unit left it: blank, as any of its fills, or as a write of one fill over
 // the one before it (blank at first) cut short left it. Anything else is another
 // workstation's write since.
-bool appendedAsLeft(const Unit& u, const std::string& table, long recno, bool back) {
+// appends: the unit's appendLinesOf, so that each record of a batch is judged by its own
+// lines, not by all of the batch's.
+bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, const std::string& table, long recno, bool back) {
   if (blankRecord()) return true;
+  const auto own = appends.find({table, recno});
+  if (own == appends.end()) return false;
   const auto& area = db::Workspace::current().currentArea();
   const std::string_view now = area.fieldsBytes();
   const std::string standing = wholeRecord(area.deleted() ? "1" : "0", now);
   std::string before(now.size(), ' ');
-  for (const auto& f : u.lines) {
-    if (f.size() <= 4 || (f[0] != "APPEND" && f[0] != "APPENDH") || f[2] != table || std::atol(f[3].c_str()) != recno)
-      continue;
+  g_stepLinesJudged += own->second.size();
+  for (const std::size_t i : own->second) {
+    const auto& f = u.lines[i];
     if (f[0] == "APPENDH") {
       if (hashMatches(f[4], now, {{0, now.size()}})) return true;
       continue;
@@ -849,8 +935,6 @@ std::string recordShown(const std::string& table, long recno) {
 // its sums go by their own lines, its other fields by its before-image where they are as
 // the unit left them. Only the records whose lines carry their bytes before and after the
 // change are asked.
-std::uint64_t g_stepLinesJudged = 0;
-
 // The before-image each AFTER line's change was made from (its record's RAW line before it),
 // by the lines' places in the unit.
 std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
@@ -871,7 +955,8 @@ std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
 // is judged in the time of its lines, not of its lines for every step.
 std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
                                          const std::vector<std::size_t>& stepLines,
-                                         const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn) {
+                                         const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn,
+                                         const AppendLinesOf& appends, bool back) {
   std::set<std::pair<std::string, long>> holdingSums, cut;
   // Each record's lines about its bytes: a record the unit changed more than once may stand
   // as any of its changes left it, or as it was before the first.
@@ -904,7 +989,7 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     const bool known = std::any_of(lines.begin(), lines.end(), [&](std::size_t i) {
       const auto& f = u.lines[i];
       // A record the unit appended: blank, or as it filled it (its bytes, or their hash).
-      if (f[0] == "APPEND" || f[0] == "APPENDH") return appendedAsLeft(u, key.first, key.second, announcedBack(u));
+      if (f[0] == "APPEND" || f[0] == "APPENDH") return appendedAsLeft(u, appends, key.first, key.second, back);
       // A change: the fields it made as it made them (or as they were before it).
       if (f[0] == "AFTER")
         if (const auto raw = rawOfAfter.find(i); raw != rawOfAfter.end())
@@ -1097,7 +1182,8 @@ std::vector<long> stepOfLines(const Unit& u) {
 // The lines of the unit's steps that stay as they stand, a record of each changed by another
 // workstation since (changedByOthers), their records named in plan.kept; where every step
 // of the unit stays, the whole unit does, named in plan.left.
-std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas, UndoPlan& plan) {
+std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas, UndoPlan& plan,
+                                const AppendLinesOf& appends, bool back) {
   std::set<std::size_t> kept;
   if (listsWhatItDid(u)) return kept;
   const std::vector<long> steps = stepOfLines(u);
@@ -1118,7 +1204,7 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
       if (const auto r = readers.find(sumKey(f)); r != readers.end())
         builtOn = std::any_of(r->second.begin(), r->second.end(), [&](const SumReader& x) { return x.at > u.at[i]; });
     }
-    const auto records = changedByOthers(u, putBack, areas, lines, rawOfAfter, builtOn);
+    const auto records = changedByOthers(u, putBack, areas, lines, rawOfAfter, builtOn, appends, back);
     if (records.empty()) continue;
     left.insert(step);
     for (const std::string& r : records) named += (named.empty() ? "" : ", ") + r;
@@ -1304,7 +1390,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // told which record held it. The other steps are undone. A unit of a run that lists what it
   // did (a charging run) is finished by its next run, which reads the records as they stand:
   // its lines are undone one by one where their record is as the unit left it.
-  const std::set<std::size_t> keptLines = stepsLeft(u, putBack, areas, plan);
+  const bool back = announcedBack(u);
+  const AppendLinesOf appends = appendLinesOf(u);
+  const std::set<std::size_t> keptLines = stepsLeft(u, putBack, areas, plan, appends, back);
   const bool listsItsWork = listsWhatItDid(u);
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
@@ -1329,10 +1417,12 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     const auto at = ownAppends.find(table);
     cutOwnPastCount(at == ownAppends.end() ? OwnAppends{} : at->second);
   };
+  TailCuts cuts;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
     if (keptLines.count(i)) continue;
+    cuts.before(f, areas);
     if ((kind == "AFTER" || kind == "AFTERH") && f.size() > 5) {
       afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5], kind == "AFTERH"};
       continue;
@@ -1373,7 +1463,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(r);
-      if (appendedAsLeft(u, f[2], r, announcedBack(u))) removeAppended();
+      if (appendedAsLeft(u, appends, f[2], r, back)) cuts.remove(f[2]);
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
       if (std::atol(f[3].c_str()) > db::LASTREC()) {
@@ -1381,7 +1471,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(std::atol(f[3].c_str()));
-      removeAppended();
+      cuts.remove(f[2]);
       release();
     } else if (kind == "ADDING" && f.size() > 3 && areas.select(f[2])) {
       // An append whose record number never reached the journal: the blank records after
@@ -1393,10 +1483,10 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
                          u.lines[i + 1].size() > 3 && u.lines[i + 1][2] == f[2] &&
                          std::atol(u.lines[i + 1][3].c_str()) > std::atol(f[3].c_str());
       if (known) continue;
-      for (long r = db::LASTREC(); r > std::atol(f[3].c_str()); --r) {
+      for (long r = cuts.lastStanding(f[2]); r > std::atol(f[3].c_str()); --r) {
         db::DBGOTO(r);
         if ((!db::DELETED() && !blankRecord()) || !db::DBRLOCK(r)) continue;
-        removeAppended();
+        cuts.remove(f[2]);
         db::Workspace::current().currentArea().commit(false);
         db::DBRUNLOCK(r);
       }
@@ -1411,7 +1501,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         continue;
       }
       lockRecord(r);
-      if (appendedAsLeft(u, f[2], r, announcedBack(u))) removeAppended();
+      if (appendedAsLeft(u, appends, f[2], r, back)) cuts.remove(f[2]);
       release();
     } else if (kind == "CHG" && (putBack.count(i) || laterThanPutBack(i, f))) {
     } else if (kind == "CHG" && f.size() > 5 && areas.select(f[2])) {
@@ -1499,7 +1589,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       const std::vector<std::string>* after = a == valuesAfter.end() ? nullptr : &u.lines[a->second];
       const std::pair<std::string, long> key{f[2], r};
       const MemoPuts* puts = putsJournalled.count(key) ? &memoPuts[key] : nullptr;
-      const std::set<std::string> others = fieldsWrittenSince(f, after, announcedBack(u), puts);
+      const std::set<std::string> others = fieldsWrittenSince(f, after, back, puts);
       const bool flagBack = others.empty() || !after || (*after)[4] == (db::DELETED() ? "1" : "0");
       if (after) valuesAfter.erase(a);
       memoPuts.erase(key);
@@ -1519,6 +1609,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       else putsJournalled.insert(key);
     }
   }
+  cuts.cutAll(areas);
   followPaid(follow, areas);
 }
 

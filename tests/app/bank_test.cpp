@@ -2559,6 +2559,46 @@ TEST_F(Bank, TheUndoOfABrokenBatchOfManyItemsJudgesEachItemByItsOwnLines) {
   EXPECT_EQ(d.rows("otp_vit").size(), size_t(kItems));
 }
 
+// The undo of a batch broken off before its closing line waits for the disk as often for a
+// batch of many items as for one of few: what it takes back of each table (the payments the
+// batch appended, cut off at once) reaches the disk in one round for the table, not in a
+// sync for every record (a batch of 20,000 items was 20,000 syncs).
+TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskAsOftenForManyItemsAsForFew) {
+  platform::setPub("ctargyev", Value("2026"));
+  constexpr int kMany = 480, kFew = 30;
+  const int was = dorvanw::bank::postingBatchItems();
+  dorvanw::bank::postingBatchItems() = kMany;
+  dorvanw::shell::ScopeExit back([was] { dorvanw::bank::postingBatchItems() = was; });
+  std::vector<Row> items;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    items = debitPayers(d, kMany);
+  }
+  const auto undoSyncs = [&](int n) {
+    d.clear("otp_vit");
+    d.add("otp_vit", std::vector<Row>(items.begin(), items.begin() + n));
+    const auto start = d.files();
+    const int writes = postingWrites();
+    EXPECT_EQ(d.rows("befizet").size(), size_t(n));
+    d.putBack(start);
+    // Killed at the batch's last journalled write: every item's lines are in the journal.
+    EXPECT_EQ(apptest::runKilledBeforeWrite(writes, [] { postConfirmedDebits(); }), apptest::kKilledBeforeWrite);
+    int syncs = 0;
+    {
+      testfault::WriteFault count(testfault::WriteFault::countOnly(platform::sys::WriteOp::Sync));
+      EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
+      db::DBCLOSEALL();
+      syncs = testfault::WriteFault::seen();
+    }
+    EXPECT_EQ(d.rows("befizet").size(), 0u) << n << " items: the batch is undone whole";
+    EXPECT_EQ(d.rows("otp_vit").size(), size_t(n));
+    d.putBack(start);
+    return syncs;
+  };
+  const int few = undoSyncs(kFew);
+  EXPECT_EQ(undoSyncs(kMany), few) << few << " syncs for " << kFew << " items";
+}
+
 // A batch of the posting is one unit of many steps, an item each: killed before its closing
 // line, a payment of one of its items another workstation wrote since keeps that item's step
 // whole (the payment, the totals it moved, the item off the return), the batch's other items

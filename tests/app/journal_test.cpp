@@ -1546,6 +1546,39 @@ TEST(JournalUndo, ASumIsTakenBackByItsValuesAndAnUndoDoneAgainChangesNothing) {
 // flight beside it), is judged by its kind: no later undo of this process trusts what it
 // covered, and the unit stays open for the next start, told so. Each in a process of its own,
 // as what this process learnt of its failed syncs stays with it.
+// A unit of its own waits for the journal's disk once for the intention of each record it
+// appends (before the append) and once for each fill of it (before the fill's write), never
+// for the record's number apart: what the disk may hold of the record before its first fill
+// is blank, which the intention takes back. The records stand once the unit is done.
+TEST(JournalLines, AUnitOfItsOwnSyncsTheJournalOnceForAnAppendsIntentionAndOnceForEachFill) {
+  apptest::DataDir d;
+  d.person("00001", "Kiss Anna", "001");
+  db::DBCLOSEALL();
+  kerno::NYIT(Value(0), "befizet");
+  const auto syncs = [&](int records) {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(platform::sys::WriteOp::Sync, "terheles.jnl"));
+    journal::JournalUnit unit;
+    unit.begin("befizet", "00001");
+    for (int i = 0; i < records; ++i) {
+      unit.appendRecord();
+      db::fieldPutByName("BPART", Value("00001"));
+      db::fieldPutByName("BOSSZ", Value(100.0 + i));
+      unit.store();
+      // A second fill, written by the unlock.
+      db::fieldPutByName("BOSSZ", Value(200.0 + i));
+      db::DBUNLOCK();
+    }
+    unit.done();
+    return testfault::WriteFault::seen();
+  };
+  const int one = syncs(1);
+  EXPECT_EQ(syncs(4) - one, 3 * 3) << one << " syncs for one record";
+  db::DBCLOSEALL();
+  const auto payments = d.rows("befizet");
+  ASSERT_EQ(payments.size(), 5u);
+  EXPECT_EQ(payments.back().at("BOSSZ").numOr(0), 203.0);
+}
+
 TEST(JournalUndo, AFailedSyncOfTheUndoIsKnownByItsKindAndTheUnitWaitsForTheNextStart) {
   apptest::DataDir d;
   d.person("00001", "Kiss Anna", "001", {{"PASZBE", Value(300)}});
