@@ -947,8 +947,11 @@ PostingRows postConfirmedDebits(std::string* failure) {
       ++kept;
     };
     for (db::DBGOTOP(); !db::DBEOF(); selectArea(postingAreas.item, "OTP_VIT"), db::DBSKIP()) {
-      if (held && inBatch >= postingBatchItems()) endBatch();
-      endSingle();
+      if ((held && inBatch >= postingBatchItems()) || single) {
+        if (held) endBatch();
+        endSingle();
+        selectArea(postingAreas.item, "OTP_VIT");  // the item the walk stands on
+      }
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
         if (!postItem(batch, otp, atBank, head, refusals, rows, &posted)) ++keptBack;
