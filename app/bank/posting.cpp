@@ -685,6 +685,9 @@ constexpr const char* kWritten[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET",
 // that no batch is done on the disk with items of it still there for a posting to book again.
 constexpr const char* kSynced[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS", "OTP_VIT"};
 
+// The event line of a posting that booked the return's items.
+constexpr const char* kPostingEvent = "Banki terhelések beépítése";
+
 // What the user reads when a write of the posting failed: what stays and what to do.
 std::string postingFailed(const journal::FailedWrite& failed, bool undone, int kept) {
   // The closed batches stand whether or not the broken one could be undone: the clerk reads
@@ -932,27 +935,44 @@ PostingRows postConfirmedDebits(std::string* failure) {
       } catch (const platform::RuntimeError&) {
       }
     });
+    // The posting's event line is a write of its last unit: the batch (or the item's unit of
+    // its own) that books the return's last item ends only after the walk, with the line in
+    // it, so that a posting done has its line once and one broken off has none (its repeat,
+    // which books the rest, writes it).
+    std::optional<journal::JournalUnit> single;
+    const auto endSingle = [&] {
+      if (!single) return;
+      single->done();
+      single.reset();
+      ++kept;
+    };
     for (db::DBGOTOP(); !db::DBEOF(); selectArea(postingAreas.item, "OTP_VIT"), db::DBSKIP()) {
+      if ((held && inBatch >= postingBatchItems()) || single) {
+        if (held) endBatch();
+        endSingle();
+        selectArea(postingAreas.item, "OTP_VIT");  // the item the walk stands on
+      }
       if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
       if (held) {
         if (!postItem(batch, otp, atBank, head, refusals, rows, &posted)) ++keptBack;
         ++inBatch;
-        if (inBatch >= postingBatchItems()) endBatch();
       } else {
-        journal::JournalUnit unit;
-        unit.begin("bank");
-        if (!postItem(unit, otp, atBank, head, refusals, rows)) ++keptBack;
-        unit.done();
-        ++kept;
+        single.emplace().begin("bank");
+        if (!postItem(*single, otp, atBank, head, refusals, rows)) ++keptBack;
       }
     }
-    if (held) endBatch();
+    if (held) {
+      batch.event("A", kPostingEvent);
+      endBatch();
+    } else if (single) {
+      single->event("A", kPostingEvent);
+      endSingle();
+    }
     batch.close();
     selectArea(postingAreas.item, "OTP_VIT");
     // Items that could not be booked yet stay for the next posting.
     if (keptBack == 0) db::DBZAP();
     else db::DBPACK();
-    shell::EESEMIR(std::string("A"), std::string("Banki terhelések beépítése"));
     // Closed here, so that a last write or sync that fails is told as any other.
     for (const char* alias : {"OTP_VIT", "SZLAFEJ", "BEFIZET", "TERHTET", "ATORZS", "OTPHIBK", "ELUTASIT"}) {
       db::DBSELECTAREA(alias);

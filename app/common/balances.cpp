@@ -1,7 +1,11 @@
 #include "app/common/balances.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
+#include "app/charging/tablehold.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
 #include "platform/db/dbf.h"
@@ -17,6 +21,9 @@ namespace db = platform::db;
 using platform::Value;
 
 namespace {
+
+// The recount's unit in the journal.
+constexpr const char* kRecountTask = "egyenleg";
 
 // The yes/no question with No as the default (the makers' decision box, "Kérem döntsön!").
 bool askNoByDefault(const std::string& text) {
@@ -43,37 +50,73 @@ Totals sumFor(const char* alias, const char* personField, const char* amountFiel
   return t;
 }
 
+// The totals of the person current in atorzs as the invoices and payments give them, where
+// they drifted from what the person holds (none where they agree: the recount rewrites only
+// what drifted). Leaves atorzs selected.
+struct Counted {
+  Totals invoiced, paid;
+};
+std::optional<Counted> drifted() {
+  const std::string person = db::fieldGetByName("KOD").textOr();
+  const Totals invoiced = sumFor("SZLAFEJ", "EKAZON", "ESZOSSZ", person, [] {
+    const int status = static_cast<int>(db::fieldGetByName("EJEL").numOr(0));
+    return status != 8 && status != 3;
+  });
+  const Totals paid = sumFor("BEFIZET", "BPART", "BOSSZ", person, [] { return true; });
+  db::DBSELECTAREA("ATORZS");
+  const auto same = [](const char* field, double v) { return std::abs(db::fieldGetByName(field).numOr(0) - v) < 0.005; };
+  if (same("PASZKI", invoiced.amount) && same("PASZBE", paid.amount) && same("PADBKI", invoiced.count) &&
+      same("PADBBE", paid.count))
+    return std::nullopt;
+  return Counted{invoiced, paid};
+}
+
 }  // namespace
 
-void recomputePersonBalances(const std::function<void(long)>& step) {
+void recomputePersonBalances(const std::function<void(long)>& step, const std::string& event) {
   // It counts on the totals it writes as balances: a value its field cannot hold stops it as damage.
   const platform::db::ValuesReliedOn relied;
-  long n = 1;
-  for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1), ++n) {
-    if (step) step(n);
-    const std::string person = db::fieldGetByName("KOD").textOr();
-    const Totals invoiced = sumFor("SZLAFEJ", "EKAZON", "ESZOSSZ", person, [] {
-      const int status = static_cast<int>(db::fieldGetByName("EJEL").numOr(0));
-      return status != 8 && status != 3;
-    });
-    const Totals paid = sumFor("BEFIZET", "BPART", "BOSSZ", person, [] { return true; });
+  db::DBSELECTAREA("ATORZS");
+  // Where no person drifted and no event line is asked for, nothing is written, not even a
+  // unit's lines: the clean-up of old orders recounts after its own work, which a full disk
+  // then must not be told as failed for.
+  if (event.empty()) {
+    const long from = db::RECNO();
+    bool any = false;
+    for (; !any && !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1)) any = drifted().has_value();
+    if (!any) return;
     db::DBSELECTAREA("ATORZS");
-    // A person whose totals agree with the records is not written: the recount rewrites only
-    // what drifted, so that a break leaves nothing but persons as they were or as counted.
-    const auto same = [](const char* field, double v) {
-      return std::abs(db::fieldGetByName(field).numOr(0) - v) < 0.005;
-    };
-    if (same("PASZKI", invoiced.amount) && same("PASZBE", paid.amount) && same("PADBKI", invoiced.count) &&
-        same("PADBBE", paid.count))
-      continue;
-    kerno::REC_LOCK();
-    db::fieldPutByName("PASZKI", Value(invoiced.amount));
-    db::fieldPutByName("PASZBE", Value(paid.amount));
-    db::fieldPutByName("PADBKI", Value(invoiced.count));
-    db::fieldPutByName("PADBBE", Value(paid.count));
-    db::DBCOMMIT();
-    db::DBUNLOCK();
+    db::DBGOTO(from);
   }
+  // Every person's totals and the task's event line are one unit over the persons' table held:
+  // another workstation reads the totals as they were until the whole recount is on the disk,
+  // and a break anywhere (a kill, a power cut, a failed write) leaves them all as they were,
+  // never some recounted and the rest not, to be listed or printed before the repeat.
+  static const char* const kWritten[] = {"ATORZS"};
+  charging::writeHeldInUnit(kRecountTask, journal::unitFor({"Partner egyenleg újraszámolása", ""}), kWritten,
+                            [&](journal::JournalUnit& unit) {
+    long n = 1;
+    for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1), ++n) {
+      if (step) step(n);
+      const auto counted = drifted();
+      if (!counted) continue;
+      // The totals are running sums: each goes in the journal as the change made to it, the
+      // way a payment's does, which the undo takes back by its values.
+      kerno::REC_LOCK();
+      for (const auto& [field, v] : {std::pair<const char*, double>{"PASZKI", counted->invoiced.amount},
+                                     {"PASZBE", counted->paid.amount},
+                                     {"PADBKI", double(counted->invoiced.count)},
+                                     {"PADBBE", double(counted->paid.count)}}) {
+        const double was = db::fieldGetByName(field).numOr(0);
+        if (v == was) continue;
+        unit.sum(field, v - was);
+        db::fieldPutByName(field, Value(v));
+      }
+      unit.store();
+      db::DBUNLOCK();
+    }
+    if (!event.empty()) unit.event("A", event);
+  });
 }
 
 void PEGYJAV() {
@@ -90,10 +133,9 @@ void PEGYJAV() {
     kerno::CSIKBOX bar;
     bar.create();
     bar.indul(db::LASTREC(), std::string("Partner egyenleg újraszámolás %"));
-    recomputePersonBalances([&bar](long n) { bar.halad(n); });
+    recomputePersonBalances([&bar](long n) { bar.halad(n); }, "Partner egyenleg újraszámolása");
     bar.bezar();
     kerno::MYMSGBOX("Az átszámolás elkészült!", std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
-    shell::ESEMIR("Partner egyenleg újraszámolása", "A");
   }
   shell::MENUIR();
   db::DBCLOSEALL();

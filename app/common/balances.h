@@ -2,13 +2,16 @@
 // The repair of the persons' running balances.
 
 #include <functional>
+#include <string>
 
 namespace dorvanw {
 
 // The computation of PEGYJAV over every person of atorzs, with szlafej (order 6, by person)
 // and befizet (by person) open: the invoiced total and count without statuses 3 and 8, the
 // paid total and count, written under each person's lock. step gets the person's number.
-void recomputePersonBalances(const std::function<void(long)>& step = {});
+// All of it, with the event line (kind "A", "": none), is one unit of the journal over the
+// persons' table held: undone whole by the next start when broken off.
+void recomputePersonBalances(const std::function<void(long)>& step = {}, const std::string& event = {});
 
 // PEGYJAV(): menu task. After the question "Indulhat a partner egyenleg újraszámolása? "
 // rebuilds, for every person, the invoiced total and count (invoice headers except the

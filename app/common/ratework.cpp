@@ -1,7 +1,10 @@
 #include "app/common/ratework.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "app/common/packafter.h"
+#include "app/journal/journalunit.h"
 #include "app/shell/lookups.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/strings.h"
@@ -52,7 +55,12 @@ void sortRateHistory(Value& elozm) {
                    [](const Value& a, const Value& b) { return historyKey(a) < historyKey(b); });
 }
 
-void TERDIJ_K1(RateWork& work) {
+void TERDIJ_K1(RateWork& work, journal::JournalUnit* unit) {
+  // A mark's or a deletion's write, as a write of the unit where there is one.
+  const auto write = [unit](const std::function<void()>& change) {
+    if (unit) unit->changeRecord(change);
+    else change();
+  };
   // A work row for every menu and fee type; the rates of the menus that exist lose the mark.
   for (db::DBSELECTAREA("MENU"); !db::DBEOF(); db::DBSELECTAREA("MENU"), db::DBSKIP(1)) {
     const std::string menu = text("MENUK");
@@ -69,16 +77,21 @@ void TERDIJ_K1(RateWork& work) {
     }
     db::DBSELECTAREA("TERITFT");
     for (shell::seekKey(Value(menu)); !db::DBEOF() && text("MKOD") == menu; db::DBSKIP(1))
-      db::fieldPutByName("JEL", Value(false));
+      if (db::fieldGetByName("JEL").logicalOr(false)) write([] { db::fieldPutByName("JEL", Value(false)); });
   }
 
   // The rates still marked belong to menus that no longer exist.
   db::DBSELECTAREA("TERITFT");
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
-    if (db::fieldGetByName("JEL").logicalOr(false)) db::DBDELETE();
+    if (db::fieldGetByName("JEL").logicalOr(false)) write([] { db::DBDELETE(); });
   }
-  db::DBPACK();
-  db::DBCLOSEAREA();
+  // The pack comes after the unit's end: it takes only records the unit deleted, each one
+  // whole, and replaces the table in one step; one that fails is told, the removal standing.
+  if (unit) {
+    unit->done();
+    unit->close();
+  }
+  packStanding("A megszűnt menük térítési díjainak törlése");
   kerno::NYIT(Value(0), "teritft");
 
   db::DBSELECTAREA("WORK");

@@ -8,6 +8,10 @@
 #include "platform/core/value.h"
 #include "platform/time/date.h"
 
+namespace dorvanw::journal {
+class JournalUnit;
+}
+
 namespace dorvanw {
 
 // What the fee-rate task keeps while its form is open.
@@ -31,8 +35,9 @@ void sortRateHistory(platform::Value& elozm);
 // menu and every fee type of terites; deletes (and packs away) the rates of menus that no
 // longer exist, teritft being open exclusively with JEL set on every row, then reopens
 // teritft shared; gives each row its rate in force (MFT, MDD, MREC) and puts the older
-// rates into work.elozm, sorted.
-void TERDIJ_K1(RateWork& work);
+// rates into work.elozm, sorted. unit: the open unit the marks were set in, whose writes the
+// marks' clearing and the deletions are too; it is ended (done) before the pack.
+void TERDIJ_K1(RateWork& work, journal::JournalUnit* unit = nullptr);
 
 // TERDIJ_K2(date, fee): stores the fee entered on the current work row from the date; the
 // current menu record is the row's menu. The same fee changes nothing; the same date

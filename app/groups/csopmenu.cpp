@@ -2,6 +2,7 @@
 
 #include "app/common/codelookup.h"
 #include "app/common/menuhint.h"
+#include "app/common/packafter.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/groups/groupparts.h"
@@ -291,17 +292,33 @@ const platform::ClassInfo& CSOPMENU::staticClassInfo() {
 
 namespace {
 
-// Deletes the assignments whose menu or group no longer exists (igmenu open exclusively).
+}  // namespace
+
 void deleteOrphans() {
   db::DBSELECTAREA("IGMENU");
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
-    const bool menuThere = shell::JIXSEEK("MENU", db::fieldGetByName("MENUKOD"), "Found()", 1).logicalOr(false);
-    const bool groupThere = shell::JIXSEEK("IGENYLO", db::fieldGetByName("IKOD"), "Found()", 1).logicalOr(false);
-    if (!menuThere || !groupThere) db::DBDELETE();
+  // The removals are one unit (its lines gathered: the table is this process's alone): a break
+  // anywhere leaves every assignment as it was, never some of the orphans gone.
+  journal::JournalUnit unit;
+  unit.begin(kMenusTask);
+  unit.gather();
+  try {
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) {
+      const bool menuThere = shell::JIXSEEK("MENU", db::fieldGetByName("MENUKOD"), "Found()", 1).logicalOr(false);
+      const bool groupThere = shell::JIXSEEK("IGENYLO", db::fieldGetByName("IKOD"), "Found()", 1).logicalOr(false);
+      if (!menuThere || !groupThere) unit.changeRecord([] { db::DBDELETE(); });
+    }
+  } catch (...) {
+    unit.abandon();
+    throw;
   }
+  unit.done();
+  unit.close();
 }
 
-}  // namespace
+void packAssignments() {
+  db::DBSELECTAREA("IGMENU");
+  packStanding("A csoportok menüinek módosítása");
+}
 
 Value IGMENU() {
   if (shell::MENUTILT()) return Value();
@@ -324,8 +341,7 @@ Value IGMENU() {
   kerno::NYIT(Value(0), "igmenu", true);
   deleteOrphans();
   showCentred(std::make_shared<CSOPMENU>(appWindow(), appWindow()));
-  db::DBSELECTAREA("IGMENU");
-  db::DBPACK();
+  packAssignments();
   return Value();
 }
 

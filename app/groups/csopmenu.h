@@ -89,6 +89,13 @@ class CSOPMENU : public _CSOPMENU {
   bool holdMarks_ = false;
 };
 
+// The task's clean-up at its open: the assignments whose menu or group no longer exists are
+// deleted (igmenu open alone, menu and igenylo open), in one unit of the journal (kMenusTask);
+// the task packs them away when its form has ended (packAssignments: a pack that fails is
+// told, the deletions standing).
+void deleteOrphans();
+void packAssignments();
+
 // IGMENU(): the menu task of the menus per group. NIL.
 platform::Value IGMENU();
 

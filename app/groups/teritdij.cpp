@@ -342,6 +342,26 @@ void repriceOpenLines() {
   progress.bezar();
 }
 
+void cleanRates(RateWork& work) {
+  // The marks and the removal of the rates of menus gone are one unit (its lines gathered: the
+  // table is this process's alone): a break anywhere leaves the rates as they were, marks and
+  // all, never some removed.
+  journal::JournalUnit unit;
+  unit.begin(kRateCleanTask, journal::unitFor({"Térítési díjak", ""}));
+  unit.gather();
+  try {
+    db::DBSELECTAREA("TERITFT");
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+      if (!db::fieldGetByName("JEL").logicalOr(false)) unit.changeRecord([] { db::fieldPutByName("JEL", Value(true)); });
+    db::DBSELECTAREA("MENU");
+    db::DBGOTOP();
+    TERDIJ_K1(work, &unit);
+  } catch (...) {
+    unit.abandon();
+    throw;
+  }
+}
+
 Value TERDIJ() {
   RateTask task;
   if (shell::MENUTILT()) return Value();
@@ -360,13 +380,10 @@ Value TERDIJ() {
   }
   kerno::Progress progress;
   if (openRateWorkTable().empty()) return Value();
-  kerno::NYIT(Value(0), "teritft", true);
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1)) db::fieldPutByName("JEL", Value(true));
   task.hatar = HATARIDO();
   kerno::NYIT(Value(0), "terites", std::nullopt, std::nullopt, true);
-  db::DBSELECTAREA("MENU");
-  db::DBGOTOP();
-  TERDIJ_K1(task.work);
+  kerno::NYIT(Value(0), "teritft", true);
+  cleanRates(task.work);
   showCentred(std::make_shared<TERITDIJ>(task, appWindow(), appWindow()), false, &progress);
   for (const char* alias : {"WORK", "MENU", "TERITES", "TERITFT", "PARAMET"}) {
     if (db::SELECT(alias) == 0) continue;

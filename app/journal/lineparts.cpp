@@ -310,6 +310,7 @@ std::string taskCaption(const std::string& task) {
       {"szemuj", "Új személy felvitele"},           {"szemtorl", "Személy törlése"},
       {"menu", "Menük törzs karbantartása"},        {"afasorrend", "ÁFA kulcsok karbantartása"},
       {"cikk", "Áruk és szolgáltatások"},           {"jelszo", "Jelszó megváltoztatása"},
+      {"egyenleg", "Partner egyenleg újraszámolása"}, {"dijtakar", "Térítési díjak"},
       {"regiterh", "A csoportos beszedések nyilvántartásának egyszeri elkészítése"}};
   const auto it = captions.find(task);
   return it != captions.end() ? it->second : task;

@@ -1,5 +1,7 @@
 #include "app/orders/igenykarb.h"
 
+#include <optional>
+
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/orders/igenysave.h"
@@ -433,12 +435,27 @@ bool IGENYKARB::vege() {
       code = db::fieldGetByName("KOD").textOr();
       event = "Igények modósítása " + field("NEV");
     }
-    // The event line is a write of the save's unit: never logged for a save that did not happen.
+    // The event line and the month's voucher amount are writes of the save's unit: never
+    // logged for a save that did not happen, and the days never saved without the voucher
+    // the clerk gave with them. The voucher is checked against the fees of the days as saved.
+    const bool voucher = !task_.utal_zart;
+    const double amount = voucher ? utalvany->GetData().numOr(0) : 0;
+    std::optional<double> refusedOver;  // the fees a voucher above them was refused for
+    const bool invoicedChange = saveOrderDays(task_, code, event, [&](journal::JournalUnit& unit) {
+      if (!voucher) return;
+      if (const double fees = periodFees(task_); amount > fees) refusedOver = fees;
+      else writeVoucher(task_, amount, unit);
+    });
+    // The days are saved: the clerk's next OK after a refused voucher saves the voucher alone.
+    task_.valtozas = false;
     // A change of an invoiced day is kept as a change after invoicing: say where the money goes.
-    if (saveOrderDays(task_, code, event))
-      kerno::MYMSGBOX(invoicedChangeText(), "Tájékoztatás", Value(shared_from_this()));
-  }
-  if (!task_.utal_zart) {
+    if (invoicedChange) kerno::MYMSGBOX(invoicedChangeText(), "Tájékoztatás", Value(shared_from_this()));
+    if (refusedOver) {
+      kerno::HIBAUZ(voucherTooHighText(*refusedOver), std::nullopt, Value(shared_from_this()));
+      utalvany->SetFocus();
+      return false;
+    }
+  } else if (!task_.utal_zart) {
     const double fees = periodFees(task_);
     const double amount = utalvany->GetData().numOr(0);
     if (amount > fees) {

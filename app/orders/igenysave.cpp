@@ -236,7 +236,8 @@ void storedUnsynced(journal::JournalUnit& unit) {
   area.commit(false);
 }
 
-bool saveOrderDays(const OrderTask& t, const std::string& eventKind, const std::string& eventText) {
+bool saveOrderDays(const OrderTask& t, const std::string& eventKind, const std::string& eventText,
+                   const std::function<void(journal::JournalUnit&)>& more) {
   bool invoicedChange = false;
   // The whole calendar is one unit of the journal: a save broken off anywhere (a failed
   // write, a kill) is undone whole by the next billing task or start, never left half
@@ -248,8 +249,9 @@ bool saveOrderDays(const OrderTask& t, const std::string& eventKind, const std::
   unit.keepImages();
   try {
     writeOrderDays(t, unit, invoicedChange);
+    if (more) more(unit);
     if (!eventText.empty()) unit.event(eventKind, eventText);
-    static const char* const kWritten[] = {"IGTORZS", "INKA", "STORNO"};
+    static const char* const kWritten[] = {"IGTORZS", "INKA", "STORNO", "UTALVANY"};
     charging::syncTables(kWritten);
   } catch (...) {
     unit.abandon();
@@ -400,13 +402,12 @@ double periodFees(const OrderTask& t) {
   return sum;
 }
 
-void saveVoucher(const OrderTask& t, double amount) {
+void writeVoucher(const OrderTask& t, double amount, journal::JournalUnit& unit) {
+  shell::SelectedAreaGuard back;
   db::DBSELECTAREA("UTALVANY");
   const std::string month = monthKey(t.period.kezd);
   const bool has = shell::seekKey(Value(t.mszsz + month));
   if (!has && amount <= 0) return;
-  journal::JournalUnit unit;
-  unit.begin("igeny", journal::unitFor(journal::personFor(t.mszsz)));
   if (has) {
     changing(unit);
   } else {
@@ -416,8 +417,14 @@ void saveVoucher(const OrderTask& t, double amount) {
   }
   put("UTALVANY", Value(amount));
   if (has) unit.after();
-  unit.store();
+  storedUnsynced(unit);
   db::DBRUNLOCK(db::RECNO());
+}
+
+void saveVoucher(const OrderTask& t, double amount) {
+  journal::JournalUnit unit;
+  unit.begin("igeny", journal::unitFor(journal::personFor(t.mszsz)));
+  writeVoucher(t, amount, unit);
   unit.done();
 }
 

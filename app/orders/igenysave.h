@@ -3,6 +3,9 @@
 // billing lines (inka) of every day of the period, with change copies (storno) for invoiced
 // lines that are cancelled, and the month's meal-voucher amount (utalvany).
 
+#include <functional>
+#include <string>
+
 #include "app/orders/igenytask.h"
 
 namespace dorvanw::journal {
@@ -18,7 +21,9 @@ namespace dorvanw::orders {
 // a billing line of an invoiced day changed (cancelled, added, repriced): a change that a
 // correcting invoice or the next charging run settles.
 // eventKind, eventText: the event-log line of the save, written in its unit ("": none).
-bool saveOrderDays(const OrderTask& t, const std::string& eventKind = {}, const std::string& eventText = {});
+// more: further writes of the same unit, after the days' (the month's voucher amount).
+bool saveOrderDays(const OrderTask& t, const std::string& eventKind = {}, const std::string& eventText = {},
+                   const std::function<void(journal::JournalUnit&)>& more = {});
 
 // Writes the selected area's record after the lines that cover it, as the unit's store()
 // does, but without a disk sync of the table: an order save syncs its tables once, before
@@ -45,8 +50,10 @@ std::string invoicedChangeText();
 double periodFees(const OrderTask& t);
 
 // Stores the voucher amount of the month of the period's first day: an existing row takes
-// any amount, 0 included; a row is added only for an amount above 0.
+// any amount, 0 included; a row is added only for an amount above 0. As a unit of its own, or
+// (writeVoucher) as a write of the unit given, the days' save's.
 void saveVoucher(const OrderTask& t, double amount);
+void writeVoucher(const OrderTask& t, double amount, journal::JournalUnit& unit);
 
 // The refusal of a voucher amount above the period's fees.
 std::string voucherTooHighText(double fees);

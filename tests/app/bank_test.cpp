@@ -2671,8 +2671,9 @@ TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
   }
   const ShortBatches batches;
   // A batch syncs its lines before its writes and its closing line after them (it is told as
-  // standing only once that line is on the disk): a few syncs a batch, none an item.
-  EXPECT_LE(syncs([] { postConfirmedDebits(); }), 10) << "a posting of three batches";
+  // standing only once that line is on the disk): a few syncs a batch, none an item, and one
+  // for the posting's event line, which its last batch writes.
+  EXPECT_LE(syncs([] { postConfirmedDebits(); }), 11) << "a posting of three batches";
   EXPECT_EQ(d.rows("befizet").size(), size_t(kItems));
   EXPECT_EQ(d.rows("otp_vit").size(), 0u);
 }

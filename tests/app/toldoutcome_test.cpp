@@ -54,6 +54,9 @@
 #include "app/orders/igtakarit.h"
 #include "app/groups/csopath.h"
 #include "app/groups/teritdij.h"
+#include "app/groups/csopmenu.h"
+#include "app/common/balances.h"
+#include "app/common/ratework.h"
 #include "app/persons/dolgjav.h"
 #include "app/persons/persontask.h"
 #include "app/orders/igenykar.h"
@@ -164,6 +167,10 @@ struct Task {
   // deleted ones too, and what is wrong with its indexes. The rows themselves never change
   // then, whatever breaks the task off.
   bool files = false;
+  // A task the clerk does not start herself (a clean-up at a form's open, which the form's own
+  // work follows): nothing tells it done or not, so whatever breaks it off, and whatever the
+  // form's next step tells of a fault after it, it leaves its whole work or none.
+  bool unasked = false;
 };
 
 // The fault kinds at each point: an I/O error reported once (a sync that failed once among
@@ -653,6 +660,21 @@ class ToldOutcome : public ::testing::Test {
       }
     return all;
   }
+  // A task's event line stands exactly when its work does: where the rest of the state is the
+  // whole run's, the log is the whole run's; otherwise it is as before the task. Asked of a
+  // task whose kept part stays after a break (its batches), where whole-or-nothing is not.
+  static void eventGoesWithItsWork(const std::vector<std::string>& after, const std::vector<std::string>& before,
+                                   const std::vector<std::string>& whole) {
+    const auto part = [](const std::vector<std::string>& lines, bool log) {
+      std::vector<std::string> out;
+      for (const auto& l : lines)
+        if (l.starts_with("esemeny:") == log) out.push_back(l);
+      return out;
+    };
+    const bool workWhole = differences(part(after, false), part(whole, false)).empty();
+    EXPECT_EQ(differences(part(after, true), part(workWhole ? whole : before, true)), "")
+        << (workWhole ? "the work is there: its event line once" : "the work is not there whole: no event line of it");
+  }
   // The lines of a state about the rows (and what is left under work names), without the
   // files' own.
   static std::vector<std::string> rowsOf(const std::vector<std::string>& state) {
@@ -838,6 +860,7 @@ class ToldOutcome : public ::testing::Test {
         EXPECT_EQ(apptest::notForTheClerkIn(said), "") << said;
         const bool undoneAtStart = said.find("visszavontam") != std::string::npos;
         const auto after = state(task);
+        if (task.resumable) eventGoesWithItsWork(after, before, whole);
         const bool toldDone = ended == kToldDone || ended == kDoneThenError || ended == kKilledAfterDone;
         if (toldDone) {
           EXPECT_EQ(differences(after, whole), "") << "told done: it is there, once\n" << said;
@@ -846,7 +869,10 @@ class ToldOutcome : public ::testing::Test {
           if (task.files) {
             EXPECT_EQ(differences(rowsOf(after), rowsOf(before)), "") << "the rows stay whatever breaks it off\n" << said;
           }
-          const bool untold = ended == kKilled && !undoneAtStart;
+          // An unasked task's unit is told undone in the journal's words (a replacement's undo,
+          // the pack's after it, is told in its own).
+          const bool untold = (ended == kKilled && !undoneAtStart) ||
+                              (task.unasked && said.find("lépéseit visszavontam") == std::string::npos);
           if (!task.resumable) {
             if (untold) {
               EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
@@ -950,6 +976,8 @@ class ToldOutcome : public ::testing::Test {
         } else if (!task.resumable) {
           EXPECT_TRUE(differences(after, before).empty() || differences(after, whole).empty())
               << "whole or nothing\n" << differences(after, before) << said;
+        } else {
+          eventGoesWithItsWork(after, before, whole);
         }
         repeatUnlessWhole(task, after, whole, settled);
         } catch (const std::exception& e) {
@@ -1464,7 +1492,7 @@ class ToldOutcome : public ::testing::Test {
 const std::vector<const char*> kPaymentTables{"befizet", "szlafej", "atorzs"};
 const std::vector<const char*> kInvoiceTables{"szlafej", "szlatet", "atorzs", "paramet", "inka", "otp_tet"};
 const std::vector<const char*> kHandOverTables{"otp_tet", "gir_tet", "elutasit", "elutgiro", "szlafej"};
-const std::vector<const char*> kPostingTables{"otp_vit", "befizet", "szlafej", "atorzs", "elutasit"};
+const std::vector<const char*> kPostingTables{"otp_vit", "befizet", "szlafej", "atorzs", "elutasit", "esemeny"};
 const Task kPaymentEntry{"payment entry", paymentEntry, kPaymentTables};
 const Task kPaymentChange{"payment change", paymentChange, kPaymentTables};
 const Task kPaymentDeletion{"payment deletion", paymentDeletion, kPaymentTables};
@@ -1921,14 +1949,18 @@ bool passwordChange() {
   db::DBCLOSEALL();
   return ended;
 }
-// Tóth Ede's calendar saved as orderSave saves it, through the form's save with its event line.
-bool orderFormSave() {
+// Tóth Ede's calendar saved as orderSave saves it, through the form's save with its event line;
+// voucher: the month's voucher amount given with it, the voucher open to change as in a month
+// no charging run has reached yet.
+bool orderFormSaved(std::optional<double> voucher) {
   using namespace dorvanw::orders;
   OrderTask t;
   if (!readTothEdesDays(t)) return false;
+  if (voucher) t.utal_zart = false;
   auto form = std::make_shared<IGENYKARB>(t, platform::gui::AppDesktop());
   form->create();
   markTothEdesDays(t);
+  if (voucher) form->utalvany->SetData(Value(*voucher));
   const bool saved = form->vege() && form->Status() != 1;
   if (form->Status() == 1) form->destroy();
   db::DBCLOSEALL();
@@ -1970,6 +2002,7 @@ bool groupSpreadSave() {
   return saved;
 }
 const Task kGroupSpreadSave{"group spread save", groupSpreadSave, {"igtorzs", "inka", "esemeny"}};
+bool orderFormSave() { return orderFormSaved(std::nullopt); }
 const Task kOrderFormSave{"order form save", orderFormSave, {"igtorzs", "inka", "storno", "esemeny"}};
 const Task kPersonAdd{"person add", personAdd, {"atorzs", "archivt", "esemeny"}};
 const Task kPersonDeletion{"person deletion", personDeletion, {"atorzs", "esemeny"}};
@@ -2021,6 +2054,73 @@ TEST_F(ManyMore, EveryFaultAndKillOfAnArticleChange) { scan(kArticleChange); }
 TEST_F(ManyMore, APowerCutAtAnySyncOfAnArticleChange) { powerCutScan(kArticleChange); }
 TEST_F(ManyMore, EveryFaultAndKillOfAPasswordChange) { scan(kPasswordChange); }
 TEST_F(ManyMore, APowerCutAtAnySyncOfAPasswordChange) { powerCutScan(kPasswordChange); }
+
+// The tasks that redid themselves whole after a break, each one unit now: the persons'
+// balances recounted, the fee rates' clean-up at the rate task's open, the menus per group's
+// clean-up at its open; and the order form's save with the month's voucher amount.
+bool balanceRecount() {
+  g_boxes->answer(1);
+  dorvanw::PEGYJAV();
+  db::DBCLOSEALL();
+  return true;
+}
+bool rateCleanup() {
+  dorvanw::NYIT_EXTRA(Value(0), "MENU", std::nullopt, std::nullopt, true);
+  dorvanw::RateWork work;
+  if (dorvanw::openRateWorkTable().empty()) return false;
+  kerno::NYIT(Value(0), "terites", std::nullopt, std::nullopt, true);
+  kerno::NYIT(Value(0), "teritft", true);
+  dorvanw::groups::cleanRates(work);
+  db::DBCLOSEALL();
+  return true;
+}
+bool menuAssignmentCleanup() {
+  dorvanw::NYIT_EXTRA(Value(0), "igenylo");
+  dorvanw::NYIT_EXTRA(Value(0), "MENU");
+  kerno::NYIT(Value(0), "igmenu", true);
+  dorvanw::groups::deleteOrphans();
+  dorvanw::groups::packAssignments();
+  db::DBCLOSEALL();
+  return true;
+}
+// Tóth Ede's calendar saved through the form with 300 Ft of the month paid by voucher.
+bool orderFormVoucherSave() { return orderFormSaved(300); }
+const Task kBalanceRecount{"balance recount", balanceRecount, {"atorzs", "esemeny"}};
+const Task kRateCleanup{"rate clean-up", rateCleanup, {"teritft"}, false, false, true};
+const Task kMenuAssignmentCleanup{"menus per group clean-up", menuAssignmentCleanup, {"igmenu"}, false, false, true};
+const Task kOrderFormVoucherSave{"order form save with a voucher", orderFormVoucherSave,
+                                 {"igtorzs", "inka", "storno", "utalvany", "esemeny"}};
+class RedoneWhole : public ManyMore {
+ protected:
+  void SetUp() override {
+    ManyMore::SetUp();
+    // Two persons' totals drifted from their invoices and payments.
+    for (const char* code : {"00001", "00002"}) {
+      kerno::NYIT(Value(0), "atorzs");
+      db::DBSETORDER(3);
+      ASSERT_TRUE(db::DBSEEK(Value(code)));
+      kerno::REC_LOCK();
+      db::fieldPutByName("PASZKI", Value(9999));
+      db::fieldPutByName("PADBBE", Value(7));
+      db::DBCOMMIT();
+      db::DBCLOSEALL();
+    }
+    // The rates of two menus gone, and the assignments of a menu and a group gone.
+    d.rate("0008", "1", 300, apptest::ymd(2020, 1, 1));
+    d.rate("0009", "1", 400, apptest::ymd(2021, 1, 1));
+    d.add("igmenu", {{{"IKOD", Value("001")}, {"MENUKOD", Value("0001")}},
+                     {{"IKOD", Value("001")}, {"MENUKOD", Value("0009")}},
+                     {{"IKOD", Value("009")}, {"MENUKOD", Value("0001")}}});
+  }
+};
+TEST_F(RedoneWhole, EveryFaultAndKillOfABalanceRecount) { scan(kBalanceRecount); }
+TEST_F(RedoneWhole, APowerCutAtAnySyncOfABalanceRecount) { powerCutScan(kBalanceRecount); }
+TEST_F(RedoneWhole, EveryFaultAndKillOfARateCleanup) { scan(kRateCleanup); }
+TEST_F(RedoneWhole, APowerCutAtAnySyncOfARateCleanup) { powerCutScan(kRateCleanup); }
+TEST_F(RedoneWhole, EveryFaultAndKillOfAMenusPerGroupCleanup) { scan(kMenuAssignmentCleanup); }
+TEST_F(RedoneWhole, APowerCutAtAnySyncOfAMenusPerGroupCleanup) { powerCutScan(kMenuAssignmentCleanup); }
+TEST_F(RedoneWhole, EveryFaultAndKillOfAnOrderFormSaveWithAVoucher) { scan(kOrderFormVoucherSave); }
+TEST_F(RedoneWhole, APowerCutAtAnySyncOfAnOrderFormSaveWithAVoucher) { powerCutScan(kOrderFormVoucherSave); }
 
 // A payment task killed half way, then another workstation changing what it changed before
 // the undo: the person's totals and the invoice's paid amount agree with the payments after
