@@ -46,8 +46,6 @@ Totals sumFor(const char* alias, const char* personField, const char* amountFiel
 }  // namespace
 
 void recomputePersonBalances(const std::function<void(long)>& step) {
-  // It counts on the totals it writes as balances: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   long n = 1;
   for (db::DBSELECTAREA("ATORZS"); !db::DBEOF(); db::DBSELECTAREA("ATORZS"), db::DBSKIP(1), ++n) {
     if (step) step(n);
@@ -77,8 +75,6 @@ void recomputePersonBalances(const std::function<void(long)>& step) {
 }
 
 void PEGYJAV() {
-  // It counts on the totals it writes as balances: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   const bool go = askNoByDefault("Indulhat a partner egyenleg újraszámolása? ");
   kerno::NYIT(Value(0), "szlafej");
