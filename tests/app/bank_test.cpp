@@ -1328,9 +1328,11 @@ TEST_F(Bank, ATakenOverRowHoldsTheBytesThePutsOfItsFieldsWrite) {
     }
     return b;
   };
-  const std::vector<std::string> serials = {"0000001", "   1234", "-000012", "12.5000", "ABC1234", "1 2 3 4", "0000000", "9999999"};
-  const std::vector<std::string> fives = {"000000000", "-12345678", "  1.25   ", "XYZ      ", "99999999.", "123456789", "       -0", "0.0000005"};
-  const std::vector<std::string> twos = {"07", " 7", "-1", "A1", "9.", "  ", "99", "00"};
+  // The numbers as the bank may pad them (an item whose number is none is refused whole
+  // before anything is taken over).
+  const std::vector<std::string> serials = {"0000001", "0001234", "0000012", "0012500", "1234000", "0000003", "0000000", "9999999"};
+  const std::vector<std::string> fives = {"000000000", "012345678", "       12", "         ", "99999999 ", "123456789", "        0", " 5       "};
+  const std::vector<std::string> twos = {"07", " 7", "01", "1 ", "9 ", "  ", "99", "00"};
   {
     SCOPED_TRACE("OTP");
     std::vector<std::string> items;
