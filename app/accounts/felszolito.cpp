@@ -75,8 +75,6 @@ struct Letters {
 }  // namespace
 
 void FELSZOLITO(kerno::CSIKBOX& doboz) {
-  // It counts on the debts it demands: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   db::DBSELECTAREA(kUnpaidWorkAlias);
   doboz.indul(static_cast<double>(db::RECCOUNT()), "Felszólító levél készítés %");
   double db_ = 0;

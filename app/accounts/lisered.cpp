@@ -231,8 +231,6 @@ const platform::ClassInfo& FO_LIS3::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISERED() {
-  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   shell::ScopeExit end([] {
     db::DBCLOSEALL();

@@ -418,8 +418,6 @@ const platform::ClassInfo& FO_LIS4::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISFOLY() {
-  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   std::string workFile;
   shell::ScopeExit end([&workFile] {

@@ -290,8 +290,6 @@ const platform::ClassInfo& FO_LIS2::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISKINEM(bool flag) {
-  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   shell::ScopeExit end([] {
     db::DBCLOSEALL();

@@ -209,8 +209,6 @@ const platform::ClassInfo& FO_LIS1::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISSZLA() {
-  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   shell::ScopeExit end([] {
     db::DBCLOSEALL();

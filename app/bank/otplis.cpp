@@ -178,8 +178,6 @@ PostingRows giroRows(std::string* firstDate) {
 }  // namespace
 
 void OTPLIS() {
-  // It counts on the amounts it lists for the bank: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   const bool otp = otpFormat();
   kerno::NYIT(Value(0), "atorzs");

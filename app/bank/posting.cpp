@@ -1011,8 +1011,6 @@ std::function<void()>& onInvoiceChosen() {
 }
 
 void OTPEPIT() {
-  // It counts on the amounts it puts into the bank file: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   if (upkeep::VEDO()) {
     kerno::NYIT(Value(0), otpFormat() ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));

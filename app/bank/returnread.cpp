@@ -336,11 +336,17 @@ std::optional<OtpReturn> readOtp(const ReturnBytes& bytes, std::string* error, c
   bool headerSound = false;
   // Every record between the header and the trailer is an item: a whole record (one cut
   // short lost its reason code or the payer id's tail), of no other kind, with digits for
-  // its amount and its result.
+  // its serial number, its amount and its result, and digits or blanks where the item table
+  // keeps another number (its reason code): what is no number would be taken over as its
+  // leading digits, the serial of another item, the reason of another rejection.
   const auto anItem = [&](const std::string& record, std::uint64_t length, long line) {
     const std::string kind = returnField(record, 1, 5);
-    if (length < kOtpWidth || kind == "80102" || kind == "88888" || !digits(returnField(record, 13, 14)) ||
-        !digits(returnField(record, 127, 1))) {
+    const auto numberOrBlank = [](const std::string& s) {
+      return s.find_first_not_of(' ') == std::string::npos || digits(platform::ALLTRIM(s));
+    };
+    if (length < kOtpWidth || kind == "80102" || kind == "88888" || !digits(returnField(record, 6, 7)) ||
+        !digits(returnField(record, 13, 14)) || !digits(returnField(record, 127, 1)) ||
+        !numberOrBlank(returnField(record, 34, 9)) || !numberOrBlank(returnField(record, 128, 2))) {
       if (!firstBad) firstBad = line;
       return;
     }

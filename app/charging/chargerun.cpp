@@ -222,9 +222,6 @@ void ChargeRun::stopAfterFailedWrite(const journal::FailedWrite& failed) {
 }
 
 void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
-  // It counts on every day line, price and total it reads: a value its field cannot hold is
-  // damage, told, and no invoice is written from it.
-  const db::ValuesReliedOn relied;
   journal_ = journal;
   kedvkell = pubFlag("pub_kedvkell");
   szlaw = pubFlag("pub_szlaw");

@@ -175,8 +175,6 @@ void trialList(Date kezd, Date veg) {
 }
 
 Value S_AUTOLIS() {
-  // It counts on the day lines and prices it charges: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return Value();
   auto info = LISTA("Lista készítés", "Terhelések próbajegyzéke");
   shell::ScopeExit leave([&] {

@@ -74,8 +74,6 @@ std::optional<Counted> drifted() {
 }  // namespace
 
 void recomputePersonBalances(const std::function<void(long)>& step, const std::string& event) {
-  // It counts on the totals it writes as balances: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   db::DBSELECTAREA("ATORZS");
   // Where no person drifted and no event line is asked for, nothing is written, not even a
   // unit's lines: the clean-up of old orders recounts after its own work, which a full disk
@@ -120,8 +118,6 @@ void recomputePersonBalances(const std::function<void(long)>& step, const std::s
 }
 
 void PEGYJAV() {
-  // It counts on the totals it writes as balances: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   const bool go = askNoByDefault("Indulhat a partner egyenleg újraszámolása? ");
   kerno::NYIT(Value(0), "szlafej");

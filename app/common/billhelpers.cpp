@@ -23,7 +23,9 @@ template <class SameAmounts>
 const char* lineState(std::string_view utalt, std::string_view zarva, std::string_view tadag, std::string_view stadag,
                       SameAmounts sameAmounts) {
   if (utalt.find_first_not_of(' ') != std::string_view::npos || zarva != "*") return "K";
-  if (tadag == stadag) return " ";
+  // The same bytes are the same amount only where they are one: garbage is read by value,
+  // which tells it as damage.
+  if (tadag == stadag && platform::db::numberFieldForm(tadag)) return " ";
   return sameAmounts() ? " " : "K";
 }
 
@@ -46,7 +48,9 @@ std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, 
   const platform::db::FieldInfo& tadag = all[fields[2]];
   const platform::db::FieldInfo& stadag = all[fields[3]];
   const auto len = static_cast<std::size_t>(tadag.len);
-  if (tadag.len == stadag.len && std::memcmp(rec + tadag.offset, rec + stadag.offset, len) == 0) return " ";
+  if (tadag.len == stadag.len && std::memcmp(rec + tadag.offset, rec + stadag.offset, len) == 0 &&
+      platform::db::numberFieldForm(std::string_view(rec + tadag.offset, len)))
+    return " ";
   return sameAmountsOf(dbf, rec, fields) ? " " : "K";
 }
 

@@ -97,8 +97,9 @@ double num() {
   const platform::db::WorkArea* a = cf::selected();
   if (!a) return 0;
   const cf::Slot& s = slot<N>(*a);
-  // Where the task counts on it, a number that is none is told by the read by value.
-  if (s.type == 'N' && !platform::db::ValuesReliedOn::active()) return platform::db::numberFieldValue(a->fieldBytes(s.at));
+  // A number that is none is left to the read by value, which tells it as damage.
+  double n = 0;
+  if (s.type == 'N' && platform::db::soundNumberField(a->fieldBytes(s.at), n)) return n;
   return a->fieldGet(s.at).numOr(0);
 }
 

@@ -606,8 +606,6 @@ class Body {
 std::array<double, 3> SZLAKI(InvoicePrintTask& task, double serial, int kind, bool negate,
                              const std::optional<std::string>& note, std::optional<bool> block,
                              std::optional<bool> copy, kerno::MyPreview& ops) {
-  // It counts on the totals and items it prints: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   const int previous = db::SELECT();
   const InvoicePrintSettings& s = task.settings;
   const std::string layout = s.pub_szkep.value_or("");

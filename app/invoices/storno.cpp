@@ -545,8 +545,6 @@ const platform::ClassInfo& STORNO::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void SZTORNO() {
-  // It counts on the invoice it takes back: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
   if (!bank::convertOldDebits()) {

@@ -168,8 +168,6 @@ const platform::ClassInfo& SZMODKEP::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void SZMASOL(const Value&, const std::string& program) {
-  // It counts on the invoice it copies: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
   kerno::Progress progress;

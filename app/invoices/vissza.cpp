@@ -461,8 +461,6 @@ const platform::ClassInfo& VISSZA::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void VISSZAFIZ() {
-  // It counts on the amounts it pays back: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   journal::recoverBrokenUnits();
   // A correcting invoice whose print was broken off settled its person's changed days: its

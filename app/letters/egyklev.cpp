@@ -173,8 +173,6 @@ const platform::ClassInfo& EGYKLEVX::staticClassInfo() {
 }
 
 void EGYKLEV() {
-  // It counts on the balances it writes to the persons: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   BalanceRun run;
   if (shell::MENUTILT()) return;
   if (renewWorkTable(run)) {

@@ -204,8 +204,6 @@ void ensureLetterRecords() {
 }
 
 void FELSZOB(const std::string& which) {
-  // It counts on the debts it demands: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (shell::MENUTILT()) return;
   const LetterKind kind = which == "FEL" ? LetterKind::Reminder : LetterKind::Balance;
   double xpos = 0, ypos = 0;

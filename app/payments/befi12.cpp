@@ -302,8 +302,6 @@ const platform::ClassInfo& BEFI13::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void BEFIZET() {
-  // It counts on the totals a payment is set against: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("tag", Value::array());
   frame.declare("bek_dat", Value(platform::DATE()));

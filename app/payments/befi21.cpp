@@ -203,8 +203,6 @@ const platform::ClassInfo& BEFI21::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void FIZET() {
-  // It counts on the totals a payment is set against: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("tip_szov", Value::array({Value("Utalás "), Value("Étk.utalv"), Value("Befizet")}));
   frame.declare("qfej", Value("Befizetések karbantartása"));

@@ -550,8 +550,6 @@ const platform::ClassInfo& BEFI_LIS::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void LISBEF() {
-  // It counts on the amounts it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("tip_szov", Value::array({Value("Utalás "), Value("Étk.utalv"), Value("Befizet"), Value("Visszakap")}));
   frame.declare("qfej", Value(kTitle));

@@ -158,8 +158,6 @@ const platform::ClassInfo& FO_EGYEN::staticClassInfo() {
 // ---------------------------------------------------------------- the task
 
 void EGYENLEG() {
-  // It counts on the totals it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   platform::PrivateFrame frame;
   frame.declare("qfej", Value("Személyek egyenlege"));
   if (shell::MENUTILT()) return;

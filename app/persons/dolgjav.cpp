@@ -33,7 +33,6 @@ constexpr int kBlue = 2;
 // What the form shows a save writes back: a value its field cannot hold (a logical that is
 // neither) is damage, told, never shown as one it is not.
 Value field(const char* name) {
-  const db::ValuesReliedOn relied;
   return db::fieldGetByName(name);
 }
 

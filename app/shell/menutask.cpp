@@ -2,6 +2,8 @@
 
 #include "app/shell/mainwin.h"
 
+#include "app/journal/undo.h"
+
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dbf.h"
 #include "platform/gui/events.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -113,6 +116,16 @@ void registerMenuTaskProcedures() {
   // A task an open ended (its box said the task did not start) leaves its bracket closed,
   // unless its own end already closed it while the task unwound.
   kerno::taskEndedByOpen() = [] {
+    // What a unit of the task had written before damage stopped it is taken back now, before
+    // the clerk goes on (to the restore the box offered, say), and told.
+    // The undo judges each step by the bytes its lines recorded, a damaged value among them
+    // as the unit's line read it (a sum that never reached its record is seen so): a look at
+    // what the file holds, which only puts back what the unit itself wrote.
+    if (journal::brokenUnits()) {
+      const platform::db::ValuesShownOnly look;
+      (void)journal::undoAfterFailedWrite();
+      journal::tellUndone();
+    }
     const auto free = platform::memvarGet("kilephet");
     if (!free || !free->isLogical() || !free->logical()) MENUIR();
   };

@@ -31,6 +31,8 @@
 #include "app/invoiceprint/szlaki.h"
 #include "app/upkeep/replacement.h"
 #include "platform/core/memvar.h"
+#include "platform/core/error.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/ofdlock.h"
@@ -186,6 +188,27 @@ StorageSummary checkTables() {
 
 namespace {
 
+// The indexes missing or damaged built again. A key over a value its field cannot hold (a
+// byte another program put there) is the table's damage: told with the restore offered, as
+// the table check tells a damaged header, and the program ends; no index is built from the
+// value's leading digits.
+int indexesBuiltOrDamageTold() {
+  try {
+    const int missing = missingIndexFiles();
+    return missing + static_cast<int>(kerno::NTXELL().size());
+  } catch (const platform::RuntimeError& e) {
+    if (!db::isDamagedTable(e.error())) throw;
+    const std::string table = e.error().fileName;
+    const std::size_t dot = table.find_last_of('.');
+    // It ends the program, unless the clerk had the table set aside to be made anew: the
+    // indexes are then built over the new one.
+    kerno::tellUnusableTable(dot == std::string::npos ? table : table.substr(0, dot),
+                             e.error().description + ". A program nem épít belőle indexet, és nem ír a táblába. "
+                             "Az újraindexelés ezt nem javítja.\r\r" + kerno::damagedAtStartTodo());
+    return indexesBuiltOrDamageTold();
+  }
+}
+
 StorageSummary checkTablesFromTexts() {
   StorageSummary summary;
   refuseSecondInstallTable();
@@ -206,8 +229,7 @@ StorageSummary checkTablesFromTexts() {
   datadict::finishNewTables(newTables);
   summary.unchanged = report.unchanged >= installTables ? report.unchanged - installTables : 0;
 
-  const int missing = missingIndexFiles();
-  summary.indexesBuilt = missing + static_cast<int>(kerno::NTXELL().size());
+  summary.indexesBuilt = indexesBuiltOrDamageTold();
 
   for (const Value& code : platform::pub<Value>("pub_spec").items()) summary.steps.push_back(code.textOr());
   datadict::seedInstallRows(installDataDirectory());

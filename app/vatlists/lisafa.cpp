@@ -222,8 +222,6 @@ void selectRows(const AfaRun& run, kerno::CSIKBOX& bar) {
 }
 
 void LIS_AFA(int mode) {
-  // It counts on the amounts it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   if (mode < 1 || mode > 4) mode = 1;
   AfaRun run;
   run.mode = mode;

@@ -292,8 +292,6 @@ void printMonthStatement(const AfaRun& run, kerno::CSIKBOX& bar) {
 }
 
 void LIS_AFA2() {
-  // It counts on the amounts it adds up: a value its field cannot hold stops it as damage.
-  const platform::db::ValuesReliedOn relied;
   AfaRun run;
   run.qfej = "Havi ÁFA kimutatás számlák szerint";
   run.f.kezd = platform::BOM(platform::DATE());

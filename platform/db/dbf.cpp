@@ -1541,12 +1541,16 @@ double numberFieldValue(std::string_view bytes) {
 }
 
 namespace {
-thread_local int t_valuesReliedOn = 0;
+thread_local bool t_valuesReliedOn = true;
 }  // namespace
 
-ValuesReliedOn::ValuesReliedOn() { ++t_valuesReliedOn; }
-ValuesReliedOn::~ValuesReliedOn() { --t_valuesReliedOn; }
-bool ValuesReliedOn::active() { return t_valuesReliedOn > 0; }
+ValuesReliedOn::ValuesReliedOn() : previous_(std::exchange(t_valuesReliedOn, true)) {}
+ValuesReliedOn::~ValuesReliedOn() { t_valuesReliedOn = previous_; }
+bool ValuesReliedOn::active() { return t_valuesReliedOn; }
+ValuesShownOnly::ValuesShownOnly() : previous_(std::exchange(t_valuesReliedOn, false)) {}
+ValuesShownOnly::~ValuesShownOnly() { t_valuesReliedOn = previous_; }
+
+bool soundNumberField(std::string_view bytes, double& out) { return numberField(bytes, out); }
 
 // A value getField met that the usual reading did not take, while a task counts on what it
 // reads: damage when its field cannot hold it.
@@ -1564,7 +1568,7 @@ Value DbfFile::getField(const char* rec, int index) const {
     case 'N': {
       double n = 0;
       if (!numberField(b, n)) {
-        if (t_valuesReliedOn > 0) refuseUnheldValue(rec, index);
+        if (t_valuesReliedOn) refuseUnheldValue(rec, index);
         const std::string t = trimBlanks(b);
         n = t.empty() ? 0.0 : valNumber(t);
       }
@@ -1573,13 +1577,13 @@ Value DbfFile::getField(const char* rec, int index) const {
     case 'D': {
       if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Value(Date());
       const Date d = STOD(b);
-      if (d.isEmpty() && t_valuesReliedOn > 0) refuseUnheldValue(rec, index);
+      if (d.isEmpty() && t_valuesReliedOn) refuseUnheldValue(rec, index);
       return Value(d);
     }
     case 'L': {
       char c = b[0];
       const bool yes = c == 'T' || c == 't' || c == 'Y' || c == 'y';
-      if (!yes && t_valuesReliedOn > 0 && c != 'F' && c != 'f') refuseUnheldValue(rec, index);
+      if (!yes && t_valuesReliedOn && c != 'F' && c != 'f') refuseUnheldValue(rec, index);
       return Value(yes);
     }
     case 'M': {
@@ -1674,6 +1678,8 @@ bool numberForm(std::string_view b) {
 }
 
 }  // namespace
+
+bool numberFieldForm(std::string_view bytes) { return numberForm(bytes); }
 
 std::string DbfFile::valueFault(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];

@@ -48,22 +48,43 @@ struct FieldInfo : FieldSpec {
 // The number an N field's bytes hold, as getField reads it.
 double numberFieldValue(std::string_view bytes);
 
-// For the reads a task counts on (the charging run's day lines, the totals a payment or a
-// list adds up, the person's logicals a save writes back): while one lives on this thread,
-// getField of a number, date or logical that its field cannot hold (DbfFile::valueFault)
-// raises the table's damage (an open error whose text holds kDamagedTable, the file and the
-// field named) instead of reading its leading digits or an empty day, so that nothing is
-// written from it. Only a value that is no value is looked at again: every sound one reads
-// as fast as without it.
+// Every value the program reads from a table is one it relies on (a counter, a total, a
+// day, a logical a save writes back): getField of a number, date or logical that its field
+// cannot hold (DbfFile::valueFault) raises the table's damage (an open error whose text holds
+// kDamagedTable, the file and the field named) instead of reading its leading digits or an
+// empty day, so that nothing is written, numbered or selected from it. Only a value that is
+// no value is looked at again: every sound one reads as fast as without the check.
+// ValuesShownOnly lifts it for a reader that only shows or copies what a file holds and tells
+// its damage itself; ValuesReliedOn puts it back within such a reader (a task started from
+// it). The innermost scope of this thread holds.
 class ValuesReliedOn {
  public:
   ValuesReliedOn();
   ~ValuesReliedOn();
   ValuesReliedOn(const ValuesReliedOn&) = delete;
   ValuesReliedOn& operator=(const ValuesReliedOn&) = delete;
-  // Whether one lives on this thread.
+  // Whether the values read on this thread are relied on (no ValuesShownOnly innermost).
   static bool active();
+
+ private:
+  bool previous_;
 };
+class ValuesShownOnly {
+ public:
+  ValuesShownOnly();
+  ~ValuesShownOnly();
+  ValuesShownOnly(const ValuesShownOnly&) = delete;
+  ValuesShownOnly& operator=(const ValuesShownOnly&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// A number field's bytes read as getField reads a sound one: false (out untouched) where they
+// are no plain number, which only the read by value decides (and, relied on, tells as damage).
+bool soundNumberField(std::string_view bytes, double& out);
+// Whether a number field's bytes are a number it may hold (blanks included).
+bool numberFieldForm(std::string_view bytes);
 
 // The figures a table file's first 12 bytes give, read without opening it as a table (a
 // copy being made, an archive's entry, the upkeep's size test): its record count, header

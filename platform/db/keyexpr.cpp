@@ -326,7 +326,9 @@ Date dateField(const DbfFile& dbf, const char* rec, int index) {
   if (!f.supported || f.type != 'D') return dbf.getField(rec, index).date();
   const std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));
   if (b.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) return Date();
-  return STOD(b);
+  const Date d = STOD(b);
+  // Bytes that give no day are read by value, which tells a day that is none as damage.
+  return d.isEmpty() ? dbf.getField(rec, index).date() : d;
 }
 
 }  // namespace

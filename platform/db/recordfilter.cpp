@@ -174,7 +174,9 @@ int RecordFilter::eval(int node, const char* rec) const {
       }
     }
     case Kind::Number: {
-      const double field = numberFieldValue(std::string_view(rec + n.offset, n.len));
+      // A number that is none goes to the evaluator's read, which tells it as damage.
+      double field = 0;
+      if (!soundNumberField(std::string_view(rec + n.offset, n.len), field)) return -1;
       const double a = n.nameFirst ? field : n.number, b = n.nameFirst ? n.number : field;
       switch (n.op) {
         case BinaryOp::Equal:
@@ -186,6 +188,8 @@ int RecordFilter::eval(int node, const char* rec) const {
     case Kind::Logical: {
       const char c = rec[n.offset];
       const bool field = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+      // Neither a yes nor a no: the evaluator's read tells it.
+      if (!field && std::string_view("FfNn ?\0", 7).find(c) == std::string_view::npos) return -1;
       if (n.bare) return field;
       const int a = n.nameFirst ? field : n.logical, b = n.nameFirst ? n.logical : field;
       switch (n.op) {

@@ -313,6 +313,14 @@ std::optional<FileFailure> fileFailureOf(const ErrorObject& e) {
   return f;
 }
 
+std::string damageMidTaskText(const ErrorObject& e) {
+  FileFailure f = fileFailureOf(e).value_or(FileFailure{});
+  f.kind = FileFailure::Read;
+  f.work = brokenWorkOr("A feladat itt megállt, az adatokon nem változott semmi.");
+  f.again = "indítsa újra a feladatot";
+  return failureForUser(f);
+}
+
 // A file below a work folder held by its descriptor is named as the clerk knows it.
 std::string failureForUser(const ErrorObject& e) { return asBoxLines(platform::sys::shownNames(failureText(e))); }
 

@@ -59,6 +59,10 @@ struct FileFailure {
 // Its lines, separated by ";": [step: ]file: cause.; the work; "Teendő: " what to do.
 std::string failureForUser(const FileFailure& f);
 
+// What the clerk reads of a damaged value met while a task reads on (an error that
+// platform::db::isDamagedTable takes): the table and the value, that the task stopped and
+// what of its work stands, and the restore, then the task again.
+std::string damageMidTaskText(const platform::ErrorObject& e);
 // The "Teendő:" line of the start's box about a damaged table, which offers the restore:
 // the last good backup put back (the restore the box offers, or the table's files from the
 // backup's ZIP file), then the program started again.

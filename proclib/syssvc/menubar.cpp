@@ -5,13 +5,18 @@
 
 #include "classlib/appwin/kvmenu.h"
 #include "classlib/dialog/kvdialog.h"
+#include "platform/core/error.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/holders.h"
+#include "platform/db/workspace.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/sysboxes.h"
 #include "proclib/table/nyit.h"
 
@@ -70,6 +75,20 @@ bool opensSubmenu(const std::vector<Row>& rows, std::size_t i) {
          rows[i + 1].code.size() > code.size();
 }
 
+// A task stopped by damage: its areas closed (what one could not write back is its unit's to
+// take back), then the end of a task an open ended, which takes back what its unit wrote.
+void endTaskAtDamage() {
+  for (int n : platform::db::Workspace::current().usedAreas()) {
+    platform::db::DBSELECTAREA(n);
+    try {
+      platform::db::DBCLOSEAREA();
+    } catch (const platform::RuntimeError&) {
+    }
+  }
+  platform::db::DBSELECTAREA(1);
+  if (taskEndedByOpen()) taskEndedByOpen()();
+}
+
 // The row's action is compiled alone, as a menu action (one task with constant arguments):
 // the block marks the row as the one chosen, then runs what was compiled. Nothing of the text
 // becomes part of another one; a row without an action tells that it is not ready.
@@ -95,9 +114,30 @@ Value commandBlock(const Row& r) {
       // The open's box said that the task did not start: it ends here, its tables closed.
       if (taskEndedByOpen()) taskEndedByOpen()();
       return Value();
+    } catch (const platform::RuntimeError& e) {
+      // A value the task relies on that its field cannot hold (a table damaged while the
+      // program runs): the damage told, the task stopped before anything was written from
+      // it, and the program goes on, so that the clerk can reach the restore the box offers.
+      // Any other error is the error handler's.
+      if (!platform::db::isDamagedTable(e.error())) throw;
+      HIBAUZ(damageMidTaskText(e.error()));
+      endTaskAtDamage();
+      return Value();
     }
   }, "{|| mvvv(" + platform::STR(id, 5) + ")," + call + "}");
 }
+
+}  // namespace
+
+Value rowCommand(long recno, const std::string& caption, const std::string& call) {
+  Row r;
+  r.recno = recno;
+  r.caption = caption;
+  r.prc = call;
+  return commandBlock(r);
+}
+
+namespace {
 
 // Why the row may not run as it stands ("" when it may): its enabling text calls a function
 // with effects, or its action is not one of the program's tasks with constant arguments, or

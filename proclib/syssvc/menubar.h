@@ -28,6 +28,9 @@ platform::Value CREATESDIMENU(vexa2::kvDialog& window);
 // ("menuhiba()" for an empty call text). Never compiled: the menu runs a row's call text
 // compiled alone.
 std::string PRCKONV(const std::string& prc, const std::string& recno);
+// The block the item of a menu row runs (its record number, caption and call text), as the
+// menu built gives it: the task in the bracket a menu task runs in.
+platform::Value rowCommand(long recno, const std::string& caption, const std::string& call);
 // "1".."9" -> 1..9; any other character its code less 55 ("A" 10, "Z" 35, "a" 42).
 int MINDEXVALT(const std::string& c);
 // Records the id of the command that runs.

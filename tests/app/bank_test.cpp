@@ -896,6 +896,30 @@ TEST_F(Bank, TheSameReturnUnderAnotherNameIsKnownByItsContent) {
             "Ez a visszaigazolás már fel lett dolgozva, más néven: 202605150001 (2026.05.21)!");
 }
 
+// An item whose serial number, or a number the item table keeps beside its amount (the
+// reason code, the blank field), is no number: the bank's file is refused whole at that
+// line, as one whose amount is none, instead of taking over its leading digits (the serial
+// of another item, whose invoice the posting would then settle).
+TEST(BankReturn, AnItemsNumberThatIsNoneRefusesTheReturnAtItsLine) {
+  const std::string item = otpReturnItem(1, 500, "P", "111111112222222233333333", "Nev", '2', "07");
+  const auto reads = [](const std::string& i) {
+    std::string error;
+    const auto r = readOtpReturn(otpReturnHeader("20260520") + "\r\n" + i + "\r\n" + otpReturnTrailer(1, 500) + "\r\n", &error);
+    return r ? std::string("taken") : error;
+  };
+  ASSERT_EQ(reads(item), "taken");
+  const struct {
+    std::size_t at;
+    const char* bytes;
+  } cases[] = {{6, "00x0001"}, {6, "0000 01"}, {34, "12345678x"}, {128, "0?"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::string bad = item;
+    bad.replace(c.at - 1, std::string(c.bytes).size(), c.bytes);
+    EXPECT_EQ(reads(bad), badReturnLine(2));
+  }
+}
+
 // A saved page full of "&nbsp;" (a million of them behind the header's 178 characters) is
 // read whole. The return benchmark times it: one pass, not one replacement at a time (which
 // would not end within the test's time-out).
@@ -1305,9 +1329,11 @@ TEST_F(Bank, ATakenOverRowHoldsTheBytesThePutsOfItsFieldsWrite) {
     }
     return b;
   };
-  const std::vector<std::string> serials = {"0000001", "   1234", "-000012", "12.5000", "ABC1234", "1 2 3 4", "0000000", "9999999"};
-  const std::vector<std::string> fives = {"000000000", "-12345678", "  1.25   ", "XYZ      ", "99999999.", "123456789", "       -0", "0.0000005"};
-  const std::vector<std::string> twos = {"07", " 7", "-1", "A1", "9.", "  ", "99", "00"};
+  // The numbers as the bank may pad them (an item whose number is none is refused whole
+  // before anything is taken over).
+  const std::vector<std::string> serials = {"0000001", "0001234", "0000012", "0012500", "1234000", "0000003", "0000000", "9999999"};
+  const std::vector<std::string> fives = {"000000000", "012345678", "       12", "         ", "99999999 ", "123456789", "        0", " 5       "};
+  const std::vector<std::string> twos = {"07", " 7", "01", "1 ", "9 ", "  ", "99", "00"};
   {
     SCOPED_TRACE("OTP");
     std::vector<std::string> items;

@@ -387,6 +387,31 @@ TEST_F(IndexKeyChanged, IsToldAsTheIndexsDamageAndBuiltAgainFromTheCatalogue) {
   EXPECT_TRUE(fileBytes(data() + "szlafej.dbf") == table);
 }
 
+class KeyOverDamage : public HeaderDamage {};
+
+// An index the start builds again (its file gone) over a key whose value is no number: told
+// as the table's damage with the restore offered, and nothing built from its leading digits
+// (an invoice number 1 for "1?0"); the table stays as it was, no index made from it.
+TEST_F(KeyOverDamage, AnIndexTheStartBuildsOverAValueThatIsNoneIsToldWithTheRestore) {
+  const std::string dbf = data() + "szlafej.dbf", ntx = data() + "szlafej1.ntx";
+  std::string damaged = fileBytes(dbf);
+  ASSERT_TRUE(putGarbage(damaged, {"szlafej", "ESORSZ", "       1?0"}));
+  writeBytes(dbf, damaged);
+  fs::remove(ntx);
+  bool went = false;
+  const auto shown = startQuitting(&went);
+  EXPECT_FALSE(went);
+  const kerno::MessageBoxRequest* offer = nullptr;
+  for (const auto& box : shown)
+    if (box.title == "Adatbázis ellenőrzés" && !box.buttons.empty() && box.buttons.front() == "~Visszatöltés") offer = &box;
+  ASSERT_TRUE(offer) << texts(shown);
+  EXPECT_EQ(offer->text.rfind(dbf + ": sérült tábla: a(z) ESORSZ", 0), 0u) << offer->text;
+  EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
+  EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
+  EXPECT_TRUE(fileBytes(dbf) == damaged) << "nothing of it written";
+  EXPECT_FALSE(fs::exists(ntx)) << "an index built from the damaged value";
+}
+
 INSTANTIATE_TEST_SUITE_P(MoneyAndNumbering, HeaderDamage,
                          ::testing::Values("paramet", "szlafej", "szlatet", "atorzs", "inka", "befizet", "jelszo", "cnev",
                                            "ntx"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,13 @@
 #include "apptestdir.h"
 #include "toldwords.h"
 #include "writefault.h"
+#include "platform/core/error.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 
 namespace db = platform::db;
 using dorvanw::shell::DataDirectories;
@@ -332,6 +336,32 @@ TEST_F(InstallTables, ATableThatCannotTakeItsPlaceIsToldForTheClerk) {
     }
     EXPECT_FALSE(t.exists("ntx/ntx.dbf"));
   }
+}
+
+// A settled line whose amounts hold the same bytes that are no number: not "alike, so
+// settled", whichever reader asks (the key function, the index's reader of record bytes),
+// but the day lines' damage.
+TEST(KeyFunctions, Indi6ReadsAmountsThatAreNoNumberAsDamage) {
+  apptest::TempDir t;
+  dorvanw::registerKeyFunctions();
+  const std::string file = t.path() + "inka.dbf";
+  db::DbfFile::create(file, {{"UTALT", 'C', 1, 0}, {"ZARVA", 'C', 1, 0}, {"TADAG", 'N', 10, 2}, {"STADAG", 'N', 10, 2}});
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, file, "INKA", false));
+  db::DBAPPEND();
+  db::fieldPutByName("ZARVA", Value("*"));
+  auto& area = db::Workspace::current().currentArea();
+  for (const char* field : {"TADAG", "STADAG"}) area.fieldPutBytes(area.fieldPos(field), "    1?0.00");
+  const auto damage = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const platform::RuntimeError& e) {
+      return platform::db::isDamagedTable(e.error());
+    }
+    return false;
+  };
+  EXPECT_TRUE(damage([] { (void)dorvanw::INDI6(); }));
+  EXPECT_TRUE(damage([&] { (void)db::DBCREATEINDEX(t.path() + "inka1.ntx", "INDI6()+ZARVA"); }));
+  db::DBCLOSEALL();
 }
 
 TEST(KeyFunctions, Indi6MarksLinesWithSomethingToCharge) {

@@ -28,6 +28,8 @@
 
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/otpnek.h"
+#include "classlib/dialog/kvdialog.h"
 #include "app/calendar/allando.h"
 #include "app/calendar/unaptar.h"
 #include "app/options/pswmod.h"
@@ -82,6 +84,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/holders.h"
 #include "platform/gui/harness.h"
@@ -93,6 +96,7 @@
 #include "platform/time/dates.h"
 #include "proclib/table/nyit.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/syssvc/menubar.h"
 #include "proclib/table/progend.h"
 #include "proclib/table/reclock.h"
 #include "proclib/table/ujraind.h"
@@ -101,6 +105,7 @@
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/restore.h"
 #include "app/shell/eventlog.h"
+#include "app/shell/menutask.h"
 #include "app/common/calendar.h"
 #include "platform/sys/heldfolder.h"
 #include "swappedfolder.h"
@@ -2440,4 +2445,135 @@ TEST_F(ToldOutcome, AHandOverIsToldDoneWhateverFailsAfterItsUnitClosed) {
 TEST_F(ToldOutcome, APowerCutAtAnySyncOfALetterTextsSave) {
   letterTextsSetUp();
   powerCutScan(kLetterTextsSave);
+}
+
+namespace {
+
+// Every number, date and logical of every record of a table made one its field cannot hold,
+// so that its leading digits are another value (" 1?00.00" reads as 1, a blank "9?" as 9):
+// what a byte of another program or a bad sector leaves. False when the table has none.
+bool garbleValues(const std::string& file) {
+  std::string b = platform::sys::readFile(file).value_or("");
+  if (b.size() < 32) return false;
+  const auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; };
+  const std::size_t count = le16(4) | static_cast<std::size_t>(le16(6)) << 16, header = le16(8), length = le16(10);
+  struct Field {
+    char type;
+    std::size_t at, len;
+  };
+  std::vector<Field> fields;
+  std::size_t at = 1;
+  for (std::size_t d = 32; d + 32 <= header && b[d] != '\x0D'; d += 32) {
+    const char type = b[d + 11];
+    const std::size_t len = static_cast<unsigned char>(b[d + 16]);
+    if (type == 'N' || type == 'D' || type == 'L') fields.push_back({type, at, len});
+    at += len;
+  }
+  bool changed = false;
+  for (std::size_t r = 0; r < count && header + (r + 1) * length <= b.size(); ++r)
+    for (const Field& f : fields) {
+      char* p = b.data() + header + r * length + f.at;
+      if (f.type == 'L') {
+        *p = 'x';
+      } else if (f.type == 'D') {
+        std::memcpy(p, "2024?101", std::min<std::size_t>(8, f.len));
+      } else if (f.len == 1) {
+        *p = '?';
+      } else {
+        std::size_t i = 0;
+        while (i < f.len && p[i] == ' ') ++i;
+        if (i + 1 < f.len) p[i + 1] = '?';
+        else std::memcpy(p + f.len - 2, "9?", 2);
+      }
+      changed = true;
+    }
+  if (changed) std::ofstream(file, std::ios::binary | std::ios::trunc) << b;
+  return changed;
+}
+
+const Task* g_valueScanTask = nullptr;
+
+}  // namespace
+
+// A value that its field cannot hold, in any table of money, numbering and dates a billing
+// task reads: run through the menu's bracket of a task, each is told as that table's damage
+// with "Teendő:" and the restore, the task stops with nothing written from it (what its unit
+// wrote taken back), and the program goes on (no "Rendellenes befejezés"). A table the task
+// does not read the values of leaves its work as an undamaged run's.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryTaskThatReadsItToldAndNothingWritten) {
+  dorvanw::bank::convertOldDebits();
+  db::DBCLOSEALL();
+  const auto start = d.files();
+  dorvanw::shell::registerMenuTaskProcedures();
+  platform::allowMenuTask("ERTEKPROBA");
+  platform::registerFunction("ERTEKPROBA", 0, 0, 'U', false, [](const platform::Args&) {
+    (void)g_valueScanTask->run();
+    return Value();
+  });
+  const Value entry = kerno::rowCommand(1, "Érték próba", "ertekproba()");
+  // The state is read as the clerk's browse shows it: the garbage too.
+  const auto shown = [&](const Task& task) {
+    const db::ValuesShownOnly look;
+    return state(task);
+  };
+  const std::vector<const char*> valueTables = {"paramet", "szlafej", "szlatet", "atorzs",  "inka",    "befizet",
+                                                "cnev",    "otp_tet", "gir_tet", "otp_vit", "elutasit", "igtorzs"};
+  int told = 0, ran = 0;
+  apptest::Slice slice;
+  for (const Task* task : {&kPaymentEntry, &kPaymentChange, &kPaymentDeletion, &kStorno, &kCorrectingInvoice,
+                           &kOtpHandOver, &kGiroHandOver, &kBankPosting, &kOrderSave, &kGroupOrderSave, &kFeeRecount}) {
+    if (!slice.mine()) continue;
+    ++ran;
+    g_valueScanTask = task;
+    // The hand-overs leave their bank's format chosen.
+    platform::setPub("pub_bank", Value("OTP "));
+    putBack(start);
+    const auto before = shown(*task);
+    boxes.shown().clear();
+    (void)entry.eval();
+    boxes.dropAnswers();
+    const auto whole = shown(*task);
+    ASSERT_NE(differences(whole, before), "") << task->name << ": the undamaged run changes the tables";
+    for (const char* table : valueTables) {
+      SCOPED_TRACE(std::string(task->name) + ", " + table);
+      putBack(start);
+      if (!garbleValues(d.data() + table + ".dbf")) continue;
+      const std::string damaged = platform::sys::readFile(d.data() + table + ".dbf").value_or("");
+      const auto damagedState = shown(*task);
+      boxes.shown().clear();
+      EXPECT_NO_THROW((void)entry.eval());
+      boxes.dropAnswers();
+      // The hand-over's dates dialog runs the work from its button: stopped there, the dialog
+      // is left to close (noticed, not yet mended in the program).
+      for (const auto& left : platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+             return w.Status() == 1 && dynamic_cast<const vexa2::kvDialog*>(&w) != nullptr;
+           }))
+        left->destroy();
+      std::string texts;
+      for (const std::string& t : boxes.texts()) texts += t + "\n";
+      EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+      const bool isTold = texts.find(table + std::string(".dbf: sérült tábla")) != std::string::npos;
+      const auto after = shown(*task);
+      if (isTold) {
+        ++told;
+        EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
+        EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
+        EXPECT_EQ(apptest::notForTheClerkIn(texts), "") << texts;
+        EXPECT_EQ(differences(after, damagedState), "") << "written from the damaged table: " << texts;
+        EXPECT_TRUE(platform::sys::readFile(d.data() + table + ".dbf").value_or("") == damaged) << "the damaged table written";
+        continue;
+      }
+      // Not read: the work is the undamaged run's, the damaged table's own rows aside.
+      std::vector<std::string> now, meant;
+      const std::string own = std::string(table) + ":";
+      for (const auto& l : after)
+        if (l.rfind(own, 0) != 0) now.push_back(l);
+      for (const auto& l : whole)
+        if (l.rfind(own, 0) != 0) meant.push_back(l);
+      EXPECT_EQ(differences(now, meant), "") << "the task went on from the damaged table unaware: " << texts;
+      EXPECT_TRUE(platform::sys::readFile(d.data() + table + ".dbf").value_or("") == damaged) << "the damaged table written, untold";
+    }
+  }
+  putBack(start);
+  if (ran > 0) EXPECT_GT(told, 0);
 }

@@ -394,6 +394,9 @@ TEST_F(Caching, NumericFieldTextReadsAsVal) {
   }
   dir.write("n.dbf", b);
   ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "n", "", true));
+  // Read as a look at the file reads them: a text that is no number is the table's damage
+  // where the program relies on it.
+  const ValuesShownOnly look;
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     DBGOTO(static_cast<long>(i + 1));
     double v = FIELDGET(1).num();

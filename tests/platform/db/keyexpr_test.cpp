@@ -148,6 +148,8 @@ std::string evaluatorKey(const std::string& text, int keySize, int keyDecimals) 
 }
 
 TEST_F(FastKeys, SameBytesAsTheEvaluatorOnEveryRecord) {
+  // Every byte form, those no field can hold too: both readers as a look at the file reads them.
+  const ValuesShownOnly look;
   fill();
   ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys"));
   WorkArea& area = *Workspace::current().area(SELECT());
@@ -358,6 +360,8 @@ TEST_F(FastKeys, DateTextsFollowTheFormatInForce) {
 
 // An index built or rebuilt over key texts is the file the evaluator's blocks build.
 TEST_F(FastKeys, BuildsOverKeyTextsWriteTheBlocksFiles) {
+  // Every byte form, those no field can hold too: both readers as a look at the file reads them.
+  const ValuesShownOnly look;
   fill();
   const char* keys[] = {"IG_KOD+ZARVA", "DTOS(ESZDAT)+NEV", "DATUM", "AMOUNT", "ESORSZ", "KEYFN()+IG_KOD"};
   ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "keys", "keys", false));
@@ -407,6 +411,8 @@ void expectEvaluatorsKeys(const std::string& path, const std::string& key, std::
 }
 
 TEST_F(FastKeys, KeptIndexesHoldTheEvaluatorsKeys) {
+  // Every byte form, those no field can hold too: both readers as a look at the file reads them.
+  const ValuesShownOnly look;
   fill();
   // The first, controlling, is of fields only (a record function among them): its key is
   // worked out at the flush only when a change reaches its fields.

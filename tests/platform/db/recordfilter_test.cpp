@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "dbtest.h"
+#include "platform/core/error.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbf.h"
 #include "platform/db/workspace.h"
 
 using namespace platform;
@@ -151,6 +154,37 @@ TEST_F(RecordFilters, ComparisonOfOtherTypesStaysAnError) {
   EXPECT_EQ(walk(), evaluated);
   EXPECT_EQ(answers.count, 2 * raised);
   EXPECT_EQ(answers.last.genCode, gen::ArgumentError);
+}
+
+// A number or a logical that its field cannot hold (a byte another program put there) is no
+// value to compare: its leading digits would select the record by another amount. On the
+// bytes as by the evaluator, the walk stops at it as the table's damage; a reader that only
+// shows what the file holds lets both decide alike.
+TEST_F(RecordFilters, AValueItsFieldCannotHoldIsTheTablesDamageNotItsLeadingDigits) {
+  DBGOTO(2);
+  ASSERT_TRUE(DBRLOCK());
+  ASSERT_TRUE(area().fieldPutBytes(4, "  1?0.00"));
+  DBGOTO(3);
+  ASSERT_TRUE(DBRLOCK());
+  ASSERT_TRUE(area().fieldPutBytes(5, "x"));
+  DBUNLOCK();
+  for (const char* text : {"KOD < 2500", "JEL = 'N' .AND. KOD = 1", "L", "L = .F."}) {
+    SCOPED_TRACE(text);
+    const Expr e = compile(text);
+    DBSETFILTER(Value(), text);
+    ASSERT_TRUE(area().filterOnRecordBytes());
+    try {
+      (void)walk();
+      ADD_FAILURE() << "selected by what the damaged value begins with";
+    } catch (const RuntimeError& err) {
+      EXPECT_TRUE(isDamagedTable(err.error())) << err.error().description;
+    }
+    const ValuesShownOnly look;
+    const std::vector<long> bytes = walk();
+    DBSETFILTER(Value::block([e](const Args&) { return eval(e); }), text);
+    EXPECT_EQ(bytes, walk());
+    DBCLEARFILTER();
+  }
 }
 
 // An edit not yet written is what the filter sees, as the evaluator sees it.
