@@ -1,10 +1,7 @@
 #include "platform/sys/checkedio.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <linux/aio_abi.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -12,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -258,119 +254,7 @@ int SyncDue::syncDataAnswered(int fd, const std::string& path) {
 }
 
 namespace {
-std::atomic<std::uint64_t> madeByKernel{0};
-
-// The kernel's own queue of file syncs (IOCB_CMD_FDSYNC): each submitted sync runs on the
-// kernel's workers, side by side with the others, and the caller waits for all of their
-// answers at once. No thread of the process is made for it, so the process stays
-// single-threaded, and nothing lingers once the answers are in. One queue a thread (two
-// threads syncing at once each take only their own answers), made again after a fork
-// (the child's memory holds none of its parent's queue).
-class KernelSyncQueue {
- public:
-  static constexpr unsigned kRoom = 64;
-  ~KernelSyncQueue() {
-    if (ctx_ != 0 && owner_ == ::getpid()) ::syscall(SYS_io_destroy, ctx_);
-  }
-  // The queue, or 0 where the kernel offers none (or it could not be set up).
-  aio_context_t ctx() {
-    if (owner_ != ::getpid()) {
-      ctx_ = 0;
-      owner_ = ::getpid();
-      if (::syscall(SYS_io_setup, kRoom, &ctx_) != 0) ctx_ = 0;
-    }
-    return ctx_;
-  }
-  // After a wait that failed with answers still out: a queue that may hold them is not
-  // used again (its end waits for them).
-  void drop() {
-    if (ctx_ != 0) ::syscall(SYS_io_destroy, ctx_);
-    ctx_ = 0;
-  }
-
- private:
-  aio_context_t ctx_ = 0;
-  pid_t owner_ = 0;
-};
-thread_local KernelSyncQueue t_syncQueue;
-
-// Whether this process's fdatasync is the C library's own: one a preloaded library stands in
-// for (a test run that spares the disk its syncs) is called as it is, on helper threads.
-bool plainFdatasync() {
-  static const bool plain = [] {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&::fdatasync), &info) == 0 || !info.dli_fname) return false;
-    return std::string_view(info.dli_fname).find("libc.so") != std::string_view::npos;
-  }();
-  return plain;
-}
-
-int fdatasyncAnswer(int fd) {
-  for (int interrupts = 0; ::fdatasync(fd) != 0; ++interrupts) {
-    const int err = errno;
-    if (err != EINTR || interrupts >= kMaxInterrupts) return err;
-  }
-  return 0;
-}
-
-// errs[i] gets the answer of fdatasync(fds[i]) through the kernel's queue; false (nothing
-// done) where there is none to use. A file the queue refuses (a file system without the
-// call, a closed descriptor) is synced by the caller, whose answer then tells.
-bool syncByKernelQueue(const std::vector<int>& fds, std::vector<int>& errs) {
-  if (!plainFdatasync()) return false;
-  const aio_context_t ctx = t_syncQueue.ctx();
-  if (ctx == 0) return false;
-  for (std::size_t from = 0; from < fds.size(); from += KernelSyncQueue::kRoom) {
-    const std::size_t n = std::min<std::size_t>(KernelSyncQueue::kRoom, fds.size() - from);
-    std::vector<iocb> cbs(n);
-    std::vector<iocb*> ptrs(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      cbs[i] = iocb{};
-      cbs[i].aio_fildes = static_cast<std::uint32_t>(fds[from + i]);
-      cbs[i].aio_lio_opcode = IOCB_CMD_FDSYNC;
-      cbs[i].aio_data = from + i;
-      ptrs[i] = &cbs[i];
-    }
-    long out = 0;
-    for (std::size_t at = 0; at < n;) {
-      const long r = ::syscall(SYS_io_submit, ctx, static_cast<long>(n - at), ptrs.data() + at);
-      if (r > 0) {
-        at += static_cast<std::size_t>(r);
-        out += r;
-        continue;
-      }
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0 && errno == EAGAIN && out > 0) break;  // no more room: the rest after these answers
-      errs[from + at] = fdatasyncAnswer(fds[from + at]);  // refused: its own call tells
-      ++at;
-    }
-    std::vector<bool> answered(n, false);
-    std::vector<io_event> events(static_cast<std::size_t>(std::max<long>(out, 1)));
-    for (long left = out; left > 0;) {
-      const long r = ::syscall(SYS_io_getevents, ctx, 1L, left, events.data(), nullptr);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        t_syncQueue.drop();
-        break;
-      }
-      for (long e = 0; e < r; ++e) {
-        const std::size_t i = static_cast<std::size_t>(events[static_cast<std::size_t>(e)].data);
-        const long long res = events[static_cast<std::size_t>(e)].res;
-        errs[i] = res < 0 ? static_cast<int>(-res) : 0;
-        answered[i - from] = true;
-        madeByKernel.fetch_add(1, std::memory_order_relaxed);
-      }
-      left -= r;
-    }
-    // Anything neither answered by the queue nor by the caller above: the caller's own sync.
-    for (std::size_t i = 0; i < n; ++i)
-      if (!answered[i] && errs[from + i] == EINTR) errs[from + i] = fdatasyncAnswer(fds[from + i]);
-  }
-  return true;
-}
-
-// Where the kernel's queue cannot be used: threads that wait for the disk beside the
-// caller's, made for one run of syncs and ended
+// Threads that wait for the disk beside the caller's, made for one run of syncs and ended
 // with it: a thread kept idle between runs would leave the process multi-threaded, which
 // makes every later file call cost the kernel more (the descriptor table is shared, so each
 // call takes a reference to the file where a single thread's takes none). A thread that
@@ -379,10 +263,17 @@ constexpr std::size_t kHelpers = 3;  // with the caller, four syncs waiting at o
 
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
-  if (syncByKernelQueue(fds, errs)) return;
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) errs[i] = fdatasyncAnswer(fds[i]);
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
+      int err = 0;
+      for (int interrupts = 0; ::fdatasync(fds[i]) != 0; ++interrupts) {
+        err = errno;
+        if (err != EINTR || interrupts >= kMaxInterrupts) break;
+        err = 0;
+      }
+      errs[i] = err;
+    }
   };
   std::vector<std::thread> helpers;
   const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
@@ -404,7 +295,6 @@ std::atomic<std::uint64_t> madeTogether{0};
 }  // namespace
 
 std::uint64_t syncsMadeTogether() { return madeTogether.load(std::memory_order_relaxed); }
-std::uint64_t syncsMadeByTheKernelQueue() { return madeByKernel.load(std::memory_order_relaxed); }
 
 void syncTogether(const std::vector<DueSync>& files) {
   std::vector<SyncDue*> dues;

@@ -126,9 +126,8 @@ struct DueSync {
   SyncDue* due;
   int fd;
 };
-// Makes every sync these files' owners have due at once, in the kernel's own queue of
-// syncs where it offers one (else on helper threads beside the caller, made for this call
-// and ended before it returns): the waits for the disk (one round trip each on a network share) overlap instead
+// Makes every sync these files' owners have due at once, on helper threads beside the
+// caller, made for this call and ended before it returns: the waits for the disk (one round trip each on a network share) overlap instead
 // of adding up. Each answer stays with its file until its owner's own sync, which tells it
 // just as its own call would have (a test's injected fault included, asked there as ever),
 // so what reaches the disk, the order of everything that relies on it and every message
@@ -136,8 +135,6 @@ struct DueSync {
 void syncTogether(const std::vector<DueSync>& files);
 // The files whose syncs were made together so far (for tests and benches to count).
 std::uint64_t syncsMadeTogether();
-// Of those, the ones the kernel's queue answered (no helper thread made for them).
-std::uint64_t syncsMadeByTheKernelQueue();
 
 // Renames from to to and syncs the folder of to (and that of from when it is another).
 int renameSynced(const std::string& from, const std::string& to);

@@ -4,14 +4,11 @@
 // returned error.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -334,42 +331,6 @@ TEST(CheckedIo, SyncsMadeTogetherAreToldByEachFilesOwnSync) {
   io::syncTogether({{&due[0], fd[0]}, {&due[3], fd[3]}});
   EXPECT_TRUE(due[0].waits());
   for (int f : fd) ::close(f);
-}
-
-// Syncs made together wait in the kernel's own queue, with no thread made for them, in this
-// process and in a child forked after it used the queue (whose copy of the queue is none);
-// where a preloaded library stands in for the sync (a run that spares the disk), its call
-// is made as it is. Each file's owner then takes its answer without a call of its own.
-TEST(CheckedIo, SyncsMadeTogetherWaitInTheKernelsQueue) {
-  testutil::TempDir d;
-  const char* preload = std::getenv("LD_PRELOAD");
-  const bool interposed = preload && std::strstr(preload, "eatmydata");
-  const auto syncFour = [&](const std::string& tag) {
-    int fd[4];
-    io::SyncDue due[4];
-    for (int i = 0; i < 4; ++i) {
-      fd[i] = ::open((d / (tag + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-      due[i].written();
-      if (io::pwriteAll(fd[i], "ab", 2, 0, d / tag) != 0) return -1;
-    }
-    const std::uint64_t before = io::syncsMadeByTheKernelQueue();
-    io::syncTogether({{&due[0], fd[0]}, {&due[1], fd[1]}, {&due[2], fd[2]}, {&due[3], fd[3]}});
-    int answered = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (!due[i].waits() && due[i].sync(fd[i], d / tag) == 0) ++answered;
-      ::close(fd[i]);
-    }
-    return answered == 4 ? static_cast<int>(io::syncsMadeByTheKernelQueue() - before) : -1;
-  };
-  const int queued = interposed ? 0 : 4;
-  EXPECT_EQ(syncFour("p"), queued);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(syncFour("c") == queued ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's syncs, through a queue of its own";
-  EXPECT_EQ(syncFour("q"), queued) << "the parent's queue, still its own";
 }
 
 // Two threads that sync together at the same time each get their own files' answers: the
