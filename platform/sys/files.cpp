@@ -11,7 +11,9 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1106,7 +1108,16 @@ void makeScratch() {
 std::string userRuntimeDirectory() {
   if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r == '/' && privateDir(path::withSlash(r) + "dorvanw"))
     return path::withSlash(r) + "dorvanw/";
-  const std::string tmp = "/tmp/dorvanw-" + std::to_string(::geteuid());
+  // Without a session's runtime folder, the machine's shared memory folder where it is a
+  // memory file system, as that folder is: the work tables made there (a list's lines, a
+  // run's copies) never wait for a disk, and making and removing them costs no disk's
+  // file system its inode work. Only where it cannot be made private, /tmp.
+  const std::string uid = std::to_string(::geteuid());
+  if (struct statfs sf{}; ::statfs("/dev/shm", &sf) == 0 && sf.f_type == TMPFS_MAGIC) {
+    const std::string shm = "/dev/shm/dorvanw-" + uid;
+    if (privateDir(shm)) return shm + "/";
+  }
+  const std::string tmp = "/tmp/dorvanw-" + uid;
   return privateDir(tmp) ? tmp + "/" : std::string();
 }
 

@@ -197,12 +197,13 @@ std::string userConfigDirectory();
 std::string systemConfigDirectory();
 
 // The process's private scratch directory (trailing "/"), created on first use with mode
-// 0700 under $XDG_RUNTIME_DIR/dorvanw/ (else /tmp/dorvanw-<uid>/) and removed when the
+// 0700 under userRuntimeDirectory() and removed when the
 // process ends normally; directories left by processes that died are swept on creation.
 // "" when it cannot be created.
 std::string scratchDirectory();
 // The user's private runtime folder that holds the scratch directories and named locks
-// ($XDG_RUNTIME_DIR/dorvanw/, else /tmp/dorvanw-<uid>/); "" when it cannot be made safe.
+// ($XDG_RUNTIME_DIR/dorvanw/, else /dev/shm/dorvanw-<uid>/ where /dev/shm is a memory file
+// system, else /tmp/dorvanw-<uid>/); "" when it cannot be made safe.
 std::string userRuntimeDirectory();
 // Removes the scratch directories of processes that ended without removing their own
 // (done once when this process makes its own).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -447,6 +449,34 @@ TEST(Files, ProgramScratchAndWorkingDirectories) {
     EXPECT_EQ(sys::currentDirectory(), t / "home/");
   }
   unsetenv("DORVANW_HOME");
+}
+
+// Without a session's runtime folder the work tables lie on a memory file system where the
+// machine has one (its shared memory folder), never on a disk; a session's folder comes first.
+TEST(Files, RuntimeFolderWithoutASessionIsInMemory) {
+  const char* was = std::getenv("XDG_RUNTIME_DIR");
+  const std::string session = was ? was : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string base = sys::userRuntimeDirectory();
+  struct statfs shm{}, at{};
+  const bool memory = ::statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC;
+  ASSERT_FALSE(base.empty());
+  ASSERT_EQ(::statfs(base.c_str(), &at), 0);
+  if (memory) {
+    EXPECT_EQ(at.f_type, static_cast<decltype(at.f_type)>(TMPFS_MAGIC)) << base;
+    struct stat st{};
+    ASSERT_EQ(::lstat(base.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+  } else {
+    EXPECT_EQ(base, "/tmp/dorvanw-" + std::to_string(::geteuid()) + "/");
+  }
+  testutil::TempDir t;
+  setenv("XDG_RUNTIME_DIR", t.path().c_str(), 1);
+  EXPECT_EQ(sys::userRuntimeDirectory(), t / "dorvanw/");
+  if (was) setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(Files, EnvironmentAndProcessesWithoutShell) {
