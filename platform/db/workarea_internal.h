@@ -82,15 +82,6 @@ constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
 // The same under a file lock kept across many changes (keepFileLock): a charging run's
 // batch of persons keeps every day line it settles until the batch ends.
 constexpr std::size_t kKeptBackLong = 32 * 1024 * 1024;
-// Records read together with one that a table read alone or under the file lock asks for:
-// at least 16, and as many as a page of the file cache holds (a read of 4 KiB takes about
-// what a read of a few records takes; a person's month of day lines then comes in one).
-constexpr std::uint32_t kNeighbours = 16;
-constexpr std::size_t kNeighbourBytes = 4096;
-inline std::uint32_t neighboursOf(std::size_t recordLen) {
-  return std::max<std::uint32_t>(kNeighbours, static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
-}
-
 // The age of a shared area's records read ahead is told by a clock of coarse steps (a few
 // milliseconds): read at every step of a walk, it costs next to nothing.
 inline std::int64_t aheadNow() {
