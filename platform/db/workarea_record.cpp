@@ -235,37 +235,11 @@ void WorkArea::flushChange(bool& onFile) {
     const std::string& ok = o.oldKey.bytes;
     if (o.oldKey.has != nk.has ||
         (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
-      // A shared index is changed under one write hold: one lock, one check of the update
-      // counter and one write-back for the removal, the unique check and the insertion.
-      // Under the file lock the index gathers its changes until the unlock instead.
-      const bool holdIt = shared_ && !fileLock_;
-      if (holdIt) o.file->hold(true);
-      try {
-        const bool unique = o.info().unique;
-        if (o.oldKey && nk && !unique) {
-          if (o.roomBias < 0) ++o.roomBias;
-          o.file->move(o.oldKey.bytes, nk.bytes, recno_);
-        } else {
-          if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);
-          if (nk) {
-            bool insert = true;
-            if (unique) {
-              auto e = o.file->seek(nk.bytes);
-              if (e && e->key == nk.bytes && e->recno != recno_) insert = false;
-            }
-            if (insert) o.file->insert(nk.bytes, recno_);
-          }
-        }
-      } catch (...) {
-        if (holdIt) {
-          try {
-            o.file->release();
-          } catch (...) {
-          }
-        }
-        throw;
-      }
-      if (holdIt) o.file->release();
+      // A shared index is changed under one write hold; under the file lock the index
+      // gathers its changes until the unlock instead.
+      if (o.file->changeKey(o.oldKey.has, ok, nk.has, nk.bytes, recno_, shared_ && !fileLock_) &&
+          o.roomBias < 0)
+        ++o.roomBias;
       // A shared index has the change on disk already; an exclusive one (or one under the
       // file lock) keeps its pages cached until commit, unlock or close.
     }
