@@ -643,6 +643,16 @@ class WorkArea {
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;
   std::uint32_t pendFirst_ = 0, pendCount_ = 0;
+  // Where this area keeps record recno instead of the file: the room of an appended record
+  // not written yet (exclusive opens: it lives only here), else none. len: the record's.
+  char* pendingRecord(std::uint32_t recno, std::size_t len) {
+    return pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_
+               ? pend_.data() + std::size_t(recno - pendFirst_) * len
+               : nullptr;
+  }
+  // A changed record is kept back (held_) rather than written at once: under the file lock
+  // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
+  bool keepsChanges() const { return (shared_ && fileLock_) || (!shared_ && keepFile_); }
   // After whole records were appended up to `last`: the area stands past them, the count
   // knows them, and their write-back to the disk begins.
   void endsAfterAppended(std::uint32_t last);

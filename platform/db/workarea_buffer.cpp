@@ -228,8 +228,8 @@ void WorkArea::load(std::uint32_t recno) {
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
   std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
-  if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
-    std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
+  if (const char* pending = pendingRecord(recno, len)) {
+    std::memcpy(buf_.data(), pending, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
   } else {

@@ -119,9 +119,9 @@ void WorkArea::undoChange(bool onFile) {
   const std::size_t len = buf_.size();
   std::string& before = buf_.before();
   if (before.size() != len) before = dbf_->blankRecord();
-  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
-    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before.data(), len);
-  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
+  if (char* pending = pendingRecord(recno_, len)) {
+    std::memcpy(pending, before.data(), len);
+  } else if (keepsChanges()) {
     held_.put(recno_, before, true);
   } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(*this))) {
     try {
@@ -147,9 +147,9 @@ void WorkArea::flushChange(bool& onFile) {
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
   const std::string& before = buf_.before();
-  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
-    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
-  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
+  if (char* pending = pendingRecord(recno_, len)) {
+    std::memcpy(pending, buf_.data(), len);
+  } else if (keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
     // find a record under a key it no longer has. A table open exclusively whose owner
     // keeps its changes (keepFileLock, with no lock to keep there: the posting takes
