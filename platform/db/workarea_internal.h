@@ -48,12 +48,7 @@ struct WorkArea::Order {
   std::optional<std::string> topKey, bottomKey;
   // The key captured at the first change of a record, and the key it has after it: two
   // keys per change, written into bytes that keep their room from one record to the next.
-  struct KeySlot {
-    std::string bytes;
-    bool has = false;
-    explicit operator bool() const { return has; }
-    void reset() { has = false; }
-  };
+  using KeySlot = NtxKey;
   KeySlot oldKey, newKey;
   // The index was found out of step with the table (outOfStep): for the rest of this open
   // its keys are counted by a walk, which passes over the entries that do not match.

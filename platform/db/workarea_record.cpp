@@ -237,7 +237,7 @@ void WorkArea::flushChange(bool& onFile) {
         (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
       // A shared index is changed under one write hold; under the file lock the index
       // gathers its changes until the unlock instead.
-      if (o.file->changeKey(o.oldKey.has, ok, nk.has, nk.bytes, recno_, shared_ && !fileLock_) &&
+      if (o.file->changeKey(o.oldKey, nk, recno_, shared_ && !fileLock_) &&
           o.roomBias < 0)
         ++o.roomBias;
       // A shared index has the change on disk already; an exclusive one (or one under the
