@@ -16,8 +16,9 @@ constexpr std::uint32_t kFirstAhead = 8;
 // window of records that follow one another in the table, how far the walk's next read
 // reaches, and whether the window was read on a shared table without the file lock (then
 // it is good only while this process has written nothing of the file since the read, and
-// only for a moment: see WorkArea::sharedAheadFresh). The area decides when to read and
-// whom to believe (WorkArea::load); the window keeps its records and tells where they are.
+// only for a moment: see fresh). A record the area does not keep back itself comes through
+// load, which alone chooses where it is taken from: this window, a walk's read ahead, a
+// jump's neighbourhood, or the file.
 class AheadRecords {
  public:
   // Record recno is in the window.
@@ -81,6 +82,62 @@ class AheadRecords {
     return writeStamp == stamp_ && now() - at_ <= maxAge;
   }
 
+  // ---- the record's source --------------------------------------------------------------
+
+  // Record recno into out (len bytes, the table's record length) from where it is best taken:
+  // - the window, where it holds the record (a shared read only within a move and while
+  //   fresh by the stamp of the file's writes and the clock now(), for maxAge; found stale,
+  //   the window goes and the next read is small again: a walk whose every step finds it
+  //   stale, this process writing the table through another area at each, reads only a few
+  //   records at a time);
+  // - a walk's read ahead, where recno is the step after the record loaded last within a
+  //   move (across the steps of a walk too, for a moment, on a shared table; across every
+  //   move when no other process can write), small at first (most moves stop after a few
+  //   records), larger as the walk goes on;
+  // - a jump's neighbourhood, alone with the file (alone() true: nobody else writes the table
+  //   meanwhile): the record's neighbours come along in the same read and stay good until
+  //   the lock goes (a seek that finds the record again, or a walk over a person's lines one
+  //   by one, then makes no trip to the file); a walk on past them reads as many again, then
+  //   twice that;
+  // - the file, the record alone; a walk from here starts small again (a window grown by the
+  //   walk before would read a whole stretch past every seek's few records: a person's
+  //   lines, say).
+  // onDisk: the records on file, none past them read ahead. (The caller tells the window
+  // the record loaded, wherever it came from: loaded.)
+  template <class Alone, class Now>
+  void load(DbfFile& dbf, std::uint32_t recno, char* out, std::size_t len, std::uint32_t onDisk, bool inMove,
+            Alone&& alone, Now&& now, std::int64_t maxAge) {
+    if (holds(recno) && (!shared_ || freshInMove(dbf, inMove, now, maxAge))) {
+      std::memcpy(out, record(recno, len), len);
+    } else if (inMove && continues(recno) && recno < onDisk) {
+      std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
+      const std::uint32_t n = walkRead(onDisk - recno + 1, limit);
+      // Taken before the read: a write of this process made while it reads makes them stale.
+      const bool single = alone();
+      if (single) readAlone();
+      else readShared(dbf.writeStamp(), now());
+      read(dbf, single, recno, n, limit, 0, out, len);
+    } else if (alone() && recno <= onDisk) {
+      readAlone();
+      const std::uint32_t near = neighboursOf(len);
+      read(dbf, true, recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0, onDisk - recno + 1, out, len);
+      sizeNext(near);
+    } else {
+      sizeNext(kFirstAhead);
+      dbf.readRecord(recno, out);
+    }
+  }
+
+  // Records read together with one that a table read alone or under the file lock asks for:
+  // at least 16, and as many as a page of the file cache holds (a read of 4 KiB takes about
+  // what a read of a few records takes; a person's month of day lines then comes in one).
+  static constexpr std::uint32_t kNeighbours = 16;
+  static constexpr std::size_t kNeighbourBytes = 4096;
+  static std::uint32_t neighboursOf(std::size_t recordLen) {
+    return std::max<std::uint32_t>(kNeighbours,
+                                   static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
+  }
+
   // ---- reading --------------------------------------------------------------------------
 
   // Reads n records from recno into the window and the first of them into out (len bytes
@@ -113,6 +170,15 @@ class AheadRecords {
   }
 
  private:
+  // A shared read still good for a step of a move (outside a move, a lock's read of its
+  // record say, never: only a walk's steps use them); else stale.
+  template <class Now>
+  bool freshInMove(const DbfFile& dbf, bool inMove, Now&& now, std::int64_t maxAge) {
+    if (inMove && fresh(dbf.writeStamp(), now, maxAge)) return true;
+    stale();
+    return false;
+  }
+
   std::string bytes_;
   std::uint32_t first_ = 0, lastLoaded_ = 0, size_ = 0;
   mutable std::uint32_t count_ = 0;

@@ -75,6 +75,15 @@ inline constexpr int kNtxMaxKeySize = 256;
 inline constexpr int kNtxMaxText = 255;  // key and FOR texts
 inline constexpr int kNtxMaxOrderName = 10;
 
+// A record's key in an index, or none (has false: the order's condition passes the record
+// over), in bytes that keep their room from one record to the next.
+struct NtxKey {
+  std::string bytes;
+  bool has = false;
+  explicit operator bool() const { return has; }
+  void reset() { has = false; }
+};
+
 class NtxFile {
  public:
   virtual ~NtxFile() = default;
@@ -137,6 +146,46 @@ class NtxFile {
   virtual void takeMove(std::uint32_t recno) = 0;
   void insert(const NtxEntry& e) { insert(e.key, e.recno); }
   void remove(const NtxEntry& e) { remove(e.key, e.recno); }
+  // A changed record's keys in this index, from its old key to its new one (either without
+  // one: the record had none, has none now, the order's condition passing it over), which
+  // differ: a move where it has both and the index is not unique, else the old one removed
+  // and the new one put in, where a unique index has it for no other record. held: under
+  // one write hold (a shared index outside the table's file lock): one lock, one check of
+  // the update counter and one write-back for the removal, the unique check and the
+  // insertion. (Under the file lock the index gathers its changes until the unlock instead;
+  // a caller that makes both keys anyway may write them into moveRoom().) Returns whether
+  // it was a move.
+  bool changeKey(const NtxKey& from, const NtxKey& to, std::uint32_t recno, bool held) {
+    if (held) hold(true);
+    bool moved = false;
+    try {
+      const bool unique = info().unique;
+      if (from && to && !unique) {
+        moved = true;
+        move(from.bytes, to.bytes, recno);
+      } else {
+        if (from) remove(from.bytes, recno);
+        if (to) {
+          bool put = true;
+          if (unique) {
+            auto e = seek(to.bytes);
+            if (e && e->key == to.bytes && e->recno != recno) put = false;
+          }
+          if (put) insert(to.bytes, recno);
+        }
+      }
+    } catch (...) {
+      if (held) {
+        try {
+          release();
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+    if (held) release();
+    return moved;
+  }
   // Removes every entry (an empty index: header plus one page with count 0).
   virtual void clear() = 0;
 

@@ -9,7 +9,7 @@
 // other processes' appends and writes are seen. The one exception is a walk on a shared
 // table (DBSKIP): the records a forward walk read ahead in one go serve its next steps for
 // a moment (kSharedAheadMs) unless anything could have changed them for this process (see
-// WorkArea::sharedAheadFresh). Changes to the record buffer are written (with index key
+// AheadRecords::load). Changes to the record buffer are written (with index key
 // maintenance) at the record's flush: commit, move, unlock, close, append.
 
 #include <array>
@@ -599,7 +599,7 @@ class WorkArea {
   // A move reads the header's record count at most once and may read records ahead while
   // it walks. The count is forgotten when the outermost move returns; records read ahead on
   // a shared table serve only further steps of a walk (walk: a skip), while they are fresh
-  // (sharedAheadFresh), and any other move starts from the file.
+  // (AheadRecords::load), and any other move starts from the file.
   struct MoveScope {
     WorkArea& a;
     // Inline, since every move makes one; only the outermost does anything.
@@ -648,6 +648,16 @@ class WorkArea {
   mutable std::uint32_t privCount_ = 0;
   std::string pend_;
   std::uint32_t pendFirst_ = 0, pendCount_ = 0;
+  // Where this area keeps record recno instead of the file: the room of an appended record
+  // not written yet (exclusive opens: it lives only here), else none. len: the record's.
+  char* pendingRecord(std::uint32_t recno, std::size_t len) {
+    return pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_
+               ? pend_.data() + std::size_t(recno - pendFirst_) * len
+               : nullptr;
+  }
+  // A changed record is kept back (held_) rather than written at once: under the file lock
+  // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
+  bool keepsChanges() const { return (shared_ && fileLock_) || (!shared_ && keepFile_); }
   // After whole records were appended up to `last`: the area stands past them, the count
   // knows them, and their write-back to the disk begins.
   void endsAfterAppended(std::uint32_t last);
@@ -662,20 +672,15 @@ class WorkArea {
   mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;
-  AheadRecords ahead_;
   // On a shared table without the file lock, the records read ahead are good only while
   // this process has written nothing of the file since their read and for kSharedAheadMs
-  // from it; locks, other moves than walks and a record count grown past the highest seen
-  // drop them. False (and the records dropped) once they are not: the next step reads the
-  // file. (Read so, they may be older than the step that uses them: an entry a record among
-  // them does not match is checked against the file.)
-  bool sharedAheadFresh();
+  // from it (AheadRecords::load); locks, other moves than walks and a record count grown
+  // past the highest seen drop them. (Read so, they may be older than the step that uses
+  // them: an entry a record among them does not match is checked against the file.)
+  AheadRecords ahead_;
+  // The record recno into the buffer: one this area keeps back itself (appended and not
+  // written yet, changed under the file lock), else what the read-ahead window brings.
   void load(std::uint32_t recno);
-  // Reads n records from recno into the read-ahead window and the record buffer (see
-  // AheadRecords::read).
-  void readAhead(std::uint32_t recno, std::uint32_t n, std::uint32_t keep, std::uint32_t within = 0) {
-    ahead_.read(*dbf_, privateMode(), recno, n, keep, within, buf_.data(), buf_.size());
-  }
   void toPhantom(std::uint32_t count);
   // Every move tells its clients and moves its relations: asked inline, since most areas
   // have neither.

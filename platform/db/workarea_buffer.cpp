@@ -223,53 +223,19 @@ void WorkArea::checkpoint() {
     for (auto& o : orders_) o->file->flush(false);
 }
 
-bool WorkArea::sharedAheadFresh() {
-  // Outside a move (a lock's read of its record, say) never: only a walk's steps use them.
-  if (moveDepth_ > 0 && ahead_.fresh(dbf_->writeStamp(), aheadNow, kSharedAheadMs)) return true;
-  // Small again: a walk whose every step finds them stale (this process writing the table
-  // through another area at each) reads only a few records at a time.
-  ahead_.stale();
-  return false;
-}
-
 void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
   std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
-  if (pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_) {
-    std::memcpy(buf_.data(), pend_.data() + std::size_t(recno - pendFirst_) * len, len);
+  if (const char* pending = pendingRecord(recno, len)) {
+    std::memcpy(buf_.data(), pending, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
-  } else if (ahead_.holds(recno) && (!ahead_.shared() || sharedAheadFresh())) {
-    std::memcpy(buf_.data(), ahead_.record(recno, len), len);
-  } else if (moveDepth_ > 0 && ahead_.continues(recno) && recno < onDisk) {
-    // A forward walk: read the next records in one go (within one move; across the steps of
-    // a walk too, for a moment, on a shared table; across every move when no other process
-    // can write).
-    // Small at first (most moves stop after a few records), larger as the walk goes on.
-    std::uint32_t limit = static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / len));
-    const std::uint32_t n = ahead_.walkRead(onDisk - recno + 1, limit);
-    // Taken before the read: a write of this process made while it reads makes them stale.
-    if (privateMode()) ahead_.readAlone();
-    else ahead_.readShared(dbf_->writeStamp(), aheadNow());
-    readAhead(recno, n, limit);
   } else {
-    // A jump: a walk from here starts small again. (A window grown by the walk before would
-    // read a whole stretch past every seek's few records: a person's lines, say.)
-    if (privateMode() && recno <= onDisk) {
-      // Nobody else writes the table meanwhile: the record's neighbours come along in the
-      // same read and stay good until the lock goes (a seek that finds the record again, or
-      // a walk over a person's lines one by one, then makes no trip to the file). A walk
-      // on past them reads as many again, then twice that.
-      ahead_.readAlone();
-      const std::uint32_t near = neighboursOf(len);
-      readAhead(recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0, onDisk - recno + 1);
-      ahead_.sizeNext(near);
-    } else {
-      ahead_.sizeNext(kFirstAhead);
-      dbf_->readRecord(recno, buf_.data());
-    }
+    // Every other record: the read-ahead window chooses where it is taken from.
+    ahead_.load(*dbf_, recno, buf_.data(), len, onDisk, moveDepth_ > 0, [this] { return privateMode(); }, aheadNow,
+                kSharedAheadMs);
   }
   ahead_.loaded(recno);
   recno_ = recno;

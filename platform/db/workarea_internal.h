@@ -48,12 +48,7 @@ struct WorkArea::Order {
   std::optional<std::string> topKey, bottomKey;
   // The key captured at the first change of a record, and the key it has after it: two
   // keys per change, written into bytes that keep their room from one record to the next.
-  struct KeySlot {
-    std::string bytes;
-    bool has = false;
-    explicit operator bool() const { return has; }
-    void reset() { has = false; }
-  };
+  using KeySlot = NtxKey;
   KeySlot oldKey, newKey;
   // The index was found out of step with the table (outOfStep): for the rest of this open
   // its keys are counted by a walk, which passes over the entries that do not match.
@@ -82,15 +77,6 @@ constexpr std::size_t kKeptBack = 4 * 1024 * 1024;
 // The same under a file lock kept across many changes (keepFileLock): a charging run's
 // batch of persons keeps every day line it settles until the batch ends.
 constexpr std::size_t kKeptBackLong = 32 * 1024 * 1024;
-// Records read together with one that a table read alone or under the file lock asks for:
-// at least 16, and as many as a page of the file cache holds (a read of 4 KiB takes about
-// what a read of a few records takes; a person's month of day lines then comes in one).
-constexpr std::uint32_t kNeighbours = 16;
-constexpr std::size_t kNeighbourBytes = 4096;
-inline std::uint32_t neighboursOf(std::size_t recordLen) {
-  return std::max<std::uint32_t>(kNeighbours, static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
-}
-
 // The age of a shared area's records read ahead is told by a clock of coarse steps (a few
 // milliseconds): read at every step of a walk, it costs next to nothing.
 inline std::int64_t aheadNow() {

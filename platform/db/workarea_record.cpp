@@ -119,9 +119,9 @@ void WorkArea::undoChange(bool onFile) {
   const std::size_t len = buf_.size();
   std::string& before = buf_.before();
   if (before.size() != len) before = dbf_->blankRecord();
-  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
-    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, before.data(), len);
-  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
+  if (char* pending = pendingRecord(recno_, len)) {
+    std::memcpy(pending, before.data(), len);
+  } else if (keepsChanges()) {
     held_.put(recno_, before, true);
   } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(*this))) {
     try {
@@ -147,9 +147,9 @@ void WorkArea::flushChange(bool& onFile) {
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
   const std::string& before = buf_.before();
-  if (pendCount_ > 0 && recno_ >= pendFirst_ && recno_ - pendFirst_ < pendCount_) {
-    std::memcpy(pend_.data() + std::size_t(recno_ - pendFirst_) * len, buf_.data(), len);
-  } else if ((shared_ && fileLock_) || (!shared_ && keepFile_)) {
+  if (char* pending = pendingRecord(recno_, len)) {
+    std::memcpy(pending, buf_.data(), len);
+  } else if (keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
     // find a record under a key it no longer has. A table open exclusively whose owner
     // keeps its changes (keepFileLock, with no lock to keep there: the posting takes
@@ -235,37 +235,11 @@ void WorkArea::flushChange(bool& onFile) {
     const std::string& ok = o.oldKey.bytes;
     if (o.oldKey.has != nk.has ||
         (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
-      // A shared index is changed under one write hold: one lock, one check of the update
-      // counter and one write-back for the removal, the unique check and the insertion.
-      // Under the file lock the index gathers its changes until the unlock instead.
-      const bool holdIt = shared_ && !fileLock_;
-      if (holdIt) o.file->hold(true);
-      try {
-        const bool unique = o.info().unique;
-        if (o.oldKey && nk && !unique) {
-          if (o.roomBias < 0) ++o.roomBias;
-          o.file->move(o.oldKey.bytes, nk.bytes, recno_);
-        } else {
-          if (o.oldKey) o.file->remove(o.oldKey.bytes, recno_);
-          if (nk) {
-            bool insert = true;
-            if (unique) {
-              auto e = o.file->seek(nk.bytes);
-              if (e && e->key == nk.bytes && e->recno != recno_) insert = false;
-            }
-            if (insert) o.file->insert(nk.bytes, recno_);
-          }
-        }
-      } catch (...) {
-        if (holdIt) {
-          try {
-            o.file->release();
-          } catch (...) {
-          }
-        }
-        throw;
-      }
-      if (holdIt) o.file->release();
+      // A shared index is changed under one write hold; under the file lock the index
+      // gathers its changes until the unlock instead.
+      if (o.file->changeKey(o.oldKey, nk, recno_, shared_ && !fileLock_) &&
+          o.roomBias < 0)
+        ++o.roomBias;
       // A shared index has the change on disk already; an exclusive one (or one under the
       // file lock) keeps its pages cached until commit, unlock or close.
     }
