@@ -203,6 +203,9 @@ void memoPutInUnits(const db::WorkArea& area, int pos, const Value& v) {
 }  // namespace
 
 void JournalUnit::memoPut(const db::WorkArea& area, int pos, const Value& v) {
+  // Whatever memo it is, its text may go in place of the old one's blocks: the old values
+  // held back go to the disk ahead of it.
+  if (beforeHeld_) flush();
   if (!memoBegun_ || !open_ || fd_ < 0 || !v.isText() || area.stamp() != begunStamp_ || area.recNo() != begunRec_)
     return;
   step("memo");
@@ -552,6 +555,7 @@ void JournalUnit::writeAhead() {
 }
 
 void JournalUnit::flushBefore(const db::WorkArea& area) {
+  if (!gather_ && !beforeHeld_) return;
   // Only a table the unit journalled a change of: a scratch table (a list's, say) is none
   // of its business. Whatever the table, its write follows: the lines are on the disk first.
   // A shared table that lets go of what it kept back under its file lock writes records,
@@ -578,6 +582,7 @@ void JournalUnit::syncLines() {
     throw;
   }
   unsynced_ = false;
+  beforeHeld_ = false;
   doneLines_.clear();
 }
 
@@ -759,7 +764,20 @@ void JournalUnit::before() {
   out->append("MEMOPUT\t").append(idText_).append("\t").append(t.table).append("\t").append(std::to_string(begunRec_));
   memoBegun_ = true;
   db::beforeMemoPutHook = memoPutInUnits;
+  if (gather_) return endLine();
+  // A unit of its own syncs these lines with the first write they cover (the memo's text
+  // put, journalled and synced at once, or the record's write), not on their own: the
+  // table's own-write hook takes them along, as it does a gathering unit's lines.
+  const bool was = holdSync_;
+  holdSync_ = true;
   endLine();
+  holdSync_ = was;
+  if (unsynced_ && fd_ >= 0) {
+    beforeHeld_ = true;
+    auto& units = gatheringUnits();
+    if (std::find(units.begin(), units.end(), this) == units.end()) units.push_back(this);
+    db::beforeOwnWriteHook = syncGatheringUnits;
+  }
 }
 
 std::string JournalUnit::valuesLine(const TableNames& t, const db::WorkArea& area, bool deleted, bool memosOnly) {

@@ -482,6 +482,9 @@ class JournalUnit {
   std::uint64_t begunStamp_ = 0;
   long begunRec_ = 0;
   bool memoBegun_ = false;  // the change begun is of a table with memos (memoPut)
+  // A unit of its own's old values of a table with memos, written but not synced yet: the
+  // first write they cover syncs them (the memo's text put, or the record's own write).
+  bool beforeHeld_ = false;
   void dropBegunChange();
   // The record the unit appended last (its table's stamp and its number), watched from its
   // APPEND line to the unit's end, another append, or a change journalled by its before-image:
