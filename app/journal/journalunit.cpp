@@ -400,31 +400,7 @@ bool& lastUnitOpen() {
   return open;
 }
 
-namespace {
-
-// Withdraws the closing line at `at` (or writes its withdrawal again where one already stands
-// there, unsynced) and syncs it: true once the withdrawal is on the disk.
-bool withdrawnOnDisk(off_t at) {
-  bool written = false;
-  if (turnKind(at, "DONE", kWithdrawnKind, &written)) return true;
-  return !written && turnKind(at, kWithdrawnKind, kWithdrawnKind);
-}
-
-// One more try at the withdrawals not on the disk yet: a unit whose withdrawal gets there
-// now is open again, to be undone, and "not done" is what the disk holds.
-void settleUnsureClosings() {
-  auto& pending = unsureClosings();
-  if (pending.empty()) return;
-  std::erase_if(pending, [](const UnsureClosing& u) { return withdrawnOnDisk(u.at); });
-  if (pending.empty()) lastUnitOpen() = true;
-}
-
-}  // namespace
-
-bool closingUnsure() {
-  settleUnsureClosings();
-  return !unsureClosings().empty();
-}
+bool closingUnsure() { return !unsureClosings().empty(); }
 
 bool closingUnsureOfAStep() {
   const auto& pending = unsureClosings();
@@ -631,6 +607,13 @@ void JournalUnit::withdrawDone() {
       continue;
     }
     if (!written) closingStands_ = true;
+    // A withdrawal written whose sync failed is written and synced once more at once: a
+    // sync after the failed one puts it on the disk where that one could not. Never later:
+    // by then others may have built on the unit taken for done.
+    if (written && turnKind(at, kWithdrawnKind, kWithdrawnKind)) {
+      withdrawn = true;
+      continue;
+    }
     unsureClosings().push_back({at, resumable_});
   }
   // The units withdrawn are open again: what the clerk reads is that they are undone.

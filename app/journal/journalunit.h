@@ -146,7 +146,7 @@ bool& lastUnitOpen();
 std::string brokenUnitText();
 // Whether the end of the unit this process closed last could be made sure neither way: its
 // closing line's sync failed and the line's withdrawal could not be written and synced
-// either (tried once more here). Its unit may be done or open on the disk, and only the
+// either. Its unit may be done or open on the disk, and only the
 // next start (or billing task) knows which: the clerk must not be told "not saved" then, as
 // the disk may hold it done. Cleared by the next unit's begin.
 bool closingUnsure();
