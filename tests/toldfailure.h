@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/core/errorsys.h"
 #include "proclib/syssvc/error_sys.h"
@@ -22,6 +24,13 @@ struct DescribedWords {
 };
 inline DescribedWords describedWords(const std::string& folder, int err) {
   const std::string file = folder + "x";
+  // The describer's own words, whatever the task in hand left unsure.
+  auto unsure = std::exchange(kerno::unsureWork(), nullptr);
+  struct Back {
+    std::function<kerno::UnsureWork()>& hook;
+    std::function<kerno::UnsureWork()> was;
+    ~Back() { hook = std::move(was); }
+  } back{kerno::unsureWork(), std::move(unsure)};
   const std::string told =
       kerno::failureForUser(kerno::fileFailure({}, file, platform::osCodeFromErrno(err), "~", "~~"));
   const std::size_t work = told.find(";~;"), todo = told.find(";Teendő: "), again = told.rfind(" ~~.");

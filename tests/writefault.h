@@ -222,11 +222,17 @@ class WriteLog {
 // inode, so that a rename carries its file's synced bytes; each file met is kept alive by a
 // link beside the folder, and the rebuilt folder holds the very same files (inodes), as the
 // disk after a real power cut does: what knows a file by its identity knows it there.
+//
+// With writes kept, it also notes each file's bytes before each of its writes, and
+// rebuildKeeping() makes a folder hold, of each file, any one of the states its writes since
+// its last sync passed through: a disk writes dirty pages back in an order of its own, one
+// file's late write before another's early one, while a file's own states come in their order.
 class PowerCut {
  public:
-  explicit PowerCut(std::string folder) {
+  explicit PowerCut(std::string folder, bool writesKept = false) {
     State& s = state();
     s = State{};
+    s.writesKept = writesKept;
     s.root = std::filesystem::path(std::move(folder)).lexically_normal().string();
     while (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
     s.keep = s.root + ".powercut-files";
@@ -261,10 +267,7 @@ class PowerCut {
     const std::size_t cut = static_cast<std::size_t>(at - 1);
     // A rebuild puts bytes back into the very files the task left (kept alive by their links),
     // so what the task left is taken once, before the first rebuild changes any of it.
-    if (!s.ended) {
-      s.end = take();
-      s.ended = true;
-    }
+    takeEnd();
     const Tree now = cut < s.moments.size() ? s.moments[cut].tree : s.end;
     // The names of each folder, and the bytes of each file, as the last sync before the cut
     // left them.
@@ -279,39 +282,74 @@ class PowerCut {
     }
     if (namesKept)
       for (const auto& [folder, list] : now.folders) names[folder] = &now;
-    std::filesystem::remove_all(into);
-    std::filesystem::create_directories(into);
-    const std::function<void(const std::string&)> put = [&](const std::string& folder) {
-      const auto from = names.find(folder);
-      if (from == names.end()) return;  // a folder made since, its parent's names holding it
-      const auto list = from->second->folders.find(folder);
-      if (list == from->second->folders.end()) return;
-      for (const auto& [name, id] : list->second) {
-        const std::string rel = folder.empty() ? name : folder + "/" + name;
-        const std::filesystem::path target = std::filesystem::path(into) / rel;
-        if (id.folder) {
-          std::filesystem::create_directories(target);
-          put(rel);
-          continue;
-        }
-        const std::string* b = nullptr;
-        if (writtenBack && writtenBack(rel)) {
-          if (const auto n = now.bytes.find(id); n != now.bytes.end()) b = n->second.get();
-        }
-        if (!b)
-          if (const auto k = bytes.find(id); k != bytes.end()) b = k->second;
-        // The same file where it is kept alive, its bytes put back in it.
-        std::filesystem::path file = target;
-        if (const auto k = s.kept.find(id); k != s.kept.end()) {
-          std::error_code ec;
-          std::filesystem::create_hard_link(k->second, target, ec);
-          if (!ec) file = k->second;
-        }
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(b ? b->data() : "", b ? static_cast<std::streamsize>(b->size()) : 0);
+    putTree(
+        into,
+        [&](const std::string& folder) -> const std::map<std::string, Id>* {
+          const auto from = names.find(folder);
+          if (from == names.end()) return nullptr;  // a folder made since, its parent's names holding it
+          const auto list = from->second->folders.find(folder);
+          return list == from->second->folders.end() ? nullptr : &list->second;
+        },
+        [&](const std::string& rel, const Id& id) {
+          const std::string* b = nullptr;
+          if (writtenBack && writtenBack(rel)) {
+            if (const auto n = now.bytes.find(id); n != now.bytes.end()) b = n->second.get();
+          }
+          if (!b)
+            if (const auto k = bytes.find(id); k != bytes.end()) b = k->second;
+          return b;
+        });
+  }
+
+  // The states of the file rel (below the folder) that a power cut just before sync `at` may
+  // leave (writes kept): its bytes as its last sync before then put them on the disk, then as
+  // each of its later writes before the cut found them, then as the cut found them, each
+  // state once where the next is the same.
+  static std::vector<std::shared_ptr<const std::string>> statesAt(int at, const std::string& rel) {
+    State& s = state();
+    takeEnd();
+    const std::size_t cut = static_cast<std::size_t>(at - 1);
+    const Tree& now = cut < s.moments.size() ? s.moments[cut].tree : s.end;
+    std::vector<std::shared_ptr<const std::string>> out;
+    const auto id = idIn(now, rel);
+    if (!id) return out;
+    std::shared_ptr<const std::string> synced = std::make_shared<const std::string>();
+    if (const auto b = s.start.bytes.find(*id); b != s.start.bytes.end()) synced = b->second;
+    std::size_t after = 0;  // the syncs seen before the writes that count
+    for (std::size_t i = 0; i < cut && i < s.moments.size(); ++i)
+      if (!s.moments[i].folder && s.moments[i].id == *id) {
+        if (const auto b = s.moments[i].tree.bytes.find(*id); b != s.moments[i].tree.bytes.end()) synced = b->second;
+        after = i + 1;
       }
+    const auto add = [&](const std::shared_ptr<const std::string>& b) {
+      if (out.empty() || *out.back() != *b) out.push_back(b);
     };
-    put("");
+    add(synced);
+    for (const auto& w : s.writes)
+      if (w.id == *id && w.syncsBefore >= after && w.syncsBefore <= cut) add(w.bytes);
+    if (const auto b = now.bytes.find(*id); b != now.bytes.end()) add(b->second);
+    return out;
+  }
+  // Empties into and puts there what a power cut just before sync `at` leaves where the disk
+  // kept of each file the state choose picks (by the file's name below the folder and the
+  // number of its states, statesAt), every name as it stood at the cut.
+  static void rebuildKeeping(int at, const std::string& into,
+                             const std::function<std::size_t(const std::string&, std::size_t)>& choose) {
+    State& s = state();
+    takeEnd();
+    const std::size_t cut = static_cast<std::size_t>(at - 1);
+    const Tree& now = cut < s.moments.size() ? s.moments[cut].tree : s.end;
+    std::vector<std::shared_ptr<const std::string>> states;
+    putTree(
+        into,
+        [&](const std::string& folder) -> const std::map<std::string, Id>* {
+          const auto list = now.folders.find(folder);
+          return list == now.folders.end() ? nullptr : &list->second;
+        },
+        [&](const std::string& rel, const Id&) -> const std::string* {
+          states = statesAt(at, rel);
+          return states.empty() ? nullptr : states[std::min(choose(rel, states.size()), states.size() - 1)].get();
+        });
   }
 
  private:
@@ -322,6 +360,7 @@ class PowerCut {
     long long born = 0;
     bool folder = false;
     bool operator<(const Id& o) const { return std::tie(ino, born) < std::tie(o.ino, o.born); }
+    bool operator==(const Id& o) const { return ino == o.ino && born == o.born; }
   };
   // What the folder holds at a moment: each folder's names, each file's bytes.
   struct Tree {
@@ -334,10 +373,19 @@ class PowerCut {
     Id id;
     Tree tree;
   };
+  // A write of a file (writes kept): how many syncs came before it, and the file's bytes
+  // just before it.
+  struct Written {
+    std::size_t syncsBefore = 0;
+    Id id;
+    std::shared_ptr<const std::string> bytes;
+  };
   struct State {
     std::string root;
     Tree start;
     std::vector<Moment> moments;
+    bool writesKept = false;
+    std::vector<Written> writes;
     std::map<Id, std::shared_ptr<const std::string>> last;  // the bytes last taken, shared while the same
     Tree end;  // at the task's end
     bool ended = false;
@@ -388,14 +436,73 @@ class PowerCut {
     walk("");
     return t;
   }
+  // Empties into and makes there each folder with the names names(folder) gives (none where
+  // it gives null), each file with the bytes bytesOf(its name below the folder, the file) gives.
+  static void putTree(const std::string& into,
+                      const std::function<const std::map<std::string, Id>*(const std::string&)>& names,
+                      const std::function<const std::string*(const std::string&, const Id&)>& bytesOf) {
+    std::filesystem::remove_all(into);
+    std::filesystem::create_directories(into);
+    const std::function<void(const std::string&)> put = [&](const std::string& folder) {
+      const std::map<std::string, Id>* list = names(folder);
+      if (!list) return;
+      for (const auto& [name, id] : *list) {
+        const std::string rel = folder.empty() ? name : folder + "/" + name;
+        const std::filesystem::path target = std::filesystem::path(into) / rel;
+        if (id.folder) {
+          std::filesystem::create_directories(target);
+          put(rel);
+          continue;
+        }
+        putFile(id, target, bytesOf(rel, id));
+      }
+    };
+    put("");
+  }
+  // The same file where it is kept alive, under target, with bytes b put back in it (none
+  // when b is null).
+  static void putFile(const Id& id, const std::filesystem::path& target, const std::string* b) {
+    std::filesystem::path file = target;
+    if (const auto k = state().kept.find(id); k != state().kept.end()) {
+      std::error_code ec;
+      std::filesystem::create_hard_link(k->second, target, ec);
+      if (!ec) file = k->second;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(b ? b->data() : "", b ? static_cast<std::streamsize>(b->size()) : 0);
+  }
+  static void takeEnd() {
+    State& s = state();
+    if (!s.ended) {
+      s.end = take();
+      s.ended = true;
+    }
+  }
+  // The file or folder rel stands for in a tree.
+  static std::optional<Id> idIn(const Tree& t, const std::string& rel) {
+    const std::size_t slash = rel.find_last_of('/');
+    const auto folder = t.folders.find(slash == std::string::npos ? std::string() : rel.substr(0, slash));
+    if (folder == t.folders.end()) return std::nullopt;
+    const auto name = folder->second.find(slash == std::string::npos ? rel : rel.substr(slash + 1));
+    if (name == folder->second.end()) return std::nullopt;
+    return name->second;
+  }
   static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
     State& s = state();
-    if (op != WriteOp::Sync) return {};
+    if (op != WriteOp::Sync && !(op == WriteOp::Write && s.writesKept)) return {};
     std::string p = std::filesystem::path(path).lexically_normal().string();
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p != s.root && p.rfind(s.root + "/", 0) != 0) return {};
     const auto id = idOf(p);
     if (!id) return {};
+    if (op == WriteOp::Write) {
+      if (id->folder) return {};
+      auto b = std::make_shared<const std::string>(testutil::fileBytes(p));
+      auto& was = s.last[*id];
+      if (!was || *was != *b) was = std::move(b);
+      s.writes.push_back({s.moments.size(), *id, was});
+      return {};
+    }
     Moment m{p == s.root ? std::string() : p.substr(s.root.size() + 1), id->folder, *id, take()};
     s.moments.push_back(std::move(m));
     return {};

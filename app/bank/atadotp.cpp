@@ -409,6 +409,12 @@ Made produce(Production& p) {
     code = failed->osCode;
   }
   unit.abandon();
+  // A unit whose end could be made sure neither way may stand done on the disk, the files
+  // under their names with it: nothing of it is taken back here, the next start decides.
+  if (journal::closingUnsure()) {
+    kerno::HIBAUZ(handOverFailedText(failedPath, code, false));
+    return Made::Failed;
+  }
   if (filePlaced && !platform::sys::FILE(fileWork)) removeFile(p.path);
   if (storePlaced && !platform::sys::FILE(storeWork)) removeFile(storePath);
   // The file kept aside takes its name back, or its copy goes where the name still holds it.

@@ -902,6 +902,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
   // record.
   journal::JournalUnit batch;
   batch.gather();
+  batch.resumable();
   bool held = false;
   int inBatch = 0, kept = 0, keptBack = 0;
   std::vector<long> posted;  // the batch's items, still on the return table

@@ -155,6 +155,7 @@ void RunJournal::start(platform::Date kezd, platform::Date veg, const std::strin
 void RunJournal::begin() {
   unit_.gather();
   unit_.letSyncedLinesGo();
+  unit_.resumable();
   unit_.begin("terheles");
 }
 

@@ -32,6 +32,7 @@
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/otherwait.h"
 #include "proclib/table/reclock.h"
 
@@ -380,6 +381,22 @@ UnitFor personFor(const std::string& code) {
   return u;
 }
 
+namespace {
+
+// The closing lines (by their offset in the journal) whose sync failed and whose withdrawal
+// did not reach the disk for sure: the file may hold the line or its withdrawal, and the
+// disk either.
+struct UnsureClosing {
+  off_t at = 0;
+  bool ofAStep = false;  // of a resumable unit
+};
+std::vector<UnsureClosing>& unsureClosings() {
+  static std::vector<UnsureClosing> at;
+  return at;
+}
+
+}  // namespace
+
 void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   if (fd_ < 0 || !gather_) {
     if (fd_ >= 0) ::close(fd_);
@@ -398,6 +415,7 @@ void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
   if (!forWhom.empty()) line.append("\t").append(escape(forWhom));
   id_ = static_cast<long>(appendLine(fd_, line, true));
   idText_ = std::to_string(id_);
+  unsureClosings().clear();  // a task's failure now is told of its own unit
   open_ = true;
   if (!holdsLocks_) {
     db::unitLocksBegin();
@@ -418,7 +436,31 @@ bool& lastUnitOpen() {
   return open;
 }
 
+bool closingUnsure() { return !unsureClosings().empty(); }
+
+bool closingUnsureOfAStep() {
+  const auto& pending = unsureClosings();
+  return std::all_of(pending.begin(), pending.end(), [](const UnsureClosing& u) { return u.ofAStep; });
+}
+
+namespace {
+
+// Every failure the one describer tells while a unit's end is unsure says so, whichever task
+// tells it and whether or not the program's start set its other words up (a test's task).
+const bool g_unsureTold = [] {
+  kerno::unsureWork() = [] {
+    if (!closingUnsure()) return kerno::UnsureWork{};
+    if (closingUnsureOfAStep()) return kerno::UnsureWork{kClosingUnsureStep, {}, true};
+    return kerno::UnsureWork{kClosingUnsure, kClosingUnsureAgain};
+  };
+  return true;
+}();
+
+}  // namespace
+
 std::string brokenUnitText() {
+  // A long task's step whose end is unsure is told beside the failure's own words.
+  if (closingUnsure()) return closingUnsureOfAStep() ? std::string() : std::string(kClosingUnsure);
   if (!lastUnitOpen()) return {};
   return "A megkezdett művelet nem történt meg: amit belőle a program már kiírt, azt visszavonja (legkésőbb a "
          "program következő indításakor), a többi adat változatlan.";
@@ -592,11 +634,28 @@ void JournalUnit::withdrawDone() {
   // a line that closes nothing (a new write, which a sync of its own puts on the disk), it
   // leaves the unit open, to be undone once this process lets its line go, and the task's
   // failure, which the user reads, is what the tables hold after the next start.
+  // A withdrawal written but not synced may be lost to a power cut while the closing line
+  // it turned is on the disk: the unit's end is unsure then, as where it could not be
+  // written at all (the line stands in the file, the unit done for every reader).
+  bool withdrawn = false;
   for (const off_t at : doneLines_) {
     bool written = false;
-    (void)turnKind(at, "DONE", kWithdrawnKind, &written);
+    if (turnKind(at, "DONE", kWithdrawnKind, &written)) {
+      withdrawn = true;
+      continue;
+    }
     if (!written) closingStands_ = true;
+    // A withdrawal written whose sync failed is written and synced once more at once: a
+    // sync after the failed one puts it on the disk where that one could not. Never later:
+    // by then others may have built on the unit taken for done.
+    if (written && turnKind(at, kWithdrawnKind, kWithdrawnKind)) {
+      withdrawn = true;
+      continue;
+    }
+    unsureClosings().push_back({at, resumable_});
   }
+  // The units withdrawn are open again: what the clerk reads is that they are undone.
+  if (withdrawn) lastUnitOpen() = true;
   doneLines_.clear();
 }
 

@@ -144,6 +144,25 @@ bool& lastUnitOpen();
 // What the clerk is told of the work a failure broke off while a unit was open ("" when
 // none was): the error handler's word on whether the work stands.
 std::string brokenUnitText();
+// Whether the end of the unit this process closed last could be made sure neither way: its
+// closing line's sync failed and the line's withdrawal could not be written and synced
+// either. Its unit may be done or open on the disk, and only the
+// next start (or billing task) knows which: the clerk must not be told "not saved" then, as
+// the disk may hold it done. Cleared by the next unit's begin.
+bool closingUnsure();
+// Whether every such unit was of a long task whose repeat finishes it (resumable()).
+bool closingUnsureOfAStep();
+// What the clerk reads then in place of whether the work stands, and what to do.
+inline constexpr const char* kClosingUnsure =
+    "Nem biztos, hogy a művelet megmaradt: a lezárását a lemez nem fogadta el, és a visszavonását sem sikerült "
+    "biztosan kiírni. Ne ismételje meg! A program következő indítása eldönti, mi marad: ha visszavonja, azt "
+    "megmondja, és akkor végezze el újra; ha nem szól róla, a művelet megmaradt.";
+// The same of a step of a long task, after the task's own word on what stands.
+inline constexpr const char* kClosingUnsureStep =
+    "A legutóbbi lépés lezárását a lemez nem fogadta el, és a visszavonását sem sikerült biztosan kiírni: hogy az "
+    "a lépés megmaradt-e, azt a program következő indítása dönti el (ha visszavonja, megmondja).";
+inline constexpr const char* kClosingUnsureAgain =
+    "indítsa újra a programot, és csak akkor ismételje meg a műveletet, ha az indításkor azt írja, hogy visszavonta";
 
 // One unit of writes of a billing task, open from begin() to done().
 // The kinds of line a unit writes about a record of a table (the table in their third
@@ -255,6 +274,11 @@ class JournalUnit {
   // save) keeps the bytes themselves, as a unit of its own does: they tell the undo also a
   // write of the record cut short, which it then puts back whole.
   void keepImages() { images_ = true; }
+  // A unit of a long task whose closed units stay and whose repeat finishes it (a charging
+  // run's, a posting's batch): where its end could be made sure neither way, the task's own
+  // word on what stands and what to do is told, with the one step whose end the next start
+  // decides (closingUnsureOfAStep).
+  void resumable() { resumable_ = true; }
   // The lines gathered so far reach the file and the disk (a failed write or sync is
   // raised as a failed write).
   void flush();
@@ -468,6 +492,7 @@ class JournalUnit {
   bool gather_ = false;
   bool letGo_ = false;
   bool images_ = false;  // keepImages()
+  bool resumable_ = false;  // resumable()
   bool open_ = false;
   // The unit counts among the open ones whose records stay locked to their end
   // (db::unitLocksBegin) from its begin until its closing line, or until it is given up.

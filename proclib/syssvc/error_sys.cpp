@@ -209,6 +209,11 @@ std::function<std::string()>& brokenWorkText() {
   return text;
 }
 
+std::function<UnsureWork()>& unsureWork() {
+  static std::function<UnsureWork()> unsure;
+  return unsure;
+}
+
 namespace {
 std::string failureText(const ErrorObject& e);
 
@@ -224,11 +229,15 @@ std::string describedFailure(const FileFailure& f) {
   const std::string told =
       (f.step.empty() ? std::string() : f.step + ": ") + (f.file.empty() ? cause : f.file + ": " + cause) +
       (cause.ends_with('.') ? "" : ".");
-  const std::string work =
+  const UnsureWork unsure = unsureWork() ? unsureWork()() : UnsureWork{};
+  const std::string own =
       !f.work.empty() ? f.work
       : f.kind == FileFailure::Write
           ? "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt."
           : "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.";
+  const std::string work = unsure.work.empty() ? own
+                           : unsure.besideTask ? own + (own.ends_with('.') ? " " : ". ") + unsure.work
+                                               : unsure.work;
   const bool missing = f.kind == FileFailure::Open && f.osCode == platform::os::FileNotFound;
   // A read the disk refused says nothing of the file: once the disk (or the share) answers
   // again the same work reads it, with no backup to put back.
@@ -251,7 +260,8 @@ std::string describedFailure(const FileFailure& f) {
                 : platform::sys::failedWriteRemedy(f.osCode);
   std::string todo = remedy;
   if (!todo.empty() && todo[0] >= 'A' && todo[0] <= 'Z') todo[0] = static_cast<char>(todo[0] - 'A' + 'a');
-  return told + ";" + work + ";Teendő: " + todo + " " + (f.again.empty() ? "próbálja újra" : f.again) + ".";
+  const std::string& again = !unsure.again.empty() && !unsure.besideTask ? unsure.again : f.again;
+  return told + ";" + work + ";Teendő: " + todo + " " + (again.empty() ? "próbálja újra" : again) + ".";
 }
 }  // namespace
 

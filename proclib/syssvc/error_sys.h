@@ -97,6 +97,17 @@ class FileFailedError : public std::runtime_error {
 // journal: a unit of this process left open is undone); "" when it knows nothing. Set by
 // the program; without it the sentence says what holds of a failed read or write itself.
 std::function<std::string()>& brokenWorkText();
+// Where the work a failure broke off may stand done or undone on the disk, and only the
+// program's next start can tell which: what the user reads of it and what to do (both ""
+// when the program knows its work's end). Set by the program; it takes the place of every
+// task's own word on the work in a failure's lines, which would say one or the other.
+struct UnsureWork {
+  std::string work;
+  std::string again;
+  // work follows the task's own word, whose again stays: the task's repeat finishes it.
+  bool besideTask = false;
+};
+std::function<UnsureWork()>& unsureWork();
 
 // The box text of an error; ";" separates its lines.
 std::string ERRORMESSAGE(const platform::ErrorObject& e);

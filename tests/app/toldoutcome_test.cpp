@@ -184,13 +184,19 @@ struct Task {
 // file system), a kill just before, and at each write a write cut half way by a disk that
 // then refuses every write until the task ends (a full copy-on-write file system, a NAS
 // with snapshots or quotas: a record or memo block rewritten in place is left torn).
-enum class Kind { EioOnce, FullDiskShort, Kill, CutRefusing };
+// And at each sync of the journal, a sync that fails with the journal refusing every write
+// and sync after it: a closing line covered by that sync can then not be withdrawn either.
+enum class Kind { EioOnce, FullDiskShort, Kill, CutRefusing, JournalRefusing };
 const char* kindName(Kind k) {
-  return k == Kind::EioOnce         ? "EIO once"
-         : k == Kind::FullDiskShort ? "ENOSPC short staying"
-         : k == Kind::Kill          ? "kill"
-                                    : "write cut, then every write refused";
+  return k == Kind::EioOnce           ? "EIO once"
+         : k == Kind::FullDiskShort   ? "ENOSPC short staying"
+         : k == Kind::Kill            ? "kill"
+         : k == Kind::JournalRefusing ? "journal sync failed, then every journal write refused"
+                                      : "write cut, then every write refused";
 }
+// What the clerk reads where a unit's end could not be made sure either way: the next start
+// decides, and she repeats nothing before it.
+bool toldUnsure(const std::string& told) { return told.find("Ne ismételje meg") != std::string::npos; }
 
 // The tasks of the scan.
 bool paymentEntry() {
@@ -756,6 +762,9 @@ class ToldOutcome : public ::testing::Test {
         fault.emplace(WriteFault::Plan{n, EIO, false, std::nullopt, {}}, d.data());
       } else if (kind == Kind::CutRefusing) {
         fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, false}, d.data());
+      } else if (kind == Kind::JournalRefusing) {
+        // n counts the journal's calls alone.
+        fault.emplace(WriteFault::Plan{n, EIO, true, std::nullopt, "terheles.jnl"}, d.data());
       } else {
         fault.emplace(WriteFault::Plan{n, ENOSPC, true, std::nullopt, {}, FaultAnswer::Part, true}, d.data());
       }
@@ -795,6 +804,7 @@ class ToldOutcome : public ::testing::Test {
     std::vector<std::string> before, whole;
     std::vector<bool> writes;  // which of the points are writes
     int points = 0;
+    std::vector<int> journalSyncs;  // the syncs of the journal, counted among its calls
   };
   // oldDebits: the data of an older version, whose debits the task reads into their records.
   Baseline baseline(const Task& task, bool oldDebits = false) {
@@ -803,20 +813,30 @@ class ToldOutcome : public ::testing::Test {
     Baseline b;
     b.start = d.files();
     b.before = state(task);
-    b.points = unbrokenRun(task, b.writes);
+    b.points = unbrokenRun(task, b.writes, &b.journalSyncs);
     b.whole = state(task);
     return b;
   }
   // The task's unbroken run in this process: its points (each write, sync, rename, create or
   // close of the data directory's files; 0 when it was not told done), and which are writes.
-  int unbrokenRun(const Task& task, std::vector<bool>& writes) {
+  int unbrokenRun(const Task& task, std::vector<bool>& writes, std::vector<int>* journalSyncs = nullptr) {
     static std::string under;
     static std::vector<bool>* seen;
+    static std::vector<int>* syncs;
+    static int journalCalls;
     under = d.data();
     writes.clear();
     seen = &writes;
+    syncs = journalSyncs;
+    journalCalls = 0;
+    if (syncs) syncs->clear();
     platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
-      if (path.rfind(under, 0) == 0) seen->push_back(op == platform::sys::WriteOp::Write);
+      if (path.rfind(under, 0) != 0) return platform::sys::InjectedFault{};
+      seen->push_back(op == platform::sys::WriteOp::Write);
+      if (syncs && path.find("terheles.jnl") != std::string::npos) {
+        ++journalCalls;
+        if (op == platform::sys::WriteOp::Sync) syncs->push_back(journalCalls);
+      }
       return platform::sys::InjectedFault{};
     };
     g_toldDone = false;
@@ -830,17 +850,21 @@ class ToldOutcome : public ::testing::Test {
   void scan(const Task& task) {
     const Baseline b = baseline(task);
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
-    const auto& [start, before, whole, writes, points] = b;
+    const auto& [start, before, whole, writes, points, journalSyncs] = b;
     ASSERT_NE(differences(whole, before), "") << "the task changes the tables";
     ASSERT_GT(points, 5);
     putBack(start);
     apptest::Slice slice;
+    // The points of every kind, then the journal's syncs (counted among the journal's calls).
+    std::vector<std::pair<Kind, int>> cases;
     for (int n = 1; n <= points; ++n)
-      for (const Kind kind : {Kind::EioOnce, Kind::FullDiskShort, Kind::Kill, Kind::CutRefusing}) {
-        if (kind == Kind::CutRefusing && !writes[std::size_t(n - 1)]) continue;
+      for (const Kind kind : {Kind::EioOnce, Kind::FullDiskShort, Kind::Kill, Kind::CutRefusing})
+        if (kind != Kind::CutRefusing || writes[std::size_t(n - 1)]) cases.emplace_back(kind, n);
+    for (const int n : journalSyncs) cases.emplace_back(Kind::JournalRefusing, n);
+    for (const auto& [kind, n] : cases) {
         if (!slice.mine()) continue;
         const std::string where = std::string(task.name) + ": " + kindName(kind) + " at point " + std::to_string(n) +
-                                  " of " + std::to_string(points);
+                                  " of " + std::to_string(kind == Kind::JournalRefusing ? journalSyncs.back() : points);
         SCOPED_TRACE(where);
         std::filesystem::remove(d.base() + "told.txt");
         const int ended = runWithFault(task, kind, n);
@@ -867,7 +891,16 @@ class ToldOutcome : public ::testing::Test {
         const auto after = state(task);
         if (task.resumable) eventGoesWithItsWork(after, before, whole);
         const bool toldDone = ended == kToldDone || ended == kDoneThenError || ended == kKilledAfterDone;
-        if (toldDone) {
+        const std::string told = platform::sys::readFile(d.base() + "told.txt").value_or("");
+        if (kind != Kind::Kill && !toldDone && toldUnsure(told)) {
+          // Told that the end could not be made sure: the next start tells what stands, the
+          // whole work with nothing undone in words, or none of it undone in words.
+          if (undoneAtStart) {
+            if (!task.resumable) EXPECT_EQ(differences(after, before), "") << "told undone at the start\n" << said;
+          } else {
+            EXPECT_EQ(differences(after, whole), "") << "nothing undone at the start: it stands whole\n" << told << said;
+          }
+        } else if (toldDone) {
           EXPECT_EQ(differences(after, whole), "") << "told done: it is there, once\n" << said;
           EXPECT_FALSE(undoneAtStart) << "told done, never undone in words\n" << said;
         } else {
@@ -1035,7 +1068,7 @@ class ToldOutcome : public ::testing::Test {
   void undoPowerCutScan(const Task& task, int kills) {
     const Baseline b = baseline(task);
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
-    const auto& [start, before, whole, writes, points] = b;
+    const auto& [start, before, whole, writes, points, journalSyncs] = b;
     putBack(start);
     apptest::Slice slice;
     int undos = 0;
@@ -1130,7 +1163,7 @@ class ToldOutcome : public ::testing::Test {
   void undoBrokenTwiceScan(const Task& task, int kills, bool oldDebits = false) {
     const Baseline b = baseline(task, oldDebits);
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
-    const auto& [start, before, whole, writes, points] = b;
+    const auto& [start, before, whole, writes, points, journalSyncs] = b;
     apptest::Slice slice;
     int undos = 0;
     for (int k = 0; k < kills; ++k) {
@@ -1274,7 +1307,7 @@ class ToldOutcome : public ::testing::Test {
   void otherChangeScan(const Task& task, bool undoBrokenTwice = false) {
     const Baseline b = baseline(task);
     ASSERT_GT(b.points, 0) << "the unbroken run is told done";
-    const auto& [start, before, whole, writes, points] = b;
+    const auto& [start, before, whole, writes, points, journalSyncs] = b;
     const auto recordsOf = [&] {
       db::DBCLOSEALL();
       std::map<std::string, std::vector<Row>> all;

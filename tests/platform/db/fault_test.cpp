@@ -748,6 +748,59 @@ TEST_F(Faults, AnIndexFailingToPutInTheMovesItGatheredKeepsTheMark) {
     }
 }
 
+// Shared changes, each set off by its record's lock: the first sets the table's mark on the
+// disk, the later ones set it again unsynced (their unlocks clear it, also unsynced). A
+// power cut then, where the disk kept of each file any of the states its unsynced writes
+// passed through (it writes pages back in an order of its own: one file's late write
+// before another's early one), must never leave an index entry that disagrees with its
+// table without a mark standing on the disk for the start's check.
+// Disabled: the gap stands. A clear written unsynced may reach the disk ahead of the writes it
+// follows (the record lost, its keys kept) and ahead of a later set that is lost, and the
+// index then disagrees with no mark.
+TEST_F(Faults, DISABLED_APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked) {
+  makeTable(dir);
+  dbtest::TempDir here;
+  copyDir(dir, here);
+  const auto change = [](long recno, long id) {
+    DBGOTO(recno);
+    ASSERT_TRUE(RLOCK());
+    FIELDPUT(1, Value(id));
+    FIELDPUT(2, Value("K" + std::to_string(id)));
+  };
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(here.path(), true);
+    ASSERT_TRUE(openTable(here, true));
+    change(7, 907);
+    DBCOMMIT();
+    change(9, 909);
+    DBUNLOCK();
+    change(12, 912);
+    DBUNLOCK();
+    syncs = testfault::PowerCut::syncs();
+  }
+  DBCLOSEALL();
+  ASSERT_GT(syncs, 0);
+  const int at = syncs + 1;  // after the last sync
+  const std::size_t marks = testfault::PowerCut::statesAt(at, "pay.ntm").size();
+  const std::size_t records = testfault::PowerCut::statesAt(at, "pay.dbf").size();
+  ASSERT_GT(marks, 2u) << "the mark was cleared and set again unsynced";
+  for (const char* kept : {"paycode.ntx", "payid.ntx"})
+    for (std::size_t mark = 0; mark < marks; ++mark)
+      for (std::size_t record = 0; record < records; ++record) {
+        SCOPED_TRACE(std::string(kept) + " written back, mark state " + std::to_string(mark) + ", table state " +
+                     std::to_string(record));
+        testfault::PowerCut::rebuildKeeping(at, here.path(), [&](const std::string& file, std::size_t n) {
+          if (file == "pay.ntm") return mark;
+          if (file == "pay.dbf") return record;
+          return file == kept ? n - 1 : std::size_t{0};
+        });
+        const int wrong = wrongEntries(here, "paycode.ntx", 2, 8) + wrongEntries(here, "payid.ntx", 1, 5);
+        EXPECT_TRUE(wrong == 0 || inFlightLeft(here / "pay.dbf")) << wrong << " index entries disagree, no mark left";
+        if (::testing::Test::HasFailure()) return;
+      }
+}
+
 // The old bytes a failed change puts back over what it wrote (a shared change whose record
 // reached the file and whose key did not; records kept back under the file lock, the run of
 // them cut short by the failure) are announced first (beforeOldImagesHook, where the journal
