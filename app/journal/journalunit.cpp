@@ -204,15 +204,19 @@ void memoPutInUnits(const db::WorkArea& area, int pos, const Value& v) {
 }  // namespace
 
 void JournalUnit::memoPut(const db::WorkArea& area, int pos, const Value& v) {
-  // Whatever memo it is, its text may go in place of the old one's blocks: the old values
-  // held back go to the disk ahead of it.
-  if (beforeHeld_) flush();
-  if (!memoBegun_ || !open_ || fd_ < 0 || !v.isText() || area.stamp() != begunStamp_ || area.recNo() != begunRec_)
+  // Whatever memo it is, its text may go in place of the old one's blocks: old values held
+  // back go to the disk ahead of it, with this put's line or on their own.
+  if (!memoBegun_ || !open_ || fd_ < 0 || !v.isText() || area.stamp() != begunStamp_ || area.recNo() != begunRec_) {
+    if (beforeHeld_) flush();
     return;
+  }
   step("memo");
   const std::string table = namesOf(area).table;
   std::string* out = startLine("MEMOPUT");
-  if (!out) return;
+  if (!out) {
+    if (beforeHeld_) flush();
+    return;
+  }
   out->append("\t").append(table).append("\t").append(std::to_string(area.recNo()));
   escapeInto(out->append("\t"), area.fieldName(pos));
   // The text as the memo file gives it back (a character outside its code page as "?").
@@ -1139,7 +1143,8 @@ void saveInUnit(const std::string& task, const std::function<void()>& write, con
 
 void JournalUnit::changeLocked(const std::function<void()>& write) {
   before();
-  if (!writtenAfterLines(selectedArea(), gather_)) flush();
+  // Old values held back go to the disk with the first write they cover (beforeHeld_).
+  if (!beforeHeld_ && !writtenAfterLines(selectedArea(), gather_)) flush();
   write();
   // The record as changed, before the commit writes it (a deletion is written at once, and
   // its image after it only tells the undo what it already assumes).
