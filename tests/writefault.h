@@ -362,6 +362,13 @@ class PowerCut {
     bool operator<(const Id& o) const { return std::tie(ino, born) < std::tie(o.ino, o.born); }
     bool operator==(const Id& o) const { return ino == o.ino && born == o.born; }
   };
+  // A file's size and times of change as a look found them.
+  struct Look {
+    unsigned long long size = 0;
+    long long modified = 0, changed = 0;
+    bool operator==(const Look&) const = default;
+  };
+  static long long nanos(const statx_timestamp& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
   // What the folder holds at a moment: each folder's names, each file's bytes.
   struct Tree {
     std::map<std::string, std::map<std::string, Id>> folders;
@@ -391,29 +398,44 @@ class PowerCut {
     bool ended = false;
     std::string keep;                // the folder of the links that keep each file met alive
     std::map<Id, std::string> kept;  // by the file, its link there
+    // Each file's size and times when its bytes were last taken, and the names the program
+    // wrote, made, linked or renamed into since: the bytes of a file neither shows changed
+    // are those taken before (a write changes a file's times, and is written under a name).
+    std::map<Id, Look> looked;
+    std::set<std::string> written;
   };
   static State& state() {
     static State s;
     return s;
   }
-  static std::optional<Id> idOf(const std::string& path) {
+  static std::optional<Id> idOf(const std::string& path, Look* look = nullptr) {
     struct statx st {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_TYPE, &st) != 0)
+    // The times asked for too: a file system with fine times on demand then gives the next
+    // change of the file a time of its own, whatever its clock's step.
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                STATX_INO | STATX_BTIME | STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME, &st) != 0)
       return std::nullopt;
     Id id{static_cast<ino_t>(st.stx_ino), 0, S_ISDIR(st.stx_mode)};
-    if (st.stx_mask & STATX_BTIME) id.born = st.stx_btime.tv_sec * 1000000000LL + st.stx_btime.tv_nsec;
+    if (st.stx_mask & STATX_BTIME) id.born = nanos(st.stx_btime);
+    if (look) *look = {st.stx_size, nanos(st.stx_mtime), nanos(st.stx_ctime)};
     return id;
   }
   static Tree take() {
     State& s = state();
     Tree t;
+    // The files whose bytes the looks leave as they were taken last; and whether every name
+    // written under since stands (a write under a name gone may have reached a file that now
+    // stands under another: then every file is read).
+    std::vector<std::pair<Id, std::string>> unread;
+    std::set<std::string> met;
     const std::function<void(const std::string&)> walk = [&](const std::string& rel) {
       auto& list = t.folders[rel];
       const std::filesystem::path dir = rel.empty() ? std::filesystem::path(s.root) : std::filesystem::path(s.root) / rel;
       std::error_code ec;
       for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
-        const auto id = idOf(e.path().string());
+        Look look;
+        const auto id = idOf(e.path().string(), &look);
         if (!id) continue;
         list[name] = *id;
         const std::string sub = rel.empty() ? name : rel + "/" + name;
@@ -421,19 +443,30 @@ class PowerCut {
           walk(sub);
           continue;
         }
+        met.insert(sub);
         if (!s.kept.count(*id)) {
           const std::string link = s.keep + "/" + std::to_string(s.kept.size());
           std::error_code ec;
           std::filesystem::create_hard_link(e.path(), link, ec);
           if (!ec) s.kept[*id] = link;
         }
-        auto b = std::make_shared<const std::string>(testutil::fileBytes(e.path().string()));
-        auto& was = s.last[*id];
-        if (!was || *was != *b) was = std::move(b);
-        t.bytes[*id] = was;
+        const auto was = s.last.find(*id);
+        const auto seen = s.looked.find(*id);
+        if (was != s.last.end() && seen != s.looked.end() && seen->second == look && !s.written.count(sub)) {
+          t.bytes[*id] = was->second;
+          unread.emplace_back(*id, e.path().string());
+          continue;
+        }
+        s.looked[*id] = look;
+        readInto(t, *id, e.path().string());
       }
     };
     walk("");
+    bool allStand = true;
+    for (const std::string& w : s.written) allStand = allStand && met.count(w);
+    if (!allStand)
+      for (const auto& [id, path] : unread) readInto(t, id, path);
+    s.written.clear();
     return t;
   }
   // Empties into and makes there each folder with the names names(folder) gives (none where
@@ -487,12 +520,24 @@ class PowerCut {
     if (name == folder->second.end()) return std::nullopt;
     return name->second;
   }
+  // The file's bytes as they stand, shared with those taken last while they are the same.
+  static void readInto(Tree& t, const Id& id, const std::string& path) {
+    State& s = state();
+    auto b = std::make_shared<const std::string>(testutil::fileBytes(path));
+    auto& was = s.last[id];
+    if (!was || *was != *b) was = std::move(b);
+    t.bytes[id] = was;
+  }
   static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
     State& s = state();
-    if (op != WriteOp::Sync && !(op == WriteOp::Write && s.writesKept)) return {};
+    if (op == WriteOp::Close || op == WriteOp::Remove) return {};
     std::string p = std::filesystem::path(path).lexically_normal().string();
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p != s.root && p.rfind(s.root + "/", 0) != 0) return {};
+    if (op != WriteOp::Sync) {
+      if (p != s.root) s.written.insert(p.substr(s.root.size() + 1));
+      if (!(op == WriteOp::Write && s.writesKept)) return {};
+    }
     const auto id = idOf(p);
     if (!id) return {};
     if (op == WriteOp::Write) {

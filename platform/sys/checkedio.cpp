@@ -455,6 +455,7 @@ int regularOnly(int& fd, int flags, struct stat* seen) {
   struct stat& st = seen ? *seen : own;
   ++t_statusLooks;
   const bool known = ::fstat(fd, &st) == 0;
+  if (known) platform::path::noteFileStatus(st);  // the file server's clock, for the kept listings
   if (!known || !S_ISREG(st.st_mode)) {
     const int err = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
     ::close(fd);

@@ -87,8 +87,12 @@ bool lexists(const std::string& p) {
   return sys::io::lookAt(p.empty() ? std::string(".") : p, st) == 0;
 }
 
+void noteStamp(const struct stat& st);
+
 bool statOf(const std::string& p, struct stat& st) {
-  return sys::io::statNamed(p.empty() ? std::string(".") : p, st) == 0;
+  if (sys::io::statNamed(p.empty() ? std::string(".") : p, st) != 0) return false;
+  noteStamp(st);
+  return true;
 }
 
 // ---- Folder listings kept ------------------------------------------------------------
@@ -100,6 +104,7 @@ struct Listing {
   // The folder's last change of names lay well before the listing: any later one gives it
   // another time, which the stat before each use sees.
   bool settled = false;
+  std::uint64_t used = 0;  // when it last served or was read, in this thread's looks
 };
 
 // A listing kept outside a KeptListings scope serves as long as a stat of the folder finds
@@ -110,16 +115,40 @@ struct Listing {
 // lists the folder once). Inside a scope a listing serves to its end.
 constexpr std::chrono::milliseconds kListingServes{1000};
 constexpr std::chrono::seconds kSettles{2};
+// The folders whose listings are kept at most; the one that served longest ago goes first.
+constexpr std::size_t kMaxKept = 32;
 
+// The newest change time a look at a file or folder found, per file system. A change time
+// is the file system's own clock (a file server's, not this workstation's, which may run
+// ahead of it), and no call sets it back: the server's clock stood at least there by then.
+struct Stamp {
+  dev_t dev = 0;
+  std::int64_t seconds = 0;
+};
+thread_local std::vector<Stamp> t_stamps;
+
+void noteStamp(const struct stat& st) {
+  for (Stamp& s : t_stamps)
+    if (s.dev == st.st_dev) {
+      s.seconds = std::max<std::int64_t>(s.seconds, st.st_ctim.tv_sec);
+      return;
+    }
+  t_stamps.push_back({st.st_dev, st.st_ctim.tv_sec});
+}
+
+// Whether the folder's last change of names lies kSettles before a time its file system has
+// given since: a change after the listing gets a later time, whatever this workstation's
+// clock says.
 bool settledAt(const struct stat& folder) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return folder.st_mtim.tv_sec + kSettles.count() < now.tv_sec;
+  for (const Stamp& s : t_stamps)
+    if (s.dev == folder.st_dev) return folder.st_mtim.tv_sec + kSettles.count() < s.seconds;
+  return false;
 }
 
 struct Kept {
   int depth = 0;
   std::unordered_map<std::string, Listing> folders;
+  std::uint64_t uses = 0;
 };
 
 thread_local Kept t_kept;
@@ -156,7 +185,10 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
   ++t_nameLooks;
   if (!statOf(at, l.id) || !S_ISDIR(l.id.st_mode)) return std::nullopt;
   if (auto it = t_kept.folders.find(dir); it != t_kept.folders.end()) {
-    if (unchanged(l.id, it->second.id) && serves(it->second, now)) return picked(it->second, want);
+    if (unchanged(l.id, it->second.id) && serves(it->second, now)) {
+      it->second.used = ++t_kept.uses;
+      return picked(it->second, want);
+    }
     t_kept.folders.erase(it);
   }
   ++t_nameLooks;
@@ -180,9 +212,15 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
   ::closedir(d);
   l.read = now;
   l.settled = settledAt(l.id);
-  // What no longer serves goes first, so that the folders kept stay the few in use.
+  l.used = ++t_kept.uses;
+  // What no longer serves goes first, so that the folders kept stay the few in use; past
+  // kMaxKept the one that served longest ago.
   for (auto it = t_kept.folders.begin(); it != t_kept.folders.end();)
     it = serves(it->second, now) ? std::next(it) : t_kept.folders.erase(it);
+  if (t_kept.folders.size() >= kMaxKept)
+    t_kept.folders.erase(std::min_element(t_kept.folders.begin(), t_kept.folders.end(), [](const auto& a, const auto& b) {
+      return a.second.used < b.second.used;
+    }));
   t_kept.folders[dir] = std::move(l);
   std::sort(found.begin(), found.end());
   return found;
@@ -553,6 +591,10 @@ void forgetListingsOf(std::string_view file) {
 std::uint64_t nameLooks() { return t_nameLooks; }
 
 std::uint64_t listingsRead() { return t_listings; }
+
+void noteFileStatus(const struct stat& st) { noteStamp(st); }
+
+bool listingSettles(const struct stat& folder) { return settledAt(folder); }
 
 int statName(const std::string& p, struct stat& st) {
   ++t_nameLooks;

@@ -47,6 +47,10 @@ std::string storedName(std::string_view p);
 // other names looked for in that folder, as long as a stat of the folder finds it as it was
 // (its identity, size and times) and, outside a KeptListings scope, for a second after they
 // were read: a start's table check or a task's opens list a folder once, not once a name.
+// Past that second they serve on only where the folder's names had last changed some
+// seconds before a time its file system gave (a change time seen by a look at a file or
+// folder there): no clock of this workstation is set against the server's. At most a few
+// dozen folders' listings are kept, the one that served longest ago going first.
 // While a KeptListings scope lives on a thread they serve to its end (the table, its
 // indexes and its memo of one open). Whatever this program makes, renames, links or removes
 // through the checked file layer drops the listing of the folder it lies in. A name that exists exactly as given is still looked at on
@@ -68,6 +72,12 @@ void forgetListingsOf(std::string_view file);
 std::uint64_t nameLooks();
 // The folder listings among them.
 std::uint64_t listingsRead();
+// A file's or folder's status as a look found it (the checked layer's opens): its change
+// time tells how far its file system's clock had gone.
+void noteFileStatus(const struct stat& st);
+// Whether a listing of the folder (its status as a stat gives it) read now serves past its
+// second: its names last changed well before a time its file system has given since.
+bool listingSettles(const struct stat& folder);
 // stat(2) of a name, counted among them (the looks of FILE()).
 int statName(const std::string& p, struct stat& st);
 

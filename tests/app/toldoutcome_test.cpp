@@ -699,10 +699,15 @@ class ToldOutcome : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(d.data()))
       if (entry.is_directory() && !folders.count(entry.path().filename().string()))
         std::filesystem::remove_all(entry.path());
+    // One read of what stands: removing the files made since leaves the others' bytes.
     auto now = d.files();
-    for (const auto& [name, bytes] : now)
-      if (!files.count(name)) std::filesystem::remove(d.data() + name);
-    now = d.files();
+    for (auto it = now.begin(); it != now.end();)
+      if (!files.count(it->first)) {
+        std::filesystem::remove(d.data() + it->first);
+        it = now.erase(it);
+      } else {
+        ++it;
+      }
     for (const auto& [name, bytes] : files)
       if (const auto it = now.find(name); it == now.end() || it->second != bytes)
         std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << bytes;

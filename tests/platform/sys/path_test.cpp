@@ -286,6 +286,68 @@ TEST_F(PathTest, ListingsServeTheNextNamesAndFollowWhatTheProgramMakesRenamesAnd
   EXPECT_EQ(path::resolve(t / "Adat/MASIK.DBF"), t / "Adat/Masik.dbf");
 }
 
+// Past its first second a listing serves on only where the folder's names last changed well
+// before a time the folder's own file system has given (a change time some look found
+// there): a file server whose clock runs behind this workstation's, with whole-second
+// times, could otherwise hide a name another workstation makes within the folder's second.
+TEST_F(PathTest, AListingServesPastItsSecondOnlyByItsFileSystemsOwnClock) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct Case {
+    const char* what;
+    std::int64_t folderChanged;     // the folder's last change of names, from this clock's now
+    std::int64_t stampAfterChange;  // a change time its file system gave, from that change (0: none)
+    bool otherDevice;               // that time was another file system's
+    bool settles;
+  };
+  const Case cases[] = {
+      {"changed a minute ago by this clock, nothing its server stamped since", -60, 0, false, false},
+      {"its server's newest stamp within two seconds of the change", -60, 2, false, false},
+      {"its server stamped a file three seconds after the change", -60, 3, false, true},
+      {"only another file system's clock is past the change", -60, 30, true, false},
+      {"this clock behind the server's: the server's own stamp decides", 3600, 3, false, true},
+  };
+  dev_t dev = 0x7e570000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++dev;  // a file system no look of this thread has met
+    struct stat folder {};
+    folder.st_dev = dev;
+    folder.st_mode = S_IFDIR | 0755;
+    folder.st_mtim.tv_sec = folder.st_ctim.tv_sec = now.tv_sec + c.folderChanged;
+    if (c.stampAfterChange) {
+      struct stat file {};
+      file.st_dev = c.otherDevice ? dev + 1000 : dev;
+      file.st_mode = S_IFREG | 0644;
+      file.st_mtim.tv_sec = file.st_ctim.tv_sec = folder.st_mtim.tv_sec + c.stampAfterChange;
+      path::noteFileStatus(file);
+    }
+    EXPECT_EQ(path::listingSettles(folder), c.settles);
+  }
+}
+
+// The listings kept are those of the few dozen folders in use: a folder whose listing has
+// not served for the longest is listed again when its turn comes back.
+TEST_F(PathTest, TheListingsKeptAreOfAFewDozenFoldersTheLeastUsedGoingFirst) {
+  TempDir t;
+  constexpr int kFolders = 40;
+  const auto folder = [&](int i) { return "Adat" + std::to_string(i); };
+  for (int i = 0; i < kFolders; ++i) {
+    t.mkdir(folder(i));
+    t.write(folder(i) + "/menu.dbf", "x");
+    setFolderTimesBack(t / folder(i));  // settled: its listing serves past its second
+  }
+  const auto look = [&](int i) {
+    const std::uint64_t before = path::listingsRead();
+    EXPECT_EQ(path::resolve(t / (folder(i) + "/MENU.DBF")), t / (folder(i) + "/menu.dbf"));
+    return path::listingsRead() - before;
+  };
+  for (int i = 0; i < kFolders; ++i) EXPECT_EQ(look(i), 1u) << folder(i);
+  for (int i = kFolders - 32; i < kFolders; ++i) EXPECT_EQ(look(i), 0u) << folder(i) << " served again";
+  EXPECT_EQ(look(0), 1u) << "the folder used longest ago is listed again";
+  EXPECT_EQ(look(kFolders - 1), 0u) << "the one used last still serves";
+}
+
 TEST_F(PathTest, ForCreateLowerCasesNewNames) {
   TempDir t;
   t.mkdir("Adat");
