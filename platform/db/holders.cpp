@@ -211,10 +211,13 @@ std::vector<Holder> holdersOf(const std::string& path, Holding kind) {
   std::vector<Holder> out;
   const std::string folder = folderOf(path);
   long own = -1;
+  struct stat ownFile {};
   {
     State& s = state();
     std::lock_guard lock(s.m);
-    if (auto it = s.folders.find(folder); it != s.folders.end()) own = it->second.slot;
+    if (auto it = s.folders.find(folder); it != s.folders.end() && it->second.fd >= 0 &&
+                                          ::fstat(it->second.fd, &ownFile) == 0)
+      own = it->second.slot;
   }
   int table = -1, reg = -1;
   if (sys::io::openExisting(path, O_RDONLY, table) != 0) return out;
@@ -223,6 +226,10 @@ std::vector<Holder> holdersOf(const std::string& path, Holding kind) {
     ::close(table);
     return out;
   }
+  // Our slot is ours only in the register we claimed it in: one put in its place since (the
+  // folder's files copied back over it) may give that slot to another process.
+  if (struct stat now {}; own >= 0 && (::fstat(reg, &now) != 0 || now.st_dev != ownFile.st_dev || now.st_ino != ownFile.st_ino))
+    own = -1;
   // No further than its slots reach, whatever its size says (a sparse file any member may
   // plant is read no further).
   std::string bytes(static_cast<std::size_t>(kSlots) * kRecord, '\0');

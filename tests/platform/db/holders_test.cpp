@@ -123,6 +123,22 @@ TEST_F(Holders, AnotherProcessIsNamedOnlyWhileItLivesAndHoldsTheTable) {
   EXPECT_TRUE(holdersOf(tablePath()).empty());
 }
 
+// The register put back in its place by a copy of itself (the folder's files copied over
+// while this process runs): our slot there is free for another process, which is named, not
+// passed over as this process.
+TEST_F(Holders, AnotherProcessInOurSlotOfARegisterPutInItsPlaceIsNamed) {
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "atorzs", "OWN", true, false));
+  const std::string reg = dir / kHolderRegister;
+  const std::string copy = reg + ".copy";
+  std::filesystem::copy_file(reg, copy);
+  std::filesystem::rename(copy, reg);
+  const pid_t pid = holder("Újraindexelés", true);
+  const std::vector<Holder> held = holdersOf(tablePath());
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].pid, pid);
+  EXPECT_EQ(held[0].task, "Újraindexelés");
+}
+
 // A register name that is a link (or a second name of another file) is neither followed nor
 // written: nobody is named, and the file it leads to stays as it was.
 TEST_F(Holders, ARegisterThatIsALinkIsNeverFollowed) {
