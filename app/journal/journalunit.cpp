@@ -123,6 +123,14 @@ void syncGatheringUnits(const db::WorkArea& area) {
   for (JournalUnit* u : gatheringUnits()) u->flushBefore(area);
 }
 
+// The unit's lines written without a sync of their own reach the disk before a table writes
+// what they cover.
+void syncBeforeOwnWrites(JournalUnit* unit) {
+  auto& units = gatheringUnits();
+  if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
+  db::beforeOwnWriteHook = syncGatheringUnits;
+}
+
 // The units watching a record they appended for its fills (JournalUnit::appendedFilled):
 // the table engine asks them before each record's change goes toward its file, only while
 // one watches.
@@ -206,17 +214,15 @@ void memoPutInUnits(const db::WorkArea& area, int pos, const Value& v) {
 void JournalUnit::memoPut(const db::WorkArea& area, int pos, const Value& v) {
   // Whatever memo it is, its text may go in place of the old one's blocks: old values held
   // back go to the disk ahead of it, with this put's line or on their own.
-  if (!memoBegun_ || !open_ || fd_ < 0 || !v.isText() || area.stamp() != begunStamp_ || area.recNo() != begunRec_) {
+  const auto notJournalled = [&] {
     if (beforeHeld_) flush();
-    return;
-  }
+  };
+  if (!memoBegun_ || !open_ || fd_ < 0 || !v.isText() || area.stamp() != begunStamp_ || area.recNo() != begunRec_)
+    return notJournalled();
   step("memo");
   const std::string table = namesOf(area).table;
   std::string* out = startLine("MEMOPUT");
-  if (!out) {
-    if (beforeHeld_) flush();
-    return;
-  }
+  if (!out) return notJournalled();
   out->append("\t").append(table).append("\t").append(std::to_string(area.recNo()));
   escapeInto(out->append("\t"), area.fieldName(pos));
   // The text as the memo file gives it back (a character outside its code page as "?").
@@ -350,9 +356,7 @@ bool JournalUnit::announceOldImages() const {
 
 void JournalUnit::gather() {
   gather_ = true;
-  auto& units = gatheringUnits();
-  if (std::find(units.begin(), units.end(), this) == units.end()) units.push_back(this);
-  db::beforeOwnWriteHook = syncGatheringUnits;
+  syncBeforeOwnWrites(this);
 }
 
 std::string forintText(double v) {
@@ -837,9 +841,7 @@ void JournalUnit::before() {
   holdSync_ = was;
   if (unsynced_ && fd_ >= 0) {
     beforeHeld_ = true;
-    auto& units = gatheringUnits();
-    if (std::find(units.begin(), units.end(), this) == units.end()) units.push_back(this);
-    db::beforeOwnWriteHook = syncGatheringUnits;
+    syncBeforeOwnWrites(this);
   }
 }
 
