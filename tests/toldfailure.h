@@ -27,8 +27,8 @@ inline DescribedWords describedWords(const std::string& folder, int err) {
   // The describer's own words, whatever the task in hand left unsure.
   auto unsure = std::exchange(kerno::unsureWork(), nullptr);
   struct Back {
-    std::function<kerno::UnsureWork()>& hook;
-    std::function<kerno::UnsureWork()> was;
+    std::function<kerno::UnsureWork(const std::string&)>& hook;
+    std::function<kerno::UnsureWork(const std::string&)> was;
     ~Back() { hook = std::move(was); }
   } back{kerno::unsureWork(), std::move(unsure)};
   const std::string told =

@@ -55,8 +55,12 @@ bool& undoing() {
 }
 
 // The texts by the journal they came from: another data folder's are no news for this one.
-std::vector<std::pair<std::string, std::string>>& toldLater() {
-  static std::vector<std::pair<std::string, std::string>> texts;
+struct ToldLater {
+  std::string journal, text;
+  std::vector<std::string> notes;  // the notes of the clerk here it tells (takeOwnNotes)
+};
+std::vector<ToldLater>& toldLater() {
+  static std::vector<ToldLater> texts;
   return texts;
 }
 
@@ -174,7 +178,7 @@ void undoHere(Known& k, const std::vector<long>& dead) {
   {
     db::SeparateWorkspace own;
     const bool undone = undoBrokenUnits();
-    if (undone || unitsHeldUp()) toldLater().emplace_back(k.path, undoneText());
+    if (undone || unitsHeldUp()) toldLater().push_back({k.path, undoneText(), takeOwnNotes()});
   }
   // Looked at again: the units undone are closed now; those still open and dead were left.
   if (!lookedAt(k)) return;
@@ -214,11 +218,14 @@ void undoDeadUnitsBeforeLock(const db::WorkArea&) {
   }
 }
 
-std::string takeUndoneBeforeLocks() {
+std::string takeUndoneBeforeLocks(std::vector<std::string>* notes) {
   std::string text;
   const std::string journal = journalFile();
-  for (const auto& [from, t] : std::exchange(toldLater(), {}))
-    if (from == journal) text += (text.empty() ? "" : "\r\r") + t;
+  for (const auto& t : std::exchange(toldLater(), {}))
+    if (t.journal == journal) {
+      text += (text.empty() ? "" : "\r\r") + t.text;
+      if (notes) notes->insert(notes->end(), t.notes.begin(), t.notes.end());
+    }
   return text;
 }
 

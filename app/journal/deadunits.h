@@ -11,6 +11,7 @@
 // from where the last look stopped, never the whole journal again.
 
 #include <string>
+#include <vector>
 
 namespace platform::db {
 class WorkArea;
@@ -39,7 +40,8 @@ class UndoRunsHere {
 // What such undos left to tell, taken: the box waits for the next billing task's start
 // (recoverBrokenUnits), as a box shown while a lock is taken would keep the task's other
 // locks from every workstation while it stands. "" when nothing.
-std::string takeUndoneBeforeLocks();
+// notes: the lines of this workstation's notes those undos wrote, to go once the text is told.
+std::string takeUndoneBeforeLocks(std::vector<std::string>* notes = nullptr);
 
 // How many times the dead units were looked for in the journal's lines (a read of what it
 // grew by, or of all of it): tests count them.

@@ -402,6 +402,11 @@ std::vector<UnsureClosing>& unsureClosings() {
   static std::vector<UnsureClosing> at;
   return at;
 }
+// The journal whose closing lines they are.
+std::string& unsureJournal() {
+  static std::string path;
+  return path;
+}
 
 }  // namespace
 
@@ -446,6 +451,15 @@ bool& lastUnitOpen() {
 
 bool closingUnsure() { return !unsureClosings().empty(); }
 
+bool closingUnsureOf(const std::string& file) {
+  if (!closingUnsure() || file.empty()) return false;
+  // Named as the clerk reads it or by its path: the journal's file name is the same.
+  const auto nameOf = [](const std::string& p) { return platform::LOWER(std::filesystem::path(p).filename().string()); };
+  return nameOf(file) == nameOf(unsureJournal());
+}
+
+void closingUnsureOver() { unsureClosings().clear(); }
+
 bool closingUnsureOfAStep() {
   const auto& pending = unsureClosings();
   return std::all_of(pending.begin(), pending.end(), [](const UnsureClosing& u) { return u.ofAStep; });
@@ -456,8 +470,8 @@ namespace {
 // Every failure the one describer tells while a unit's end is unsure says so, whichever task
 // tells it and whether or not the program's start set its other words up (a test's task).
 const bool g_unsureTold = [] {
-  kerno::unsureWork() = [] {
-    if (!closingUnsure()) return kerno::UnsureWork{};
+  kerno::unsureWork() = [](const std::string& file) {
+    if (!closingUnsureOf(file)) return kerno::UnsureWork{};
     if (closingUnsureOfAStep()) return kerno::UnsureWork{kClosingUnsureStep, {}, true};
     return kerno::UnsureWork{kClosingUnsure, kClosingUnsureAgain};
   };
@@ -466,9 +480,9 @@ const bool g_unsureTold = [] {
 
 }  // namespace
 
-std::string brokenUnitText() {
+std::string brokenUnitText(const std::string& file) {
   // A long task's step whose end is unsure is told beside the failure's own words.
-  if (closingUnsure()) return closingUnsureOfAStep() ? std::string() : std::string(kClosingUnsure);
+  if (closingUnsureOf(file)) return closingUnsureOfAStep() ? std::string() : std::string(kClosingUnsure);
   if (!lastUnitOpen()) return {};
   return "A megkezdett művelet nem történt meg: amit belőle a program már kiírt, azt visszavonja (legkésőbb a "
          "program következő indításakor), a többi adat változatlan.";
@@ -661,6 +675,7 @@ void JournalUnit::withdrawDone() {
       continue;
     }
     unsureClosings().push_back({at, resumable_});
+    unsureJournal() = path_;
   }
   // The units withdrawn are open again: what the clerk reads is that they are undone.
   if (withdrawn) lastUnitOpen() = true;

@@ -143,13 +143,20 @@ class TaskInHand {
 bool& lastUnitOpen();
 // What the clerk is told of the work a failure broke off while a unit was open ("" when
 // none was): the error handler's word on whether the work stands.
-std::string brokenUnitText();
+// file: the file whose failure is told (the unsure end below belongs to the journal's alone).
+std::string brokenUnitText(const std::string& file);
 // Whether the end of the unit this process closed last could be made sure neither way: its
 // closing line's sync failed and the line's withdrawal could not be written and synced
 // either. Its unit may be done or open on the disk, and only the
 // next start (or billing task) knows which: the clerk must not be told "not saved" then, as
-// the disk may hold it done. Cleared by the next unit's begin.
+// the disk may hold it done. It belongs to the failure of the journal that left it: a
+// failure of another file tells nothing of it, and it ends with the next unit's begin or
+// with the task (closingUnsureOver).
 bool closingUnsure();
+// Whether the failure of the file is the one the unsure end belongs to.
+bool closingUnsureOf(const std::string& file);
+// The task that left an unsure end is over (the menu is back): later failures are others'.
+void closingUnsureOver();
 // Whether every such unit was of a long task whose repeat finishes it (resumable()).
 bool closingUnsureOfAStep();
 // What the clerk reads then in place of whether the work stands, and what to do.

@@ -550,6 +550,7 @@ struct UndoneUnit {
   std::string what;            // unitDescription
   std::string left;            // the records that left the unit as it stands (UndoPlan)
   std::string kept;            // the records that left some of its steps as they stand
+  std::string note;            // its note for the clerk (undonenotes.h), "" where none
 };
 std::vector<UndoneUnit>& lastUndone() {
   static std::vector<UndoneUnit> units;
@@ -575,6 +576,43 @@ std::string unitKey(long id, const Unit& u) { return std::to_string(id) + "\t" +
 std::vector<HeldUpUnit>& lastHeldUp() {
   static std::vector<HeldUpUnit> units;
   return units;
+}
+
+// The notes for the clerk here of units this process undid, to be taken out once she has
+// read what was undone (undoneTold).
+std::vector<std::string>& notesToForget() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The note of a unit undone or left, for the clerk who started it (on this workstation or
+// another): who, the task, when it was started, who undid it when, then what it was doing
+// and what stands, and last the unit. A charging run of another workstation's clerk is told
+// by her run's own start (charging::unfinishedRunText).
+std::string noteOf(long id, const Unit& u, const std::vector<double>& missed, const std::string& what,
+                   const std::string& left, const std::string& kept) {
+  if (u.who.empty() || (u.task == "terheles" && left.empty() && u.who != workstation())) return {};
+  std::string note = escape(u.who) + "\t" + escape(u.task) + "\t" + escape(u.when) + "\t" + nowAndHere();
+  if (!left.empty()) {
+    note += "\t" + escape(std::string(kNoteLeft) + left);
+  } else {
+    for (double n : missed) note += "\t" + platform::ALLTRIM(platform::STR(n, 10));
+    if (!what.empty()) note += "\t" + escape(std::string(kNoteWhat) + what);
+    // And what of it stands, so that she repeats only what was undone.
+    if (!kept.empty()) note += "\t" + escape(std::string(kNoteKept) + kept);
+  }
+  return note + "\t" + kNoteUnit + std::to_string(id);
+}
+
+// A note's fields as the undo that wrote it had the unit (noteOf).
+UndoneUnit undoneOfNote(const std::vector<std::string>& f) {
+  UndoneUnit u{f[1], f[2], f[0], {}, {}, {}, {}, {}};
+  for (std::size_t i = 5; i < f.size(); ++i)
+    if (f[i].rfind(kNoteWhat, 0) == 0) u.what = f[i].substr(std::string_view(kNoteWhat).size());
+    else if (f[i].rfind(kNoteKept, 0) == 0) u.kept = f[i].substr(std::string_view(kNoteKept).size());
+    else if (f[i].rfind(kNoteLeft, 0) == 0) u.left = f[i].substr(std::string_view(kNoteLeft).size());
+    else if (f[i].rfind(kNoteUnit, 0) != 0) u.missed.push_back(std::strtod(f[i].c_str(), nullptr));
+  return u;
 }
 
 
@@ -1647,14 +1685,20 @@ bool undoBrokenUnits() {
       HeldUpUnit held{it->second.task, it->second.when, it->second.who, {}, {}};
       const std::string key = unitKey(id, it->second);
       bool undone = false;
+      std::string note;
       if (const auto was = failedHere().find(key); was != failedHere().end()) {
         held.failure.kind = kerno::FileFailure::Write;
         held.failure.cause = "a visszavonás egy korábbi írása nem került biztosan a lemezre";
       } else {
         try {
           undone = undoUnit(fd, id, it->second, scan.takings, what, missed, held, left, kept);
-          // The closing line goes only once every change of the undo is on the disk.
-          if (undone) closeUndone(fd, id);
+          // The closing line goes only once every change of the undo is on the disk, and
+          // what the clerk is to be told of it with it: its note is on the disk before it.
+          if (undone) {
+            note = noteOf(id, it->second, missed, what, left, kept);
+            if (!note.empty()) putUndoneNote(note);
+            closeUndone(fd, id);
+          }
         } catch (const platform::RuntimeError& e) {
           const auto failure = failedWrite(e);
           if (!failure) throw;
@@ -1675,34 +1719,20 @@ bool undoBrokenUnits() {
         lockByte(fd, F_UNLCK, id, false);
         continue;
       }
-      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left, kept});
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left, kept, note});
+      // The note of the clerk here goes once she has read the undo's box (undoneTold); one
+      // of another workstation's clerk is told at her next start.
+      if (!note.empty() && it->second.who == workstation()) notesToForget().push_back(note);
       any = true;
       if (!left.empty()) {
-        // Nothing of it was taken back: the clerk who started it learns at her next start
-        // that it stands and which records held it, and the log says it stands.
-        if (!it->second.who.empty() && it->second.who != workstation()) {
-          const std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" +
-                                   escape(it->second.when) + "\t" + nowAndHere() + "\t" +
-                                   escape(std::string(kNoteLeft) + left);
-          withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
-        }
+        // Nothing of it was taken back: the clerk who started it learns that it stands and
+        // which records held it, and the log says it stands.
         try {
           shell::ESEMIR(platform::LEFT("Meghagyva: " + taskCaption(it->second.task), 40), "A");
         } catch (const platform::RuntimeError&) {
         }
         lockByte(fd, F_UNLCK, id, false);
         continue;
-      }
-      // The clerk who started it learns of it at the next start of that workstation; a
-      // charging run's start tells its own break.
-      if (it->second.task != "terheles" && !it->second.who.empty() && it->second.who != workstation()) {
-        std::string note = escape(it->second.who) + "\t" + escape(it->second.task) + "\t" + escape(it->second.when) +
-                           "\t" + nowAndHere();
-        for (double n : missed) note += "\t" + platform::ALLTRIM(platform::STR(n, 10));
-        if (!what.empty()) note += "\t" + escape(std::string(kNoteWhat) + what);
-        // And what of it stands, so that she repeats only what was undone.
-        if (!kept.empty()) note += "\t" + escape(std::string(kNoteKept) + kept);
-        withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(note); });
       }
       // Where the user finds it later; a log that cannot be written loses only the note.
       try {
@@ -1728,14 +1758,18 @@ bool brokenUnits() {
   return false;
 }
 
-std::string undoneText() {
+namespace {
+
+// What the user reads of units held up and undone (undoneText), in the one set of words the
+// undo's box and a note told at a later start share.
+std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vector<UndoneUnit>& undoneUnits) {
   std::string text;
-  if (!lastHeldUp().empty()) {
-    text = lastHeldUp().size() > 1 ? "Félbeszakadt műveletek lépéseit most nem tudtam visszavonni:\r"
+  if (!heldUp.empty()) {
+    text = heldUp.size() > 1 ? "Félbeszakadt műveletek lépéseit most nem tudtam visszavonni:\r"
                                    : "Egy félbeszakadt művelet lépéseit most nem tudtam visszavonni:\r";
     // Each unit told by the one describer: the table whose open failed and why, that the
     // unit stands as the break left it, and what to do.
-    for (const auto& u : lastHeldUp()) {
+    for (const auto& u : heldUp) {
       kerno::FileFailure f = u.failure;
       f.step = taskCaption(u.task);
       if (!u.when.empty()) f.step.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
@@ -1760,15 +1794,15 @@ std::string undoneText() {
       f.again = "indítsa újra a programot";
       text.append("\r").append(kerno::failureForUser(f));
     }
-    if (lastUndone().empty()) return text;
+    if (undoneUnits.empty()) return text;
     text += "\r\r";
   }
   // The units left as they stand, a record of them changed by another workstation since.
   bool anyLeft = false, anyUndone = false;
-  for (const auto& u : lastUndone()) (u.left.empty() ? anyUndone : anyLeft) = true;
+  for (const auto& u : undoneUnits) (u.left.empty() ? anyUndone : anyLeft) = true;
   if (anyLeft) {
     text += "Egy félbeszakadt művelet lépéseit nem vontam vissza:\r";
-    for (const auto& u : lastUndone()) {
+    for (const auto& u : undoneUnits) {
       if (u.left.empty()) continue;
       text.append("\r").append(taskCaption(u.task));
       if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
@@ -1781,7 +1815,7 @@ std::string undoneText() {
   text += "Egy félbeszakadt művelet lépéseit visszavontam:\r";
   bool run = false, other = false, reading = false, posting = false;
   bool missed = false;
-  for (const auto& u : lastUndone()) {
+  for (const auto& u : undoneUnits) {
     if (!u.left.empty()) continue;
     text.append("\r").append(taskCaption(u.task));
     if (!u.when.empty()) text.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
@@ -1812,11 +1846,35 @@ std::string undoneText() {
   return text;
 }
 
-void tellUndone() { kerno::MYMSGBOX(undoneText()); }
+}  // namespace
+
+std::string undoneText() { return undoneTextOf(lastHeldUp(), lastUndone()); }
+
+void tellUndone() {
+  kerno::MYMSGBOX(undoneText());
+  undoneTold();
+}
+
+void undoneTold() { forgetUndoneNotes(std::exchange(notesToForget(), {})); }
+
+std::vector<std::string> takeOwnNotes() {
+  std::vector<std::string> taken;
+  for (const auto& u : lastUndone())
+    if (const auto at = std::find(notesToForget().begin(), notesToForget().end(), u.note);
+        !u.note.empty() && at != notesToForget().end()) {
+      taken.push_back(u.note);
+      notesToForget().erase(at);
+    }
+  return taken;
+}
 
 bool recoverBrokenUnits() {
+  // The box of an earlier task (its failure's) has told what its own undo took back.
+  undoneTold();
   // What undos before this process's locks took back meanwhile is told first.
-  if (const std::string earlier = takeUndoneBeforeLocks(); !earlier.empty()) kerno::MYMSGBOX(earlier);
+  std::vector<std::string> notes;
+  if (const std::string earlier = takeUndoneBeforeLocks(&notes); !earlier.empty()) kerno::MYMSGBOX(earlier);
+  forgetUndoneNotes(notes);
   const bool undone = undoBrokenUnits();
   if (undone || !lastHeldUp().empty()) tellUndone();
   return undone;
@@ -1830,8 +1888,31 @@ bool undoneOtherThan(const std::string& task) {
 
 void recoverAtStart() {
   recoverBrokenUnits();
-  if (const std::string text = undoneElsewhereText(); !text.empty()) kerno::MYMSGBOX(text);
+  tellNotesHere();
   if (const std::string text = charging::unfinishedRunText(); !text.empty()) kerno::MYMSGBOX(text);
+}
+
+void tellNotesHere() {
+  int err = 0;
+  const auto notes = undoneNotesHere(err);
+  if (err != 0) {
+    kerno::MYMSGBOX(unreadNotesText(err));
+    return;
+  }
+  // An undo of this workstation's whose box was never read (broken off after its closing
+  // line) is told in its own words; the others' undos in theirs.
+  const std::string here = workstation();
+  std::vector<UndoneUnit> own;
+  std::vector<std::vector<std::string>> others;
+  std::vector<std::string> lines;
+  for (const auto& n : notes) {
+    if (n.f[4] == here) own.push_back(undoneOfNote(n.f));
+    else others.push_back(n.f);
+    lines.push_back(n.line);
+  }
+  if (!own.empty()) kerno::MYMSGBOX(undoneTextOf({}, own));
+  if (const std::string text = undoneElsewhereTextOf(others); !text.empty()) kerno::MYMSGBOX(text);
+  forgetUndoneNotes(lines);
 }
 
 // ---------------------------------------------------------------- failed writes

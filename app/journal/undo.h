@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class RuntimeError;
@@ -26,8 +27,21 @@ bool brokenUnits();
 // had to leave, unitsHeldUp): each task by its menu item, when and on which workstation it
 // was started, what to do, and that the event log ("Visszavonva: <task>") keeps it.
 std::string undoneText();
-// Tells the user that the steps of a broken-off operation were undone (undoneText).
+// Tells the user that the steps of a broken-off operation were undone (undoneText), then
+// undoneTold.
 void tellUndone();
+// What the clerk here is to read of a unit undone or left is on the disk (a note) before its
+// closing line, told at her next start unless this process tells it: once she has read its
+// box (tellUndone, a failure's box that says it, at the latest when the task is over), the
+// notes of this workstation's units its undos wrote are taken out.
+void undoneTold();
+// Those notes of the units the last undoBrokenUnits wrote, taken out of what undoneTold takes
+// out, for a caller that tells them later (forgetUndoneNotes once it has).
+std::vector<std::string> takeOwnNotes();
+// The notes of this workstation that may be told, told in the undo's words (undoneText) where
+// an undo here wrote them and its box was never read, else as another workstation's
+// (undoneElsewhereText), then taken out.
+void tellNotesHere();
 // Whether the last undoBrokenUnits left a unit as it stands, as a table it wrote to could
 // not be opened (nothing of it is undone) or the undo's changes could not be made safe on
 // the disk: undoneText says which table held it up and that nothing is to be done again

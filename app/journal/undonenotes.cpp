@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
@@ -51,7 +52,7 @@ int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change
   if (lines == was) return 0;
   std::string out;
   for (const auto& l : lines) out.append(l).append("\n");
-  if (lines.size() >= before) {
+  if (lines.size() >= before && std::equal(was.begin(), was.end(), lines.begin())) {
     // Only added: appended after what stands there, which stays whole whatever happens.
     const std::size_t kept = [&] {
       std::size_t n = 0;
@@ -66,32 +67,101 @@ int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change
   (void)platform::sys::io::syncData(fd, path);
   return 0;
 }
-std::string undoneElsewhereText() {
-  std::vector<std::vector<std::string>> mine;
+namespace {
+
+// A note's unit as the journal names it: its opening line's offset, task, start and workstation.
+std::string unitOfNote(const std::vector<std::string>& f) {
+  if (f.size() < 6 || f.back().rfind(kNoteUnit, 0) != 0) return {};
+  return f.back().substr(std::string_view(kNoteUnit).size()) + "\t" + f[1] + "\t" + f[2] + "\t" + f[0];
+}
+
+// The units open in the journal, named as unitOfNote names them.
+std::set<std::string> openUnits() {
+  std::set<std::string> open;
+  const int fd = openJournalToRead();
+  if (fd < 0) return open;
+  ScopeCloser closer{fd};
+  for (const auto& [id, u] : scanUnits(fd).units)
+    if (!u.closed) open.insert(std::to_string(id) + "\t" + u.task + "\t" + u.when + "\t" + u.who);
+  return open;
+}
+
+}  // namespace
+
+// Appended, so that the notes standing there stay whole whatever happens to the write; of a
+// unit's notes the last is the one told.
+void putUndoneNote(const std::string& line) {
+  (void)withUndoneNotes([&](std::vector<std::string>& lines) { lines.push_back(line); });
+}
+
+// A unit's earlier notes go with the one told.
+void forgetUndoneNotes(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::set<std::string> units;
+  for (const auto& l : lines)
+    if (std::string unit = unitOfNote(split(l)); !unit.empty()) units.insert(std::move(unit));
+  (void)withUndoneNotes([&](std::vector<std::string>& now) {
+    std::erase_if(now, [&](const std::string& l) {
+      return std::find(lines.begin(), lines.end(), l) != lines.end() || (!units.empty() && units.count(unitOfNote(split(l))));
+    });
+  });
+}
+
+std::vector<UndoneNote> undoneNotesHere(int& err) {
+  std::vector<UndoneNote> mine;
   const std::string here = workstation();
-  const int err = withUndoneNotes([&](std::vector<std::string>& lines) {
-    std::vector<std::string> kept;
-    for (auto& l : lines) {
-      auto f = split(l);
-      if (f.size() >= 5 && f[0] == here) mine.push_back(std::move(f));
-      else kept.push_back(std::move(l));
-    }
-    lines = std::move(kept);
+  err = withUndoneNotes([&](std::vector<std::string>& lines) {
+    for (const auto& l : lines)
+      if (auto f = split(l); f.size() >= 5 && f[0] == here) mine.push_back({l, std::move(f)});
   });
   // Something planted under the notes' name (a link, a FIFO) is not followed, and the start
   // tells it rather than going on without the notes.
   if (err == platform::sys::io::kNotRegular)
     platform::db::fail(platform::db::dbgen::Write, "not a regular file", undoneNotesPath(), platform::db::osCodeOf(err));
+  if (err != 0 || mine.empty()) return mine;
+  // Of a unit noted more than once (its undo done again after one broken off), the last note.
+  {
+    std::set<std::string> seen;
+    for (auto n = mine.rbegin(); n != mine.rend(); ++n)
+      if (const std::string unit = unitOfNote(n->f); !unit.empty() && !seen.insert(unit).second) n->line.clear();
+    std::erase_if(mine, [](const UndoneNote& n) { return n.line.empty(); });
+  }
+  // A note of a unit still open is of an undo that has not closed it (yet): told once it has.
+  if (std::any_of(mine.begin(), mine.end(), [](const UndoneNote& n) { return !unitOfNote(n.f).empty(); })) {
+    const std::set<std::string> open = openUnits();
+    std::erase_if(mine, [&](const UndoneNote& n) { return open.count(unitOfNote(n.f)) > 0; });
+  }
+  return mine;
+}
+
+std::string unreadNotesText(int err) {
   // Notes that cannot be read stay as they stand, to be told once they can: the user learns
   // now that there may be some, not only at a later start.
-  if (err != 0)
-    return kerno::failureForUser(kerno::fileFailure(
-        "A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók", undoneNotesPath(),
-        platform::osCodeFromErrno(err),
-        "Ha egy másik munkahely visszavonta egy itt indított, félbeszakadt művelet lépéseit, az most nem látszik; a "
-        "fájl érintetlen marad, és a program a következő indításkor újra felolvassa.",
-        std::string("indítsa újra a programot, és nézze meg az eseménynaplót (\"") + kMenuEventLog + "\" menüpont)",
-        kerno::FileFailure::Read));
+  return kerno::failureForUser(kerno::fileFailure(
+      "A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók", undoneNotesPath(),
+      platform::osCodeFromErrno(err),
+      "Ha egy másik munkahely visszavonta egy itt indított, félbeszakadt művelet lépéseit, az most nem látszik; a "
+      "fájl érintetlen marad, és a program a következő indításkor újra felolvassa.",
+      std::string("indítsa újra a programot, és nézze meg az eseménynaplót (\"") + kMenuEventLog + "\" menüpont)",
+      kerno::FileFailure::Read));
+}
+
+std::string undoneElsewhereText() {
+  int err = 0;
+  const auto notes = undoneNotesHere(err);
+  if (err != 0) return unreadNotesText(err);
+  std::vector<std::vector<std::string>> mine;
+  std::vector<std::string> lines;
+  for (const auto& n : notes) {
+    mine.push_back(n.f);
+    lines.push_back(n.line);
+  }
+  std::string text = undoneElsewhereTextOf(mine);
+  forgetUndoneNotes(lines);
+  return text;
+}
+
+std::string undoneElsewhereTextOf(const std::vector<std::vector<std::string>>& mine) {
   if (mine.empty()) return {};
   // Each note's unit by its menu item, when and where it was started, who undid or left it when.
   const auto head = [](std::string& text, const std::vector<std::string>& f, const char* by) {
@@ -115,7 +185,7 @@ std::string undoneElsewhereText() {
       for (std::size_t i = 5; i < f.size(); ++i)
         if (f[i].rfind(kNoteWhat, 0) == 0) what = f[i].substr(std::string_view(kNoteWhat).size());
         else if (f[i].rfind(kNoteKept, 0) == 0) kept = f[i].substr(std::string_view(kNoteKept).size());
-        else missed.push_back(f[i]);
+        else if (f[i].rfind(kNoteUnit, 0) != 0) missed.push_back(f[i]);
       for (std::size_t i = 0; i < missed.size(); ++i)
         text.append(i == 0 ? (missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
             .append(missed[i]);

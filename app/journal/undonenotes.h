@@ -29,8 +29,32 @@ inline constexpr const char* kLeftAsItStands =
 // lines and keeps those to stay). A note that cannot be written loses only the note: 0, or
 // the errno of what kept the notes from being read or written.
 int withUndoneNotes(const std::function<void(std::vector<std::string>&)>& change);
-// What the user of this workstation reads of its tasks another workstation undid since it
-// last started (each once: the notes are taken out); "" when there are none.
+
+// The unit a note is of (the offset of its opening line in the journal) begins its last
+// field so. The note is written and synced before the unit's closing line, so that an undo
+// broken off at any point after that line still leaves the clerk told; until the line
+// stands (a unit still open, its undo broken off before it or left to a later one), nothing
+// of the unit is undone, and its note is not told.
+inline constexpr const char* kNoteUnit = "#";
+// A unit's note put in place of any earlier one of the same unit (an undo of it broken off
+// before its closing line, done again), made safe on the disk.
+void putUndoneNote(const std::string& line);
+// The notes taken out once told (each line as it was read or written).
+void forgetUndoneNotes(const std::vector<std::string>& lines);
+// The notes for this workstation that may be told now, each as its line and its fields;
+// err as withUndoneNotes gives it (a planted non-file raised as the start tells it).
+struct UndoneNote {
+  std::string line;
+  std::vector<std::string> f;
+};
+std::vector<UndoneNote> undoneNotesHere(int& err);
+// What the user reads where the notes cannot be read (they stay as they stand).
+std::string unreadNotesText(int err);
+// What the user of this workstation reads of its tasks another workstation undid or left
+// (the notes' fields); "" when there are none.
+std::string undoneElsewhereTextOf(const std::vector<std::vector<std::string>>& mine);
+// The same for every note of this workstation that may be told now, the notes taken out
+// (each told once); "" when there are none.
 std::string undoneElsewhereText();
 
 }  // namespace dorvanw::journal

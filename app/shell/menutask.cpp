@@ -2,6 +2,7 @@
 
 #include "app/shell/mainwin.h"
 
+#include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 
 #include <memory>
@@ -57,6 +58,9 @@ bool MENUTILT(bool check) {
 
 void MENUIR() {
   platform::gui::setTaskBusy(false);
+  // The task is over: whatever its boxes were to tell of its own undo, they have told.
+  journal::undoneTold();
+  journal::closingUnsureOver();
   Value tiltmen = Value::array();
   const Value entries = publicList("pub_menutomb");  // may be a new empty array: keep it for the loop
   for (const Value& entry : entries.items()) {

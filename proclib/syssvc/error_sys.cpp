@@ -101,9 +101,9 @@ std::string damagedTableRemedy() {
          "Teendő: " + fromBackup() + ". Ami a mentés óta került bele, azt rögzítse újra.";
 }
 
-// The program's word on the task a failure broke off, else the sentence given.
-std::string brokenWorkOr(const std::string& otherwise) {
-  const std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
+// The program's word on the task a failure of the file broke off, else the sentence given.
+std::string brokenWorkOr(const std::string& file, const std::string& otherwise) {
+  const std::string work = brokenWorkText() ? brokenWorkText()(file) : std::string();
   return work.empty() ? otherwise : work;
 }
 
@@ -151,7 +151,7 @@ std::string damageMetText(const ErrorObject& e) {
             : emptiedIndex(e) ? kEmptiedIndex + std::string(": közben kiürült vagy megcsonkult")
                               : std::string(kDamagedIndexTree)) +
            ").;" +
-           brokenWorkOr("A tábla adatai nem sérültek, ami eddig elkészült, megmaradt.") + ";"
+           brokenWorkOr(e.fileName, "A tábla adatai nem sérültek, ami eddig elkészült, megmaradt.") + ";"
            "Teendő: építse újra az indexeket az Adatbázis / Újraindexelés menüponttal (vagy lépjen ki: a program "
            "következő indítása újraépíti a sérült indexet).";
   if (ext == ".dbt")
@@ -204,13 +204,13 @@ std::string causeForUser(const ErrorObject& e) {
   return platform::sys::shownNames(cause);
 }
 
-std::function<std::string()>& brokenWorkText() {
-  static std::function<std::string()> text;
+std::function<std::string(const std::string&)>& brokenWorkText() {
+  static std::function<std::string(const std::string&)> text;
   return text;
 }
 
-std::function<UnsureWork()>& unsureWork() {
-  static std::function<UnsureWork()> unsure;
+std::function<UnsureWork(const std::string&)>& unsureWork() {
+  static std::function<UnsureWork(const std::string&)> unsure;
   return unsure;
 }
 
@@ -229,7 +229,7 @@ std::string describedFailure(const FileFailure& f) {
   const std::string told =
       (f.step.empty() ? std::string() : f.step + ": ") + (f.file.empty() ? cause : f.file + ": " + cause) +
       (cause.ends_with('.') ? "" : ".");
-  const UnsureWork unsure = unsureWork() ? unsureWork()() : UnsureWork{};
+  const UnsureWork unsure = unsureWork() ? unsureWork()(f.file) : UnsureWork{};
   const std::string own =
       !f.work.empty() ? f.work
       : f.kind == FileFailure::Write
@@ -326,7 +326,7 @@ std::optional<FileFailure> fileFailureOf(const ErrorObject& e) {
 std::string damageMidTaskText(const ErrorObject& e) {
   FileFailure f = fileFailureOf(e).value_or(FileFailure{});
   f.kind = FileFailure::Read;
-  f.work = brokenWorkOr("A feladat itt megállt, az adatokon nem változott semmi.");
+  f.work = brokenWorkOr(e.fileName, "A feladat itt megállt, az adatokon nem változott semmi.");
   f.again = "indítsa újra a feladatot";
   return failureForUser(f);
 }
@@ -342,7 +342,7 @@ std::string failureText(const ErrorObject& e) {
   if (const std::string memo = platform::db::missingMemoOf(e); !memo.empty())
     return "Hiányzik a megjegyzésfájl: " + memo + " (a(z) " + (e.fileName.empty() ? std::string("?") : e.fileName) +
            " tábla megvan, a megjegyzésfájlja eltűnt).;" +
-           brokenWorkOr("Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.") +
+           brokenWorkOr(e.fileName, "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.") +
            ";" + damagedTableRemedy();
   if (!failureOfAFile(e)) return {};
   FileFailure f;
@@ -353,7 +353,7 @@ std::string failureText(const ErrorObject& e) {
   // Whether the work stands: the program's word on the task broken off, else what holds of
   // the failed operation itself (a failed write or sync of a table, memo or index is undone,
   // never reaching the file later).
-  f.work = brokenWorkText() ? brokenWorkText()() : std::string();
+  f.work = brokenWorkText() ? brokenWorkText()(f.file) : std::string();
   f.again = e.canRetry ? "próbálja újra" : "indítsa újra a programot, és végezze el újra, ami nem készült el";
   return describedFailure(f);
 }

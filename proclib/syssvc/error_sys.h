@@ -96,7 +96,8 @@ class FileFailedError : public std::runtime_error {
 // What the program knows of the work a failure broke off, in a sentence (the billing
 // journal: a unit of this process left open is undone); "" when it knows nothing. Set by
 // the program; without it the sentence says what holds of a failed read or write itself.
-std::function<std::string()>& brokenWorkText();
+// It is given the file whose failure is told ("" when none is named).
+std::function<std::string(const std::string& file)>& brokenWorkText();
 // Where the work a failure broke off may stand done or undone on the disk, and only the
 // program's next start can tell which: what the user reads of it and what to do (both ""
 // when the program knows its work's end). Set by the program; it takes the place of every
@@ -107,7 +108,8 @@ struct UnsureWork {
   // work follows the task's own word, whose again stays: the task's repeat finishes it.
   bool besideTask = false;
 };
-std::function<UnsureWork()>& unsureWork();
+// It is given the file whose failure is told: only the failure the unsure end belongs to says so.
+std::function<UnsureWork(const std::string& file)>& unsureWork();
 
 // The box text of an error; ";" separates its lines.
 std::string ERRORMESSAGE(const platform::ErrorObject& e);

@@ -1108,8 +1108,11 @@ class ToldOutcome : public ::testing::Test {
   }
 
   // The next start in a process of its own, killed just before the at-th sync of the data
-  // directory's files (its undo's); it runs through where it has fewer.
-  void startKilledAtSync(int at) {
+  // directory's files (its undo's); it runs through where it has fewer. What it had shown
+  // before.
+  std::string startKilledAtSync(int at) {
+    const std::string told = d.base() + "toldbeforekill.txt";
+    std::filesystem::remove(told);
     db::DBCLOSEALL();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -1117,6 +1120,9 @@ class ToldOutcome : public ::testing::Test {
       static int left;
       under = d.data();
       left = at;
+      boxes.whenShown([told](const kerno::MessageBoxRequest& box) {
+        std::ofstream(told, std::ios::binary | std::ios::app) << box.text << "\n";
+      });
       platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
         if (op == platform::sys::WriteOp::Sync && path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilled);
         return platform::sys::InjectedFault{};
@@ -1130,7 +1136,8 @@ class ToldOutcome : public ::testing::Test {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != kEndedByError) << "the killed start ended otherwise";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != kEndedByError) << "the killed start ended otherwise";
+    return platform::sys::readFile(told).value_or("");
   }
   // The next start under a power cut at every sync: the syncs it made.
   int startUnderPowerCut() {
@@ -1158,6 +1165,14 @@ class ToldOutcome : public ::testing::Test {
     }
   }
 
+  // The task run from the data before it (start) and killed at the k-th of `kills` points
+  // spread over its `points`: that point, or 0 where it was not killed there.
+  int killedAtSpreadPoint(const Task& task, int k, int kills, int points, const std::map<std::string, std::string>& start) {
+    const int n = 2 + k * (points - 2) / kills;
+    putBack(start);
+    return runWithFault(task, Kind::Kill, n) == kKilled ? n : 0;
+  }
+
   // The task killed at `kills` points spread over it, then the next start's undo broken off
   // before each of its syncs, and the start after it broken off before the same sync of its
   // own undo: a power cut (what no sync made safe taken back) and then a kill (every write
@@ -1172,9 +1187,8 @@ class ToldOutcome : public ::testing::Test {
     apptest::Slice slice;
     int undos = 0;
     for (int k = 0; k < kills; ++k) {
-      const int n = 2 + k * (points - 2) / kills;
-      putBack(start);
-      if (runWithFault(task, Kind::Kill, n) != kKilled) continue;
+      const int n = killedAtSpreadPoint(task, k, kills, points, start);
+      if (n == 0) continue;
       KeptFiles killed = keepFiles();
       const int syncs = startUnderPowerCut();
       putBack(killed);
@@ -1215,6 +1229,97 @@ class ToldOutcome : public ::testing::Test {
             ADD_FAILURE() << "the broken-off start ended the program: " << e.what();
           }
           nextStartLeavesWholeOrNothing(task, before, whole);
+          putBack(killed);
+          if (::testing::Test::HasFailure()) return;
+        }
+    }
+    putBack(start);
+    EXPECT_GT(undos, 0) << "some kill leaves the unit to undo";
+    RecordProperty("undos", undos);
+  }
+
+  // How many times a text tells a unit undone: in the undo's own words, or in those of a note
+  // of another workstation's undo.
+  static int timesToldUndone(const std::string& said) {
+    int n = 0;
+    for (const char* words : {"lépéseit visszavontam", "lépéseit egy másik munkahely visszavonta"})
+      for (std::size_t at = said.find(words); at != std::string::npos; at = said.find(words, at + 1)) ++n;
+    return n;
+  }
+  // The task killed at `kills` points spread over it, then the start that undoes it broken
+  // off before each of its syncs, by a kill and by a power cut (after its closing line's sync
+  // too), and the clerk's next start: over the two she is told of the undo exactly once, and
+  // told undone, nothing of the work is left. A cut after the box she read and before its
+  // note is taken out may tell it her once more; never less than once.
+  // elsewhere: the start that undoes it is another workstation's, and she reads its note at
+  // her own next start.
+  void toldOnceScan(const Task& task, int kills, bool elsewhere = false) {
+    const Baseline b = baseline(task);
+    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    const auto& [start, before, whole, writes, points, journalSyncs] = b;
+    const auto here = std::filesystem::current_path();
+    const std::string there = d.base() + "ws2";
+    std::filesystem::create_directories(there);
+    struct Back {
+      std::filesystem::path to;
+      ~Back() { std::filesystem::current_path(to); }
+    } back{here};
+    const auto undoingStart = [&] { std::filesystem::current_path(elsewhere ? there : here.string()); };
+    apptest::Slice slice;
+    int undos = 0;
+    for (int k = 0; k < kills; ++k) {
+      const int n = killedAtSpreadPoint(task, k, kills, points, start);
+      if (n == 0) continue;
+      const KeptFiles killed = keepFiles();
+      std::vector<int> boxAt;
+      boxes.whenShown([&](const kerno::MessageBoxRequest&) { boxAt.push_back(testfault::PowerCut::syncs()); });
+      undoingStart();
+      const int syncs = startUnderPowerCut();
+      std::filesystem::current_path(here);
+      boxes.whenShown(nullptr);
+      bool undone = false;
+      for (const std::string& t : boxes.texts()) undone = undone || t.find("visszavontam") != std::string::npos;
+      putBack(killed);
+      if (!undone) continue;
+      ++undos;
+      // The syncs made before the start's first box.
+      const int shown = boxAt.empty() ? syncs : boxAt.front();
+      for (const bool cut : {false, true})
+        for (int at = 1; at <= syncs + (cut ? 1 : 0); ++at) {
+          if (!slice.mine()) continue;
+          SCOPED_TRACE(std::string(task.name) + ": killed at point " + std::to_string(n) + " of " +
+                       std::to_string(points) + ", the " + (elsewhere ? "other workstation's " : "") +
+                       "start's undo " + (cut ? "cut by a power cut" : "killed") + " before its sync " +
+                       std::to_string(at) + " of " + std::to_string(syncs) + " (its first box after " +
+                       std::to_string(shown) + ")");
+          std::string first;
+          try {
+            undoingStart();
+            if (cut) {
+              boxes.shown().clear();
+              startUnderPowerCut();
+              cutBefore(at, syncs, true);
+              if (at > shown + 1)
+                for (const std::string& t : boxes.texts()) first += t + "\n";
+            } else {
+              first = startKilledAtSync(at);
+            }
+            std::filesystem::current_path(here);
+            // She reads only her own start's boxes where the undo was another workstation's.
+            if (elsewhere) first.clear();
+            const std::string said = nextStart();
+            const int told = timesToldUndone(first) + timesToldUndone(said);
+            if (cut && at > shown + 1 && at <= syncs)
+              EXPECT_GE(told, 1) << "told undone\n" << first << "----\n" << said;
+            else
+              EXPECT_EQ(told, 1) << "told undone exactly once\n" << first << "----\n" << said;
+            db::DBCLOSEALL();
+            if (told > 0 && !task.resumable)
+              EXPECT_EQ(differences(state(task), before), "") << "told undone: nothing of it is left\n" << said;
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << "a start ended the program: " << e.what();
+          }
+          std::filesystem::current_path(here);
           putBack(killed);
           if (::testing::Test::HasFailure()) return;
         }
@@ -2352,6 +2457,62 @@ TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilled
 }
 TEST_F(ToldOutcome, AnotherWorkstationsChangeBeforeAnUndoBrokenOffTwiceOfAKilledBankDataSave) {
   otherChangeScan(kBankDataSave, true);
+}
+// A unit's end left unsure (its closing line's sync failed, and the journal refused its
+// withdrawal too) is told with the failure it belongs to, the journal's: a failure of another
+// file told after it (a list's table that cannot be read) says nothing of it, and once the
+// task is over (the menu back), neither does a later failure of the journal.
+TEST_F(ToldOutcome, AnUnsureEndIsToldOfItsOwnFailureAloneAndEndsWithItsTask) {
+  const Baseline b = baseline(kPaymentEntry);
+  ASSERT_FALSE(b.journalSyncs.empty());
+  const auto told = [&](const std::string& file) {
+    return kerno::failureForUser(kerno::fileFailure("Lista készítése", file, platform::osCodeFromErrno(EIO), {}, {}));
+  };
+  const std::string journal = d.data() + "terheles.jnl";
+  bool unsure = false;
+  std::string handler;
+  for (auto n = b.journalSyncs.rbegin(); n != b.journalSyncs.rend() && !unsure; ++n) {
+    putBack(b.start);
+    {
+      WriteFault fault(WriteFault::Plan{*n, EIO, true, std::nullopt, "terheles.jnl"}, d.data());
+      boxes.shown().clear();
+      g_toldDone = false;
+      handler.clear();
+      try {
+        kPaymentEntry.run();
+      } catch (const platform::RuntimeError& e) {
+        // What the error handler tells of a failure that ends the task.
+        handler = kerno::failureForUser(e.error());
+      }
+      db::DBCLOSEALL();
+    }
+    unsure = dorvanw::journal::closingUnsure();
+  }
+  ASSERT_TRUE(unsure) << "some journal sync leaves the end unsure";
+  bool toldOwn = toldUnsure(handler);
+  std::string all = handler;
+  for (const std::string& t : boxes.texts()) {
+    toldOwn = toldOwn || toldUnsure(t);
+    all += "\n" + t;
+  }
+  EXPECT_TRUE(toldOwn) << "the task's own failure is told unsure\n" << all;
+  EXPECT_TRUE(toldUnsure(told(journal))) << told(journal);
+  EXPECT_FALSE(toldUnsure(told(d.data() + "szlafej.dbf"))) << told(d.data() + "szlafej.dbf");
+  dorvanw::shell::MENUIR();
+  EXPECT_FALSE(toldUnsure(told(journal))) << "the task is over\n" << told(journal);
+  putBack(b.start);
+}
+
+// What the clerk is told of an undo broken off anywhere, its own start's or another
+// workstation's, the tasks of one record, of many and of a file.
+TEST_F(ToldOutcome, AnUndoBrokenOffAnywhereOfAKilledPaymentEntryIsToldOnce) { toldOnceScan(kPaymentEntry, 2); }
+TEST_F(ToldOutcome, AnUndoBrokenOffAnywhereOfAKilledStornoIsToldOnce) { toldOnceScan(kStorno, 2); }
+TEST_F(ToldOutcome, AnUndoBrokenOffAnywhereOfAKilledOtpHandOverIsToldOnce) { toldOnceScan(kOtpHandOver, 2); }
+TEST_F(ToldOutcome, AnotherWorkstationsUndoBrokenOffAnywhereOfAKilledPaymentChangeIsToldOnce) {
+  toldOnceScan(kPaymentChange, 2, true);
+}
+TEST_F(ToldOutcome, AnotherWorkstationsUndoBrokenOffAnywhereOfAKilledOrderSaveIsToldOnce) {
+  toldOnceScan(kOrderSave, 2, true);
 }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledPaymentEntry) { undoPowerCutScan(kPaymentEntry, 16); }
 TEST_F(ToldOutcome, APowerCutInTheUndoOfAKilledStorno) { undoPowerCutScan(kStorno, 16); }
