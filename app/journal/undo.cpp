@@ -1835,12 +1835,8 @@ std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vecto
   if (run)
     text += std::string("\r\rA terhelés véglegesítésének már lezárt lépései megmaradtak; a futást a \"") + kMenuCharging +
             "\" menüpont fejezi be.";
-  if (posting)
-    text += "\r\rA beépítés már lezárt kötegei megmaradtak; a beépítést a \"Visszaigazolt terhelések beépítése\" "
-            "menüpont fejezi be.";
-  if (reading)
-    text += "\r\rA csoportos beszedések nyilvántartását a következő számlázási feladat magától elkészíti, ezt "
-            "nem kell megismételni.";
+  if (posting) text.append("\r\r").append(kPostingBatchesStand);
+  if (reading) text.append("\r\r").append(kReadingDoneAgain);
   if (other) text += "\r\rAki a műveletet indította, kérem ismételje meg!";
   text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
   return text;

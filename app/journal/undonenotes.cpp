@@ -173,12 +173,13 @@ std::string undoneElsewhereTextOf(const std::vector<std::vector<std::string>>& m
     return f.size() > 5 && f[5].rfind(kNoteLeft, 0) == 0;
   };
   std::string text;
-  bool anyKept = false;
+  bool anyKept = false, posting = false, reading = false, other = false;
   if (std::any_of(mine.begin(), mine.end(), [&](const auto& f) { return !isLeft(f); })) {
     text = "Ezen a munkahelyen indított, félbeszakadt művelet lépéseit egy másik munkahely visszavonta:\r";
     for (const auto& f : mine) {
       if (isLeft(f)) continue;
       head(text, f, "; visszavonta: ");
+      (f[1] == "bank" ? posting : f[1] == "regiterh" ? reading : other) = true;
       // The numbers missing since, then (notes of older versions have none) what it was doing.
       std::vector<std::string> missed;
       std::string what, kept;
@@ -195,9 +196,14 @@ std::string undoneElsewhereTextOf(const std::vector<std::vector<std::string>>& m
         text.append("; nem vonta vissza, mert a megszakadás után egy másik munkahelyen megváltozott: ").append(kept);
       }
     }
-    text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
+    // What stands of each, and what to do: the tasks nobody repeats by hand are told as the
+    // undo's own box tells them.
+    if (posting) text.append("\r\r").append(kPostingBatchesStand);
+    if (reading) text.append("\r\r").append(kReadingDoneAgain);
+    if (other) text += "\r\rA félbeszakadt műveletet kérem ismételje meg!";
     if (anyKept)
-      text += " A vissza nem vont lépések úgy maradtak, ahogy a megszakadás és a másik munkahely változtatása hagyta: "
+      text += std::string(other ? " " : "\r\r") +
+              "A vissza nem vont lépések úgy maradtak, ahogy a megszakadás és a másik munkahely változtatása hagyta: "
               "azokat ne ismételje meg, csak ellenőrizze a megnevezett tételeket.";
   }
   if (std::any_of(mine.begin(), mine.end(), isLeft)) {

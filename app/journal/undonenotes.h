@@ -25,6 +25,15 @@ inline constexpr const char* kLeftAsItStands =
     "A művelet lépései az összesítőkkel együtt úgy maradtak, ahogy a megszakadás és a másik munkahely "
     "változtatása hagyta, ezért a műveletet ne ismételje meg! Ellenőrizze a megnevezett tételeket, és csak "
     "azt javítsa, ami nem úgy áll, ahogy kell.";
+// What stands of an undone unit of the two tasks nobody repeats by hand, in the undo's box and
+// in the note its clerk reads: a posting's closed batches, finished by its own menu item; the
+// reading of older debits, done again by the next billing task.
+inline constexpr const char* kPostingBatchesStand =
+    "A beépítés már lezárt kötegei megmaradtak; a beépítést a \"Visszaigazolt terhelések beépítése\" menüpont "
+    "fejezi be.";
+inline constexpr const char* kReadingDoneAgain =
+    "A csoportos beszedések nyilvántartását a következő számlázási feladat magától elkészíti, ezt nem kell "
+    "megismételni.";
 // The lines of the notes file, read and rewritten under its lock by change (which gets the
 // lines and keeps those to stay). A note that cannot be written loses only the note: 0, or
 // the errno of what kept the notes from being read or written.

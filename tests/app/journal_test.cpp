@@ -359,6 +359,35 @@ TEST(JournalFile, WorkstationsMakingTheJournalAtOnceOpenTheOneAndAFailedMakingLe
   }
 }
 
+// What the clerk reads at her start of her unit another workstation undid is what stands of
+// it, task by task, as the undo's own box says it: a posting's closed batches stand and its
+// menu item finishes it, the reading of older debits is done again by itself, and only the
+// other tasks are to be repeated by hand.
+TEST(JournalRead, AnUndoneNoteTellsWhatStandsOfItsTask) {
+  apptest::DataDir d;
+  const std::string here = journal::escape(journal::workstation());
+  struct Case {
+    const char* task;
+    bool repeat;                // "kérem ismételje meg"
+    const char* stands;         // what stands, "" where nothing
+  };
+  const Case cases[] = {
+      {"befizet", true, ""},
+      {"bank", false, journal::kPostingBatchesStand},
+      {"regiterh", false, journal::kReadingDoneAgain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.task);
+    std::ofstream(journal::undoneNotesPath(), std::ios::binary | std::ios::trunc)
+        << here << "\t" << c.task << "\t20240301 10:00\t20240301 10:05\tMASIK GEP\t#100\n";
+    const std::string told = journal::undoneElsewhereText();
+    EXPECT_NE(told.find("egy másik munkahely visszavonta"), std::string::npos) << told;
+    EXPECT_EQ(told.find("kérem ismételje meg") != std::string::npos, c.repeat) << told;
+    if (*c.stands) EXPECT_NE(told.find(c.stands), std::string::npos) << told;
+    EXPECT_EQ(contents(journal::undoneNotesPath()), "") << "told once";
+  }
+}
+
 TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
   apptest::DataDir d;
   const std::string notes = journal::undoneNotesPath();
