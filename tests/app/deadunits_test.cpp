@@ -182,6 +182,45 @@ TEST_F(DeadUnits, AnotherWorkstationsPaymentIsWaitedForWhileItLivesAndUndoneBefo
   }
 }
 
+// A dead unit undone before this process's lock is told at its next billing task's start,
+// a box kept in memory till then: where this process ends first (killed, or the clerk leaves
+// the program), the unit's clerk is told at the next start all the same, and once: the undo's
+// note stands on the disk from before its closing line. Her unit here is of a process of this
+// same workstation; one of another workstation's clerk is told at hers.
+TEST_F(DeadUnits, AUnitUndoneBeforeALockIsToldAtTheNextStartWhenTheProcessThatUndidItEndedFirst) {
+  for (int n : {1, 3}) {
+    SCOPED_TRACE("killed at step " + std::to_string(n));
+    fresh();
+    std::optional<apptest::PausedTask> other;
+    other.emplace(n, [] {
+      open();
+      postPayment(payment(202, 1200));
+    });
+    ASSERT_TRUE(other->paused());
+    other->kill();
+    other.reset();
+    open();
+    EXPECT_GT(postPayment(payment(202, 300)), 0);
+    db::DBCLOSEALL();
+    EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "undone at the lock";
+    // The process ends with its box untold.
+    (void)dorvanw::journal::takeUndoneBeforeLocks();
+    const auto toldAtStart = [&] {
+      boxes.shown().clear();
+      dorvanw::journal::recoverAtStart();
+      std::string said;
+      for (const std::string& t : boxes.texts()) said += t + "\n";
+      db::DBCLOSEALL();
+      return said;
+    };
+    const std::string said = toldAtStart();
+    EXPECT_NE(said.find("lépéseit visszavontam"), std::string::npos) << said;
+    EXPECT_NE(said.find("1 200 Ft"), std::string::npos) << "what it was doing\n" << said;
+    EXPECT_EQ(toldAtStart().find("visszavontam"), std::string::npos) << "told once";
+    expectTotalsAgree({300});
+  }
+}
+
 // The other workstation's desk entry stopped before its closing line; this one corrects the
 // payment it appended (the change of that payment to 300 Ft): the record is waited for while
 // the other lives, and once the other is dead (killed during the wait, or before) its unit is
