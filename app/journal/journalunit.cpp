@@ -309,9 +309,14 @@ void JournalUnit::appendedFilled(const db::WorkArea& area) {
 }
 
 void JournalUnit::endHold() {
+  endClosingHolds();
   if (!holdsLocks_) return;
   holdsLocks_ = false;
   db::unitLocksEnd();
+}
+
+void JournalUnit::endClosingHolds() {
+  for (; closingHolds_ > 0; --closingHolds_) db::unitLocksEnd();
 }
 
 void JournalUnit::step(const char* kind) {
@@ -411,6 +416,12 @@ std::string& unsureJournal() {
 }  // namespace
 
 void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
+  // The unit before, whose closing line waits for a sync, is let go only once that line is
+  // on the disk, and never with this one's: its line goes there first.
+  if (closingHolds_ > 0 && fd_ >= 0) {
+    flush();
+    endClosingHolds();
+  }
   if (fd_ < 0 || !gather_) {
     if (fd_ >= 0) ::close(fd_);
     path_ = journalFile();
@@ -648,6 +659,8 @@ void JournalUnit::syncLines() {
   unsynced_ = false;
   beforeHeld_ = false;
   doneLines_.clear();
+  // The closing lines written so far are on the disk: what their units wrote is let go.
+  endClosingHolds();
 }
 
 void JournalUnit::withdrawDone() {
@@ -1410,8 +1423,15 @@ void JournalUnit::done(const std::string& extra) {
   inHand().erase(this);
   --ownOpenUnits();
   lastUnitOpen() = false;
-  if (gather_) lockByte(fd_, F_UNLCK, id_, false);
-  endHold();
+  if (!gather_) return endHold();
+  lockByte(fd_, F_UNLCK, id_, false);
+  // Its closing line reaches the disk with the unit's next sync (its flush or close, or the
+  // next unit's begin): until then a power cut may take the line and leave the unit to the
+  // undo, so what it wrote stays locked, as an open unit's does, and goes with that sync.
+  if (holdsLocks_) {
+    holdsLocks_ = false;
+    ++closingHolds_;
+  }
 }
 
 }  // namespace dorvanw::journal

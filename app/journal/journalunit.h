@@ -504,7 +504,12 @@ class JournalUnit {
   // The unit counts among the open ones whose records stay locked to their end
   // (db::unitLocksBegin) from its begin until its closing line, or until it is given up.
   bool holdsLocks_ = false;
+  // Ends every hold of the unit: its own and those of its closings still waiting.
   void endHold();
+  // The holds of closing lines written but not yet on the disk (a gathering unit's, whose
+  // line the next sync covers): each ends with the sync that puts its line there.
+  int closingHolds_ = 0;
+  void endClosingHolds();
   bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
   // The record whose old contents before() journalled and whose new ones after() has not
   // yet (its table's stamp and its number): a unit left before its end (abandon, or gone

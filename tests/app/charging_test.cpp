@@ -2337,7 +2337,9 @@ TEST(ChargingJournal, ABatchOutgrowingWhatATableKeepsBackWritesItMidwayAndSyncsI
 // The closing unit (the parameter record's new period and the event log's line) puts the
 // parameter record's lines on the disk with the log's append intention, in one sync ahead of
 // both tables' writes; the log record's number and bytes follow in one more (the log writes the
-// record itself), and its closing line in a third, after the syncs of both tables.
+// record itself), and its closing line in a third, after the syncs of both tables. Before all
+// of them, the last batch's closing line gets a sync of its own as the closing unit begins:
+// the batch's records are let go only once that line is on the disk.
 TEST(ChargingJournal, TheClosingUnitsParameterLinesGoToTheDiskWithTheEventLogsAppend) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
@@ -2355,8 +2357,9 @@ TEST(ChargingJournal, TheClosingUnitsParameterLinesGoToTheDiskWithTheEventLogsAp
     ASSERT_NE(lastBatch, calls.rend());
     const std::vector<std::pair<char, std::string>> closing(lastBatch.base(), calls.end());
     const auto journalSyncs = std::count(closing.begin(), closing.end(), std::make_pair('S', std::string("terheles.jnl")));
-    EXPECT_EQ(journalSyncs, 3);
-    const auto firstSync = std::find(closing.begin(), closing.end(), std::make_pair('S', std::string("terheles.jnl")));
+    EXPECT_EQ(journalSyncs, 4);
+    const auto firstSync = std::find(std::find(closing.begin(), closing.end(), std::make_pair('S', std::string("terheles.jnl"))) + 1,
+                                     closing.end(), std::make_pair('S', std::string("terheles.jnl")));
     for (const char* file : {"esemeny.dbf", "paramet.dbf"}) {
       const auto written = std::find(closing.begin(), closing.end(), std::make_pair('W', std::string(file)));
       ASSERT_NE(written, closing.end()) << file;

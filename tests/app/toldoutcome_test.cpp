@@ -8,6 +8,7 @@
 // which ends as the program would; the next start and the repeat are this one's.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,8 @@
 #include "grouptables.h"
 #include "invoicing.h"
 #include "heldrecords.h"
+#include "pausedatsync.h"
+#include "platform/db/ofdlock.h"
 #include "killedtask.h"
 #include "bynamelooks.h"
 #include "otherws.h"
@@ -2775,4 +2778,78 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryTaskThatReadsItToldAndNothingW
   }
   putBack(start);
   if (ran > 0) EXPECT_GT(told, 0);
+}
+
+// Every task that runs in a unit, stopped alive on another workstation just before each sync
+// of the journal: every record a unit journalled stays refused to this workstation until that
+// unit's closing line is on the disk. A closing line written but not synced may still be lost
+// to a power cut, and its unit undone: nothing another workstation wrote on the unit's records
+// may stand on it by then.
+template <class Base>
+class HeldToTheClosing : public Base {
+ protected:
+  // oldDebits: the data of an older version, whose debits the task reads into their records.
+  void closingScan(const Task& task, bool oldDebits = false) {
+    const auto b = this->baseline(task, oldDebits);
+    ASSERT_GT(b.points, 0) << "the unbroken run is told done";
+    int syncs = 0;
+    std::size_t waited = 0;  // records of units closed in the file but not yet on the disk
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(task.name) + ", stopped at journal sync " + std::to_string(n));
+      this->putBack(b.start);
+      apptest::PausedAtJournalSync other(n, this->d.data() + "terheles.jnl", [&] { task.run(); });
+      if (!other.paused()) break;
+      ++syncs;
+      const auto written = apptest::recordsOfUnitsNotClosedOnDisk(other.synced());
+      waited += written.size() - std::min(written.size(), apptest::recordsOfOpenUnits().size());
+      for (const auto& [table, recno] : written) {
+        // The lock bytes as another workstation's lock meets them (its look at the journal
+        // first would wait for the task, which stands inside its journal's write): the
+        // record's, or the whole table's under a file lock, or the table had alone.
+        const int fd = ::open((this->d.data() + table + ".dbf").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0) << table;
+        const bool alone = !db::ofdTryLock(fd, db::kOpenLock, 1, false);
+        const bool held = alone || db::ofdHeldByOthers(fd, db::kRecordLockBase + static_cast<std::uint64_t>(recno));
+        ::close(fd);
+        EXPECT_TRUE(held) << table << " " << recno << " free before its unit's closing line is on the disk";
+      }
+      other.kill();
+      db::DBCLOSEALL();
+      (void)dorvanw::journal::takeUndoneBeforeLocks();
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(syncs, 0);
+    EXPECT_GT(waited, 0u) << "a sync found a closing line waiting for it";
+    this->putBack(b.start);
+  }
+};
+using ClosingHeld = HeldToTheClosing<ToldOutcome>;
+TEST_F(ClosingHeld, EveryRecordAnOrderSaveOrAGroupOrderSaveWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
+  for (const Task* t : {&kOrderSave, &kGroupOrderSave}) closingScan(*t);
+}
+TEST_F(ClosingHeld, EveryRecordABankPostingWroteStaysHeldUntilItsClosingLineIsOnTheDisk) { closingScan(kBankPosting); }
+TEST_F(ClosingHeld, EveryRecordABankReturnsTakeOverOrTheOlderDebitsReadingWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
+  takeOverSetUp();
+  closingScan(kTakeOver);
+  oldDebitsSetUp();
+  closingScan(kOldDebitsReading, true);
+}
+TEST_F(ClosingHeld, EveryRecordAnInvoiceIssueWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
+  invoiceIssueSetUp();
+  closingScan(kInvoiceIssue);
+}
+TEST_F(ClosingHeld, EveryRecordThePrintMarksWroteStayHeldUntilTheirClosingLineIsOnTheDisk) { closingScan(kPrintMarks); }
+using ManyClosingHeld = HeldToTheClosing<ManyRecords>;
+TEST_F(ManyClosingHeld, EveryRecordAnOrderCleanupOrAFeeRecountWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
+  closingScan(kOrderCleanup);
+  this->feeRecountSetUp();
+  closingScan(kFeeRecount);
+}
+TEST_F(ManyClosingHeld, EveryRecordAPersonModifyWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
+  this->personModifySetUp();
+  closingScan(kPersonModify);
+}
+using RedoneClosingHeld = HeldToTheClosing<RedoneWhole>;
+TEST_F(RedoneClosingHeld, EveryRecordACleanupOrARecountWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
+  for (const Task* t : {&kRateCleanup, &kMenuAssignmentCleanup, &kBalanceRecount}) closingScan(*t);
 }
