@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/common/menuhint.h"
 #include "app/charging/runjournal.h"
@@ -484,6 +486,16 @@ std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform:
 // A running sum of a record, as a SUM line names it: the table, the record, the field.
 using SumKey = std::tuple<std::string, long, std::string>;
 SumKey sumKey(const std::vector<std::string>& f) { return {f[2], std::atol(f[3].c_str()), f[4]}; }
+// What is kept by running sum: a batch of thousands of items asks for each of its sums
+// several times, found by hash rather than by comparing names along a tree.
+struct SumKeyHash {
+  std::size_t operator()(const SumKey& k) const {
+    const std::size_t h = std::hash<std::string>{}(std::get<0>(k)) * 1000003u ^ std::hash<long>{}(std::get<1>(k));
+    return h * 1000003u ^ std::hash<std::string>{}(std::get<2>(k));
+  }
+};
+template <class V>
+using BySum = std::unordered_map<SumKey, V, SumKeyHash>;
 
 // A line of another unit that read a running sum: where it stands, and the value it found.
 struct SumReader {
@@ -499,7 +511,7 @@ struct SumReader {
 // reading of the journal as the unit's lines (scanUnits): a line of another unit before the
 // unit's first line about the same sum follows none of them, and is passed over.
 struct SumReaders {
-  std::map<SumKey, std::vector<SumReader>> byKey;
+  BySum<std::vector<SumReader>> byKey;
   std::size_t known = 0;  // the unit's lines looked at so far
   void take(off_t at, std::string_view line, const Unit& u) {
     for (; known < u.lines.size(); ++known)
@@ -517,7 +529,7 @@ struct SumReaders {
 struct UndoPlan {
   int fd = -1;
   long id = 0;  // the unit's (its opening line's offset)
-  const std::map<SumKey, std::vector<SumReader>>* readers = nullptr;  // SumReaders
+  const BySum<std::vector<SumReader>>* readers = nullptr;  // SumReaders
   std::string left;  // every step of the unit left: the whole unit stands
   std::string kept;  // some of its steps left, the others undone
 };
@@ -1169,9 +1181,9 @@ constexpr std::string_view kSumsBack = kSumsBackKind;
 
 // What each running sum the unit's lines change is to hold once it is undone: as an earlier
 // undo of the unit noted it, or worked out now (sumUndone) and noted, the line synced.
-std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
+BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
                                     const std::set<std::size_t>& keptLines) {
-  std::map<SumKey, double> targets;
+  BySum<double> targets;
   for (const auto& f : u.lines)
     if (f[0] == kSumsBack) {
       targets.clear();
@@ -1179,7 +1191,7 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
         targets[{f[k], std::atol(f[k + 1].c_str()), f[k + 2]}] = std::strtod(f[k + 3].c_str(), nullptr);
       return targets;
     }
-  std::map<SumKey, std::vector<std::size_t>> linesOf;
+  BySum<std::vector<std::size_t>> linesOf;
   const LinesByRecord byRecord = linesByRecord(u);
   for (std::size_t i = 0; i < u.lines.size(); ++i)
     if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i, byRecord))
@@ -1275,7 +1287,7 @@ struct PaidToFollow {
   double status = 0;
   Value date;
 };
-std::vector<PaidToFollow> paidToFollow(const Unit& u, const std::map<SumKey, double>& sums,
+std::vector<PaidToFollow> paidToFollow(const Unit& u, const BySum<double>& sums,
                                        const std::set<std::size_t>& keptLines, UndoAreas& areas) {
   std::map<long, double> found;  // by record: the paid amount before the unit's first change of it
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
@@ -1440,7 +1452,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
   const std::vector<PaidToFollow> follow = paidToFollow(u, sums, keptLines, areas);
-  std::set<SumKey> sumsPut;
+  std::unordered_set<SumKey, SumKeyHash> sumsPut;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string deleted, image;
