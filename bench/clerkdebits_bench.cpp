@@ -17,8 +17,16 @@
 // of them, 15 by default); the save alone is timed, the fastest and the median given.
 //
 // And the letters' texts saved, a unit over a table with memos (BM_LetterTextsSave).
+//
+// And the undo of a desk payment and of a storno broken off at their closing lines, over the
+// same book (BM_ClerkUndo): for each of the persons, a child process enters the payment of
+// the invoice (or cancels it) and dies as its closing line is written; the undo that follows
+// is timed, its wall-clock and processor time added up.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,8 +37,12 @@
 
 #include "app/bank/debitstate.h"
 #include "app/invoices/invoicedoc.h"
+#include "app/invoices/storno.h"
 #include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
+#include "app/payments/posting.h"
 #include "appdata.h"
+#include "invoicing.h"
 #include "benchutil.h"
 #include "personform.h"
 #include "debitbook.h"
@@ -73,6 +85,59 @@ void fill(apptest::DataDir& d, const std::string& year) {
   }
   d.add("terhtet", book);
 }
+
+// The undo of each person's desk payment (or storno) broken off at its closing line.
+void BM_ClerkUndo(benchmark::State& state) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  const std::string year = platform::DTOS(platform::DATE()).substr(0, 4);
+  const bool storno = state.range(0) == 1;
+  double wall = 0, cpu = 0;
+  int undone = 0;
+  for (auto _ : state) {
+    apptest::DataDir d;
+    fill(d, year);
+    db::DBCLOSEALL();
+    for (int n = 1; n <= kActions; ++n) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        dorvanw::journal::JournalUnit::onWrite() = [] {
+          if (dorvanw::journal::JournalUnit::writeKind() == "done") ::_exit(9);
+        };
+        const double number = kBook + n;
+        if (storno) {
+          apptest::openForStorno(personCode(n), year);
+          kerno::REC_LOCK();
+          dorvanw::invoices::stornoWrites(personCode(n), number, year);
+        } else {
+          for (const char* t : {"befizet", "szlafej", "atorzs"}) kerno::NYIT(Value(0), t);
+          dorvanw::payments::postPayment({number, year, personCode(n), personCode(n), "Személy " + personCode(n),
+                                          platform::DATE(), 1000});
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 9) return state.SkipWithError("not broken off at its closing line");
+      const double c0 = bench::cpuSeconds();
+      const auto t0 = Clock::now();
+      undone += dorvanw::journal::undoBrokenUnits() ? 1 : 0;
+      db::DBCLOSEALL();
+      wall += seconds(t0, Clock::now());
+      cpu += bench::cpuSeconds() - c0;
+    }
+  }
+  platform::settings().set(platform::set::Deleted, hidden);
+  if (undone != kActions) state.SkipWithError("not every unit was undone");
+  state.counters["undone"] = undone;
+  state.counters["undo_s"] = wall;
+  state.counters["undo_cpu_s"] = cpu;
+  std::fprintf(stderr, "%d %s broken off at the closing line over a book of %d records: undone in %.3f s (processor %.3f s)\n",
+               undone, storno ? "stornos" : "desk payments", kBook, wall, cpu);
+}
+BENCHMARK(BM_ClerkUndo)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ClerkActions(benchmark::State& state) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

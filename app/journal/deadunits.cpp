@@ -142,19 +142,22 @@ bool lookedAt(Known& k) {
     }
     const bool sameTime = st.st_mtim.tv_sec == k.mtime.tv_sec && st.st_mtim.tv_nsec == k.mtime.tv_nsec;
     if (st.st_size == k.size && sameTime) return true;
-    if (st.st_size == k.size + static_cast<off_t>(ownBytes() - k.own) && k.whole == k.size && ownOpenUnits() > 0) {
-      // Only this process wrote since, the lines of its own units, which live while it
-      // does; nobody empties the journal under an open unit.
+    std::string head(static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kHead), st.st_size)), '\0');
+    std::size_t got = 0;
+    if (platform::sys::io::readAllAt(k.fd, head.data(), head.size(), 0, k.path, got) != 0) return false;
+    head.resize(got);
+    if (st.st_size == k.size + static_cast<off_t>(ownBytes() - k.own) && k.whole == k.size && ownOpenUnits() > 0 &&
+        head.compare(0, k.head.size(), k.head) == 0) {
+      // Only this process appended since, the lines of its own units, which live while it
+      // does; nobody empties the journal under an open unit. A line another process turned
+      // where it stands meanwhile (a closing line withdrawn) leaves the size as it was but
+      // draws the header's token anew: then the journal is read again.
       k.size = k.whole = st.st_size;
       k.mtime = st.st_mtim;
       k.own = ownBytes();
       return true;
     }
     ++deadUnitLooks();
-    std::string head(static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kHead), st.st_size)), '\0');
-    std::size_t got = 0;
-    if (platform::sys::io::readAllAt(k.fd, head.data(), head.size(), 0, k.path, got) != 0) return false;
-    head.resize(got);
     // Emptied since (and perhaps grown again), or a line turned where it stands (a closing
     // line withdrawn, an opening one taken for undone): read again from its start.
     if (k.size < 0 || st.st_size < k.whole || st.st_size == k.size || head.compare(0, k.head.size(), k.head) != 0) {

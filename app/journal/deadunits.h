@@ -6,9 +6,11 @@
 // whose process lives keeps the records it wrote locked to its closing line
 // (db::unitLocksBegin), and one being undone elsewhere is waited for (kUndoGuard).
 //
-// The look costs a stat of the journal where nothing changed in it since the last lock, and
-// a lock test for each unit another process has open; the lines written since are read on
-// from where the last look stopped, never the whole journal again.
+// The look costs a stat of the journal where nothing changed in it since the last lock (and a
+// read of its first bytes where it grew by nothing but this process's own lines: a line
+// another process turned where it stands draws the header's token anew), and a lock test for
+// each unit another process has open; the lines written since are read on from where the
+// last look stopped, never the whole journal again.
 
 #include <string>
 #include <vector>

@@ -568,7 +568,7 @@ void takeOpening(Unit& u, const std::vector<std::string>& f) {
 
 }  // namespace
 
-UnitScan scanUnits(int fd, long linesOf) {
+UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
   UnitScan out;
   eachLineOf(fd, [&](off_t at, std::string_view line) {
     const std::size_t tab = line.find('\t');
@@ -587,6 +587,8 @@ UnitScan scanUnits(int fd, long linesOf) {
     // A withdrawn closing line closes nothing, and has nothing to undo.
     if (tab == std::string_view::npos || kind == "RUN" || kind == "END" || kind == kWithdrawnKind) return;
     const long id = unitOfLine(line, kind.size());
+    if (sumsOfOthers && id != linesOf && kind == "SUM")
+      if (const auto of = out.units.find(linesOf); of != out.units.end()) sumsOfOthers(at, line, of->second);
     auto it = out.units.find(id);
     if (it == out.units.end()) return;
     if (kind == "DONE" || kind == "DROP") it->second.closed = true;

@@ -261,11 +261,15 @@ std::map<long, Unit> units(const std::vector<Line>& lines);
 // The units of the journal read through eachLineOf: every unit with its task, when, who and
 // whether it is closed, the lines only of the unit linesOf (none: -1), which is what an undo
 // needs of a journal of many units; with each invoice number's last taking (lastTakings).
+// sumsOfOthers, when given: each running-sum line (SUM) of another unit met after linesOf's
+// opening line, with its offset, its text and the lines of linesOf read so far, in the same
+// reading of the journal.
 struct UnitScan {
   std::map<long, Unit> units;
   std::map<double, off_t> takings;
 };
-UnitScan scanUnits(int fd, long linesOf = -1);
+using OtherSumLine = std::function<void(off_t, std::string_view, const Unit&)>;
+UnitScan scanUnits(int fd, long linesOf = -1, const OtherSumLine& sumsOfOthers = {});
 // The lines read back and taken apart into their fields so far (readLines, scanUnits):
 // tests count them.
 std::uint64_t& linesTakenApart();

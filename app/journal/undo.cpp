@@ -9,9 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/common/menuhint.h"
 #include "app/charging/runjournal.h"
@@ -45,6 +48,27 @@ using platform::Value;
 
 namespace {
 
+// The areas the undo opened alone, whose records put back are kept back and go to the file
+// together (in runs of neighbouring records, at the settle) instead of one write each.
+std::set<const db::WorkArea*>& gathering() {
+  static std::set<const db::WorkArea*> areas;
+  return areas;
+}
+
+// apartFromSums of a table, worked out once in an undo (asked for every line of a batch of
+// thousands); forgotten at each unit's undo (forgetSumsApart).
+std::deque<std::pair<std::string, Stretches>>& sumsApartKnown() {
+  static std::deque<std::pair<std::string, Stretches>> known;
+  return known;
+}
+void forgetSumsApart() { sumsApartKnown().clear(); }
+const Stretches& sumsApart(const db::WorkArea& area) {
+  auto& known = sumsApartKnown();
+  for (const auto& [path, stretches] : known)
+    if (path == area.path()) return stretches;
+  return known.emplace_back(area.path(), apartFromSums(area)).second;
+}
+
 // The work areas of the undo: a table the process has open is used where it is, any other
 // is opened for the undo and closed afterwards.
 class UndoAreas {
@@ -52,6 +76,7 @@ class UndoAreas {
   // Left by an undo that failed half way (its settle() never ran): the unit stays open, and
   // what a close cannot write the next undo does again.
   ~UndoAreas() {
+    for (const db::WorkArea* area : gathered_) gathering().erase(area);
     for (int n : opened_) {
       db::DBSELECTAREA(n);
       try {
@@ -70,6 +95,11 @@ class UndoAreas {
       if (auto* area = db::Workspace::current().area(n); area && area->used()) areas.push_back(area);
     db::commitTogether(areas);
     for (db::WorkArea* area : areas) area->settleInFlightOnDisk();
+    for (db::WorkArea* area : gathered_) {
+      gathering().erase(area);
+      area->keepFileLock(false);
+    }
+    gathered_.clear();
     while (!opened_.empty()) {
       db::DBSELECTAREA(opened_.back());
       opened_.pop_back();
@@ -118,6 +148,13 @@ class UndoAreas {
       if (kerno::NYIT_ALONE(table, alias) || kerno::NYIT(Value(0), table, false, alias)) {
         opened_.push_back(db::SELECT());
         selected_.push_back(db::SELECT());
+        // Alone with the table, nobody reads what the undo puts back before it is done: the
+        // records wait for the settle, where they go out together before the one sync.
+        if (auto& area = db::Workspace::current().currentArea(); !area.shared()) {
+          area.keepFileLock(true);
+          gathering().insert(&area);
+          gathered_.push_back(&area);
+        }
         return true;
       }
       // The open's own words name the file that was missing or refused.
@@ -147,6 +184,7 @@ class UndoAreas {
  private:
   std::vector<int> opened_;
   std::vector<int> selected_;  // every area of the unit's tables, the task's own ones too
+  std::vector<db::WorkArea*> gathered_;  // of opened_, those whose records put back are kept back
   std::map<std::string, std::pair<int, std::string>> found_;  // by table: its area and the area's path
   std::map<std::string, kerno::FileFailure> failed_;
 };
@@ -268,9 +306,11 @@ void lockRecord(long recno) {
 
 // The record put back goes to its files and its lock goes; the disk takes every change of
 // the undo together before the unit is closed (UndoAreas::settle), the tables' marks of
-// changes in flight on the disk before the first of them.
+// changes in flight on the disk before the first of them. A table the undo has alone keeps
+// the record back for the settle's writes.
 void release() {
-  db::Workspace::current().currentArea().commit(false);
+  auto& area = db::Workspace::current().currentArea();
+  if (!gathering().count(&area)) area.commit(false);
   db::DBUNLOCK();
 }
 
@@ -443,12 +483,53 @@ void giveNumberBack(UndoAreas& areas, double taken, bool takenAgain, std::vector
 // The event-log text of a number missing from the invoices.
 std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform::STR(n, 10) + ")"; }
 
+// A running sum of a record, as a SUM line names it: the table, the record, the field.
+using SumKey = std::tuple<std::string, long, std::string>;
+SumKey sumKey(const std::vector<std::string>& f) { return {f[2], std::atol(f[3].c_str()), f[4]}; }
+// What is kept by running sum: a batch of thousands of items asks for each of its sums
+// several times, found by hash rather than by comparing names along a tree.
+struct SumKeyHash {
+  std::size_t operator()(const SumKey& k) const {
+    const std::size_t h = std::hash<std::string>{}(std::get<0>(k)) * 1000003u ^ std::hash<long>{}(std::get<1>(k));
+    return h * 1000003u ^ std::hash<std::string>{}(std::get<2>(k));
+  }
+};
+template <class V>
+using BySum = std::unordered_map<SumKey, V, SumKeyHash>;
+
+// A line of another unit that read a running sum: where it stands, and the value it found.
+struct SumReader {
+  off_t at = 0;
+  double seen = 0;
+};
+
+// For each running sum a unit's lines change, the values the SUM lines of the other units
+// found it holding before their change (by the lines' offsets, in the file's order): the
+// first such line after one of the unit's tells whether the unit's change had reached the
+// record, whatever became of the sum since. The unit's own later lines tell nothing of it: a
+// line of it is written before its write, which may never have come. Gathered in the same
+// reading of the journal as the unit's lines (scanUnits): a line of another unit before the
+// unit's first line about the same sum follows none of them, and is passed over.
+struct SumReaders {
+  BySum<std::vector<SumReader>> byKey;
+  std::size_t known = 0;  // the unit's lines looked at so far
+  void take(off_t at, std::string_view line, const Unit& u) {
+    for (; known < u.lines.size(); ++known)
+      if (const auto& f = u.lines[known]; f[0] == "SUM" && f.size() > 6) byKey[sumKey(f)];
+    if (byKey.empty()) return;
+    const auto f = split(std::string(line));
+    if (f.size() <= 6) return;
+    if (const auto r = byKey.find(sumKey(f)); r != byKey.end()) r->second.push_back({at, std::strtod(f[6].c_str(), nullptr)});
+  }
+};
+
 // What the undo of a unit does: its lines undone, or the unit left as it stands (its records
 // and the totals they moved), a record of it changed by another workstation since; left then
 // names those records.
 struct UndoPlan {
   int fd = -1;
   long id = 0;  // the unit's (its opening line's offset)
+  const BySum<std::vector<SumReader>>* readers = nullptr;  // SumReaders
   std::string left;  // every step of the unit left: the whole unit stands
   std::string kept;  // some of its steps left, the others undone
 };
@@ -646,9 +727,10 @@ void closeUndone(int fd, long id) {
 // it has alone may be the event log.
 // Every table of the unit is opened first: where one cannot be, nothing of the unit is
 // undone (held names it), and the unit stays for a later undo.
-bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, std::string& what,
-              std::vector<double>& missed, HeldUpUnit& held, std::string& left, std::string& kept) {
+bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, const SumReaders& readers,
+              std::string& what, std::vector<double>& missed, HeldUpUnit& held, std::string& left, std::string& kept) {
   const shell::SelectedAreaGuard back;
+  forgetSumsApart();
   {
     UndoAreas areas;
     for (const std::string& table : tablesOf(u)) areas.select(table);
@@ -670,7 +752,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     areas.markInFlightOnDisk();
-    UndoPlan plan{fd, id, {}, {}};
+    UndoPlan plan{fd, id, &readers.byKey, {}, {}};
     undoLines(u, takings, missed, areas, plan);
     left = plan.left;
     kept = plan.kept;
@@ -820,7 +902,7 @@ bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
 bool asChangeLeft(const std::vector<std::string>& f) {
   const auto& area = db::Workspace::current().currentArea();
   return f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0') &&
-         hashMatches(f[5], area.fieldsBytes(), apartFromSums(area));
+         hashMatches(f[5], area.fieldsBytes(), sumsApart(area));
 }
 
 // Whether the selected record stands as the CHG line's change left it by the fields that
@@ -853,7 +935,7 @@ bool changeCutShort(const std::vector<std::string>& f, bool back) {
     before.replace(at, was.size(), was);
     return true;
   });
-  if (!fits || whole || !hashMatches(f[5], left, apartFromSums(area))) return false;
+  if (!fits || whole || !hashMatches(f[5], left, sumsApart(area))) return false;
   const std::string now = wholeRecord(deleted == '1' ? "1" : "0", area.fieldsBytes());
   const std::string made = wholeRecord(f[4].substr(1, 1), left), was = wholeRecord(f[4].substr(0, 1), before);
   if (!cutShape(now, made, was, recordOffset(db::RECNO()), back)) return false;
@@ -1046,35 +1128,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
   return left;
 }
 
-// A running sum of a record, as a SUM line names it: the table, the record, the field.
-using SumKey = std::tuple<std::string, long, std::string>;
-SumKey sumKey(const std::vector<std::string>& f) { return {f[2], std::atol(f[3].c_str()), f[4]}; }
 
-// A line of another unit that read a running sum: where it stands, and the value it found.
-struct SumReader {
-  off_t at = 0;
-  double seen = 0;
-};
 
-// For each running sum a unit's lines change, the values the SUM lines of every other unit in
-// the journal found it holding before their change (by the lines' offsets, in the file's
-// order): the first such line after one of the unit's tells whether the unit's change had
-// reached the record, whatever became of the sum since. The unit's own later lines tell
-// nothing of it: a line of it is written before its write, which may never have come.
-std::map<SumKey, std::vector<SumReader>> sumReaders(int fd, long id, const Unit& u) {
-  std::map<SumKey, std::vector<SumReader>> readers;
-  for (const auto& f : u.lines)
-    if (f[0] == "SUM" && f.size() > 6) readers[sumKey(f)];
-  if (readers.empty() || fd < 0) return readers;
-  eachLineOf(fd, [&](off_t at, std::string_view line) {
-    if (!line.starts_with("SUM\t")) return;
-    const auto f = split(std::string(line));
-    if (f.size() <= 6 || std::atol(f[1].c_str()) == id) return;
-    if (const auto r = readers.find(sumKey(f)); r != readers.end())
-      r->second.push_back({at, std::strtod(f[6].c_str(), nullptr)});
-  });
-  return readers;
-}
 
 // Money has no digits past the fillér: a sum as a task wrote it may differ from was + delta
 // in the last bits of a double.
@@ -1164,9 +1219,9 @@ constexpr std::string_view kSumsBack = kSumsBackKind;
 
 // What each running sum the unit's lines change is to hold once it is undone: as an earlier
 // undo of the unit noted it, or worked out now (sumUndone) and noted, the line synced.
-std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
+BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
                                     const std::set<std::size_t>& keptLines) {
-  std::map<SumKey, double> targets;
+  BySum<double> targets;
   for (const auto& f : u.lines)
     if (f[0] == kSumsBack) {
       targets.clear();
@@ -1174,13 +1229,13 @@ std::map<SumKey, double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoP
         targets[{f[k], std::atol(f[k + 1].c_str()), f[k + 2]}] = std::strtod(f[k + 3].c_str(), nullptr);
       return targets;
     }
-  std::map<SumKey, std::vector<std::size_t>> linesOf;
+  BySum<std::vector<std::size_t>> linesOf;
   const LinesByRecord byRecord = linesByRecord(u);
   for (std::size_t i = 0; i < u.lines.size(); ++i)
     if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i, byRecord))
       linesOf[sumKey(u.lines[i])].push_back(i);
   if (linesOf.empty()) return targets;
-  const auto readers = sumReaders(plan.fd, plan.id, u);
+  const auto& readers = *plan.readers;
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
   for (const auto& [key, lines] : linesOf) {
     const auto& [table, recno, field] = key;
@@ -1230,7 +1285,7 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
   for (std::size_t i = 0; i < steps.size(); ++i) linesOfStep[steps[i]].push_back(i);
   std::set<long> left;
   std::string named;
-  const auto readers = sumReaders(plan.fd, plan.id, u);
+  const auto& readers = *plan.readers;
   const auto rawOfAfter = rawsOfAfters(u);
   for (const auto& [step, lines] : linesOfStep) {
     // Whether a later unit's line read a total the step moved: that unit counted on it.
@@ -1270,7 +1325,7 @@ struct PaidToFollow {
   double status = 0;
   Value date;
 };
-std::vector<PaidToFollow> paidToFollow(const Unit& u, const std::map<SumKey, double>& sums,
+std::vector<PaidToFollow> paidToFollow(const Unit& u, const BySum<double>& sums,
                                        const std::set<std::size_t>& keptLines, UndoAreas& areas) {
   std::map<long, double> found;  // by record: the paid amount before the unit's first change of it
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
@@ -1435,7 +1490,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
   const std::vector<PaidToFollow> follow = paidToFollow(u, sums, keptLines, areas);
-  std::set<SumKey> sumsPut;
+  std::unordered_set<SumKey, SumKeyHash> sumsPut;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string deleted, image;
@@ -1592,7 +1647,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       afterOf.erase(a);
       const bool sameFlag = made.deleted == (db::DELETED() ? "1" : "0");
       if (made.hashed) {
-        if (!sameFlag || !hashMatches(made.image, area.fieldsBytes(), apartFromSums(area))) {
+        if (!sameFlag || !hashMatches(made.image, area.fieldsBytes(), sumsApart(area))) {
           release();
           continue;
         }
@@ -1676,7 +1731,9 @@ bool undoBrokenUnits() {
     const auto& [id, u] = *unit;
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
-    const auto scan = scanUnits(fd, id);
+    SumReaders readers;
+    const auto scan =
+        scanUnits(fd, id, [&](off_t at, std::string_view line, const Unit& sofar) { readers.take(at, line, sofar); });
     const auto& now = scan.units;
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
@@ -1691,7 +1748,7 @@ bool undoBrokenUnits() {
         held.failure.cause = "a visszavonás egy korábbi írása nem került biztosan a lemezre";
       } else {
         try {
-          undone = undoUnit(fd, id, it->second, scan.takings, what, missed, held, left, kept);
+          undone = undoUnit(fd, id, it->second, scan.takings, readers, what, missed, held, left, kept);
           // The closing line goes only once every change of the undo is on the disk, and
           // what the clerk is to be told of it with it: its note is on the disk before it.
           if (undone) {

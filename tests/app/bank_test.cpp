@@ -2588,8 +2588,11 @@ TEST_F(Bank, TheUndoOfABrokenBatchOfManyItemsJudgesEachItemByItsOwnLines) {
 // The undo of a batch broken off before its closing line waits for the disk as often for a
 // batch of many items as for one of few: what it takes back of each table (the payments the
 // batch appended, cut off at once) reaches the disk in one round for the table, not in a
-// sync for every record (a batch of 20,000 items was 20,000 syncs).
-TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskAsOftenForManyItemsAsForFew) {
+// sync for every record (a batch of 20,000 items was 20,000 syncs). The same holds of its
+// writes of the tables (what it puts back goes out together, never a write a record) and of
+// its reads of the journal (the unit's lines and what other units read of its sums in one
+// reading, never a reading of the whole journal for each question asked of it).
+TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskWritesAndReadsAsOftenForManyItemsAsForFew) {
   platform::setPub("ctargyev", Value("2026"));
   constexpr int kMany = 480, kFew = 30;
   const int was = dorvanw::bank::postingBatchItems();
@@ -2600,7 +2603,11 @@ TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskAsOftenForManyItemsAsForFew) {
     apptest::DataDir::Bulk bulk(d);
     items = debitPayers(d, kMany);
   }
-  const auto undoSyncs = [&](int n) {
+  struct Counts {
+    int syncs = 0, tableWrites = 0, journalReads = 0;
+  };
+  static Counts counted;
+  const auto undoCounts = [&](int n) {
     d.clear("otp_vit");
     d.add("otp_vit", std::vector<Row>(items.begin(), items.begin() + n));
     const auto start = d.files();
@@ -2609,20 +2616,32 @@ TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskAsOftenForManyItemsAsForFew) {
     d.putBack(start);
     // Killed at the batch's last journalled write: every item's lines are in the journal.
     EXPECT_EQ(apptest::runKilledBeforeWrite(writes, [] { postConfirmedDebits(); }), apptest::kKilledBeforeWrite);
-    int syncs = 0;
-    {
-      testfault::WriteFault count(testfault::WriteFault::countOnly(platform::sys::WriteOp::Sync));
-      EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
-      db::DBCLOSEALL();
-      syncs = testfault::WriteFault::seen();
-    }
+    counted = {};
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      if (op == platform::sys::WriteOp::Sync) ++counted.syncs;
+      if (op == platform::sys::WriteOp::Write && platform::LOWER(path).ends_with(".dbf")) ++counted.tableWrites;
+      return platform::sys::InjectedFault{};
+    };
+    platform::sys::readFaultHook = [](const std::string& path) {
+      if (path.ends_with("terheles.jnl")) ++counted.journalReads;
+      return platform::sys::InjectedFault{};
+    };
+    EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    platform::sys::writeFaultHook = nullptr;
+    platform::sys::readFaultHook = nullptr;
     EXPECT_EQ(d.rows("befizet").size(), 0u) << n << " items: the batch is undone whole";
     EXPECT_EQ(d.rows("otp_vit").size(), size_t(n));
     d.putBack(start);
-    return syncs;
+    return counted;
   };
-  const int few = undoSyncs(kFew);
-  EXPECT_EQ(undoSyncs(kMany), few) << few << " syncs for " << kFew << " items";
+  const Counts few = undoCounts(kFew), many = undoCounts(kMany);
+  EXPECT_EQ(many.syncs, few.syncs) << few.syncs << " syncs for " << kFew << " items";
+  EXPECT_LE(many.tableWrites, few.tableWrites + 10) << few.tableWrites << " writes of the tables for " << kFew << " items";
+  // The journal read whole three times (its units, the unit's lines with what other units
+  // read of its sums, the look before it is emptied), each in a read and the one that meets
+  // the file's end.
+  EXPECT_LE(many.journalReads, 6) << "reads of the journal";
 }
 
 // A batch of the posting is one unit of many steps, an item each: killed before its closing

@@ -77,6 +77,23 @@ class DeadUnits : public ::testing::Test {
   static Payment payment(double invoice, double amount) {
     return {invoice, thisYear(), "00001", "S0001", "Kiss Anna", platform::DATE(), amount, type::Cash, {}};
   }
+  // Another workstation's entry standing before its closing line, which is then written for
+  // it through fd; the line's offset.
+  static off_t closedForIt(int fd, std::optional<apptest::PausedTask>& other) {
+    namespace jn = dorvanw::journal;
+    for (int n = 1;; ++n) {
+      other.emplace(n, [] {
+        open();
+        postPayment(payment(202, 1200));
+      });
+      EXPECT_TRUE(other->paused());
+      if (!other->paused() || other->kind() == "done") break;
+    }
+    const std::string all = platform::sys::readFile(jn::journalFile()).value_or("");
+    const std::size_t unitAt = all.rfind("\nUNIT\t");
+    EXPECT_NE(unitAt, std::string::npos);
+    return unitAt == std::string::npos ? -1 : jn::appendLine(fd, "DONE\t" + std::to_string(unitAt + 1), false);
+  }
   // No payment, the person's totals and invoice 202 as before any.
   void fresh() {
     d.clear("befizet");
@@ -400,19 +417,8 @@ TEST_F(DeadUnits, AUnitWhoseClosingLineWasWithdrawnSinceTheLastLookIsUndoneOnceD
   ASSERT_GE(fd, 0);
   jn::lockByte(fd, F_RDLCK, jn::kKeepGuard, true);  // nothing empties the journal meanwhile
   std::optional<apptest::PausedTask> other;
-  // The entry standing before its closing line, which is then written for it.
-  for (int n = 1;; ++n) {
-    other.emplace(n, [] {
-      open();
-      postPayment(payment(202, 1200));
-    });
-    ASSERT_TRUE(other->paused());
-    if (other->kind() == "done") break;
-  }
-  const std::string all = platform::sys::readFile(jn::journalFile()).value_or("");
-  const std::size_t unitAt = all.rfind("\nUNIT\t");
-  ASSERT_NE(unitAt, std::string::npos);
-  const off_t done = jn::appendLine(fd, "DONE\t" + std::to_string(unitAt + 1), false);
+  const off_t done = closedForIt(fd, other);
+  ASSERT_GE(done, 0);
   kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
   EXPECT_TRUE(db::DBRLOCK(1));  // this workstation's look: the unit is closed
   db::DBCLOSEALL();
@@ -432,6 +438,37 @@ TEST_F(DeadUnits, AUnitWhoseClosingLineWasWithdrawnSinceTheLastLookIsUndoneOnceD
   kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
   EXPECT_TRUE(db::DBRLOCK(1));
   db::DBCLOSEALL();
+  EXPECT_FALSE(jn::brokenUnits()) << "the unit was undone before the lock";
+  expectTotalsAgree({});
+  (void)jn::takeUndoneBeforeLocks();
+}
+
+// The same turn while this workstation has a unit of its own open, the journal having grown
+// since the last look by nothing but this unit's lines: the turn is seen all the same, and the
+// unit the withdrawn line no longer closes is undone before this workstation's next lock once
+// its process is dead.
+TEST_F(DeadUnits, AClosingLineWithdrawnWhileOnlyThisWorkstationsOpenUnitWroteIsSeenAtTheNextLock) {
+  namespace jn = dorvanw::journal;
+  fresh();
+  const int fd = jn::openJournal(true);
+  ASSERT_GE(fd, 0);
+  std::optional<apptest::PausedTask> other;
+  const off_t done = closedForIt(fd, other);
+  ASSERT_GE(done, 0);
+  jn::JournalUnit mine;
+  mine.begin("teszt");
+  kerno::NYIT(Value(0), "szlafej", false, std::string("OTHER"));
+  EXPECT_TRUE(db::DBRLOCK(1));  // this workstation's look: the other's unit is closed
+  db::DBCLOSEALL();
+  ASSERT_TRUE(jn::turnKind(done, "DONE", jn::kWithdrawnKind));
+  jn::appendLine(fd, "STEP\t0\tx", false);  // a line of this workstation's own since
+  ::close(fd);
+  other->kill();
+  other.reset();
+  kerno::NYIT(Value(0), "atorzs", false, std::string("OTHER"));
+  EXPECT_TRUE(db::DBRLOCK(1));
+  db::DBCLOSEALL();
+  mine.done();
   EXPECT_FALSE(jn::brokenUnits()) << "the unit was undone before the lock";
   expectTotalsAgree({});
   (void)jn::takeUndoneBeforeLocks();
