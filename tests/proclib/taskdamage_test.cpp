@@ -13,6 +13,7 @@
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/menubar.h"
 
 namespace {
@@ -100,6 +101,34 @@ TEST_F(TaskDamage, TheFormWhoseButtonRanTheStoppedWorkIsClosedAndTheDamageLogged
   EXPECT_NE(all.find("OSSZEG"), std::string::npos) << all;
   EXPECT_NE(all.find("1?00"), std::string::npos) << all;
   for (const auto& l : log) EXPECT_LE(platform::LEN(l), 76) << l;
+}
+
+}  // namespace
+
+namespace {
+
+// A sentence's own semicolon in what the describer tells (the words on the work or the way
+// on) ends its sentence in the box: as a comma it would join the clause after it to the one
+// before, and "végezze el újra; ha nem szól róla, megmaradt" would read as "do it again if it
+// says nothing".
+TEST(Describer, ASentencesOwnSemicolonEndsItsSentence) {
+  const struct {
+    std::string work, told;
+  } cases[] = {
+      {"Ha visszavonja, azt megmondja, és akkor végezze el újra; ha nem szól róla, a művelet megmaradt.",
+       "Ha visszavonja, azt megmondja, és akkor végezze el újra. Ha nem szól róla, a művelet megmaradt."},
+      {"A lépései megmaradtak; ő dönt róluk.", "A lépései megmaradtak. Ő dönt róluk."},
+      {"Nem írtam semmit; (a fájl) marad.", "Nem írtam semmit. (a fájl) marad."},
+  };
+  for (const auto& c : cases) {
+    kerno::FileFailure f;
+    f.file = "adat/szamla.dbf";
+    f.osCode = platform::os::DiskFull;
+    f.work = c.work;
+    const std::string text = kerno::failureForUser(f);
+    EXPECT_NE(text.find(c.told), std::string::npos) << text;
+    EXPECT_EQ(text.find("; "), std::string::npos) << text;
+  }
 }
 
 }  // namespace
