@@ -73,9 +73,8 @@ inline constexpr const char* kTotalDeclined = "A visszaállomány átvételét e
 std::string returnField(const std::string& record, size_t from, size_t width);
 // The number a number place of a bank file's line holds: its digits, blanks before them
 // or after them (a short line is padded so) aside. None where the place holds anything
-// else, or nothing: every number read from a bank file, the bank's returns and our own
-// files read back, comes through here, so that what is no number is never taken as the
-// digits it begins with.
+// else, or nothing: the numbers of the bank's returns and of our copies' trailers come
+// through here, so that what is no number is never taken as the digits it begins with.
 std::optional<double> bankNumber(std::string_view place);
 
 // Where a return's bytes are read from, piece by piece, so that a return of any length is

@@ -686,7 +686,7 @@ TEST_F(Bank, AReturnTheDiskWillNotReadIsToldAsAFailedReadWithNothingTakenOver) {
       EXPECT_GT(testfault::ReadFault::seen(), 0);
       fault.reset();
       EXPECT_EQ(told.rfind("A visszaállomány nem olvasható: " + file + ": ", 0), 0u) << told;
-      EXPECT_NE(told.find("A visszaigazolás nem került átvételre, az adatokon nem változott semmi.;Teendő: "),
+      EXPECT_NE(told.find("A visszaigazolás nem került átvételre. Az adatokon nem változott semmi.;Teendő: "),
                 std::string::npos)
           << told;
       EXPECT_EQ(told.find("Ez nem"), std::string::npos) << told;
@@ -3496,7 +3496,7 @@ TEST_F(Bank, ALongPostingOnAFillingDiskTellsTheItemsThatStandAndTheRepeatBooksTh
       std::size_t stands = kItems;
       if (!told.empty()) {
         EXPECT_EQ(told.rfind("A beépítés megszakadt: ", 0), 0u) << told;
-        const std::string said = "az eddig beépített ";
+        const std::string said = "Az eddig beépített ";
         const std::size_t number = told.find(said);
         stands = number == std::string::npos ? 0 : std::stoul(told.substr(number + said.size()));
       }

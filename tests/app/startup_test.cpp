@@ -911,14 +911,14 @@ TEST_F(Startup, AFirstStartsSettingsFileIsToldAsWhatTheDiskHolds) {
     if (onlyTheFolder) {
       EXPECT_EQ(told, "Az INI fájl (" + ini + ") elkészült, de a mappája nem került biztosan a lemezre: " + t.path() +
                           ": " + platform::sys::failureCauseOfErrno(EIO) +
-                          ".;A program nem indult el, az INI fájl a lemezen van, de egy áramszünet még elviheti (akkor "
+                          ".;A program nem indult el. Az INI fájl a lemezen van, de egy áramszünet még elviheti (akkor "
                           "a következő indítás újra elkészíti).;Teendő: a lemez hibájának elhárítása után indítsa "
                           "újra a programot.");
       EXPECT_TRUE(platform::sys::FILE(ini));
       ASSERT_EQ(platform::sys::FERASE(ini), 0);
     } else {
       EXPECT_EQ(told, "Az INI fájl nem írható: " + ini + ": " + platform::sys::failureCauseOfErrno(EIO) +
-                          ".;A program nem indult el, az adatokon nem változott semmi.;Teendő: a lemez hibájának "
+                          ".;A program nem indult el. Az adatokon nem változott semmi.;Teendő: a lemez hibájának "
                           "elhárítása után indítsa újra a programot.");
       EXPECT_FALSE(platform::sys::FILE(ini));
     }
@@ -1080,7 +1080,7 @@ TEST_F(Startup, AShareWhoseLocksReachNoOtherMachineIsToldAndTakesOneWorkstation)
       EXPECT_NE(told.find("Az egyetlen munkahely jelzőfájlja nem írható: " + mark + ": betelt a lemez"),
                 std::string::npos)
           << told;
-      EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: szabadítson fel helyet "
+      EXPECT_NE(told.find(";A program nem indult el. Az adatokon nem változott semmi.;Teendő: szabadítson fel helyet "
                           "a lemezen, majd indítsa újra a programot."),
                 std::string::npos)
           << told;
@@ -1159,7 +1159,7 @@ TEST_F(Startup, AProgramFolderThatCannotBeEnteredIsToldForTheClerk) {
   ASSERT_EQ(boxes->shown.size(), shown + 1);
   const std::string told = boxes->shown.back().text;
   EXPECT_EQ(told.rfind("A program munkamappája nem érhető el: " + folder + ": ", 0), 0u) << told;
-  EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: gondoskodjon róla, hogy a "
+  EXPECT_NE(told.find(";A program nem indult el. Az adatokon nem változott semmi.;Teendő: gondoskodjon róla, hogy a "
                       "mappa létrehozható legyen"),
             std::string::npos)
       << told;
@@ -1220,7 +1220,7 @@ TEST_F(Startup, ABrokenInstallationTextIsToldWithItsLineAndNothingIsMade) {
                          0),
               0u)
         << told;
-    EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: tegye vissza a fájlt"),
+    EXPECT_NE(told.find(";A program nem indult el. Az adatokon nem változott semmi.;Teendő: tegye vissza a fájlt"),
               std::string::npos)
         << told;
     EXPECT_NE(told.find("indítsa újra a programot."), std::string::npos) << told;

@@ -736,7 +736,7 @@ TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
   EXPECT_TRUE(told.rfind("ATORZS.DBF: a fájl foglalt, a(z) ", 0) == 0 ||
               told.rfind("ATORZS.DBF: a fájl foglalt, egy másik munkahely használja.", 0) == 0)
       << told;
-  EXPECT_NE(told.find(";A feladat nem indult el, az adatokon nem változott semmi.;Teendő: amint ott befejezik"),
+  EXPECT_NE(told.find(";A feladat nem indult el. Az adatokon nem változott semmi.;Teendő: amint ott befejezik"),
             std::string::npos)
       << told;
   EXPECT_TRUE(d.files() == before);
@@ -776,7 +776,7 @@ TEST_F(Upkeep, ABackupWaitsForAWriterWithTheWaitBoxAndRefusesNamingItsHolder) {
   EXPECT_TRUE(r.error.rfind("ATORZS.DBF: a fájl foglalt, a(z) ", 0) == 0 ||
               r.error.rfind("ATORZS.DBF: a fájl foglalt, egy másik munkahely használja.", 0) == 0)
       << r.error;
-  EXPECT_NE(r.error.find(";A mentés nem készült el, az adatokon nem változott semmi.;Teendő: amint ott befejezik"), std::string::npos)
+  EXPECT_NE(r.error.find(";A mentés nem készült el. Az adatokon nem változott semmi.;Teendő: amint ott befejezik"), std::string::npos)
       << r.error;
   EXPECT_NE(r.error.find("indítsa újra a mentést"), std::string::npos) << r.error;
   EXPECT_FALSE(stagingLeft());
@@ -2694,7 +2694,7 @@ TEST_F(Upkeep, ABackupFailingAtAnyPointOfItsFolderIsAFailedBackupAndLeavesNoArch
       }
       EXPECT_FALSE(r.ok);
       expectToldForTheClerk(r.error);
-      EXPECT_NE(r.error.find("az adatokon nem változott semmi"), std::string::npos) << r.error;
+      EXPECT_NE(r.error.find("z adatokon nem változott semmi"), std::string::npos) << r.error;
       if (k.err == ENOSPC) {
         EXPECT_NE(r.error.find("etelt a lemez"), std::string::npos) << r.error;
       } else {
@@ -2772,7 +2772,7 @@ TEST_F(Upkeep, ATakeOverWhoseIndexesCannotBeBuiltSaysTheTablesAreInAndTheStartBu
   }
   db::DBCLOSEALL();
   EXPECT_EQ(said.rfind("A táblák átkerültek, de az indexeik nem építhetők fel: ", 0), 0u) << said;
-  EXPECT_NE(said.find("a hiányzó indexeket a program következő indítása felépíti"), std::string::npos) << said;
+  EXPECT_NE(said.find("A hiányzó indexeket a program következő indítása felépíti"), std::string::npos) << said;
   expectToldForTheClerk(said);
   EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
 }
