@@ -1080,7 +1080,7 @@ TEST_F(Startup, AShareWhoseLocksReachNoOtherMachineIsToldAndTakesOneWorkstation)
       EXPECT_NE(told.find("Az egyetlen munkahely jelzőfájlja nem írható: " + mark + ": betelt a lemez"),
                 std::string::npos)
           << told;
-      EXPECT_NE(told.find(";A program nem indult el. Az adatokon nem változott semmi.;Teendő: szabadítson fel helyet "
+      EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: szabadítson fel helyet "
                           "a lemezen, majd indítsa újra a programot."),
                 std::string::npos)
           << told;
@@ -1159,7 +1159,7 @@ TEST_F(Startup, AProgramFolderThatCannotBeEnteredIsToldForTheClerk) {
   ASSERT_EQ(boxes->shown.size(), shown + 1);
   const std::string told = boxes->shown.back().text;
   EXPECT_EQ(told.rfind("A program munkamappája nem érhető el: " + folder + ": ", 0), 0u) << told;
-  EXPECT_NE(told.find(";A program nem indult el. Az adatokon nem változott semmi.;Teendő: gondoskodjon róla, hogy a "
+  EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: gondoskodjon róla, hogy a "
                       "mappa létrehozható legyen"),
             std::string::npos)
       << told;
@@ -1220,7 +1220,7 @@ TEST_F(Startup, ABrokenInstallationTextIsToldWithItsLineAndNothingIsMade) {
                          0),
               0u)
         << told;
-    EXPECT_NE(told.find(";A program nem indult el. Az adatokon nem változott semmi.;Teendő: tegye vissza a fájlt"),
+    EXPECT_NE(told.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: tegye vissza a fájlt"),
               std::string::npos)
         << told;
     EXPECT_NE(told.find("indítsa újra a programot."), std::string::npos) << told;

@@ -736,7 +736,7 @@ TEST_F(Upkeep, RestoreRefusesATableHeldByAnotherWorkstation) {
   EXPECT_TRUE(told.rfind("ATORZS.DBF: a fájl foglalt, a(z) ", 0) == 0 ||
               told.rfind("ATORZS.DBF: a fájl foglalt, egy másik munkahely használja.", 0) == 0)
       << told;
-  EXPECT_NE(told.find(";A feladat nem indult el. Az adatokon nem változott semmi.;Teendő: amint ott befejezik"),
+  EXPECT_NE(told.find(";A feladat nem indult el, az adatokon nem változott semmi.;Teendő: amint ott befejezik"),
             std::string::npos)
       << told;
   EXPECT_TRUE(d.files() == before);
@@ -776,7 +776,7 @@ TEST_F(Upkeep, ABackupWaitsForAWriterWithTheWaitBoxAndRefusesNamingItsHolder) {
   EXPECT_TRUE(r.error.rfind("ATORZS.DBF: a fájl foglalt, a(z) ", 0) == 0 ||
               r.error.rfind("ATORZS.DBF: a fájl foglalt, egy másik munkahely használja.", 0) == 0)
       << r.error;
-  EXPECT_NE(r.error.find(";A mentés nem készült el. Az adatokon nem változott semmi.;Teendő: amint ott befejezik"), std::string::npos)
+  EXPECT_NE(r.error.find(";A mentés nem készült el, az adatokon nem változott semmi.;Teendő: amint ott befejezik"), std::string::npos)
       << r.error;
   EXPECT_NE(r.error.find("indítsa újra a mentést"), std::string::npos) << r.error;
   EXPECT_FALSE(stagingLeft());

@@ -101,7 +101,7 @@ TEST_F(WrkfileTest, AWorkFileTheDiskWouldNotTakeIsToldWithItsCause) {
     const std::string& told = boxes->shown[0].text;
     EXPECT_EQ(told.rfind(c.first, 0), 0u) << told;
     EXPECT_NE(told.find(c.cause), std::string::npos) << told;
-    EXPECT_NE(told.find(";A munkafájl nem készült el. Az adatokon nem változott semmi.;Teendő: "), std::string::npos)
+    EXPECT_NE(told.find(";A munkafájl nem készült el, az adatokon nem változott semmi.;Teendő: "), std::string::npos)
         << told;
     EXPECT_FALSE(dir.exists("munka0000.dbf"));
   }
