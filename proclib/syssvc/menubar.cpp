@@ -124,15 +124,19 @@ void closeDialogsOpenedSince(const std::vector<std::weak_ptr<platform::gui::Wind
 // box tells it (the bytes found where a number, day or logical should be, never a text or a
 // password, which the check does not read).
 void logDamageMidTask(const platform::ErrorObject& e, const std::string& task) {
-  std::vector<std::string> lines{"Sérült adat miatt megállt feladat: " + task,
-                                 "Fájl: " + platform::sys::shownNames(e.fileName)};
-  for (std::string cause = "Ok: " + causeForUser(e); !cause.empty();) {
-    // The table's rows are short: a long cause goes on in the next rows.
-    std::size_t cut = cause.size() <= 76 ? cause.size() : cause.rfind(' ', 76);
-    if (cut == std::string::npos || cut < 40) cut = std::min<std::size_t>(cause.size(), 76);
-    lines.push_back(cause.substr(0, cut));
-    cause = platform::LTRIM(cause.substr(cut));
-  }
+  std::vector<std::string> lines;
+  // The table's rows are short: a long path or cause goes on in the next rows.
+  const auto add = [&lines](std::string text) {
+    while (!text.empty()) {
+      std::size_t cut = text.size() <= 76 ? text.size() : text.rfind(' ', 76);
+      if (cut == std::string::npos || cut < 40) cut = std::min<std::size_t>(text.size(), 76);
+      lines.push_back(text.substr(0, cut));
+      text = platform::LTRIM(text.substr(cut));
+    }
+  };
+  add("Sérült adat miatt megállt feladat: " + task);
+  add("Fájl: " + platform::sys::shownNames(e.fileName));
+  add("Ok: " + causeForUser(e));
   try {
     appendErrorLogTable(lines);
   } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 // A task stopped mid-way by a damaged value, as the menu's command ends it: the form whose
 // button ran the work is closed with the task, and the damage is on record in the error log.
 
+#include <filesystem>
 #include <fstream>
 
 #include "classlib/dialog/kvdialog.h"
@@ -28,13 +29,16 @@ class TaskDamage : public kernotest::KernoTest {
     KernoTest::SetUp();
     gui::harness::ensureApplication();
     makeCatalogue({});
-    // An amount whose leading digits are another value: " 1?00" would read as 1.
-    makeTable(dir.path() + "szamla", {{"OSSZEG", 'N', 6, 0}}, {{Value(1200)}});
-    std::string bytes = platform::sys::readFile(dir.path() + "szamla.dbf").value_or("");
+    // An amount whose leading digits are another value: " 1?00" would read as 1. In a folder
+    // whose path is longer than a row of the error log.
+    folder = dir.path() + std::string(90, 'm') + "/";
+    std::filesystem::create_directories(folder);
+    makeTable(folder + "szamla", {{"OSSZEG", 'N', 6, 0}}, {{Value(1200)}});
+    std::string bytes = platform::sys::readFile(folder + "szamla.dbf").value_or("");
     const std::size_t at = bytes.find("  1200");
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at, 6, "  1?00");
-    std::ofstream(dir.path() + "szamla.dbf", std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(folder + "szamla.dbf", std::ios::binary | std::ios::trunc) << bytes;
     // The task: a form whose button reads the amount; the test presses the button.
     static TaskDamage* self = nullptr;
     self = this;
@@ -46,7 +50,7 @@ class TaskDamage : public kernotest::KernoTest {
       button->setCaption("&Rendben");
       button->create();
       button->on.activate = [](const platform::Args&) {
-        db::DBUSEAREA(true, std::nullopt, self->dir.path() + "szamla", "SZAMLA", true, false);
+        db::DBUSEAREA(true, std::nullopt, self->folder + "szamla", "SZAMLA", true, false);
         ++self->reads;
         (void)db::fieldGetByName("OSSZEG");
         db::DBCLOSEAREA();
@@ -76,6 +80,7 @@ class TaskDamage : public kernotest::KernoTest {
   }
 
   std::weak_ptr<vexa2::kvDialog> form;
+  std::string folder;
   int reads = 0;
 };
 
@@ -94,10 +99,10 @@ TEST_F(TaskDamage, TheFormWhoseButtonRanTheStoppedWorkIsClosedAndTheDamageLogged
               }).empty());
   // On record: the task, the file and the cause, with the bytes found.
   const auto log = errorLog();
-  std::string all;
-  for (const auto& l : log) all += l + "\n";
+  std::string all, joined;
+  for (const auto& l : log) all += l + "\n", joined += l;
   EXPECT_NE(all.find("Számlák javítása"), std::string::npos) << all;
-  EXPECT_NE(all.find("szamla.dbf"), std::string::npos) << all;
+  EXPECT_NE(joined.find(folder + "szamla.dbf"), std::string::npos) << all;
   EXPECT_NE(all.find("OSSZEG"), std::string::npos) << all;
   EXPECT_NE(all.find("1?00"), std::string::npos) << all;
   for (const auto& l : log) EXPECT_LE(platform::LEN(l), 76) << l;
