@@ -1,4 +1,5 @@
 #include "app/bank/debitfile.h"
+#include "app/bank/returnfile.h"
 
 #include <sys/stat.h>
 
@@ -236,6 +237,33 @@ HandedOver handedOverOf(const std::vector<std::string>& rows, const std::string&
   return {giroFileName(date), date};
 }
 
+namespace {
+// The count and total of a copy's trailer, which the cover sheet gives the bank: what is no
+// number there is a damaged copy, no file is written from it.
+bool trailerNumbers(StoredFile& f, const std::string& count, const std::string& total, const std::string& storeName,
+                    std::string* failure) {
+  const auto c = bankNumber(count), t = bankNumber(total);
+  if (c && t) {
+    f.count = *c;
+    f.total = *t;
+    return true;
+  }
+  if (failure) {
+    kerno::FileFailure why;
+    why.step = "A banki állomány másolata nem készült el";
+    why.file = platform::memvarGet("pub_ut").value_or(Value("")).textOr() + storeName;
+    why.cause = "a mentett állomány sérült: a zárósorában a tételek száma vagy összege nem szám";
+    why.kind = kerno::FileFailure::Read;
+    why.work = "Nem írtam állományt; az adatokon nem változott semmi.";
+    why.todo = "a bankba küldött eredeti állományról készítsen másolatot, vagy töltse vissza az adatokat az utolsó ép "
+               "mentésből, majd";
+    why.again = "indítsa újra a feladatot";
+    *failure = kerno::failureForUser(why);
+  }
+  return false;
+}
+}  // namespace
+
 std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,
                                           platform::Date newFileDate, platform::Date newDebitDate,
                                           std::string* writeFailure) {
@@ -247,8 +275,8 @@ std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, 
     const HandedOver was = handedOverOf(rows, storeName, true);
     f.name = was.name;
     f.fileDate = was.fileDate;
-    f.count = platform::VAL(part(rows.back(), 50, 7)).numOr(0);
-    f.total = platform::VAL(part(rows.back(), 57, 14)).numOr(0);
+    if (!trailerNumbers(f, part(rows.back(), 50, 7), part(rows.back(), 57, 14), storeName, writeFailure))
+      return std::nullopt;
     records = rows;
   } else {
     const std::string fileDate = platform::DTOS(newFileDate);
@@ -262,8 +290,7 @@ std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, 
       } else if (kind == "02") {
         records.push_back(part(row, 1, 8) + debitDate + part(row, 17, 233));
       } else if (kind == "03") {
-        f.count = platform::VAL(part(row, 3, 6)).numOr(0);
-        f.total = platform::VAL(part(row, 10, 15)).numOr(0);
+        if (!trailerNumbers(f, part(row, 3, 6), part(row, 10, 15), storeName, writeFailure)) return std::nullopt;
         records.push_back(part(row, 1, 24));
       }
     }

@@ -102,7 +102,8 @@ struct StoredFile {
 };
 // Writes the file of the store (its name, as the production named it) into the data
 // directory: an OTP file unchanged, a giro file with the new file and debit dates. nullopt
-// when the store holds no file or the file could not be written whole (writeFailure, when
+// when the store holds no file, its trailer's count or total is no number (a damaged copy,
+// which writeFailure then tells), or the file could not be written whole (writeFailure, when
 // given, then gets bankWriteFailedText).
 std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate = {},
                                            platform::Date newDebitDate = {});

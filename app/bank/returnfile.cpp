@@ -34,7 +34,8 @@ using platform::Value;
 namespace {
 
 std::string utf8(const std::string& bytes) { return platform::cp852::decode(bytes); }
-double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
+// A number place of a return the reader has checked.
+double number(const std::string& bytes) { return bankNumber(bytes).value_or(0); }
 // A field of a record as returnField cuts it, without a copy.
 std::string_view fieldOf(const std::string& record, size_t from, size_t width) {
   return from - 1 < record.size() ? std::string_view(record).substr(from - 1, width) : std::string_view();
@@ -234,13 +235,13 @@ class ReturnRows {
     }
     value(f, Value(utf8(std::string(bytes))));
   }
-  // The number the return's bytes begin with.
+  // The number of a place the reader has checked.
   void number(const Field& f, std::string_view bytes) {
     double v = 0;
     if (allDigits(bytes) && bytes.size() <= 15) {
       for (const char c : bytes) v = v * 10 + (c - '0');
     } else {
-      v = dorvanw::bank::number(std::string(bytes));
+      v = bankNumber(bytes).value_or(0);
     }
     if (f.type != 'N' || f.len == 0 || !platform::strInto(row_.data() + f.offset, v, static_cast<int>(f.len), f.dec))
       value(f, Value(v));  // as the field's put takes it, its errors too

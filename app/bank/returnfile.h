@@ -71,6 +71,11 @@ inline constexpr const char* kTotalDeclined = "A visszaállomány átvételét e
 // The width characters of a record from position from; positions count from 1, as in the
 // record layouts.
 std::string returnField(const std::string& record, size_t from, size_t width);
+// The number a number place of a bank file's line holds: its digits, blanks before them
+// or after them (a short line is padded so) aside. None where the place holds anything
+// else, or nothing: the numbers of the bank's returns and of our copies' trailers come
+// through here, so that what is no number is never taken as the digits it begins with.
+std::optional<double> bankNumber(std::string_view place);
 
 // Where a return's bytes are read from, piece by piece, so that a return of any length is
 // read in little memory: a file, kept open while any copy of this lives (a file put in its

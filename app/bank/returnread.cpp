@@ -42,8 +42,8 @@ bool digits(std::string_view s) {
 bool validDate(const std::string& yyyymmdd) {
   return digits(yyyymmdd) && !platform::STOD(yyyymmdd).isEmpty();
 }
-// A number as the take-over stores it: the value the text begins with.
-double number(const std::string& bytes) { return platform::VAL(bytes).numOr(0); }
+// A place the reader has seen to hold digits.
+double number(const std::string& bytes) { return bankNumber(bytes).value_or(0); }
 std::string shownNumber(double v) { return platform::LTRIM(platform::STR(v, 14)); }
 
 // The bytes [from, to) of a return through a buffer: a block at a time, or one at a time.
@@ -293,7 +293,7 @@ bool holdsRecords(const ReturnBytes& bytes, std::uint64_t from, bool& failed) {
 // The item line of a giro return, or a line in the item's place: whether it holds what an
 // item must.
 bool soundGiroItem(const std::string& line) {
-  return returnField(line, 1, 2) == "02" && digits(platform::ALLTRIM(returnField(line, 9, 10))) &&
+  return returnField(line, 1, 2) == "02" && digits(returnField(line, 3, 6)) && bankNumber(returnField(line, 9, 10)) &&
          digits(returnField(line, 27, 2)) && validDate(returnField(line, 29, 8));
 }
 
@@ -496,10 +496,15 @@ std::optional<GiroReturn> readGiro(const ReturnBytes& bytes, std::string* error,
   if (returnField(closing, 1, 2) != "03" || !digits(stated)) return fail(badReturnLine(static_cast<int>(held)));
   if (number(stated) != static_cast<double>(r.itemCount))
     return fail(returnCountDiffers(static_cast<long>(number(stated)), r.itemCount));
-  // Its total (9-24) is the number that place begins with, asked about where it differs; a
-  // closing line that holds more after it, or no number there, is still the closing line.
-  const std::string total = platform::LTRIM(returnField(closing, 9, 16));
-  if (!total.empty() && std::isdigit(static_cast<unsigned char>(total[0]))) r.statedTotal = number(total);
+  // Its total (9-24), asked about where it differs: a closing line may hold more after it,
+  // or leave the place empty (no total stated), but what stands there is a number or the
+  // return is none the take-over could keep.
+  const std::string total = returnField(closing, 9, 16);
+  if (total.find_first_not_of(' ') != std::string::npos) {
+    const auto stated = bankNumber(total);
+    if (!stated) return fail(badReturnLine(static_cast<int>(held)));
+    r.statedTotal = *stated;
+  }
   r.fingerprint = digest.hex();
   return r;
 }
@@ -574,6 +579,17 @@ std::string ReturnBytes::readFailure() const {
 }
 
 std::string returnField(const std::string& record, size_t from, size_t width) { return record.substr(from - 1, width); }
+
+std::optional<double> bankNumber(std::string_view place) {
+  const size_t first = place.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  place = place.substr(first, place.find_last_not_of(' ') + 1 - first);
+  // More digits than are counted exactly is no amount, count or serial of a bank file.
+  if (place.size() > 18 || !digits(place)) return std::nullopt;
+  std::uint64_t v = 0;
+  for (const char c : place) v = v * 10 + static_cast<unsigned>(c - '0');
+  return static_cast<double>(v);
+}
 
 std::string badReturnLine(int line) {
   return "Hibás vagy hiányos visszaállomány (" + std::to_string(line) + ". sor)!";

@@ -644,6 +644,7 @@ struct HeldUpUnit {
   std::string task, when, who;
   std::string file;              // the table as the clerk finds it
   kerno::FileFailure failure;    // what stopped its open, or the undo's write (kind Write)
+  bool damaged = false;          // a value a step is judged by is none its field can hold
 };
 
 // The units whose undo failed to write or sync in this process (by their opening line):
@@ -1757,6 +1758,18 @@ bool undoBrokenUnits() {
             closeUndone(fd, id);
           }
         } catch (const platform::RuntimeError& e) {
+          // A step judged by a value its record holds (a counter, a sum) met one its field
+          // cannot hold: nothing is put back from it, the unit stays as it stands for the
+          // undo after the table's restore, and the damage is told with that restore.
+          if (db::isDamagedTable(e.error())) {
+            held.file = e.error().fileName;
+            held.failure = kerno::fileFailureOf(e.error()).value_or(kerno::FileFailure{});
+            held.failure.kind = kerno::FileFailure::Read;
+            held.damaged = true;
+            lastHeldUp().push_back(held);
+            lockByte(fd, F_UNLCK, id, false);
+            continue;
+          }
           const auto failure = failedWrite(e);
           if (!failure) throw;
           // A table's sync that failed: what it covered may be lost though the pages
@@ -1830,7 +1843,12 @@ std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vecto
       kerno::FileFailure f = u.failure;
       f.step = taskCaption(u.task);
       if (!u.when.empty()) f.step.append(", indította: ").append(u.who).append(", ").append(shownWhen(u.when));
-      if (f.kind == kerno::FileFailure::Write) {
+      if (u.damaged) {
+        f.step.append(": egy lépését a tábla sérült adata miatt nem lehet megítélni");
+        f.work = "A művelet visszavonása nem fejeződött be, a félbeszakadt lépései a naplóban megmaradtak; a "
+                 "visszavonásukat a program a tábla visszatöltése utáni indításkor elvégzi. Addig semmit ne "
+                 "ismételjen meg, mert az ismétlés kétszer könyvelne!";
+      } else if (f.kind == kerno::FileFailure::Write) {
         // The undo began and could not put its changes safely on the disk: the unit stays
         // whole in the journal for the next start, which does the undo again.
         f.step.append(": a visszavonás nem került a lemezre");
@@ -1843,10 +1861,11 @@ std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vecto
                  "indítása, illetve a következő számlázási feladat újra megkísérli. Addig semmit ne ismételjen meg, "
                  "mert az ismétlés kétszer könyvelne!";
       }
-      if (f.osCode == 0 && f.kind != kerno::FileFailure::Write)
+      // A damaged table's remedy is its restore, as the describer gives it.
+      if (!u.damaged && f.osCode == 0 && f.kind != kerno::FileFailure::Write)
         f.todo = "ha a lemez vagy a hálózat nem válaszolt, várja meg, amíg ismét elérhető; ha a tábla vagy egy "
                  "indexe hiányzik, hívja a rendszergazdát. Utána";
-      else if (f.osCode == 0)
+      else if (!u.damaged && f.osCode == 0)
         f.todo = "ha a lemez vagy a hálózat nem válaszolt, várja meg, amíg ismét elérhető, utána";
       f.again = "indítsa újra a programot";
       text.append("\r").append(kerno::failureForUser(f));

@@ -266,10 +266,19 @@ std::string describedFailure(const FileFailure& f) {
 }  // namespace
 
 namespace {
-// The describer joins its lines with ";" and writes a sentence's own semicolon (one followed
-// by a blank) as a comma, so that the same text reads alike in a box, a log and a status line.
+// The describer joins its lines with ";" and ends a sentence at its own semicolon (one
+// followed by a blank), the next one begun with a capital, so that the same text reads alike
+// in a box, a log and a status line. (As a comma it joined the clause after it to the one
+// before: "végezze el újra; ha nem szól róla" read as "do it again if it says nothing".)
 std::string asBoxLines(std::string text) {
-  for (std::size_t at = text.find("; "); at != std::string::npos; at = text.find("; ", at + 1)) text[at] = ',';
+  for (std::size_t at = text.find("; "); at != std::string::npos; at = text.find("; ", at + 1)) {
+    text[at] = '.';
+    const std::size_t next = at + 2;
+    if (next >= text.size()) break;
+    const unsigned char lead = static_cast<unsigned char>(text[next]);
+    const std::size_t len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    if (next + len <= text.size()) text.replace(next, len, platform::UPPER(text.substr(next, len)));
+  }
   return text;
 }
 }  // namespace

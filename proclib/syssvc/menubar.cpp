@@ -1,5 +1,6 @@
 #include "proclib/syssvc/menubar.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/holders.h"
 #include "platform/db/workspace.h"
+#include "platform/gui/window.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/syssvc/errorlog.h"
 #include "proclib/syssvc/sysboxes.h"
 #include "proclib/table/nyit.h"
 
@@ -89,6 +93,57 @@ void endTaskAtDamage() {
   if (taskEndedByOpen()) taskEndedByOpen()();
 }
 
+// The dialogs open on the desktop (a task's forms among them).
+std::vector<std::weak_ptr<platform::gui::Window>> openDialogs() {
+  std::vector<std::weak_ptr<platform::gui::Window>> open;
+  if (const auto desktop = platform::gui::AppDesktop())
+    for (const auto& w : desktop->childList())
+      if (w && w->Status() == 1 && dynamic_cast<const vexa2::kvDialog*>(w.get())) open.push_back(w);
+  return open;
+}
+
+// The dialogs a task stopped by damage opened: a form whose button ran the work stays on
+// screen once the work broke off, its fields offering what can no longer be done. They go,
+// the last opened first, as their close would take them.
+void closeDialogsOpenedSince(const std::vector<std::weak_ptr<platform::gui::Window>>& before) {
+  std::vector<std::weak_ptr<platform::gui::Window>> opened = openDialogs();
+  for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+    const auto w = it->lock();
+    if (!w || w->Status() != 1) continue;
+    if (std::any_of(before.begin(), before.end(), [&](const auto& b) { return b.lock() == w; })) continue;
+    try {
+      w->destroy();
+    } catch (const std::exception&) {
+      // A form that fails to close is left to the clerk; the task has stopped all the same.
+    }
+  }
+}
+
+// What stays on record of a task stopped by damage, in the error log the program keeps (its
+// table in the data directory): the task, the file as the clerk sees it and the cause as the
+// box tells it (the bytes found where a number, day or logical should be, never a text or a
+// password, which the check does not read).
+void logDamageMidTask(const platform::ErrorObject& e, const std::string& task) {
+  std::vector<std::string> lines;
+  // The table's rows are short: a long path or cause goes on in the next rows.
+  const auto add = [&lines](std::string text) {
+    while (!text.empty()) {
+      std::size_t cut = text.size() <= 76 ? text.size() : text.rfind(' ', 76);
+      if (cut == std::string::npos || cut < 40) cut = std::min<std::size_t>(text.size(), 76);
+      lines.push_back(text.substr(0, cut));
+      text = platform::LTRIM(text.substr(cut));
+    }
+  };
+  add("Sérült adat miatt megállt feladat: " + task);
+  add("Fájl: " + platform::sys::shownNames(e.fileName));
+  add("Ok: " + causeForUser(e));
+  try {
+    appendErrorLogTable(lines);
+  } catch (const std::exception&) {
+    // A log that cannot be written loses its line only: the clerk has been told.
+  }
+}
+
 // The row's action is compiled alone, as a menu action (one task with constant arguments):
 // the block marks the row as the one chosen, then runs what was compiled. Nothing of the text
 // becomes part of another one; a row without an action tells that it is not ready.
@@ -107,6 +162,7 @@ Value commandBlock(const Row& r) {
   return Value::block([id, action, task](const platform::Args&) {
     (void)MVVV(id);
     const platform::db::HolderTaskScope inHand(task);
+    const auto dialogs = openDialogs();
     try {
       const TaskRuns running;
       return platform::eval(action);
@@ -120,8 +176,10 @@ Value commandBlock(const Row& r) {
       // it, and the program goes on, so that the clerk can reach the restore the box offers.
       // Any other error is the error handler's.
       if (!platform::db::isDamagedTable(e.error())) throw;
+      closeDialogsOpenedSince(dialogs);
       HIBAUZ(damageMidTaskText(e.error()));
       endTaskAtDamage();
+      logDamageMidTask(e.error(), task);
       return Value();
     }
   }, "{|| mvvv(" + platform::STR(id, 5) + ")," + call + "}");

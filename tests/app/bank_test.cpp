@@ -320,6 +320,48 @@ TEST_F(Bank, TheGiroFileIsRenumberedDatedWithTheDebitDateAndHasItsThreeLineLengt
   EXPECT_EQ(copy->total, 5000);
 }
 
+// A copy whose trailer's count or total is no number is a damaged copy: no file is written
+// from it (its cover sheet would give the bank the digits they begin with), and the clerk is
+// told which copy and why.
+TEST_F(Bank, ACopyWhoseTrailerNumbersAreNoneWritesNoFile) {
+  const std::string payer = "PAYER-ID-0000000001AB12";
+  const std::vector<std::string> otp{otpHeader("20260515", "20260519"),
+                                     otpRecord(1, 12500, payer, "111111112222222233333333", "Kovács Ödön"),
+                                     otpTrailer("20260515", 1, 12500)};
+  const std::vector<std::string> giro{giroHeader("20260515", "20260519"),
+                                      giroRecord(1, 4200, "00001", "Kovács Ödön", "", "", "PAYERID1"),
+                                      giroTrailer(1, 4200)};
+  struct Case {
+    bool otp;
+    size_t at, width;  // the place damaged in the trailer, counted from 0
+    std::string bytes;
+  };
+  const std::vector<Case> cases{{true, 49, 7, "000001X"}, {true, 56, 14, "0000000012500?"}, {true, 56, 14, "00000 00012500"},
+                                {false, 2, 6, "00001A"},  {false, 9, 15, "00000000000420O"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::vector<std::string> rows = c.otp ? otp : giro;
+    rows.back().replace(c.at, c.width, c.bytes);
+    const auto before = d.files();
+    std::string failure;
+    const auto file = rewriteFromRows(rows, c.otp ? "otpm0515.dbf" : "giro0515.dbf", c.otp, Date::fromYmd(2026, 6, 1),
+                                      Date::fromYmd(2026, 6, 3), &failure);
+    EXPECT_FALSE(file);
+    EXPECT_NE(failure.find(d.data() + (c.otp ? "otpm0515.dbf" : "giro0515.dbf")), std::string::npos) << failure;
+    EXPECT_NE(failure.find("nem szám"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Teendő:"), std::string::npos) << failure;
+    EXPECT_TRUE(d.files() == before);
+  }
+  // The sound copies are written, with their trailers' numbers.
+  for (bool isOtp : {true, false}) {
+    const auto file = rewriteFromRows(isOtp ? otp : giro, isOtp ? "otpm0515.dbf" : "giro0515.dbf", isOtp,
+                                      Date::fromYmd(2026, 6, 1), Date::fromYmd(2026, 6, 3));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->count, 1);
+    EXPECT_EQ(file->total, isOtp ? 12500 : 4200);
+  }
+}
+
 // ---------------------------------------------------------------- refusals
 
 TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {
@@ -644,7 +686,7 @@ TEST_F(Bank, AReturnTheDiskWillNotReadIsToldAsAFailedReadWithNothingTakenOver) {
       EXPECT_GT(testfault::ReadFault::seen(), 0);
       fault.reset();
       EXPECT_EQ(told.rfind("A visszaállomány nem olvasható: " + file + ": ", 0), 0u) << told;
-      EXPECT_NE(told.find("A visszaigazolás nem került átvételre, az adatokon nem változott semmi.;Teendő: "),
+      EXPECT_NE(told.find("A visszaigazolás nem került átvételre. Az adatokon nem változott semmi.;Teendő: "),
                 std::string::npos)
           << told;
       EXPECT_EQ(told.find("Ez nem"), std::string::npos) << told;
@@ -823,6 +865,12 @@ TEST_F(Bank, AReturnThatWouldLoseItemsOrIsDamagedIsRefusedLeavingTheDataAsTheyWe
       {giroHead + g1 + "03000001000000000000500\r\n" + g2 + closing, badReturnLine(3)},
       {giroHead + g1 + g2 + closing + closing, badReturnLine(4)},
       {giroHead + g1 + g2 + "03ABCDEF\r\n", badReturnLine(4)},
+      // A number place holding what is no number: taken as its leading digits, it would be
+      // another item's serial, or a total the clerk is never asked about.
+      {giroHead + "02000O01" + g1.substr(8) + g2 + closing, badReturnLine(2)},
+      {giroHead + g1 + g2 + "030000020000000000012O0\r\n", badReturnLine(4)},
+      {giroHead + g1 + g2 + "03000002000000000001200X\r\n", badReturnLine(4)},
+      {giroHead + g1 + g2 + "03000002000000 000001200\r\n", badReturnLine(4)},
       {giroHead + g1 + g1 + closing, repeatedItemLine(3, 2)}};
   const std::string file = d.base() + "ret.txt";
   const auto before = d.files();
@@ -1394,7 +1442,7 @@ TEST_F(Bank, ATakenOverRowHoldsTheBytesThePutsOfItsFieldsWrite) {
     std::string file = "01DETSTA9" + sp(13) + "202605150001" + sp(92) + "\r\n";
     for (int i = 0; i < 8; ++i) {
       std::string item = giroReturnLine(i, 10 + i, "00", "20260519", i % 3 ? "00001" : "X");
-      item.replace(2, 6, bytes(i, 6, 3));
+      item.replace(2, 6, serials[static_cast<size_t>(i)].substr(1));
       item.replace(8, 10, i % 2 ? "  0004200 " : "0000000010");
       if (i % 3 == 0) item.replace(102, 24, bytes(i, 24, 128));
       items.push_back(item);
@@ -1424,9 +1472,10 @@ TEST_F(Bank, ATakenOverRowHoldsTheBytesThePutsOfItsFieldsWrite) {
 }
 
 // A bank's closing line may run on past its count and total, beyond the 126 characters a
-// giro line holds: the total is the number its place begins with, asked about only where it
-// differs, and the return is taken over. A wrong count still refuses it.
-TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceBeginsWith) {
+// giro line holds: the total is the number its place holds, asked about only where it
+// differs, and the return is taken over. A wrong count, or a total place that holds more
+// than a number, still refuses it.
+TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceHolds) {
   platform::setPub("pub_bank", Value("GIRO"));
   const std::string header = "01DETSTA9" + sp(13) + "202605150001" + sp(92);
   const std::string item = giroReturnLine(1, 4200, "00", "20260519", "00001");
@@ -1435,8 +1484,10 @@ TEST_F(Bank, AGiroClosingLineLongerThanItsPlacesIsTakenWithTheTotalItsPlaceBegin
     std::optional<double> total;
   };
   const std::vector<Case> cases{
-      // Fifteen digits of total, then the bank's further fields and text past 126.
-      {"03000001000000000004200X" + sp(100) + "VEGE", "", 4200},
+      // Sixteen digits of total, then the bank's further fields and text past 126.
+      {"030000010000000000004200X" + sp(100) + "VEGE", "", 4200},
+      // A place of total that begins with digits but holds more is no total.
+      {"03000001000000000004200X" + sp(100) + "VEGE", badReturnLine(3), std::nullopt},
       {"03000001000000000004200 TERHELT: 1 ELUTASITVA: 0" + sp(90) + "VEGE", "", 4200},
       // No number where the total stands: none stated.
       {"03000001" + sp(20) + "OSSZESEN 4200 FT" + sp(90) + "VEGE", "", std::nullopt},
@@ -3464,7 +3515,7 @@ TEST_F(Bank, ALongPostingOnAFillingDiskTellsTheItemsThatStandAndTheRepeatBooksTh
       std::size_t stands = kItems;
       if (!told.empty()) {
         EXPECT_EQ(told.rfind("A beépítés megszakadt: ", 0), 0u) << told;
-        const std::string said = "az eddig beépített ";
+        const std::string said = "Az eddig beépített ";
         const std::size_t number = told.find(said);
         stands = number == std::string::npos ? 0 : std::stoul(told.substr(number + said.size()));
       }

@@ -37,6 +37,7 @@
 #include "appdata.h"
 #include "slice.h"
 #include "killedtask.h"
+#include "toldwords.h"
 #include "invoicing.h"
 #include "classlib/sysutil/inifile.h"
 #include "openwindow.h"
@@ -46,6 +47,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
 #include "platform/db/readcount.h"
 #include "platform/gui/harness.h"
 #include "platform/gui/keys.h"
@@ -1498,6 +1500,69 @@ TEST_F(Refund, ARefundKilledHalfWayIsUndoneAndANumberTakenSinceIsReportedMissing
   std::erase(logged, "Visszavonva: Helyesbítő számla");
   EXPECT_EQ(logged, std::vector<std::string>{"Kimaradt számlaszám (       105)"});
   EXPECT_EQ(d.rows("szlafej").size(), 3u);
+}
+
+// A value its field cannot hold in a record a dead unit's undo must judge by value (the
+// invoice counter it moved): the undo does not raise the damage from the middle of the start,
+// nor put anything back from it. The unit stays as it stands, told with the damaged table and
+// the restore; with the table put back, the next start undoes it whole.
+TEST_F(Refund, ADamagedCounterAKilledRefundMovedLeavesItsUnitToldWithTheRestore) {
+  const auto before = tables(d);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    bool taken = false;
+    dorvanw::journal::JournalUnit::onWrite() = [&] {
+      if (taken) ::_exit(9);
+      taken = dorvanw::journal::JournalUnit::writeKind() == "number";
+    };
+    double check = 0;
+    refundWrites(kissAnnasRefund(check));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+  const std::string paramet = d.data() + "paramet.dbf";
+  const std::string sound = platform::sys::readFile(paramet).value_or("");
+  // CUTSZLA's digits with a byte of another program among them.
+  std::string damaged = sound;
+  {
+    const std::size_t header = static_cast<unsigned char>(sound[8]) | static_cast<unsigned char>(sound[9]) << 8;
+    std::size_t at = 1;
+    for (std::size_t f = 32; f + 32 <= header && sound[f] != '\x0D'; f += 32) {
+      const std::size_t len = static_cast<unsigned char>(sound[f + 16]);
+      if (sound.compare(f, 7, "CUTSZLA") == 0) {
+        damaged.replace(header + at + len - 2, 1, "?");
+        break;
+      }
+      at += len;
+    }
+  }
+  ASSERT_NE(damaged, sound);
+  std::ofstream(paramet, std::ios::binary | std::ios::trunc) << damaged;
+
+  db::DBCLOSEALL();
+  boxes.shown().clear();
+  EXPECT_NO_THROW(dorvanw::journal::recoverAtStart());
+  std::string texts;
+  for (const std::string& t : boxes.texts()) texts += t + "\n";
+  EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("paramet.dbf: sérült tábla"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("CUTSZLA"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
+  EXPECT_EQ(apptest::notForTheClerkIn(texts), "") << texts;
+  db::DBCLOSEALL();
+  EXPECT_TRUE(platform::sys::readFile(paramet).value_or("") == damaged) << "the damaged table written";
+
+  // The table back as it was: the next start undoes the unit whole.
+  std::ofstream(paramet, std::ios::binary | std::ios::trunc) << sound;
+  boxes.shown().clear();
+  EXPECT_TRUE(dorvanw::journal::recoverBrokenUnits());
+  db::DBCLOSEALL();
+  EXPECT_NE(boxes.texts().back().find("Egy félbeszakadt művelet lépéseit visszavontam"), std::string::npos)
+      << boxes.texts().back();
+  EXPECT_EQ(tables(d), before) << "nothing of the refund is left";
 }
 
 // ---------------------------------------------------------------- owed prints

@@ -400,7 +400,7 @@ TEST(JournalRead, UndoneNotesThatCannotBeReadStayAsTheyStand) {
     const std::string told = journal::undoneElsewhereText();
     EXPECT_EQ(told.rfind("A másik munkahelyek által visszavont műveletekről szóló értesítések nem olvashatók: " +
                              notes + ": " + platform::sys::failureCauseOfErrno(EIO) + ".;", 0), 0u) << told;
-    EXPECT_NE(told.find("a fájl érintetlen marad"), std::string::npos) << told;
+    EXPECT_NE(told.find("A fájl érintetlen marad"), std::string::npos) << told;
     EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
     EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
   }
@@ -1366,7 +1366,7 @@ TEST(JournalUndo, AnUndoThatCannotOpenATableOfTheUnitLeavesItWholeAndSaysWhich) 
   EXPECT_NE(told.find("szlafej.dbf tábla nem nyitható meg: "), std::string::npos) << told;
   // Told by the one describer: the missing index as the cause, the work, what to do.
   EXPECT_NE(told.find("index fájl nincs meg"), std::string::npos) << told;
-  EXPECT_NE(told.find("változatlanul megmaradtak,"), std::string::npos) << told;
+  EXPECT_NE(told.find("változatlanul megmaradtak."), std::string::npos) << told;
   EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
   EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
   EXPECT_NE(told.find("semmit ne ismételjen meg"), std::string::npos) << told;

@@ -116,7 +116,7 @@ TEST(DataDirectories, ACopiedIniMakesTheListAndBackupFoldersButNeedsTheData) {
     const std::string msg = e.what();
     EXPECT_EQ(msg.rfind("A könyvtár nem hozható létre (DorvanWmar.ini [Data] lista): " + t.path() + "foglalt/lista/: ", 0),
               0u) << msg;
-    EXPECT_NE(msg.find(";A program nem indult el, az adatokon nem változott semmi.;Teendő: "), std::string::npos) << msg;
+    EXPECT_NE(msg.find(";A program nem indult el. Az adatokon nem változott semmi.;Teendő: "), std::string::npos) << msg;
   }
 }
 
@@ -240,7 +240,7 @@ TEST(InstallSettings, AMissingFileOrSettingIsToldForTheClerk) {
       const std::string told = e.what();
       EXPECT_NE(told.find(t.path() + file), std::string::npos) << told;
       EXPECT_NE(told.find(cause), std::string::npos) << told;
-      EXPECT_NE(told.find("az adatokon nem változott semmi"), std::string::npos) << told;
+      EXPECT_NE(told.find("Az adatokon nem változott semmi"), std::string::npos) << told;
       EXPECT_NE(told.find(";Teendő: "), std::string::npos) << told;
       EXPECT_EQ(apptest::notForTheClerkIn(told), "") << told;
     }

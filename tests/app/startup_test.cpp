@@ -911,14 +911,14 @@ TEST_F(Startup, AFirstStartsSettingsFileIsToldAsWhatTheDiskHolds) {
     if (onlyTheFolder) {
       EXPECT_EQ(told, "Az INI fájl (" + ini + ") elkészült, de a mappája nem került biztosan a lemezre: " + t.path() +
                           ": " + platform::sys::failureCauseOfErrno(EIO) +
-                          ".;A program nem indult el, az INI fájl a lemezen van, de egy áramszünet még elviheti (akkor "
+                          ".;A program nem indult el. Az INI fájl a lemezen van, de egy áramszünet még elviheti (akkor "
                           "a következő indítás újra elkészíti).;Teendő: a lemez hibájának elhárítása után indítsa "
                           "újra a programot.");
       EXPECT_TRUE(platform::sys::FILE(ini));
       ASSERT_EQ(platform::sys::FERASE(ini), 0);
     } else {
       EXPECT_EQ(told, "Az INI fájl nem írható: " + ini + ": " + platform::sys::failureCauseOfErrno(EIO) +
-                          ".;A program nem indult el, az adatokon nem változott semmi.;Teendő: a lemez hibájának "
+                          ".;A program nem indult el. Az adatokon nem változott semmi.;Teendő: a lemez hibájának "
                           "elhárítása után indítsa újra a programot.");
       EXPECT_FALSE(platform::sys::FILE(ini));
     }

@@ -2694,7 +2694,7 @@ TEST_F(Upkeep, ABackupFailingAtAnyPointOfItsFolderIsAFailedBackupAndLeavesNoArch
       }
       EXPECT_FALSE(r.ok);
       expectToldForTheClerk(r.error);
-      EXPECT_NE(r.error.find("az adatokon nem változott semmi"), std::string::npos) << r.error;
+      EXPECT_NE(r.error.find("z adatokon nem változott semmi"), std::string::npos) << r.error;
       if (k.err == ENOSPC) {
         EXPECT_NE(r.error.find("etelt a lemez"), std::string::npos) << r.error;
       } else {
@@ -2772,7 +2772,7 @@ TEST_F(Upkeep, ATakeOverWhoseIndexesCannotBeBuiltSaysTheTablesAreInAndTheStartBu
   }
   db::DBCLOSEALL();
   EXPECT_EQ(said.rfind("A táblák átkerültek, de az indexeik nem építhetők fel: ", 0), 0u) << said;
-  EXPECT_NE(said.find("a hiányzó indexeket a program következő indítása felépíti"), std::string::npos) << said;
+  EXPECT_NE(said.find("A hiányzó indexeket a program következő indítása felépíti"), std::string::npos) << said;
   expectToldForTheClerk(said);
   EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
 }

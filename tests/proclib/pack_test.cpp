@@ -394,7 +394,7 @@ TEST_F(ReplacementTold, AFailedStepSaysTheFileTheCauseWhetherTheFilesStandAndWha
        "A feladat nem történt meg: minden régi fájl a helyén maradt"},
       {"the second move and the undo", {2, ENOSPC, true, testfault::WriteOp::Rename, "/cikk"},
        "mappában most régi és új fájlok vegyesen állnak. A régi fájlok megvannak (a program őrzi őket), és a program "
-       "következő indítása befejezi vagy visszavonja a feladatot, addig ne dolgozzon az adatokkal más munkahelyen "
+       "következő indítása befejezi vagy visszavonja a feladatot. Addig ne dolgozzon az adatokkal más munkahelyen "
        "sem.;Teendő: szabadítson fel helyet a lemezen, majd indítsa újra a programot."},
   };
   for (const Case& c : cases) {
