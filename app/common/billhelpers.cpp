@@ -34,16 +34,21 @@ const char* lineState(std::string_view utalt, std::string_view zarva, std::strin
   return dbf.getField(rec, fields[2]).numOr() == dbf.getField(rec, fields[3]).numOr();
 }
 
-// The last equal amounts' bytes found to be a number, per thread, as a field of 8 to 16
+// The last two equal amounts' bytes found to be a number, per thread, as a field of 8 to 16
 // bytes is read: its first and last eight. A person's day lines hold the same few amounts
-// again and again, and every line the run settles is asked for twice (both images of its
-// change): the same bytes again pass by two comparisons instead of the form's test.
+// again and again (two menus or fee types in turn), and every line the run settles is asked
+// for twice (both images of its change): the same bytes again pass by word comparisons
+// instead of the form's test.
 struct SoundAmount {
   std::size_t len = 0;
   std::uint64_t head = 0, tail = 0;
 };
+struct SoundAmounts {
+  SoundAmount last[2];
+  unsigned next = 0;  // the one a new amount takes
+};
 // (The program's own thread-local, not a loaded library's: read without a call.)
-[[gnu::tls_model("initial-exec")]] thread_local SoundAmount t_soundAmount;
+[[gnu::tls_model("initial-exec")]] thread_local SoundAmounts t_soundAmounts;
 
 // lineStateOf's amounts where they are not the bytes last found sound: alike bytes that are
 // a number settle the line, other bytes are read as numbers (garbage is read by value,
@@ -57,9 +62,12 @@ struct SoundAmount {
   if (tadag.len == stadag.len && std::memcmp(a, rec + stadag.offset, len) == 0 &&
       platform::db::numberFieldForm(std::string_view(a, len))) {
     if (len >= 8 && len <= 16) {
-      t_soundAmount.len = len;
-      std::memcpy(&t_soundAmount.head, a, 8);
-      std::memcpy(&t_soundAmount.tail, a + len - 8, 8);
+      SoundAmounts& known = t_soundAmounts;
+      SoundAmount& slot = known.last[known.next];
+      known.next ^= 1;
+      slot.len = len;
+      std::memcpy(&slot.head, a, 8);
+      std::memcpy(&slot.tail, a + len - 8, 8);
     }
     return " ";
   }
@@ -80,7 +88,7 @@ std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, 
   const platform::db::FieldInfo& tadag = all[fields[2]];
   const platform::db::FieldInfo& stadag = all[fields[3]];
   const auto len = static_cast<std::size_t>(tadag.len);
-  if (tadag.len == stadag.len && len == t_soundAmount.len && len >= 8) {
+  if (tadag.len == stadag.len && len >= 8 && len <= 16) {
     const char* a = rec + tadag.offset;
     const char* b = rec + stadag.offset;
     std::uint64_t head, tail, otherHead, otherTail;
@@ -88,7 +96,9 @@ std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, 
     std::memcpy(&tail, a + len - 8, 8);
     std::memcpy(&otherHead, b, 8);
     std::memcpy(&otherTail, b + len - 8, 8);
-    if (head == t_soundAmount.head && tail == t_soundAmount.tail && head == otherHead && tail == otherTail) return " ";
+    if (head == otherHead && tail == otherTail)
+      for (const SoundAmount& k : t_soundAmounts.last)
+        if (k.len == len && k.head == head && k.tail == tail) return " ";
   }
   return amountsStateOf(dbf, rec, fields);
 }
