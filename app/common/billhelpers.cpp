@@ -34,6 +34,46 @@ const char* lineState(std::string_view utalt, std::string_view zarva, std::strin
   return dbf.getField(rec, fields[2]).numOr() == dbf.getField(rec, fields[3]).numOr();
 }
 
+// The last two equal amounts' bytes found to be a number, per thread, as a field of 8 to 16
+// bytes is read: its first and last eight. A person's day lines hold the same few amounts
+// again and again (two menus or fee types in turn), and every line the run settles is asked
+// for twice (both images of its change): the same bytes again pass by word comparisons
+// instead of the form's test.
+struct SoundAmount {
+  std::size_t len = 0;
+  std::uint64_t head = 0, tail = 0;
+};
+struct SoundAmounts {
+  SoundAmount last[2];
+  unsigned next = 0;  // the one a new amount takes
+};
+// (The program's own thread-local, not a loaded library's: read without a call.)
+[[gnu::tls_model("initial-exec")]] thread_local SoundAmounts t_soundAmounts;
+
+// lineStateOf's amounts where they are not the bytes last found sound: alike bytes that are
+// a number settle the line, other bytes are read as numbers (garbage is read by value,
+// which tells it as damage).
+[[gnu::noinline]] std::string_view amountsStateOf(const platform::db::DbfFile& dbf, const char* rec,
+                                                  const int* fields) {
+  const platform::db::FieldInfo& tadag = dbf.fields()[static_cast<std::size_t>(fields[2])];
+  const platform::db::FieldInfo& stadag = dbf.fields()[static_cast<std::size_t>(fields[3])];
+  const auto len = static_cast<std::size_t>(tadag.len);
+  const char* a = rec + tadag.offset;
+  if (tadag.len == stadag.len && std::memcmp(a, rec + stadag.offset, len) == 0 &&
+      platform::db::numberFieldForm(std::string_view(a, len))) {
+    if (len >= 8 && len <= 16) {
+      SoundAmounts& known = t_soundAmounts;
+      SoundAmount& slot = known.last[known.next];
+      known.next ^= 1;
+      slot.len = len;
+      std::memcpy(&slot.head, a, 8);
+      std::memcpy(&slot.tail, a + len - 8, 8);
+    }
+    return " ";
+  }
+  return sameAmountsOf(dbf, rec, fields) ? " " : "K";
+}
+
 // The state read from the record bytes of a day-line table, for index keys that call
 // INDI6(): fields are UTALT, ZARVA, TADAG and STADAG. lineState's decision, asked twice
 // for every day line the run settles (both images of its change): each field is looked
@@ -48,10 +88,19 @@ std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, 
   const platform::db::FieldInfo& tadag = all[fields[2]];
   const platform::db::FieldInfo& stadag = all[fields[3]];
   const auto len = static_cast<std::size_t>(tadag.len);
-  if (tadag.len == stadag.len && std::memcmp(rec + tadag.offset, rec + stadag.offset, len) == 0 &&
-      platform::db::numberFieldForm(std::string_view(rec + tadag.offset, len)))
-    return " ";
-  return sameAmountsOf(dbf, rec, fields) ? " " : "K";
+  if (tadag.len == stadag.len && len >= 8 && len <= 16) {
+    const char* a = rec + tadag.offset;
+    const char* b = rec + stadag.offset;
+    std::uint64_t head, tail, otherHead, otherTail;
+    std::memcpy(&head, a, 8);
+    std::memcpy(&tail, a + len - 8, 8);
+    std::memcpy(&otherHead, b, 8);
+    std::memcpy(&otherTail, b + len - 8, 8);
+    if (head == otherHead && tail == otherTail)
+      for (const SoundAmount& k : t_soundAmounts.last)
+        if (k.len == len && k.head == head && k.tail == tail) return " ";
+  }
+  return amountsStateOf(dbf, rec, fields);
 }
 
 }  // namespace

@@ -362,6 +362,23 @@ TEST(KeyFunctions, Indi6ReadsAmountsThatAreNoNumberAsDamage) {
   EXPECT_TRUE(damage([] { (void)dorvanw::INDI6(); }));
   EXPECT_TRUE(damage([&] { (void)db::DBCREATEINDEX(t.path() + "inka1.ntx", "INDI6()+ZARVA"); }));
   db::DBCLOSEALL();
+  // The same after a sound line that shares the first or the last eight bytes with the
+  // damaged one: the index's reader is asked line by line, the sound amount first.
+  for (const char* damaged : {"    100.0?", "?   100.00"}) {
+    SCOPED_TRACE(damaged);
+    const std::string two = t.path() + "inka2.dbf";
+    db::DbfFile::create(two, {{"UTALT", 'C', 1, 0}, {"ZARVA", 'C', 1, 0}, {"TADAG", 'N', 10, 2}, {"STADAG", 'N', 10, 2}});
+    ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, two, "INKA", false));
+    auto& lines = db::Workspace::current().currentArea();
+    for (const char* amount : {"    100.00", damaged}) {
+      db::DBAPPEND();
+      db::fieldPutByName("ZARVA", Value("*"));
+      for (const char* field : {"TADAG", "STADAG"}) lines.fieldPutBytes(lines.fieldPos(field), amount);
+    }
+    db::DBCOMMIT();
+    EXPECT_TRUE(damage([&] { (void)db::DBCREATEINDEX(t.path() + "inka2.ntx", "INDI6()+ZARVA"); }));
+    db::DBCLOSEALL();
+  }
 }
 
 TEST(KeyFunctions, Indi6MarksLinesWithSomethingToCharge) {
