@@ -302,7 +302,10 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
 void WorkArea::settleInFlightOnDisk() {
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();
-  if (auto m = marks.find(this); m != marks.end() && !m->second.stuck && !m->second.mark.isSet()) m->second.mark.syncNow();
+  if (auto m = marks.find(this); m != marks.end() && !m->second.stuck && !m->second.mark.isSet()) {
+    m->second.mark.settle();
+    m->second.mark.syncNow();
+  }
 }
 
 bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {

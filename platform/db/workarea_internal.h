@@ -238,14 +238,17 @@ inline void markRecheck(const WorkArea& a, std::uint64_t& markedAt) {
   if (auto m = marks.find(&a); m != marks.end()) m->second.mark.recheck();
 }
 
-// Everything the area had in flight is out.
-inline void markSettled(const WorkArea& a) {
+// Everything the area had in flight is out. synced: and on the disk, every record, count
+// and index page the area wrote (its close's syncs): the mark's byte on the file is cleared
+// too (InFlightMark::settle); until then it stays set there.
+inline void markSettled(const WorkArea& a, bool synced = false) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) {
     m->second.mark.clear(m->second.appendCounted);
     m->second.appendCounted = false;
+    if (synced) m->second.mark.settle();
   }
 }
 
