@@ -16,6 +16,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/writefault.h"
 
 namespace platform::db {
 
@@ -111,6 +112,12 @@ int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made
 
 std::atomic<std::uint64_t> g_looks{0};
 
+// The descriptors of marks held to the process's end (InFlightMark::release).
+std::vector<int>& keptForTheProcess() {
+  static auto* kept = new std::vector<int>();  // outlives every mark
+  return *kept;
+}
+
 // The mark file still stands at its path: not deleted, moved or replaced since it was opened.
 bool stillThere(int fd, const std::string& path) {
   g_looks.fetch_add(1, std::memory_order_relaxed);
@@ -161,7 +168,7 @@ void InFlightMark::write(unsigned char to) {
     markFailed(path_, err);
   }
   onFile_ = to;
-  unsure_ = false;
+  unsure_ = clearRefused_ = false;
 }
 
 void InFlightMark::settle() {
@@ -169,7 +176,20 @@ void InFlightMark::settle() {
   // A cleared bit is no longer sure on the disk once its clear is written, however that write
   // ends: its next set waits for the disk again.
   durable_ &= bits_;
-  write(bits_);
+  const char b = static_cast<char>(bits_);
+  unsynced_ = true;
+  // A clear the disk refuses leaves the byte set on the file (or unsure: the next set or
+  // settle writes it again): a mark too many, which has the indexes rebuilt, and no failure
+  // of the work it followed, which stands.
+  sys::injectedWriteLosesNothing = true;
+  const int err = sys::io::pwriteAll(fd_, &b, 1, slot_, path_);
+  sys::injectedWriteLosesNothing = false;
+  if (err != 0) {
+    unsure_ = clearRefused_ = true;
+    return;
+  }
+  onFile_ = bits_;
+  unsure_ = clearRefused_ = false;
 }
 
 void InFlightMark::setTogether(const std::vector<std::pair<InFlightMark*, std::string>>& marks, bool durable) {
@@ -294,11 +314,15 @@ void InFlightMark::release(bool tidy) {
       if (bytes && std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == 0; }) && stillThere(fd_, path_))
         (void)sys::io::removeFile(path_);
     }
-    ::close(fd_);  // lets go of the byte's lock
+    // A byte whose clear the disk refused after the work it marked was done stays held to
+    // the process's end: no later open here takes it for a killed writer's (whose table it
+    // would repair as one a change broke off); the next start's index check rebuilds it.
+    if (clearRefused_) keptForTheProcess().push_back(fd_);
+    else ::close(fd_);  // lets go of the byte's lock
   }
   fd_ = -1;
   bits_ = onFile_ = durable_ = 0;
-  unsure_ = false;
+  unsure_ = clearRefused_ = false;
   unsynced_ = madeUnsynced_ = madeByClaim_ = false;
   slot_ = -1;
   path_.clear();

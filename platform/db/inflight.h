@@ -81,8 +81,8 @@ class InFlightMark {
   // Every record, count and index page the marks cleared since the last settle() covered is
   // synced: the byte on the file takes what the mark holds now, in one write where it
   // differs (unsynced: a clear the disk loses leaves a mark set, which only has the indexes
-  // rebuilt). A clear that cannot be written throws a write error naming the mark file; the
-  // byte may hold either, and the next set or settle writes it again.
+  // rebuilt). A clear that cannot be written is no failure for the same reason: the byte
+  // may hold either, and the next set or settle writes it again.
   void settle();
   // set() with the mark on the disk when this returns (its byte synced, and the folder's
   // entry when the mark file is new), for a writer whose records and index pages may reach
@@ -152,6 +152,7 @@ class InFlightMark {
   // the claim (with the file's name, when made here), and no clear of them written since.
   unsigned char durable_ = 0;
   bool unsure_ = false;  // a write failed: the byte may hold either, so the next one writes it again
+  bool clearRefused_ = false;  // settle()'s write failed: the byte stays held (release)
   bool checkDue_ = false;
   bool unsynced_ = false;  // the byte was written since its last sync
   bool madeUnsynced_ = false;  // this writer made the mark file; its folder was not synced since

@@ -211,6 +211,18 @@ inline void markAppending(const WorkArea& a, bool anyOrder, bool scratch, bool d
   m.mark.setAppending(a.path(), anyOrder, durable);
 }
 
+// markAppending and markBusy in one, before the first record of a run of appends kept back
+// (exclusive or under the file lock): one write of the byte, and one wait where it is new.
+inline void markAppendingBusy(const WorkArea& a, bool anyOrder, bool scratch, std::uint64_t& markedAt) {
+  if (scratch) return;
+  std::lock_guard<std::mutex> lock(marksMutex);
+  const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
+  AreaMark& m = areaMarks()[&a];
+  m.appendCounted = false;
+  m.mark.setAppending(a.path(), anyOrder);
+  if (anyOrder) markedAt = at + 1;
+}
+
 inline void markAppended(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();

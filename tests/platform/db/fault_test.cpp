@@ -1042,6 +1042,33 @@ TEST_F(Faults, SharedAppendsWriteTheMarkByteOnceAndTheCloseClearsIt) {
   }
 }
 
+// A run of appends kept back (a table open alone, or under the file lock) sets its append
+// mark with the change mark at its first record: the byte waits for the disk once, not a
+// second time when the records go past the count.
+TEST_F(Faults, AppendsKeptBackWaitForTheirMarkOnce) {
+  makeTable(dir);
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "under the file lock" : "open alone");
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, shared));
+    if (shared) ASSERT_TRUE(FLOCK());
+    {
+      WriteFault count(WriteFault::countOnly(WriteOp::Sync, ".ntm"));
+      for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(DBAPPEND(false));
+        FIELDPUT(1, Value(700 + i));
+        FIELDPUT(2, Value("A" + std::to_string(700 + i)));
+      }
+      DBCOMMIT();
+      EXPECT_EQ(WriteFault::seen(), 1) << "syncs of the mark";
+    }
+    DBCLOSEALL();
+    EXPECT_EQ(ids(here).size(), 63u);
+    EXPECT_FALSE(inFlightLeft(here / "pay.dbf"));
+  }
+}
+
 // A clean close leaves the mark file standing with its byte clear, beside another writer's
 // and after the last: the next writers of the table claim bytes in it, and only the first
 // one, which made the file, syncs the folder for its name.
@@ -1128,9 +1155,11 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
                         {"short write", ENOSPC, FaultAnswer::Part}};
   for (const Task& t : tasks) {
     int points = 0, markPoints = 0;
-    // The kind of call at each point.
+    // The kind of call at each point, and whether its failure loses nothing of the work.
     static std::vector<WriteOp> ops;
+    static std::vector<bool> harmless;
     ops.clear();
+    harmless.clear();
     {
       dbtest::TempDir here;
       copyDir(dir, here);
@@ -1138,7 +1167,10 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
       static std::string under;
       under = here.path();
       platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
-        if (path.rfind(under, 0) == 0) ops.push_back(op);
+        if (path.rfind(under, 0) == 0) {
+          ops.push_back(op);
+          harmless.push_back(platform::sys::injectedWriteLosesNothing);
+        }
         return platform::sys::InjectedFault{};
       };
       t.run();
@@ -1184,11 +1216,11 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
         if (failed == 0) continue;  // a short write of a single byte: nothing to cut
         const std::vector<long> now = ids(here);
         // The close of a file whose writes are synced or no longer matter (the table a pack
-        // replaced), or the removal of a name that changes nothing left behind (an earlier
-        // run's work name, a mark with no byte set), tells nothing of what stays: the task is
-        // done, and says so.
+        // replaced), the removal of a name that changes nothing left behind (an earlier
+        // run's work name, a mark with no byte set), or a mark's clear once its changes are
+        // synced, tells nothing of what stays: the task is done, and says so.
         const WriteOp op = ops[static_cast<std::size_t>(at - 1)];
-        if (!told && (op == WriteOp::Close || op == WriteOp::Remove)) {
+        if (!told && (op == WriteOp::Close || op == WriteOp::Remove || harmless[static_cast<std::size_t>(at - 1)])) {
           EXPECT_EQ(now, t.after) << "an untold failure left the task undone";
           continue;
         }
