@@ -53,10 +53,11 @@ std::string inFlightPath(const std::string& dbfPath);
 // be lost while the pages it covers are kept, both leaving an index astray with no mark. So
 // a clear only ends the mark in memory (clear(), clearAppending()); the byte on the file
 // keeps every bit set until the writer's pages are all synced and settle() writes what it
-// holds then (at the close, whose syncs come first), and a set after a settled clear waits
-// for the disk again. The writer's later sets therefore write nothing and wait for nothing,
-// and a writer killed after its changes were out but before its close leaves its mark, so
-// the next start rebuilds the indexes of a table it had written.
+// holds then (at a synced commit or the close, whose syncs come first), and a set after a
+// settled clear waits for the disk again. The writer's sets between two commits therefore
+// write nothing and wait for nothing after the first, and a writer killed after its changes
+// were out but before their commit leaves its mark, so the next start rebuilds the indexes
+// of a table it had written.
 class InFlightMark {
  public:
   InFlightMark() = default;

@@ -229,7 +229,9 @@ void WorkArea::commit(bool sync) {
   }
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
-  markSettled(*this);
+  // Synced, the mark's clear goes to its file too: a writer killed after its commit leaves
+  // no mark (its next change waits for the disk again).
+  markSettled(*this, sync);
   if (sync) written_ = false;  // else the close still syncs
   notify(notify::Refreshed);
 }

@@ -251,8 +251,8 @@ inline void markRecheck(const WorkArea& a, std::uint64_t& markedAt) {
 }
 
 // Everything the area had in flight is out. synced: and on the disk, every record, count
-// and index page the area wrote (its close's syncs): the mark's byte on the file is cleared
-// too (InFlightMark::settle); until then it stays set there.
+// and index page the area wrote (a synced commit's or the close's syncs): the mark's byte on
+// the file is cleared too (InFlightMark::settle); until then it stays set there.
 inline void markSettled(const WorkArea& a, bool synced = false) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
