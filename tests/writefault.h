@@ -71,7 +71,7 @@ struct WriteFault {
   static int failed() { return state().failed; }
   // Whether every call made to fail was a close or a removal: a failure that loses no byte
   // written (a synced or read-only file's close, a leftover name's removal, a work folder's
-  // lock, a record of the register of holders) may go untold.
+  // lock, a record of the register of holders, a mark's clear after its syncs) may go untold.
   static bool failedOnlyClosesOrRemovals() { return state().failed > 0 && !state().failedOther; }
 
   // Counts the matching calls of a task without failing any: the number of places a fault
@@ -131,7 +131,7 @@ struct WriteFault {
       const bool workFolder = op == WriteOp::Create && work != std::string::npos &&
                               path.find('/', work + 1) == std::string::npos;
       if (op != WriteOp::Close && op != WriteOp::Remove && !path.ends_with("/.zar") && !path.ends_with("/.zar.uj") &&
-          !workFolder && !holderRegister(path))
+          !workFolder && !holderRegister(path) && !platform::sys::injectedWriteLosesNothing)
         s.failedOther = true;
       return {s.plan.answer, s.plan.err};
     }

@@ -681,6 +681,9 @@ void dropPosted(journal::JournalUnit& unit, std::vector<long>& posted) {
 // go to the disk first): a batch of many thousand items keeps a few megabytes, and a
 // return of a million items is posted in some fifty batches.
 constexpr const char* kWritten[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS"};
+// Of those, the ones a batch appends to: their marks of records past the count go with the
+// hold's, waiting for the disk together.
+constexpr const char* kAppended[] = {"ELUTASIT", "BEFIZET"};
 // What a batch syncs at its end: those, and the return table its items were taken off, so
 // that no batch is done on the disk with items of it still there for a posting to book again.
 constexpr const char* kSynced[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS", "OTP_VIT"};
@@ -953,7 +956,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
         endSingle();
         selectArea(postingAreas.item, "OTP_VIT");  // the item the walk stands on
       }
-      if (!held && (held = charging::holdTables(kWritten))) batch.begin("bank");
+      if (!held && (held = charging::holdTables(kWritten, kAppended))) batch.begin("bank");
       if (held) {
         if (!postItem(batch, otp, atBank, head, refusals, rows, &posted)) ++keptBack;
         ++inBatch;

@@ -16,6 +16,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/writefault.h"
 
 namespace platform::db {
 
@@ -111,6 +112,12 @@ int openMarkFile(const std::string& path, const std::string& dbfPath, bool& made
 
 std::atomic<std::uint64_t> g_looks{0};
 
+// The descriptors of marks held to the process's end (InFlightMark::release).
+std::vector<int>& keptForTheProcess() {
+  static auto* kept = new std::vector<int>();  // outlives every mark
+  return *kept;
+}
+
 // The mark file still stands at its path: not deleted, moved or replaced since it was opened.
 bool stillThere(int fd, const std::string& path) {
   g_looks.fetch_add(1, std::memory_order_relaxed);
@@ -132,12 +139,6 @@ std::string inFlightPath(const std::string& dbfPath) {
 
 void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, bool wait) {
   const auto to = static_cast<unsigned char>(bits);
-  if (to == bits_ && !unsure_) {
-    // A set whose sync was left to setTogether, which failed before it: made safe here.
-    if (wait && fd_ >= 0 && (durable || (!safe_ && to != 0))) makeDurable();
-    return;
-  }
-  if (fd_ < 0 && to == 0) return;  // no byte held: nothing marked
   if (to & ~bits_) {
     // A mark file deleted or replaced while this writer holds it marks nothing the index
     // check sees: the byte is claimed again in the file that stands at the path now.
@@ -145,21 +146,50 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, 
     checkDue_ = false;
     if (fd_ < 0) claim(dbfPath);
   }
-  // A write that fails leaves the mark as it was on file or not: what the byte holds is
-  // unsure, and the next change writes it again rather than take it for done.
+  if (fd_ < 0) return;  // no byte held: nothing marked
+  // Bits cleared but not settled are still set on the file: the byte keeps them.
+  const auto want = static_cast<unsigned char>(onFile_ | to);
+  if (want != onFile_ || unsure_) write(want);
+  bits_ = to;
+  // A set the disk may not hold yet stands there before the first write it guards: a power
+  // cut that keeps a page of an index and takes the mark back would leave the index
+  // disagreeing with its table unmarked, which no check sees. Set and safe since, it needs
+  // no sync: no clear of it reaches the file before the pages it covers are synced.
+  if (wait && (durable || (to & ~durable_))) makeDurable();
+}
+
+void InFlightMark::write(unsigned char to) {
+  // A write that fails leaves the byte as it was on file or not: what it holds is unsure,
+  // and the next set or settle writes it again rather than take it for done.
   const char b = static_cast<char>(to);
   unsynced_ = true;
   if (const int err = sys::io::pwriteAll(fd_, &b, 1, slot_, path_)) {
     unsure_ = true;
     markFailed(path_, err);
   }
-  bits_ = to;
-  unsure_ = false;
-  // A byte claimed now stands on the disk, and a mark file made now under its name, before
-  // the first write it guards: a power cut that keeps a page of an index and takes the mark
-  // back would leave the index disagreeing with its table unmarked, which no check sees. Its
-  // later changes need no sync: the disk keeps it set until a sync of a clear.
-  if (wait && (durable || (!safe_ && to != 0))) makeDurable();
+  onFile_ = to;
+  unsure_ = clearRefused_ = false;
+}
+
+void InFlightMark::settle() {
+  if (fd_ < 0 || (onFile_ == bits_ && !unsure_)) return;
+  // A cleared bit is no longer sure on the disk once its clear is written, however that write
+  // ends: its next set waits for the disk again.
+  durable_ &= bits_;
+  const char b = static_cast<char>(bits_);
+  unsynced_ = true;
+  // A clear the disk refuses leaves the byte set on the file (or unsure: the next set or
+  // settle writes it again): a mark too many, which has the indexes rebuilt, and no failure
+  // of the work it followed, which stands.
+  sys::injectedWriteLosesNothing = true;
+  const int err = sys::io::pwriteAll(fd_, &b, 1, slot_, path_);
+  sys::injectedWriteLosesNothing = false;
+  if (err != 0) {
+    unsure_ = clearRefused_ = true;
+    return;
+  }
+  onFile_ = bits_;
+  unsure_ = clearRefused_ = false;
 }
 
 void InFlightMark::setTogether(const std::vector<std::pair<InFlightMark*, std::string>>& marks, bool durable) {
@@ -177,7 +207,8 @@ void InFlightMark::setTogether(const std::vector<Together>& marks, bool durable)
   std::vector<InFlightMark*> waiting;
   for (const auto& t : marks) {
     InFlightMark* m = t.mark;
-    if (m->fd_ >= 0 && (durable || !m->safe_) && std::find(waiting.begin(), waiting.end(), m) == waiting.end())
+    if (m->fd_ >= 0 && (durable || (m->bits_ & ~m->durable_)) &&
+        std::find(waiting.begin(), waiting.end(), m) == waiting.end())
       waiting.push_back(m);
   }
   std::vector<sys::io::SyncDue> dues(waiting.size());
@@ -211,7 +242,7 @@ void InFlightMark::setTogether(const std::vector<Together>& marks, bool durable)
       }
       m->madeUnsynced_ = false;
     }
-    m->safe_ = true;
+    m->durable_ = m->onFile_;
   }
 }
 
@@ -232,7 +263,7 @@ void InFlightMark::makeDurable() {
     }
     madeUnsynced_ = false;
   }
-  safe_ = true;
+  durable_ = onFile_;
 }
 
 void InFlightMark::claim(const std::string& dbfPath) {
@@ -277,19 +308,22 @@ void InFlightMark::release(bool tidy) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
     // it has its byte, and makes it again.
-    if (tidy && madeByClaim_ && bits_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
+    if (tidy && madeByClaim_ && bits_ == 0 && onFile_ == 0 && ofdTryLock(fd_, 0, kMaxSlots, true)) {
       // Marks that cannot be read are left where they are.
       const auto bytes = readAll(fd_, path_);
       if (bytes && std::all_of(bytes->begin(), bytes->end(), [](char c) { return c == 0; }) && stillThere(fd_, path_))
         (void)sys::io::removeFile(path_);
     }
-    ::close(fd_);  // lets go of the byte's lock
+    // A byte whose clear the disk refused after the work it marked was done stays held to
+    // the process's end: no later open here takes it for a killed writer's (whose table it
+    // would repair as one a change broke off); the next start's index check rebuilds it.
+    if (clearRefused_) keptForTheProcess().push_back(fd_);
+    else ::close(fd_);  // lets go of the byte's lock
   }
   fd_ = -1;
-  bits_ = 0;
-  unsure_ = false;
+  bits_ = onFile_ = durable_ = 0;
+  unsure_ = clearRefused_ = false;
   unsynced_ = madeUnsynced_ = madeByClaim_ = false;
-  safe_ = false;
   slot_ = -1;
   path_.clear();
 }

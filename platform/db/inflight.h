@@ -41,12 +41,23 @@ namespace platform::db {
 // The mark file of a table (its DBF path as found on disk).
 std::string inFlightPath(const std::string& dbfPath);
 
-// One writer's mark (a work area's). Setting and clearing cost one 1-byte write each, and
-// only when the state changes (and, after a lock, a look at the path, for a file deleted or
-// replaced meanwhile); a kill loses no written byte. Only the first set after a byte is
-// claimed waits for the disk: the byte, and the mark file's name in its folder when the file
-// is new, are on the disk before the first write the mark guards, so that a power cut never
-// keeps an index's page and loses the mark that tells of it.
+// One writer's mark (a work area's). A set costs one 1-byte write, and only where the byte
+// on the file does not hold it yet (and, after a lock, a look at the path, for a file
+// deleted or replaced meanwhile); a kill loses no written byte. The first set after a byte
+// is claimed waits for the disk: the byte, and the mark file's name in its folder when the
+// file is new, are on the disk before the first write the mark guards, so that a power cut
+// never keeps an index's page and loses the mark that tells of it.
+//
+// A disk writes dirty pages back in an order of its own: a clear written while the pages it
+// covers are not synced may reach the disk before them, and a set written after a clear may
+// be lost while the pages it covers are kept, both leaving an index astray with no mark. So
+// a clear only ends the mark in memory (clear(), clearAppending()); the byte on the file
+// keeps every bit set until the writer's pages are all synced and settle() writes what it
+// holds then (at a synced commit or the close, whose syncs come first), and a set after a
+// settled clear waits for the disk again. The writer's sets between two commits therefore
+// write nothing and wait for nothing after the first, and a writer killed after its changes
+// were out but before their commit leaves its mark, so the next start rebuilds the indexes
+// of a table it had written.
 class InFlightMark {
  public:
   InFlightMark() = default;
@@ -63,18 +74,24 @@ class InFlightMark {
   // file still stands at its path. Between locks nobody but an outside tool removes it
   // (a clean close removes it only when no writer holds a byte), so a change needs no look.
   void recheck() { checkDue_ = true; }
-  // Everything this writer had in flight is out. A clear that cannot be written throws a
-  // write error naming the mark file; the mark stays set. appending: the append mark too,
-  // in the same write (the count covers this writer's appended records).
-  void clear(bool appending = false) { put({}, bits_ & ~(kChanges | (appending ? kAppending : 0))); }
+  // Everything this writer had in flight is out: the byte on the file stays set until
+  // settle(). appending: the append mark too (the count covers this writer's appended
+  // records).
+  void clear(bool appending = false) { bits_ &= static_cast<unsigned char>(~(kChanges | (appending ? kAppending : 0))); }
   bool isSet() const { return (bits_ & kChanges) != 0; }
+  // Every record, count and index page the marks cleared since the last settle() covered is
+  // synced: the byte on the file takes what the mark holds now, in one write where it
+  // differs (unsynced: a clear the disk loses leaves a mark set, which only has the indexes
+  // rebuilt). A clear that cannot be written is no failure for the same reason: the byte
+  // may hold either, and the next set or settle writes it again.
+  void settle();
   // set() with the mark on the disk when this returns (its byte synced, and the folder's
   // entry when the mark file is new), for a writer whose records and index pages may reach
   // the disk in any order before its own end is safe there (an undo of a unit). A failed
   // sync throws as a failed write.
   void setOnDisk(const std::string& dbfPath) { put(dbfPath, bits_ | kChanges, true); }
-  // What the byte holds now reaches the disk (a clear since setOnDisk, once everything it
-  // guarded is synced); the same failure.
+  // What the byte holds now reaches the disk (a clear settled since setOnDisk); the same
+  // failure.
   void syncNow() {
     if (fd_ >= 0) makeDurable();
   }
@@ -106,9 +123,10 @@ class InFlightMark {
   void setAppending(const std::string& dbfPath, bool changes = false, bool durable = false) {
     put(dbfPath, bits_ | kAppending | (changes ? kChanges : 0), durable);
   }
-  void clearAppending() { put({}, bits_ & ~kAppending); }
+  void clearAppending() { bits_ &= static_cast<unsigned char>(~kAppending); }
   bool isAppending() const { return (bits_ & kAppending) != 0; }
-  // Lets go of the byte, leaving it as it is (a writer that fails half way keeps its mark).
+  // Lets go of the byte, leaving it as it is on the file (a writer that fails half way, or
+  // lets go without settle(), keeps its mark).
   // tidy (the clean close of a table this process made: a work table, a store or copy
   // handed on under another name): also removes the mark file when this writer's claim made
   // it, no byte in it is set and no other writer holds one (a mark file made with its table,
@@ -120,20 +138,25 @@ class InFlightMark {
  private:
   static constexpr unsigned char kChanges = 1;
   static constexpr unsigned char kAppending = 2;
-  // Writes the byte when it is to change (or what it holds is unsure); claims a byte first
-  // when none is held.
-  // wait false: a first set's sync is left to the caller (setTogether).
+  // Sets the bits (a set only), writing the byte where the file does not hold them yet (or
+  // what it holds is unsure); claims a byte first when none is held.
+  // wait false: a set's sync is left to the caller (setTogether).
   void put(const std::string& dbfPath, unsigned bits, bool durable = false, bool wait = true);
+  void write(unsigned char to);
   void makeDurable();
   void claim(const std::string& dbfPath);
   std::string path_;
   int fd_ = -1;
-  unsigned char bits_ = 0;
-  bool unsure_ = false;  // a clear failed: the byte may hold either, so a set writes it again
+  unsigned char bits_ = 0;  // what this writer has in flight
+  unsigned char onFile_ = 0;  // what the byte was last written with
+  // The bits the disk holds set whatever it has kept of the byte's writes: synced since
+  // the claim (with the file's name, when made here), and no clear of them written since.
+  unsigned char durable_ = 0;
+  bool unsure_ = false;  // a write failed: the byte may hold either, so the next one writes it again
+  bool clearRefused_ = false;  // settle()'s write failed: the byte stays held (release)
   bool checkDue_ = false;
   bool unsynced_ = false;  // the byte was written since its last sync
   bool madeUnsynced_ = false;  // this writer made the mark file; its folder was not synced since
-  bool safe_ = false;  // the byte held was synced set (and the file's name, when made here) since its claim
   bool madeByClaim_ = false;  // this writer's claim made the mark file
   long slot_ = -1;
 };

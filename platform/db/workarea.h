@@ -467,8 +467,9 @@ class WorkArea {
   // the disk, and no table waits for that alone at its first append.
   static void markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk,
                                    const std::vector<WorkArea*>& appending = {});
-  // Once those changes are synced (a commit): the mark as the commit left it, cleared,
-  // reaches the disk too. A failed sync throws as a failed write; the mark then stays set.
+  // Once those changes are synced (a commit): the mark as the commit left it, cleared, is
+  // written to its file and reaches the disk too (else only the close clears it there). A
+  // failed write or sync throws as a failed write; the mark then stays set.
   void settleInFlightOnDisk();
   // The bytes past the count of a table open exclusively, which an append killed before its
   // count reached the header left there: cut off (the end mark put back) when every whole

@@ -128,7 +128,11 @@ bool WorkArea::append(bool releaseLocks) {
     // stay until the owner lets the table go, as its changed records do (kKeptBackLong, at the
     // flush): a write of them before that would have to wait for the owner's journal.
     if (pend_.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
-    markBusy(*this, !orders_.empty(), noSync_, markedAt_);
+    // The first record of a run kept back sets the append mark with the change mark, in its
+    // one write and wait for the disk: the records go past the count when they are written
+    // (spillKept), whose own set of it then finds it on the disk already.
+    if (pendCount_ == 0) markAppendingBusy(*this, !orders_.empty(), noSync_, markedAt_);
+    else markBusy(*this, !orders_.empty(), noSync_, markedAt_);
     std::uint32_t n = currentCount() + 1;
     if (pendCount_ == 0) pendFirst_ = n;
     // A blank record, in the room the buffers keep from one append to the next.
@@ -225,7 +229,9 @@ void WorkArea::commit(bool sync) {
   }
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
-  markSettled(*this);
+  // Synced, the mark's clear goes to its file too: a writer killed after its commit leaves
+  // no mark (its next change waits for the disk again).
+  markSettled(*this, sync);
   if (sync) written_ = false;  // else the close still syncs
   notify(notify::Refreshed);
 }
@@ -302,7 +308,10 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
 void WorkArea::settleInFlightOnDisk() {
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();
-  if (auto m = marks.find(this); m != marks.end() && !m->second.stuck && !m->second.mark.isSet()) m->second.mark.syncNow();
+  if (auto m = marks.find(this); m != marks.end() && !m->second.stuck && !m->second.mark.isSet()) {
+    m->second.mark.settle();
+    m->second.mark.syncNow();
+  }
 }
 
 bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {

@@ -211,6 +211,18 @@ inline void markAppending(const WorkArea& a, bool anyOrder, bool scratch, bool d
   m.mark.setAppending(a.path(), anyOrder, durable);
 }
 
+// markAppending and markBusy in one, before the first record of a run of appends kept back
+// (exclusive or under the file lock): one write of the byte, and one wait where it is new.
+inline void markAppendingBusy(const WorkArea& a, bool anyOrder, bool scratch, std::uint64_t& markedAt) {
+  if (scratch) return;
+  std::lock_guard<std::mutex> lock(marksMutex);
+  const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
+  AreaMark& m = areaMarks()[&a];
+  m.appendCounted = false;
+  m.mark.setAppending(a.path(), anyOrder);
+  if (anyOrder) markedAt = at + 1;
+}
+
 inline void markAppended(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();
@@ -238,14 +250,17 @@ inline void markRecheck(const WorkArea& a, std::uint64_t& markedAt) {
   if (auto m = marks.find(&a); m != marks.end()) m->second.mark.recheck();
 }
 
-// Everything the area had in flight is out.
-inline void markSettled(const WorkArea& a) {
+// Everything the area had in flight is out. synced: and on the disk, every record, count
+// and index page the area wrote (a synced commit's or the close's syncs): the mark's byte on
+// the file is cleared too (InFlightMark::settle); until then it stays set there.
+inline void markSettled(const WorkArea& a, bool synced = false) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) {
     m->second.mark.clear(m->second.appendCounted);
     m->second.appendCounted = false;
+    if (synced) m->second.mark.settle();
   }
 }
 

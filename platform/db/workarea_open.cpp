@@ -141,7 +141,9 @@ void WorkArea::closeNow() {
     dbf_->sync();
   }
   for (auto& o : orders_) o->file->flush(sync);
-  markSettled(*this);
+  // Synced just now, or at the last commit with nothing written since; a discarded table
+  // goes right after, with nothing anyone keeps.
+  markSettled(*this, sync || !written_ || discarding_);
   keepUnitLocksPastClose();
   // The descriptors' closes tell a late write error (a network share's) as a failed write;
   // every file is closed, the first failure told.

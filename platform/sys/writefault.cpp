@@ -4,6 +4,7 @@ namespace platform::sys {
 
 InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path) = nullptr;
 bool injectedWriteOverwrites = false;
+bool injectedWriteLosesNothing = false;
 InjectedFault (*readFaultHook)(const std::string& path) = nullptr;
 
 }  // namespace platform::sys

@@ -33,6 +33,10 @@ extern InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path);
 // True while the hook is asked about a write that lands wholly on bytes the file has: a
 // full disk does not refuse it, as it needs no new block (a line turned in place, say).
 extern bool injectedWriteOverwrites;
+// True while the hook is asked about a write whose failure loses nothing of the work (an
+// in-flight mark's clear after everything it covered was synced: the byte left set only
+// has the indexes rebuilt), which may go untold as a synced file's close may.
+extern bool injectedWriteLosesNothing;
 
 // A path below a held work folder ("/proc/self/fd/N/...", heldfolder.h) by the name the
 // folder was made under, so that a test names the files where they lie.

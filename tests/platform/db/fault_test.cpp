@@ -748,57 +748,89 @@ TEST_F(Faults, AnIndexFailingToPutInTheMovesItGatheredKeepsTheMark) {
     }
 }
 
-// Shared changes, each set off by its record's lock: the first sets the table's mark on the
-// disk, the later ones set it again unsynced (their unlocks clear it, also unsynced). A
-// power cut then, where the disk kept of each file any of the states its unsynced writes
-// passed through (it writes pages back in an order of its own: one file's late write
-// before another's early one), must never leave an index entry that disagrees with its
-// table without a mark standing on the disk for the start's check.
-// Disabled: the gap stands. A clear written unsynced may reach the disk ahead of the writes it
-// follows (the record lost, its keys kept) and ahead of a later set that is lost, and the
-// index then disagrees with no mark.
-TEST_F(Faults, DISABLED_APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked) {
+// Shared changes and appends, each set off by its record's lock: the first sets the table's
+// mark on the disk, the later ones set it again after their unlocks ended it, one after a
+// commit. A power cut at any sync, where the disk kept of each file any of the states its
+// unsynced writes passed through (it writes pages back in an order of its own: one file's
+// late write before another's early one), must never leave an index entry that disagrees
+// with its table, or records past the table's count, without a mark standing on the disk for
+// the start's check or the next open's cut.
+TEST_F(Faults, APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked) {
   makeTable(dir);
-  dbtest::TempDir here;
-  copyDir(dir, here);
   const auto change = [](long recno, long id) {
     DBGOTO(recno);
     ASSERT_TRUE(RLOCK());
     FIELDPUT(1, Value(id));
     FIELDPUT(2, Value("K" + std::to_string(id)));
   };
-  int syncs = 0;
-  {
-    testfault::PowerCut cut(here.path(), true);
-    ASSERT_TRUE(openTable(here, true));
-    change(7, 907);
-    DBCOMMIT();
-    change(9, 909);
-    DBUNLOCK();
-    change(12, 912);
-    DBUNLOCK();
-    syncs = testfault::PowerCut::syncs();
-  }
-  DBCLOSEALL();
-  ASSERT_GT(syncs, 0);
-  const int at = syncs + 1;  // after the last sync
-  const std::size_t marks = testfault::PowerCut::statesAt(at, "pay.ntm").size();
-  const std::size_t records = testfault::PowerCut::statesAt(at, "pay.dbf").size();
-  ASSERT_GT(marks, 2u) << "the mark was cleared and set again unsynced";
-  for (const char* kept : {"paycode.ntx", "payid.ntx"})
-    for (std::size_t mark = 0; mark < marks; ++mark)
-      for (std::size_t record = 0; record < records; ++record) {
-        SCOPED_TRACE(std::string(kept) + " written back, mark state " + std::to_string(mark) + ", table state " +
-                     std::to_string(record));
-        testfault::PowerCut::rebuildKeeping(at, here.path(), [&](const std::string& file, std::size_t n) {
-          if (file == "pay.ntm") return mark;
-          if (file == "pay.dbf") return record;
-          return file == kept ? n - 1 : std::size_t{0};
+  const auto append = [](long id) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(id));
+    FIELDPUT(2, Value("K" + std::to_string(id)));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> work;
+  };
+  const std::vector<Case> cases = {
+      {"changes",
+       [&] {
+         change(7, 907);
+         DBCOMMIT();
+         change(9, 909);
+         DBUNLOCK();
+         change(12, 912);
+         DBUNLOCK();
+       }},
+      {"appends",
+       [&] {
+         append(61);
+         DBUNLOCK();
+         DBCOMMIT();
+         append(62);
+         DBUNLOCK();
+         append(63);
+         DBUNLOCK();
+       }},
+  };
+  const std::vector<std::string> files = {"pay.ntm", "pay.dbf", "paycode.ntx", "payid.ntx"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    int syncs = 0;
+    {
+      testfault::PowerCut cut(here.path(), true);
+      ASSERT_TRUE(openTable(here, true));
+      c.work();
+      DBCLOSEALL();
+      syncs = testfault::PowerCut::syncs();
+    }
+    ASSERT_GT(syncs, 0);
+    for (int at = 1; at <= syncs + 1; ++at) {
+      // Every choice of one state per file.
+      std::vector<std::size_t> count, pick(files.size(), 0);
+      for (const std::string& f : files) count.push_back(std::max<std::size_t>(1, testfault::PowerCut::statesAt(at, f).size()));
+      for (;;) {
+        std::string trace = "cut at sync " + std::to_string(at) + ", states";
+        for (std::size_t i = 0; i < files.size(); ++i) trace += " " + files[i] + " " + std::to_string(pick[i]);
+        SCOPED_TRACE(trace);
+        testfault::PowerCut::rebuildKeeping(at, here.path(), [&](const std::string& file, std::size_t) {
+          const auto i = std::find(files.begin(), files.end(), file);
+          return i == files.end() ? std::size_t{0} : pick[static_cast<std::size_t>(i - files.begin())];
         });
+        const bool marked = inFlightLeft(here / "pay.dbf");
         const int wrong = wrongEntries(here, "paycode.ntx", 2, 8) + wrongEntries(here, "payid.ntx", 1, 5);
-        EXPECT_TRUE(wrong == 0 || inFlightLeft(here / "pay.dbf")) << wrong << " index entries disagree, no mark left";
+        EXPECT_TRUE(wrong == 0 || marked) << wrong << " index entries disagree, no mark left";
+        const std::uint32_t past = DbfFile::open(here / "pay.dbf", true)->recordsPastCount();
+        EXPECT_TRUE(past == 0 || appendMarked(here / "pay.dbf")) << past << " records past the count, no mark left";
         if (::testing::Test::HasFailure()) return;
+        std::size_t i = 0;
+        while (i < files.size() && ++pick[i] == count[i]) pick[i++] = 0;
+        if (i == files.size()) break;
       }
+    }
+  }
 }
 
 // The old bytes a failed change puts back over what it wrote (a shared change whose record
@@ -983,10 +1015,11 @@ TEST_F(Faults, MarkFileIsLookedAtOncePerLockNotPerChange) {
   DBCLOSEALL();
 }
 
-// A shared append to a table with indexes marks itself in the change mark's two writes (set
-// with it before the record, cleared with it once the keys are out), not in a write of its
-// own; without indexes it has its own two. Each append leaves the mark clear.
-TEST_F(Faults, ASharedAppendWritesTheMarkByteTwice) {
+// A shared append to a table with indexes marks itself in the change mark's write (set with
+// it before the record), not in a write of its own; without indexes it has its own. The
+// appends after the first write nothing: the byte on the file stays set until the close,
+// once every record and key is synced, clears it.
+TEST_F(Faults, SharedAppendsWriteTheMarkByteOnceAndTheCloseClearsIt) {
   makeTable(dir);
   for (const bool indexed : {true, false}) {
     SCOPED_TRACE(indexed ? "indexed" : "no index");
@@ -1001,10 +1034,38 @@ TEST_F(Faults, ASharedAppendWritesTheMarkByteTwice) {
         DBUNLOCK();
         marks += WriteFault::seen();
       }
-      EXPECT_EQ(dir.read("pay.ntm"), std::string(1, '\0')) << "after append " << i;
+      EXPECT_EQ(dir.read("pay.ntm"), std::string(1, indexed ? '\3' : '\2')) << "after append " << i;
     }
-    EXPECT_EQ(marks, 20) << "writes of the mark byte by ten appends";
+    EXPECT_EQ(marks, 1) << "writes of the mark byte by ten appends";
     DBCLOSEALL();
+    EXPECT_EQ(dir.read("pay.ntm"), std::string(1, '\0'));
+  }
+}
+
+// A run of appends kept back (a table open alone, or under the file lock) sets its append
+// mark with the change mark at its first record: the byte waits for the disk once, not a
+// second time when the records go past the count.
+TEST_F(Faults, AppendsKeptBackWaitForTheirMarkOnce) {
+  makeTable(dir);
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "under the file lock" : "open alone");
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, shared));
+    if (shared) ASSERT_TRUE(FLOCK());
+    {
+      WriteFault count(WriteFault::countOnly(WriteOp::Sync, ".ntm"));
+      for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(DBAPPEND(false));
+        FIELDPUT(1, Value(700 + i));
+        FIELDPUT(2, Value("A" + std::to_string(700 + i)));
+      }
+      DBCOMMIT();
+      EXPECT_EQ(WriteFault::seen(), 1) << "syncs of the mark";
+    }
+    DBCLOSEALL();
+    EXPECT_EQ(ids(here).size(), 63u);
+    EXPECT_FALSE(inFlightLeft(here / "pay.dbf"));
   }
 }
 
@@ -1094,9 +1155,11 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
                         {"short write", ENOSPC, FaultAnswer::Part}};
   for (const Task& t : tasks) {
     int points = 0, markPoints = 0;
-    // The kind of call at each point.
+    // The kind of call at each point, and whether its failure loses nothing of the work.
     static std::vector<WriteOp> ops;
+    static std::vector<bool> harmless;
     ops.clear();
+    harmless.clear();
     {
       dbtest::TempDir here;
       copyDir(dir, here);
@@ -1104,7 +1167,10 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
       static std::string under;
       under = here.path();
       platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
-        if (path.rfind(under, 0) == 0) ops.push_back(op);
+        if (path.rfind(under, 0) == 0) {
+          ops.push_back(op);
+          harmless.push_back(platform::sys::injectedWriteLosesNothing);
+        }
         return platform::sys::InjectedFault{};
       };
       t.run();
@@ -1150,11 +1216,11 @@ TEST_F(Faults, EveryFailedWriteOfAPackOrACommitIsTold) {
         if (failed == 0) continue;  // a short write of a single byte: nothing to cut
         const std::vector<long> now = ids(here);
         // The close of a file whose writes are synced or no longer matter (the table a pack
-        // replaced), or the removal of a name that changes nothing left behind (an earlier
-        // run's work name, a mark with no byte set), tells nothing of what stays: the task is
-        // done, and says so.
+        // replaced), the removal of a name that changes nothing left behind (an earlier
+        // run's work name, a mark with no byte set), or a mark's clear once its changes are
+        // synced, tells nothing of what stays: the task is done, and says so.
         const WriteOp op = ops[static_cast<std::size_t>(at - 1)];
-        if (!told && (op == WriteOp::Close || op == WriteOp::Remove)) {
+        if (!told && (op == WriteOp::Close || op == WriteOp::Remove || harmless[static_cast<std::size_t>(at - 1)])) {
           EXPECT_EQ(now, t.after) << "an untold failure left the task undone";
           continue;
         }
@@ -1394,6 +1460,7 @@ TEST(InFlightMarks, MarksThatCannotBeReadAreNeverTakenForClearOnes) {
     InFlightMark writer;
     writer.set(dbf);
     writer.clear();
+    writer.settle();
     testfault::ReadFault fault(".ntm");
     writer.release(true);
   }
