@@ -1681,6 +1681,13 @@ bool numberForm(std::string_view b) {
 
 bool numberFieldForm(std::string_view bytes) { return numberForm(bytes); }
 
+void DbfFile::refuseUnheldValues(const char* rec) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const char type = fields_[i].type;
+    if (type == 'N' || type == 'D' || type == 'L') refuseUnheldValue(rec, static_cast<int>(i));
+  }
+}
+
 std::string DbfFile::valueFault(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return {};

@@ -490,8 +490,16 @@ std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a f
 JournalUndoOpens::JournalUndoOpens() { ++t_ownAppends; }
 JournalUndoOpens::~JournalUndoOpens() { --t_ownAppends; }
 
-TaskRuns::TaskRuns() { ++t_tasks; }
-TaskRuns::~TaskRuns() { --t_tasks; }
+namespace {
+thread_local unsigned long t_taskRun = 0, t_taskRuns = 0;
+}  // namespace
+TaskRuns::TaskRuns() {
+  if (t_tasks++ == 0) t_taskRun = ++t_taskRuns;
+}
+TaskRuns::~TaskRuns() {
+  if (--t_tasks == 0) t_taskRun = 0;
+}
+unsigned long TaskRuns::current() { return t_taskRun; }
 
 FieldsCheck& fieldsOfTable() {
   static FieldsCheck check;
