@@ -80,6 +80,7 @@
 #include "formcapture.h"
 #include "grouptables.h"
 #include "invoicing.h"
+#include "headerdamages.h"
 #include "heldrecords.h"
 #include "killedtask.h"
 #include "bynamelooks.h"
@@ -111,6 +112,8 @@
 #include "app/upkeep/backup.h"
 #include "app/upkeep/gulard.h"
 #include "app/upkeep/restore.h"
+#include "app/upkeep/archivecheck.h"
+#include "app/datadict/dbfell.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/common/calendar.h"
@@ -262,8 +265,9 @@ bool correctingInvoice() {
 bool handOver(const std::string& bank) {
   platform::setPub("pub_bank", Value(bank));
   auto steps = apptest::Steps::make(true);
+  // A hand-over stopped (by damage, say) leaves its steps: they go with it.
+  dorvanw::shell::ScopeExit released([&] { steps->release(); });
   apptest::handOver(*steps, kFileDay, kDebitDay);
-  steps->release();
   db::DBCLOSEALL();
   return g_toldDone;
 }
@@ -541,8 +545,7 @@ bool oldDebitsReading() {
 // Every number, date and logical of every record of a table made one its field cannot hold,
 // so that its leading digits are another value (" 1?00.00" reads as 1, a blank "9?" as 9):
 // what a byte of another program or a bad sector leaves. False when the table has none.
-bool garbleValues(const std::string& file) {
-  std::string b = platform::sys::readFile(file).value_or("");
+bool garbleValues(std::string& b) {
   if (b.size() < 32) return false;
   const auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; };
   const std::size_t count = le16(4) | static_cast<std::size_t>(le16(6)) << 16, header = le16(8), length = le16(10);
@@ -576,21 +579,30 @@ bool garbleValues(const std::string& file) {
       }
       changed = true;
     }
-  if (changed) std::ofstream(file, std::ios::binary | std::ios::trunc) << b;
   return changed;
 }
 
-// A table's field list and the records that the count of another state of it (the damaged
-// one) covers, as bytes: what an append leaves as it was.
-std::string damagedRecordsOf(const std::string& b, const std::string& of) {
-  if (b.size() < 32 || of.size() < 32) return b;
-  const auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(of[at]) | static_cast<unsigned char>(of[at + 1]) << 8; };
-  const std::size_t count = le16(4) | static_cast<std::size_t>(le16(6)) << 16, header = le16(8), length = le16(10);
-  std::string out = b.substr(8, std::min(b.size(), header) - 8);
-  out += b.substr(std::min(b.size(), header), count * length);
-  return out;
+// What a task that appends to a table leaves of it as it was: its bytes from the header's
+// length on (its count and date aside) up to the end of file mark of its other state (the
+// damaged one), which an append writes over.
+std::string untouchedBy(const std::string& b, const std::string& of) {
+  const std::size_t end = of.size() - (of.ends_with('\x1A') ? 1 : 0);
+  return b.size() < end || end < 8 ? b : b.substr(8, end - 8);
+}
+// The damages of the scan: every value made one its field cannot hold, and every way a
+// header is damaged.
+const std::vector<apptest::Damage>& tableDamages() {
+  static const std::vector<apptest::Damage> damages = [] {
+    std::vector<apptest::Damage> all{{"értékek", garbleValues}};
+    for (const auto& d : apptest::headerDamages()) all.push_back(d);
+    all.push_back({"tizedesek", apptest::decimalsUp});
+    return all;
+  }();
+  return damages;
 }
 const Task* g_valueScanTask = nullptr;
+// Whether the task of the value scan told its work done.
+bool g_valueScanDone = false;
 
 class ToldOutcome : public ::testing::Test {
  protected:
@@ -690,7 +702,7 @@ class ToldOutcome : public ::testing::Test {
     db::DBCLOSEALL();
     std::vector<std::string> all;
     for (const char* t : task.tables)
-      for (const Row& r : d.rows(t)) {
+      for (const Row& r : t == unreadable ? std::vector<Row>{} : d.rows(t)) {
         // The undo's own entries in the event log tell what it did: the rule asks the rest.
         if (std::string_view(t) == "esemeny" && r.at("ESZOV").textOr().starts_with("Visszavonva")) continue;
         std::string line = std::string(t) + ":";
@@ -1582,18 +1594,28 @@ class ToldOutcome : public ::testing::Test {
     d.constantRow(60, "Rendszerállandó", "S0002", "C", 5, 0, ".T.", "Rövidebb.");
   }
 
-  // A value that its field cannot hold, in any table of money, numbering and dates, met by
-  // each task run through the menu's bracket of a task: told as that table's damage with
+  // A value that its field cannot hold, or a header damaged (a field's width, with the record
+  // length or without, its decimals, the count short of the records or past the file's end),
+  // in any table of money, numbering and dates or the index catalogue, met by each task run
+  // through the menu's bracket of a task at its opens during work: told as that table's damage with
   // "Teendő:" and the restore, the task stopped with nothing written from it (what its unit
   // wrote taken back), and the program going on (no "Rendellenes befejezés"). A table whose
   // values the task does not read leaves its work, and what it printed, as an undamaged run's.
   // Each task's own set-up has been made before the call.
   void valueScan(const std::vector<const Task*>& tasks) {
+    // Every table opened by name has the fields the dictionary gives it, as the start sets up.
+    kerno::fieldsOfTable() = dorvanw::upkeep::megnyitottMezokHibaja;
+    kerno::valuesRelied() = dorvanw::datadict::everyValueRelied;
+    dorvanw::shell::ScopeExit unchecked([] {
+      kerno::fieldsOfTable() = nullptr;
+      kerno::valuesRelied() = nullptr;
+    });
     const auto start = d.files();
     dorvanw::shell::registerMenuTaskProcedures();
     platform::allowMenuTask("ERTEKPROBA");
     platform::registerFunction("ERTEKPROBA", 0, 0, 'U', false, [](const platform::Args&) {
-      (void)g_valueScanTask->run();
+      g_valueScanDone = false;
+      g_valueScanDone = g_valueScanTask->run();
       return Value();
     });
     const Value entry = kerno::rowCommand(1, "Érték próba", "ertekproba()");
@@ -1619,8 +1641,12 @@ class ToldOutcome : public ::testing::Test {
         left->destroy();
       platform::gui::harness::runUntilIdle(50);
     };
-    const std::string cat = std::filesystem::path(platform::pub<std::string>("pub_ntxut") +
-                                                  platform::pub<std::string>("pub_ntx")).stem().string();
+    // The catalogue under the name its file has.
+    const std::string cat = std::filesystem::path(db::existingPath(platform::pub<std::string>("pub_ntxut") +
+                                                                       platform::pub<std::string>("pub_ntx"),
+                                                                   ".dbf"))
+                                .stem()
+                                .string();
     std::vector<std::string> valueTables = {"paramet", "szlafej", "szlatet", "atorzs",   "inka",    "befizet",
                                             "cnev",    "jelszo",  "user",    "otp_tet",  "gir_tet", "otp_vit",
                                             "elutasit", "igtorzs", cat};
@@ -1637,18 +1663,25 @@ class ToldOutcome : public ::testing::Test {
       run();
       const auto whole = shown(*task);
       ASSERT_NE(differences(whole, before), "") << task->name << ": the undamaged run changes the tables or prints";
-      for (const std::string& table : valueTables) {
-        SCOPED_TRACE(std::string(task->name) + ", " + table);
+      for (const std::string& table : valueTables)
+        for (const apptest::Damage& damage : tableDamages()) {
+        SCOPED_TRACE(std::string(task->name) + ", " + table + ": " + damage.what);
         putBack(start);
         const std::string file = d.data() + table + ".dbf";
-        if (!garbleValues(file)) continue;
-        const std::string damaged = platform::sys::readFile(file).value_or("");
+        std::string damaged = platform::sys::readFile(file).value_or("");
+        // The workstations' table is the environment's, of no layout of the program's own to
+        // hold its header against: its values are asked.
+        if (table == "user" && std::string(damage.what) != tableDamages().front().what) continue;
+        if (damaged.size() < 32 || !damage.apply(damaged)) continue;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        unreadable = table;
+        dorvanw::shell::ScopeExit readable([this] { unreadable.clear(); });
         const auto damagedState = shown(*task);
         run();
         std::string texts;
         for (const std::string& t : boxes.texts()) texts += t + "\n";
         EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
-        const bool isTold = texts.find(table + ".dbf: sérült tábla") != std::string::npos;
+        const bool isTold = texts.find(table + ".dbf") != std::string::npos && texts.find("sérült") != std::string::npos;
         const auto after = shown(*task);
         if (isTold) {
           ++told;
@@ -1662,6 +1695,12 @@ class ToldOutcome : public ::testing::Test {
               if (!l.starts_with("printed: ") && !l.starts_with(table + ":")) out.push_back(l);
             return out;
           };
+          // Told done by the task's own word, then the damage of a table read after its work
+          // (the other bank format's items after a hand-over): the work stands whole.
+          if (g_valueScanDone) {
+            EXPECT_EQ(differences(rows(after), rows(whole)), "") << "told done: " << texts;
+            continue;
+          }
           if (texts.find("elkészült, megmaradt") == std::string::npos) {
             EXPECT_EQ(differences(rows(after), rows(damagedState)), "") << "written from the damaged table: " << texts;
             continue;
@@ -1692,7 +1731,7 @@ class ToldOutcome : public ::testing::Test {
         EXPECT_EQ(differences(now, meant), "") << "the task went on from the damaged table unaware: " << texts;
         // A record appended after them holds only what the task put in it; every record that
         // held the damage is as it was, none written back, none taken away.
-        EXPECT_EQ(damagedRecordsOf(platform::sys::readFile(file).value_or(""), damaged), damagedRecordsOf(damaged, damaged))
+        EXPECT_TRUE(untouchedBy(platform::sys::readFile(file).value_or(""), damaged) == untouchedBy(damaged, damaged))
             << "the damaged table written, untold";
       }
     }
@@ -1701,6 +1740,8 @@ class ToldOutcome : public ::testing::Test {
   }
 
   apptest::DataDir d;
+  // A table whose header the value scan damaged: its rows are not read (its bytes are asked).
+  std::string unreadable;
   apptest::Boxes boxes;
   apptest::CapturedLists lists;
   Value hidden;
