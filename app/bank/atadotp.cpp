@@ -30,6 +30,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/text/numbers.h"
+#include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
@@ -503,7 +504,7 @@ void ATAD_OTP() {
       kerno::FileFailure f = *quiet.failure();
       f.work = "Az állomány és a tételek átadása ettől megmaradt.";
       f.again = "nézze meg újra a banki átadás tételeit";
-      trouble = kerno::failureForUser(f);
+      trouble = platform::UPPER(platform::path::fileName(f.file)) + " fájl nem nyitható!;" + kerno::failureForUser(f);
     };
     apart([&] { KISERO(p.name, p.fileDate, p.count, p.total); });
     std::string other;
