@@ -1681,37 +1681,6 @@ bool numberForm(std::string_view b) {
 
 bool numberFieldForm(std::string_view bytes) { return numberForm(bytes); }
 
-void DbfFile::refuseUnheldValues(const char* rec) const {
-  // Run at every record written back: each value is looked at in its plainest form first
-  // (a number's characters, a day's digits of a month and a day every month has, a blank),
-  // and only one that is not so is judged by valueFault.
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    const FieldInfo& f = fields_[i];
-    const char* p = rec + f.offset;
-    bool plain = true;
-    switch (f.type) {
-      case 'N':
-        plain = numberForm(std::string_view(p, static_cast<std::size_t>(f.len)));
-        break;
-      case 'D':
-        plain = f.len == 8 &&
-                ((p[0] == ' ' && std::string_view(p, 8).find_first_not_of(' ') == std::string_view::npos) ||
-                 (digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) &&
-                  ((p[4] == '0' && p[5] >= '1' && p[5] <= '9') || (p[4] == '1' && p[5] >= '0' && p[5] <= '2')) &&
-                  ((p[6] == '0' && p[7] >= '1' && p[7] <= '9') || (p[6] == '1' && digit(p[7])) ||
-                   (p[6] == '2' && p[7] >= '0' && p[7] <= '8'))));
-        break;
-      case 'L':
-        plain = std::string_view("TtYyFfNn ?\0", 11).find(*p) != std::string_view::npos;
-        break;
-      default:
-        continue;
-    }
-    if (!plain && f.supported) refuseUnheldValue(rec, static_cast<int>(i));
-  }
-}
-
 std::string DbfFile::valueFault(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return {};

@@ -291,8 +291,6 @@ class DbfFile {
   std::string valueFault(const char* rec, int index) const;
   // Under ValuesReliedOn: raises the table's damage when field index holds no value.
   void refuseUnheldValue(const char* rec, int index) const;
-  // The same of every number, date and logical of a record (one about to be written back).
-  void refuseUnheldValues(const char* rec) const;
   // Blank value of a field (C blanks of the width, N 0, D empty, L .F., M "", else NIL).
   Value blankValue(int index) const;
 

@@ -101,18 +101,6 @@ void WorkArea::flushDirty() {
     buf_.forgetChange();
     return;
   }
-  // A record written back with a value its field cannot hold (a byte of another program, a
-  // bad sector, in a field the change left alone) would stand as the task's own work: it is
-  // the table's damage, told before anything of the change reaches the file, and the change
-  // is dropped. An appended record holds only what the task put in it.
-  if (!buf_.appended() && ValuesReliedOn::active()) {
-    try {
-      dbf_->refuseUnheldValues(buf_.data());
-    } catch (...) {
-      undoChange(false);
-      throw;
-    }
-  }
   // A change that fails is undone (undoChange): it is reported as failed, so it must never
   // reach the file later, at the close say. The area's mark stays for good then.
   bool onFile = false;

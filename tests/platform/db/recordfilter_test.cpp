@@ -161,17 +161,13 @@ TEST_F(RecordFilters, ComparisonOfOtherTypesStaysAnError) {
 // bytes as by the evaluator, the walk stops at it as the table's damage; a reader that only
 // shows what the file holds lets both decide alike.
 TEST_F(RecordFilters, AValueItsFieldCannotHoldIsTheTablesDamageNotItsLeadingDigits) {
-  {
-    // Put there as another program would: this program writes no record back over them.
-    const ValuesShownOnly planting;
-    DBGOTO(2);
-    ASSERT_TRUE(DBRLOCK());
-    ASSERT_TRUE(area().fieldPutBytes(4, "  1?0.00"));
-    DBGOTO(3);
-    ASSERT_TRUE(DBRLOCK());
-    ASSERT_TRUE(area().fieldPutBytes(5, "x"));
-    DBUNLOCK();
-  }
+  DBGOTO(2);
+  ASSERT_TRUE(DBRLOCK());
+  ASSERT_TRUE(area().fieldPutBytes(4, "  1?0.00"));
+  DBGOTO(3);
+  ASSERT_TRUE(DBRLOCK());
+  ASSERT_TRUE(area().fieldPutBytes(5, "x"));
+  DBUNLOCK();
   for (const char* text : {"KOD < 2500", "JEL = 'N' .AND. KOD = 1", "L", "L = .F."}) {
     SCOPED_TRACE(text);
     const Expr e = compile(text);
