@@ -30,6 +30,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/text/numbers.h"
+#include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
@@ -486,11 +487,24 @@ void ATAD_OTP() {
     // word that the file is done, and never turns it into a failure.
     std::string trouble;
     const auto apart = [&trouble](const std::function<void()>& step) {
+      // A table that does not open here (damaged, say) is told with the rest, after the word
+      // that the file is done: its open neither ends the task before that word nor says that
+      // nothing changed, and what failed because it stayed closed is not told instead of it.
+      const kerno::QuietOpen quiet;
       try {
         step();
       } catch (const platform::RuntimeError& e) {
-        if (trouble.empty()) trouble = platform::sys::failureText(e);
+        if (trouble.empty() && quiet.why().empty()) trouble = platform::sys::failureText(e);
       }
+      if (!trouble.empty() || !quiet.failure()) {
+        if (trouble.empty()) trouble = quiet.why();
+        return;
+      }
+      // Told whole, what to do with it too (a damaged table: its restore).
+      kerno::FileFailure f = *quiet.failure();
+      f.work = "Az állomány és a tételek átadása ettől megmaradt.";
+      f.again = "nézze meg újra a banki átadás tételeit";
+      trouble = platform::UPPER(platform::path::fileName(f.file)) + " fájl nem nyitható!;" + kerno::failureForUser(f);
     };
     apart([&] { KISERO(p.name, p.fileDate, p.count, p.total); });
     std::string other;

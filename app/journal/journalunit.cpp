@@ -31,6 +31,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
+#include "proclib/table/nyit.h"
 #include "platform/time/dates.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/table/otherwait.h"
@@ -471,6 +472,16 @@ bool closingUnsureOf(const std::string& file) {
 
 void closingUnsureOver() { unsureClosings().clear(); }
 
+namespace {
+
+// The menu task run in which this process closed a unit last (0: none closed in a task).
+unsigned long& unitDoneInTaskRun() {
+  static unsigned long run = 0;
+  return run;
+}
+
+}  // namespace
+
 bool closingUnsureOfAStep() {
   const auto& pending = unsureClosings();
   return std::all_of(pending.begin(), pending.end(), [](const UnsureClosing& u) { return u.ofAStep; });
@@ -494,9 +505,15 @@ const bool g_unsureTold = [] {
 std::string brokenUnitText(const std::string& file) {
   // A long task's step whose end is unsure is told beside the failure's own words.
   if (closingUnsureOf(file)) return closingUnsureOfAStep() ? std::string() : std::string(kClosingUnsure);
-  if (!lastUnitOpen()) return {};
-  return "A megkezdett művelet nem történt meg: amit belőle a program már kiírt, azt visszavonja (legkésőbb a "
-         "program következő indításakor), a többi adat változatlan.";
+  // A task of several units that a failure stopped after one of them closed: that one stands.
+  const unsigned long run = kerno::TaskRuns::current();
+  const bool earlierStands = run != 0 && unitDoneInTaskRun() == run;
+  if (!lastUnitOpen())
+    return earlierStands ? "A feladat itt megállt: ami belőle a hiba előtt elkészült, megmaradt, a többi nem történt meg."
+                         : std::string();
+  return std::string("A megkezdett művelet nem történt meg: amit belőle a program már kiírt, azt visszavonja (legkésőbb a "
+                     "program következő indításakor), ") +
+         (earlierStands ? "ami a feladatból előtte elkészült, megmaradt." : "a többi adat változatlan.");
 }
 
 std::string* JournalUnit::startLine(std::string_view kind) {
@@ -1423,6 +1440,7 @@ void JournalUnit::done(const std::string& extra) {
   inHand().erase(this);
   --ownOpenUnits();
   lastUnitOpen() = false;
+  unitDoneInTaskRun() = kerno::TaskRuns::current();
   if (!gather_) return endHold();
   lockByte(fd_, F_UNLCK, id_, false);
   // Its closing line reaches the disk with the unit's next sync (its flush or close, or the

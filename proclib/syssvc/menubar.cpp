@@ -163,25 +163,30 @@ Value commandBlock(const Row& r) {
     (void)MVVV(id);
     const platform::db::HolderTaskScope inHand(task);
     const auto dialogs = openDialogs();
+    std::string damage;
     try {
       const TaskRuns running;
-      return platform::eval(action);
+      try {
+        return platform::eval(action);
+      } catch (const platform::RuntimeError& e) {
+        // A value the task relies on that its field cannot hold (a table damaged while the
+        // program runs): the damage told, the task stopped before anything was written from
+        // it, and the program goes on, so that the clerk can reach the restore the box offers.
+        // Any other error is the error handler's. The words are made while the task's run is
+        // known: a step of it that closed before the damage stands, and is told so.
+        if (!platform::db::isDamagedTable(e.error())) throw;
+        damage = damageMidTaskText(e.error());
+        logDamageMidTask(e.error(), task);
+      }
     } catch (const TaskEndedByOpen&) {
       // The open's box said that the task did not start: it ends here, its tables closed.
       if (taskEndedByOpen()) taskEndedByOpen()();
       return Value();
-    } catch (const platform::RuntimeError& e) {
-      // A value the task relies on that its field cannot hold (a table damaged while the
-      // program runs): the damage told, the task stopped before anything was written from
-      // it, and the program goes on, so that the clerk can reach the restore the box offers.
-      // Any other error is the error handler's.
-      if (!platform::db::isDamagedTable(e.error())) throw;
-      closeDialogsOpenedSince(dialogs);
-      HIBAUZ(damageMidTaskText(e.error()));
-      endTaskAtDamage();
-      logDamageMidTask(e.error(), task);
-      return Value();
     }
+    closeDialogsOpenedSince(dialogs);
+    HIBAUZ(damage);
+    endTaskAtDamage();
+    return Value();
   }, "{|| mvvv(" + platform::STR(id, 5) + ")," + call + "}");
 }
 

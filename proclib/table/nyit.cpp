@@ -137,6 +137,9 @@ FileFailure openFailure(const platform::ErrorObject& e, const std::string& path)
   if (f.cause.empty()) f.cause = platform::sys::failureCause(f.osCode);
   if (f.cause.empty()) f.cause = "a táblakezelő nem nyitotta meg (a részletek a hibanaplóban)";
   f.work = "A tábla nem nyílt meg, az adatain nem változott semmi.";
+  // Inside a task broken off there: what stands of it (a step closed before stands, an open
+  // unit is taken back).
+  if (const std::string work = brokenWorkText() ? brokenWorkText()() : std::string(); !work.empty()) f.work += " " + work;
   return f;
 }
 
@@ -214,6 +217,32 @@ bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
 // with its own index as the only order; the index is built first when it is missing, empty
 // or cut short. False, told as a damaged table and every area closed, when its file holds
 // rows past its count.
+// What stands of the task an open refused ends: nothing, or what the program's word on the
+// work broken off says (a step of the task that closed before stands; an open unit is taken
+// back).
+std::string refusedOpenWork() {
+  const std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
+  return work.empty() ? std::string("A tábla nem nyílt meg, a feladat nem indult el, az adatokon nem változott semmi.")
+                      : "A tábla nem nyílt meg. " + work;
+}
+
+// The catalogue there but not opened (its header damaged, say): told. Inside a menu task
+// (or under a QuietOpen) the task ends as after any failed open, and the program goes on, so
+// that the clerk reaches the restore the box offers; elsewhere nothing can be opened, and
+// the program ends.
+bool catalogueRefused(const std::string& cat, const FileFailure& failed) {
+  if (t_tasks > 0 || t_quiet) {
+    FileFailure f = failed;
+    f.work = refusedOpenWork();
+    f.again = "indítsa újra a feladatot";
+    failedOpen(detail::upperNamePart(cat) + ".DBF fájl nem nyitható!;" + failureForUser(f), f);
+    closeAllSelectFirst();
+    return false;
+  }
+  HIBAUZ(failureForUser(failed));
+  missingTable(detail::upperNamePart(cat));
+}
+
 bool openCatalogue(const std::string& cat) {
   if (!platform::sys::FILE(cat + ".dbf")) missingTable(detail::upperNamePart(cat));
   if (!indexUsable(cat + ".ntx")) {
@@ -222,22 +251,19 @@ bool openCatalogue(const std::string& cat) {
     if (const std::string fault = unusableTableFault(cat, false); !fault.empty()) tellUnusableTable(cat, fault);
     // Building replaces a file: only under an exclusive open, and only when nobody built
     // it while this workstation waited for the table.
-    if (const auto failed = openWaiting(cat, false, false, "ntx")) {
-      HIBAUZ(failureForUser(*failed));
-      missingTable(detail::upperNamePart(cat));
-    }
+    if (const auto failed = openWaiting(cat, false, false, "ntx")) return catalogueRefused(cat, *failed);
     if (!indexUsable(cat + ".ntx")) INDEXGEN("dbf+ntx", cat + ".ntx");
     db::DBCLOSEAREA();
   }
-  if (const auto failed = openWaiting(cat, true, true, "ntx")) {
-    HIBAUZ(failureForUser(*failed));
-    missingTable(detail::upperNamePart(cat));
-  }
-  // Its count lowered under an index that still fits: the rows past the count are none of
-  // the catalogue's, and a table's indexes would be looked for without them.
+  if (const auto failed = openWaiting(cat, true, true, "ntx")) return catalogueRefused(cat, *failed);
+  // Its fields not the catalogue's (a width changed with the record length, the header still
+  // adding up: every key read shifted), or its count lowered under an index that still fits
+  // (the rows past the count are none of the catalogue's, and a table's indexes would be
+  // looked for without them).
   const db::WorkArea& area = db::Workspace::current().currentArea();
-  if (const std::string fault = area.pastCountFault(); !fault.empty())
-    return refusedAsDamaged(area.path(), fault, "DBUSEAREA");
+  std::string fault = fieldsOfTable() ? fieldsOfTable()(area.path(), area.structure()) : std::string();
+  if (fault.empty()) fault = area.pastCountFault();
+  if (!fault.empty()) return refusedAsDamaged(area.path(), fault, "DBUSEAREA");
   db::ORDLISTCLEAR();
   db::ORDLISTADD(cat + ".ntx");
   return true;
@@ -490,8 +516,16 @@ std::string WaitingWork::current() { return t_work.empty() ? std::string("ez a f
 JournalUndoOpens::JournalUndoOpens() { ++t_ownAppends; }
 JournalUndoOpens::~JournalUndoOpens() { --t_ownAppends; }
 
-TaskRuns::TaskRuns() { ++t_tasks; }
-TaskRuns::~TaskRuns() { --t_tasks; }
+namespace {
+thread_local unsigned long t_taskRun = 0, t_taskRuns = 0;
+}  // namespace
+TaskRuns::TaskRuns() {
+  if (t_tasks++ == 0) t_taskRun = ++t_taskRuns;
+}
+TaskRuns::~TaskRuns() {
+  if (--t_tasks == 0) t_taskRun = 0;
+}
+unsigned long TaskRuns::current() { return t_taskRun; }
 
 FieldsCheck& fieldsOfTable() {
   static FieldsCheck check;
@@ -570,7 +604,7 @@ bool refusedAsDamaged(const std::string& table, const std::string& cause, const 
       db::makeError(platform::gen::OpenError, table + ": " + db::kDamagedTable + cause, table, 0, operation);
   FileFailure f = fileFailureOf(e).value_or(FileFailure{});
   f.kind = FileFailure::Open;
-  f.work = "A tábla nem nyílt meg, a feladat nem indult el, az adatokon nem változott semmi.";
+  f.work = refusedOpenWork();
   f.again = "indítsa újra a feladatot";
   const std::size_t dot = table.find_last_of('.');
   failedOpen(detail::upperNamePart(table.substr(0, dot)) + ".DBF fájl nem nyitható!;" + failureForUser(f), f);

@@ -117,6 +117,10 @@ class TaskRuns {
   ~TaskRuns();
   TaskRuns(const TaskRuns&) = delete;
   TaskRuns& operator=(const TaskRuns&) = delete;
+  // Which task run of this thread runs now: a number of its own for every task the menu
+  // started (0 while none runs), so that what a task did before a failure can be told apart
+  // from what an earlier one did.
+  static unsigned long current();
 };
 // What ends a task that an open ended (the program's bracket of a menu task); empty: nothing
 // more than the closed areas.

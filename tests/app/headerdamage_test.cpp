@@ -29,6 +29,7 @@
 #include "proclib/table/progend.h"
 #include "programtest.h"
 #include "damagedstart.h"
+#include "headerdamages.h"
 #include "toldwords.h"
 
 namespace db = platform::db;
@@ -41,84 +42,13 @@ namespace {
 using apptest::fileBytes;
 using apptest::writeBytes;
 
-unsigned le16(const std::string& b, std::size_t at) {
-  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
-}
-std::uint32_t le32(const std::string& b, std::size_t at) { return le16(b, at) | std::uint32_t(le16(b, at + 2)) << 16; }
-void put16(std::string& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8 & 0xFF);
-}
-void put32(std::string& b, std::size_t at, std::uint32_t v) {
-  put16(b, at, v & 0xFFFF);
-  put16(b, at + 2, v >> 16);
-}
-
-// The descriptor of the field of that name in a table's bytes (its offset), the record
-// offset of its value, or the first descriptor of a type when no name is given.
-struct Descriptor {
-  std::size_t at = 0;     // of the descriptor
-  std::size_t value = 0;  // of the value in a record, after the flag byte
-  int len = 0;
-};
-Descriptor descriptor(const std::string& b, const std::string& name, char type = 0) {
-  std::size_t value = 1;
-  for (std::size_t at = 32; at + 32 <= b.size() && b[at] != '\x0D'; at += 32) {
-    const std::string n(b.c_str() + at);
-    const int len = static_cast<unsigned char>(b[at + 16]);
-    if ((!name.empty() && n == name) || (name.empty() && b[at + 11] == type)) return {at, value, len};
-    value += static_cast<std::size_t>(len);
-  }
-  return {};
-}
-
-// One way a header or a value is damaged; false where it does not apply to the table.
-struct Damage {
-  const char* what;
-  std::function<bool(std::string&)> apply;
-};
-
-// A field's width changed: the second field's, whatever its type (character or number).
-bool widthBy(std::string& b, int by, bool recordLengthToo) {
-  const std::size_t at = 32 + 32;
-  if (b[at + 11] != 'C' && b[at + 11] != 'N') return false;
-  b[at + 16] = static_cast<char>(static_cast<unsigned char>(b[at + 16]) + by);
-  if (recordLengthToo) put16(b, 10, le16(b, 10) + static_cast<unsigned>(by));
-  return true;
-}
-
-const std::vector<Damage>& headerDamages() {
-  static const std::vector<Damage> damages = {
-      {"szélesség kisebb", [](std::string& b) { return widthBy(b, -1, false); }},
-      {"szélesség nagyobb", [](std::string& b) { return widthBy(b, 1, false); }},
-      {"szélesség kisebb, a rekordhossz vele", [](std::string& b) { return widthBy(b, -1, true); }},
-      {"szélesség nagyobb, a rekordhossz vele", [](std::string& b) { return widthBy(b, 1, true); }},
-      {"rekordszám 0", [](std::string& b) {
-         if (le32(b, 4) == 0) return false;
-         put32(b, 4, 0);
-         return true;
-       }},
-      {"rekordszám kevesebb", [](std::string& b) {
-         if (le32(b, 4) < 2) return false;
-         put32(b, 4, le32(b, 4) - 1);
-         return true;
-       }},
-      {"rekordszám a fájl végén túl", [](std::string& b) {
-         put32(b, 4, le32(b, 4) + 1);
-         return true;
-       }},
-  };
-  return damages;
-}
-
-// Decimals changed: a layout no version had, which only the check against the catalogue
-// sees (the record length still adds up).
-bool decimalsUp(std::string& b) {
-  const Descriptor d = descriptor(b, {}, 'N');
-  if (d.at == 0 || static_cast<unsigned>(static_cast<unsigned char>(b[d.at + 17])) + 2u >= static_cast<unsigned>(d.len)) return false;
-  b[d.at + 17] = static_cast<char>(b[d.at + 17] + 1);
-  return true;
-}
+using apptest::Damage;
+using apptest::decimalsUp;
+using apptest::descriptor;
+using apptest::Descriptor;
+using apptest::headerDamages;
+using apptest::le16;
+using apptest::le32;
 
 // A value its field cannot hold, in the first record.
 struct Garbage {
