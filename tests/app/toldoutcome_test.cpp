@@ -1467,7 +1467,10 @@ class ToldOutcome : public ::testing::Test {
     apptest::otherWorkstationChanges(
         c.table, [&] { db::DBGOTO(c.recno); },
         [&] {
-          if (kind != Other::Sum) return db::fieldPutByName(c.field, Value("QQ"));
+          if (kind != Other::Sum) {
+            db::fieldPutByName(c.field, Value("QQ"));
+            return;
+          }
           const double now = db::fieldGetByName(c.field).numOr(0) + 1000;
           db::fieldPutByName(c.field, Value(now));
           if (c.table == "szlafej" && c.field == "EFOSSZ") {
