@@ -139,7 +139,7 @@ FileFailure openFailure(const platform::ErrorObject& e, const std::string& path)
   f.work = "A tábla nem nyílt meg, az adatain nem változott semmi.";
   // Inside a task broken off there: what stands of it (a step closed before stands, an open
   // unit is taken back).
-  if (const std::string work = brokenWorkText() ? brokenWorkText()() : std::string(); !work.empty()) f.work += " " + work;
+  if (const std::string work = brokenWorkText() ? brokenWorkText()(f.file) : std::string(); !work.empty()) f.work += " " + work;
   return f;
 }
 
@@ -220,8 +220,8 @@ bool missingIndex(const std::string& indexPath, bool tableOpen = false) {
 // What stands of the task an open refused ends: nothing, or what the program's word on the
 // work broken off says (a step of the task that closed before stands; an open unit is taken
 // back).
-std::string refusedOpenWork() {
-  const std::string work = brokenWorkText() ? brokenWorkText()() : std::string();
+std::string refusedOpenWork(const std::string& file) {
+  const std::string work = brokenWorkText() ? brokenWorkText()(file) : std::string();
   return work.empty() ? std::string("A tábla nem nyílt meg, a feladat nem indult el, az adatokon nem változott semmi.")
                       : "A tábla nem nyílt meg. " + work;
 }
@@ -233,7 +233,7 @@ std::string refusedOpenWork() {
 bool catalogueRefused(const std::string& cat, const FileFailure& failed) {
   if (t_tasks > 0 || t_quiet) {
     FileFailure f = failed;
-    f.work = refusedOpenWork();
+    f.work = refusedOpenWork(f.file);
     f.again = "indítsa újra a feladatot";
     failedOpen(detail::upperNamePart(cat) + ".DBF fájl nem nyitható!;" + failureForUser(f), f);
     closeAllSelectFirst();
@@ -604,7 +604,7 @@ bool refusedAsDamaged(const std::string& table, const std::string& cause, const 
       db::makeError(platform::gen::OpenError, table + ": " + db::kDamagedTable + cause, table, 0, operation);
   FileFailure f = fileFailureOf(e).value_or(FileFailure{});
   f.kind = FileFailure::Open;
-  f.work = refusedOpenWork();
+  f.work = refusedOpenWork(f.file);
   f.again = "indítsa újra a feladatot";
   const std::size_t dot = table.find_last_of('.');
   failedOpen(detail::upperNamePart(table.substr(0, dot)) + ".DBF fájl nem nyitható!;" + failureForUser(f), f);
