@@ -69,6 +69,10 @@ const Stretches& sumsApart(const db::WorkArea& area) {
   return known.emplace_back(area.path(), apartFromSums(area)).second;
 }
 
+// A cause the describer words as a table's damage (a value or header its file contradicts):
+// its remedy is the restore, not a wait for the disk.
+bool damagedCause(const std::string& cause) { return cause.rfind(db::kDamagedTable, 0) == 0; }
+
 // The work areas of the undo: a table the process has open is used where it is, any other
 // is opened for the undo and closed afterwards.
 class UndoAreas {
@@ -157,17 +161,23 @@ class UndoAreas {
         }
         return true;
       }
-      // The open's own words name the file that was missing or refused.
+      // The open's own words name the file that was missing or refused; a table it found
+      // damaged is told as the describer tells damage, with the restore.
       kerno::FileFailure f;
+      if (quiet.failure() && damagedCause(quiet.failure()->cause)) {
+        f = *quiet.failure();
+      } else {
+        f.cause = platform::RTRIM(quiet.why());
+        while (!f.cause.empty() && (f.cause.back() == '!' || f.cause.back() == '.')) f.cause.pop_back();
+      }
       f.kind = kerno::FileFailure::Open;
-      f.cause = platform::RTRIM(quiet.why());
-      while (!f.cause.empty() && (f.cause.back() == '!' || f.cause.back() == '.')) f.cause.pop_back();
       failed_[table] = f;
     } catch (const platform::RuntimeError& e) {
       kerno::FileFailure f;
+      if (db::isDamagedTable(e.error())) f = kerno::fileFailureOf(e.error()).value_or(kerno::FileFailure{});
       f.kind = kerno::FileFailure::Open;
       f.file = e.error().fileName;
-      f.cause = kerno::causeForUser(e.error());
+      if (f.cause.empty()) f.cause = kerno::causeForUser(e.error());
       if (f.cause.empty()) f.cause = "a fájl nem nyitható meg";
       failed_[table] = f;
       if (db::Workspace::current().area(db::SELECT()) && db::USED() && db::ALIAS() == alias) db::DBCLOSEAREA();
@@ -738,6 +748,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
     if (const auto* failed = areas.heldUp()) {
       held.file = kerno::tableDirectory(failed->first) + failed->first + ".dbf";
       held.failure = failed->second;
+      held.damaged = damagedCause(failed->second.cause);
       return false;
     }
     // A charging run and a posting are finished by their own menu items, the reading of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "classlib/appwin/kvmenu.h"
@@ -164,6 +165,7 @@ Value commandBlock(const Row& r) {
     const platform::db::HolderTaskScope inHand(task);
     const auto dialogs = openDialogs();
     std::string damage;
+    std::optional<platform::ErrorObject> damaged;
     try {
       const TaskRuns running;
       try {
@@ -176,7 +178,7 @@ Value commandBlock(const Row& r) {
         // known: a step of it that closed before the damage stands, and is told so.
         if (!platform::db::isDamagedTable(e.error())) throw;
         damage = damageMidTaskText(e.error());
-        logDamageMidTask(e.error(), task);
+        damaged = e.error();
       }
     } catch (const TaskEndedByOpen&) {
       // The open's box said that the task did not start: it ends here, its tables closed.
@@ -185,7 +187,9 @@ Value commandBlock(const Row& r) {
     }
     closeDialogsOpenedSince(dialogs);
     HIBAUZ(damage);
+    // Logged once the task's open unit is undone: the log's own open must not meet it.
     endTaskAtDamage();
+    logDamageMidTask(*damaged, task);
     return Value();
   }, "{|| mvvv(" + platform::STR(id, 5) + ")," + call + "}");
 }
