@@ -44,12 +44,12 @@ inline int runKilledBeforeStep(std::function<void()>& hook, int n, const std::fu
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A task of another workstation stopped alive just before its n-th journalled step (its
-// process holding what it holds there), until it is killed there: kill(), or the object's
-// end. The child's task runs in a fork of this process.
-class PausedTask {
+// A task run in a fork of this process that stands alive where its hook calls pauseHere
+// (its process holding what it holds there), until it is killed there: kill(), or the
+// object's end. arm sets that hook in the child before the task runs.
+class PausedChild {
  public:
-  PausedTask(int n, const std::function<void()>& task) {
+  PausedChild(const std::function<void()>& arm, const std::function<void()>& task) {
     int toParent[2], toChild[2];
     if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) {
       ADD_FAILURE() << "no pipe for the paused task";
@@ -59,23 +59,16 @@ class PausedTask {
     if (child_ == 0) {
       ::close(toParent[0]);
       ::close(toChild[1]);
-      int steps = 0;
-      dorvanw::journal::JournalUnit::onWrite() = [&] {
-        if (++steps != n) return;
-        const std::string kind = dorvanw::journal::JournalUnit::writeKind() + "\n";
-        (void)!::write(toParent[1], kind.data(), kind.size());
-        char c = 0;
-        while (::read(toChild[0], &c, 1) < 0 && errno == EINTR) {
-        }
-        ::_exit(kKilledBeforeWrite);
-      };
+      out() = toParent[1];
+      in() = toChild[0];
+      arm();
       testproc::exitAfter("the paused task threw", task);
     }
     ::close(toParent[1]);
     ::close(toChild[0]);
     toChild_ = toChild[1];
     char c = 0;
-    while (::read(toParent[0], &c, 1) == 1 && c != '\n') kind_ += c;
+    while (::read(toParent[0], &c, 1) == 1 && c != '\n') said_ += c;
     ::close(toParent[0]);
     paused_ = c == '\n';
     if (!paused_) {
@@ -84,13 +77,23 @@ class PausedTask {
       reap();
     }
   }
-  ~PausedTask() { kill(); }
-  PausedTask(const PausedTask&) = delete;
-  PausedTask& operator=(const PausedTask&) = delete;
-  // The task stands at its n-th step (false: it had fewer and ended, exitCode() says how).
+  ~PausedChild() { kill(); }
+  PausedChild(const PausedChild&) = delete;
+  PausedChild& operator=(const PausedChild&) = delete;
+  // In the child: tells the parent said (one line), waits to be killed, and dies there as a
+  // killed process, nothing more of the task written.
+  [[noreturn]] static void pauseHere(const std::string& said) {
+    const std::string line = said + "\n";
+    (void)!::write(out(), line.data(), line.size());
+    char c = 0;
+    while (::read(in(), &c, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(kKilledBeforeWrite);
+  }
+  // The task stands where its hook paused it (false: it never got there and ended,
+  // exitCode() says how); said() is what it told there.
   bool paused() const { return paused_; }
-  // The kind of that step (JournalUnit::writeKind).
-  const std::string& kind() const { return kind_; }
+  const std::string& said() const { return said_; }
   // The task dies where it stands, as a killed process: nothing more of it is written.
   void kill() {
     if (toChild_ >= 0) {
@@ -103,6 +106,14 @@ class PausedTask {
   int exitCode() const { return code_; }
 
  private:
+  static int& out() {
+    static int fd = -1;
+    return fd;
+  }
+  static int& in() {
+    static int fd = -1;
+    return fd;
+  }
   void reap() {
     if (child_ <= 0) return;
     int status = 0;
@@ -113,8 +124,26 @@ class PausedTask {
   pid_t child_ = -1;
   int toChild_ = -1;
   bool paused_ = false;
-  std::string kind_;
+  std::string said_;
   int code_ = -1;
+};
+
+// A task of another workstation stopped alive just before its n-th journalled step.
+class PausedTask : public PausedChild {
+ public:
+  PausedTask(int n, const std::function<void()>& task)
+      : PausedChild(
+            [n] {
+              static int steps, at;
+              steps = 0;
+              at = n;
+              dorvanw::journal::JournalUnit::onWrite() = [] {
+                if (++steps == at) pauseHere(dorvanw::journal::JournalUnit::writeKind());
+              };
+            },
+            task) {}
+  // The kind of that step (JournalUnit::writeKind).
+  const std::string& kind() const { return said(); }
 };
 
 // The same before the n-th journalled write of the billing journal.
