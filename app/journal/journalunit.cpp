@@ -248,6 +248,16 @@ JournalUnit::~JournalUnit() {
   // billing task undoes it. Lines still gathered cover no write yet.
   if (open_) dropBegunChange();
   if (open_) dropUnjournalledFill();
+  // A closing line written but not yet on the disk (a gathering unit's, left without close())
+  // goes there before what its unit wrote is let go: once it is, another workstation may build
+  // on those records, and a power cut taking the line would leave the unit to an undo over
+  // that work. A sync that fails withdraws the line (the unit is then open, for the undo).
+  if (fd_ >= 0 && closingHolds_ > 0) {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
   unwatchAppended();
   stopGathering(this);
   inHand().erase(this);

@@ -689,11 +689,15 @@ void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional
 // mark), and are cleared, their change marks staying for the index check. Without that they
 // stayed through every later start and end: no writer takes a marked byte. The mark file
 // itself stands, as every table's does, its bytes clear. A repair nobody asked for: one the
-// disk refuses leaves them as they were.
-void settleCountedAppends(const std::string& path) {
+// disk refuses leaves them as they were. The count that takes the records in may still be
+// only in the page cache (the writer killed before its sync): it goes to the disk before the
+// marks that guard it are cleared, or a power cut could leave the records past an older
+// count with nothing to explain them.
+void settleCountedAppends(int fd, const std::string& path) {
   try {
     GoneAppends gone(path);
     if (!gone.any()) return;
+    syncFile(fd, path);
     gone.settle();
   } catch (const RuntimeError&) {
   }
@@ -1053,7 +1057,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
   f->pastAtOpen_ = size > std::uint64_t(f->headerLen_) + std::uint64_t(count) * std::uint64_t(f->recordLen_) + 1;
   if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
-  else if (!ro) settleCountedAppends(path);
+  else if (!ro) settleCountedAppends(fd, path);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;

@@ -786,6 +786,35 @@ TEST(JournalLines, AClosingLineWithAnImageStillDueAheadOfItIsWithdrawnWhereItSta
   }
 }
 
+// A gathering unit's closing line reaches the disk only with a later sync of the journal:
+// one destroyed after done() without close() puts it there before what it wrote is let go,
+// so that a power cut after the unit's life leaves it closed, never undone over what another
+// workstation built on its records since.
+TEST(JournalLines, AGatheringUnitDestroyedAfterItsEndPutsItsClosingLineOnTheDiskFirst) {
+  apptest::DataDir d;
+  for (int i = 0; i < 3; ++i) d.billingLine("00001", apptest::ymd(2024, 3, 1 + i));
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(d.data());
+    {
+      journal::JournalUnit u;
+      u.gather();
+      u.begin("terheles");
+      kerno::NYIT(Value(0), "inka");
+      db::DBGOTOP();
+      u.changeRecord([] { db::fieldPutByName("TADAG", Value(7)); });
+      u.done();
+    }
+    db::DBCLOSEALL();
+    syncs = testfault::PowerCut::syncs();
+  }
+  testfault::PowerCut::rebuild(syncs + 1, d.data());
+  EXPECT_NE(contents(journal::journalFile()).find("\nDONE\t"), std::string::npos) << contents(journal::journalFile());
+  EXPECT_FALSE(journal::undoBrokenUnits()) << "nothing to undo";
+  db::DBCLOSEALL();
+  EXPECT_EQ(d.rows("inka").at(0).at("TADAG").numOr(-1), 7) << "the unit stands";
+}
+
 // A unit of its own closes the journal after its closing line's sync: a close that fails
 // there fails the unit (told), its closing line withdrawn, and the undo takes back what it
 // did, as after a failed sync.

@@ -833,6 +833,65 @@ TEST_F(Faults, APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked
   }
 }
 
+// A writer killed after its count took its appended record in, before the count's own sync,
+// leaves its append mark over a count the disk may not hold yet. The next open clears that
+// mark as explaining nothing; a power cut after the clear must not find the record past an
+// older count with no mark left to explain it: the count reaches the disk first.
+TEST_F(Faults, AGoneAppendersMarkIsClearedOnlyOnceTheCountItGuardsIsOnTheDisk) {
+  makeTable(dir);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!openTable(dir, true)) ::_exit(2);
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      if (op == platform::sys::WriteOp::Sync && path.ends_with(".dbf")) ::_exit(9);
+      return platform::sys::InjectedFault{};
+    };
+    if (!DBAPPEND()) ::_exit(3);
+    FIELDPUT(1, Value(99));
+    FIELDPUT(2, Value("C999"));
+    DBUNLOCK();
+    DBCLOSEALL();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+  ASSERT_TRUE(appendMarked(dir / "pay.dbf"));
+  // The disk as the kill left it: the count's write, which took the record in, still in the
+  // page cache only.
+  const std::string counted = dir.read("pay.dbf");
+  ASSERT_EQ(static_cast<unsigned char>(counted[4]), 61u);
+  std::string older = counted;
+  older[4] = 60;
+  dir.write("pay.dbf", older);
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(dir.path(), true);
+    std::ofstream(dir / "pay.dbf", std::ios::binary | std::ios::trunc) << counted;
+    ASSERT_TRUE(openTable(dir, true));
+    DBCLOSEALL();
+    syncs = testfault::PowerCut::syncs();
+  }
+  // Each file as any of its states since its last sync: the kernel writes dirty pages back
+  // in an order of its own, the mark's clear before the count.
+  const std::vector<std::string> files = {"pay.ntm", "pay.dbf"};
+  for (int at = 1; at <= syncs + 1; ++at) {
+    std::vector<std::size_t> count;
+    for (const std::string& f : files) count.push_back(std::max<std::size_t>(1, testfault::PowerCut::statesAt(at, f).size()));
+    for (std::size_t mark = 0; mark < count[0]; ++mark)
+      for (std::size_t table = 0; table < count[1]; ++table) {
+        SCOPED_TRACE("cut before sync " + std::to_string(at) + " of " + std::to_string(syncs) + ", mark state " +
+                     std::to_string(mark) + ", table state " + std::to_string(table));
+        testfault::PowerCut::rebuildKeeping(at, dir.path(), [&](const std::string& file, std::size_t) {
+          return file == "pay.ntm" ? mark : file == "pay.dbf" ? table : std::size_t{0};
+        });
+        const bool marked = appendMarked(dir / "pay.dbf");
+        const std::uint32_t past = DbfFile::open(dir / "pay.dbf", true)->recordsPastCount();
+        EXPECT_TRUE(past == 0 || marked) << past << " records past the count, no mark left";
+      }
+  }
+}
+
 // The old bytes a failed change puts back over what it wrote (a shared change whose record
 // reached the file and whose key did not; records kept back under the file lock, the run of
 // them cut short by the failure) are announced first (beforeOldImagesHook, where the journal
