@@ -24,6 +24,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/pagerelease.h"
 #include "platform/sys/path.h"
 #include "platform/time/dates.h"
@@ -71,6 +72,44 @@ std::optional<std::string> journalPath(const std::string& field) {
       path::sameFile(path::dirPart(field), folder.empty() ? std::string("./") : folder))
     return folder + name;
   return std::nullopt;
+}
+
+std::string rootFolder(std::string_view token) {
+  if (token != kHandOverRoot) return {};
+  // Beside the data folder, as the program's settings place it (the data folder's parent).
+  const std::string data = journalFolder();
+  if (data.empty()) return {};
+  return platform::path::parentDir(data) + std::string(token) + "/";
+}
+
+std::string journalNameIn(std::string_view token, const std::string& path) {
+  return std::string(token) + "/" + platform::path::fileName(path);
+}
+
+struct NamedRoots::Held {
+  std::string token;
+  platform::sys::HeldFolder folder;
+  int err = 0;
+};
+
+NamedRoots::NamedRoots() = default;
+NamedRoots::~NamedRoots() = default;
+
+std::optional<std::string> NamedRoots::path(const std::string& field) {
+  const std::size_t slash = field.find('/');
+  if (slash == std::string::npos || slash == 0) return journalPath(field);
+  const std::string token = field.substr(0, slash), name = field.substr(slash + 1);
+  const std::string folder = rootFolder(token);
+  if (folder.empty() || !platform::path::isPlainName(name)) return journalPath(field);
+  auto it = std::find_if(held_.begin(), held_.end(), [&](const auto& h) { return h->token == token; });
+  if (it == held_.end()) {
+    auto h = std::make_unique<Held>();
+    h->token = token;
+    h->err = h->folder.holdFolder(folder);
+    it = held_.insert(held_.end(), std::move(h));
+  }
+  if ((*it)->err != 0) return std::nullopt;
+  return (*it)->folder.path() + name;
 }
 
 ScopeCloser::~ScopeCloser() {

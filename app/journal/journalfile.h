@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,34 @@ std::string journalName(const std::string& path);
 // line's whole path whose folder is the data directory itself; "..", a path of another
 // folder and a name under a subfolder (a link may stand there) reach nothing.
 std::optional<std::string> journalPath(const std::string& field);
+
+// A folder beside the data folder whose files a unit may name (the hand-over's ATADO, which
+// GULARD reads): a line names such a file by the folder's token, a slash and the file's plain
+// name, and the undo finds the folder again from the data folder's own place, whichever
+// workstation runs it. No other folder is reached.
+inline constexpr std::string_view kHandOverRoot = "ATADO";
+// The folder of a root token as this process reaches it, ending in "/"; "" for a token that
+// is none of the known ones.
+std::string rootFolder(std::string_view token);
+// The name a line gives the file path (as this process reaches it) of the root folder token.
+std::string journalNameIn(std::string_view token, const std::string& path);
+// The root folders an undo reaches the files of: each held by its descriptor once a line
+// names it (a link standing in its place is refused, never followed), until the object ends.
+class NamedRoots {
+ public:
+  NamedRoots();
+  ~NamedRoots();
+  NamedRoots(const NamedRoots&) = delete;
+  NamedRoots& operator=(const NamedRoots&) = delete;
+  // The file a line names: journalPath's in the data folder, or beneath the held root folder
+  // its token names; none where the line leads anywhere else ("..", a path, an unknown token),
+  // or where the root folder cannot be held (missing: nothing of the unit can be in it).
+  std::optional<std::string> path(const std::string& field);
+
+ private:
+  struct Held;
+  std::vector<std::unique_ptr<Held>> held_;
+};
 
 // ---------------------------------------------------------------- for the journal's own files
 

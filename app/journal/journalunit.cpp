@@ -1343,7 +1343,14 @@ void NoteFields::whole(std::int64_t v) {
   plain(numberText(digits, v));
 }
 
-void JournalUnit::named(const std::string& from, const std::string& to) {
+namespace {
+// A name as a line of the unit gives it: in the data folder, or in the root folder root.
+std::string lineName(const std::string& path, std::string_view root) {
+  return root.empty() ? journalName(path) : journalNameIn(root, path);
+}
+}  // namespace
+
+void JournalUnit::named(const std::string& from, const std::string& to, std::string_view root) {
   // The file is known by its identity, which the rename keeps: the undo takes back only
   // this very file, never an earlier one the name held, nor one put there since.
   // A work file that cannot be looked at is named by nothing: its rename fails as well.
@@ -1351,8 +1358,8 @@ void JournalUnit::named(const std::string& from, const std::string& to) {
   if (platform::sys::io::lookAt(from, st) != 0) return;
   std::string* out = startLine("NAMED");
   if (!out) return;
-  escapeInto(*out += '\t', journalName(from));
-  escapeInto(*out += '\t', journalName(to));
+  escapeInto(*out += '\t', lineName(from, root));
+  escapeInto(*out += '\t', lineName(to, root));
   escapeInto(*out += '\t', fileIdentity(st));
   endLine();
   flush();  // a gathering unit's too: the rename follows at once
@@ -1366,10 +1373,10 @@ void JournalUnit::noteFolder(const std::string& path) {
   if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(std::move(folder));
 }
 
-void JournalUnit::working(const std::string& path) {
+void JournalUnit::working(const std::string& path, std::string_view root) {
   std::string* out = startLine("WORK");
   if (!out) return;
-  escapeInto(*out += '\t', journalName(path));
+  escapeInto(*out += '\t', lineName(path, root));
   endLine();
   flush();  // a gathering unit's too: the file is made next
   noteFolder(path);

@@ -241,13 +241,17 @@ class JournalUnit {
   // under), journalled and on the disk before the rename: the undo of the unit, broken
   // before its end, takes the name back (removes the file under it), so that nothing the
   // tables deny stands under a name a clerk would send. A unit that reached its end keeps it.
-  void named(const std::string& from, const std::string& to);
+  // root: the token of the root folder beside the data folder both names are in
+  // (kHandOverRoot), from and to being the paths this process reaches them by; none: the
+  // data folder's.
+  void named(const std::string& from, const std::string& to, std::string_view root = {});
   // A file the unit is about to make under a work name (a table's name, its mark file
   // beside it, and the short-lived names a file is written under before it takes that
   // name), journalled and on the disk before the file is made: the undo of the unit,
   // broken before its end, removes whatever stands under those names, so that no half
   // made file is left one letter pair away from a real one.
-  void working(const std::string& path);
+  // root as named's.
+  void working(const std::string& path, std::string_view root = {});
   // Appends an event-log record (EESEMIR) as a write of the unit. openLog: the task holds
   // the log open itself, for writing, under its own name (ESEMENY): the record goes through
   // that area (ESEMIR), which stays open, its sync left to the task's commit of its tables.

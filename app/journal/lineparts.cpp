@@ -304,7 +304,7 @@ std::string taskCaption(const std::string& task) {
       {"allando", "Rendszerállandók"},              {"naptar", "Naptár karbantartás"},
       {"csopmenu", "Csoportok menüi"},              {"csopadag", "Csoport igényei adagszám szerint"},              {"rezsimen", "Menük törzs karbantartása"},
       {"csopath", "Étkezőcsoportok áthelyezése"},   {"csoptorl", "Étkezőcsoportok törlése"},
-      {"igtorol", "Takarítás a már elszámolt igények közül"},
+      {"igtorol", "Takarítás a már elszámolt igények közül"}, {"igatadas", "Igények átadása"},
       {"szemmod", "Személyek adatainak módosítása"},    {"szemcsop", "Csoportos személy felvitel"},
       {"dijszamol", "Térítési díj Ft-ok módosítása"},
       {"szemuj", "Új személy felvitele"},           {"szemtorl", "Személy törlése"},

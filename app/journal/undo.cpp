@@ -775,22 +775,29 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
   return true;
 }
 
+// The folder of a file a line names, ending in "/": a root folder held by its descriptor
+// ("/proc/self/fd/N/") is reached so, its bare name being the descriptor's own link.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 // Takes back the final name a broken unit gave a file (NAMED): the file goes, under its
 // final name or, the rename never made, under its work name, but only the very file the
 // unit named (its identity: not an earlier file the name held, nor one put there since)
 // and only a regular file, never a link. A name left empty is no fault; a removal that
 // fails is raised, the unit staying open for the next undo.
-void takeNameBack(const std::vector<std::string>& f) {
+void takeNameBack(const std::vector<std::string>& f, NamedRoots& roots) {
   for (const std::string& named : {f[3], f[2]}) {
-    const auto at = journalPath(named);
+    const auto at = roots.path(named);
     if (!at) continue;
     const std::string& path = *at;
     struct stat st;
     if (platform::sys::io::lookAt(path, st) != 0 || !S_ISREG(st.st_mode) || fileIdentity(st) != f[4]) continue;
     if (const int err = platform::sys::io::removeFile(path))
       db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(err), path, db::osCodeOf(err));
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (const int err = platform::sys::io::syncFolder(folder.empty() ? "." : folder))
+    const std::string folder = folderOf(path);
+    if (const int err = platform::sys::io::syncFolder(folder))
       db::failSync(std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
   }
 }
@@ -1033,7 +1040,7 @@ bool removeRegular(const std::string& path) {
 // took the work name (".<name>.XXXXXX" in its folder).
 void removeWorkFiles(const std::string& path) {
   const std::filesystem::path p(path);
-  const std::string folder = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+  const std::string folder = folderOf(path);
   bool removed = removeRegular(path);
   if (platform::LOWER(p.extension().string()) == ".dbf")
     removed = removeRegular((p.parent_path() / (p.stem().string() + ".ntm")).string()) || removed;
@@ -1523,6 +1530,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     cutOwnPastCount(at == ownAppends.end() ? OwnAppends{} : at->second);
   };
   TailCuts cuts;
+  // The folders beside the data folder its NAMED and WORK lines may name files in.
+  NamedRoots roots;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
     const std::string& kind = f[0];
@@ -1533,9 +1542,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       continue;
     }
     if (kind == "NAMED" && f.size() > 4) {
-      takeNameBack(f);
+      takeNameBack(f, roots);
     } else if (kind == "WORK" && f.size() > 2) {
-      if (const auto at = journalPath(f[2])) removeWorkFiles(*at);
+      if (const auto at = roots.path(f[2])) removeWorkFiles(*at);
     } else if (kind == "NUM" && f.size() > 2) {
       const double n = std::strtod(f[2].c_str(), nullptr);
       const auto last = takings.find(n);

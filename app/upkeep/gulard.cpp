@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/common/formlayout.h"
+#include "app/journal/journalunit.h"
+#include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/upkeep/archivecheck.h"
@@ -54,18 +56,6 @@ std::string exchangeFolder(const std::string& name) {
   return path::withSlash(path::resolve(dir));
 }
 
-// A work name beside target in the shared exchange folder, taken now as an empty file of
-// this process's own under a name nobody can foresee (a name known beforehand could have a
-// link planted under it that the table's write would go through): the name without ext,
-// "" when none can be made (errno set).
-std::string tempBeside(const std::string& target, const std::string& ext) {
-  std::string name = path::dirPart(target) + "~" + path::stem(target) + "-XXXXXX" + ext;
-  const int fd = sys::createUnique(name, static_cast<int>(ext.size()));
-  if (fd < 0) return {};
-  ::close(fd);
-  return name.substr(0, name.size() - ext.size());
-}
-
 }  // namespace
 
 platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(platform::BOM(today), -5); }
@@ -95,42 +85,88 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
   // GULARD's own name for the table it takes over.
   const std::string shown = folder + "IGTORZS.DBF";
   const std::string beneath = atado.path() + "IGTORZS.DBF";
-  const std::string work = tempBeside(path::resolve(beneath), ".dbf");
+  // The hand-over is one unit of the journal: its work file is named there before it is made,
+  // the final name before the rename, and its event line is a write of the unit, so that a
+  // kill or a power cut anywhere leaves the whole hand-over, or after the undo (at once, or
+  // by the next start) nothing of it: neither the work file nor the table under GULARD's name.
+  journal::JournalUnit unit;
+  std::string written;  // the work file, beneath the held folder
+  // A hand-over given up: its work file removed beneath the folder held (which may stand
+  // under another name by now, out of the undo's reach), its unit undone at once; f is what
+  // the clerk reads, its work words saying what stands once the undo is over.
+  const auto givenUp = [&](kerno::FileFailure f) {
+    if (!written.empty()) (void)sys::io::removeFile(written);
+    unit.abandon();
+    if (journal::closingUnsure()) {
+      f.work = journal::kClosingUnsure;
+      f.again = journal::kClosingUnsureAgain;
+    } else if (!journal::undoAfterFailedWrite()) {
+      f.work = "A GULARD-nak szánt állomány nem került a helyére; amit a program már kiírt belőle, azt a program "
+               "következő indítása eltávolítja.";
+    }
+    // The failure's words tell what the undo left.
+    journal::undoneTold();
+    if (why) *why = kerno::failureForUser(f);
+    return std::string();
+  };
   const auto failed = [&](const std::string& file, int osCode) {
     kerno::FileFailure f;
     f.file = file;
     f.osCode = osCode;
     f.work = "A GULARD-nak szánt állomány nem került a helyére; az adatokon nem változott semmi.";
     f.again = "indítsa újra az átadást";
-    if (why) *why = kerno::failureForUser(f);
-    return std::string();
+    return givenUp(f);
   };
-  if (work.empty()) return failed(path::forOutsideFile(shown), sys::osCodeFromErrno(errno));
-  const std::string written = work + ".dbf";
-  db::DBGOTOP();
-  db::Scope scope;
-  scope.forBlock = Value::block([from](const Args&) {
-    const Value d = db::fieldGetByName("DAT");
-    return Value(d.isDate() && !d.date().isEmpty() && !(d.date() < from));
-  });
   try {
-    db::DBCOPYTO(work, {}, scope);
+    unit.begin("igatadas");
+    // A work name beside the target that nobody can foresee (a name known beforehand could
+    // have a link planted under it that the table's write would go through), in the journal
+    // before the file is made under it.
+    std::string work = path::dirPart(path::resolve(beneath)) + "~IGTORZS-XXXXXX.dbf";
+    const int fd = sys::createUnique(work, 4, [&](const std::string& name) { unit.working(name, journal::kHandOverRoot); });
+    if (fd < 0) return failed(path::forOutsideFile(shown), sys::osCodeFromErrno(errno));
+    ::close(fd);
+    written = work;
+    work.resize(work.size() - 4);
+    db::DBGOTOP();
+    db::Scope scope;
+    scope.forBlock = Value::block([from](const Args&) {
+      const Value d = db::fieldGetByName("DAT");
+      return Value(d.isDate() && !d.date().isEmpty() && !(d.date() < from));
+    });
+    try {
+      db::DBCOPYTO(work, {}, scope);
+    } catch (const platform::RuntimeError& e) {
+      if (e.error().osCode == 0) {
+        (void)sys::io::removeFile(written);
+        unit.abandon();
+        (void)journal::undoAfterFailedWrite();
+        throw;
+      }
+      return failed(written, e.error().osCode);
+    }
+    unit.event("A", "Igények átadása");
+    // The table takes GULARD's name only in the folder the user knows as ATADO.
+    if (const int moved = atado.stillNamed(); moved != 0) {
+      kerno::FileFailure f = kerno::fileFailure("Az átadás nem fejeződhetett be", folder, 0,
+                                                "A GULARD-nak szánt állomány nem került a helyére, az elkészült részét a "
+                                                "program eltávolította; az adatokon nem változott semmi.",
+                                                "indítsa újra az átadást", kerno::FileFailure::Open);
+      f.cause = sys::heldFolderCause(moved);
+      f.todo = "tegye vissza az ATADO mappát a nevére (és nézze meg, ki cserélte el), majd";
+      return givenUp(f);
+    }
+    unit.named(written, beneath, journal::kHandOverRoot);
+    if (sys::FRENAME(written, beneath, sys::Naming::Outside) != 0) return failed(path::forOutsideFile(shown), sys::FERROR());
+    unit.done();
   } catch (const platform::RuntimeError& e) {
-    (void)sys::io::removeFile(written);
-    if (e.error().osCode == 0) throw;
-    return failed(written, e.error().osCode);
-  }
-  // The table takes GULARD's name only in the folder the user knows as ATADO.
-  if (const int moved = atado.stillNamed(); moved != 0) {
-    (void)sys::io::removeFile(written);
-    return folderFailure("Az átadás nem fejeződhetett be", moved,
-                         "A GULARD-nak szánt állomány nem került a helyére, az elkészült részét a program "
-                         "eltávolította; az adatokon nem változott semmi.");
-  }
-  if (sys::FRENAME(written, beneath, sys::Naming::Outside) != 0) {
-    const int code = sys::FERROR();
-    (void)sys::io::removeFile(written);
-    return failed(path::forOutsideFile(shown), code);
+    const auto failure = journal::failedWrite(e);
+    if (!failure) {
+      if (!written.empty()) (void)sys::io::removeFile(written);
+      unit.abandon();
+      throw;
+    }
+    return failed(failure->file, failure->osCode);
   }
   return path::forOutsideFile(shown);
 }
@@ -250,6 +286,8 @@ Value ATADELSZ() {
     shell::MENUIR();
     return {};
   }
+  // A hand-over broken off on any workstation is taken back first.
+  journal::recoverBrokenUnits();
   kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
   exchangeFolder("ATADO");
   if (kerno::DONTES(" Indulhat az átadás? ", std::string("Igények átadása"), false)) {
@@ -257,7 +295,6 @@ Value ATADELSZ() {
     if (igenyAtadas(atadasKezdete(platform::DATE()), &why).empty()) {
       kerno::HIBAUZ("Az átadás nem sikerült" + (why.empty() ? std::string() : ": " + why));
     } else {
-      shell::EESEMIR(std::string("A"), std::string("Igények átadása"));
       kerno::MYMSGBOX("Az igények átadása sikeresen lezajlott." + std::string("\r\r") +
                           "Az adatok a DORVANW alatti ATADO könyvtárban találhatóak!",
                       std::string("Vége"), {}, std::nullopt, kerno::icon::Information);

@@ -483,7 +483,7 @@ static bool finishReplace(int fd, const std::string& tmp, const std::string& tar
 
 bool replacedButFolderUnsynced() { return t_inPlace; }
 
-int createUnique(std::string& tmpl, int suffixLength) {
+int createUnique(std::string& tmpl, int suffixLength, const std::function<void(const std::string&)>& beforeMaking) {
   const std::size_t suffix = static_cast<std::size_t>(std::max(suffixLength, 0));
   if (tmpl.size() < 6 + suffix || tmpl.compare(tmpl.size() - suffix - 6, 6, "XXXXXX") != 0) {
     errno = EINVAL;
@@ -507,6 +507,7 @@ int createUnique(std::string& tmpl, int suffixLength) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::uint64_t r = rng();
     for (std::size_t i = 0; i < 6; ++i, r /= 36) tmpl[at + i] = kChars[r % 36];
+    if (beforeMaking) beforeMaking(tmpl);
     // open() applies the umask, as to every file the program creates (mkstemp gives 0600).
     int fd = -1;
     if (io::createExclusive(tmpl, 0666, fd) != EEXIST) return fd;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,8 +98,11 @@ bool giveShownName(std::string_view shown);
 //
 // A new file from a template whose "XXXXXX" before the last `suffixLength` characters is
 // replaced by a random part: created exclusively, mode 0666 less the umask. The
-// descriptor (tmpl then holds the name), or -1 with errno set.
-int createUnique(std::string& tmpl, int suffixLength = 0);
+// descriptor (tmpl then holds the name), or -1 with errno set. beforeMaking, when given, is
+// told each name drawn before the file is made under it (a task that notes its work names
+// where its undo finds them, before they exist).
+int createUnique(std::string& tmpl, int suffixLength = 0,
+                 const std::function<void(const std::string&)>& beforeMaking = {});
 // A temporary file beside `target` for a write-then-rename replacement: it carries the
 // mode of target when that exists. The descriptor (tmpOut holds the name), or -1.
 int createReplacement(const std::string& target, std::string& tmpOut);

@@ -1,0 +1,279 @@
+// The hand-over of the day orders to GULARD (ATADO/IGTORZS.DBF beside the data folder) as one
+// unit of the journal: a kill or a power cut anywhere in it, or in the undo of it at the next
+// start, leaves the whole hand-over once (its table under GULARD's name and its event line)
+// or nothing of it, no work file included, and what the clerk is told is what stands.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/journal/journalfile.h"
+#include "app/journal/undo.h"
+#include "app/upkeep/gulard.h"
+#include "app/upkeep/replacement.h"
+#include "appdata.h"
+#include "slice.h"
+#include "apptestdir.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/gui/harness.h"
+#include "platform/sys/files.h"
+#include "platform/sys/writefault.h"
+#include "proclib/table/nyit.h"
+#include "writefault.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace db = platform::db;
+using platform::Value;
+
+constexpr int kKilled = 9;
+
+class HandOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::gui::harness::ensureApplication();
+    d.site("01", "Fő utca");
+    d.group("001", "Napközi", "01");
+    d.menu("0001", "Ebéd A");
+    d.person("00001", "Kiss Anna", "001");
+    d.person("00002", "Nagy Béla", "001");
+    d.dayOrder("00001", "001", "01", apptest::ymd(2024, 6, 3));
+    d.dayOrder("00002", "001", "01", apptest::ymd(2024, 6, 4));
+    fs::create_directories(atado());
+    db::DBCLOSEALL();
+    start = d.files();
+  }
+  void TearDown() override {
+    platform::sys::writeFaultHook = nullptr;
+    db::DBCLOSEALL();
+  }
+  std::string atado() const { return d.base() + "ATADO/"; }
+
+  // The hand-over as the menu item runs it: whether the clerk was told it is done.
+  static bool handOver() {
+    kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+    const bool done = !dorvanw::upkeep::igenyAtadas(apptest::ymd(2024, 1, 1)).empty();
+    db::DBCLOSEALL();
+    return done;
+  }
+  // What the hand-over leaves: every name in ATADO (GULARD's table by its bytes), the event
+  // log's lines but the undo's own, and any file under a work name in the data folder.
+  std::vector<std::string> state() const {
+    db::DBCLOSEALL();
+    std::vector<std::string> s;
+    for (const auto& e : fs::directory_iterator(atado())) {
+      const std::string name = e.path().filename().string();
+      s.push_back("ATADO/" + name + (name == "IGTORZS.DBF" ? "=" + platform::sys::readFile(e.path().string()).value_or("?") : ""));
+    }
+    for (const std::string& line : apptest::eventRows(d.data() + "esemeny.dbf"))
+      if (line.find("Visszavonva") == std::string::npos) s.push_back("event " + line);
+    for (const auto& e : fs::directory_iterator(d.data()))
+      if (e.path().filename().string().find("IGTORZS") != std::string::npos) s.push_back("data " + e.path().filename().string());
+    std::sort(s.begin(), s.end());
+    return s;
+  }
+  // The data folder and ATADO as before the hand-over.
+  void reset() {
+    db::DBCLOSEALL();
+    fs::remove_all(atado());
+    fs::create_directories(atado());
+    for (const auto& e : fs::directory_iterator(d.data()))
+      if (!start.count(e.path().filename().string())) fs::remove_all(e.path());
+    for (const auto& [name, bytes] : start) std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // fn in a child that dies just before its n-th sync of a file below the base folder (the
+  // data folder, its journal, ATADO): kKilled, else its exit code (0: told done, 1: not).
+  int killedAtSync(int n, const std::function<bool()>& fn) {
+    db::DBCLOSEALL();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      static std::string under;
+      static int left;
+      under = d.base();
+      left = n;
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+        if (op == platform::sys::WriteOp::Sync && path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilled);
+        return platform::sys::InjectedFault{};
+      };
+      bool done = false;
+      try {
+        done = fn();
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The next start: the replacements a dead process left, then the journal's units; what it said.
+  std::string nextStart() {
+    boxes.shown().clear();
+    std::string said;
+    for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
+    dorvanw::journal::recoverAtStart();
+    for (const std::string& t : boxes.texts()) said += t + "\n";
+    db::DBCLOSEALL();
+    return said;
+  }
+  static bool toldUndone(const std::string& said) { return said.find("visszavontam") != std::string::npos; }
+  // After the break and the next start: told done, the whole hand-over once; told undone,
+  // nothing of it; told neither, one or the other. The clerk repeats what is not there whole.
+  void expectWholeOrNothing(bool toldDone, const std::string& said) {
+    const auto now = state();
+    if (toldDone) {
+      EXPECT_EQ(now, whole) << "told done: it is there, once\n" << said;
+      EXPECT_FALSE(toldUndone(said)) << said;
+    } else if (toldUndone(said)) {
+      EXPECT_EQ(now, before) << "told undone: nothing of it is left\n" << said;
+    } else {
+      EXPECT_TRUE(now == before || now == whole) << "whole or nothing\n" << ::testing::PrintToString(now) << said;
+    }
+    if (now != whole) {
+      EXPECT_TRUE(handOver()) << "the repeat is told done";
+      EXPECT_EQ(state(), whole) << "the repeat makes it once";
+    }
+  }
+  // The unbroken run: its syncs below the base folder.
+  int unbrokenSyncs() {
+    static std::string under;
+    static int syncs;
+    under = d.base();
+    syncs = 0;
+    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+      if (op == platform::sys::WriteOp::Sync && path.rfind(under, 0) == 0) ++syncs;
+      return platform::sys::InjectedFault{};
+    };
+    before = state();
+    EXPECT_TRUE(handOver());
+    platform::sys::writeFaultHook = nullptr;
+    whole = state();
+    reset();
+    return syncs;
+  }
+
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  std::map<std::string, std::string> start;
+  std::vector<std::string> before, whole;
+};
+
+TEST_F(HandOver, TheUnbrokenRunLeavesGulardsTableAndItsEventLineAlone) {
+  ASSERT_GT(unbrokenSyncs(), 0);
+  ASSERT_EQ(whole.size(), 2u) << ::testing::PrintToString(whole);
+  EXPECT_EQ(whole[0].rfind("ATADO/IGTORZS.DBF=", 0), 0u);
+  EXPECT_EQ(whole[1], "event A|Igények átadása");
+  EXPECT_TRUE(before.empty()) << ::testing::PrintToString(before);
+}
+
+// Killed at each of its syncs: its work file (made under a name nobody foresees) is named in
+// the journal before it is made, so the next start removes it with the rest of the unit.
+TEST_F(HandOver, AKillAtAnySyncLeavesTheWholeHandOverOrNothingNoWorkFileIncluded) {
+  const int syncs = unbrokenSyncs();
+  ASSERT_GT(syncs, 3);
+  bool workFileSeen = false;
+  for (int n = 1; n <= syncs; ++n) {
+    SCOPED_TRACE("killed at sync " + std::to_string(n) + " of " + std::to_string(syncs));
+    ASSERT_EQ(killedAtSync(n, handOver), kKilled);
+    for (const auto& e : fs::directory_iterator(atado()))
+      workFileSeen = workFileSeen || e.path().filename().string().rfind("~IGTORZS-", 0) == 0;
+    expectWholeOrNothing(false, nextStart());
+    reset();
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(workFileSeen) << "some kill found the work file made";
+}
+
+// A power cut at each sync (the writes no sync made safe taken back; once also the names
+// whose folder was not synced): the next start and the repeat leave it whole or nothing, and
+// a cut after the last sync, once the clerk read that it is done, leaves it whole.
+TEST_F(HandOver, APowerCutAtAnySyncLeavesTheWholeHandOverOrNothing) {
+  unbrokenSyncs();
+  int syncs = 0;
+  bool done = false;
+  {
+    testfault::PowerCut cut(d.base());
+    done = handOver();
+    syncs = testfault::PowerCut::syncs();
+  }
+  ASSERT_TRUE(done);
+  for (const bool namesKept : {true, false})
+    for (int at = 1; at <= syncs + 1; ++at) {
+      SCOPED_TRACE("power cut before sync " + std::to_string(at) + " of " + std::to_string(syncs) +
+                   (namesKept ? ", names kept" : ", unsynced names lost too"));
+      db::DBCLOSEALL();
+      testfault::PowerCut::rebuild(at, d.base(), {}, namesKept);
+      expectWholeOrNothing(at > syncs, nextStart());
+      if (HasFailure()) return;
+    }
+}
+
+// Killed at a sync of the hand-over, then the next start's undo broken off before each of its
+// syncs (a power cut then a kill, or a kill then a power cut): the start after it undoes the
+// unit once, leaving nothing of the hand-over, and tells it undone at most once.
+TEST_F(HandOver, TheUndoBrokenOffTwiceAtAnySyncLeavesNothingOfTheHandOver) {
+  const int syncs = unbrokenSyncs();
+  int undos = 0;
+  apptest::Slice slice;
+  // Three kills spread over it: the work file made, named, and the unit about to close.
+  for (const int n : {syncs / 3, 2 * syncs / 3, syncs}) {
+    ASSERT_EQ(killedAtSync(n, handOver), kKilled);
+    int undoSyncs = 0;
+    std::string said;
+    {
+      testfault::PowerCut cut(d.base());
+      said = nextStart();
+      undoSyncs = testfault::PowerCut::syncs();
+    }
+    reset();
+    if (!toldUndone(said)) continue;
+    ++undos;
+    RecordProperty("undo syncs at " + std::to_string(n), undoSyncs);
+    for (const bool cutFirst : {true, false})
+      for (int at = 1; at <= undoSyncs; ++at) {
+        if (!slice.mine()) continue;
+        SCOPED_TRACE("killed at sync " + std::to_string(n) + ", the undo " +
+                     (cutFirst ? "cut by a power cut, then killed," : "killed, then cut by a power cut,") +
+                     " before its sync " + std::to_string(at) + " of " + std::to_string(undoSyncs));
+        ASSERT_EQ(killedAtSync(n, handOver), kKilled);
+        if (cutFirst) {
+          { testfault::PowerCut cut(d.base()); nextStart(); }
+          testfault::PowerCut::rebuild(at, d.base(), {}, true);
+          killedAtSync(at, [this] { nextStart(); return true; });
+        } else {
+          killedAtSync(at, [this] { nextStart(); return true; });
+          int again = 0;
+          {
+            testfault::PowerCut cut(d.base());
+            nextStart();
+            again = testfault::PowerCut::syncs();
+          }
+          testfault::PowerCut::rebuild(std::min(at, again + 1), d.base(), {}, true);
+        }
+        const std::string last = nextStart();
+        // However often it was broken off, the last start leaves the unit undone, and tells
+        // it undone once at most.
+        EXPECT_EQ(state(), before) << last;
+        std::size_t told = 0;
+        for (std::size_t i = last.find("visszavontam"); i != std::string::npos; i = last.find("visszavontam", i + 1)) ++told;
+        EXPECT_LE(told, 1u) << last;
+        EXPECT_TRUE(handOver());
+        EXPECT_EQ(state(), whole) << "the repeat makes it once";
+        reset();
+        if (HasFailure()) return;
+      }
+  }
+  EXPECT_GT(undos, 0);
+}
+
+}  // namespace
