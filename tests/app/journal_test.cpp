@@ -815,6 +815,42 @@ TEST(JournalLines, AGatheringUnitDestroyedAfterItsEndPutsItsClosingLineOnTheDisk
   EXPECT_EQ(d.rows("inka").at(0).at("TADAG").numOr(-1), 7) << "the unit stands";
 }
 
+// A line may name a file of the hand-over folder beside the data folder by its token and a
+// plain name; nothing else outside the data folder is reached: no "..", no subfolder, no
+// other token, and no hand-over folder that is a link (what it leads to is never touched).
+TEST(JournalLines, ALineReachesTheHandOverFolderByItsTokenAndNothingElseOutsideTheDataFolder) {
+  apptest::DataDir d;
+  const std::string atado = d.base() + "ATADO/";
+  std::filesystem::create_directories(atado);
+  std::ofstream(atado + "IGTORZS.DBF") << "gulard";
+  std::ofstream(d.base() + "kint.txt") << "outside";
+  const struct {
+    const char* field;
+    const char* reaches;  // the file's bytes through the path given; nullptr: none given
+  } cases[] = {
+      {"ATADO/IGTORZS.DBF", "gulard"}, {"ATADO/../kint.txt", nullptr}, {"ATADO/sub/IGTORZS.DBF", nullptr},
+      {"MASIK/IGTORZS.DBF", nullptr},  {"ATADO/", nullptr},            {"../kint.txt", nullptr},
+  };
+  {
+    journal::NamedRoots roots;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.field);
+      const auto at = roots.path(c.field);
+      ASSERT_EQ(at.has_value(), c.reaches != nullptr) << at.value_or("");
+      if (at) EXPECT_EQ(contents(*at), c.reaches);
+    }
+    EXPECT_EQ(journal::journalNameIn(journal::kHandOverRoot, atado + "IGTORZS.DBF"), "ATADO/IGTORZS.DBF");
+  }
+  // The folder replaced by a link to one of the user's own: nothing is reached through it.
+  const std::string own = d.base() + "sajat/";
+  std::filesystem::create_directories(own);
+  std::ofstream(own + "IGTORZS.DBF") << "own";
+  std::filesystem::remove_all(atado);
+  std::filesystem::create_directory_symlink(own, d.base() + "ATADO");
+  journal::NamedRoots roots;
+  EXPECT_FALSE(roots.path("ATADO/IGTORZS.DBF").has_value());
+}
+
 // A unit of its own closes the journal after its closing line's sync: a close that fails
 // there fails the unit (told), its closing line withdrawn, and the undo takes back what it
 // did, as after a failed sync.
