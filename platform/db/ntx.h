@@ -38,13 +38,16 @@
 // The tree is always in ascending (key, recno) order; the descending flag is stored for
 // the order's user, who walks the order backwards (last/prev/seekLast).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -124,26 +127,45 @@ class NtxFile {
   // The key as bytes in the caller's buffer: no string per change.
   virtual void insert(std::string_view key, std::uint32_t recno) = 0;
   virtual void remove(std::string_view key, std::uint32_t recno) = 0;
-  // A record's key changing from `from` to `to`: remove(from, recno), then insert(to,
-  // recno), as one change (one lock and write-back in a shared open outside a hold). Where
-  // the index keeps its moves until they go in, the keys go into moveRoom() as a caller
-  // writing there puts them.
-  virtual void move(std::string_view from, std::string_view to, std::uint32_t recno) = 0;
-  // Where the index keeps a move until it goes in: the room of the old key and the new
-  // one, `size` bytes each. The size is the room's, which the index made for the key it
-  // has now: a caller writes that many bytes, whatever key it had in mind.
-  struct MoveRoom {
-    char* from = nullptr;
-    char* to = nullptr;
-    std::size_t size = 0;
-    explicit operator bool() const { return from != nullptr; }
+  // Writes a move's two keys, the record's old one at `from` and its new one at `to`, `size`
+  // bytes each: the size is the index's (its key's now), handed over with the room, and the
+  // writer writes that many bytes or none (false: it cannot write these keys, nothing moves).
+  // A reference to a callable of that shape, for the call it is passed to.
+  class KeysWriter {
+   public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, KeysWriter>>>
+    KeysWriter(F&& f)  // NOLINT(google-explicit-constructor): a lambda passed as it is
+        : f_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* g, char* from, char* to, std::size_t size) {
+            return (*static_cast<std::remove_reference_t<F>*>(g))(from, to, size);
+          }) {}
+    bool operator()(char* from, char* to, std::size_t size) const { return call_(f_, from, to, size); }
+
+   private:
+    void* f_;
+    bool (*call_)(void*, char*, char*, std::size_t);
   };
-  // A move written straight into that room, for a caller that makes both keys anyway;
-  // none where move() must take them (the index does not gather its moves now). The move
-  // counts only once takeMove() says so (its keys differ); an untaken room is written
-  // over by the next. No other call on the index in between.
-  virtual MoveRoom moveRoom() = 0;
-  virtual void takeMove(std::uint32_t recno) = 0;
+  enum class MoveDone { Moved, Alike, NotWritten };
+  // The one way a record's key moves from its old key to its new one: remove, then insert,
+  // as one change (one lock and write-back in a shared open outside a hold). `write` puts
+  // both keys where the index takes them, by the index's own size: into the room the move
+  // waits in where the index gathers its moves until they go in (under the file lock), else
+  // into the index's own keys of the move made now. Keys that come out alike move nothing
+  // (Alike); keys the writer cannot write neither (NotWritten).
+  virtual MoveDone move(std::uint32_t recno, KeysWriter write) = 0;
+  // The same for two keys the caller has, cut or padded with blanks to the index's size.
+  void move(std::string_view from, std::string_view to, std::uint32_t recno) {
+    const auto put = [](char* at, std::string_view k, std::size_t size) {
+      const std::size_t n = std::min(k.size(), size);
+      std::memcpy(at, k.data(), n);
+      std::memset(at + n, ' ', size - n);
+    };
+    (void)move(recno, [&](char* a, char* b, std::size_t size) {
+      put(a, from, size);
+      put(b, to, size);
+      return true;
+    });
+  }
   void insert(const NtxEntry& e) { insert(e.key, e.recno); }
   void remove(const NtxEntry& e) { remove(e.key, e.recno); }
   // A changed record's keys in this index, from its old key to its new one (either without
@@ -153,8 +175,8 @@ class NtxFile {
   // one write hold (a shared index outside the table's file lock): one lock, one check of
   // the update counter and one write-back for the removal, the unique check and the
   // insertion. (Under the file lock the index gathers its changes until the unlock instead;
-  // a caller that makes both keys anyway may write them into moveRoom().) Returns whether
-  // it was a move.
+  // a caller that makes both keys anyway may have move() take its writer of them.) Returns
+  // whether it was a move.
   bool changeKey(const NtxKey& from, const NtxKey& to, std::uint32_t recno, bool held) {
     if (held) hold(true);
     bool moved = false;

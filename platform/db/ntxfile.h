@@ -72,12 +72,8 @@ class NtxImpl final : public NtxFile, private TreeChanges {
     op.done();
   }
 
-  void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
-  MoveRoom moveRoom() override;
-  void takeMove(std::uint32_t recno) override {
-    moves_.take(recno);
-    gatherPending_ = true;
-  }
+  using NtxFile::move;
+  MoveDone move(std::uint32_t recno, KeysWriter write) override;
 
   void clear() override;
 

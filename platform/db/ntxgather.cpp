@@ -1,5 +1,6 @@
-// The moves an NTX file gathers under a file lock, and how they go in.
+// The moves an NTX file gathers under a file lock, and how they go in; the one way a key moves.
 
+#include "platform/db/keyexpr.h"
 #include "platform/db/ntxfile.h"
 
 namespace platform::db {
@@ -32,11 +33,39 @@ inline std::uint8_t* NtxImpl::gatherRoom() {
   return moves_.room();
 }
 
-NtxFile::MoveRoom NtxImpl::moveRoom() {
-  std::uint8_t* o = gatherRoom();
-  if (!o) return {};
-  const std::size_t ks = moves_.keySize();
-  return {reinterpret_cast<char*>(o), reinterpret_cast<char*>(o + ks), ks};
+NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, KeysWriter write) {
+  if (std::uint8_t* room = gatherRoom()) {
+    // Gathered: both keys written where the move waits until it goes in, by the room's size.
+    const std::size_t ks = moves_.keySize();
+    char* from = reinterpret_cast<char*>(room);
+    if (!write(from, from + ks, ks)) return MoveDone::NotWritten;
+    if (sameBytes(from, from + ks, ks)) return MoveDone::Alike;
+    moves_.take(recno);
+    gatherPending_ = true;
+    return MoveDone::Moved;
+  }
+  Op op(*this, true, "move");
+  // Into the index's own keys, of the size the file has now (its refresh above may have
+  // found it rebuilt since): movedKey_ takes the new one while keyBuf_ holds the old.
+  const std::size_t ks = keyBuf_.size();
+  if (!write(keyBuf_.data(), movedKey_.data(), ks)) {
+    op.done();
+    return MoveDone::NotWritten;
+  }
+  const auto* a = reinterpret_cast<const std::uint8_t*>(keyBuf_.data());
+  const auto* b = reinterpret_cast<const std::uint8_t*>(movedKey_.data());
+  if (sameBytes(keyBuf_.data(), movedKey_.data(), ks)) {
+    op.done();
+    return MoveDone::Alike;
+  }
+  if (info_.unique) {
+    removeKey(a, recno);
+    if (!existsKey(b)) insertKey(b, recno);
+  } else {
+    moveKey(a, b, recno);
+  }
+  op.done();
+  return MoveDone::Moved;
 }
 
 void NtxImpl::putGatheredNow(bool keepTail) {

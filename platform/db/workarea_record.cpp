@@ -185,22 +185,21 @@ void WorkArea::flushChange(bool& onFile) {
       const bool writable = size > 0 && before.size() == buf_.size() && o.fastKey->writable();
       if (writable) {
         if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
-        // Where the index gathers its moves (only under the file lock: a file open alone never
-        // does), both keys are written straight into the room the move waits in: no copy of
-        // them, no call to move.
-        NtxFile::MoveRoom room;
-        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0 && !(room = o.file->moveRoom()))
-          o.roomBias = -16;  // (it gathers no moves now)
-        // (keys of the room's size, which is the index's: the key this area compiled for it
-        // has that size unless another writer rebuilt the index since)
-        if (room && room.size == static_cast<std::size_t>(size) &&
-            o.fastKey->writeFieldsOfChange(*dbf_, before.data(), buf_.data(), size, info.keyDecimals, room.from,
-                                           room.to)) {
-          const std::string_view now(room.to, room.size);
-          if (!sameBytes(room.from, now.data(), now.size())) o.file->takeMove(recno_);
-          else o.roomBias = -16;
-          if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
-          continue;
+        // Under the file lock, where the keys of its changes mostly differ, both keys are
+        // written straight where the index takes the move (mostly the room it gathers moves
+        // in: a file open alone never does), by the index's size: no copy of them.
+        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0) {
+          std::string_view now;
+          const NtxFile::MoveDone done = o.file->move(recno_, [&](char* from, char* to, std::size_t n) {
+            now = {to, n};
+            return o.fastKey->writeFieldsOfChange(*dbf_, before.data(), buf_.data(), static_cast<int>(n),
+                                                  info.keyDecimals, from, to);
+          });
+          if (done != NtxFile::MoveDone::NotWritten) {
+            if (done == NtxFile::MoveDone::Alike) o.roomBias = -16;
+            if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
+            continue;
+          }
         }
         if (readsRecord) {
           sizeKey(o.oldKey.bytes, size);

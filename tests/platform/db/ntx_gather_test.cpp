@@ -61,17 +61,18 @@ struct Lines {
     NtxFile::create(path, lineInfo(), start);
   }
   std::uint32_t rec(std::uint32_t p, std::uint32_t l) const { return p * lines + l + 1; }
-  // Every other move written straight into the room the index keeps it in, where it gives
-  // one, as a table's change writes both keys there (a room whose keys are alike is left).
+  // Every other move's keys written straight where the index takes them, by its size, as a
+  // table's change writes both keys there (keys that come out alike move nothing).
   bool byRoom = false;
   int moves = 0;
   void move(NtxFile& f, const std::string& from, const std::string& to, std::uint32_t r) {
-    NtxFile::MoveRoom room;
-    if (byRoom && ++moves % 2) room = f.moveRoom();
-    if (room) {
-      (std::string(from) + std::string(room.size, ' ')).copy(room.from, room.size);
-      (std::string(to) + std::string(room.size, ' ')).copy(room.to, room.size);
-      if (from != to) f.takeMove(r);
+    if (byRoom && ++moves % 2) {
+      const auto done = f.move(r, [&](char* a, char* b, std::size_t size) {
+        (std::string(from) + std::string(size, ' ')).copy(a, size);
+        (std::string(to) + std::string(size, ' ')).copy(b, size);
+        return true;
+      });
+      EXPECT_EQ(done, from == to ? NtxFile::MoveDone::Alike : NtxFile::MoveDone::Moved);
     } else {
       f.move(from, to, r);
     }
@@ -315,7 +316,7 @@ TEST(NtxGather, RowsMovedFarOffKeepTheKeysAndTheTree) {
 
 // The index rebuilt in place by another writer with a longer key (a table's structure
 // changed) while this handle stays open: the moves gathered after it hold keys of the new
-// size, in room of that size (which the room tells a caller writing there), and go in whole.
+// size, in room of that size (handed to a writer of them with the room), and go in whole.
 TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   Lines t(40, 31);
   auto f = NtxFile::open(t.path);
@@ -344,14 +345,16 @@ TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   for (std::uint32_t p : {20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u})
     for (std::uint32_t l = 0; l < 31; ++l) {
       const std::uint32_t r = t.rec(p, l);
-      // Every other one written straight into the room, by the room's own size.
-      NtxFile::MoveRoom room;
-      if (l % 2) room = f->moveRoom();
-      if (room) {
-        ASSERT_EQ(room.size, 60u);
-        wide(key(p, ' ')).copy(room.from, room.size);
-        wide(key(p, '*')).copy(room.to, room.size);
-        f->takeMove(r);
+      // Every other one written straight where the index takes it, by the index's own size.
+      if (l % 2) {
+        std::size_t asked = 0;
+        f->move(r, [&](char* a, char* b, std::size_t size) {
+          asked = size;
+          wide(key(p, ' ')).copy(a, size);
+          wide(key(p, '*')).copy(b, size);
+          return true;
+        });
+        ASSERT_EQ(asked, 60u);
       } else {
         f->move(wide(key(p, ' ')), wide(key(p, '*')), r);
       }
