@@ -38,22 +38,22 @@
 // The tree is always in ascending (key, recno) order; the descending flag is stored for
 // the order's user, who walks the order backwards (last/prev/seekLast).
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "platform/core/value.h"
 #include "platform/sys/checkedio.h"
 
 namespace platform::db {
+
+class DbfFile;
+class FastKey;
 
 struct NtxHeaderInfo {
   std::string keyText;    // as given at creation
@@ -127,44 +127,45 @@ class NtxFile {
   // The key as bytes in the caller's buffer: no string per change.
   virtual void insert(std::string_view key, std::uint32_t recno) = 0;
   virtual void remove(std::string_view key, std::uint32_t recno) = 0;
-  // Writes a move's two keys, the record's old one at `from` and its new one at `to`, `size`
-  // bytes each: the size is the index's (its key's now), handed over with the room, and the
-  // writer writes that many bytes or none (false: it cannot write these keys, nothing moves).
-  // A reference to a callable of that shape, for the call it is passed to.
-  class KeysWriter {
-   public:
-    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, KeysWriter>>>
-    KeysWriter(F&& f)  // NOLINT(google-explicit-constructor): a lambda passed as it is
-        : f_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-          call_([](void* g, char* from, char* to, std::size_t size) {
-            return (*static_cast<std::remove_reference_t<F>*>(g))(from, to, size);
-          }) {}
-    bool operator()(char* from, char* to, std::size_t size) const { return call_(f_, from, to, size); }
-
-   private:
-    void* f_;
-    bool (*call_)(void*, char*, char*, std::size_t);
+  // A move's two keys, which the index has written where it takes them, by its own size
+  // (its key's now): either a changed record's key as the record was and as it is, compiled
+  // from its fields (`key` over `before` and `after`, written by `write`, the key's own
+  // writer of both: FastKey::writeMoveKeys), or two keys the caller has, cut or padded with
+  // blanks. A plain description rather than a callable with its captures, so that the
+  // key's writer is reached in one call; each form sets only what it uses (a change makes
+  // one for every key it moves).
+  struct MoveKeys {
+    using Write = bool (*)(const MoveKeys& keys, char* from, char* to, std::size_t size);
+    MoveKeys(Write w, const FastKey& k, const DbfFile& d, const char* was, const char* is, int keyDecimals)
+        : write(w), key(&k), dbf(&d), before(was), after(is), decimals(keyDecimals) {}
+    MoveKeys(std::string_view a, std::string_view b)
+        : write(nullptr), from(a.data()), fromSize(a.size()), to(b.data()), toSize(b.size()) {}
+    Write write;  // (none: the two keys given)
+    const FastKey* key;
+    const DbfFile* dbf;
+    const char* before;
+    const char* after;
+    int decimals;
+    const char* from;
+    std::size_t fromSize;
+    const char* to;
+    std::size_t toSize;
+    // The new key as written, set by the move where it wrote both.
+    const char* now;
+    std::size_t nowSize;
   };
   enum class MoveDone { Moved, Alike, NotWritten };
   // The one way a record's key moves from its old key to its new one: remove, then insert,
-  // as one change (one lock and write-back in a shared open outside a hold). `write` puts
-  // both keys where the index takes them, by the index's own size: into the room the move
+  // as one change (one lock and write-back in a shared open outside a hold). Both keys are
+  // written where the index takes them, by the index's own size: into the room the move
   // waits in where the index gathers its moves until they go in (under the file lock), else
   // into the index's own keys of the move made now. Keys that come out alike move nothing
-  // (Alike); keys the writer cannot write neither (NotWritten).
-  virtual MoveDone move(std::uint32_t recno, KeysWriter write) = 0;
-  // The same for two keys the caller has, cut or padded with blanks to the index's size.
+  // (Alike); a compiled key that cannot be written for these records neither (NotWritten).
+  virtual MoveDone move(std::uint32_t recno, MoveKeys& keys) = 0;
+  // The same for two keys the caller has.
   void move(std::string_view from, std::string_view to, std::uint32_t recno) {
-    const auto put = [](char* at, std::string_view k, std::size_t size) {
-      const std::size_t n = std::min(k.size(), size);
-      std::memcpy(at, k.data(), n);
-      std::memset(at + n, ' ', size - n);
-    };
-    (void)move(recno, [&](char* a, char* b, std::size_t size) {
-      put(a, from, size);
-      put(b, to, size);
-      return true;
-    });
+    MoveKeys keys(from, to);
+    (void)move(recno, keys);
   }
   void insert(const NtxEntry& e) { insert(e.key, e.recno); }
   void remove(const NtxEntry& e) { remove(e.key, e.recno); }
@@ -175,7 +176,7 @@ class NtxFile {
   // one write hold (a shared index outside the table's file lock): one lock, one check of
   // the update counter and one write-back for the removal, the unique check and the
   // insertion. (Under the file lock the index gathers its changes until the unlock instead;
-  // a caller that makes both keys anyway may have move() take its writer of them.) Returns
+  // a caller that compiles both keys from the record may have move() write them there.) Returns
   // whether it was a move.
   bool changeKey(const NtxKey& from, const NtxKey& to, std::uint32_t recno, bool held) {
     if (held) hold(true);

@@ -73,7 +73,7 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   }
 
   using NtxFile::move;
-  MoveDone move(std::uint32_t recno, KeysWriter write) override;
+  MoveDone move(std::uint32_t recno, MoveKeys& keys) override;
 
   void clear() override;
 
@@ -700,7 +700,7 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   // Changed whenever a page joins or leaves the tree (a branch page's children move), or
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
-  GatheredMoves moves_;  // gathered in private mode (see gather)
+  GatheredMoves moves_;  // gathered in private mode (see move, gatherRoom)
   struct Spot {
     std::uint8_t* item;
     std::uint32_t page;

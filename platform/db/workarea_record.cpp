@@ -189,15 +189,11 @@ void WorkArea::flushChange(bool& onFile) {
         // written straight where the index takes the move (mostly the room it gathers moves
         // in: a file open alone never does), by the index's size: no copy of them.
         if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0) {
-          std::string_view now;
-          const NtxFile::MoveDone done = o.file->move(recno_, [&](char* from, char* to, std::size_t n) {
-            now = {to, n};
-            return o.fastKey->writeFieldsOfChange(*dbf_, before.data(), buf_.data(), static_cast<int>(n),
-                                                  info.keyDecimals, from, to);
-          });
+          NtxFile::MoveKeys keys(&FastKey::writeMoveKeys, *o.fastKey, *dbf_, before.data(), buf_.data(), info.keyDecimals);
+          const NtxFile::MoveDone done = o.file->move(recno_, keys);
           if (done != NtxFile::MoveDone::NotWritten) {
             if (done == NtxFile::MoveDone::Alike) o.roomBias = -16;
-            if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
+            if (static_cast<int>(i) + 1 == focus_) curKey_ = std::string_view(keys.now, keys.nowSize);
             continue;
           }
         }

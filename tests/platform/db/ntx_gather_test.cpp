@@ -67,12 +67,8 @@ struct Lines {
   int moves = 0;
   void move(NtxFile& f, const std::string& from, const std::string& to, std::uint32_t r) {
     if (byRoom && ++moves % 2) {
-      const auto done = f.move(r, [&](char* a, char* b, std::size_t size) {
-        (std::string(from) + std::string(size, ' ')).copy(a, size);
-        (std::string(to) + std::string(size, ' ')).copy(b, size);
-        return true;
-      });
-      EXPECT_EQ(done, from == to ? NtxFile::MoveDone::Alike : NtxFile::MoveDone::Moved);
+      NtxFile::MoveKeys keys(from, to);
+      EXPECT_EQ(f.move(r, keys), from == to ? NtxFile::MoveDone::Alike : NtxFile::MoveDone::Moved);
     } else {
       f.move(from, to, r);
     }
@@ -347,14 +343,10 @@ TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
       const std::uint32_t r = t.rec(p, l);
       // Every other one written straight where the index takes it, by the index's own size.
       if (l % 2) {
-        std::size_t asked = 0;
-        f->move(r, [&](char* a, char* b, std::size_t size) {
-          asked = size;
-          wide(key(p, ' ')).copy(a, size);
-          wide(key(p, '*')).copy(b, size);
-          return true;
-        });
-        ASSERT_EQ(asked, 60u);
+        const std::string from = wide(key(p, ' ')), to = wide(key(p, '*'));
+        NtxFile::MoveKeys keys(from, to);
+        ASSERT_EQ(f->move(r, keys), NtxFile::MoveDone::Moved);
+        ASSERT_EQ(keys.nowSize, 60u);
       } else {
         f->move(wide(key(p, ' ')), wide(key(p, '*')), r);
       }
