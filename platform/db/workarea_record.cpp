@@ -119,7 +119,7 @@ void WorkArea::undoChange(bool onFile) {
   const std::size_t len = buf_.size();
   std::string& before = buf_.before();
   if (before.size() != len) before = dbf_->blankRecord();
-  if (char* pending = pendingRecord(recno_, len)) {
+  if (char* pending = appended_.at(recno_, len)) {
     std::memcpy(pending, before.data(), len);
   } else if (keepsChanges()) {
     held_.put(recno_, before, true);
@@ -147,7 +147,7 @@ void WorkArea::flushChange(bool& onFile) {
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
   const std::string& before = buf_.before();
-  if (char* pending = pendingRecord(recno_, len)) {
+  if (char* pending = appended_.at(recno_, len)) {
     std::memcpy(pending, buf_.data(), len);
   } else if (keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
@@ -249,7 +249,7 @@ void WorkArea::flushChange(bool& onFile) {
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
-  if (held_.size() * len + pend_.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
+  if (held_.size() * len + appended_.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
       std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
     checkpoint();
   if (!privateMode()) markSettled(*this);  // the record and its keys are on file
