@@ -30,6 +30,7 @@
 #include "platform/db/appendedrecords.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
+#include "platform/db/fieldslots.h"
 #include "platform/db/keptrecords.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/recordbuffer.h"
@@ -660,10 +661,8 @@ class WorkArea {
   void endsAfterAppended(std::uint32_t last);
   int moveDepth_ = 0;
   mutable bool countValid_ = false;
-  // Every field's position by a hash of its name (open addressing, 0: empty), made for the
-  // open of stamp fieldSlotsStamp_: a name is found with one hash and about one compare.
-  mutable std::vector<std::uint16_t> fieldSlots_;
-  mutable std::uint64_t fieldSlotsStamp_ = 0;
+  // The fields found by name, made for the open of stamp_ (fieldPos).
+  mutable FieldSlots fieldSlots_;
   mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;
