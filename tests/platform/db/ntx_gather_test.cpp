@@ -392,3 +392,39 @@ TEST(NtxGather, TheRoomOfGatheredKeysGoesOnceTheyAreIn) {
   const std::size_t few = heldAfter("few.ntx", 500);
   EXPECT_LT(gathered, few + kKeys * 24 * 3 / 4) << "the gathered keys' room kept beside the pages";
 }
+
+// Two keys the caller has, of any size: cut or padded with blanks to the index's, whether
+// the move goes in now (a shared open) or is gathered first (private mode), and a key of
+// the index's size read where it is. The moved record is found under its new key alone.
+TEST(NtxGather, TwoKeysOfAnySizeMoveAsTheIndexsOwn) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+  };
+  const std::vector<Case> cases = {
+      {"both of the index's size", key(3, ' '), key(3, '*')},
+      {"both short", "00003", "00004"},
+      {"both long", key(3, ' ') + "xyz", key(4, '!') + "abc"},
+      {"short to long", "00003", key(5, '*') + "tail"},
+      {"long to short", key(3, ' ') + "q", "00006"},
+  };
+  const auto padded = [](const std::string& k) { return (k + std::string(6, ' ')).substr(0, 6); };
+  for (const bool gathered : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (gathered ? ", gathered" : ", now"));
+      Lines t(10, 4);
+      auto f = NtxFile::open(t.path);
+      if (gathered) f->setPrivate(true);
+      const std::uint32_t r = t.rec(3, 2);  // (under key(3, ' '), as every `from` is padded)
+      NtxFile::MoveKeys keys(c.from, c.to);
+      ASSERT_EQ(f->move(r, keys), NtxFile::MoveDone::Moved);
+      EXPECT_EQ(std::string(keys.now, keys.nowSize), padded(c.to));
+      t.model.erase({padded(c.from), r});
+      t.model.emplace(padded(c.to), r);
+      if (gathered) f->setPrivate(false);
+      std::vector<std::pair<std::string, std::uint32_t>> want(t.model.begin(), t.model.end());
+      EXPECT_EQ(walk(*f), want);
+      f->close();
+      EXPECT_EQ(NtxFile::verify(t.path, 1000), t.model.size());
+    }
+}
