@@ -545,8 +545,8 @@ bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int 
   return true;
 }
 
-bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char* b, int keySize, int keyDecimals,
-                                  char* outA, char* outB) const {
+[[gnu::always_inline]] inline bool FastKey::writeChange(const DbfFile& dbf, const char* a, const char* b, int keySize,
+                                                        int keyDecimals, char* outA, char* outB) const {
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
   if (!textRuns_.empty()) {
@@ -587,6 +587,16 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
   if (atA < size) std::memset(outA + atA, ' ', size - atA);
   if (atB < size) std::memset(outB + atB, ' ', size - atB);
   return true;
+}
+
+// (Both in one call each: the body is inlined into either.)
+bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char* b, int keySize, int keyDecimals,
+                                  char* outA, char* outB) const {
+  return writeChange(dbf, a, b, keySize, keyDecimals, outA, outB);
+}
+
+bool FastKey::writeMoveKeys(const NtxFile::MoveKeys& k, char* from, char* to, std::size_t size) {
+  return k.key->writeChange(*k.dbf, k.before, k.after, static_cast<int>(size), k.decimals, from, to);
 }
 
 bool FastKey::sameFields(const DbfFile&, const char* a, const char* b) const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/db/ntx.h"
 
 namespace platform::db {
 
@@ -154,6 +155,9 @@ class FastKey {
   // False where writeFields refuses either.
   bool writeFieldsOfChange(const DbfFile& dbf, const char* a, const char* b, int keySize, int keyDecimals, char* outA,
                            char* outB) const;
+  // The same as an index's move asks for it (NtxFile::MoveKeys of this key, by the
+  // index's size): the index engine calls it without knowing the key's compiled form.
+  static bool writeMoveKeys(const NtxFile::MoveKeys& keys, char* from, char* to, std::size_t size);
   // Every term reads a field of the record and nothing else.
   bool fieldsOnly() const { return fieldsOnly_; }
   // Every term is of a kind writeFields writes: it refuses only unusual bytes.
@@ -175,6 +179,9 @@ class FastKey {
   };
 
  private:
+  // writeFieldsOfChange's body, for it and writeMoveKeys.
+  bool writeChange(const DbfFile& dbf, const char* a, const char* b, int keySize, int keyDecimals, char* outA,
+                   char* outB) const;
   enum class Kind {
     Text,   // a C field's bytes
     Upper,  // UPPER() of a C field

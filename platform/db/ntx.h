@@ -52,6 +52,9 @@
 
 namespace platform::db {
 
+class DbfFile;
+class FastKey;
+
 struct NtxHeaderInfo {
   std::string keyText;    // as given at creation
   std::string forText;    // FOR condition text, "" when none
@@ -124,26 +127,46 @@ class NtxFile {
   // The key as bytes in the caller's buffer: no string per change.
   virtual void insert(std::string_view key, std::uint32_t recno) = 0;
   virtual void remove(std::string_view key, std::uint32_t recno) = 0;
-  // A record's key changing from `from` to `to`: remove(from, recno), then insert(to,
-  // recno), as one change (one lock and write-back in a shared open outside a hold). Where
-  // the index keeps its moves until they go in, the keys go into moveRoom() as a caller
-  // writing there puts them.
-  virtual void move(std::string_view from, std::string_view to, std::uint32_t recno) = 0;
-  // Where the index keeps a move until it goes in: the room of the old key and the new
-  // one, `size` bytes each. The size is the room's, which the index made for the key it
-  // has now: a caller writes that many bytes, whatever key it had in mind.
-  struct MoveRoom {
-    char* from = nullptr;
-    char* to = nullptr;
-    std::size_t size = 0;
-    explicit operator bool() const { return from != nullptr; }
+  // A move's two keys, which the index has written where it takes them, by its own size
+  // (its key's now): either a changed record's key as the record was and as it is, compiled
+  // from its fields (`key` over `before` and `after`, written by `write`, the key's own
+  // writer of both: FastKey::writeMoveKeys), or two keys the caller has, cut or padded with
+  // blanks. A plain description rather than a callable with its captures, so that the
+  // key's writer is reached in one call; each form sets only what it uses (a change makes
+  // one for every key it moves).
+  struct MoveKeys {
+    using Write = bool (*)(const MoveKeys& keys, char* from, char* to, std::size_t size);
+    MoveKeys(Write w, const FastKey& k, const DbfFile& d, const char* was, const char* is, int keyDecimals)
+        : write(w), key(&k), dbf(&d), before(was), after(is), decimals(keyDecimals) {}
+    MoveKeys(std::string_view a, std::string_view b)
+        : write(nullptr), from(a.data()), fromSize(a.size()), to(b.data()), toSize(b.size()) {}
+    Write write;  // (none: the two keys given)
+    const FastKey* key;
+    const DbfFile* dbf;
+    const char* before;
+    const char* after;
+    int decimals;
+    const char* from;
+    std::size_t fromSize;
+    const char* to;
+    std::size_t toSize;
+    // The new key as written, set by the move where it wrote both.
+    const char* now;
+    std::size_t nowSize;
   };
-  // A move written straight into that room, for a caller that makes both keys anyway;
-  // none where move() must take them (the index does not gather its moves now). The move
-  // counts only once takeMove() says so (its keys differ); an untaken room is written
-  // over by the next. No other call on the index in between.
-  virtual MoveRoom moveRoom() = 0;
-  virtual void takeMove(std::uint32_t recno) = 0;
+  enum class MoveDone { Moved, Alike, NotWritten };
+  // The one way a record's key moves from its old key to its new one: remove, then insert,
+  // as one change (one lock and write-back in a shared open outside a hold). Both keys are
+  // written where the index takes them, by the index's own size: into the room the move
+  // waits in where the index gathers its moves until they go in (under the file lock), else
+  // into the index's own keys of the move made now. Keys that come out alike move nothing
+  // (Alike); a compiled key that cannot be written for these records neither (NotWritten).
+  virtual MoveDone move(std::uint32_t recno, MoveKeys& keys) = 0;
+  // The same for two keys the caller has.
+  void move(std::string_view from, std::string_view to, std::uint32_t recno) {
+    MoveKeys keys(from, to);
+    (void)move(recno, keys);
+  }
   void insert(const NtxEntry& e) { insert(e.key, e.recno); }
   void remove(const NtxEntry& e) { remove(e.key, e.recno); }
   // A changed record's keys in this index, from its old key to its new one (either without
@@ -153,8 +176,8 @@ class NtxFile {
   // one write hold (a shared index outside the table's file lock): one lock, one check of
   // the update counter and one write-back for the removal, the unique check and the
   // insertion. (Under the file lock the index gathers its changes until the unlock instead;
-  // a caller that makes both keys anyway may write them into moveRoom().) Returns whether
-  // it was a move.
+  // a caller that compiles both keys from the record may have move() write them there.) Returns
+  // whether it was a move.
   bool changeKey(const NtxKey& from, const NtxKey& to, std::uint32_t recno, bool held) {
     if (held) hold(true);
     bool moved = false;

@@ -72,12 +72,8 @@ class NtxImpl final : public NtxFile, private TreeChanges {
     op.done();
   }
 
-  void move(std::string_view from, std::string_view to, std::uint32_t recno) override;
-  MoveRoom moveRoom() override;
-  void takeMove(std::uint32_t recno) override {
-    moves_.take(recno);
-    gatherPending_ = true;
-  }
+  using NtxFile::move;
+  MoveDone move(std::uint32_t recno, MoveKeys& keys) override;
 
   void clear() override;
 
@@ -704,7 +700,7 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   // Changed whenever a page joins or leaves the tree (a branch page's children move), or
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
-  GatheredMoves moves_;  // gathered in private mode (see gather)
+  GatheredMoves moves_;  // gathered in private mode (see move, gatherRoom)
   struct Spot {
     std::uint8_t* item;
     std::uint32_t page;

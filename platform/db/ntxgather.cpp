@@ -1,4 +1,4 @@
-// The moves an NTX file gathers under a file lock, and how they go in.
+// The moves an NTX file gathers under a file lock, and how they go in; the one way a key moves.
 
 #include "platform/db/ntxfile.h"
 
@@ -32,11 +32,66 @@ inline std::uint8_t* NtxImpl::gatherRoom() {
   return moves_.room();
 }
 
-NtxFile::MoveRoom NtxImpl::moveRoom() {
-  std::uint8_t* o = gatherRoom();
-  if (!o) return {};
-  const std::size_t ks = moves_.keySize();
-  return {reinterpret_cast<char*>(o), reinterpret_cast<char*>(o + ks), ks};
+// A key the caller has, cut or padded with blanks to `size` bytes at `at`.
+static inline void putKey(char* at, const char* key, std::size_t n, std::size_t size) {
+  n = std::min(n, size);
+  std::memcpy(at, key, n);
+  if (n < size) std::memset(at + n, ' ', size - n);
+}
+
+NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
+  if (std::uint8_t* room = gatherRoom()) {
+    // Gathered: both keys written where the move waits until it goes in, by the room's size.
+    const std::size_t ks = moves_.keySize();
+    char* from = reinterpret_cast<char*>(room);
+    char* to = from + ks;
+    if (keys.write) {
+      if (!keys.write(keys, from, to, ks)) return MoveDone::NotWritten;
+    } else {
+      putKey(from, keys.from, keys.fromSize, ks);
+      putKey(to, keys.to, keys.toSize, ks);
+    }
+    keys.now = to;
+    keys.nowSize = ks;
+    if (sameBytes(from, to, ks)) return MoveDone::Alike;
+    moves_.take(recno);
+    gatherPending_ = true;
+    return MoveDone::Moved;
+  }
+  Op op(*this, true, "move");
+  // Into the index's own keys, of the size the file has now (its refresh above may have
+  // found it rebuilt since): movedKey_ takes the new one while keyBuf_ holds the old. The
+  // caller's own keys are read where they are where they have that size already.
+  const std::size_t ks = keyBuf_.size();
+  const char* from = keyBuf_.data();
+  const char* to = movedKey_.data();
+  if (keys.write) {
+    if (!keys.write(keys, keyBuf_.data(), movedKey_.data(), ks)) {
+      op.done();
+      return MoveDone::NotWritten;
+    }
+  } else {
+    if (keys.fromSize == ks) from = keys.from;
+    else putKey(keyBuf_.data(), keys.from, keys.fromSize, ks);
+    if (keys.toSize == ks) to = keys.to;
+    else putKey(movedKey_.data(), keys.to, keys.toSize, ks);
+  }
+  keys.now = to;
+  keys.nowSize = ks;
+  if (sameBytes(from, to, ks)) {
+    op.done();
+    return MoveDone::Alike;
+  }
+  const auto* a = reinterpret_cast<const std::uint8_t*>(from);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(to);
+  if (info_.unique) {
+    removeKey(a, recno);
+    if (!existsKey(b)) insertKey(b, recno);
+  } else {
+    moveKey(a, b, recno);
+  }
+  op.done();
+  return MoveDone::Moved;
 }
 
 void NtxImpl::putGatheredNow(bool keepTail) {

@@ -1,35 +1,9 @@
-// Changes of an NTX file: a key put in (pages split), taken out (pages refilled), moved.
+// Changes of an NTX file: a key put in (pages split), taken out (pages refilled).
 
 #include "platform/db/ntxfile.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
-
-void NtxImpl::move(std::string_view from, std::string_view to, std::uint32_t recno) {
-  if (const MoveRoom room = moveRoom()) {
-    // Gathered: the keys cut or padded to the room's size, as a caller writing there does.
-    const auto put = [&](char* at, std::string_view k) {
-      const std::size_t n = std::min(k.size(), room.size);
-      copyBytes(reinterpret_cast<std::uint8_t*>(at), reinterpret_cast<const std::uint8_t*>(k.data()), n);
-      if (n < room.size) std::memset(at + n, ' ', room.size - n);
-    };
-    put(room.from, from);
-    put(room.to, to);
-    takeMove(recno);
-    return;
-  }
-  Op op(*this, true, "move");
-  const std::uint8_t* a = changeKey(from);
-  const std::uint8_t* b = to.size() == movedKey_.size() ? reinterpret_cast<const std::uint8_t*>(to.data())
-                                                        : padInto(movedKey_, to);
-  if (info_.unique) {
-    removeKey(a, recno);
-    if (!existsKey(b)) insertKey(b, recno);
-  } else {
-    moveKey(a, b, recno);
-  }
-  op.done();
-}
 
 void NtxImpl::clear() {
   Op op(*this, true, "clear");

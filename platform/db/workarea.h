@@ -27,8 +27,10 @@
 #include "platform/core/value.h"
 #include "platform/core/error.h"
 #include "platform/db/aheadrecords.h"
+#include "platform/db/appendedrecords.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
+#include "platform/db/fieldslots.h"
 #include "platform/db/keptrecords.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/recordbuffer.h"
@@ -647,29 +649,20 @@ class WorkArea {
   KeptRecords held_;  // records changed under the file lock, and what they held at the lock
   mutable bool privCountValid_ = false;
   mutable std::uint32_t privCount_ = 0;
-  std::string pend_;
-  std::uint32_t pendFirst_ = 0, pendCount_ = 0;
-  // Where this area keeps record recno instead of the file: the room of an appended record
-  // not written yet (exclusive opens: it lives only here), else none. len: the record's.
-  char* pendingRecord(std::uint32_t recno, std::size_t len) {
-    return pendCount_ > 0 && recno >= pendFirst_ && recno - pendFirst_ < pendCount_
-               ? pend_.data() + std::size_t(recno - pendFirst_) * len
-               : nullptr;
-  }
+  // Records appended and not counted yet: kept here (exclusive opens and the file lock: they
+  // live only here until the spill), or written past the count by appendPastCount, which
+  // the next spill counts.
+  AppendedRecords appended_;
   // A changed record is kept back (held_) rather than written at once: under the file lock
   // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
   bool keepsChanges() const { return (shared_ && fileLock_) || (!shared_ && keepFile_); }
   // After whole records were appended up to `last`: the area stands past them, the count
   // knows them, and their write-back to the disk begins.
   void endsAfterAppended(std::uint32_t last);
-  // Records appendPastCount wrote past the count, which the next spill counts.
-  std::uint32_t pastFirst_ = 0, pastCount_ = 0;
   int moveDepth_ = 0;
   mutable bool countValid_ = false;
-  // Every field's position by a hash of its name (open addressing, 0: empty), made for the
-  // open of stamp fieldSlotsStamp_: a name is found with one hash and about one compare.
-  mutable std::vector<std::uint16_t> fieldSlots_;
-  mutable std::uint64_t fieldSlotsStamp_ = 0;
+  // The fields found by name, made for the open of stamp_ (fieldPos).
+  mutable FieldSlots fieldSlots_;
   mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
   bool hideDeleted_ = true;  // SET DELETED as the current move began
   mutable std::uint32_t moveCount_ = 0;

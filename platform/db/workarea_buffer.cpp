@@ -100,7 +100,7 @@ void WorkArea::dropCaches() {
 }
 
 void WorkArea::spillAppends() {
-  if (held_.empty() && pendCount_ == 0 && pastCount_ == 0) return;
+  if (held_.empty() && appended_.empty()) return;
   // Whatever fails here was kept back from changes the caller was told were made; they are
   // reported now (the throw), and so they must never reach the file afterwards: what is
   // kept goes, what went out half way is put back.
@@ -128,13 +128,12 @@ void WorkArea::dropKept() {
     if (n == recno_ && !buf_.dirty() && !eof_) buf_.bytes() = rec;
   });
   held_.clear();
-  if (pendCount_ > 0 || pastCount_ > 0) {
+  if (!appended_.empty()) {
     // Appended records never counted are no records of the table; only the end byte goes
     // back where the count says the table ends.
-    const std::uint32_t first = pastCount_ > 0 ? pastFirst_ : pendFirst_;
-    const std::uint32_t last = pendCount_ > 0 ? pendFirst_ + pendCount_ - 1 : pastFirst_ + pastCount_ - 1;
-    pend_.clear();
-    pendCount_ = pastCount_ = 0;
+    const std::uint32_t first = appended_.uncountedFirst();
+    const std::uint32_t last = appended_.uncountedLast();
+    appended_.clear();
     privCountValid_ = false;
     try {
       AppendLock appendLock(dbf_->fd(), shared_, path());
@@ -158,11 +157,11 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!buf_.dirty() && held_.empty() && pendCount_ == 0 && pastCount_ == 0)) return;
+  if (!dbf_ || (!buf_.dirty() && held_.empty() && appended_.empty())) return;
   if (buf_.dirty()) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
-  if (!shared_ && pendCount_ > 0 && !orders_.empty()) {
+  if (!shared_ && appended_.keptCount() > 0 && !orders_.empty()) {
     for (auto& o : orders_) o->file->discardChanges();
     markStuck(*this);
   }
@@ -172,7 +171,7 @@ void WorkArea::forgetKept() {
 void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
-  if (beforeOwnWriteHook && (!held_.empty() || pendCount_ > 0 || pastCount_ > 0)) beforeOwnWriteHook(*this);
+  if (beforeOwnWriteHook && (!held_.empty() || !appended_.empty())) beforeOwnWriteHook(*this);
   // Changed records first: an index published after this never points at a key the
   // record does not hold yet.
   // Runs of neighbouring records (a person's day lines, say) go out in one write each, or
@@ -188,13 +187,13 @@ void WorkArea::spillKept() {
   dbf_->writeRecordSet(recnos.data(), recs.data(), recs.size());
   // What they held before stays until the appends are out too: a failure there puts the
   // records written just now back (dropKept).
-  if (pendCount_ == 0) {
-    if (pastCount_ > 0) {
+  if (appended_.keptCount() == 0) {
+    if (appended_.pastCount() > 0) {
       // Written before: only their count now.
       AppendLock appendLock(dbf_->fd(), shared_, path());
-      dbf_->writeCount(pastFirst_ + pastCount_ - 1);
+      dbf_->writeCount(appended_.pastLast());
       markAppended(*this);
-      pastCount_ = 0;
+      appended_.pastCounted();
     }
     held_.clear();
     return;
@@ -205,13 +204,12 @@ void WorkArea::spillKept() {
     // count when it tries again, and never writes over these records.
     AppendLock appendLock(dbf_->fd(), shared_, path());
     markAppending(*this, false, noSync_);
-    dbf_->writeRecordsAndEnd(pendFirst_, pendCount_, pend_.data());
-    dbf_->writeCount(pendFirst_ + pendCount_ - 1);
+    dbf_->writeRecordsAndEnd(appended_.first(), appended_.keptCount(), appended_.data());
+    dbf_->writeCount(appended_.last());
     markAppended(*this);
   }
   held_.clear();
-  pend_.clear();
-  pendCount_ = pastCount_ = 0;
+  appended_.clear();
 }
 
 void WorkArea::checkpoint() {
@@ -227,8 +225,8 @@ void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
-  std::uint32_t onDisk = pendCount_ > 0 ? pendFirst_ - 1 : countValid_ ? moveCount_ : knownCount_;
-  if (const char* pending = pendingRecord(recno, len)) {
+  std::uint32_t onDisk = appended_.keptCount() > 0 ? appended_.first() - 1 : countValid_ ? moveCount_ : knownCount_;
+  if (const char* pending = appended_.at(recno, len)) {
     std::memcpy(buf_.data(), pending, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);

@@ -9,43 +9,12 @@ std::string WorkArea::fieldName(int pos) const {
   return dbf_->fields()[static_cast<std::size_t>(pos - 1)].name;
 }
 
-namespace {
-
-// A field name's hash without regard to case (names are stored in upper case).
-std::size_t nameHash(std::string_view name) {
-  std::size_t h = name.size();
-  for (char c : name) h = h * 31 + static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return h;
-}
-
-}  // namespace
-
 int WorkArea::fieldPos(std::string_view name) const {
   if (!dbf_) return 0;
   std::size_t b = 0, e = name.size();
   while (b < e && name[b] == ' ') ++b;
   while (e > b && name[e - 1] == ' ') --e;
-  name = name.substr(b, e - b);
-  const auto& fs = dbf_->fields();
-  if (fieldSlotsStamp_ != stamp_ || fieldSlots_.empty()) {
-    // Made once per open: at least four slots a field keep the probe runs short.
-    std::size_t size = 16;
-    while (size < fs.size() * 4) size *= 2;
-    fieldSlots_.assign(size, 0);
-    for (std::size_t i = 0; i < fs.size() && i + 1 <= 0xFFFF; ++i) {
-      std::size_t s = nameHash(fs[i].name) & (size - 1);
-      while (fieldSlots_[s] != 0) s = (s + 1) & (size - 1);
-      fieldSlots_[s] = static_cast<std::uint16_t>(i + 1);
-    }
-    fieldSlotsStamp_ = stamp_;
-  }
-  const std::size_t mask = fieldSlots_.size() - 1;
-  // Two fields of one name: the first one answers, as it was put in first.
-  for (std::size_t s = nameHash(name) & mask; fieldSlots_[s] != 0; s = (s + 1) & mask) {
-    const std::string& have = fs[fieldSlots_[s] - 1].name;
-    if (have == name || sameName(have, name)) return fieldSlots_[s];
-  }
-  return 0;
+  return fieldSlots_.find(dbf_->fields(), name.substr(b, e - b), stamp_);
 }
 
 std::vector<FieldSpec> WorkArea::structure() const {

@@ -56,11 +56,10 @@ struct WorkArea::Order {
   // A key of fields only is not computed at the first change: the record as it was is kept
   // instead, and the key only computed from it when the change reaches those fields.
   bool oldLater = false;
-  // Whether its changes' keys mostly differ, where the index keeps its moves until they go
-  // in (under the file lock): then both keys are written into the room the move waits in
-  // (NtxFile::moveRoom), which is asked for in vain where they come out alike or the index
-  // gathers no moves now. Either puts it well below 0, each key that changed one up; the
-  // room is asked for at 0.
+  // Whether its changes' keys mostly differ, under the file lock: then both keys are written
+  // straight where the index takes the move (NtxFile::move with a writer), in vain where
+  // they come out alike. That puts it well below 0, each key that changed one up; the
+  // writer is handed over at 0.
   int roomBias = 0;
 
   const NtxHeaderInfo& info() const { return file->info(); }

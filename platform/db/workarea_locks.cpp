@@ -91,7 +91,7 @@ void WorkArea::unlockRecord(long recno) {
 }
 
 std::size_t WorkArea::keptBytes() const {
-  return dbf_ ? held_.size() * static_cast<std::size_t>(dbf_->recordLen()) + pend_.size() : 0;
+  return dbf_ ? held_.size() * static_cast<std::size_t>(dbf_->recordLen()) + appended_.size() : 0;
 }
 
 bool WorkArea::indexesNearFull() const {

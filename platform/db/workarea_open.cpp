@@ -64,8 +64,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   locks_.clear();
   fileLock_ = keepFile_ = false;
   if (keepsWhole) keepWholeForUnit();
-  pend_.clear();
-  pendCount_ = pastCount_ = 0;
+  appended_.clear();
   held_.clear();
   knownCount_ = 0;
   trustKnown_ = false;
@@ -89,8 +88,7 @@ void WorkArea::closeDiscarding() {
   // nothing the user keeps).
   buf_.settled();
   held_.clear();
-  pend_.clear();
-  pendCount_ = pastCount_ = 0;
+  appended_.clear();
   written_ = false;
   discarding_ = true;
   close();
@@ -107,8 +105,7 @@ void WorkArea::closeNow() {
       releaseMark(*a);
       a->keepUnitLocksPastClose();  // where a failure came before it
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
-      a->pend_.clear();
-      a->pendCount_ = a->pastCount_ = 0;
+      a->appended_.clear();
       a->held_.clear();
       a->knownCount_ = 0;
       a->dropCaches();

@@ -158,8 +158,7 @@ void WorkArea::zap() {
   buf_.forgetChange();
   written_ = true;
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
-  pend_.clear();
-  pendCount_ = pastCount_ = 0;
+  appended_.clear();
   held_.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past

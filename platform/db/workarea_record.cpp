@@ -119,7 +119,7 @@ void WorkArea::undoChange(bool onFile) {
   const std::size_t len = buf_.size();
   std::string& before = buf_.before();
   if (before.size() != len) before = dbf_->blankRecord();
-  if (char* pending = pendingRecord(recno_, len)) {
+  if (char* pending = appended_.at(recno_, len)) {
     std::memcpy(pending, before.data(), len);
   } else if (keepsChanges()) {
     held_.put(recno_, before, true);
@@ -147,7 +147,7 @@ void WorkArea::flushChange(bool& onFile) {
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
   const std::string& before = buf_.before();
-  if (char* pending = pendingRecord(recno_, len)) {
+  if (char* pending = appended_.at(recno_, len)) {
     std::memcpy(pending, buf_.data(), len);
   } else if (keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
@@ -185,22 +185,17 @@ void WorkArea::flushChange(bool& onFile) {
       const bool writable = size > 0 && before.size() == buf_.size() && o.fastKey->writable();
       if (writable) {
         if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
-        // Where the index gathers its moves (only under the file lock: a file open alone never
-        // does), both keys are written straight into the room the move waits in: no copy of
-        // them, no call to move.
-        NtxFile::MoveRoom room;
-        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0 && !(room = o.file->moveRoom()))
-          o.roomBias = -16;  // (it gathers no moves now)
-        // (keys of the room's size, which is the index's: the key this area compiled for it
-        // has that size unless another writer rebuilt the index since)
-        if (room && room.size == static_cast<std::size_t>(size) &&
-            o.fastKey->writeFieldsOfChange(*dbf_, before.data(), buf_.data(), size, info.keyDecimals, room.from,
-                                           room.to)) {
-          const std::string_view now(room.to, room.size);
-          if (!sameBytes(room.from, now.data(), now.size())) o.file->takeMove(recno_);
-          else o.roomBias = -16;
-          if (static_cast<int>(i) + 1 == focus_) curKey_ = now;
-          continue;
+        // Under the file lock, where the keys of its changes mostly differ, both keys are
+        // written straight where the index takes the move (mostly the room it gathers moves
+        // in: a file open alone never does), by the index's size: no copy of them.
+        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0) {
+          NtxFile::MoveKeys keys(&FastKey::writeMoveKeys, *o.fastKey, *dbf_, before.data(), buf_.data(), info.keyDecimals);
+          const NtxFile::MoveDone done = o.file->move(recno_, keys);
+          if (done != NtxFile::MoveDone::NotWritten) {
+            if (done == NtxFile::MoveDone::Alike) o.roomBias = -16;
+            if (static_cast<int>(i) + 1 == focus_) curKey_ = std::string_view(keys.now, keys.nowSize);
+            continue;
+          }
         }
         if (readsRecord) {
           sizeKey(o.oldKey.bytes, size);
@@ -254,7 +249,7 @@ void WorkArea::flushChange(bool& onFile) {
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
-  if (held_.size() * len + pend_.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
+  if (held_.size() * len + appended_.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
       std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
     checkpoint();
   if (!privateMode()) markSettled(*this);  // the record and its keys are on file

@@ -402,7 +402,7 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
   const std::uint32_t c = count();
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   // Records still in the append buffer are not on disk yet.
-  const std::uint32_t onDisk = pendCount_ > 0 ? std::min(c, pendFirst_ - 1) : c;
+  const std::uint32_t onDisk = appended_.keptCount() > 0 ? std::min(c, appended_.first() - 1) : c;
   const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
   std::string b(std::size_t(chunk) * len, ' ');
   for (std::uint32_t r = 1; r <= onDisk;) {
@@ -413,8 +413,8 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
       if (b[std::size_t(i) * len] == '*') out.push_back(r + i);
     r += got;
   }
-  for (std::uint32_t i = 0; i < pendCount_ && pendFirst_ + i <= c; ++i)
-    if (pend_[std::size_t(i) * len] == '*') out.push_back(pendFirst_ + i);
+  for (std::uint32_t i = 0; i < appended_.keptCount() && appended_.first() + i <= c; ++i)
+    if (appended_.data()[std::size_t(i) * len] == '*') out.push_back(appended_.first() + i);
   for (const auto& [n, rec] : held_) {
     auto at = std::lower_bound(out.begin(), out.end(), n);
     bool listed = at != out.end() && *at == n;

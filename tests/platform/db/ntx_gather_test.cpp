@@ -61,17 +61,14 @@ struct Lines {
     NtxFile::create(path, lineInfo(), start);
   }
   std::uint32_t rec(std::uint32_t p, std::uint32_t l) const { return p * lines + l + 1; }
-  // Every other move written straight into the room the index keeps it in, where it gives
-  // one, as a table's change writes both keys there (a room whose keys are alike is left).
+  // Every other move's keys written straight where the index takes them, by its size, as a
+  // table's change writes both keys there (keys that come out alike move nothing).
   bool byRoom = false;
   int moves = 0;
   void move(NtxFile& f, const std::string& from, const std::string& to, std::uint32_t r) {
-    NtxFile::MoveRoom room;
-    if (byRoom && ++moves % 2) room = f.moveRoom();
-    if (room) {
-      (std::string(from) + std::string(room.size, ' ')).copy(room.from, room.size);
-      (std::string(to) + std::string(room.size, ' ')).copy(room.to, room.size);
-      if (from != to) f.takeMove(r);
+    if (byRoom && ++moves % 2) {
+      NtxFile::MoveKeys keys(from, to);
+      EXPECT_EQ(f.move(r, keys), from == to ? NtxFile::MoveDone::Alike : NtxFile::MoveDone::Moved);
     } else {
       f.move(from, to, r);
     }
@@ -315,7 +312,7 @@ TEST(NtxGather, RowsMovedFarOffKeepTheKeysAndTheTree) {
 
 // The index rebuilt in place by another writer with a longer key (a table's structure
 // changed) while this handle stays open: the moves gathered after it hold keys of the new
-// size, in room of that size (which the room tells a caller writing there), and go in whole.
+// size, in room of that size (handed to a writer of them with the room), and go in whole.
 TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   Lines t(40, 31);
   auto f = NtxFile::open(t.path);
@@ -344,14 +341,12 @@ TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   for (std::uint32_t p : {20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u})
     for (std::uint32_t l = 0; l < 31; ++l) {
       const std::uint32_t r = t.rec(p, l);
-      // Every other one written straight into the room, by the room's own size.
-      NtxFile::MoveRoom room;
-      if (l % 2) room = f->moveRoom();
-      if (room) {
-        ASSERT_EQ(room.size, 60u);
-        wide(key(p, ' ')).copy(room.from, room.size);
-        wide(key(p, '*')).copy(room.to, room.size);
-        f->takeMove(r);
+      // Every other one written straight where the index takes it, by the index's own size.
+      if (l % 2) {
+        const std::string from = wide(key(p, ' ')), to = wide(key(p, '*'));
+        NtxFile::MoveKeys keys(from, to);
+        ASSERT_EQ(f->move(r, keys), NtxFile::MoveDone::Moved);
+        ASSERT_EQ(keys.nowSize, 60u);
       } else {
         f->move(wide(key(p, ' ')), wide(key(p, '*')), r);
       }
@@ -396,4 +391,40 @@ TEST(NtxGather, TheRoomOfGatheredKeysGoesOnceTheyAreIn) {
   const std::size_t gathered = heldAfter("gathered.ntx", kKeys);
   const std::size_t few = heldAfter("few.ntx", 500);
   EXPECT_LT(gathered, few + kKeys * 24 * 3 / 4) << "the gathered keys' room kept beside the pages";
+}
+
+// Two keys the caller has, of any size: cut or padded with blanks to the index's, whether
+// the move goes in now (a shared open) or is gathered first (private mode), and a key of
+// the index's size read where it is. The moved record is found under its new key alone.
+TEST(NtxGather, TwoKeysOfAnySizeMoveAsTheIndexsOwn) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+  };
+  const std::vector<Case> cases = {
+      {"both of the index's size", key(3, ' '), key(3, '*')},
+      {"both short", "00003", "00004"},
+      {"both long", key(3, ' ') + "xyz", key(4, '!') + "abc"},
+      {"short to long", "00003", key(5, '*') + "tail"},
+      {"long to short", key(3, ' ') + "q", "00006"},
+  };
+  const auto padded = [](const std::string& k) { return (k + std::string(6, ' ')).substr(0, 6); };
+  for (const bool gathered : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (gathered ? ", gathered" : ", now"));
+      Lines t(10, 4);
+      auto f = NtxFile::open(t.path);
+      if (gathered) f->setPrivate(true);
+      const std::uint32_t r = t.rec(3, 2);  // (under key(3, ' '), as every `from` is padded)
+      NtxFile::MoveKeys keys(c.from, c.to);
+      ASSERT_EQ(f->move(r, keys), NtxFile::MoveDone::Moved);
+      EXPECT_EQ(std::string(keys.now, keys.nowSize), padded(c.to));
+      t.model.erase({padded(c.from), r});
+      t.model.emplace(padded(c.to), r);
+      if (gathered) f->setPrivate(false);
+      std::vector<std::pair<std::string, std::uint32_t>> want(t.model.begin(), t.model.end());
+      EXPECT_EQ(walk(*f), want);
+      f->close();
+      EXPECT_EQ(NtxFile::verify(t.path, 1000), t.model.size());
+    }
 }
