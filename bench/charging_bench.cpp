@@ -839,12 +839,17 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       const auto before = filesUnder(d.base());
       const std::uint64_t journalBefore = dorvanw::journal::ownBytes();
       const double s1 = cpuSeconds(true), w1 = bench::writtenMb(), x1 = bench::droppedMb();
-      // The run's own peak memory: resident size above the run's start, the heap's free pages
-      // given back first and the process's peak mark set back to what it holds now.
-      malloc_trim(0);
-      if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
+      // DORVAN_CHARGING_PEAK=1 counts the run's own peak memory: resident size above the
+      // run's start, the heap's free pages given back first and the process's peak mark set
+      // back to what it holds now. (Asked only then: the process's peak as its parent sees it
+      // would drop to the run's, and the run would take fresh pages for what it reused.)
+      const bool peak = std::getenv("DORVAN_CHARGING_PEAK") != nullptr;
+      if (peak) {
+        malloc_trim(0);
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+          std::fputs("5", f);
+          std::fclose(f);
+        }
       }
       const double rss0 = bench::rssMb();
       const auto t1 = Clock::now();
@@ -858,7 +863,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
         db::DBCLOSEALL();
       }
       charged = seconds(t1, Clock::now());
-      peakMb = bench::procNumber("/proc/self/status", "VmHWM:") / 1024.0 - rss0;
+      if (peak) peakMb = bench::procNumber("/proc/self/status", "VmHWM:") / 1024.0 - rss0;
       chargedCpu = cpuSeconds() - c1;
       chargedSys = cpuSeconds(true) - s1;
       chargedMb = bench::writtenMb() - w1;
