@@ -645,7 +645,7 @@ void ChargeRun::finaliseLines(const std::vector<DayLine>* carried) {
       jBefore(true);
       finalise(finalise_.back(), true);
     }
-    jFlush();
+    if (!finalise_.empty()) jFlush();
     db::DBUNLOCK();
     return;
   }
