@@ -19,6 +19,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <filesystem>
@@ -791,7 +792,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
   double made = 0, read = 0, charged = 0, readCpu = 0, chargedCpu = 0, chargedSys = 0, lite = 0, liteCpu = 0,
-         liteSys = 0, chargedMb = 0, droppedMb = 0, liteMb = 0, physicalWrite = 0, physicalBytes = 0;
+         liteSys = 0, chargedMb = 0, droppedMb = 0, liteMb = 0, physicalWrite = 0, physicalBytes = 0, peakMb = 0;
   std::size_t physicalFiles = 0;
   std::size_t invoices = 0, items = 0;
   long liteInvoices = 0, liteItems = 0;
@@ -838,6 +839,19 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       const auto before = filesUnder(d.base());
       const std::uint64_t journalBefore = dorvanw::journal::ownBytes();
       const double s1 = cpuSeconds(true), w1 = bench::writtenMb(), x1 = bench::droppedMb();
+      // DORVAN_CHARGING_PEAK=1 counts the run's own peak memory: resident size above the
+      // run's start, the heap's free pages given back first and the process's peak mark set
+      // back to what it holds now. (Asked only then: the process's peak as its parent sees it
+      // would drop to the run's, and the run would take fresh pages for what it reused.)
+      const bool peak = std::getenv("DORVAN_CHARGING_PEAK") != nullptr;
+      if (peak) {
+        malloc_trim(0);
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+          std::fputs("5", f);
+          std::fclose(f);
+        }
+      }
+      const double rss0 = bench::rssMb();
       const auto t1 = Clock::now();
       {
         const bench::PerfWindow profiled;
@@ -849,6 +863,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
         db::DBCLOSEALL();
       }
       charged = seconds(t1, Clock::now());
+      if (peak) peakMb = bench::procNumber("/proc/self/status", "VmHWM:") / 1024.0 - rss0;
       chargedCpu = cpuSeconds() - c1;
       chargedSys = cpuSeconds(true) - s1;
       chargedMb = bench::writtenMb() - w1;
@@ -910,6 +925,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   state.counters["run_per_sqlite"] = lite > 0 ? charged / lite : 0;
   state.counters["run_written_mb"] = chargedMb;
   state.counters["run_dropped_mb"] = droppedMb;
+  state.counters["run_peak_mb"] = peakMb;
   const double physical = read + physicalWrite;
   state.counters["physical_s"] = physical;
   state.counters["run_per_physical"] = physical > 0 ? charged / physical : 0;

@@ -316,8 +316,8 @@ struct ChargeRun {
   void run(RunJournal* journal = nullptr, const std::optional<RunJournal::Pending>& resume = std::nullopt);
 
   // The journal's before-image of the current record, and the record just appended.
-  void jBefore() {
-    if (journal_) journal_->before();
+  void jBefore(bool whole = false) {
+    if (journal_) journal_->before(whole);
   }
   void jAfter(bool deleting = false) {
     if (journal_) journal_->after(deleting);
@@ -485,8 +485,9 @@ struct ChargeRun {
     std::size_t kind = 0;
   };
   void priceLine(const DayLine& l);
-  // Finalises the open day lines the walk of dayLines gathered.
-  void finaliseLines();
+  // Finalises the open day lines the walk of dayLines gathered; with carried, prices those
+  // lines (held since the estimate) and finalises each as it is priced.
+  void finaliseLines(const std::vector<DayLine>* carried = nullptr);
   struct OpenLine {
     long recno = 0;
     bool dropIfClosed = false;  // LineKind::dropIfClosed
@@ -494,6 +495,8 @@ struct ChargeRun {
     std::size_t kind = 0;  // in kinds_
   };
   std::vector<OpenLine> finalise_;
+  // finaliseLines prices the lines it settles: priceLine leaves their before-images to it.
+  bool settlingAsPriced_ = false;
   // The person's first line in the open-state order is open and due (prePass).
   bool firstOpen_ = false;
   // The person has saved lines, changed-line copies at all (dayLines); the walk holds the

@@ -497,13 +497,12 @@ void ChargeRun::dayLines() {
     // Held since the estimate, the person's open lines due by the period's end are the
     // ones the estimate met, in this order too (the open-state order is this one after
     // its flag): the walk goes to them without passing the person's settled lines.
-    // What the estimate read of them holds: they were held since.
-    db::WorkArea& inka = *inka_.area;
-    for (const DayLine& l : openLines_) {
-      inka.goTo(l.recno);
-      priceLine(l);
-    }
-  } else {
+    // What the estimate read of them holds: they were held since. Each is priced and
+    // settled in one visit (see finaliseLines).
+    finaliseLines(&openLines_);
+    return;
+  }
+  {
     db::WorkArea& inka = *inka_.area;
     for (seekHere(Value(wazon)); !inka.eof() && bytes<"IG_KOD">(inka) == wazonBytes_; inka.skip(1)) {
       const std::size_t kind = kindOf(inka);
@@ -516,10 +515,10 @@ void ChargeRun::dayLines() {
   finaliseLines();
 }
 
-void ChargeRun::finaliseLines() {
+void ChargeRun::finaliseLines(const std::vector<DayLine>* carried) {
   inka_.select();
   db::WorkArea& inka = *inka_.area;
-  if (finalise_.empty()) {
+  if (finalise_.empty() && !carried) {
     db::DBUNLOCK();
     return;
   }
@@ -631,6 +630,25 @@ void ChargeRun::finaliseLines() {
   // run waits for no other lock while it holds this one, so a
   // workstation that waits for a day line while it holds something the run wants cannot
   // block the run. Otherwise each line is locked in turn, waiting while it is held.
+  if (carried) {
+    // The walk's lines held since the estimate: each line is priced and settled while the
+    // run is at it, where pricing them all first went to every line again to settle it.
+    // Its image goes on its line at once (the record whole, then the hash of the change):
+    // journalled as the fields it made, a settled line's change costs more.
+    settlingAsPriced_ = true;
+    const shell::ScopeExit priced([this] { settlingAsPriced_ = false; });
+    for (const DayLine& l : *carried) {
+      inka.goTo(l.recno);
+      const std::size_t due = finalise_.size();
+      priceLine(l);
+      if (finalise_.size() == due) continue;
+      jBefore(true);
+      finalise(finalise_.back(), true);
+    }
+    if (!finalise_.empty()) jFlush();
+    db::DBUNLOCK();
+    return;
+  }
   if (walkHeld_ || db::FLOCK()) {
     if (!walkHeld_)
       for (const auto& l : finalise_) {
@@ -811,7 +829,7 @@ void ChargeRun::priceLine(const DayLine& l) {
     inka_.select();
   }
   finalise_.push_back({l.recno, k.dropIfClosed, day, l.kind});
-  if (walkHeld_) jBefore();
+  if (walkHeld_ && !settlingAsPriced_) jBefore();
 }
 
 }  // namespace dorvanw::charging

@@ -50,7 +50,7 @@ class RunJournal {
 
   void start(platform::Date kezd, platform::Date veg, const std::string& year);
   void begin();
-  void before() { unit_.before(); }
+  void before(bool whole = false) { unit_.before(whole); }
   void after(bool deleting = false) { unit_.after(deleting); }
   void adding(bool now = true) { unit_.adding(now); }
   void appended(bool withImage = false) { unit_.appended(withImage); }

@@ -838,7 +838,7 @@ std::string JournalUnit::selectedTable() {
   return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
 }
 
-void JournalUnit::before() {
+void JournalUnit::before(bool whole) {
   step("before");
   keepForUnit();
   if (pending_.size() >= aheadStepBytes && !lost_ && fd_ >= 0) [[unlikely]]
@@ -850,7 +850,7 @@ void JournalUnit::before() {
   begunRec_ = area->recNo();
   // A change of the record this unit appended is journalled by its before-image from here on.
   if (appendedRec_ == begunRec_ && appendedStamp_ == begunStamp_) unwatchAppended();
-  if (t.rawImage && gather_ && !images_ && writtenAfterLines(area, true)) {
+  if (!whole && t.rawImage && gather_ && !images_ && writtenAfterLines(area, true)) {
     // Kept back until the lines are out: after() journals what the change made of it.
     if (waiting_.has) putWaitingOut();
     waiting_.has = true;

@@ -188,8 +188,11 @@ class JournalUnit {
   // before any record line names it all the same.
   void begin(const std::string& task, const std::string& forWhom = {});
   bool isOpen() const { return open_; }
-  // The current record of the selected area is about to change.
-  void before();
+  // The current record of the selected area is about to change. whole: its image goes on
+  // its line now, where a gathering unit would keep it until after() to journal the change
+  // as the fields it made: cheaper for a caller that changes each record just after its
+  // before(), and whose change is a few fields of a short record.
+  void before(bool whole = false);
   // The current record as changed, journalled before it is written: the undo then puts
   // the before-image back only where the record is still as this unit left it, and leaves
   // a change another workstation made after a break alone. deleting: the record is about
