@@ -94,6 +94,13 @@ class UndoAreas {
   // is raised (the unit stays for the next start), since what it covered may never reach
   // the disk and a later sync of the file would answer as if it had.
   void settle() {
+    // A table another workstation has open goes out of the whole table's lock first, its
+    // records and index changes written in runs, so that the syncs below take them too.
+    for (db::WorkArea* area : gathered_)
+      if (area->shared()) {
+        area->keepFileLock(false);
+        area->unlock();
+      }
     std::vector<db::WorkArea*> areas;
     for (int n : selected_)
       if (auto* area = db::Workspace::current().area(n); area && area->used()) areas.push_back(area);
@@ -153,8 +160,12 @@ class UndoAreas {
         opened_.push_back(db::SELECT());
         selected_.push_back(db::SELECT());
         // Alone with the table, nobody reads what the undo puts back before it is done: the
-        // records wait for the settle, where they go out together before the one sync.
-        if (auto& area = db::Workspace::current().currentArea(); !area.shared()) {
+        // records wait for the settle, where they go out together before the one sync. So
+        // they do on a table another workstation has open while nobody there holds a lock
+        // of it: under the whole table's lock (one attempt, never a wait), which keeps the
+        // records and their index changes back as a batch's, and the reads in runs. Every
+        // other workstation's lock of a record waits for this undo anyway (deadunits.h).
+        if (auto& area = db::Workspace::current().currentArea(); !area.shared() || lockWhole(area)) {
           area.keepFileLock(true);
           gathering().insert(&area);
           gathered_.push_back(&area);
@@ -184,6 +195,15 @@ class UndoAreas {
     }
     db::DBSELECTAREA(was);
     return false;
+  }
+  // The whole table's lock, where it can be had at once; a refusal is no failure (the
+  // records then go one write each, as every lock of the table's records is its own).
+  static bool lockWhole(db::WorkArea& area) {
+    try {
+      return area.lockFile();
+    } catch (const platform::RuntimeError&) {
+      return false;
+    }
   }
   // The first table of the unit that could not be opened and what stopped it; nullptr when
   // every one opened.
@@ -252,7 +272,7 @@ class TailCuts {
   // Before the undo of a line (its fields f): the run of the line's table is cut first
   // unless the line is about one record before the run. A line of an append whose number
   // the journal does not know (ADDING: the records from lastStanding back) needs no cut.
-  void before(const std::vector<std::string>& f, UndoAreas& areas) {
+  void before(const LineView& f, UndoAreas& areas) {
     if (from_.empty() || f.size() < 3) return;
     static const std::set<std::string> kOfOneRecord{"RAW",   "BEFORE", "AFTERV",  "AFTER", "AFTERH",
                                                     "CHG",   "APPEND", "APPENDH", "SUM"};
@@ -495,7 +515,8 @@ std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform:
 
 // A running sum of a record, as a SUM line names it: the table, the record, the field.
 using SumKey = std::tuple<std::string, long, std::string>;
-SumKey sumKey(const std::vector<std::string>& f) { return {f[2], std::atol(f[3].c_str()), f[4]}; }
+template <class Fields>
+SumKey sumKey(const Fields& f) { return {std::string(f[2]), std::atol(f[3].c_str()), std::string(f[4])}; }
 // What is kept by running sum: a batch of thousands of items asks for each of its sums
 // several times, found by hash rather than by comparing names along a tree.
 struct SumKeyHash {
@@ -780,8 +801,8 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
 // unit named (its identity: not an earlier file the name held, nor one put there since)
 // and only a regular file, never a link. A name left empty is no fault; a removal that
 // fails is raised, the unit staying open for the next undo.
-void takeNameBack(const std::vector<std::string>& f) {
-  for (const std::string& named : {f[3], f[2]}) {
+void takeNameBack(const LineView& f) {
+  for (const Field named : {f[3], f[2]}) {
     const auto at = journalPath(named);
     if (!at) continue;
     const std::string& path = *at;
@@ -897,7 +918,7 @@ bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, const std::stri
 // as they stand in the selected record: visit(position, now, old, new) for each; false when
 // the line does not fit the table (a field it names is not there or has another length).
 template <class Visit>
-bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
+bool eachChangedField(const LineView& f, Visit visit) {
   const auto& area = db::Workspace::current().currentArea();
   for (std::size_t k = 6; k + 2 < f.size(); k += 3) {
     const int pos = std::atoi(f[k].c_str());
@@ -911,7 +932,7 @@ bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
 
 // Whether the selected record is as the CHG line's change left it, its running sums apart:
 // its deletion flag and the hash of its bytes.
-bool asChangeLeft(const std::vector<std::string>& f) {
+bool asChangeLeft(const LineView& f) {
   const auto& area = db::Workspace::current().currentArea();
   return f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0') &&
          hashMatches(f[5], area.fieldsBytes(), sumsApart(area));
@@ -920,7 +941,7 @@ bool asChangeLeft(const std::vector<std::string>& f) {
 // Whether the selected record stands as the CHG line's change left it by the fields that
 // change made (each its new bytes, or its old ones) and its deletion flag: its other fields
 // may hold what another workstation wrote since, which stays when the change is taken back.
-bool changedFieldsAsLeft(const std::vector<std::string>& f) {
+bool changedFieldsAsLeft(const LineView& f) {
   const auto& area = db::Workspace::current().currentArea();
   if (f[4].size() != 2 || f[4][1] != (area.deleted() ? '1' : '0')) return false;
   return eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
@@ -931,7 +952,7 @@ bool changedFieldsAsLeft(const std::vector<std::string>& f) {
 // The selected record, locked, as a write of the CHG line's change cut short left it (each
 // byte of the fields it changed the old or the new one, the rest as the change left it):
 // put back whole from the old bytes, its running sums included; true when it was.
-bool changeCutShort(const std::vector<std::string>& f, bool back) {
+bool changeCutShort(const LineView& f, bool back) {
   auto& area = db::Workspace::current().currentArea();
   if (f[4].size() != 2) return false;
   const char deleted = area.deleted() ? '1' : '0';
@@ -1133,9 +1154,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
                 return now == was;
               }));
     });
-    const std::string shown = recordShown(key.first, key.second);
+    if (!known) left.push_back(recordShown(key.first, key.second));
     db::DBRUNLOCK(key.second);
-    if (!known) left.push_back(shown);
   }
   return left;
 }
@@ -1187,26 +1207,49 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
 // went in before it (a RAW line opening the change) and its new contents never did, which go
 // in before the record's write. Whatever the sum holds then is none of this line's.
 // The places of a unit's lines about each record (its table and record number as the lines
-// give them), in their order.
-using LinesByRecord = std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>>;
+// give them), in their order: every such line once, sorted by its record and then its place
+// (a batch of a million items holds millions of them: no tree of them, no string for each),
+// and where each line stands among them.
+struct LinesByRecord {
+  struct Entry {
+    std::uint32_t table = 0;  // the place of its table's name among the unit's tables
+    long record = 0;
+    std::size_t line = 0;
+    bool operator<(const Entry& o) const {
+      return table != o.table ? table < o.table : record != o.record ? record < o.record : line < o.line;
+    }
+    bool sameRecord(const Entry& o) const { return table == o.table && record == o.record; }
+  };
+  std::vector<Entry> sorted;
+  std::vector<std::size_t> at;  // by line: its place in sorted (npos: a line about no record)
+};
 LinesByRecord linesByRecord(const Unit& u) {
   LinesByRecord out;
-  for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (const auto& f = u.lines[i]; f.size() > 3) out[{f[2], f[3]}].push_back(i);
+  std::vector<std::string_view> tables;
+  out.at.assign(u.lines.size(), std::string::npos);
+  for (std::size_t i = 0; i < u.lines.size(); ++i) {
+    const auto& f = u.lines[i];
+    if (f.size() <= 3) continue;
+    const std::string_view table = f[2];
+    auto t = std::find(tables.begin(), tables.end(), table);
+    if (t == tables.end()) t = tables.insert(tables.end(), table);
+    out.sorted.push_back({static_cast<std::uint32_t>(t - tables.begin()), std::atol(f[3].c_str()), i});
+  }
+  std::sort(out.sorted.begin(), out.sorted.end());
+  for (std::size_t k = 0; k < out.sorted.size(); ++k) out.at[out.sorted[k].line] = k;
   return out;
 }
 
 // byRecord: the unit's linesByRecord. Only the lines about the sum's record are read: a
 // batch of many records is asked in the time of its lines.
 bool neverWritten(const Unit& u, std::size_t sum, const LinesByRecord& byRecord) {
-  const auto& s = u.lines[sum];
-  const auto made = [](const std::string& kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
-  const auto& lines = byRecord.at({s[2], s[3]});
-  const auto at = std::lower_bound(lines.begin(), lines.end(), sum);
+  const auto made = [](std::string_view kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
+  const auto& lines = byRecord.sorted;
+  const std::size_t at = byRecord.at[sum];
   bool opened = false;
-  for (auto j = at; j != lines.begin();) {
+  for (std::size_t j = at; j > 0 && lines[j - 1].sameRecord(lines[at]);) {
     ++g_stepLinesJudged;
-    const auto& f = u.lines[*--j];
+    const auto& f = u.lines[lines[--j].line];
     if (made(f[0])) return false;
     if (f[0] == "RAW") {
       opened = true;
@@ -1214,9 +1257,9 @@ bool neverWritten(const Unit& u, std::size_t sum, const LinesByRecord& byRecord)
     }
   }
   if (!opened) return false;
-  for (auto j = at + 1; j < lines.end(); ++j) {
+  for (std::size_t j = at + 1; j < lines.size() && lines[j].sameRecord(lines[at]); ++j) {
     ++g_stepLinesJudged;
-    const auto& f = u.lines[*j];
+    const auto& f = u.lines[lines[j].line];
     if (made(f[0])) return false;
     if (f[0] == "RAW") break;
   }
@@ -1249,7 +1292,18 @@ BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
   if (linesOf.empty()) return targets;
   const auto& readers = *plan.readers;
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
-  for (const auto& [key, lines] : linesOf) {
+  // The sums read in the order of their records, table by table: a batch's records a
+  // stretch at a time, never all over a table larger than what its reads keep.
+  std::vector<const std::pair<const SumKey, std::vector<std::size_t>>*> inOrder;
+  inOrder.reserve(linesOf.size());
+  for (const auto& entry : linesOf) inOrder.push_back(&entry);
+  std::sort(inOrder.begin(), inOrder.end(), [](const auto* a, const auto* b) {
+    const auto& [ta, ra, fa] = a->first;
+    const auto& [tb, rb, fb] = b->first;
+    return ra != rb ? ra < rb : ta != tb ? ta < tb : fa < fb;
+  });
+  for (const auto* entry : inOrder) {
+    const auto& [key, lines] = *entry;
     const auto& [table, recno, field] = key;
     if (!areas.select(table) || recno < 1 || recno > db::LASTREC()) continue;
     lockRecord(recno);
@@ -1429,11 +1483,11 @@ bool putOrItsCut(const std::string& now, const std::string& put, const std::stri
       return false;
   return true;
 }
-std::set<std::string> fieldsWrittenSince(const std::vector<std::string>& before, const std::vector<std::string>* after,
+std::set<std::string> fieldsWrittenSince(const LineView& before, const LineView* after,
                                          bool back, const MemoPuts* puts) {
   std::set<std::string> others;
   const auto& area = db::Workspace::current().currentArea();
-  const auto withBytes = [](const std::vector<std::string>& f) { return f.size() > 5 && (f.size() - 5) % 2 == 1; };
+  const auto withBytes = [](const LineView& f) { return f.size() > 5 && (f.size() - 5) % 2 == 1; };
   if (!withBytes(before) || (after && !withBytes(*after))) return others;
   const std::string& was = before.back();
   const std::string& made = after ? after->back() : was;
@@ -1485,7 +1539,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // never journalled as made) are undone already, and are not written over it again.
   std::map<std::pair<std::string, long>, std::size_t> putBackAt;
   for (std::size_t i : putBack) putBackAt[{u.lines[i][2], std::atol(u.lines[i][3].c_str())}] = i;
-  const auto laterThanPutBack = [&](std::size_t i, const std::vector<std::string>& f) {
+  const auto laterThanPutBack = [&](std::size_t i, const LineView& f) {
     const auto at = putBackAt.find({f[2], std::atol(f[3].c_str())});
     return at != putBackAt.end() && i > at->second;
   };
@@ -1691,7 +1745,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // build's, or a change whose memo text may have gone to the memo file before its line);
       // a field another workstation wrote since keeps what it holds.
       const auto a = valuesAfter.find({f[2], r});
-      const std::vector<std::string>* after = a == valuesAfter.end() ? nullptr : &u.lines[a->second];
+      std::optional<LineView> afterLine;
+      if (a != valuesAfter.end()) afterLine = u.lines[a->second];
+      const LineView* after = afterLine ? &*afterLine : nullptr;
       const std::pair<std::string, long> key{f[2], r};
       const MemoPuts* puts = putsJournalled.count(key) ? &memoPuts[key] : nullptr;
       const std::set<std::string> others = fieldsWrittenSince(f, after, back, puts);
