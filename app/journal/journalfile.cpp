@@ -165,6 +165,44 @@ std::vector<std::string> split(const std::string& line) {
   return parts;
 }
 
+void UnitLines::push(std::string_view line) {
+  // Each field unescaped as split unescapes it, into the one buffer.
+  const std::uint64_t start = lineStart_.back();
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\t') {
+      fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - start));
+      bytes_.push_back('\0');
+    } else if (c == '\\' && i + 1 < line.size()) {
+      const char e = line[++i];
+      bytes_.push_back(e == 't' ? '\t' : e == 'n' ? '\n' : e);
+    } else {
+      bytes_.push_back(c);
+    }
+  }
+  endLine();
+}
+
+void UnitLines::push(const std::vector<std::string>& fields) {
+  const std::uint64_t start = lineStart_.back();
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    bytes_.append(fields[k]);
+    if (k + 1 < fields.size()) {
+      fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - start));
+      bytes_.push_back('\0');
+    }
+  }
+  endLine();
+}
+
+// The line's last field ended (a line has one field at least, as split gives it).
+void UnitLines::endLine() {
+  fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - lineStart_.back()));
+  bytes_.push_back('\0');
+  lineStart_.push_back(bytes_.size());
+  firstField_.push_back(static_cast<std::uint32_t>(fieldEnd_.size()));
+}
+
 namespace {
 
 // Whether one of the eight bytes of w is a tab, a line feed or a backslash.
@@ -633,7 +671,7 @@ UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
     if (kind == "DONE" || kind == "DROP") it->second.closed = true;
     else if (id == linesOf) {
       ++linesTakenApart();
-      it->second.lines.push_back(split(std::string(line)));
+      it->second.lines.push(line);
       it->second.at.push_back(at);
     }
   });
@@ -654,7 +692,7 @@ std::map<long, Unit> units(const std::vector<Line>& lines) {
     if (it == out.end()) continue;
     if (kind == "DONE" || kind == "DROP") it->second.closed = true;
     else {
-      it->second.lines.push_back(l.f);
+      it->second.lines.push(l.f);
       it->second.at.push_back(l.at);
     }
   }

@@ -275,13 +275,91 @@ std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& ki
 // fails is raised (journalReadFailed).
 void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visit);
 
+// A field of a line a unit holds (UnitLines): its bytes unescaped, followed by a NUL where
+// they are kept, so that a number is read from them as from a string's (c_str).
+class Field : public std::string_view {
+ public:
+  Field() = default;
+  Field(const char* p, std::size_t n) : std::string_view(p, n) {}
+  const char* c_str() const { return data(); }
+  operator std::string() const { return std::string(data(), size()); }
+};
+
+class UnitLines;
+// A line a unit holds, its fields read where UnitLines keeps them (valid while it does).
+class LineView {
+ public:
+  LineView(const UnitLines* of, std::size_t line) : of_(of), line_(line) {}
+  std::size_t size() const;
+  Field operator[](std::size_t k) const;
+  Field back() const { return (*this)[size() - 1]; }
+
+ private:
+  const UnitLines* of_;
+  std::size_t line_;
+};
+
+// The lines of a unit, their fields unescaped one after the other in one buffer: a batch of
+// a million items holds millions of lines, which as a string for each field cost an
+// allocation for most of them and several times their bytes.
+class UnitLines {
+ public:
+  UnitLines() = default;
+  std::size_t size() const { return lineStart_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  LineView operator[](std::size_t i) const { return {this, i}; }
+  // A line as the journal holds it (escaped, tab between its fields), taken apart as split
+  // takes it.
+  void push(std::string_view escaped);
+  void push(const std::vector<std::string>& fields);
+  class iterator {
+   public:
+    using difference_type = std::ptrdiff_t;
+    using value_type = LineView;
+    iterator() = default;
+    iterator(const UnitLines* of, std::size_t i) : of_(of), i_(i) {}
+    LineView operator*() const { return {of_, i_}; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++i_;
+      return was;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const UnitLines* of_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  friend class LineView;
+  void endLine();
+  std::string bytes_;                          // every field's bytes, each followed by a NUL
+  std::vector<std::uint64_t> lineStart_{0};    // each line's first byte in bytes_, then the end
+  std::vector<std::uint32_t> firstField_{0};   // each line's first field in fieldEnd_, then the end
+  std::vector<std::uint32_t> fieldEnd_;        // each field's end (its NUL) from its line's first byte
+};
+
+inline std::size_t LineView::size() const { return of_->firstField_[line_ + 1] - of_->firstField_[line_]; }
+inline Field LineView::operator[](std::size_t k) const {
+  const std::uint32_t f = of_->firstField_[line_] + static_cast<std::uint32_t>(k);
+  const std::uint32_t from = f == of_->firstField_[line_] ? 0 : of_->fieldEnd_[f - 1] + 1;
+  return {of_->bytes_.data() + of_->lineStart_[line_] + from, of_->fieldEnd_[f] - from};
+}
+
 // The units of the journal by their id (the offset of their opening line): the task, when
 // and where it was started, its lines. A unit whose opening line was turned into "GONE"
 // was undone when no closing line could be written after it: it is no unit any more.
 struct Unit {
   std::string task, when, who;
   std::string forWhom;  // whom and what it is for, as its opening line names them ("" in older journals)
-  std::vector<std::vector<std::string>> lines;
+  UnitLines lines;
   std::vector<off_t> at;  // the offset of each of lines
   bool closed = false;
 };

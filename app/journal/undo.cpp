@@ -48,6 +48,18 @@ using platform::Value;
 
 namespace {
 
+// A field's leading number, as atol reads it (none: 0): a record's number, on nearly every
+// line of a batch of a million, read without a call into the C library's locale.
+long leadingNumber(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  const bool minus = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  unsigned long n = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) n = n * 10 + static_cast<unsigned long>(s[i] - '0');
+  return minus ? -static_cast<long>(n) : static_cast<long>(n);
+}
+
 // The areas the undo opened alone, whose records put back are kept back and go to the file
 // together (in runs of neighbouring records, at the settle) instead of one write each.
 std::set<const db::WorkArea*>& gathering() {
@@ -94,6 +106,13 @@ class UndoAreas {
   // is raised (the unit stays for the next start), since what it covered may never reach
   // the disk and a later sync of the file would answer as if it had.
   void settle() {
+    // A table another workstation has open goes out of the whole table's lock first, its
+    // records and index changes written in runs, so that the syncs below take them too.
+    for (db::WorkArea* area : gathered_)
+      if (area->shared()) {
+        area->keepFileLock(false);
+        area->unlock();
+      }
     std::vector<db::WorkArea*> areas;
     for (int n : selected_)
       if (auto* area = db::Workspace::current().area(n); area && area->used()) areas.push_back(area);
@@ -153,8 +172,12 @@ class UndoAreas {
         opened_.push_back(db::SELECT());
         selected_.push_back(db::SELECT());
         // Alone with the table, nobody reads what the undo puts back before it is done: the
-        // records wait for the settle, where they go out together before the one sync.
-        if (auto& area = db::Workspace::current().currentArea(); !area.shared()) {
+        // records wait for the settle, where they go out together before the one sync. So
+        // they do on a table another workstation has open while nobody there holds a lock
+        // of it: under the whole table's lock (one attempt, never a wait), which keeps the
+        // records and their index changes back as a batch's, and the reads in runs. Every
+        // other workstation's lock of a record waits for this undo anyway (deadunits.h).
+        if (auto& area = db::Workspace::current().currentArea(); !area.shared() || lockWhole(area)) {
           area.keepFileLock(true);
           gathering().insert(&area);
           gathered_.push_back(&area);
@@ -184,6 +207,15 @@ class UndoAreas {
     }
     db::DBSELECTAREA(was);
     return false;
+  }
+  // The whole table's lock, where it can be had at once; a refusal is no failure (the
+  // records then go one write each, as every lock of the table's records is its own).
+  static bool lockWhole(db::WorkArea& area) {
+    try {
+      return area.lockFile();
+    } catch (const platform::RuntimeError&) {
+      return false;
+    }
   }
   // The first table of the unit that could not be opened and what stopped it; nullptr when
   // every one opened.
@@ -252,14 +284,14 @@ class TailCuts {
   // Before the undo of a line (its fields f): the run of the line's table is cut first
   // unless the line is about one record before the run. A line of an append whose number
   // the journal does not know (ADDING: the records from lastStanding back) needs no cut.
-  void before(const std::vector<std::string>& f, UndoAreas& areas) {
+  void before(const LineView& f, UndoAreas& areas) {
     if (from_.empty() || f.size() < 3) return;
     static const std::set<std::string> kOfOneRecord{"RAW",   "BEFORE", "AFTERV",  "AFTER", "AFTERH",
                                                     "CHG",   "APPEND", "APPENDH", "SUM"};
     const bool number = f[0] == "NUM";  // the counter's record of the parameters
     const auto at = from_.find(number ? std::string("paramet") : f[2]);
     if (at == from_.end() || f[0] == "ADDING") return;
-    const long record = number ? 1 : f.size() > 3 && kOfOneRecord.count(f[0]) ? std::atol(f[3].c_str()) : at->second;
+    const long record = number ? 1 : f.size() > 3 && kOfOneRecord.count(f[0]) ? leadingNumber(f[3]) : at->second;
     if (record < at->second) return;
     cut(at->first, areas);
   }
@@ -276,14 +308,14 @@ class TailCuts {
 // What the unit's APPEND and APPENDH lines say it appended to a table, by record number:
 // the bytes it journalled, or their hash (either may be empty: a blank record).
 struct OwnAppend {
-  std::string image, hash;
+  std::string_view image, hash;  // in the unit's lines
 };
 using OwnAppends = std::multimap<long, OwnAppend>;
 std::map<std::string, OwnAppends> ownAppendsOf(const Unit& u) {
   std::map<std::string, OwnAppends> out;
   for (const auto& f : u.lines)
     if ((f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3)
-      out[f[2]].insert({std::atol(f[3].c_str()), f.size() > 4 ? (f[0] == "APPEND" ? OwnAppend{f[4], {}} : OwnAppend{{}, f[4]})
+      out[f[2]].insert({leadingNumber(f[3]), f.size() > 4 ? (f[0] == "APPEND" ? OwnAppend{f[4], {}} : OwnAppend{{}, f[4]})
                                                                : OwnAppend{}});
   return out;
 }
@@ -493,15 +525,41 @@ void giveNumberBack(UndoAreas& areas, double taken, bool takenAgain, std::vector
 // The event-log text of a number missing from the invoices.
 std::string missedEvent(double n) { return "Kimaradt számlaszám (" + platform::STR(n, 10) + ")"; }
 
-// A running sum of a record, as a SUM line names it: the table, the record, the field.
-using SumKey = std::tuple<std::string, long, std::string>;
-SumKey sumKey(const std::vector<std::string>& f) { return {f[2], std::atol(f[3].c_str()), f[4]}; }
+// The names of the tables and fields of the running sums an undo met, each given a number
+// once: a batch's hundreds of thousands of sums are kept by numbers, where a string for
+// each name made every key's hash and comparison walk its bytes.
+std::vector<std::string>& sumNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+std::uint32_t sumNameId(std::string_view name) {
+  auto& names = sumNames();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<std::uint32_t>(i);
+  names.emplace_back(name);
+  return static_cast<std::uint32_t>(names.size() - 1);
+}
+const std::string& sumName(std::uint32_t id) { return sumNames()[id]; }
+
+// A running sum of a record, as a SUM line names it: the table, the record, the field (the
+// names by their sumNameId).
+struct SumKey {
+  std::uint32_t table = 0;
+  long record = 0;
+  std::uint32_t field = 0;
+  SumKey() = default;
+  SumKey(std::string_view t, long r, std::string_view f) : table(sumNameId(t)), record(r), field(sumNameId(f)) {}
+  bool operator==(const SumKey&) const = default;
+};
+template <class Fields>
+SumKey sumKey(const Fields& f) { return {f[2], leadingNumber(f[3]), f[4]}; }
 // What is kept by running sum: a batch of thousands of items asks for each of its sums
 // several times, found by hash rather than by comparing names along a tree.
 struct SumKeyHash {
   std::size_t operator()(const SumKey& k) const {
-    const std::size_t h = std::hash<std::string>{}(std::get<0>(k)) * 1000003u ^ std::hash<long>{}(std::get<1>(k));
-    return h * 1000003u ^ std::hash<std::string>{}(std::get<2>(k));
+    std::uint64_t h = static_cast<std::uint64_t>(k.record) * 0x9e3779b97f4a7c15ULL;
+    h ^= (static_cast<std::uint64_t>(k.table) << 32 | k.field) * 0xc2b2ae3d27d4eb4fULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
   }
 };
 template <class V>
@@ -561,14 +619,14 @@ struct DescribedPart {
 // persons are named by describedText once the undo is done. Read from the lines every unit
 // writes, so that a journal of any version tells it.
 std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
-  std::vector<std::pair<std::string, long>> records;
+  std::vector<std::pair<std::string_view, long>> records;
   for (const auto& f : u.lines) {
-    const std::string& kind = f[0];
+    const std::string_view kind = f[0];
     if (f.size() < 4 || !(kind == "RAW" || kind == "BEFORE" || kind == "AFTER" || kind == "AFTERH" ||
                           kind == "CHG" || kind == "APPEND" || kind == "APPENDH" || kind == "SUM"))
       continue;
     if (f[2] != "atorzs" && f[2] != "szlafej" && f[2] != "befizet") continue;
-    const std::pair<std::string, long> r{f[2], std::atol(f[3].c_str())};
+    const std::pair<std::string_view, long> r{f[2], leadingNumber(f[3])};
     if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
   }
   auto trimmed = [](const char* field) { return platform::ALLTRIM(db::fieldGetByName(field).textOr()); };
@@ -587,7 +645,7 @@ std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
   // The persons first, then the invoices, then the payments.
   for (const char* table : {"atorzs", "szlafej", "befizet"})
     for (const auto& [t, recno] : records) {
-      if (t != table || !areas.select(t) || recno < 1 || recno > db::LASTREC()) continue;
+      if (t != table || !areas.select(std::string(t)) || recno < 1 || recno > db::LASTREC()) continue;
       db::DBGOTO(recno);
       DescribedPart part;
       if (t == "atorzs") part = {trimmed("NEV") + " (" + trimmed("KOD") + ")", trimmed("KOD"), recno};
@@ -787,9 +845,9 @@ std::string folderOf(const std::string& path) {
 // unit named (its identity: not an earlier file the name held, nor one put there since)
 // and only a regular file, never a link. A name left empty is no fault; a removal that
 // fails is raised, the unit staying open for the next undo.
-void takeNameBack(const std::vector<std::string>& f, NamedRoots& roots) {
-  for (const std::string& named : {f[3], f[2]}) {
-    const auto at = roots.path(named);
+void takeNameBack(const LineView& f, NamedRoots& roots) {
+  for (const Field named : {f[3], f[2]}) {
+    const auto at = roots.path(std::string(named));
     if (!at) continue;
     const std::string& path = *at;
     struct stat st;
@@ -860,12 +918,12 @@ std::uint64_t g_stepLinesJudged = 0;
 
 // The places of a unit's APPEND and APPENDH lines, by their table and record, in the unit's
 // order.
-using AppendLinesOf = std::map<std::pair<std::string, long>, std::vector<std::size_t>>;
+using AppendLinesOf = std::map<std::pair<std::string_view, long>, std::vector<std::size_t>>;
 AppendLinesOf appendLinesOf(const Unit& u) {
   AppendLinesOf out;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
-    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out[{f[2], std::atol(f[3].c_str())}].push_back(i);
+    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out[{f[2], leadingNumber(f[3])}].push_back(i);
   }
   return out;
 }
@@ -877,7 +935,7 @@ AppendLinesOf appendLinesOf(const Unit& u) {
 // workstation's write since.
 // appends: the unit's appendLinesOf, so that each record of a batch is judged by its own
 // lines, not by all of the batch's.
-bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, const std::string& table, long recno, bool back) {
+bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, std::string_view table, long recno, bool back) {
   if (blankRecord()) return true;
   const auto own = appends.find({table, recno});
   if (own == appends.end()) return false;
@@ -904,7 +962,7 @@ bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, const std::stri
 // as they stand in the selected record: visit(position, now, old, new) for each; false when
 // the line does not fit the table (a field it names is not there or has another length).
 template <class Visit>
-bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
+bool eachChangedField(const LineView& f, Visit visit) {
   const auto& area = db::Workspace::current().currentArea();
   for (std::size_t k = 6; k + 2 < f.size(); k += 3) {
     const int pos = std::atoi(f[k].c_str());
@@ -918,7 +976,7 @@ bool eachChangedField(const std::vector<std::string>& f, Visit visit) {
 
 // Whether the selected record is as the CHG line's change left it, its running sums apart:
 // its deletion flag and the hash of its bytes.
-bool asChangeLeft(const std::vector<std::string>& f) {
+bool asChangeLeft(const LineView& f) {
   const auto& area = db::Workspace::current().currentArea();
   return f[4].size() == 2 && f[4][1] == (area.deleted() ? '1' : '0') &&
          hashMatches(f[5], area.fieldsBytes(), sumsApart(area));
@@ -927,7 +985,7 @@ bool asChangeLeft(const std::vector<std::string>& f) {
 // Whether the selected record stands as the CHG line's change left it by the fields that
 // change made (each its new bytes, or its old ones) and its deletion flag: its other fields
 // may hold what another workstation wrote since, which stays when the change is taken back.
-bool changedFieldsAsLeft(const std::vector<std::string>& f) {
+bool changedFieldsAsLeft(const LineView& f) {
   const auto& area = db::Workspace::current().currentArea();
   if (f[4].size() != 2 || f[4][1] != (area.deleted() ? '1' : '0')) return false;
   return eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
@@ -938,7 +996,7 @@ bool changedFieldsAsLeft(const std::vector<std::string>& f) {
 // The selected record, locked, as a write of the CHG line's change cut short left it (each
 // byte of the fields it changed the old or the new one, the rest as the change left it):
 // put back whole from the old bytes, its running sums included; true when it was.
-bool changeCutShort(const std::vector<std::string>& f, bool back) {
+bool changeCutShort(const LineView& f, bool back) {
   auto& area = db::Workspace::current().currentArea();
   if (f[4].size() != 2) return false;
   const char deleted = area.deleted() ? '1' : '0';
@@ -979,13 +1037,13 @@ bool changeCutShort(const std::vector<std::string>& f, bool back) {
 // undo. Returns the lines whose record was put back here.
 std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
   const bool back = announcedBack(u);
-  std::map<std::pair<std::string, long>, std::size_t> rawOf;    // the record's last RAW line so far
+  std::map<std::pair<std::string_view, long>, std::size_t> rawOf;    // the record's last RAW line so far
   // RAW, AFTER; or the CHG line twice
-  std::map<std::pair<std::string, long>, std::pair<std::size_t, std::size_t>> lastChange;
+  std::map<std::pair<std::string_view, long>, std::pair<std::size_t, std::size_t>> lastChange;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f.size() <= 5) continue;
-    const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
     if (f[0] == "RAW") rawOf[key] = i;
     else if (f[0] == "CHG") lastChange[key] = {i, i};
     else if (f[0] == "AFTER")
@@ -995,7 +1053,7 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
   for (const auto& [key, change] : lastChange) {
     const auto& before = u.lines[change.first];
     const auto& after = u.lines[change.second];
-    if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
+    if (!areas.select(std::string(key.first)) || key.second < 1 || key.second > db::LASTREC()) continue;
     lockRecord(key.second);
     if (change.first == change.second) {
       if (changeCutShort(before, back)) done.insert(change.first);
@@ -1078,11 +1136,11 @@ std::string recordShown(const std::string& table, long recno) {
 // by the lines' places in the unit.
 std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
   std::map<std::size_t, std::size_t> rawOfAfter;
-  std::map<std::pair<std::string, long>, std::size_t> lastRaw;
+  std::map<std::pair<std::string_view, long>, std::size_t> lastRaw;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f.size() <= 5 || (f[0] != "RAW" && f[0] != "AFTER")) continue;
-    const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
     if (f[0] == "RAW") lastRaw[key] = i;
     else if (const auto raw = lastRaw.find(key); raw != lastRaw.end()) rawOfAfter[i] = raw->second;
   }
@@ -1096,15 +1154,15 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
                                          const std::vector<std::size_t>& stepLines,
                                          const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn,
                                          const AppendLinesOf& appends, bool back) {
-  std::set<std::pair<std::string, long>> holdingSums, cut;
+  std::set<std::pair<std::string_view, long>> holdingSums, cut;
   // Each record's lines about its bytes: a record the unit changed more than once may stand
   // as any of its changes left it, or as it was before the first.
-  std::map<std::pair<std::string, long>, std::vector<std::size_t>> linesOf;
+  std::map<std::pair<std::string_view, long>, std::vector<std::size_t>> linesOf;
   g_stepLinesJudged += stepLines.size();
   for (const std::size_t i : stepLines) {
     const auto& f = u.lines[i];
     if (f.size() <= 3) continue;
-    const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+    const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
     if (f[0] == "SUM") holdingSums.insert(key);
     else if (putBack.count(i)) cut.insert(key);
     else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) ||
@@ -1121,7 +1179,7 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
     if (!builtOn && std::none_of(lines.begin(), lines.end(), appendLine)) continue;
     // Only where the lines tell the record as the unit left it.
     if (std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] != "RAW"; })) continue;
-    if (!areas.select(key.first) || key.second < 1 || key.second > db::LASTREC()) continue;
+    if (!areas.select(std::string(key.first)) || key.second < 1 || key.second > db::LASTREC()) continue;
     lockRecord(key.second);
     const auto& area = db::Workspace::current().currentArea();
     const std::string deleted = area.deleted() ? "1" : "0";
@@ -1140,9 +1198,8 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
                 return now == was;
               }));
     });
-    const std::string shown = recordShown(key.first, key.second);
+    if (!known) left.push_back(recordShown(std::string(key.first), key.second));
     db::DBRUNLOCK(key.second);
-    if (!known) left.push_back(shown);
   }
   return left;
 }
@@ -1194,26 +1251,58 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
 // went in before it (a RAW line opening the change) and its new contents never did, which go
 // in before the record's write. Whatever the sum holds then is none of this line's.
 // The places of a unit's lines about each record (its table and record number as the lines
-// give them), in their order.
-using LinesByRecord = std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>>;
+// give them), in their order: every such line once, sorted by its record and then its place
+// (a batch of a million items holds millions of them: no tree of them, no string for each),
+// and where each line stands among them.
+struct LinesByRecord {
+  struct Entry {
+    std::uint32_t table = 0;  // the place of its table's name among the unit's tables
+    long record = 0;
+    std::size_t line = 0;
+    bool sameRecord(const Entry& o) const { return table == o.table && record == o.record; }
+  };
+  std::vector<Entry> sorted;
+  std::vector<std::size_t> at;  // by line: its place in sorted (npos: a line about no record)
+};
 LinesByRecord linesByRecord(const Unit& u) {
   LinesByRecord out;
-  for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (const auto& f = u.lines[i]; f.size() > 3) out[{f[2], f[3]}].push_back(i);
+  std::vector<std::string_view> tables;
+  // Each table's lines in the unit's order: a batch's records mostly come in the order of
+  // their numbers already, and a table's lines then need no sort at all.
+  std::vector<std::vector<LinesByRecord::Entry>> ofTable;
+  out.at.assign(u.lines.size(), std::string::npos);
+  for (std::size_t i = 0; i < u.lines.size(); ++i) {
+    const auto& f = u.lines[i];
+    if (f.size() <= 3) continue;
+    const std::string_view table = f[2];
+    auto t = std::find(tables.begin(), tables.end(), table);
+    if (t == tables.end()) {
+      t = tables.insert(tables.end(), table);
+      ofTable.emplace_back();
+    }
+    const auto n = static_cast<std::uint32_t>(t - tables.begin());
+    ofTable[n].push_back({n, leadingNumber(f[3]), i});
+  }
+  const auto byRecord = [](const LinesByRecord::Entry& a, const LinesByRecord::Entry& b) { return a.record < b.record; };
+  for (auto& lines : ofTable) {
+    // (Stable: a record's lines stay in their order.)
+    if (!std::is_sorted(lines.begin(), lines.end(), byRecord)) std::stable_sort(lines.begin(), lines.end(), byRecord);
+    out.sorted.insert(out.sorted.end(), lines.begin(), lines.end());
+  }
+  for (std::size_t k = 0; k < out.sorted.size(); ++k) out.at[out.sorted[k].line] = k;
   return out;
 }
 
 // byRecord: the unit's linesByRecord. Only the lines about the sum's record are read: a
 // batch of many records is asked in the time of its lines.
 bool neverWritten(const Unit& u, std::size_t sum, const LinesByRecord& byRecord) {
-  const auto& s = u.lines[sum];
-  const auto made = [](const std::string& kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
-  const auto& lines = byRecord.at({s[2], s[3]});
-  const auto at = std::lower_bound(lines.begin(), lines.end(), sum);
+  const auto made = [](std::string_view kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
+  const auto& lines = byRecord.sorted;
+  const std::size_t at = byRecord.at[sum];
   bool opened = false;
-  for (auto j = at; j != lines.begin();) {
+  for (std::size_t j = at; j > 0 && lines[j - 1].sameRecord(lines[at]);) {
     ++g_stepLinesJudged;
-    const auto& f = u.lines[*--j];
+    const auto& f = u.lines[lines[--j].line];
     if (made(f[0])) return false;
     if (f[0] == "RAW") {
       opened = true;
@@ -1221,9 +1310,9 @@ bool neverWritten(const Unit& u, std::size_t sum, const LinesByRecord& byRecord)
     }
   }
   if (!opened) return false;
-  for (auto j = at + 1; j < lines.end(); ++j) {
+  for (std::size_t j = at + 1; j < lines.size() && lines[j].sameRecord(lines[at]); ++j) {
     ++g_stepLinesJudged;
-    const auto& f = u.lines[*j];
+    const auto& f = u.lines[lines[j].line];
     if (made(f[0])) return false;
     if (f[0] == "RAW") break;
   }
@@ -1245,7 +1334,7 @@ BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
     if (f[0] == kSumsBack) {
       targets.clear();
       for (std::size_t k = 2; k + 3 < f.size(); k += 4)
-        targets[{f[k], std::atol(f[k + 1].c_str()), f[k + 2]}] = std::strtod(f[k + 3].c_str(), nullptr);
+        targets[{f[k], leadingNumber(f[k + 1]), f[k + 2]}] = std::strtod(f[k + 3].c_str(), nullptr);
       return targets;
     }
   BySum<std::vector<std::size_t>> linesOf;
@@ -1256,8 +1345,20 @@ BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
   if (linesOf.empty()) return targets;
   const auto& readers = *plan.readers;
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
-  for (const auto& [key, lines] : linesOf) {
-    const auto& [table, recno, field] = key;
+  // The sums read in the order of their records, table by table: a batch's records a
+  // stretch at a time, never all over a table larger than what its reads keep.
+  std::vector<const std::pair<const SumKey, std::vector<std::size_t>>*> inOrder;
+  inOrder.reserve(linesOf.size());
+  for (const auto& entry : linesOf) inOrder.push_back(&entry);
+  std::sort(inOrder.begin(), inOrder.end(), [](const auto* a, const auto* b) {
+    const SumKey &x = a->first, &y = b->first;
+    return x.record != y.record ? x.record < y.record : x.table != y.table ? x.table < y.table : x.field < y.field;
+  });
+  for (const auto* entry : inOrder) {
+    const auto& [key, lines] = *entry;
+    const std::string& table = sumName(key.table);
+    const std::string& field = sumName(key.field);
+    const long recno = key.record;
     if (!areas.select(table) || recno < 1 || recno > db::LASTREC()) continue;
     lockRecord(recno);
     const double now = db::fieldGetByName(field).numOr(0);
@@ -1285,7 +1386,7 @@ std::vector<long> stepOfLines(const Unit& u) {
   std::vector<long> steps(u.lines.size(), -1);
   long step = -1;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
-    if (u.lines[i][0] == "STEP" && u.lines[i].size() > 2) step = std::atol(u.lines[i][2].c_str());
+    if (u.lines[i][0] == "STEP" && u.lines[i].size() > 2) step = leadingNumber(u.lines[i][2]);
     steps[i] = step;
   }
   return steps;
@@ -1350,7 +1451,7 @@ std::vector<PaidToFollow> paidToFollow(const Unit& u, const BySum<double>& sums,
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f[0] == "SUM" && f.size() > 6 && f[2] == "szlafej" && f[4] == "EFOSSZ" && !keptLines.count(i))
-      found.emplace(std::atol(f[3].c_str()), std::strtod(f[6].c_str(), nullptr));
+      found.emplace(leadingNumber(f[3]), std::strtod(f[6].c_str(), nullptr));
   }
   std::vector<PaidToFollow> out;
   for (const auto& [recno, was] : found) {
@@ -1436,11 +1537,11 @@ bool putOrItsCut(const std::string& now, const std::string& put, const std::stri
       return false;
   return true;
 }
-std::set<std::string> fieldsWrittenSince(const std::vector<std::string>& before, const std::vector<std::string>* after,
+std::set<std::string> fieldsWrittenSince(const LineView& before, const LineView* after,
                                          bool back, const MemoPuts* puts) {
   std::set<std::string> others;
   const auto& area = db::Workspace::current().currentArea();
-  const auto withBytes = [](const std::vector<std::string>& f) { return f.size() > 5 && (f.size() - 5) % 2 == 1; };
+  const auto withBytes = [](const LineView& f) { return f.size() > 5 && (f.size() - 5) % 2 == 1; };
   if (!withBytes(before) || (after && !withBytes(*after))) return others;
   const std::string& was = before.back();
   const std::string& made = after ? after->back() : was;
@@ -1490,10 +1591,10 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // A record put back whole stands as it was before the change whose line is put back: the
   // lines the unit wrote about it after that one (its old contents taken for a change it
   // never journalled as made) are undone already, and are not written over it again.
-  std::map<std::pair<std::string, long>, std::size_t> putBackAt;
-  for (std::size_t i : putBack) putBackAt[{u.lines[i][2], std::atol(u.lines[i][3].c_str())}] = i;
-  const auto laterThanPutBack = [&](std::size_t i, const std::vector<std::string>& f) {
-    const auto at = putBackAt.find({f[2], std::atol(f[3].c_str())});
+  std::map<std::pair<std::string_view, long>, std::size_t> putBackAt;
+  for (std::size_t i : putBack) putBackAt[{u.lines[i][2], leadingNumber(u.lines[i][3])}] = i;
+  const auto laterThanPutBack = [&](std::size_t i, const LineView& f) {
+    const auto at = putBackAt.find({f[2], leadingNumber(f[3])});
     return at != putBackAt.end() && i > at->second;
   };
   // A step whose record another workstation changed since (a field the step made, or a
@@ -1512,18 +1613,18 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   std::unordered_set<SumKey, SumKeyHash> sumsPut;
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
-    std::string deleted, image;
+    std::string_view deleted, image;  // in the unit's lines
     bool hashed = false;  // image is the hash of the bytes (hashMatches)
   };
-  std::map<std::pair<std::string, long>, After> afterOf;
+  std::map<std::pair<std::string_view, long>, After> afterOf;
   // The AFTERV line of each record of a table with memos (the last first).
-  std::map<std::pair<std::string, long>, std::size_t> valuesAfter;
+  std::map<std::pair<std::string_view, long>, std::size_t> valuesAfter;
   // The memo texts each record's change put (MEMOPUT lines met since its BEFORE line, the
   // last first), and the records whose change journalled its puts (the line without a field).
-  std::map<std::pair<std::string, long>, MemoPuts> memoPuts;
-  std::set<std::pair<std::string, long>> putsJournalled;
+  std::map<std::pair<std::string_view, long>, MemoPuts> memoPuts;
+  std::set<std::pair<std::string_view, long>> putsJournalled;
   // The records whose APPEND line was met (the last first).
-  std::set<std::pair<std::string, long>> appendDecided;
+  std::set<std::pair<std::string_view, long>> appendDecided;
   const std::map<std::string, OwnAppends> ownAppends = ownAppendsOf(u);
   const auto cutOwn = [&](const std::string& table) {
     const auto at = ownAppends.find(table);
@@ -1534,17 +1635,17 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   NamedRoots roots;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
-    const std::string& kind = f[0];
+    const std::string_view kind = f[0];
     if (keptLines.count(i)) continue;
     cuts.before(f, areas);
     if ((kind == "AFTER" || kind == "AFTERH") && f.size() > 5) {
-      afterOf[{f[2], std::atol(f[3].c_str())}] = {f[4], f[5], kind == "AFTERH"};
+      afterOf[{f[2], leadingNumber(f[3])}] = {f[4], f[5], kind == "AFTERH"};
       continue;
     }
     if (kind == "NAMED" && f.size() > 4) {
       takeNameBack(f, roots);
     } else if (kind == "WORK" && f.size() > 2) {
-      if (const auto at = roots.path(f[2])) removeWorkFiles(*at);
+      if (const auto at = roots.path(std::string(f[2]))) removeWorkFiles(*at);
     } else if (kind == "NUM" && f.size() > 2) {
       const double n = std::strtod(f[2].c_str(), nullptr);
       const auto last = takings.find(n);
@@ -1554,24 +1655,24 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // appended goes), to the value noted for it.
       const SumKey key = sumKey(f);
       const auto target = sums.find(key);
-      const long r = std::atol(f[3].c_str());
+      const long r = leadingNumber(f[3]);
       if (target == sums.end() || !sumsPut.insert(key).second || r < 1 || r > db::LASTREC()) continue;
       lockRecord(r);
       if (!sameSum(db::fieldGetByName(f[4]).numOr(0), target->second)) db::fieldPutByName(f[4], Value(target->second));
       release();
     } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
-      takeBackHashedAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()), f[5]);
+      takeBackHashedAppends(leadingNumber(f[3]), leadingNumber(f[4]), f[5]);
     } else if (kind == "APPENDS" && f.size() > 4 && areas.select(f[2])) {
       // A journal written before the lines held the records' hash: the whole range.
-      takeBackAppends(std::atol(f[3].c_str()), std::atol(f[4].c_str()));
-    } else if (kind == "APPEND" && f.size() > 3 && !appendDecided.insert({f[2], std::atol(f[3].c_str())}).second) {
+      takeBackAppends(leadingNumber(f[3]), leadingNumber(f[4]));
+    } else if (kind == "APPEND" && f.size() > 3 && !appendDecided.insert({f[2], leadingNumber(f[3])}).second) {
       // A later line of the record (its bytes as the unit filled it) decided its fate.
     } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
       // only until the unlock writes the record: a process killed before that leaves the
       // number free, and another workstation may have appended under it since. Only the
       // record as the unit wrote it (or a blank one nobody filled) is the unit's.
-      const long r = std::atol(f[3].c_str());
+      const long r = leadingNumber(f[3]);
       if (r > db::LASTREC()) {
         cutOwn(f[2]);
         continue;
@@ -1580,11 +1681,11 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       if (appendedAsLeft(u, appends, f[2], r, back)) cuts.remove(f[2]);
       release();
     } else if (kind == "APPEND" && f.size() > 3 && areas.select(f[2])) {
-      if (std::atol(f[3].c_str()) > db::LASTREC()) {
+      if (leadingNumber(f[3]) > db::LASTREC()) {
         cutOwn(f[2]);
         continue;
       }
-      lockRecord(std::atol(f[3].c_str()));
+      lockRecord(leadingNumber(f[3]));
       cuts.remove(f[2]);
       release();
     } else if (kind == "ADDING" && f.size() > 3 && areas.select(f[2])) {
@@ -1595,9 +1696,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // stand between.)
       const bool known = i + 1 < u.lines.size() && (u.lines[i + 1][0] == "APPEND" || u.lines[i + 1][0] == "APPENDH") &&
                          u.lines[i + 1].size() > 3 && u.lines[i + 1][2] == f[2] &&
-                         std::atol(u.lines[i + 1][3].c_str()) > std::atol(f[3].c_str());
+                         leadingNumber(u.lines[i + 1][3]) > leadingNumber(f[3]);
       if (known) continue;
-      for (long r = cuts.lastStanding(f[2]); r > std::atol(f[3].c_str()); --r) {
+      for (long r = cuts.lastStanding(f[2]); r > leadingNumber(f[3]); --r) {
         db::DBGOTO(r);
         if ((!db::DELETED() && !blankRecord()) || !db::DBRLOCK(r)) continue;
         cuts.remove(f[2]);
@@ -1605,11 +1706,11 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBRUNLOCK(r);
       }
       cutOwn(f[2]);
-    } else if (kind == "APPENDH" && f.size() > 3 && !appendDecided.insert({f[2], std::atol(f[3].c_str())}).second) {
+    } else if (kind == "APPENDH" && f.size() > 3 && !appendDecided.insert({f[2], leadingNumber(f[3])}).second) {
       // As with APPEND: the record's last line decided.
     } else if (kind == "APPENDH" && f.size() > 4 && areas.select(f[2])) {
       // As APPEND with the record's bytes, the record known by their hash.
-      const long r = std::atol(f[3].c_str());
+      const long r = leadingNumber(f[3]);
       if (r > db::LASTREC()) {
         cutOwn(f[2]);
         continue;
@@ -1622,7 +1723,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // The fields the change made get their old bytes back where the record is still as
       // the unit left it (the running sums by their own lines); one changed since by
       // another workstation stays.
-      lockRecord(std::atol(f[3].c_str()));
+      lockRecord(leadingNumber(f[3]));
       auto& area = db::Workspace::current().currentArea();
       if (asChangeLeft(f) || changedFieldsAsLeft(f)) {
         eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
@@ -1643,9 +1744,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       }
       release();
     } else if (kind == "RAW" && f.size() > 3 && (putBack.count(i) || laterThanPutBack(i, f))) {
-      afterOf.erase({f[2], std::atol(f[3].c_str())});
+      afterOf.erase({f[2], leadingNumber(f[3])});
     } else if (kind == "RAW" && f.size() > 5 && areas.select(f[2])) {
-      const long r = std::atol(f[3].c_str());
+      const long r = leadingNumber(f[3]);
       lockRecord(r);
       auto& area = db::Workspace::current().currentArea();
       const auto a = afterOf.find({f[2], r});
@@ -1689,19 +1790,21 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       else db::DBRECALL();
       release();
     } else if (kind == "BEFORE" && f.size() > 4 && laterThanPutBack(i, f)) {
-      const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+      const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
       memoPuts.erase(key);
       putsJournalled.erase(key);
     } else if (kind == "BEFORE" && f.size() > 4 && areas.select(f[2])) {
-      const long r = std::atol(f[3].c_str());
+      const long r = leadingNumber(f[3]);
       lockRecord(r);
       // The values are put back whole where the record is as the unit's change left it, or as
       // its write cut short left it, or where no line tells what the change made (an earlier
       // build's, or a change whose memo text may have gone to the memo file before its line);
       // a field another workstation wrote since keeps what it holds.
       const auto a = valuesAfter.find({f[2], r});
-      const std::vector<std::string>* after = a == valuesAfter.end() ? nullptr : &u.lines[a->second];
-      const std::pair<std::string, long> key{f[2], r};
+      std::optional<LineView> afterLine;
+      if (a != valuesAfter.end()) afterLine = u.lines[a->second];
+      const LineView* after = afterLine ? &*afterLine : nullptr;
+      const std::pair<std::string_view, long> key{f[2], r};
       const MemoPuts* puts = putsJournalled.count(key) ? &memoPuts[key] : nullptr;
       const std::set<std::string> others = fieldsWrittenSince(f, after, back, puts);
       const bool flagBack = others.empty() || !after || (*after)[4] == (db::DELETED() ? "1" : "0");
@@ -1716,9 +1819,9 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       }
       release();
     } else if (kind == "AFTERV" && f.size() > 5) {
-      valuesAfter[{f[2], std::atol(f[3].c_str())}] = i;
+      valuesAfter[{f[2], leadingNumber(f[3])}] = i;
     } else if (kind == "MEMOPUT" && f.size() > 3) {
-      const std::pair<std::string, long> key{f[2], std::atol(f[3].c_str())};
+      const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
       if (f.size() > 5) memoPuts[key][f[4]].insert(f[5]);
       else putsJournalled.insert(key);
     }

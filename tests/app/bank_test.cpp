@@ -2640,9 +2640,11 @@ TEST_F(Bank, TheUndoOfABrokenBatchOfManyItemsJudgesEachItemByItsOwnLines) {
 // batch of many items as for one of few: what it takes back of each table (the payments the
 // batch appended, cut off at once) reaches the disk in one round for the table, not in a
 // sync for every record (a batch of 20,000 items was 20,000 syncs). The same holds of its
-// writes of the tables (what it puts back goes out together, never a write a record) and of
-// its reads of the journal (the unit's lines and what other units read of its sums in one
-// reading, never a reading of the whole journal for each question asked of it).
+// writes of the tables (what it puts back goes out together, never a write a record), of its
+// reads of them (the records it judges read in runs, never one read a record) and of its
+// reads of the journal (the unit's lines and what other units read of its sums in one
+// reading, never a reading of the whole journal for each question asked of it); and so while
+// another workstation has the tables open, where every record put back was its own write.
 TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskWritesAndReadsAsOftenForManyItemsAsForFew) {
   platform::setPub("ctargyev", Value("2026"));
   constexpr int kMany = 480, kFew = 30;
@@ -2655,10 +2657,10 @@ TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskWritesAndReadsAsOftenForManyIte
     items = debitPayers(d, kMany);
   }
   struct Counts {
-    int syncs = 0, tableWrites = 0, journalReads = 0;
+    int syncs = 0, tableWrites = 0, tableReads = 0, journalReads = 0;
   };
   static Counts counted;
-  const auto undoCounts = [&](int n) {
+  const auto undoCounts = [&](int n, bool shared) {
     d.clear("otp_vit");
     d.add("otp_vit", std::vector<Row>(items.begin(), items.begin() + n));
     const auto start = d.files();
@@ -2667,32 +2669,46 @@ TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskWritesAndReadsAsOftenForManyIte
     d.putBack(start);
     // Killed at the batch's last journalled write: every item's lines are in the journal.
     EXPECT_EQ(apptest::runKilledBeforeWrite(writes, [] { postConfirmedDebits(); }), apptest::kKilledBeforeWrite);
-    counted = {};
-    platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
-      if (op == platform::sys::WriteOp::Sync) ++counted.syncs;
-      if (op == platform::sys::WriteOp::Write && platform::LOWER(path).ends_with(".dbf")) ++counted.tableWrites;
-      return platform::sys::InjectedFault{};
-    };
-    platform::sys::readFaultHook = [](const std::string& path) {
-      if (path.ends_with("terheles.jnl")) ++counted.journalReads;
-      return platform::sys::InjectedFault{};
-    };
-    EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
-    db::DBCLOSEALL();
-    platform::sys::writeFaultHook = nullptr;
-    platform::sys::readFaultHook = nullptr;
+    {
+      std::optional<apptest::OtherWorkstation> other;
+      if (shared)
+        other.emplace([] {
+          for (const char* t : {"atorzs", "szlafej", "befizet", "otp_vit"}) kerno::NYIT(Value(0), t);
+        });
+      counted = {};
+      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+        if (op == platform::sys::WriteOp::Sync) ++counted.syncs;
+        if (op == platform::sys::WriteOp::Write && platform::LOWER(path).ends_with(".dbf")) ++counted.tableWrites;
+        return platform::sys::InjectedFault{};
+      };
+      platform::sys::readFaultHook = [](const std::string& path) {
+        if (path.ends_with("terheles.jnl")) ++counted.journalReads;
+        if (platform::LOWER(path).ends_with(".dbf")) ++counted.tableReads;
+        return platform::sys::InjectedFault{};
+      };
+      EXPECT_TRUE(dorvanw::journal::undoBrokenUnits());
+      db::DBCLOSEALL();
+      platform::sys::writeFaultHook = nullptr;
+      platform::sys::readFaultHook = nullptr;
+    }
     EXPECT_EQ(d.rows("befizet").size(), 0u) << n << " items: the batch is undone whole";
     EXPECT_EQ(d.rows("otp_vit").size(), size_t(n));
     d.putBack(start);
     return counted;
   };
-  const Counts few = undoCounts(kFew), many = undoCounts(kMany);
-  EXPECT_EQ(many.syncs, few.syncs) << few.syncs << " syncs for " << kFew << " items";
-  EXPECT_LE(many.tableWrites, few.tableWrites + 10) << few.tableWrites << " writes of the tables for " << kFew << " items";
-  // The journal read whole three times (its units, the unit's lines with what other units
-  // read of its sums, the look before it is emptied), each in a read and the one that meets
-  // the file's end.
-  EXPECT_LE(many.journalReads, 6) << "reads of the journal";
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "the tables open on another workstation" : "the tables open here alone");
+    const Counts few = undoCounts(kFew, shared), many = undoCounts(kMany, shared);
+    EXPECT_EQ(many.syncs, few.syncs) << few.syncs << " syncs for " << kFew << " items";
+    EXPECT_LE(many.tableWrites, few.tableWrites + 10) << few.tableWrites << " writes of the tables for " << kFew << " items";
+    // (The records judged last first are read a few at a time: fewer reads than items.)
+    EXPECT_LE(many.tableReads, few.tableReads + (kMany - kFew)) << few.tableReads << " reads of the tables for " << kFew
+                                                                 << " items";
+    // The journal read whole three times (its units, the unit's lines with what other units
+    // read of its sums, the look before it is emptied), each in a read and the one that meets
+    // the file's end.
+    EXPECT_LE(many.journalReads, 6) << "reads of the journal";
+  }
 }
 
 // A batch of the posting is one unit of many steps, an item each: killed before its closing
