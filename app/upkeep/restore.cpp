@@ -679,6 +679,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     // The protected-task lock's own table is held by this task.
     if (path::equalsNoCase(path::stem(it.dest), "vedo")) csere.hivoTartja(it.dest);
   }
+  // The restore's event line goes in with its files, or not at all.
+  csere.esemeny("", "Sikeres visszatöltés");
   if (std::string error = csere.vegrehajt(); !error.empty()) {
     // A disk that fills at the list of the moves, before anything moved, is told as every
     // full disk of a restore.
@@ -742,7 +744,6 @@ Value TOLTHIV() {
     return {};
   }
   kerno::MYMSGBOX("Visszatöltés kész: " + archive);
-  shell::ESEMIR("Sikeres visszatöltés");
   kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
   db::DBCLOSEALL();
   shell::TILTKI();

@@ -1963,6 +1963,106 @@ TEST_F(Upkeep, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
 }
 
+// The take-over and the restore killed before each write, sync, rename and create of the data
+// folder's files, and cut off by a power cut before each of their syncs: after the next start
+// the task's event line stands exactly when its files are in (once, never twice), and what the
+// start tells is what the folder holds.
+TEST_F(Upkeep, ATakeOverOrARestoreAndItsEventLineStandOrGoTogetherWhereverItIsBrokenOff) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  d.menu("0007", "Csak a programban");
+  std::map<std::string, std::string> gulard;
+  for (const char* t : {"menu", "igenylo", "telep"}) gulard[t] = readAll(in + t + ".dbf");
+  const auto beforeTakeOver = d.files();
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;
+    std::function<void()> run;
+    std::function<bool()> isIn;  // every file of the task in its place
+    std::string row, finished, undone;
+    bool everyStep;  // killed before each step of the moves and cut at each sync too (a short task)
+  };
+  std::vector<Case> cases;
+  cases.push_back({"take-over", beforeTakeOver, [&] { upkeep::gulardAtvetel(in); },
+                   [&] {
+                     for (const char* t : {"menu", "igenylo", "telep"})
+                       if (readAll(d.data() + t + ".dbf") != gulard[t]) return false;
+                     return true;
+                   },
+                   "A|Átvétel", "A félbeszakadt GULARD átvételt befejeztem, minden fájlja a helyére került.",
+                   "A félbeszakadt GULARD átvételt visszavontam, a korábbi fájlok maradtak.", true});
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2030");
+  cases.push_back({"restore", changed, [archive = archive] { upkeep::visszatolt(archive); },
+                   [&, saved = saved] {
+                     const auto now = d.files();
+                     for (const auto& [name, bytes] : saved)
+                       if (!now.count(name) || now.at(name) != bytes) return false;
+                     return true;
+                   },
+                   "|Sikeres visszatöltés", "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.",
+                   "A félbeszakadt visszatöltést visszavontam, a korábbi fájlok maradtak.", false});
+  const auto rows = [&](const std::string& row) {
+    const auto e = events();
+    return std::count(e.begin(), e.end(), row);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setFiles(d.data(), c.before);
+    const auto was = rows(c.row);
+    // The points where the line and the files can part: each step of the moves, and each
+    // write and sync of the unit's list and of the log.
+    int steps = 0;
+    upkeep::CsereEgyseg::onStep() = [&] { ++steps; };
+    const int lists = apptest::filePoints(d.data(), "lista", c.run);
+    upkeep::CsereEgyseg::onStep() = nullptr;
+    setFiles(d.data(), c.before);
+    const int logs = apptest::filePoints(d.data(), "esemeny", c.run);
+    ASSERT_TRUE(c.isIn());
+    EXPECT_EQ(rows(c.row), was + 1) << "the unbroken task's line";
+    ASSERT_GT(steps, 3);
+    ASSERT_GT(lists, 1);
+    ASSERT_GT(logs, 1);
+    // What the start did and what stands agree: the line with the files, or neither.
+    const auto judge = [&](const std::string& at) {
+      SCOPED_TRACE(at);
+      const auto start = upkeep::felbeszakadtMunkak();
+      EXPECT_FALSE(start.varakozik);
+      const bool inPlace = c.isIn();
+      EXPECT_EQ(rows(c.row), was + (inPlace ? 1 : 0)) << (inPlace ? "the files are in" : "the old files stand");
+      for (const auto& told : start.uzenetek) EXPECT_EQ(told, inPlace ? c.finished : c.undone);
+      EXPECT_TRUE(upkeep::felbeszakadtMunkak().uzenetek.empty()) << "nothing left for a start after";
+    };
+    apptest::Slice slice;
+    for (int n = 1; n <= (c.everyStep ? steps : 0); ++n) {
+      if (!slice.mine()) continue;
+      setFiles(d.data(), c.before);
+      ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, c.run), apptest::kKilledBeforeWrite);
+      judge("killed before step " + std::to_string(n));
+    }
+    for (const auto& [part, points] : {std::pair<const char*, int>{"lista", lists}, {"esemeny", logs}})
+      for (int n = 1; n <= points; ++n) {
+        if (!slice.mine()) continue;
+        setFiles(d.data(), c.before);
+        ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, c.run, part), apptest::kKilledBeforeWrite);
+        judge(std::string("killed before ") + part + " point " + std::to_string(n));
+      }
+    if (!c.everyStep) continue;
+    setFiles(d.data(), c.before);
+    int syncs = 0;
+    {
+      testfault::PowerCut cut(d.data());
+      c.run();
+      syncs = testfault::PowerCut::syncs();
+    }
+    for (int at = 1; at <= syncs + 1; ++at) {
+      if (!slice.mine()) continue;
+      testfault::PowerCut::rebuild(at, d.data());
+      judge("cut before sync " + std::to_string(at) + " of " + std::to_string(syncs));
+    }
+  }
+}
+
 // ---- GULARD
 
 TEST_F(Upkeep, HandOverStartsFiveMonthsBack) {
