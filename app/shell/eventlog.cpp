@@ -40,9 +40,10 @@ void appendEvent(const std::string& kind, const std::string& text, std::optional
 // Appends the record, then closes the log's area when `close` (its last write and sync, whose
 // failure reaches the caller as a failed write); after an error the area is closed quietly,
 // the error in flight being the one to tell.
-void appendAndClose(const std::string& kind, const std::string& text, bool close) {
+void appendAndClose(const std::string& kind, const std::string& text, bool close,
+                    std::optional<platform::Date> day = std::nullopt, const std::string& time = {}) {
   try {
-    appendEvent(kind, text);
+    appendEvent(kind, text, day, time);
   } catch (...) {
     if (close) {
       try {
@@ -83,26 +84,26 @@ void eventOnce(platform::Date day, const std::string& time, const std::string& k
   // Looked for among the last records of that day on (in the order they were appended):
   // a line written before a break stands there, others' lines of the same day at most after it.
   bool there = false;
-  for (long r = db::LASTREC(), seen = 0; r >= 1 && seen < 1000 && !there; --r, ++seen) {
-    db::DBGOTO(r);
-    const Value d = db::fieldGetByName("EDATUM");
-    if (d.isDate() && !d.date().isEmpty() && d.date() < day) break;
-    there = d.isDate() && d.date() == day && same("EORA", time) && same("EKIT", k) && same("ESZOV", t);
-  }
-  if (there) {
-    db::DBCLOSEAREA();
-    return;
-  }
   try {
-    appendEvent(kind, text, day, time);
+    for (long r = db::LASTREC(), seen = 0; r >= 1 && seen < 1000 && !there; --r, ++seen) {
+      db::DBGOTO(r);
+      const Value d = db::fieldGetByName("EDATUM");
+      if (d.isDate() && !d.date().isEmpty() && d.date() < day) break;
+      there = d.isDate() && d.date() == day && same("EORA", time) && same("EKIT", k) && same("ESZOV", t);
+    }
   } catch (...) {
+    // A record the disk will not give back: that failure is the one to tell.
     try {
       db::DBCLOSEAREA();
     } catch (const platform::RuntimeError&) {
     }
     throw;
   }
-  db::DBCLOSEAREA();
+  if (there) {
+    db::DBCLOSEAREA();
+    return;
+  }
+  appendAndClose(kind, text, true, day, time);
 }
 
 EventAppendWatch& eventAppendWatch() {

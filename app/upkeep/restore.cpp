@@ -681,7 +681,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   }
   // The restore's event line goes in with its files, or not at all.
   csere.esemeny("", "Sikeres visszatöltés");
-  if (std::string error = csere.vegrehajt(); !error.empty()) {
+  error = csere.vegrehajt();
+  if (!error.empty() && !csere.helyen()) {
     // A disk that fills at the list of the moves, before anything moved, is told as every
     // full disk of a restore.
     const bool betelt = sys::isDiskFull(platform::osCodeFromErrno(csere.listaHiba()));
@@ -690,6 +691,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   }
   for (const auto& it : items)
     if (!it.staged.empty()) r.csere.push_back(it.dest);
+  // Every file is in: only the event line failed, and the restart after the restore writes it.
+  if (!error.empty()) r.szoveg = std::move(error);
   return finish(Toltes::Kesz);
 }
 
@@ -1015,6 +1018,7 @@ void TOLT::indit() {
   kep.reset();
   switch (r.eredmeny) {
     case Toltes::Kesz:
+      if (!r.szoveg.empty()) kerno::HIBAUZ(r.szoveg);
       // The link came back with the company data: the clerk learns where the menus, groups
       // and sites are read from now.
       if (r.gulardUtana != gulardKapcsolt())

@@ -958,7 +958,7 @@ std::string CsereEgyseg::vegrehajt() { return mappa_.mutat(lepesekVegrehajtasa()
 std::string CsereEgyseg::lepesekVegrehajtasa() {
   listaHiba_ = 0;
   foglalt_.clear();
-  nevFoglalt_ = false;
+  nevFoglalt_ = helyen_ = false;
   if (mappa().empty()) return mappaHiba();
   // The user means the folder of this name: one swapped away since the unit began is no
   // folder to change.
@@ -1012,6 +1012,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     return error;
   Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), adat.path(), mappa(), {}, false};
   if (elore(f)) {
+    helyen_ = true;
     // Every new file is in: the unit's event line goes to the log, on the disk before the
     // list goes, so that the line and the files stand together. One that cannot be written
     // keeps the list: the next start finds the unit finished and writes the line then.

@@ -141,8 +141,12 @@ class CsereEgyseg {
   zarosorIro();
   // Holds every table of the moves exclusively, lists the moves and makes them: "" when
   // every new file is in, else why not, with every old file back in its place (or, when
-  // even that failed, the list left for the next start, which the text says).
+  // even that failed, the list left for the next start, which the text says), unless
+  // helyen() says the files are in.
   std::string vegrehajt();
+  // After a failed vegrehajt(): every new file is in and stays, and what failed was the
+  // unit's end (its event line), which the text says the next start finishes.
+  bool helyen() const { return helyen_; }
   // After a failed vegrehajt(): the table another workstation holds (its file name, upper
   // case), when that was the reason; nothing was changed then, and vegrehajt's text names
   // the holder.
@@ -170,6 +174,7 @@ class CsereEgyseg {
   std::vector<std::string> zarosor_;
   std::string foglalt_;
   bool nevFoglalt_ = false;
+  bool helyen_ = false;
   int listaHiba_ = 0;
 };
 
