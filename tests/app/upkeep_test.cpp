@@ -1645,6 +1645,8 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2000");
   ASSERT_GT(total, 20);
   const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
+  setFiles(d.data(), changed);
+  const long was = restoreLines();
   apptest::Slice slice;
   for (int n = 1; n <= total; ++n) {
     if (!slice.mine()) continue;
@@ -1658,6 +1660,7 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
     EXPECT_EQ(start.uzenetek, std::vector<std::string>{finished});
     const auto now = d.files();
     for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+    EXPECT_EQ(restoreLines(), was + 1) << "finished: its line once";
     EXPECT_FALSE(stagingLeft());
   }
   // A new file gone from the work folder (one whose bytes are not those in its place
@@ -1677,7 +1680,7 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   ASSERT_TRUE(removed);
   const auto start = upkeep::felbeszakadtMunkak();
   EXPECT_EQ(start.uzenetek, std::vector<std::string>{"A félbeszakadt visszatöltést visszavontam, a korábbi fájlok maradtak."});
-  EXPECT_TRUE(d.files() == changed);
+  EXPECT_TRUE(d.files() == changed) << "the log too: no line of a restore undone";
   EXPECT_FALSE(stagingLeft());
 }
 
@@ -2135,7 +2138,6 @@ TEST_F(Upkeep, ATakeOverOrARestoreAndItsEventLineStandOrGoTogetherWhereverItIsBr
         ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, c.run, part), apptest::kKilledBeforeWrite);
         judge(std::string("killed before ") + part + " point " + std::to_string(n));
       }
-    if (!c.everyStep) continue;
     setFiles(d.data(), c.before);
     int syncs = 0;
     {
@@ -2143,7 +2145,12 @@ TEST_F(Upkeep, ATakeOverOrARestoreAndItsEventLineStandOrGoTogetherWhereverItIsBr
       c.run();
       syncs = testfault::PowerCut::syncs();
     }
-    for (int at = 1; at <= syncs + 1; ++at) {
+    // A long task is cut from its list of moves on: before it, nothing of the unit is one.
+    int from = 1;
+    if (!c.everyStep)
+      while (from <= syncs && testfault::PowerCut::synced(from).find("lista") == std::string::npos) ++from;
+    ASSERT_LE(from, syncs);
+    for (int at = from; at <= syncs + 1; ++at) {
       if (!slice.mine()) continue;
       testfault::PowerCut::rebuild(at, d.data());
       judge("cut before sync " + std::to_string(at) + " of " + std::to_string(syncs));
