@@ -113,6 +113,13 @@ std::string uzenet(const kerno::Lezaras& z) {
              " táblát. Lépjen ki a programból minden munkahelyen, majd indítsa újra!";
     case Mod::Elakadt: {
       kerno::FileFailure f = z.hiba;
+      if (z.bent) {
+        // Finished but for its line: the data are whole, and the list waits for the line.
+        f.step = a + " eseménynapló-bejegyzése nem írható";
+        f.work = std::string("A ") + nev.alany + " minden fájlja a helyén van; a program a bejegyzés nélkül nem indul el.";
+        f.again = "indítsa újra a programot (az indítás ismét megpróbálja beírni)";
+        return kerno::failureForUser(f);
+      }
       std::string step = f.step;
       if (!step.empty() && step[0] >= 'A' && step[0] <= 'Z') step[0] = static_cast<char>(step[0] - 'A' + 'a');
       f.step = a + " nem fejezhető be és nem vonható vissza" + (step.empty() ? std::string() : " (" + step + ")");

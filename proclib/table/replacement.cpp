@@ -690,6 +690,7 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
     if (auto failed = CsereEgyseg::zarosorIro()(base, zarosor)) {
       z.mod = Lezaras::Mod::Elakadt;
       z.hiba = *failed;
+      z.bent = true;
       return z;
     }
   }

@@ -204,6 +204,8 @@ struct Lezaras {
   // Elakadt, Olvashatatlan, Idegen: what failed, its file (as the user sees it) and the cause, for
   // the one describer (the caller says what holds and what to do).
   FileFailure hiba;
+  // Elakadt: every new file is in; only the unit's event line could not be written.
+  bool bent = false;
 };
 
 // The kinds of the library's own replacements (the memo compaction, the structure upgrade,

@@ -1887,6 +1887,38 @@ TEST_F(Upkeep, ARestoreTheStartCanNeitherFinishNorUndoIsToldWithTheStepTheFileAn
   EXPECT_FALSE(stagingLeft());
 }
 
+// A restore whose event line the disk refuses at its end and again at the next start: that
+// start says the files are all in and only the line is missing (not that old and new files
+// may stand mixed), and the program waits; the start after the disk is mended writes it once.
+TEST_F(Upkeep, AStartThatCannotWriteALeftRestoresEventLineSaysItsFilesAreIn) {
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2030");
+  setFiles(d.data(), changed);
+  const long was = restoreLines();
+  upkeep::Rendrakas start;
+  {
+    testfault::WriteFault refused({1, EIO, true, WriteOp::Write, "esemeny.dbf"}, d.data());
+    EXPECT_NE(upkeep::visszatolt(archive).szoveg, "");
+    start = upkeep::felbeszakadtMunkak();
+  }
+  EXPECT_TRUE(start.varakozik);
+  ASSERT_EQ(start.uzenetek.size(), 1u);
+  const std::string& told = start.uzenetek[0];
+  EXPECT_EQ(told.rfind("A félbeszakadt visszatöltés eseménynapló-bejegyzése nem írható: " + d.data() + "esemeny.dbf", 0),
+            0u)
+      << told;
+  EXPECT_NE(told.find("A visszatöltés minden fájlja a helyén van. A program a bejegyzés nélkül nem indul el."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("vegyesen"), std::string::npos) << told;
+  expectToldForTheClerk(told);
+  EXPECT_EQ(notAsSaved(d.data(), saved), "");
+  EXPECT_EQ(restoreLines(), was);
+  EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek,
+            std::vector<std::string>{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."});
+  EXPECT_EQ(restoreLines(), was + 1);
+  EXPECT_FALSE(stagingLeft());
+}
+
 // A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
 // restore stops, every old file is back, the user reads what failed; where even putting
 // them back fails, the next start does it.
