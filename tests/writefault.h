@@ -55,11 +55,13 @@ struct WriteFault {
     // a write onto bytes the file already has goes through, as it needs no new block (a
     // removal, which frees room, never fails for want of it: see the hook).
     bool roomlessPass = false;
+    // Keeps the path of each matching call (paths()), to tell which file a point falls on.
+    bool keepPaths = false;
   };
 
   // folder: only files whose path begins with it (the data directory's, say).
   explicit WriteFault(Plan p, std::string folder = {}) {
-    state() = State{std::move(p), std::move(folder), 0, 0, {}, false};
+    state() = State{std::move(p), std::move(folder), 0, 0, {}, false, {}};
     platform::sys::writeFaultHook = &hook;
   }
   ~WriteFault() { platform::sys::writeFaultHook = nullptr; }
@@ -69,6 +71,8 @@ struct WriteFault {
   // Matching calls seen so far, and how many of them were made to fail.
   static int seen() { return state().seen; }
   static int failed() { return state().failed; }
+  // With keepPaths: the file of each matching call, in their order.
+  static const std::vector<std::string>& paths() { return state().paths; }
   // Whether every call made to fail was a close or a removal: a failure that loses no byte
   // written (a synced or read-only file's close, a leftover name's removal, a work folder's
   // lock, a record of the register of holders, a mark's clear after its syncs) may go untold.
@@ -76,8 +80,10 @@ struct WriteFault {
 
   // Counts the matching calls of a task without failing any: the number of places a fault
   // can be injected at.
-  static Plan countOnly(std::optional<WriteOp> op = {}, std::string pathPart = {}) {
-    return Plan{1 << 30, 0, false, op, std::move(pathPart)};
+  static Plan countOnly(std::optional<WriteOp> op = {}, std::string pathPart = {}, bool keepPaths = false) {
+    Plan p{1 << 30, 0, false, op, std::move(pathPart)};
+    p.keepPaths = keepPaths;
+    return p;
   }
 
  private:
@@ -89,6 +95,7 @@ struct WriteFault {
     // The files and folders whose last sync failed with nothing written to them since.
     std::set<std::string> syncFailed;
     bool failedOther = false;
+    std::vector<std::string> paths;
   };
   static State& state() {
     static State s;
@@ -113,6 +120,7 @@ struct WriteFault {
     if (holderRegister(path) && s.plan.pathPart.find(platform::db::kHolderRegister) == std::string::npos) return {};
     if (!s.folder.empty() && path.rfind(s.folder, 0) != 0) return {};
     const int n = ++s.seen;
+    if (s.plan.keepPaths) s.paths.push_back(path);
     if (s.plan.err == 0 && s.plan.answer != FaultAnswer::Zero) return {};
     if (s.plan.roomlessPass && n > s.plan.at &&
         op == WriteOp::Write && platform::sys::injectedWriteOverwrites)

@@ -20,14 +20,16 @@ namespace {
 constexpr const char* kTable = "esemeny";
 constexpr const char* kAlias = "ESEMENY";
 
-// Appends the record in the selected area and releases the append's lock.
-void appendEvent(const std::string& kind, const std::string& text) {
+// Appends the record in the selected area and releases the append's lock: of the day and
+// time given, else of now.
+void appendEvent(const std::string& kind, const std::string& text, std::optional<platform::Date> day = std::nullopt,
+                 const std::string& time = {}) {
   const EventAppendWatch& watch = eventAppendWatch();
   if (watch.adding) watch.adding();
   kerno::ADD_REC();
   if (watch.appended) watch.appended();
-  db::fieldPutByName("EDATUM", Value(platform::DATE()));
-  db::fieldPutByName("EORA", Value(platform::TIME()));
+  db::fieldPutByName("EDATUM", Value(day ? *day : platform::DATE()));
+  db::fieldPutByName("EORA", Value(day ? time : platform::TIME()));
   db::fieldPutByName("EKIT", Value(platform::LEFT(kind, 5)));
   db::fieldPutByName("ESZOV", Value(platform::LEFT(platform::ALLTRIM(text), 40)));
   db::DBUNLOCK();
@@ -38,9 +40,10 @@ void appendEvent(const std::string& kind, const std::string& text) {
 // Appends the record, then closes the log's area when `close` (its last write and sync, whose
 // failure reaches the caller as a failed write); after an error the area is closed quietly,
 // the error in flight being the one to tell.
-void appendAndClose(const std::string& kind, const std::string& text, bool close) {
+void appendAndClose(const std::string& kind, const std::string& text, bool close,
+                    std::optional<platform::Date> day = std::nullopt, const std::string& time = {}) {
   try {
-    appendEvent(kind, text);
+    appendEvent(kind, text, day, time);
   } catch (...) {
     if (close) {
       try {
@@ -67,6 +70,41 @@ void writeEvent(const std::string& kind, const std::string& text, bool reuseOpen
 }
 
 }  // namespace
+
+void eventOnce(platform::Date day, const std::string& time, const std::string& kind, const std::string& text,
+               const std::function<void()>& open) {
+  SelectedAreaGuard back;
+  const int held = db::SELECT(kAlias);
+  if (open) open();
+  else kerno::NYIT(Value(0), kTable, false, std::string(held != 0 ? "EESEMENY" : kAlias), false);
+  const auto same = [](const char* field, const std::string& v) {
+    return platform::TRIM(db::fieldGetByName(field).textOr()) == platform::TRIM(v);
+  };
+  const std::string k = platform::LEFT(kind, 5), t = platform::LEFT(platform::ALLTRIM(text), 40);
+  // Looked for among the last records of that day on (in the order they were appended):
+  // a line written before a break stands there, others' lines of the same day at most after it.
+  bool there = false;
+  try {
+    for (long r = db::LASTREC(), seen = 0; r >= 1 && seen < 1000 && !there; --r, ++seen) {
+      db::DBGOTO(r);
+      const Value d = db::fieldGetByName("EDATUM");
+      if (d.isDate() && !d.date().isEmpty() && d.date() < day) break;
+      there = d.isDate() && d.date() == day && same("EORA", time) && same("EKIT", k) && same("ESZOV", t);
+    }
+  } catch (...) {
+    // A record the disk will not give back: that failure is the one to tell.
+    try {
+      db::DBCLOSEAREA();
+    } catch (const platform::RuntimeError&) {
+    }
+    throw;
+  }
+  if (there) {
+    db::DBCLOSEAREA();
+    return;
+  }
+  appendAndClose(kind, text, true, day, time);
+}
 
 EventAppendWatch& eventAppendWatch() {
   static EventAppendWatch watch;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/time/date.h"
+
 namespace dorvanw::shell {
 
 // ESEMIR(text, [kind]): reuses a work area that already holds esemeny (it stays open,
@@ -21,6 +23,14 @@ void ESEMIR(const std::string& text, const std::string& kind = {});
 // written with the kind "A". Returns .T.
 bool EESEMIR(const std::optional<std::string>& kind = std::nullopt,
              const std::optional<std::string>& text = std::nullopt);
+
+// Writes the event-log record of the day, time ("hh:mm:ss"), kind and text given, once: a
+// record of the same four among the log's last ones is that very line (written before a
+// break), and nothing is written then. The log's area of its own is closed, its write synced;
+// a failure is raised. open: opens the log (with its indexes) in a new area, selected, where
+// the tables' catalogue cannot be read yet (the start); none: as every task opens it.
+void eventOnce(platform::Date day, const std::string& time, const std::string& kind, const std::string& text,
+               const std::function<void()>& open = {});
 
 // Lets a journalled unit of writes record the log's appends: adding runs in the log's area
 // just before the append, appended just after it (the new record current). Empty: nothing.

@@ -264,6 +264,8 @@ std::string gulardAtvetel(const std::string& folder) {
   // Their indexes belong to the old contents.
   for (const char* mask : {"menu*.NTX", "igenylo*.NTX", "telep*.NTX"})
     for (const auto& e : sys::listDirectory(ut + mask)) csere.hozzaad(ut + e.name, "");
+  // The take-over's event line goes in with its tables, or not at all.
+  csere.esemeny("A", "Átvétel ");
   if (const std::string error = csere.vegrehajt(); !error.empty()) return error;
   try {
     kerno::NTXELL();
@@ -386,7 +388,6 @@ Value ATVEVO::melo() {
     g_meg->SetFocus();
     return {};
   }
-  shell::EESEMIR(std::string("A"), std::string("Átvétel "));
   kerno::MYMSGBOX("Az átvétel sikeresen lezajlott.", std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
   kerno::FILTOR("*.dbf", folder);
   EndDialog(Value(0));

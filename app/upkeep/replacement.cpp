@@ -1,6 +1,11 @@
 #include "app/upkeep/replacement.h"
 
+#include "app/shell/eventlog.h"
 #include "app/upkeep/units.h"
+#include "platform/core/error.h"
+#include "platform/time/dates.h"
+#include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/syssvc/error_sys.h"
@@ -42,6 +47,41 @@ constexpr const char* kRegiMentesKind = "mentes";
 
 std::string adatKonyvtar() { return path::withSlash(path::resolve(pubSzoveg("pub_ut"))); }
 
+// While the start finishes left replacements: the folder of the indexes (its tables'
+// catalogue is not read yet, and the log is opened with its indexes by their own names).
+std::string& startIndexes() {
+  static std::string dir;
+  return dir;
+}
+
+// The event line a replacement carries (day, time, kind, text), into the log once.
+std::optional<kerno::FileFailure> esemenyIras(const std::string& dir, const std::vector<std::string>& f) {
+  if (f.size() != 4) return std::nullopt;  // no line of this program's
+  std::function<void()> open;
+  if (!startIndexes().empty())
+    open = [&dir] {
+      if (!platform::db::DBUSEAREA(true, std::nullopt, dir + "esemeny", "ESEMENYZ", true, false))
+        throw platform::RuntimeError(platform::ErrorObject{0, "DBFNTX", 0, 2, "az eseménynapló nem nyitható meg"});
+      // An index missing is built by the start's index check.
+      for (const char* index : {"esemeny1.ntx", "esemeny2.ntx"})
+        if (platform::sys::FILE(startIndexes() + index)) platform::db::ORDLISTADD(startIndexes() + index);
+    };
+  try {
+    shell::eventOnce(platform::STOD(f[0]), f[1], f[2], f[3], open);
+  } catch (const platform::RuntimeError& e) {
+    auto failure = kerno::fileFailureOf(e.error());
+    if (!failure) {
+      failure = kerno::FileFailure{};
+      failure->file = dir + "esemeny.dbf";
+      failure->cause = e.error().description;
+    }
+    failure->step = "Az eseménynapló bejegyzése nem írható";
+    return failure;
+  }
+  return std::nullopt;
+}
+[[maybe_unused]] const bool kEsemenyIras = (kerno::CsereEgyseg::zarosorIro() = esemenyIras, true);
+
 // The folder the data directory lies in ("" when it has none, or only the root).
 std::string szuloKonyvtar(const std::string& ut) {
   const std::string parent = path::parentDir(ut);
@@ -73,6 +113,13 @@ std::string uzenet(const kerno::Lezaras& z) {
              " táblát. Lépjen ki a programból minden munkahelyen, majd indítsa újra!";
     case Mod::Elakadt: {
       kerno::FileFailure f = z.hiba;
+      if (z.bent) {
+        // Finished but for its line: the data are whole, and the list waits for the line.
+        f.step = a + " eseménynapló-bejegyzése nem írható";
+        f.work = std::string("A ") + nev.alany + " minden fájlja a helyén van; a program a bejegyzés nélkül nem indul el.";
+        f.again = "indítsa újra a programot (az indítás ismét megpróbálja beírni)";
+        return kerno::failureForUser(f);
+      }
       std::string step = f.step;
       if (!step.empty() && step[0] >= 'A' && step[0] <= 'Z') step[0] = static_cast<char>(step[0] - 'A' + 'a');
       f.step = a + " nem fejezhető be és nem vonható vissza" + (step.empty() ? std::string() : " (" + step + ")");
@@ -127,9 +174,18 @@ std::string adatKonyvtarSzuloje() { return szuloKonyvtar(adatKonyvtar()); }
 
 CsereEgyseg::CsereEgyseg(const std::string& kind) : kerno::CsereEgyseg(kind, adatKonyvtar()) {}
 
+void CsereEgyseg::esemeny(const std::string& kind, const std::string& text) {
+  zarosor({platform::DTOS(platform::DATE()), platform::TIME(), kind, text});
+}
+
 Rendrakas felbeszakadtMunkak(const std::vector<std::string>& dirs) {
   Rendrakas r;
   using Mod = kerno::Lezaras::Mod;
+  const std::string indexes = dirs.size() > 1 && !dirs[1].empty() ? dirs[1] : dirs.empty() ? std::string() : dirs[0];
+  startIndexes() = indexes.empty() ? std::string() : path::withSlash(path::resolve(indexes));
+  struct Done {
+    ~Done() { startIndexes().clear(); }
+  } done;
   for (const auto& z : kerno::felbeszakadtCserek(dirs, programKinds())) {
     r.uzenetek.push_back(uzenet(z));
     r.varakozik = r.varakozik || (z.mod != Mod::Befejezve && z.mod != Mod::Visszavonva);

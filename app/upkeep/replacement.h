@@ -27,6 +27,10 @@ class CsereEgyseg : public kerno::CsereEgyseg {
  public:
   // A unit over the data directory (pub_ut).
   explicit CsereEgyseg(const std::string& kind);
+  // The task's event-log line (shell::EESEMIR's kind and text), of this moment, carried by the
+  // unit: written once every new file is in, before the unit's end, or by the start that
+  // finishes the unit a dead process left; never for a unit undone.
+  void esemeny(const std::string& kind, const std::string& text);
 };
 
 // At the start: every replacement whose process died is finished (or undone), and the work

@@ -679,7 +679,10 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     // The protected-task lock's own table is held by this task.
     if (path::equalsNoCase(path::stem(it.dest), "vedo")) csere.hivoTartja(it.dest);
   }
-  if (std::string error = csere.vegrehajt(); !error.empty()) {
+  // The restore's event line goes in with its files, or not at all.
+  csere.esemeny("", "Sikeres visszatöltés");
+  error = csere.vegrehajt();
+  if (!error.empty() && !csere.helyen()) {
     // A disk that fills at the list of the moves, before anything moved, is told as every
     // full disk of a restore.
     const bool betelt = sys::isDiskFull(platform::osCodeFromErrno(csere.listaHiba()));
@@ -688,6 +691,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   }
   for (const auto& it : items)
     if (!it.staged.empty()) r.csere.push_back(it.dest);
+  // Every file is in: only the event line failed, and the restart after the restore writes it.
+  if (!error.empty()) r.szoveg = std::move(error);
   return finish(Toltes::Kesz);
 }
 
@@ -742,7 +747,6 @@ Value TOLTHIV() {
     return {};
   }
   kerno::MYMSGBOX("Visszatöltés kész: " + archive);
-  shell::ESEMIR("Sikeres visszatöltés");
   kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
   db::DBCLOSEALL();
   shell::TILTKI();
@@ -1014,6 +1018,7 @@ void TOLT::indit() {
   kep.reset();
   switch (r.eredmeny) {
     case Toltes::Kesz:
+      if (!r.szoveg.empty()) kerno::HIBAUZ(r.szoveg);
       // The link came back with the company data: the clerk learns where the menus, groups
       // and sites are read from now.
       if (r.gulardUtana != gulardKapcsolt())

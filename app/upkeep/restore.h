@@ -67,14 +67,15 @@ inline constexpr const char* kGulardTablai = "menu*.*|igenylo*.*|telep*.*";
 std::string toltesKizaras(bool gulardKapcsolt);
 
 enum class Toltes {
-  Kesz,        // every file is in place
+  Kesz,        // every file is in place (szoveg: what of the task's end the next start does)
   Hibas,       // the archive cannot be read or names a place outside the data
   Foglalt,     // a table to be replaced is held by another workstation
   Sikertelen,  // the extraction or the replacement failed; nothing was changed
 };
 struct ToltesEredmeny {
   Toltes eredmeny = Toltes::Sikertelen;
-  std::string szoveg;  // the entry refused, or the error met (a table held elsewhere: told whole)
+  std::string szoveg;  // the entry refused, or the error met (a table held elsewhere: told whole);
+                       // with Kesz: why the restore's event line is left to the next start
   std::string indok;   // why the entry was refused
   std::string teendo;  // what to do where choosing another backup is not the way ("" it is)
   std::vector<std::string> csere;  // the files replaced or added (native paths)

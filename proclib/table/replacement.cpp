@@ -259,7 +259,7 @@ bool writeAll(int fd, const std::string& text, const std::string& p) {
 // second name, synced, then renamed and its folder and the folder it lies in synced. "" when
 // it is on the disk, else what failed.
 std::string listaIras(const std::string& folder, const std::string& base, const std::string& kind,
-                      const std::vector<Lepes>& lepesek, int& failedErr) {
+                      const std::vector<Lepes>& lepesek, const std::vector<std::string>& zarosor, int& failedErr) {
   std::string text = std::string(kFejlec) + "\t" + kind + "\n";
   for (const auto& l : lepesek) {
     for (const std::string* p : {&l.celNev, &l.ujRel, &l.regiRel})
@@ -274,6 +274,15 @@ std::string listaIras(const std::string& folder, const std::string& base, const 
       }
     text += "L\t" + l.celNev + "\t" + l.ujRel + "\t" + l.regiRel + "\t" + (l.voltRegi ? "1" : "0") + "\t" +
             std::to_string(l.meret) + "\t" + l.kivonat + "\n";
+  }
+  // The event line the unit carries: its end writes it, and so does a start that finishes it.
+  if (!zarosor.empty()) {
+    text += "Z";
+    for (std::string f : zarosor) {
+      std::replace_if(f.begin(), f.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+      text += "\t" + f;
+    }
+    text += "\n";
   }
   text += "VEGE\n";
   const std::string uj = folder + kUjLista, lista = folder + kLista;
@@ -343,7 +352,7 @@ std::string idegenOka(const struct stat& st, const char* mi, const char* miT) {
 // under these paths. `ok`: why it cannot be read (Olvashatatlan), or why it is not taken up
 // (Idegen: the list is not this user's own, or it names a file through a folder).
 Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::string& kind,
-                     std::vector<Lepes>& lepesek, std::string& ok) {
+                     std::vector<Lepes>& lepesek, std::vector<std::string>& zarosor, std::string& ok) {
   const std::string lista = folder + kLista;
   struct stat st;
   const int fd = sys::io::openFd(lista, O_RDONLY, &st);
@@ -404,6 +413,8 @@ Olvasas listaOlvasas(const std::string& folder, const std::string& base, std::st
       l.uj = l.ujRel.empty() ? std::string() : folder + l.ujRel;
       l.regi = folder + l.regiRel;
       lepesek.push_back(l);
+    } else if (f[0] == "Z" && f.size() > 1 && zarosor.empty()) {
+      zarosor.assign(f.begin() + 1, f.end());
     } else if (f.size() == 1 && f[0] == "VEGE") {
       closed = true;
     } else {
@@ -525,6 +536,8 @@ struct Tartas {
   std::string foglaltUt;
   // "" when every table is held here, else the file name (upper case) of the first one
   // another workstation has open.
+  // The tables go: the unit's files are in, and others may open them.
+  void enged() { files.clear(); }
   std::string fog(const std::vector<Lepes>& lepesek, const std::vector<std::string>& kivetel) {
     for (const auto& l : lepesek) {
       if (!path::equalsNoCase(path::extension(l.cel), ".dbf")) continue;
@@ -621,7 +634,7 @@ int mappak(const sys::HeldFolder& in, const std::vector<std::string>& kinds,
 // A replacement left by a dead process in `folder` (which lies in `base`): finished, or
 // undone when it cannot be; the list goes only when one of the two is whole.
 Lezaras lezaras(const std::string& folder, const std::string& base, const std::string& kind,
-                std::vector<Lepes>& lepesek) {
+                std::vector<Lepes>& lepesek, const std::vector<std::string>& zarosor) {
   Lezaras z;
   z.kind = kind;
   z.mappa = folder;
@@ -668,6 +681,18 @@ Lezaras lezaras(const std::string& folder, const std::string& base, const std::s
     z.mod = Lezaras::Mod::Elakadt;
     z.hiba = f.failure;
     return z;
+  }
+  // A unit finished has its event line, as its own end would have written it (the writer
+  // leaves a line the log holds already); one undone has none. The list goes only after it.
+  if (finished && !zarosor.empty() && CsereEgyseg::zarosorIro()) {
+    // The log is opened as any table is (its catalogue among the unit's files, say).
+    tartas.enged();
+    if (auto failed = CsereEgyseg::zarosorIro()(base, zarosor)) {
+      z.mod = Lezaras::Mod::Elakadt;
+      z.hiba = *failed;
+      z.bent = true;
+      return z;
+    }
   }
   (void)sys::io::removeFile(folder + kLista);
   z.mod = finished ? Lezaras::Mod::Befejezve : Lezaras::Mod::Visszavonva;
@@ -776,7 +801,8 @@ void mappaTorles(const sys::HeldFolder& in, const std::string& name, const std::
   if (std::string why = idegenOka(self, "a munkamappa", "a munkamappát"); !why.empty()) return idegen(why, shown);
   std::string listKind, why;
   std::vector<Lepes> lepesek;
-  switch (listaOlvasas(folder, base, listKind, lepesek, why)) {
+  std::vector<std::string> zarosor;
+  switch (listaOlvasas(folder, base, listKind, lepesek, zarosor, why)) {
     case Olvasas::Rendben: break;
     case Olvasas::Olvashatatlan: return unreadable(0, why);
     case Olvasas::Idegen: return idegen(why, held.shownIn(lista));
@@ -789,7 +815,7 @@ void mappaTorles(const sys::HeldFolder& in, const std::string& name, const std::
     z.mod = Lezaras::Mod::Elakadt;
     z.hiba = mappaElvittHiba(in.shown(), moved);
   } else {
-    z = lezaras(folder, base, listKind, lepesek);
+    z = lezaras(folder, base, listKind, lepesek, zarosor);
   }
   z.mappa = shown;
   z.hiba.file = sys::shownNames(held.shownIn(z.hiba.file));
@@ -921,12 +947,19 @@ void CsereEgyseg::hozzaad(const std::string& target, const std::string& incoming
 
 void CsereEgyseg::hivoTartja(const std::string& target) { hivoTartja_.push_back(target); }
 
+void CsereEgyseg::zarosor(std::vector<std::string> fields) { zarosor_ = std::move(fields); }
+
+std::function<std::optional<FileFailure>(const std::string&, const std::vector<std::string>&)>& CsereEgyseg::zarosorIro() {
+  static std::function<std::optional<FileFailure>(const std::string&, const std::vector<std::string>&)> writer;
+  return writer;
+}
+
 std::string CsereEgyseg::vegrehajt() { return mappa_.mutat(lepesekVegrehajtasa()); }
 
 std::string CsereEgyseg::lepesekVegrehajtasa() {
   listaHiba_ = 0;
   foglalt_.clear();
-  nevFoglalt_ = false;
+  nevFoglalt_ = helyen_ = false;
   if (mappa().empty()) return mappaHiba();
   // The user means the folder of this name: one swapped away since the unit began is no
   // folder to change.
@@ -976,9 +1009,24 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   }
   // The tables are held by their names: still the folder's own.
   if (const int moved = adat.stillNamed()) return mappaElvitt(dir_, moved);
-  if (std::string error = listaIras(mappa(), adat.path(), kind_, lepesek, listaHiba_); !error.empty()) return error;
+  if (std::string error = listaIras(mappa(), adat.path(), kind_, lepesek, zarosor_, listaHiba_); !error.empty())
+    return error;
   Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), adat.path(), mappa(), {}, false};
   if (elore(f)) {
+    helyen_ = true;
+    // Every new file is in: the unit's event line goes to the log, on the disk before the
+    // list goes, so that the line and the files stand together. One that cannot be written
+    // keeps the list: the next start finds the unit finished and writes the line then.
+    if (!zarosor_.empty() && zarosorIro()) {
+      // The log is opened as any table is (its catalogue among the unit's files, say).
+      tartas.enged();
+      if (auto failed = zarosorIro()(adat.path(), zarosor_)) {
+        failed->work = "A fájlok mind a helyükre kerültek, de a feladat eseménynapló-bejegyzése nem íródott ki; a "
+                       "program következő indítása beírja.";
+        failed->again = "indítsa újra a programot";
+        return kerno::failureForUser(*failed);
+      }
+    }
     // Done: a list that cannot go is judged by the start as done too (atirva, and a new
     // name's file changed since is left as it stands), whatever became of the new files.
     (void)listaTorles(mappa());

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,10 +128,25 @@ class CsereEgyseg {
   void hozzaad(const std::string& target, const std::string& incoming);
   // A table the calling task holds itself (the protected-task lock's own): not held again.
   void hivoTartja(const std::string& target);
+  // The event-log line of the task (its fields; a tab or line feed in one goes as a space),
+  // carried by the unit: its list holds it, and it is written by zarosorIro() once every new
+  // file is in, on the disk before the list goes, so that the line and the files stand or go
+  // together. A start that finishes the unit a dead process left writes it then; one that
+  // undoes it writes none.
+  void zarosor(std::vector<std::string> fields);
+  // The program's writer of such a line into its log, given the folder of the unit: nullopt
+  // once the line is in the log and on the disk (a line the log holds already is not written
+  // again), else why not. Unset: the line goes nowhere.
+  static std::function<std::optional<FileFailure>(const std::string& dir, const std::vector<std::string>& fields)>&
+  zarosorIro();
   // Holds every table of the moves exclusively, lists the moves and makes them: "" when
   // every new file is in, else why not, with every old file back in its place (or, when
-  // even that failed, the list left for the next start, which the text says).
+  // even that failed, the list left for the next start, which the text says), unless
+  // helyen() says the files are in.
   std::string vegrehajt();
+  // After a failed vegrehajt(): every new file is in and stays, and what failed was the
+  // unit's end (its event line), which the text says the next start finishes.
+  bool helyen() const { return helyen_; }
   // After a failed vegrehajt(): the table another workstation holds (its file name, upper
   // case), when that was the reason; nothing was changed then, and vegrehajt's text names
   // the holder.
@@ -155,8 +171,10 @@ class CsereEgyseg {
   MunkaMappa mappa_;
   std::vector<std::pair<std::string, std::string>> lepesek_;  // target, incoming
   std::vector<std::string> hivoTartja_;
+  std::vector<std::string> zarosor_;
   std::string foglalt_;
   bool nevFoglalt_ = false;
+  bool helyen_ = false;
   int listaHiba_ = 0;
 };
 
@@ -186,6 +204,8 @@ struct Lezaras {
   // Elakadt, Olvashatatlan, Idegen: what failed, its file (as the user sees it) and the cause, for
   // the one describer (the caller says what holds and what to do).
   FileFailure hiba;
+  // Elakadt: every new file is in; only the unit's event line could not be written.
+  bool bent = false;
 };
 
 // The kinds of the library's own replacements (the memo compaction, the structure upgrade,

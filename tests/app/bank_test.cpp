@@ -2401,6 +2401,17 @@ TEST_F(Bank, ATakeOverOfManyBatchesSyncsItsJournalOnceForThemAll) {
   EXPECT_EQ(dorvanw::journal::journalFault(dorvanw::journal::journalFile()), "");
 }
 
+// Rows of tables and of the event log, the take-over's line to stand exactly when its rows
+// do: the undo's own line (it tells what it did) and the hour of a line (the clock's as the
+// run made it) are left out.
+std::vector<std::string> withItsEventLine(std::vector<std::string> rows) {
+  std::erase_if(rows, [](const std::string& r) { return r.find("|ESZOV=Visszavonva: ") != std::string::npos; });
+  for (std::string& r : rows)
+    if (const std::size_t at = r.find("|EORA="); r.rfind("esemeny:", 0) == 0 && at != std::string::npos)
+      r.erase(at, r.find('|', at + 1) - at);
+  return rows;
+}
+
 // A take-over of many batches killed before any write, sync or creation of a file of the
 // data folder leaves, once the next task has undone it, the whole return or nothing of it;
 // stopped by a failed or torn write of a table it keeps nothing and says so. Either way the
@@ -2410,7 +2421,7 @@ TEST_F(Bank, ATakeOverOfManyBatchesKilledOrStoppedAtAnyFileWriteLeavesTheWholeRe
   const std::string file = d.base() + "ret.txt";
   ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
   const auto takeOver = [&] { return takeOverOtp(file, "ret.txt", kFile); };
-  const auto state = [&] { return rowsAsText({"otp_vit", "vnyilv"}); };
+  const auto state = [&] { return withItsEventLine(rowsAsText({"otp_vit", "vnyilv", "esemeny"})); };
   const auto reset = [&] {
     for (const char* t : {"vnyilv", "esemeny", "otp_vit"}) d.clear(t);
   };
@@ -2423,7 +2434,7 @@ TEST_F(Bank, ATakeOverOfManyBatchesKilledOrStoppedAtAnyFileWriteLeavesTheWholeRe
   // A backup taken now carries this journal, which its restore checks line by line.
   EXPECT_EQ(dorvanw::journal::journalFault(dorvanw::journal::journalFile()), "");
   const auto whole = state();
-  ASSERT_EQ(whole.size(), 11u);
+  ASSERT_EQ(whole.size(), 12u);
   // Counted where the first take-over left the files it makes once (the journal, say).
   reset();
   const int points = apptest::filePoints(d.data(), "", [&] { takeOver(); });
@@ -2484,7 +2495,7 @@ TEST_F(Bank, APowerCutAtAnySyncOfATakeOverLeavesTheWholeReturnOrNothing) {
   const std::string file = d.base() + "ret.txt";
   ASSERT_TRUE(platform::sys::writeFile(file, tenItemReturn()));
   const auto takeOver = [&] { return takeOverOtp(file, "ret.txt", kFile); };
-  const auto state = [&] { return rowsAsText({"otp_vit", "vnyilv"}); };
+  const auto state = [&] { return withItsEventLine(rowsAsText({"otp_vit", "vnyilv", "esemeny"})); };
   int syncs = 0;
   {
     testfault::PowerCut cut(d.data());
@@ -2493,7 +2504,7 @@ TEST_F(Bank, APowerCutAtAnySyncOfATakeOverLeavesTheWholeReturnOrNothing) {
   }
   db::DBCLOSEALL();
   const auto whole = state();
-  ASSERT_EQ(whole.size(), 11u);
+  ASSERT_EQ(whole.size(), 12u);
   ASSERT_GT(syncs, 3);
   apptest::Slice slice;
   enum class Back { Tables, TablesNotMarks, None };

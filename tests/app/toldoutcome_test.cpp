@@ -707,7 +707,9 @@ class ToldOutcome : public ::testing::Test {
     for (const char* t : task.tables)
       for (const Row& r : t == unreadable ? std::vector<Row>{} : d.rows(t)) {
         // The undo's own entries in the event log tell what it did: the rule asks the rest.
-        if (std::string_view(t) == "esemeny" && r.at("ESZOV").textOr().starts_with("Visszavonva")) continue;
+        if (std::string_view(t) == "esemeny" && (r.at("ESZOV").textOr().starts_with("Visszavonva") ||
+                                                 r.at("ESZOV").textOr().starts_with("Meghagyva")))
+          continue;
         std::string line = std::string(t) + ":";
         for (const auto& [f, v] : r) {
           // An event's hour is the clock's as the run made it: its day and text are asked.
@@ -1872,7 +1874,7 @@ class ToldOutcome : public ::testing::Test {
 // The tasks, each with the tables it writes.
 const std::vector<const char*> kPaymentTables{"befizet", "szlafej", "atorzs"};
 const std::vector<const char*> kInvoiceTables{"szlafej", "szlatet", "atorzs", "paramet", "inka", "otp_tet"};
-const std::vector<const char*> kHandOverTables{"otp_tet", "gir_tet", "elutasit", "elutgiro", "szlafej"};
+const std::vector<const char*> kHandOverTables{"otp_tet", "gir_tet", "elutasit", "elutgiro", "szlafej", "esemeny"};
 const std::vector<const char*> kPostingTables{"otp_vit", "befizet", "szlafej", "atorzs", "elutasit", "esemeny"};
 const Task kPaymentEntry{"payment entry", paymentEntry, kPaymentTables};
 const Task kPaymentChange{"payment change", paymentChange, kPaymentTables};
@@ -1884,9 +1886,9 @@ const Task kGiroHandOver{"giro hand-over", [] { return handOver("GIRO"); }, kHan
 const Task kBankPosting{"bank posting", posting, kPostingTables, true};
 const Task kOrderSave{"order save", orderSave, {"igtorzs", "inka", "storno"}};
 const Task kGroupOrderSave{"group order save", groupOrderSave, {"igtorzs", "inka"}};
-const Task kBankDataSave{"bank data save", bankDataSave, {"otp_cnev"}};
+const Task kBankDataSave{"bank data save", bankDataSave, {"otp_cnev", "esemeny"}};
 const Task kLetterTextsSave{"letter texts save", letterTextsSave, {"szov"}};
-const Task kCompanySave{"company data save", companySave, {"cnev"}};
+const Task kCompanySave{"company data save", companySave, {"cnev", "esemeny"}};
 const Task kConstantHelpSave{"constant help save", constantHelpSave, {"fixmem"}};
 const Task kYearGeneration{"year generation", yearGeneration, {"bnap"}};
 const Task kGroupMove{"group move", groupMove, {"atorzs", "esemeny"}};
@@ -1897,7 +1899,7 @@ const Task kGroupAdd{"group add", groupAdd, {"atorzs", "archivt", "esemeny"}};
 const Task kFeeRecount{"fee recount", feeRecount, {"inka", "igtorzs", "esemeny"}};
 const Task kInvoiceIssue{"invoice issue", invoiceIssue, {"szlafej", "szlatet", "nyomvar"}};
 const Task kPrintMarks{"print marks", printMarks, {"szlafej", "nyomvar", "esemeny"}};
-const Task kTakeOver{"take-over", takeOver, {"otp_vit", "vnyilv"}};
+const Task kTakeOver{"take-over", takeOver, {"otp_vit", "vnyilv", "esemeny"}};
 const Task kOldDebitsReading{"older debits' reading", oldDebitsReading, {"otp_tet", "terhtet", "paramet"}};
 const Task kReindexWithPack{"reindex with pack", reindexWithPack, {"atorzs", "fixmem"}, true, true};
 

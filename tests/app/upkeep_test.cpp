@@ -347,6 +347,43 @@ class Upkeep : public ::testing::Test {
     return false;
   }
   std::vector<std::string> events() const { return apptest::eventRows(d.data() + "esemeny.dbf"); }
+  long restoreLines() const {
+    const auto e = events();
+    return static_cast<long>(std::count(e.begin(), e.end(), "|Sikeres visszatöltés"));
+  }
+  // A restore whose every file went in before a fault met its event line (a point on the
+  // log's files, `cause` its words, lower case): it stands, says what the next start does,
+  // and that start leaves the line there once (`was` the lines before the restore).
+  void expectInWithItsLineOnce(const upkeep::ToltesEredmeny& t, const std::map<std::string, std::string>& saved,
+                               long was, const std::string& cause) {
+    EXPECT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+    const auto now = apptest::filesIn(d.data());
+    for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name;
+    const bool lost = !testfault::WriteFault::failedOnlyClosesOrRemovals();
+    const auto start = upkeep::felbeszakadtMunkak();
+    if (!lost) {
+      // A mark's clear after the log's syncs: the line is in, nothing to tell.
+      EXPECT_EQ(t.szoveg, "");
+      EXPECT_TRUE(start.uzenetek.empty());
+    } else {
+      std::string said = t.szoveg, words = cause;
+      for (std::string* text : {&said, &words})
+        std::transform(text->begin(), text->end(), text->begin(), [](unsigned char c) { return std::tolower(c); });
+      EXPECT_NE(said.find(words), std::string::npos) << t.szoveg;
+      EXPECT_NE(t.szoveg.find("Az eseménynapló bejegyzése nem írható: " + d.data() + "esemeny"), std::string::npos)
+          << t.szoveg;
+      EXPECT_NE(t.szoveg.find("A fájlok mind a helyükre kerültek, de a feladat eseménynapló-bejegyzése nem íródott "
+                              "ki. A program következő indítása beírja."),
+                std::string::npos)
+          << t.szoveg;
+      expectToldForTheClerk(t.szoveg);
+      EXPECT_EQ(start.uzenetek,
+                std::vector<std::string>{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."});
+    }
+    EXPECT_FALSE(start.varakozik);
+    EXPECT_EQ(restoreLines(), was + 1) << "the restore's line once";
+    EXPECT_FALSE(stagingLeft());
+  }
   // The restore task from the menu, every question answered yes, on the first archive the
   // dialog lists (which must be `archive`), until the program ends: the boxes it showed.
   std::vector<std::string> restoreFromTheMenu(const std::string& archive) {
@@ -478,6 +515,7 @@ TEST_F(Upkeep, ABackupRestoredIntoAFolderAFirstStartMadeGivesBackEveryTableOfThe
     std::ofstream(r.archive, std::ios::binary | std::ios::trunc) << archive;
     putGulard();
     const auto fresh = d.files();
+    auto logged = events();
     if (!linked) { ASSERT_TRUE(fresh.at("menu.dbf") != saved.at("menu.dbf")) << "the first start's empty menus"; }
     const auto t = upkeep::visszatolt(r.archive);
     ASSERT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg << " " << t.indok;
@@ -486,7 +524,9 @@ TEST_F(Upkeep, ABackupRestoredIntoAFolderAFirstStartMadeGivesBackEveryTableOfThe
       ASSERT_TRUE(now.count(name)) << name;
       EXPECT_TRUE(now.at(name) == bytes) << name << ": not as backed up";
     }
-    EXPECT_TRUE(now.at("esemeny.dbf") == fresh.at("esemeny.dbf"));
+    // The log stays the new machine's, with the restore's own line.
+    logged.push_back("|Sikeres visszatöltés");
+    EXPECT_EQ(events(), logged);
     if (linked) {
       for (const char* f : {"menu.dbf", "igenylo.dbf", "telep.dbf"})
         EXPECT_TRUE(now.at(f) == fresh.at(f)) << f << ": GULARD's, left as it was";
@@ -1201,6 +1241,38 @@ TEST_F(Upkeep, BackupAndRestoreTasksFromTheMenu) {
   EXPECT_NE(d.files().at("atorzs.dbf"), saved.at("atorzs.dbf"));
 }
 
+// A restore whose files all went in but whose event line the disk refused: the clerk reads
+// why, that the files are in and the next start writes the line, then that the restore is
+// done and the program ends, as after every restore; no line says it failed, and the next
+// start leaves the line there once.
+TEST_F(Upkeep, ARestoreFromTheMenuWhoseEventLineIsRefusedIsDoneAndTheNextStartWritesTheLine) {
+  upkeep::registerUpkeepProcedures();
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240101_1200");
+  ASSERT_TRUE(r.ok) << r.error;
+  changeTheData();
+  const auto logged = events();
+  std::vector<std::string> texts;
+  {
+    testfault::WriteFault refused({1, EIO, false, WriteOp::Write, "esemeny.dbf"}, d.data());
+    texts = restoreFromTheMenu(r.archive);
+  }
+  const auto done = std::find(texts.begin(), texts.end(), "Visszatöltés kész: " + r.archive);
+  ASSERT_NE(done, texts.end()) << (texts.empty() ? std::string() : texts.back());
+  ASSERT_GE(done - texts.begin(), 1);
+  const std::string& told = *(done - 1);
+  EXPECT_EQ(told.rfind("Az eseménynapló bejegyzése nem írható: " + d.data() + "esemeny.dbf", 0), 0u) << told;
+  EXPECT_NE(told.find("A fájlok mind a helyükre kerültek"), std::string::npos) << told;
+  EXPECT_EQ(std::vector<std::string>(done + 1, texts.end()),
+            std::vector<std::string>{"A Program automatikusan kilép! újra kell indítani! "});
+  EXPECT_EQ(events(), logged) << "no line of a failed restore";
+  const auto start = upkeep::felbeszakadtMunkak();
+  EXPECT_EQ(start.uzenetek,
+            std::vector<std::string>{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."});
+  auto once = logged;
+  once.push_back("|Sikeres visszatöltés");
+  EXPECT_EQ(events(), once);
+}
+
 TEST_F(Upkeep, EntriesRefusedByTheLockLeaveMenuAndLogAlone) {
   upkeep::registerUpkeepProcedures();
   platform::setPub("kilephet", Value(true));
@@ -1573,6 +1645,8 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2000");
   ASSERT_GT(total, 20);
   const std::string finished = "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.";
+  setFiles(d.data(), changed);
+  const long was = restoreLines();
   apptest::Slice slice;
   for (int n = 1; n <= total; ++n) {
     if (!slice.mine()) continue;
@@ -1586,6 +1660,7 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
     EXPECT_EQ(start.uzenetek, std::vector<std::string>{finished});
     const auto now = d.files();
     for (const auto& [name, bytes] : saved) EXPECT_TRUE(now.at(name) == bytes) << name;
+    EXPECT_EQ(restoreLines(), was + 1) << "finished: its line once";
     EXPECT_FALSE(stagingLeft());
   }
   // A new file gone from the work folder (one whose bytes are not those in its place
@@ -1605,7 +1680,7 @@ TEST_F(Upkeep, ARestoreKilledWhileItsFilesGoInIsFinishedOrUndoneWholeByTheNextSt
   ASSERT_TRUE(removed);
   const auto start = upkeep::felbeszakadtMunkak();
   EXPECT_EQ(start.uzenetek, std::vector<std::string>{"A félbeszakadt visszatöltést visszavontam, a korábbi fájlok maradtak."});
-  EXPECT_TRUE(d.files() == changed);
+  EXPECT_TRUE(d.files() == changed) << "the log too: no line of a restore undone";
   EXPECT_FALSE(stagingLeft());
 }
 
@@ -1812,22 +1887,65 @@ TEST_F(Upkeep, ARestoreTheStartCanNeitherFinishNorUndoIsToldWithTheStepTheFileAn
   EXPECT_FALSE(stagingLeft());
 }
 
+// A restore whose event line the disk refuses at its end and again at the next start: that
+// start says the files are all in and only the line is missing (not that old and new files
+// may stand mixed), and the program waits; the start after the disk is mended writes it once.
+TEST_F(Upkeep, AStartThatCannotWriteALeftRestoresEventLineSaysItsFilesAreIn) {
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2030");
+  setFiles(d.data(), changed);
+  const long was = restoreLines();
+  upkeep::Rendrakas start;
+  {
+    testfault::WriteFault refused({1, EIO, true, WriteOp::Write, "esemeny.dbf"}, d.data());
+    EXPECT_NE(upkeep::visszatolt(archive).szoveg, "");
+    start = upkeep::felbeszakadtMunkak();
+  }
+  EXPECT_TRUE(start.varakozik);
+  ASSERT_EQ(start.uzenetek.size(), 1u);
+  const std::string& told = start.uzenetek[0];
+  EXPECT_EQ(told.rfind("A félbeszakadt visszatöltés eseménynapló-bejegyzése nem írható: " + d.data() + "esemeny.dbf", 0),
+            0u)
+      << told;
+  EXPECT_NE(told.find("A visszatöltés minden fájlja a helyén van. A program a bejegyzés nélkül nem indul el."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("vegyesen"), std::string::npos) << told;
+  expectToldForTheClerk(told);
+  EXPECT_EQ(notAsSaved(d.data(), saved), "");
+  EXPECT_EQ(restoreLines(), was);
+  EXPECT_EQ(upkeep::felbeszakadtMunkak().uzenetek,
+            std::vector<std::string>{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."});
+  EXPECT_EQ(restoreLines(), was + 1);
+  EXPECT_FALSE(stagingLeft());
+}
+
 // A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
 // restore stops, every old file is back, the user reads what failed; where even putting
 // them back fails, the next start does it.
 TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
   using testfault::WriteFault;
   const auto [saved, changed, archive, steps] = restorableAfterChange("DorvanW_20240101_2030");
+  setFiles(d.data(), changed);
+  const long was = restoreLines();
   for (const WriteOp op : {WriteOp::Create, WriteOp::Write, WriteOp::Sync, WriteOp::Link, WriteOp::Rename}) {
     int calls = 0;
+    std::vector<std::string> files;
     {
-      WriteFault count(WriteFault::countOnly(op, d.data()));
+      WriteFault count(WriteFault::countOnly(op, {}, true), d.data());
       ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
       calls = WriteFault::seen();
+      files = WriteFault::paths();
     }
     setFiles(d.data(), changed);
     ASSERT_GT(calls, 0) << static_cast<int>(op);
-    for (int at : {1, (calls + 1) / 2, calls}) {
+    // The last call of each kind, and of the log's the first, once every file is in.
+    std::set<int> points{1, (calls + 1) / 2, calls};
+    for (int n = 1; n <= calls; ++n)
+      if (files[n - 1].rfind(d.data() + "esemeny", 0) == 0) {
+        points.insert(n);
+        break;
+      }
+    for (int at : points) {
       SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + ", call " + std::to_string(at) + " of " +
                    std::to_string(calls));
       const int err = at == calls ? EIO : ENOSPC;
@@ -1835,6 +1953,11 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
       {
         WriteFault fault({at, err, false, op, d.data()});
         t = upkeep::visszatolt(archive);
+      }
+      if (files[at - 1].rfind(d.data() + "esemeny", 0) == 0) {
+        expectInWithItsLineOnce(t, saved, was, err == EIO ? "hiba a lemezen" : "betelt a lemez");
+        setFiles(d.data(), changed);
+        continue;
       }
       EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
       // The extraction before the unit says it at the head of its message, the unit after it.
@@ -1961,6 +2084,110 @@ TEST_F(Upkeep, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   EXPECT_FALSE(upkeep::felbeszakadtMunkak().varakozik);
   EXPECT_TRUE(readAll(d.data() + "telep.dbf") == gulard["telep"]);
   EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
+// The take-over and the restore killed before each write, sync, rename and create of the data
+// folder's files, and cut off by a power cut before each of their syncs: after the next start
+// the task's event line stands exactly when its files are in (once, never twice), and what the
+// start tells is what the folder holds.
+TEST_F(Upkeep, ATakeOverOrARestoreAndItsEventLineStandOrGoTogetherWhereverItIsBrokenOff) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  d.menu("0007", "Csak a programban");
+  std::map<std::string, std::string> gulard;
+  for (const char* t : {"menu", "igenylo", "telep"}) gulard[t] = readAll(in + t + ".dbf");
+  const auto beforeTakeOver = d.files();
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;
+    std::function<void()> run;
+    std::function<bool()> isIn;  // every file of the task in its place
+    std::string row, finished, undone;
+    bool everyStep;  // killed before each step of the moves and cut at each sync too (a short task)
+  };
+  std::vector<Case> cases;
+  cases.push_back({"take-over", beforeTakeOver, [&] { upkeep::gulardAtvetel(in); },
+                   [&] {
+                     for (const char* t : {"menu", "igenylo", "telep"})
+                       if (readAll(d.data() + t + ".dbf") != gulard[t]) return false;
+                     return true;
+                   },
+                   "A|Átvétel", "A félbeszakadt GULARD átvételt befejeztem, minden fájlja a helyére került.",
+                   "A félbeszakadt GULARD átvételt visszavontam, a korábbi fájlok maradtak.", true});
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2030");
+  cases.push_back({"restore", changed, [archive = archive] { upkeep::visszatolt(archive); },
+                   [&, saved = saved] {
+                     const auto now = d.files();
+                     for (const auto& [name, bytes] : saved)
+                       if (!now.count(name) || now.at(name) != bytes) return false;
+                     return true;
+                   },
+                   "|Sikeres visszatöltés", "A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került.",
+                   "A félbeszakadt visszatöltést visszavontam, a korábbi fájlok maradtak.", false});
+  const auto rows = [&](const std::string& row) {
+    const auto e = events();
+    return std::count(e.begin(), e.end(), row);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setFiles(d.data(), c.before);
+    const auto was = rows(c.row);
+    // The points where the line and the files can part: each step of the moves, and each
+    // write and sync of the unit's list and of the log.
+    int steps = 0;
+    upkeep::CsereEgyseg::onStep() = [&] { ++steps; };
+    const int lists = apptest::filePoints(d.data(), "lista", c.run);
+    upkeep::CsereEgyseg::onStep() = nullptr;
+    setFiles(d.data(), c.before);
+    const int logs = apptest::filePoints(d.data(), "esemeny", c.run);
+    ASSERT_TRUE(c.isIn());
+    EXPECT_EQ(rows(c.row), was + 1) << "the unbroken task's line";
+    ASSERT_GT(steps, 3);
+    ASSERT_GT(lists, 1);
+    ASSERT_GT(logs, 1);
+    // What the start did and what stands agree: the line with the files, or neither.
+    const auto judge = [&](const std::string& at) {
+      SCOPED_TRACE(at);
+      const auto start = upkeep::felbeszakadtMunkak();
+      EXPECT_FALSE(start.varakozik);
+      const bool inPlace = c.isIn();
+      EXPECT_EQ(rows(c.row), was + (inPlace ? 1 : 0)) << (inPlace ? "the files are in" : "the old files stand");
+      for (const auto& told : start.uzenetek) EXPECT_EQ(told, inPlace ? c.finished : c.undone);
+      EXPECT_TRUE(upkeep::felbeszakadtMunkak().uzenetek.empty()) << "nothing left for a start after";
+    };
+    apptest::Slice slice;
+    for (int n = 1; n <= (c.everyStep ? steps : 0); ++n) {
+      if (!slice.mine()) continue;
+      setFiles(d.data(), c.before);
+      ASSERT_EQ(apptest::runKilledBeforeStep(upkeep::CsereEgyseg::onStep(), n, c.run), apptest::kKilledBeforeWrite);
+      judge("killed before step " + std::to_string(n));
+    }
+    for (const auto& [part, points] : {std::pair<const char*, int>{"lista", lists}, {"esemeny", logs}})
+      for (int n = 1; n <= points; ++n) {
+        if (!slice.mine()) continue;
+        setFiles(d.data(), c.before);
+        ASSERT_EQ(apptest::runKilledBeforeFileWrite(d.data(), n, c.run, part), apptest::kKilledBeforeWrite);
+        judge(std::string("killed before ") + part + " point " + std::to_string(n));
+      }
+    setFiles(d.data(), c.before);
+    int syncs = 0;
+    {
+      testfault::PowerCut cut(d.data());
+      c.run();
+      syncs = testfault::PowerCut::syncs();
+    }
+    // A long task is cut from its list of moves on: before it, nothing of the unit is one.
+    int from = 1;
+    if (!c.everyStep)
+      while (from <= syncs && testfault::PowerCut::synced(from).find("lista") == std::string::npos) ++from;
+    ASSERT_LE(from, syncs);
+    for (int at = from; at <= syncs + 1; ++at) {
+      if (!slice.mine()) continue;
+      testfault::PowerCut::rebuild(at, d.data());
+      judge("cut before sync " + std::to_string(at) + " of " + std::to_string(syncs));
+    }
+  }
 }
 
 // ---- GULARD
@@ -2580,15 +2807,21 @@ TEST_F(Upkeep, ARestoreWithoutRoomIsToldOnceWayWithTheRoomItNeedsInAll) {
     EXPECT_TRUE(d.files() == before);
     EXPECT_FALSE(stagingLeft());
   };
-  // At every write of the restore, its extraction's and its replacement's.
+  // At every write of the restore, its extraction's and its replacement's. Those of its
+  // event line come once every file is in: the restore stands, and says so.
   int writes = 0;
+  std::vector<std::string> files;
+  const auto saved = restorable();
+  const long was = restoreLines();
   {
-    testfault::WriteFault counted(testfault::WriteFault::countOnly(testfault::WriteOp::Write));
+    testfault::WriteFault counted(testfault::WriteFault::countOnly(testfault::WriteOp::Write, {}, true));
     ASSERT_EQ(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
     writes = testfault::WriteFault::seen();
+    files = testfault::WriteFault::paths();
   }
   d.putBack(before);
   ASSERT_GT(writes, 5);
+  int lines = 0;
   for (int at = 1; at <= writes; ++at) {
     SCOPED_TRACE(at);
     upkeep::ToltesEredmeny t;
@@ -2596,9 +2829,15 @@ TEST_F(Upkeep, ARestoreWithoutRoomIsToldOnceWayWithTheRoomItNeedsInAll) {
       testfault::WriteFault full({at, ENOSPC, true, testfault::WriteOp::Write});
       t = upkeep::visszatolt(r.archive);
     }
-    check(t);
+    if (files[at - 1].rfind(d.data() + "esemeny", 0) == 0) {
+      ++lines;
+      expectInWithItsLineOnce(t, saved, was, "betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában");
+    } else {
+      check(t);
+    }
     d.putBack(before);
   }
+  EXPECT_GT(lines, 1);
   // Asked before anything is written: room for the files' bytes is not room for the files.
   for (const std::uint64_t room : {std::uint64_t{0}, archived, archived + 4096}) {
     SCOPED_TRACE(room);
@@ -2758,23 +2997,50 @@ TEST_F(Upkeep, ATakeOverOnAFullDataDirectoryNamesItBeforeAnythingGoesIn) {
 }
 
 // A take-over whose tables went in but whose indexes cannot be built says so, that the
-// tables stand, and that the next start builds the indexes.
+// tables stand, and that the next start builds the indexes. Where every index write fails,
+// the first to fail is the event log's, for the take-over's line: that is told, with the
+// tables in, and the next start writes the line once.
 TEST_F(Upkeep, ATakeOverWhoseIndexesCannotBeBuiltSaysTheTablesAreInAndTheStartBuildsThem) {
   const std::string in = d.base() + "ATVEVO/";
   fs::create_directories(in);
   for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
   const std::string gulardMenu = readAll(in + "menu.dbf");
   d.menu("0007", "Csak a programban");
-  std::string said;
-  {
-    testfault::WriteFault fault({1, EIO, true, WriteOp::Write, ".ntx"}, d.data());
-    said = upkeep::gulardAtvetel(in);
+  const auto before = d.files();
+  const auto lines = [&] {
+    const auto e = events();
+    return std::count(e.begin(), e.end(), "A|Átvétel");
+  };
+  const auto was = lines();
+  struct Case {
+    const char* failing;  // the files whose writes fail
+    std::string told;
+  };
+  for (const Case& c : {Case{".indexgen-", "A táblák átkerültek, de az indexeik nem építhetők fel: "},
+                        Case{".ntx", "Az eseménynapló bejegyzése nem írható: " + d.data() + "esemeny1.ntx: "}}) {
+    SCOPED_TRACE(c.failing);
+    setFiles(d.data(), before);
+    std::string said;
+    {
+      testfault::WriteFault fault({1, EIO, true, WriteOp::Write, c.failing}, d.data());
+      said = upkeep::gulardAtvetel(in);
+    }
+    db::DBCLOSEALL();
+    EXPECT_EQ(said.rfind(c.told, 0), 0u) << said;
+    EXPECT_NE(said.find(c.failing == std::string(".ntx")
+                            ? "A fájlok mind a helyükre kerültek, de a feladat eseménynapló-bejegyzése nem íródott ki"
+                            : "A hiányzó indexeket a program következő indítása felépíti"),
+              std::string::npos)
+        << said;
+    expectToldForTheClerk(said);
+    EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
+    // What was told is what the next start leaves: the tables in, the line there once.
+    const auto start = upkeep::felbeszakadtMunkak();
+    EXPECT_FALSE(start.varakozik);
+    EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
+    EXPECT_EQ(lines(), was + 1);
+    EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
   }
-  db::DBCLOSEALL();
-  EXPECT_EQ(said.rfind("A táblák átkerültek, de az indexeik nem építhetők fel: ", 0), 0u) << said;
-  EXPECT_NE(said.find("A hiányzó indexeket a program következő indítása felépíti"), std::string::npos) << said;
-  expectToldForTheClerk(said);
-  EXPECT_TRUE(readAll(d.data() + "menu.dbf") == gulardMenu);
 }
 
 TEST(BackupList, ReadsWhatTheBackupWroteAndRefusesSpoiltLines) {
