@@ -57,6 +57,13 @@ const std::vector<TableDef>& dictionary(std::string_view edition);
 // The table of that name (case and surrounding blanks ignored), or nullptr.
 const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view name);
 
+// The table of the users of a multi-user environment ("user"), which the installation of
+// that environment brings and no code of the program makes or changes: its layout, which
+// its header is held against at every open as a table of the dictionary is, so that a
+// width or a count changed from outside is told rather than read through. Not in
+// dictionary(): the start neither makes nor upgrades it.
+const TableDef& userTable();
+
 // The tables of the data directory that the data of every version of the program hold, and
 // so every backup of them: the persons, their orders and billing lines, the invoices with
 // their items and payments, the organisation and the parameters. Tables that came with

@@ -356,6 +356,7 @@ std::string megnyitottMezokHibaja(const std::string& tablePath, const std::vecto
                            : stem == lower(pubSzoveg("pub_ntx")) ? std::string(datadict::kCatalogueTable)
                                                                  : stem;
   const datadict::TableDef* def = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), name);
+  if (!def && name == datadict::userTable().name) def = &datadict::userTable();
   if (!def || pubSzoveg(datadict::dirMemvar(def->dir)) != path::dirPart(tablePath)) return {};
   std::vector<db::FieldInfo> infos;
   infos.reserve(fields.size());

@@ -1782,7 +1782,6 @@ class ToldOutcome : public ::testing::Test {
         std::string damaged = platform::sys::readFile(file).value_or("");
         // The workstations' table is the environment's, of no layout of the program's own to
         // hold its header against: its values are asked.
-        if (table == "user" && std::string(damage.what) != tableDamages().front().what) continue;
         // Noticed, not yet mended in the program: a task that writes back records whose
         // values it never reads (the group's members moved or deleted by their group code)
         // writes their garbage again, untold. A look at every value of each record written
