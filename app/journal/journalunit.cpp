@@ -26,6 +26,7 @@
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -496,6 +497,14 @@ const bool g_unsureTold = [] {
     if (!closingUnsureOf(file)) return kerno::UnsureWork{};
     if (closingUnsureOfAStep()) return kerno::UnsureWork{kClosingUnsureStep, {}, true};
     return kerno::UnsureWork{kClosingUnsure, kClosingUnsureAgain};
+  };
+  // The journal is the program's own file, never opened by the clerk: named by what it is
+  // and the folder it lies in, which is what a full disk or a refused right is about.
+  kerno::ownFileWords() = [](const std::string& file) {
+    const auto nameOf = [](const std::string& p) { return platform::LOWER(std::filesystem::path(p).filename().string()); };
+    if (nameOf(file) != nameOf(journalFile())) return std::string();
+    const std::string folder = platform::path::dirPart(file);
+    return "a program munkanaplója" + (folder.empty() ? std::string() : " a(z) " + folder + " mappában");
   };
   return true;
 }();

@@ -117,6 +117,8 @@
 #include "app/upkeep/restore.h"
 #include "app/upkeep/archivecheck.h"
 #include "app/datadict/dbfell.h"
+#include "app/datadict/dictionary.h"
+#include "app/datadict/fieldwords.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/common/calendar.h"
@@ -1805,6 +1807,13 @@ class ToldOutcome : public ::testing::Test {
           EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
           EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
           EXPECT_EQ(apptest::notForTheClerkIn(texts), "") << texts;
+          // A value's field the clerk knows by a label is named by it, never by its name in
+          // the file.
+          if (const auto* def = dorvanw::datadict::findTable(dorvanw::datadict::dictionary(""), table);
+              def && std::string(damage.what) == tableDamages().front().what)
+            for (const auto& f : def->fields)
+              if (!dorvanw::datadict::fieldWordsOf(table, f.name).empty())
+                EXPECT_FALSE(std::regex_search(texts, std::regex("\\b" + f.name + "\\b"))) << f.name << ": " << texts;
           EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "the damaged table written";
           const auto rows = [&](const std::vector<std::string>& lines) {
             std::vector<std::string> out;
