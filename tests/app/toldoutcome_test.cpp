@@ -60,6 +60,8 @@
 #include "app/invoices/vissza.h"
 #include "app/letters/egyklev.h"
 #include "app/letters/felszob.h"
+#include "app/orderlists/szurok2.h"
+#include "app/vatlists/vatlists.h"
 #include "app/orders/csoport.h"
 #include "app/orders/igtakarit.h"
 #include "app/groups/csopath.h"
@@ -84,6 +86,7 @@
 #include "headerdamages.h"
 #include "heldrecords.h"
 #include "pausedatsync.h"
+#include "previewcapture.h"
 #include "platform/db/ofdlock.h"
 #include "killedtask.h"
 #include "bynamelooks.h"
@@ -161,6 +164,8 @@ enum Ended : int {
 bool g_toldDone = false;
 // The boxes of the test, for a task to queue its answers.
 apptest::Boxes* g_boxes = nullptr;
+// The lists of the test, for a graphic list's pages to join the printout.
+apptest::CapturedLists* g_lists = nullptr;
 
 // What differs between two states: the lines only one of them has, each marked by its side
 // ("" when they are the same).
@@ -616,6 +621,7 @@ class ToldOutcome : public ::testing::Test {
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
     kerno::brokenWorkText() = dorvanw::journal::brokenUnitText;
     g_boxes = &boxes;
+    g_lists = &lists;
     for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(thisYear())},
                                                                            {"pub_startev", Value(platform::STR(platform::YEAR(today()) - 2, 4))},
                                                                            {"pub_kedvkell", Value(false)},
@@ -2937,6 +2943,85 @@ const Task kPaymentList{"payments list", [] {
       true);
 }, {}};
 
+// The graphic lists and the letters by their menu rows: the filter form run on its start
+// values (list), every preview that opens meanwhile read page by page into the printout and
+// closed, then the form left (leave). anew: the task makes its form anew after each run.
+// The previews are waited for only while the list runs: a run stopped by damage opens none.
+// The preview window shown with its pages, not read yet; any: also one still being drawn
+// (its window made, its pages not yet known), which the list shows once its task returns.
+std::shared_ptr<kerno::VygPreview> unreadPreview(const std::vector<const kerno::VygPreview*>& read, bool any = false) {
+  auto found = platform::gui::harness::findWindows([&read, any](const platform::gui::Window& w) {
+    const auto* v = dynamic_cast<const kerno::VygPreview*>(&w);
+    return v && w.Status() == 1 && (any || v->maxoldal > 0) && !v->szulo.expired() &&
+           std::find(read.begin(), read.end(), v) == read.end();
+  });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
+}
+template <class Form>
+bool previewedOnce(const char* call, std::function<void(Form&)> list, std::function<void(Form&)> leave, bool anew = false,
+                   int previews = 2) {
+  auto steps = apptest::Steps::make(true);
+  auto first = std::make_shared<std::weak_ptr<Form>>();
+  auto listed = std::make_shared<bool>(false);
+  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  steps->addWhen([] { return shownForm<Form>() != nullptr; }, [first, list, listed] {
+    auto form = shownForm<Form>();
+    *first = form;
+    dorvanw::shell::ScopeExit over([listed] { *listed = true; });
+    list(*form);
+  });
+  // Left on the same form, or on the one the task makes anew once its list is done.
+  const auto next = [first, anew] { return anew ? shownForm<Form>(first->lock().get()) : shownForm<Form>(); };
+  const auto over = [listed, next, anew] { return *listed && (!anew || next() != nullptr); };
+  for (int n = 0; n < previews; ++n)
+    steps->addWhen([over, read] { return unreadPreview(*read) != nullptr || (over() && !unreadPreview(*read, true)); },
+                   [read] {
+                     const auto view = unreadPreview(*read);
+                     if (!view) return;
+                     read->push_back(view.get());
+                     const auto l = view->szulo.lock();
+                     std::vector<std::string> lines;
+                     for (int p = 1; p <= view->maxoldal; ++p)
+                       for (const std::string& t : apptest::drawnLines(l->wrkkeptolt(p))) lines.push_back(t);
+                     g_lists->lists.push_back(lines);
+                     platform::gui::harness::postKey(platform::gui::key::Esc);
+                   });
+  steps->addWhen([over, next] { return over() && next() != nullptr; }, [next, leave] {
+    if (auto form = next()) leave(*form);
+  });
+  // Shown before it is printed, as the installation sets it.
+  const Value shows = platform::pub<Value>("pub_pshow");
+  platform::setPub("pub_pshow", Value(true));
+  dorvanw::shell::ScopeExit done([&] {
+    steps->release();
+    platform::setPub("pub_pshow", shows);
+  });
+  steps->start();
+  platform::evalText(call);
+  db::DBCLOSEALL();
+  return true;
+}
+const Task kReminderLetters{"reminder letters", [] {
+  g_boxes->answer(1);  // the letters signed by the installation's stand-in signer
+  return previewedOnce<dorvanw::accounts::FO_LIS2>(
+      "liskinem(.t.)", [](dorvanw::accounts::FO_LIS2& f) { f.vege(f.hogy); },
+      [](dorvanw::accounts::FO_LIS2& f) { f.EndDialog(Value(false)); });
+}, {}};
+const Task kBalanceLetters{"balance letters", [] {
+  g_boxes->answer(1);
+  return previewedOnce<dorvanw::letters::EGYKLEVX>(
+      "egyklev()",
+      [](dorvanw::letters::EGYKLEVX& f) {
+        f.startOn(today());
+        f.vege();
+      },
+      [](dorvanw::letters::EGYKLEVX& f) { f.g_meg->Activate().eval(); });
+}, {}};
+const Task kPaymentsBookingList{"payments' booking list", [] {
+  return previewedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_afa(1)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true, 1);
+}, {}};
 // The billing tasks, an invoice's issue and its print marks.
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryTaskThatReadsItToldAndNothingWritten) {
   dorvanw::bank::convertOldDebits();
@@ -2961,6 +3046,14 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryListThatReadsItToldAndNothingP
   dorvanw::accounts::registerAccountProcedures();
   dorvanw::payments::registerPaymentProcedures();
   valueScan({&kUnpaidList, &kIssuedList, &kAccountStatement, &kPaymentList});
+}
+// The letters and the lists made only as pictures: what they put on a page is asked as a
+// printout's lines.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryLetterAndGraphicListThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::accounts::registerAccountProcedures();
+  dorvanw::vatlists::registerVatListProcedures();
+  letterTextsSetUp();
+  valueScan({&kReminderLetters, &kBalanceLetters, &kPaymentsBookingList});
 }
 
 // Every task that runs in a unit, stopped alive on another workstation just before each sync
