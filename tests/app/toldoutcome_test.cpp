@@ -58,6 +58,8 @@
 #include "app/invoices/szlakep.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/vissza.h"
+#include "app/charging/chargerun.h"
+#include "app/charging/runjournal.h"
 #include "app/letters/egyklev.h"
 #include "app/letters/felszob.h"
 #include "app/orderlists/szurok2.h"
@@ -3022,6 +3024,19 @@ const Task kPaymentsBookingList{"payments' booking list", [] {
       "lis_afa(1)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
       [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true, 1);
 }, {}};
+// The charging run's work (Terhelés véglegesítése past its period dialog), with its journal:
+// this month's open days of Tóth Ede charged into a new invoice.
+bool chargingRun() {
+  dorvanw::charging::RunJournal journal;
+  dorvanw::charging::ChargeRun r;
+  r.kezd = platform::BOM(today());
+  r.veg = platform::EOM(today());
+  r.run(&journal);
+  db::DBCLOSEALL();
+  return true;
+}
+const Task kChargingRun{"charging run", chargingRun, {"szlafej", "szlatet", "inka", "atorzs", "paramet", "otp_tet", "gir_tet"}};
+
 // The billing tasks, an invoice's issue and its print marks.
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryTaskThatReadsItToldAndNothingWritten) {
   dorvanw::bank::convertOldDebits();
@@ -3055,6 +3070,8 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryLetterAndGraphicListThatReadsI
   letterTextsSetUp();
   valueScan({&kReminderLetters, &kBalanceLetters, &kPaymentsBookingList});
 }
+// The charging run, by its menu row's work.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheChargingRunToldAndNothingWritten) { valueScan({&kChargingRun}); }
 
 // Every task that runs in a unit, stopped alive on another workstation just before each sync
 // of the journal: every record a unit journalled stays refused to this workstation until that
