@@ -26,7 +26,6 @@
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
-#include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -499,12 +498,10 @@ const bool g_unsureTold = [] {
     return kerno::UnsureWork{kClosingUnsure, kClosingUnsureAgain};
   };
   // The journal is the program's own file, never opened by the clerk: named by what it is
-  // and the folder it lies in, which is what a full disk or a refused right is about.
+  // and where it lies (the cause names the folder where a full disk is told).
   kerno::ownFileWords() = [](const std::string& file) {
     const auto nameOf = [](const std::string& p) { return platform::LOWER(std::filesystem::path(p).filename().string()); };
-    if (nameOf(file) != nameOf(journalFile())) return std::string();
-    const std::string folder = platform::path::dirPart(file);
-    return "a program munkanaplója" + (folder.empty() ? std::string() : " a(z) " + folder + " mappában");
+    return nameOf(file) == nameOf(journalFile()) ? std::string("a program munkanaplója (az adatmappában)") : std::string();
   };
   return true;
 }();

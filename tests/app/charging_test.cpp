@@ -2103,7 +2103,7 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
     }
     ASSERT_EQ(boxes.texts().size(), 1u);
     const std::string told = boxes.texts()[0];
-    EXPECT_EQ(told.rfind("A terhelés véglegesítése megszakadt: a program munkanaplója a(z) " + d.data() + " mappában: ", 0), 0u) << told;
+    EXPECT_EQ(told.rfind("A terhelés véglegesítése megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u) << told;
     EXPECT_TRUE(testfault::toldByTheDescriber(told, d.data(), err));
     EXPECT_NE(told.find(";Semmit nem terheltem: a megkezdett lépéseket visszavontam.;Teendő: "), std::string::npos) << told;
     EXPECT_TRUE(told.ends_with(" indítsa újra a \"Terhelés véglegesítése\" menüpontot.")) << told;
@@ -2212,7 +2212,7 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
     ASSERT_EQ(boxes.texts().size(), shown + 1);
-    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: a program munkanaplója a(z) " + d.data() + " mappában: ", 0), 0u)
+    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u)
         << boxes.texts().back();
     EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts().back(), d.data(), EIO));
     EXPECT_NE(boxes.texts().back().find("az befejezi a futást"), std::string::npos) << boxes.texts().back();

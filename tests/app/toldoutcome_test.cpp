@@ -62,7 +62,10 @@
 #include "app/charging/runjournal.h"
 #include "app/letters/egyklev.h"
 #include "app/letters/felszob.h"
+#include "app/orderlists/orderlists.h"
 #include "app/orderlists/szurok2.h"
+#include "app/persons/szurok1.h"
+#include "app/accounts/lisered.h"
 #include "app/vatlists/vatlists.h"
 #include "app/orders/csoport.h"
 #include "app/orders/igtakarit.h"
@@ -2919,7 +2922,9 @@ bool listedOnce(const char* call, std::function<void(Form&)> list,
   });
   // Left on the same form, or on the one the task makes anew after its list.
   const auto next = [first, anew] { return anew ? shownForm<Form>(first->lock().get()) : shownForm<Form>(); };
-  steps->addWhen([next] { return next() != nullptr; }, [next, leave] { leave(*next()); });
+  steps->addWhen([next] { return next() != nullptr; }, [next, leave] {
+    if (auto form = next()) leave(*form);
+  });
   // Stopped by damage, the task leaves its steps: they go with it.
   dorvanw::shell::ScopeExit done([&] {
     steps->release();
@@ -3037,6 +3042,22 @@ bool chargingRun() {
 }
 const Task kChargingRun{"charging run", chargingRun, {"szlafej", "szlatet", "inka", "atorzs", "paramet", "otp_tet", "gir_tet"}};
 
+// The other lists of the menu with a text form: the result statement, the payables by
+// person and the persons' list.
+const Task kResultStatement{"result statement", [] {
+  return listedOnce<dorvanw::accounts::FO_LIS3>("lisered()", [](dorvanw::accounts::FO_LIS3& f) { f.vege(); });
+}, {}};
+const Task kPayablesByPerson{"payables by person", [] {
+  return listedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_fiz(1)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+}, {}};
+const Task kPersonsList{"persons' list", [] {
+  return listedOnce<dorvanw::persons::SZUROK1>(
+      "torzsli()", [](dorvanw::persons::SZUROK1& f) { f.melo(); },
+      [](dorvanw::persons::SZUROK1& f) { f.EndDialog(Value(false)); });
+}, {}};
+
 // The billing tasks, an invoice's issue and its print marks.
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryTaskThatReadsItToldAndNothingWritten) {
   dorvanw::bank::convertOldDebits();
@@ -3061,6 +3082,12 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryListThatReadsItToldAndNothingP
   dorvanw::accounts::registerAccountProcedures();
   dorvanw::payments::registerPaymentProcedures();
   valueScan({&kUnpaidList, &kIssuedList, &kAccountStatement, &kPaymentList});
+}
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryOtherListThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::accounts::registerAccountProcedures();
+  dorvanw::orderlists::registerOrderListProcedures();
+  dorvanw::persons::registerPersonListProcedures();
+  valueScan({&kResultStatement, &kPayablesByPerson, &kPersonsList});
 }
 // The letters and the lists made only as pictures: what they put on a page is asked as a
 // printout's lines.
