@@ -64,6 +64,15 @@ const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view na
 // dictionary(): the start neither makes nor upgrades it.
 const TableDef& userTable();
 
+// The code table's layout ("kodtar"), as the installation's text of it makes it (the table is
+// never restructured afterwards); nullptr where that text cannot be read (the start tells it).
+// Held against the table's header at every open, the start and the restore alike.
+const TableDef* codeTableLayout();
+
+// The layout a table of that name (its file name without extension) is held to at its open:
+// the dictionary's, the user table's or the code table's; nullptr for any other.
+const TableDef* layoutHeldAtOpen(std::string_view edition, std::string_view name);
+
 // The tables of the data directory that the data of every version of the program hold, and
 // so every backup of them: the persons, their orders and billing lines, the invoices with
 // their items and payments, the organisation and the parameters. Tables that came with

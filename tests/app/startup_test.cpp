@@ -203,7 +203,7 @@ TEST_F(Startup, AJournalTheStartCannotReadIsToldInHungarian) {
     }
   }
   shell::shutDown();
-  EXPECT_EQ(told.rfind(data() + "terheles.jnl: " + platform::sys::failureCauseOfErrno(EIO) + ".", 0), 0u) << told;
+  EXPECT_EQ(told.rfind("a program munkanaplója (az adatmappában): " + platform::sys::failureCauseOfErrno(EIO) + ".", 0), 0u) << told;
   EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
   EXPECT_EQ(apptest::englishIn(told), "") << told;
 }
