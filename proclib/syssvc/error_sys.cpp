@@ -297,7 +297,15 @@ std::string asBoxLines(std::string text) {
 }
 }  // namespace
 
-std::string failureForUser(const FileFailure& f) { return asBoxLines(clerksNames(describedFailure(f))); }
+std::string failureForUser(const FileFailure& f) {
+  // A work folder that is itself what the failure is about (one left behind that the start
+  // will not take up, or its list) is named as it stands: the clerk is to have it looked at.
+  const std::string named = platform::sys::shownNames(f.file);
+  const std::string without = platform::sys::withoutWorkFolders(named);
+  const bool folderItself = without != named && (without.empty() || without.back() == '/');
+  const std::string text = describedFailure(f);
+  return asBoxLines(folderItself ? platform::sys::shownNames(text) : clerksNames(text));
+}
 
 std::string damagedAtStartTodo() {
   return "Teendő: " + fromBackup() + ", majd indítsa újra a programot. Ami a mentés óta került bele, azt rögzítse újra.";
