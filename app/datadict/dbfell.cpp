@@ -228,6 +228,10 @@ std::string unreadableValueFault(const std::string& path) {
 
 }  // namespace
 
+std::string layoutFault(const std::string& table, const std::string& path, const std::vector<FieldDef>& fields) {
+  return strangeFieldFault(table, path, fields);
+}
+
 bool everyValueRelied(const std::string& tablePath) {
   const std::string table = platform::LOWER(platform::path::stem(tablePath));
   return table == "paramet" || table == "cnev";

@@ -32,6 +32,11 @@ int DBFELL(DbfellReport* report = nullptr);
 // a failure is told ("Az új táblák nem írhatók a lemezre: ...").
 void finishNewTables(kerno::NewTablesTogether& newTables);
 
+// A table whose header's fields are not those of the layout given (a width or decimals no
+// version had): the start's message naming the file with the restore, "" when they are (or
+// the table does not open: the table check tells that).
+std::string layoutFault(const std::string& table, const std::string& path, const std::vector<FieldDef>& fields);
+
 // The tables of one record whose every value the program counts on (the parameters'
 // invoice counters and last charged days, the seller's data on every invoice): a value their
 // field cannot hold is damage at the start and at every open by name (kerno::valuesRelied).

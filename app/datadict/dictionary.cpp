@@ -499,6 +499,13 @@ const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view na
   return nullptr;
 }
 
+const TableDef& userTable() {
+  // The user id (pub_userid, the key of its second order), the name the saved lists show,
+  // and the encoded password of thirty characters.
+  static const TableDef user{"user", DirKind::Data, {{"USERID", 'C', 4, 0}, {"USERNEV", 'C', 20, 0}, {"USERPSW", 'C', 30, 0}}};
+  return user;
+}
+
 const std::vector<std::string>& everyVersionTables() {
   static const std::vector<std::string> tables = {"paramet", "cnev",    "atorzs",  "igtorzs",
                                                   "inka",    "szlafej", "szlatet", "befizet"};

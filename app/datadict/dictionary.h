@@ -57,6 +57,22 @@ const std::vector<TableDef>& dictionary(std::string_view edition);
 // The table of that name (case and surrounding blanks ignored), or nullptr.
 const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view name);
 
+// The table of the users of a multi-user environment ("user"), which the installation of
+// that environment brings and no code of the program makes or changes: its layout, which
+// its header is held against at every open as a table of the dictionary is, so that a
+// width or a count changed from outside is told rather than read through. Not in
+// dictionary(): the start neither makes nor upgrades it.
+const TableDef& userTable();
+
+// The code table's layout ("kodtar"), as the installation's text of it makes it (the table is
+// never restructured afterwards); nullptr where that text cannot be read (the start tells it).
+// Held against the table's header at every open, the start and the restore alike.
+const TableDef* codeTableLayout();
+
+// The layout a table of that name (its file name without extension) is held to at its open:
+// the dictionary's, the user table's or the code table's; nullptr for any other.
+const TableDef* layoutHeldAtOpen(std::string_view edition, std::string_view name);
+
 // The tables of the data directory that the data of every version of the program hold, and
 // so every backup of them: the persons, their orders and billing lines, the invoices with
 // their items and payments, the organisation and the parameters. Tables that came with

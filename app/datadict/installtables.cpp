@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/datadict/catalogue.h"
+#include "app/datadict/dbfell.h"
 #include "app/datadict/dictionary.h"
 #include "app/datadict/tabletext.h"
 #include "app/shell/storage.h"
@@ -212,6 +213,12 @@ void checkInstallTexts(const std::string& installDir) {
   for (const char* table : {kCodeTable, "gir_hibk"})
     if (const std::string path = platform::pub<std::string>("pub_ut") + table; platform::sys::FILE(path + ".dbf"))
       if (const std::string fault = kerno::unusableTableFault(path, false); !fault.empty())
+        kerno::tellUnusableTable(path, fault);
+  // The code table's header against the layout its installation text makes: a width or
+  // decimals changed from outside would read every field after it shifted.
+  if (const std::string path = platform::pub<std::string>("pub_ut") + kCodeTable; platform::sys::FILE(path + ".dbf"))
+    if (const TableDef* layout = codeTableLayout())
+      if (const std::string fault = layoutFault(kCodeTable, path, layout->fields); !fault.empty())
         kerno::tellUnusableTable(path, fault);
   const auto missing = [](const char* dirSetting, const std::string& name) {
     return !platform::sys::FILE(platform::pub<std::string>(dirSetting) + name + ".dbf");

@@ -26,6 +26,7 @@
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/path.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -506,6 +507,20 @@ const bool g_unsureTold = [] {
     if (!closingUnsureOf(file)) return kerno::UnsureWork{};
     if (closingUnsureOfAStep()) return kerno::UnsureWork{kClosingUnsureStep, {}, true};
     return kerno::UnsureWork{kClosingUnsure, kClosingUnsureAgain};
+  };
+  // The journal is the program's own file, never opened by the clerk: named by what it is
+  // and where it lies (the cause names the folder where a full disk is told).
+  // Only the data folder's own: a copy of it elsewhere (a backup's, being restored) is a file
+  // of that copy.
+  kerno::ownFileWords() = [](const std::string& file) {
+    namespace path = platform::path;
+    const auto nameOf = [](const std::string& p) { return platform::LOWER(path::fileName(p)); };
+    const auto folderOf = [](const std::string& p) {
+      const std::string dir = path::dirPart(p);
+      return dir.empty() ? std::string("./") : dir;
+    };
+    const bool own = nameOf(file) == nameOf(journalFile()) && path::sameFile(folderOf(file), folderOf(journalFile()));
+    return own ? std::string("a program munkanaplója (az adatmappában)") : std::string();
   };
   return true;
 }();

@@ -40,6 +40,7 @@
 #include "platform/time/dates.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/datadict/dbfell.h"
+#include "app/datadict/fieldwords.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/common/installdata.h"
@@ -313,6 +314,8 @@ void startUp(const std::string& baseDirIn) {
   // Every table opened by name has the fields the dictionary gives it, or is damage.
   kerno::fieldsOfTable() = upkeep::megnyitottMezokHibaja;
   kerno::valuesRelied() = datadict::everyValueRelied;
+  // A field a message names is named by the clerk's words for it.
+  datadict::nameFieldsByTheirWords();
   INIT3_SOCMAPII();
   showSplash();
 

@@ -355,7 +355,7 @@ std::string megnyitottMezokHibaja(const std::string& tablePath, const std::vecto
   const std::string name = stem == lower(pubSzoveg("pub_menu")) ? std::string(datadict::kMenuTable)
                            : stem == lower(pubSzoveg("pub_ntx")) ? std::string(datadict::kCatalogueTable)
                                                                  : stem;
-  const datadict::TableDef* def = datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), name);
+  const datadict::TableDef* def = datadict::layoutHeldAtOpen(pubSzoveg("p_valtozat"), name);
   if (!def || pubSzoveg(datadict::dirMemvar(def->dir)) != path::dirPart(tablePath)) return {};
   std::vector<db::FieldInfo> infos;
   infos.reserve(fields.size());
@@ -389,7 +389,7 @@ std::string AdatIsmeret::tablaHiba(const std::string& file, const std::string& t
 
   // Texts of another code page would be refused by the start that follows the restore.
   if (std::string cause = kerno::foreignCodePageOf(file); !cause.empty()) return cause;
-  if (std::string fault = mezokHibaja(f->fields(), datadict::findTable(datadict::dictionary(pubSzoveg("p_valtozat")), table));
+  if (std::string fault = mezokHibaja(f->fields(), datadict::layoutHeldAtOpen(pubSzoveg("p_valtozat"), table));
       !fault.empty())
     return fault;
 

@@ -1535,6 +1535,11 @@ namespace {
 
 DbfHead dbfHeadOf(const unsigned char* bytes) { return {le32(bytes + 4), le16(bytes + 8), le16(bytes + 10)}; }
 
+std::function<std::string(const std::string&, const std::string&)>& fieldWords() {
+  static std::function<std::string(const std::string&, const std::string&)> words;
+  return words;
+}
+
 double numberFieldValue(std::string_view bytes) {
   double n = 0;
   if (!numberField(bytes, n)) {
@@ -1706,6 +1711,8 @@ std::string DbfFile::valueFault(const char* rec, int index) const {
   if (!what) return {};
   std::string shown;
   for (char c : b) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
+  const std::string words = fieldWords() ? fieldWords()(LOWER(path::stem(path::fileName(path_))), f.name) : std::string();
+  if (!words.empty()) return "egyik rekordjában " + words + " helyén \"" + shown + "\" áll, ami nem " + what;
   return "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " + what;
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ struct FieldInfo : FieldSpec {
   int offset = 0;          // in the record, after the flag byte (so >= 1)
   bool supported = true;   // false: unknown type, read as NIL, writes refused
 };
+
+// The clerk's words for a field of a table (by the table's file name without its extension,
+// lower case, and the field's name): what the form or list that shows it calls it, with its
+// article ("a számla végösszege"); "" where she knows it by no label. Set by the program; a
+// message naming a field names it so, never by the name in the file's header.
+std::function<std::string(const std::string& table, const std::string& field)>& fieldWords();
 
 // The number an N field's bytes hold, as getField reads it.
 double numberFieldValue(std::string_view bytes);
@@ -288,6 +295,8 @@ class DbfFile {
   // a day that is none, a logical that is neither): what getField would read of them is not
   // what was written (a counter's "1?40" read as 1), so where the program counts on the
   // value it is damage. "" when they are one (blanks included).
+  // The field is named by the clerk's words for it where the program gives some
+  // (fieldWords), else by its name.
   std::string valueFault(const char* rec, int index) const;
   // Under ValuesReliedOn: raises the table's damage when field index holds no value.
   void refuseUnheldValue(const char* rec, int index) const;

@@ -33,6 +33,13 @@ const Value& arg(const ErrorObject& e, std::size_t i) {
   return e.args.isArray() && i < e.args.items().size() ? e.args.items()[i] : nil;
 }
 
+// A file named as the clerk sees it: below a folder held by its descriptor by the folder's
+// name, and below one of the program's hidden work folders (an index being built, a table
+// being packed or replaced) by the name it has or takes in the folder the clerk knows.
+std::string clerksNames(const std::string& text) {
+  return platform::sys::withoutWorkFolders(platform::sys::shownNames(text));
+}
+
 bool isZero(const Value& v) { return v.isNumber() && v.num() == 0; }
 
 // A number written into a numeric field that it fits only once rounded: the rounded value,
@@ -201,12 +208,17 @@ std::string causeForUser(const ErrorObject& e) {
   } else if (failureOfAFile(e)) {
     cause = e.osCode != 0 ? platform::sys::failureCause(e.osCode) : causeWithoutCode(e);
   }
-  return platform::sys::shownNames(cause);
+  return clerksNames(cause);
 }
 
 std::function<std::string(const std::string&)>& brokenWorkText() {
   static std::function<std::string(const std::string&)> text;
   return text;
+}
+
+std::function<std::string(const std::string&)>& ownFileWords() {
+  static std::function<std::string(const std::string&)> words;
+  return words;
 }
 
 std::function<UnsureWork(const std::string&)>& unsureWork() {
@@ -226,17 +238,19 @@ std::string describedFailure(const FileFailure& f) {
     cause = platform::sys::failedWriteCause(f.file, f.osCode);
   if (cause.empty()) cause = platform::sys::failureCause(f.osCode);
   if (cause.empty()) cause = f.kind == FileFailure::Write ? "a lemez nem fogadta el az írást" : "a fájl nem olvasható";
+  const std::string own = ownFileWords() && !f.file.empty() ? ownFileWords()(f.file) : std::string();
+  const std::string named = own.empty() ? f.file : own;
   const std::string told =
-      (f.step.empty() ? std::string() : f.step + ": ") + (f.file.empty() ? cause : f.file + ": " + cause) +
+      (f.step.empty() ? std::string() : f.step + ": ") + (named.empty() ? cause : named + ": " + cause) +
       (cause.ends_with('.') ? "" : ".");
   const UnsureWork unsure = unsureWork() ? unsureWork()(f.file) : UnsureWork{};
-  const std::string own =
+  const std::string stands =
       !f.work.empty() ? f.work
       : f.kind == FileFailure::Write
           ? "A sikertelen írás nem került a fájlba. Ami előtte elkészült, megmaradt."
           : "Az adatokon a sikertelen művelet nem változtatott. Ami előtte elkészült, megmaradt.";
-  const std::string work = unsure.work.empty() ? own
-                           : unsure.besideTask ? own + (own.ends_with('.') ? " " : ". ") + unsure.work
+  const std::string work = unsure.work.empty() ? stands
+                           : unsure.besideTask ? stands + (stands.ends_with('.') ? " " : ". ") + unsure.work
                                                : unsure.work;
   const bool missing = f.kind == FileFailure::Open && f.osCode == platform::os::FileNotFound;
   // A read the disk refused says nothing of the file: once the disk (or the share) answers
@@ -283,7 +297,15 @@ std::string asBoxLines(std::string text) {
 }
 }  // namespace
 
-std::string failureForUser(const FileFailure& f) { return asBoxLines(platform::sys::shownNames(describedFailure(f))); }
+std::string failureForUser(const FileFailure& f) {
+  // A work folder that is itself what the failure is about (one left behind that the start
+  // will not take up, or its list) is named as it stands: the clerk is to have it looked at.
+  const std::string named = platform::sys::shownNames(f.file);
+  const std::string without = platform::sys::withoutWorkFolders(named);
+  const bool folderItself = without != named && (without.empty() || without.back() == '/');
+  const std::string text = describedFailure(f);
+  return asBoxLines(folderItself ? platform::sys::shownNames(text) : clerksNames(text));
+}
 
 std::string damagedAtStartTodo() {
   return "Teendő: " + fromBackup() + ", majd indítsa újra a programot. Ami a mentés óta került bele, azt rögzítse újra.";
@@ -341,7 +363,7 @@ std::string damageMidTaskText(const ErrorObject& e) {
 }
 
 // A file below a work folder held by its descriptor is named as the clerk knows it.
-std::string failureForUser(const ErrorObject& e) { return asBoxLines(platform::sys::shownNames(failureText(e))); }
+std::string failureForUser(const ErrorObject& e) { return asBoxLines(clerksNames(failureText(e))); }
 
 namespace {
 

@@ -111,6 +111,11 @@ struct UnsureWork {
 // It is given the file whose failure is told: only the failure the unsure end belongs to says so.
 std::function<UnsureWork(const std::string& file)>& unsureWork();
 
+// The clerk's words for a file of the program's own that she never opens or copies by its
+// name (the billing journal), told where a failure names the file: "" names it by its path.
+// Set by the program.
+std::function<std::string(const std::string& file)>& ownFileWords();
+
 // The box text of an error; ";" separates its lines.
 std::string ERRORMESSAGE(const platform::ErrorObject& e);
 

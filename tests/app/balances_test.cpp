@@ -83,7 +83,10 @@ TEST_F(Balances, ATotalThatIsNoNumberIsToldAsDamageAndNoBalanceIsWritten) {
   } catch (const platform::RuntimeError& e) {
     told = kerno::failureForUser(e.error());
   }
-  EXPECT_NE(told.find("szlafej.dbf: sérült tábla: a(z) ESZOSSZ mezőjének"), std::string::npos) << told;
+  // The field by what the lists call it, not by its name in the file.
+  EXPECT_NE(told.find("szlafej.dbf: sérült tábla: egyik rekordjában a számla végösszege helyén \"      1?00\" áll"),
+            std::string::npos) << told;
+  EXPECT_EQ(told.find("ESZOSSZ"), std::string::npos) << told;
   EXPECT_EQ(figures(), before);
 }
 

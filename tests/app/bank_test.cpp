@@ -2142,7 +2142,7 @@ TEST_F(Bank, APostingStoppedByAFailedJournalWriteIsUndoneAndARetryWithRoomEndsAs
       testfault::WriteFault fault({1, err, true, std::nullopt, "terheles.jnl"});
       postConfirmedDebits(&failure);
     }
-    EXPECT_EQ(failure.rfind("A beépítés megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u) << failure;
+    EXPECT_EQ(failure.rfind("A beépítés megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u) << failure;
     EXPECT_TRUE(testfault::toldByTheDescriber(failure, d.data(), err));
     EXPECT_NE(failure.find(";Semmit nem építettem be: a megkezdett lépéseket visszavontam.;Teendő: "), std::string::npos)
         << failure;
@@ -2241,7 +2241,7 @@ TEST_F(Bank, ATakeOverStoppedByAFailedJournalWriteKeepsNothingAndIsTakenOverWhol
       testfault::WriteFault fault({1, err, true, std::nullopt, "terheles.jnl"});
       refused = takeOverOtp(file, "ret.txt", day);
     }
-    EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u) << refused;
+    EXPECT_EQ(refused.rfind("A visszaigazolás átvétele megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u) << refused;
     EXPECT_TRUE(testfault::toldByTheDescriber(refused, d.data(), err));
     EXPECT_NE(refused.find(";Semmit nem vettem át: a megkezdett lépéseket visszavontam.;Teendő: "), std::string::npos)
         << refused;

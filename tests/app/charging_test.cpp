@@ -162,8 +162,11 @@ TEST_F(Charging, ADayLineHoldingNoValueStopsTheRunAndNothingIsChargedFromIt) {
   mainRoad(d);
   db::DBCLOSEALL();
   const auto files = d.files();
-  for (const auto& [field, bytes] : std::vector<std::pair<std::string, std::string>>{
-           {"TADAG", "    5?0.00"}, {"DATUM", "20240340"}}) {
+  struct Case {
+    std::string field, bytes, words;  // words: what the clerk knows the field by
+  };
+  for (const auto& [field, bytes, words] : std::vector<Case>{{"TADAG", "    5?0.00", "az igénylés térítési díja"},
+                                                             {"DATUM", "20240340", "az igénylés napja"}}) {
     SCOPED_TRACE(field);
     d.fieldBytes("inka", 1, field, bytes);
     const std::string damaged = d.files().at("inka.dbf");
@@ -174,7 +177,9 @@ TEST_F(Charging, ADayLineHoldingNoValueStopsTheRunAndNothingIsChargedFromIt) {
       told = kerno::failureForUser(e.error());
     }
     db::DBCLOSEALL();
-    EXPECT_NE(told.find("inka.dbf: sérült tábla: a(z) " + field + " mezőjének"), std::string::npos) << told;
+    EXPECT_NE(told.find("inka.dbf: sérült tábla: egyik rekordjában " + words + " helyén \"" + bytes + "\""),
+              std::string::npos) << told;
+    EXPECT_EQ(told.find(field), std::string::npos) << told;
     EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
     for (const auto& r : d.rows("szlafej")) EXPECT_NE(str(r, "EKAZON"), "00001") << "charged from the damaged line";
     EXPECT_TRUE(d.files().at("inka.dbf") == damaged) << "nothing of it written";
@@ -2098,7 +2103,7 @@ TEST(ChargingJournal, ARunStoppedByAFullDiskBeforeAnyInvoiceSaysNothingWasCharge
     }
     ASSERT_EQ(boxes.texts().size(), 1u);
     const std::string told = boxes.texts()[0];
-    EXPECT_EQ(told.rfind("A terhelés véglegesítése megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u) << told;
+    EXPECT_EQ(told.rfind("A terhelés véglegesítése megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u) << told;
     EXPECT_TRUE(testfault::toldByTheDescriber(told, d.data(), err));
     EXPECT_NE(told.find(";Semmit nem terheltem: a megkezdett lépéseket visszavontam.;Teendő: "), std::string::npos) << told;
     EXPECT_TRUE(told.ends_with(" indítsa újra a \"Terhelés véglegesítése\" menüpontot.")) << told;
@@ -2207,7 +2212,7 @@ TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
       EXPECT_GE(testfault::WriteFault::failed(), 1);
     }
     ASSERT_EQ(boxes.texts().size(), shown + 1);
-    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: " + d.data() + "terheles.jnl: ", 0), 0u)
+    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u)
         << boxes.texts().back();
     EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts().back(), d.data(), EIO));
     EXPECT_NE(boxes.texts().back().find("az befejezi a futást"), std::string::npos) << boxes.texts().back();

@@ -335,7 +335,7 @@ TEST_F(KeyOverDamage, AnIndexTheStartBuildsOverAValueThatIsNoneIsToldWithTheRest
   for (const auto& box : shown)
     if (box.title == "Adatbázis ellenőrzés" && !box.buttons.empty() && box.buttons.front() == "~Visszatöltés") offer = &box;
   ASSERT_TRUE(offer) << texts(shown);
-  EXPECT_EQ(offer->text.rfind(dbf + ": sérült tábla: a(z) ESORSZ", 0), 0u) << offer->text;
+  EXPECT_EQ(offer->text.rfind(dbf + ": sérült tábla: egyik rekordjában a számla sorszáma helyén", 0), 0u) << offer->text;
   EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
   EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
   EXPECT_TRUE(fileBytes(dbf) == damaged) << "nothing of it written";
@@ -344,7 +344,7 @@ TEST_F(KeyOverDamage, AnIndexTheStartBuildsOverAValueThatIsNoneIsToldWithTheRest
 
 INSTANTIATE_TEST_SUITE_P(MoneyAndNumbering, HeaderDamage,
                          ::testing::Values("paramet", "szlafej", "szlatet", "atorzs", "inka", "befizet", "jelszo", "cnev",
-                                           "ntx"),
+                                           "ntx", "kodtar"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -58,8 +58,15 @@
 #include "app/invoices/szlakep.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/vissza.h"
+#include "app/charging/chargerun.h"
+#include "app/charging/runjournal.h"
 #include "app/letters/egyklev.h"
 #include "app/letters/felszob.h"
+#include "app/orderlists/orderlists.h"
+#include "app/orderlists/szurok2.h"
+#include "app/persons/szurok1.h"
+#include "app/accounts/lisered.h"
+#include "app/vatlists/vatlists.h"
 #include "app/orders/csoport.h"
 #include "app/orders/igtakarit.h"
 #include "app/groups/csopath.h"
@@ -84,6 +91,7 @@
 #include "headerdamages.h"
 #include "heldrecords.h"
 #include "pausedatsync.h"
+#include "previewcapture.h"
 #include "platform/db/ofdlock.h"
 #include "killedtask.h"
 #include "bynamelooks.h"
@@ -117,6 +125,8 @@
 #include "app/upkeep/restore.h"
 #include "app/upkeep/archivecheck.h"
 #include "app/datadict/dbfell.h"
+#include "app/datadict/dictionary.h"
+#include "app/datadict/fieldwords.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/common/calendar.h"
@@ -159,6 +169,8 @@ enum Ended : int {
 bool g_toldDone = false;
 // The boxes of the test, for a task to queue its answers.
 apptest::Boxes* g_boxes = nullptr;
+// The lists of the test, for a graphic list's pages to join the printout.
+apptest::CapturedLists* g_lists = nullptr;
 
 // What differs between two states: the lines only one of them has, each marked by its side
 // ("" when they are the same).
@@ -614,6 +626,7 @@ class ToldOutcome : public ::testing::Test {
     hidden = platform::settings().set(platform::set::Deleted, Value(true));
     kerno::brokenWorkText() = dorvanw::journal::brokenUnitText;
     g_boxes = &boxes;
+    g_lists = &lists;
     for (const auto& [name, v] : std::vector<std::pair<const char*, Value>>{{"ctargyev", Value(thisYear())},
                                                                            {"pub_startev", Value(platform::STR(platform::YEAR(today()) - 2, 4))},
                                                                            {"pub_kedvkell", Value(false)},
@@ -1784,7 +1797,6 @@ class ToldOutcome : public ::testing::Test {
         std::string damaged = platform::sys::readFile(file).value_or("");
         // The workstations' table is the environment's, of no layout of the program's own to
         // hold its header against: its values are asked.
-        if (table == "user" && std::string(damage.what) != tableDamages().front().what) continue;
         // Noticed, not yet mended in the program: a task that writes back records whose
         // values it never reads (the group's members moved or deleted by their group code)
         // writes their garbage again, untold. A look at every value of each record written
@@ -1808,6 +1820,13 @@ class ToldOutcome : public ::testing::Test {
           EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
           EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
           EXPECT_EQ(apptest::notForTheClerkIn(texts), "") << texts;
+          // A value's field the clerk knows by a label is named by it, never by its name in
+          // the file.
+          if (const auto* def = dorvanw::datadict::findTable(dorvanw::datadict::dictionary(""), table);
+              def && std::string(damage.what) == tableDamages().front().what)
+            for (const auto& f : def->fields)
+              if (!dorvanw::datadict::fieldWordsOf(table, f.name).empty())
+                EXPECT_FALSE(std::regex_search(texts, std::regex("\\b" + f.name + "\\b"))) << f.name << ": " << texts;
           EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "the damaged table written";
           const auto rows = [&](const std::vector<std::string>& lines) {
             std::vector<std::string> out;
@@ -2905,7 +2924,9 @@ bool listedOnce(const char* call, std::function<void(Form&)> list,
   });
   // Left on the same form, or on the one the task makes anew after its list.
   const auto next = [first, anew] { return anew ? shownForm<Form>(first->lock().get()) : shownForm<Form>(); };
-  steps->addWhen([next] { return next() != nullptr; }, [next, leave] { leave(*next()); });
+  steps->addWhen([next] { return next() != nullptr; }, [next, leave] {
+    if (auto form = next()) leave(*form);
+  });
   // Stopped by damage, the task leaves its steps: they go with it.
   dorvanw::shell::ScopeExit done([&] {
     steps->release();
@@ -2929,6 +2950,114 @@ const Task kPaymentList{"payments list", [] {
   return listedOnce<dorvanw::payments::BEFI_LIS>(
       "lisbef()", [](dorvanw::payments::BEFI_LIS& f) { f.vege(true); }, [](dorvanw::payments::BEFI_LIS& f) { f.vege(false); },
       true);
+}, {}};
+
+// The graphic lists and the letters by their menu rows: the filter form run on its start
+// values (list), every preview that opens meanwhile read page by page into the printout and
+// closed, then the form left (leave). anew: the task makes its form anew after each run.
+// The previews are waited for only while the list runs: a run stopped by damage opens none.
+// The preview window shown with its pages, not read yet; any: also one still being drawn
+// (its window made, its pages not yet known), which the list shows once its task returns.
+std::shared_ptr<kerno::VygPreview> unreadPreview(const std::vector<const kerno::VygPreview*>& read, bool any = false) {
+  auto found = platform::gui::harness::findWindows([&read, any](const platform::gui::Window& w) {
+    const auto* v = dynamic_cast<const kerno::VygPreview*>(&w);
+    return v && w.Status() == 1 && (any || v->maxoldal > 0) && !v->szulo.expired() &&
+           std::find(read.begin(), read.end(), v) == read.end();
+  });
+  return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
+}
+template <class Form>
+bool previewedOnce(const char* call, std::function<void(Form&)> list, std::function<void(Form&)> leave, bool anew = false,
+                   int previews = 2) {
+  auto steps = apptest::Steps::make(true);
+  auto first = std::make_shared<std::weak_ptr<Form>>();
+  auto listed = std::make_shared<bool>(false);
+  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  steps->addWhen([] { return shownForm<Form>() != nullptr; }, [first, list, listed] {
+    auto form = shownForm<Form>();
+    *first = form;
+    dorvanw::shell::ScopeExit over([listed] { *listed = true; });
+    list(*form);
+  });
+  // Left on the same form, or on the one the task makes anew once its list is done.
+  const auto next = [first, anew] { return anew ? shownForm<Form>(first->lock().get()) : shownForm<Form>(); };
+  const auto over = [listed, next, anew] { return *listed && (!anew || next() != nullptr); };
+  for (int n = 0; n < previews; ++n)
+    steps->addWhen([over, read] { return unreadPreview(*read) != nullptr || (over() && !unreadPreview(*read, true)); },
+                   [read] {
+                     const auto view = unreadPreview(*read);
+                     if (!view) return;
+                     read->push_back(view.get());
+                     const auto l = view->szulo.lock();
+                     std::vector<std::string> lines;
+                     for (int p = 1; p <= view->maxoldal; ++p)
+                       for (const std::string& t : apptest::drawnLines(l->wrkkeptolt(p))) lines.push_back(t);
+                     g_lists->lists.push_back(lines);
+                     platform::gui::harness::postKey(platform::gui::key::Esc);
+                   });
+  steps->addWhen([over, next] { return over() && next() != nullptr; }, [next, leave] {
+    if (auto form = next()) leave(*form);
+  });
+  // Shown before it is printed, as the installation sets it.
+  const Value shows = platform::pub<Value>("pub_pshow");
+  platform::setPub("pub_pshow", Value(true));
+  dorvanw::shell::ScopeExit done([&] {
+    steps->release();
+    platform::setPub("pub_pshow", shows);
+  });
+  steps->start();
+  platform::evalText(call);
+  db::DBCLOSEALL();
+  return true;
+}
+const Task kReminderLetters{"reminder letters", [] {
+  g_boxes->answer(1);  // the letters signed by the installation's stand-in signer
+  return previewedOnce<dorvanw::accounts::FO_LIS2>(
+      "liskinem(.t.)", [](dorvanw::accounts::FO_LIS2& f) { f.vege(f.hogy); },
+      [](dorvanw::accounts::FO_LIS2& f) { f.EndDialog(Value(false)); });
+}, {}};
+const Task kBalanceLetters{"balance letters", [] {
+  g_boxes->answer(1);
+  return previewedOnce<dorvanw::letters::EGYKLEVX>(
+      "egyklev()",
+      [](dorvanw::letters::EGYKLEVX& f) {
+        f.startOn(today());
+        f.vege();
+      },
+      [](dorvanw::letters::EGYKLEVX& f) { f.g_meg->Activate().eval(); });
+}, {}};
+const Task kPaymentsBookingList{"payments' booking list", [] {
+  return previewedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_afa(1)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true, 1);
+}, {}};
+// The charging run's work (Terhelés véglegesítése past its period dialog), with its journal:
+// this month's open days of Tóth Ede charged into a new invoice.
+bool chargingRun() {
+  dorvanw::charging::RunJournal journal;
+  dorvanw::charging::ChargeRun r;
+  r.kezd = platform::BOM(today());
+  r.veg = platform::EOM(today());
+  r.run(&journal);
+  db::DBCLOSEALL();
+  return true;
+}
+const Task kChargingRun{"charging run", chargingRun, {"szlafej", "szlatet", "inka", "atorzs", "paramet", "otp_tet", "gir_tet"}};
+
+// The other lists of the menu with a text form: the result statement, the payables by
+// person and the persons' list.
+const Task kResultStatement{"result statement", [] {
+  return listedOnce<dorvanw::accounts::FO_LIS3>("lisered()", [](dorvanw::accounts::FO_LIS3& f) { f.vege(); });
+}, {}};
+const Task kPayablesByPerson{"payables by person", [] {
+  return listedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_fiz(1)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+}, {}};
+const Task kPersonsList{"persons' list", [] {
+  return listedOnce<dorvanw::persons::SZUROK1>(
+      "torzsli()", [](dorvanw::persons::SZUROK1& f) { f.melo(); },
+      [](dorvanw::persons::SZUROK1& f) { f.EndDialog(Value(false)); });
 }, {}};
 
 // The billing tasks, an invoice's issue and its print marks.
@@ -2956,6 +3085,22 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryListThatReadsItToldAndNothingP
   dorvanw::payments::registerPaymentProcedures();
   valueScan({&kUnpaidList, &kIssuedList, &kAccountStatement, &kPaymentList});
 }
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryOtherListThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::accounts::registerAccountProcedures();
+  dorvanw::orderlists::registerOrderListProcedures();
+  dorvanw::persons::registerPersonListProcedures();
+  valueScan({&kResultStatement, &kPayablesByPerson, &kPersonsList});
+}
+// The letters and the lists made only as pictures: what they put on a page is asked as a
+// printout's lines.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryLetterAndGraphicListThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::accounts::registerAccountProcedures();
+  dorvanw::vatlists::registerVatListProcedures();
+  letterTextsSetUp();
+  valueScan({&kReminderLetters, &kBalanceLetters, &kPaymentsBookingList});
+}
+// The charging run, by its menu row's work.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheChargingRunToldAndNothingWritten) { valueScan({&kChargingRun}); }
 
 // Every task that runs in a unit, stopped alive on another workstation just before each sync
 // of the journal: every record a unit journalled stays refused to this workstation until that

@@ -318,10 +318,10 @@ TEST_F(Reindex, AFailedWriteOfThePackOrTheBuildIsToldInHungarianWithItsCause) {
     ASSERT_EQ(texts().size(), 1u);
     const std::string told = texts()[0];
     EXPECT_EQ(told.rfind("Az újraindexelés megszakadt (" + dir.path() + "ATORZS): " + dir.path(), 0), 0u) << told;
-    // The file named is the one that failed: in the data folder or in the build's work folder there.
-    const std::string named = told.substr(told.find("): ") + 3);
-    const std::string folder = named.substr(0, named.rfind('/', named.find(": ")) + 1);
-    EXPECT_TRUE(testfault::toldByTheDescriber(told, folder, c.err));
+    // The file named is the one that failed, as the clerk sees it: in the data folder, never
+    // in the build's hidden work folder there.
+    EXPECT_TRUE(testfault::toldByTheDescriber(told, dir.path(), c.err));
+    EXPECT_EQ(told.find("/."), std::string::npos) << "a hidden folder named: " << told;
     EXPECT_TRUE(told.ends_with(" indítsa újra az újraindexelést.")) << told;
     EXPECT_EQ(told.find("failed"), std::string::npos) << told;
     EXPECT_EQ(records(dir / "atorzs"), c.err == EIO ? 4 : 3) << "the table as it was, or packed whole";
