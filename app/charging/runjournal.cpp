@@ -156,6 +156,7 @@ void RunJournal::begin() {
   unit_.gather();
   unit_.letSyncedLinesGo();
   unit_.resumable();
+  unit_.valuesReadByTask();
   unit_.begin("terheles");
 }
 

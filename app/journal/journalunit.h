@@ -286,6 +286,13 @@ class JournalUnit {
   // word on what stands and what to do is told, with the one step whose end the next start
   // decides (closingUnsureOfAStep).
   void resumable() { resumable_ = true; }
+  // Every record the unit changes has its numbers, dates and logicals looked at first (the
+  // change writes back each one it does not make, so what is no value would stand as the
+  // task's own): damage is told, nothing of that change written. A task that reads the
+  // values of each record it changes itself, checked where it relies on them, leaves the
+  // look out: the charging run, whose 31,000 before-images at 1,000 persons it would cost
+  // 5 % of the run's instructions.
+  void valuesReadByTask() { carriedChecked_ = false; }
   // The lines gathered so far reach the file and the disk (a failed write or sync is
   // raised as a failed write).
   void flush();
@@ -389,6 +396,14 @@ class JournalUnit {
     bool rawImage = true;  // the table has no memo field: its records are copied as bytes
     std::vector<std::pair<std::size_t, std::size_t>> stretches;  // its bytes apart from the running sums
     std::vector<std::pair<std::size_t, std::size_t>> fields;     // each field's bytes: offset, length
+    // Its number, date and logical fields (position, offset in the fields' bytes, length,
+    // type): what a record's bytes may hold that its field cannot.
+    struct ValueField {
+      int pos;
+      std::size_t at, len;
+      char type;
+    };
+    std::vector<ValueField> values;
     // The heads of its record lines in the unit headsOf (each kind, the unit and the table,
     // a tab after each), made once per unit.
     long headsOf = -1;
@@ -500,12 +515,20 @@ class JournalUnit {
   bool letGo_ = false;
   bool images_ = false;  // keepImages()
   bool resumable_ = false;  // resumable()
+  bool carriedChecked_ = true;  // no valuesReadByTask()
+  // The record whose values were looked at last (its table's stamp and its number).
+  std::uint64_t checkedStamp_ = 0;
+  long checkedRec_ = 0;
   bool open_ = false;
   // The unit counts among the open ones whose records stay locked to their end
   // (db::unitLocksBegin) from its begin until its closing line, or until it is given up.
   bool holdsLocks_ = false;
   // Ends every hold of the unit: its own and those of its closings still waiting.
   void endHold();
+  // Raises the table's damage where the current record of area holds a number, date or
+  // logical its field cannot: a change carries every value it did not make from the record
+  // as read, so what no value is would be written back as the task's own.
+  static void refuseCarriedGarbage(const platform::db::WorkArea& area, const TableNames& t);
   // The holds of closing lines written but not yet on the disk (a gathering unit's, whose
   // line the next sync covers): each ends with the sync that puts its line there.
   int closingHolds_ = 0;

@@ -42,6 +42,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/workspace.h"
 #include "platform/text/numbers.h"
+#include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
@@ -1516,6 +1517,90 @@ TEST(JournalRun, WhatTheLastRunLeftIsReadFromTheJournalsEndNotFromItsWhole) {
     held.abandon();
     db::DBCLOSEALL();
   }
+}
+
+// A record holding a byte of another program in a number, a date or a logical that no change
+// below makes: a unit changing the record (a field written, the record deleted, a running sum
+// moved without a before-image, in a unit of its own or a gathering one) raises the table's
+// damage before anything of it is written, never writing the garbage back as its own; the
+// table is byte for byte as it was.
+TEST(JournalUnitValues, AChangeOfARecordHoldingNoValueInAFieldItLeavesIsTheTablesDamage) {
+  apptest::DataDir d;
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* field;  // holds the garbage
+    const char* bytes;  // nullptr: the number's last but one digit a '?'
+    const char* text;   // a field the change writes
+    const char* sum;    // a running sum the change moves
+  };
+  const std::vector<Case> cases{{"number", "atorzs", "PADBBE", nullptr, "IKOD", "PASZBE"},
+                                {"logical", "atorzs", "SZOCETK", "x", "IKOD", "PASZBE"},
+                                {"date", "paramet", "UTINKA", "2024?101", "C_TIP", "CUTSZLA"}};
+  const auto fresh = [&](const Case& c) {
+    d.clear(c.table);
+    if (std::string(c.table) == "atorzs") d.person("00001", "Kiss Anna", "001", {{"PASZBE", Value(300)}});
+    else d.param({{"CUTSZLA", Value(300)}, {"UTINKA", Value(platform::Date::fromYmd(2026, 1, 1))}});
+    db::DBCLOSEALL();
+  };
+  struct Change {
+    const char* what;
+    std::function<void(journal::JournalUnit&, const Case&)> make;
+  };
+  const std::vector<Change> changes{
+      {"a field written",
+       [](journal::JournalUnit& u, const Case& c) { u.changeRecord([&] { db::fieldPutByName(c.text, Value("002")); }); }},
+      {"the record deleted", [](journal::JournalUnit& u, const Case&) { u.changeRecord([] { db::DBDELETE(); }); }},
+      {"a running sum moved", [](journal::JournalUnit& u, const Case& c) {
+         kerno::REC_LOCK();
+         u.sum(c.sum, 500);
+         db::fieldPutByName(c.sum, Value(800));
+         u.store();
+       }}};
+  for (const Case& c : cases)
+    for (const Change& change : changes)
+      for (const bool gathering : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + change.what + (gathering ? ", gathering" : ""));
+        fresh(c);
+        kerno::NYIT(Value(0), c.table);
+        db::DBGOTOP();
+        db::WorkArea& a = db::Workspace::current().currentArea();
+        const int pos = a.fieldPos(c.field);
+        ASSERT_GT(pos, 0);
+        std::string bytes = c.bytes ? c.bytes : std::string(a.fieldBytes(pos));
+        if (!c.bytes) bytes[bytes.size() - 2] = '?';
+        {
+          // Put there as another program would.
+          const db::ValuesShownOnly planting;
+          ASSERT_TRUE(db::DBRLOCK());
+          ASSERT_TRUE(a.fieldPutBytes(pos, bytes));
+          db::DBUNLOCK();
+        }
+        db::DBCLOSEALL();
+        const std::string file = d.data() + c.table + ".dbf";
+        const std::string damaged = platform::sys::readFile(file).value_or("");
+        kerno::NYIT(Value(0), c.table);
+        db::DBGOTOP();
+        bool told = false;
+        {
+          platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+          journal::JournalUnit unit;
+          if (gathering) unit.gather();
+          unit.begin("befizet");
+          try {
+            change.make(unit, c);
+            unit.done();
+          } catch (const platform::RuntimeError& e) {
+            told = db::isDamagedTable(e.error()) && e.error().description.find(c.field) != std::string::npos;
+            unit.abandon();
+          }
+        }
+        db::DBCLOSEALL();
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "written";
+        journal::undoBrokenUnits();
+        db::DBCLOSEALL();
+      }
 }
 
 namespace {
