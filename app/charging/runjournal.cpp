@@ -156,7 +156,6 @@ void RunJournal::begin() {
   unit_.gather();
   unit_.letSyncedLinesGo();
   unit_.resumable();
-  unit_.valuesReadByTask();
   unit_.begin("terheles");
 }
 

@@ -871,7 +871,7 @@ void JournalUnit::before() {
   if (!area) return;
   TableNames& t = namesOf(*area);
   // A table with memos has its old values read one by one below, each told where it is none.
-  if (t.rawImage && carriedChecked_) {
+  if (t.rawImage && looksAtCarried()) {
     refuseCarriedGarbage(*area, t);
     checkedStamp_ = area->stamp();
     checkedRec_ = area->recNo();
@@ -1245,7 +1245,7 @@ void JournalUnit::sum(const std::string& field, double delta) {
   if (const auto* area = usedSelected()) {
     // A running sum moved without a before-image (a person's totals by a payment) writes
     // back the rest of the record as read, as every change does: looked at once.
-    if (carriedChecked_ && (checkedStamp_ != area->stamp() || checkedRec_ != area->recNo())) {
+    if (looksAtCarried() && (checkedStamp_ != area->stamp() || checkedRec_ != area->recNo())) {
       refuseCarriedGarbage(*area, namesOf(*area));
       checkedStamp_ = area->stamp();
       checkedRec_ = area->recNo();

@@ -286,13 +286,6 @@ class JournalUnit {
   // word on what stands and what to do is told, with the one step whose end the next start
   // decides (closingUnsureOfAStep).
   void resumable() { resumable_ = true; }
-  // Every record the unit changes has its numbers, dates and logicals looked at first (the
-  // change writes back each one it does not make, so what is no value would stand as the
-  // task's own): damage is told, nothing of that change written. A task that reads the
-  // values of each record it changes itself, checked where it relies on them, leaves the
-  // look out: the charging run, whose 31,000 before-images at 1,000 persons it would cost
-  // 5 % of the run's instructions.
-  void valuesReadByTask() { carriedChecked_ = false; }
   // The lines gathered so far reach the file and the disk (a failed write or sync is
   // raised as a failed write).
   void flush();
@@ -515,7 +508,13 @@ class JournalUnit {
   bool letGo_ = false;
   bool images_ = false;  // keepImages()
   bool resumable_ = false;  // resumable()
-  bool carriedChecked_ = true;  // no valuesReadByTask()
+  // Every record a unit of its own, or one that keeps images, changes has its numbers, dates
+  // and logicals looked at first (the change writes back each one it does not make, so what
+  // is no value would stand as the task's own): damage is told, nothing of that change
+  // written. A gathering unit that journals its records by hash (a task of thousands: the
+  // charging run, the posting, the invoice issue) leaves the look to what its task reads:
+  // it costs the charging run 5 % and the posting 8 % of their instructions.
+  bool looksAtCarried() const { return !gather_ || images_; }
   // The record whose values were looked at last (its table's stamp and its number).
   std::uint64_t checkedStamp_ = 0;
   long checkedRec_ = 0;

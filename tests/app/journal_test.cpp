@@ -1521,74 +1521,67 @@ TEST(JournalRun, WhatTheLastRunLeftIsReadFromTheJournalsEndNotFromItsWhole) {
 
 // A record holding a byte of another program in a number, a date or a logical that no change
 // below makes: a unit changing the record (a field written, the record deleted, a running sum
-// moved without a before-image, in a unit of its own or a gathering one) raises the table's
-// damage before anything of it is written, never writing the garbage back as its own; the
-// table is byte for byte as it was.
+// moved without a before-image, in a unit of its own or a gathering one that keeps the
+// records' images) raises the table's damage before anything of it is written, never writing
+// the garbage back as its own; the table is byte for byte as it was.
 TEST(JournalUnitValues, AChangeOfARecordHoldingNoValueInAFieldItLeavesIsTheTablesDamage) {
   apptest::DataDir d;
+  apptest::Boxes boxes;
+  const std::string file = d.data() + "proba.dbf";
+  const auto open = [&] { ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, file, "PROBA", true, false)); };
   struct Case {
     const char* what;
-    const char* table;
     const char* field;  // holds the garbage
-    const char* bytes;  // nullptr: the number's last but one digit a '?'
-    const char* text;   // a field the change writes
-    const char* sum;    // a running sum the change moves
+    const char* bytes;
   };
-  const std::vector<Case> cases{{"number", "atorzs", "PADBBE", nullptr, "IKOD", "PASZBE"},
-                                {"logical", "atorzs", "SZOCETK", "x", "IKOD", "PASZBE"},
-                                {"date", "paramet", "UTINKA", "2024?101", "C_TIP", "CUTSZLA"}};
-  const auto fresh = [&](const Case& c) {
-    d.clear(c.table);
-    if (std::string(c.table) == "atorzs") d.person("00001", "Kiss Anna", "001", {{"PASZBE", Value(300)}});
-    else d.param({{"CUTSZLA", Value(300)}, {"UTINKA", Value(platform::Date::fromYmd(2026, 1, 1))}});
-    db::DBCLOSEALL();
-  };
+  const std::vector<Case> cases{{"number", "DARAB", "  ?0"}, {"date", "NAP", "2024?101"}, {"logical", "JEL", "x"}};
   struct Change {
     const char* what;
-    std::function<void(journal::JournalUnit&, const Case&)> make;
+    std::function<void(journal::JournalUnit&)> make;
   };
   const std::vector<Change> changes{
-      {"a field written",
-       [](journal::JournalUnit& u, const Case& c) { u.changeRecord([&] { db::fieldPutByName(c.text, Value("002")); }); }},
-      {"the record deleted", [](journal::JournalUnit& u, const Case&) { u.changeRecord([] { db::DBDELETE(); }); }},
-      {"a running sum moved", [](journal::JournalUnit& u, const Case& c) {
+      {"a field written", [](journal::JournalUnit& u) { u.changeRecord([] { db::fieldPutByName("KOD", Value("00002")); }); }},
+      {"the record deleted", [](journal::JournalUnit& u) { u.changeRecord([] { db::DBDELETE(); }); }},
+      {"a running sum moved", [](journal::JournalUnit& u) {
          kerno::REC_LOCK();
-         u.sum(c.sum, 500);
-         db::fieldPutByName(c.sum, Value(800));
+         u.sum("OSSZ", 500);
+         db::fieldPutByName("OSSZ", Value(800));
          u.store();
        }}};
   for (const Case& c : cases)
     for (const Change& change : changes)
       for (const bool gathering : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + ", " + change.what + (gathering ? ", gathering" : ""));
-        fresh(c);
-        kerno::NYIT(Value(0), c.table);
-        db::DBGOTOP();
-        db::WorkArea& a = db::Workspace::current().currentArea();
-        const int pos = a.fieldPos(c.field);
-        ASSERT_GT(pos, 0);
-        std::string bytes = c.bytes ? c.bytes : std::string(a.fieldBytes(pos));
-        if (!c.bytes) bytes[bytes.size() - 2] = '?';
+        ASSERT_TRUE(db::DBCREATE(file, std::vector<db::FieldSpec>{{"KOD", 'C', 5, 0}, {"NAP", 'D', 8, 0},
+                                                                   {"OSSZ", 'N', 10, 0}, {"DARAB", 'N', 4, 0},
+                                                                   {"JEL", 'L', 1, 0}}));
+        open();
+        ASSERT_TRUE(db::DBAPPEND());
+        db::fieldPutByName("KOD", Value("00001"));
+        db::fieldPutByName("NAP", Value(platform::Date::fromYmd(2026, 1, 1)));
+        db::fieldPutByName("OSSZ", Value(300));
+        db::fieldPutByName("DARAB", Value(1));
         {
           // Put there as another program would.
           const db::ValuesShownOnly planting;
-          ASSERT_TRUE(db::DBRLOCK());
-          ASSERT_TRUE(a.fieldPutBytes(pos, bytes));
-          db::DBUNLOCK();
+          db::WorkArea& a = db::Workspace::current().currentArea();
+          ASSERT_TRUE(a.fieldPutBytes(a.fieldPos(c.field), c.bytes));
         }
         db::DBCLOSEALL();
-        const std::string file = d.data() + c.table + ".dbf";
         const std::string damaged = platform::sys::readFile(file).value_or("");
-        kerno::NYIT(Value(0), c.table);
+        open();
         db::DBGOTOP();
         bool told = false;
         {
           platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
           journal::JournalUnit unit;
-          if (gathering) unit.gather();
+          if (gathering) {
+            unit.gather();
+            unit.keepImages();
+          }
           unit.begin("befizet");
           try {
-            change.make(unit, c);
+            change.make(unit);
             unit.done();
           } catch (const platform::RuntimeError& e) {
             told = db::isDamagedTable(e.error()) && e.error().description.find(c.field) != std::string::npos;
@@ -1600,6 +1593,7 @@ TEST(JournalUnitValues, AChangeOfARecordHoldingNoValueInAFieldItLeavesIsTheTable
         EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "written";
         journal::undoBrokenUnits();
         db::DBCLOSEALL();
+        EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front();
       }
 }
 
