@@ -222,6 +222,10 @@ std::optional<std::vector<std::string>> buildRecords(Production& p) {
   // theirs (the bank answers each item by its place), and an OTP file takes the day's next
   // number in its name.
   p.day = filesOfDay(p.otp, p.fileDate);
+  if (!p.day.damaged.empty()) {
+    kerno::HIBAUZ(p.day.damaged);
+    return std::nullopt;
+  }
   if (p.otp && p.day.count >= kOtpFilesADay) {
     kerno::HIBAUZ("Ezen a napon (" + platform::DTOC(p.fileDate) + ") már " + std::to_string(p.day.count) +
                   " OTP-s banki állomány készült: többnek a bank formátuma nem ad nevet.\r\rTeendő: indítsa újra a "

@@ -197,6 +197,19 @@ std::string bankWriteFailedText(const std::string& path, int osCode) {
   return kerno::failureForUser(f);
 }
 
+std::string damagedCopyText(const std::string& step, const std::string& path, const std::string& what,
+                            const std::string& work, const std::string& todo) {
+  kerno::FileFailure why;
+  why.step = step;
+  why.file = path;
+  why.cause = "a mentett állomány sérült: " + what;
+  why.kind = kerno::FileFailure::Read;
+  why.work = work;
+  why.todo = todo.empty() ? "töltse vissza az adatokat az utolsó ép mentésből (Visszatöltés menüpont), majd" : todo;
+  why.again = "indítsa újra a feladatot";
+  return kerno::failureForUser(why);
+}
+
 bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records) {
   if (!db::DBCREATE(path, std::vector<db::FieldSpec>{{"ADATOK", 'C', storeWidth(otp), 0}})) return false;
   if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", false)) return false;
@@ -248,18 +261,13 @@ bool trailerNumbers(StoredFile& f, const std::string& count, const std::string& 
     f.total = *t;
     return true;
   }
-  if (failure) {
-    kerno::FileFailure why;
-    why.step = "A banki állomány másolata nem készült el";
-    why.file = platform::memvarGet("pub_ut").value_or(Value("")).textOr() + storeName;
-    why.cause = "a mentett állomány sérült: a zárósorában a tételek száma vagy összege nem szám";
-    why.kind = kerno::FileFailure::Read;
-    why.work = "Nem írtam állományt; az adatokon nem változott semmi.";
-    why.todo = "a bankba küldött eredeti állományról készítsen másolatot, vagy töltse vissza az adatokat az utolsó ép "
-               "mentésből, majd";
-    why.again = "indítsa újra a feladatot";
-    *failure = kerno::failureForUser(why);
-  }
+  if (failure)
+    *failure = damagedCopyText("A banki állomány másolata nem készült el",
+                               platform::memvarGet("pub_ut").value_or(Value("")).textOr() + storeName,
+                               "a zárósorában a tételek száma vagy összege nem szám",
+                               "Nem írtam állományt; az adatokon nem változott semmi.",
+                               "a bankba küldött eredeti állományról készítsen másolatot, vagy töltse vissza az "
+                               "adatokat az utolsó ép mentésből, majd");
   return false;
 }
 }  // namespace

@@ -20,6 +20,13 @@ inline constexpr const char* kBankWriteFailed = "A banki állomány írása nem 
 // every failure of a file is told: the file and the cause (osCode as FERROR() tells it),
 // that nothing changed, and what to do before the task is started again.
 std::string bankWriteFailedText(const std::string& path, int osCode);
+// The message when a copy kept of a bank file handed over cannot be read as one (an item's
+// or the trailer's number that is no number, a row that cannot be read): step, what stopped;
+// path, the copy; what, what of it is damaged; work, what of the work stands. The way on is
+// the data back from the last good backup, then the task again; todo, where given, the way
+// to mend it first instead.
+std::string damagedCopyText(const std::string& step, const std::string& path, const std::string& what,
+                            const std::string& work, const std::string& todo = {});
 // The message when the sender id's characters 5 to 11 cannot stand in a file name.
 inline constexpr const char* kSenderNotInName = "Az adatküldő azonosító fájlnévben nem használható!";
 

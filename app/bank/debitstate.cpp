@@ -432,15 +432,21 @@ std::optional<Store> newestStore() {
   return newest;
 }
 
-// The person and amount of an item row of a bank file.
-std::pair<std::string, double> storeRow(const std::string& row, bool otp) {
+// The person and amount of an item row of a bank file (no person: the row is no item);
+// nullopt where the item's amount is no number.
+std::optional<std::pair<std::string, double>> storeRow(const std::string& row, bool otp) {
   const auto part = [&](long from, long width) { return platform::SUBSTR(row, from, width); };
+  using Item = std::pair<std::string, double>;
   if (otp) {
-    if (part(1, 5) != "88000") return {};
-    return {personOfAccount(part(63, 24) + part(43, 20)), platform::VAL(part(13, 14)).numOr(0)};
+    if (part(1, 5) != "88000") return Item{};
+    const auto amount = bankNumber(part(13, 14));
+    if (!amount) return std::nullopt;
+    return Item{personOfAccount(part(63, 24) + part(43, 20)), *amount};
   }
-  if (part(1, 2) != "02") return {};
-  return {personKey(part(51, 24)), platform::VAL(part(17, 10)).numOr(0)};
+  if (part(1, 2) != "02") return Item{};
+  const auto amount = bankNumber(part(17, 10));
+  if (!amount) return std::nullopt;
+  return Item{personKey(part(51, 24)), *amount};
 }
 
 }  // namespace
@@ -563,8 +569,8 @@ void addDebitItem(journal::JournalUnit& unit, DebitItem& item) {
 constexpr std::size_t kSpillBytes = 512 * 1024;
 
 // The reading itself, one unit, the mark written last: a failure anywhere leaves it open
-// for the undo.
-static void readOldDebits() {
+// for the undo. "" when read; else the copy that could not be read, told, and nothing read.
+static std::string readOldDebits() {
   const shell::SelectedAreaGuard back;
   // What is opened here is closed again: the task opens its tables after this.
   std::vector<const char*> opened;
@@ -579,6 +585,19 @@ static void readOldDebits() {
   });
   // The invoices read once, before anything is written (the reading changes none of them).
   const OldInvoices old;
+  // So are the items of the newest copy kept of a file handed over: one whose amount is no
+  // number is the copy's damage, never the digits it begins with.
+  const std::optional<Store> store = newestStore();
+  std::vector<std::pair<std::string, double>> stored;
+  if (store)
+    for (std::size_t at = 0; at < store->rows.size(); ++at) {
+      auto item = storeRow(store->rows[at], store->otp);
+      if (!item)
+        return damagedCopyText("A csoportos beszedések nyilvántartásának elkészítése megszakadt", store->path,
+                               "a(z) " + std::to_string(at + 1) + ". sorában a tétel összege nem szám",
+                               "Nem olvastam be semmit, az adatokon nem változott semmi.");
+      if (!item->first.empty()) stored.push_back(std::move(*item));
+    }
   journal::JournalUnit unit;
   unit.gather();
   unit.begin("regiterh");
@@ -665,7 +684,7 @@ static void readOldDebits() {
     }
     // Unmarked invoices whose debit the newest file handed over holds, but those the bank
     // refused since (in the rejected-debit table of the file's format).
-    if (const auto store = newestStore()) {
+    if (store) {
       std::map<std::pair<std::string, double>, int> refused;
       {
         shell::UseTable rejected(store->otp ? "elutasit" : "elutgiro", true);
@@ -682,9 +701,7 @@ static void readOldDebits() {
           ++refused[{personKey(person), amount}];
         }
       }
-      for (const std::string& row : store->rows) {
-        const auto [person, amount] = storeRow(row, store->otp);
-        if (person.empty()) continue;
+      for (const auto& [person, amount] : stored) {
         if (int& n = refused[{personKey(person), amount}]; n > 0) {
           --n;
           continue;
@@ -722,6 +739,7 @@ static void readOldDebits() {
     unit.abandon();
     throw;
   }
+  return {};
 }
 
 namespace {
@@ -777,7 +795,11 @@ bool convertOldDebits(std::string* failure) {
   });
   if (markedRead()) return true;
   try {
-    readOldDebits();
+    if (const std::string damaged = readOldDebits(); !damaged.empty()) {
+      if (failure) *failure = damaged;
+      else kerno::HIBAUZ(damaged);
+      return false;
+    }
     return true;
   } catch (const platform::RuntimeError& e) {
     const auto failed = journal::failedWrite(e);
@@ -1551,19 +1573,22 @@ std::string paymentWhileAtBankQuestion(const InvoiceRef& invoice, double amount)
 }
 
 namespace {
-// The serial of the last item of the copy store at path (0 when it holds none or cannot
-// be read: the records tell then).
-long lastSerialOfStore(const std::string& path, bool otp) {
+// The serial of the last item of the copy store at path (0 when it holds none: the records
+// tell then); nullopt when the copy cannot be read, or that serial is no number.
+std::optional<long> lastSerialOfStore(const std::string& path, bool otp) {
   const shell::SelectedAreaGuard back;
-  long last = 0;
+  std::optional<long> last = 0;
   try {
     platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return 0;
+    if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return std::nullopt;
     // The trailer last, the items before it.
-    for (db::DBGOBOTTOM(); !db::BOF() && last == 0; db::DBSKIP(-1)) {
+    for (db::DBGOBOTTOM(); !db::BOF(); db::DBSKIP(-1)) {
       const std::string row = db::fieldGetByName("ADATOK").textOr();
-      if (otp ? row.starts_with("88000") : row.starts_with("02"))
-        last = static_cast<long>(platform::VAL(otp ? row.substr(5, 7) : row.substr(2, 6)).numOr(0));
+      if (otp ? row.starts_with("88000") : row.starts_with("02")) {
+        const auto serial = bankNumber(std::string_view(row).substr(otp ? 5 : 2, otp ? 7 : 6));
+        last = serial ? std::optional<long>(static_cast<long>(*serial)) : std::nullopt;
+        break;
+      }
       if (db::RECNO() == 1) break;
     }
     db::DBCLOSEAREA();
@@ -1572,6 +1597,7 @@ long lastSerialOfStore(const std::string& path, bool otp) {
       db::DBSELECTAREA("MENTO");
       db::DBCLOSEAREA();
     }
+    return std::nullopt;
   }
   return last;
 }
@@ -1598,7 +1624,16 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   for (const Store& st : copyStores(true)) {
     if (st.otp != otp || !(st.file.fileDate == fileDate)) continue;
     ++copies;
-    day.lastSerial = std::max(day.lastSerial, lastSerialOfStore(st.path, otp));
+    const std::optional<long> last = lastSerialOfStore(st.path, otp);
+    if (!last) {
+      // How far that file numbered its items is not known: a further file might number
+      // them as it did, and the bank's answer to either would fit the other.
+      day.damaged = damagedCopyText("A banki állomány nem készült el", st.path,
+                                    "az utolsó tételének sorszáma nem szám, vagy nem olvasható",
+                                    "Nem írtam állományt; az adatokon nem változott semmi.");
+      break;
+    }
+    day.lastSerial = std::max(day.lastSerial, *last);
   }
   day.count = std::max(day.count, copies);
   for (const std::string& n : names)
@@ -1782,8 +1817,10 @@ bool eachStoreRow(const std::string& path, Each each) {
 // The files of the format handed over on the day: each copy kept of one, and what the
 // records hold of files no copy holds (a copy of an earlier file of the day taken by the
 // next before each file kept its own, older data). The copies of the day are read row by
-// row and the records once, by their bytes, keeping only what the match needs.
-std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
+// row and the records once, by their bytes, keeping only what the match needs. A copy that
+// cannot be read whole, or whose item holds a serial or amount that is no number, is told in
+// damaged (and no file given): the match would miss its items, or find others in them.
+std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, std::string& damaged) {
   std::vector<OurFile> files;
   const std::string mmdd = copyStoreName(otp, day).substr(4, 4);
   for (const Store& st : copyStores(true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; })) {
@@ -1792,11 +1829,19 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
     f.name = st.file.name;
     f.byAccount = otp;
     if (!otp) f.identification = platform::SUBSTR(st.rows.front(), 23, 12);
+    long line = 0, badLine = 0;
     const bool whole = eachStoreRow(st.path, [&](std::string_view row) {
-      if (row.size() < (otp ? 86u : 74u) || row.substr(0, otp ? 5 : 2) != (otp ? "88000" : "02")) return;
+      ++line;
+      if (badLine != 0 || row.substr(0, otp ? 5 : 2) != (otp ? "88000" : "02")) return;
+      const auto serial = row.size() < (otp ? 86u : 74u) ? std::nullopt : bankNumber(otp ? row.substr(5, 7) : row.substr(2, 6));
+      const auto amount = serial ? bankNumber(otp ? row.substr(12, 14) : row.substr(16, 10)) : std::nullopt;
+      if (!amount) {
+        badLine = line;
+        return;
+      }
       OurFile::Item it;
-      it.serial = static_cast<std::int32_t>(numberOfBytes(otp ? row.substr(5, 7) : row.substr(2, 6)));
-      it.amount = numberOfBytes(otp ? row.substr(12, 14) : row.substr(16, 10));
+      it.serial = static_cast<std::int32_t>(*serial);
+      it.amount = *amount;
       if (otp) {
         char key[44];
         std::copy_n(row.data() + 62, 24, key);
@@ -1807,7 +1852,14 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day) {
       }
       f.items.push_back(it);
     });
-    if (!whole) continue;
+    if (!whole || badLine != 0) {
+      damaged = damagedCopyText("A visszaigazolás átvétele nem indult el", st.path,
+                                whole ? "a(z) " + std::to_string(badLine) +
+                                            ". sorában a tétel sorszáma vagy összege nem szám, vagy a sor csonka"
+                                      : "nem olvasható végig",
+                                "Nem vettem át, semmit nem könyveltem belőle; az adatokon nem változott semmi.");
+      return {};
+    }
     f.items.shrink_to_fit();
     f.index();
     files.push_back(std::move(f));
@@ -2086,7 +2138,10 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
   };
   // The files of that day: the return answers one of them item by item, the one its
   // identification names first.
-  if (std::vector<OurFile> day = ourFilesOf(otp, answered); !day.empty()) {
+  std::string damaged;
+  std::vector<OurFile> day = ourFilesOf(otp, answered, damaged);
+  if (!damaged.empty()) return damaged;
+  if (!day.empty()) {
     const shell::ScopeExit close = personsSelected();
     // The file its identification names; else the files still at the bank, then the others
     // (two files of a day may hold the same items). All by the file's own serials first,

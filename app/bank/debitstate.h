@@ -155,6 +155,8 @@ struct DayFiles {
   int count = 0;
   long lastSerial = 0;
   std::vector<std::pair<std::string, int>> unanswered;
+  // A copy of the day's that cannot be read as one, told: no further file is made.
+  std::string damaged;
 };
 DayFiles filesOfDay(bool otp, platform::Date fileDate);
 

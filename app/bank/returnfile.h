@@ -75,7 +75,22 @@ std::string returnField(const std::string& record, size_t from, size_t width);
 // or after them (a short line is padded so) aside. None where the place holds anything
 // else, or nothing: the numbers of the bank's returns and of our copies' trailers come
 // through here, so that what is no number is never taken as the digits it begins with.
-std::optional<double> bankNumber(std::string_view place);
+// (The place as padded or holding anything else: bankNumber's reading apart from digits alone.)
+std::optional<double> paddedBankNumber(std::string_view place);
+inline std::optional<double> bankNumber(std::string_view place) {
+  // Digits only, as our copies and most places of a return hold them: read straight.
+  if (!place.empty() && place.size() <= 18) {
+    std::uint64_t v = 0;
+    bool all = true;
+    for (const char c : place) {
+      const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+      all &= d <= 9;
+      v = v * 10 + d;
+    }
+    if (all) return static_cast<double>(v);
+  }
+  return paddedBankNumber(place);
+}
 
 // Where a return's bytes are read from, piece by piece, so that a return of any length is
 // read in little memory: a file, kept open while any copy of this lives (a file put in its

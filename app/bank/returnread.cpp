@@ -580,7 +580,7 @@ std::string ReturnBytes::readFailure() const {
 
 std::string returnField(const std::string& record, size_t from, size_t width) { return record.substr(from - 1, width); }
 
-std::optional<double> bankNumber(std::string_view place) {
+std::optional<double> paddedBankNumber(std::string_view place) {
   const size_t first = place.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   place = place.substr(first, place.find_last_not_of(' ') + 1 - first);

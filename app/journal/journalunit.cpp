@@ -830,12 +830,46 @@ JournalUnit::TableNames& JournalUnit::findNames(const db::WorkArea& area) {
   }
   t.stretches = apartFromSums(area);
   std::size_t at = 0;
+  const std::vector<db::FieldSpec> specs = area.structure();
   for (int i = 1; i <= area.fieldCount(); ++i) {
     const std::size_t len = area.fieldBytes(i).size();
     t.fields.emplace_back(at, len);
+    if (const char type = specs[static_cast<std::size_t>(i - 1)].type; type == 'N' || type == 'D' || type == 'L')
+      t.values.push_back({i, at, len, type});
     at += len;
   }
   return t;
+}
+
+void JournalUnit::refuseCarriedGarbage(const db::WorkArea& area, const TableNames& t) {
+  if (!db::ValuesReliedOn::active()) return;
+  const std::string_view all = area.fieldsBytes();
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (const TableNames::ValueField& f : t.values) {
+    if (f.at + f.len > all.size()) break;
+    const char* p = all.data() + f.at;
+    // Each value in its plainest form first (a number's characters, a day's digits of a
+    // month and a day every month has, a blank); only one that is not so is read as a
+    // value, which tells it as the table's damage where its field cannot hold it.
+    bool plain = false;
+    switch (f.type) {
+      case 'N':
+        plain = db::numberFieldForm(std::string_view(p, f.len));
+        break;
+      case 'D':
+        plain = f.len == 8 &&
+                ((p[0] == ' ' && std::string_view(p, 8).find_first_not_of(' ') == std::string_view::npos) ||
+                 (digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) &&
+                  ((p[4] == '0' && p[5] >= '1' && p[5] <= '9') || (p[4] == '1' && p[5] >= '0' && p[5] <= '2')) &&
+                  ((p[6] == '0' && p[7] >= '1' && p[7] <= '9') || (p[6] == '1' && digit(p[7])) ||
+                   (p[6] == '2' && p[7] >= '0' && p[7] <= '8'))));
+        break;
+      default:
+        plain = f.len >= 1 && std::string_view("TtYyFfNn ?\0", 11).find(*p) != std::string_view::npos;
+        break;
+    }
+    if (!plain && !area.valueFault(f.pos).empty()) (void)area.fieldGet(f.pos);
+  }
 }
 
 namespace {
@@ -861,6 +895,12 @@ void JournalUnit::before(bool whole) {
   auto* area = selectedArea();
   if (!area) return;
   TableNames& t = namesOf(*area);
+  // A table with memos has its old values read one by one below, each told where it is none.
+  if (t.rawImage && looksAtCarried()) {
+    refuseCarriedGarbage(*area, t);
+    checkedStamp_ = area->stamp();
+    checkedRec_ = area->recNo();
+  }
   begunStamp_ = area->stamp();
   begunRec_ = area->recNo();
   // A change of the record this unit appended is journalled by its before-image from here on.
@@ -1228,6 +1268,13 @@ void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
   keepForUnit();
   if (const auto* area = usedSelected()) {
+    // A running sum moved without a before-image (a person's totals by a payment) writes
+    // back the rest of the record as read, as every change does: looked at once.
+    if (looksAtCarried() && (checkedStamp_ != area->stamp() || checkedRec_ != area->recNo())) {
+      refuseCarriedGarbage(*area, namesOf(*area));
+      checkedStamp_ = area->stamp();
+      checkedRec_ = area->recNo();
+    }
     // The change and the value it was made to.
     char by[40], was[40];
     const SumField& f = sumField(field, *area);

@@ -396,6 +396,14 @@ class JournalUnit {
     bool rawImage = true;  // the table has no memo field: its records are copied as bytes
     std::vector<std::pair<std::size_t, std::size_t>> stretches;  // its bytes apart from the running sums
     std::vector<std::pair<std::size_t, std::size_t>> fields;     // each field's bytes: offset, length
+    // Its number, date and logical fields (position, offset in the fields' bytes, length,
+    // type): what a record's bytes may hold that its field cannot.
+    struct ValueField {
+      int pos;
+      std::size_t at, len;
+      char type;
+    };
+    std::vector<ValueField> values;
     // The heads of its record lines in the unit headsOf (each kind, the unit and the table,
     // a tab after each), made once per unit.
     long headsOf = -1;
@@ -507,12 +515,26 @@ class JournalUnit {
   bool letGo_ = false;
   bool images_ = false;  // keepImages()
   bool resumable_ = false;  // resumable()
+  // Every record a unit of its own, or one that keeps images, changes has its numbers, dates
+  // and logicals looked at first (the change writes back each one it does not make, so what
+  // is no value would stand as the task's own): damage is told, nothing of that change
+  // written. A gathering unit that journals its records by hash (a task of thousands: the
+  // charging run, the posting, the invoice issue) leaves the look to what its task reads:
+  // it costs the charging run 5 % and the posting 8 % of their instructions.
+  bool looksAtCarried() const { return !gather_ || images_; }
+  // The record whose values were looked at last (its table's stamp and its number).
+  std::uint64_t checkedStamp_ = 0;
+  long checkedRec_ = 0;
   bool open_ = false;
   // The unit counts among the open ones whose records stay locked to their end
   // (db::unitLocksBegin) from its begin until its closing line, or until it is given up.
   bool holdsLocks_ = false;
   // Ends every hold of the unit: its own and those of its closings still waiting.
   void endHold();
+  // Raises the table's damage where the current record of area holds a number, date or
+  // logical its field cannot: a change carries every value it did not make from the record
+  // as read, so what no value is would be written back as the task's own.
+  static void refuseCarriedGarbage(const platform::db::WorkArea& area, const TableNames& t);
   // The holds of closing lines written but not yet on the disk (a gathering unit's, whose
   // line the next sync covers): each ends with the sync that puts its line there.
   int closingHolds_ = 0;

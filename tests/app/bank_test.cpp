@@ -439,6 +439,34 @@ TEST_F(Bank, OlderDebitsReadIntoTheirRecordsAreUndoneWholeWhenAWriteFails) {
   }
 }
 
+// The reading of older data finds the newest copy kept of a file handed over with an item
+// whose amount is no number (a byte of another program): the copy is told damaged with the
+// restore, and nothing is read into the records, never the digits the amount begins with.
+TEST_F(Bank, OlderDebitsReadFromACopyWithAnItemNoNumberAreToldAndNothingRead) {
+  for (const bool otp : {true, false}) {
+    SCOPED_TRACE(otp ? "OTP" : "giro");
+    const std::string store = otp ? "otpm0515.dbf" : "giro0515.dbf";
+    std::string item = otp ? otpRecord(1, 12500, "P1", "111111112222222233333333", "Kovács Ödön")
+                           : giroRecord(1, 12500, "00001", "Kovács Ödön", "Pécs", "Kovács Ödön", "P1");
+    item.replace(otp ? 20 : 21, 1, "?");
+    ASSERT_TRUE(writeCopyStore(d.data() + store, otp,
+                               {otp ? otpHeader("20260515", "20260519") : giroHeader("20260515", "20260519"), item,
+                                otp ? otpTrailer("20260515", 1, 12500) : giroTrailer(1, 12500)}));
+    d.clear("terhtet");
+    d.param({{"TERHKONV", Value(false)}});
+    std::string failure;
+    EXPECT_FALSE(dorvanw::bank::convertOldDebits(&failure));
+    db::DBCLOSEALL();
+    EXPECT_NE(failure.find(d.data() + store), std::string::npos) << failure;
+    EXPECT_NE(failure.find("sérült"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Teendő: "), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Visszatöltés"), std::string::npos) << failure;
+    EXPECT_TRUE(d.rows("terhtet").empty());
+    EXPECT_FALSE(d.rows("paramet")[0].at("TERHKONV").logicalOr(true)) << "to be read again";
+    std::filesystem::remove(d.data() + store);
+  }
+}
+
 // The reading of many waiting items writes each one's serial back into its table: those writes
 // wait for a batch, and the journal is synced once a batch, not once an item.
 TEST_F(Bank, OlderDebitsReadSyncTheJournalOnceABatch) {

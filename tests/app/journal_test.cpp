@@ -42,6 +42,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/db/workspace.h"
 #include "platform/text/numbers.h"
+#include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
@@ -1581,6 +1582,84 @@ TEST(JournalRun, WhatTheLastRunLeftIsReadFromTheJournalsEndNotFromItsWhole) {
     held.abandon();
     db::DBCLOSEALL();
   }
+}
+
+// A record holding a byte of another program in a number, a date or a logical that no change
+// below makes: a unit changing the record (a field written, the record deleted, a running sum
+// moved without a before-image, in a unit of its own or a gathering one that keeps the
+// records' images) raises the table's damage before anything of it is written, never writing
+// the garbage back as its own; the table is byte for byte as it was.
+TEST(JournalUnitValues, AChangeOfARecordHoldingNoValueInAFieldItLeavesIsTheTablesDamage) {
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  const std::string file = d.data() + "proba.dbf";
+  const auto open = [&] { ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, file, "PROBA", true, false)); };
+  struct Case {
+    const char* what;
+    const char* field;  // holds the garbage
+    const char* bytes;
+  };
+  const std::vector<Case> cases{{"number", "DARAB", "  ?0"}, {"date", "NAP", "2024?101"}, {"logical", "JEL", "x"}};
+  struct Change {
+    const char* what;
+    std::function<void(journal::JournalUnit&)> make;
+  };
+  const std::vector<Change> changes{
+      {"a field written", [](journal::JournalUnit& u) { u.changeRecord([] { db::fieldPutByName("KOD", Value("00002")); }); }},
+      {"the record deleted", [](journal::JournalUnit& u) { u.changeRecord([] { db::DBDELETE(); }); }},
+      {"a running sum moved", [](journal::JournalUnit& u) {
+         kerno::REC_LOCK();
+         u.sum("OSSZ", 500);
+         db::fieldPutByName("OSSZ", Value(800));
+         u.store();
+       }}};
+  for (const Case& c : cases)
+    for (const Change& change : changes)
+      for (const bool gathering : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + change.what + (gathering ? ", gathering" : ""));
+        ASSERT_TRUE(db::DBCREATE(file, std::vector<db::FieldSpec>{{"KOD", 'C', 5, 0}, {"NAP", 'D', 8, 0},
+                                                                   {"OSSZ", 'N', 10, 0}, {"DARAB", 'N', 4, 0},
+                                                                   {"JEL", 'L', 1, 0}}));
+        open();
+        ASSERT_TRUE(db::DBAPPEND());
+        db::fieldPutByName("KOD", Value("00001"));
+        db::fieldPutByName("NAP", Value(platform::Date::fromYmd(2026, 1, 1)));
+        db::fieldPutByName("OSSZ", Value(300));
+        db::fieldPutByName("DARAB", Value(1));
+        {
+          // Put there as another program would.
+          const db::ValuesShownOnly planting;
+          db::WorkArea& a = db::Workspace::current().currentArea();
+          ASSERT_TRUE(a.fieldPutBytes(a.fieldPos(c.field), c.bytes));
+        }
+        db::DBCLOSEALL();
+        const std::string damaged = platform::sys::readFile(file).value_or("");
+        open();
+        db::DBGOTOP();
+        bool told = false;
+        {
+          platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+          journal::JournalUnit unit;
+          if (gathering) {
+            unit.gather();
+            unit.keepImages();
+          }
+          unit.begin("befizet");
+          try {
+            change.make(unit);
+            unit.done();
+          } catch (const platform::RuntimeError& e) {
+            told = db::isDamagedTable(e.error()) && e.error().description.find(c.field) != std::string::npos;
+            unit.abandon();
+          }
+        }
+        db::DBCLOSEALL();
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "written";
+        journal::undoBrokenUnits();
+        db::DBCLOSEALL();
+        EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front();
+      }
 }
 
 namespace {

@@ -167,6 +167,7 @@ class ReturnMatch : public BankCycle {
   void table();
   void aCopyOfTheFirstAnswerOfTheDayIsNoAnswerOfTheSecond();
   void aReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt();
+  void aCopyWithAnItemNoNumberIsToldAndNothingDone();
 };
 
 void ReturnMatch::table() {
@@ -327,6 +328,44 @@ void ReturnMatch::aReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt() {
   checkMoney("after the restore");
 }
 
+// The copy kept of the day's file with an item's serial that is no number (a byte of another
+// program): our answer's take-over, and a further file of the day numbered on from the copy,
+// each tell the copy damaged with the restore; nothing is taken over, no file made, never
+// from the digits the serial begins with.
+void ReturnMatch::aCopyWithAnItemNoNumberIsToldAndNothingDone() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  ASSERT_EQ(sent.size(), 5u);
+  const std::string store = d().data() + (otp() ? "otpm0406.dbf" : "giro0406.dbf");
+  std::vector<std::string> rows = dorvanw::bank::readCopyStore(store);
+  ASSERT_EQ(rows.size(), 5u);
+  rows[3][otp() ? 10 : 6] = '?';  // the last item's serial
+  ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), rows));
+  const auto toldDamaged = [&](const std::string& told) {
+    EXPECT_NE(told.find(store), std::string::npos) << told;
+    EXPECT_NE(told.find("sérült"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+    EXPECT_NE(told.find("Visszatöltés"), std::string::npos) << told;
+  };
+  toldDamaged(tryTakeOver(bankReturn(sent), "R1.TXT"));
+  EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
+  charge(4, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const auto listing = [this] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(d().data())) names.insert(e.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  boxes.shown().clear();
+  produce();
+  std::string texts;
+  for (const std::string& t : boxes.texts()) texts += t + "\n";
+  toldDamaged(texts);
+  EXPECT_EQ(listing(), before) << "a file made";
+}
+
 class OtpReturnMatch : public ReturnMatch {
  protected:
   OtpReturnMatch() : ReturnMatch(true) {}
@@ -352,3 +391,5 @@ TEST_F(GiroReturnMatch, AReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt)
 }
 
 }  // namespace
+TEST_F(OtpReturnMatch, ACopyWithAnItemNoNumberIsToldAndNothingDone) { aCopyWithAnItemNoNumberIsToldAndNothingDone(); }
+TEST_F(GiroReturnMatch, ACopyWithAnItemNoNumberIsToldAndNothingDone) { aCopyWithAnItemNoNumberIsToldAndNothingDone(); }

@@ -1795,15 +1795,6 @@ class ToldOutcome : public ::testing::Test {
         putBack(start);
         const std::string file = d.data() + table + ".dbf";
         std::string damaged = platform::sys::readFile(file).value_or("");
-        // The workstations' table is the environment's, of no layout of the program's own to
-        // hold its header against: its values are asked.
-        // Noticed, not yet mended in the program: a task that writes back records whose
-        // values it never reads (the group's members moved or deleted by their group code)
-        // writes their garbage again, untold. A look at every value of each record written
-        // back costs the charging run 7 % of its instructions: a cheaper form is owed.
-        if (table == "atorzs" && std::string(damage.what) == tableDamages().front().what &&
-            (std::string(task->name) == "group move" || std::string(task->name) == "group deletion"))
-          continue;
         if (damaged.size() < 32 || !damage.apply(damaged)) continue;
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
         unreadable = table;
