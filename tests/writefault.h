@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -41,6 +42,20 @@ using platform::sys::WriteOp;
 inline bool holderRegister(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, platform::db::kHolderRegister) == 0;
+}
+
+// In a child process: dies with code just before the n-th sync of a file beneath folder, as
+// a killed program would (a kill at every sync of a task is this at n = 1, 2, ...).
+inline void dieBeforeSyncUnder(const std::string& folder, int n, int code) {
+  static std::string under;
+  static int left, exitCode;
+  under = folder;
+  left = n;
+  exitCode = code;
+  platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+    if (op == WriteOp::Sync && path.rfind(under, 0) == 0 && --left == 0) ::_exit(exitCode);
+    return platform::sys::InjectedFault{};
+  };
 }
 
 struct WriteFault {

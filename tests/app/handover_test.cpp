@@ -96,14 +96,7 @@ class HandOver : public ::testing::Test {
     db::DBCLOSEALL();
     const pid_t child = ::fork();
     if (child == 0) {
-      static std::string under;
-      static int left;
-      under = d.base();
-      left = n;
-      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
-        if (op == platform::sys::WriteOp::Sync && path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilled);
-        return platform::sys::InjectedFault{};
-      };
+      testfault::dieBeforeSyncUnder(d.base(), n, kKilled);
       bool done = false;
       try {
         done = fn();

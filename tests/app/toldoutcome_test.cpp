@@ -1207,17 +1207,10 @@ class ToldOutcome : public ::testing::Test {
     db::DBCLOSEALL();
     const pid_t child = ::fork();
     if (child == 0) {
-      static std::string under;
-      static int left;
-      under = d.data();
-      left = at;
       boxes.whenShown([told](const kerno::MessageBoxRequest& box) {
         std::ofstream(told, std::ios::binary | std::ios::app) << box.text << "\n";
       });
-      platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
-        if (op == platform::sys::WriteOp::Sync && path.rfind(under, 0) == 0 && --left == 0) ::_exit(kKilled);
-        return platform::sys::InjectedFault{};
-      };
+      testfault::dieBeforeSyncUnder(d.data(), at, kKilled);
       try {
         nextStart();
       } catch (...) {
