@@ -20,7 +20,9 @@
 
 #include "app/datadict/dictionary.h"
 #include "app/journal/deadunits.h"
+#include "app/journal/undo.h"
 #include "app/shell/storage.h"
+#include "app/upkeep/replacement.h"
 #include "classlib/sysutil/inifile.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
@@ -795,6 +797,15 @@ std::vector<std::string> Boxes::texts() const {
   std::vector<std::string> out;
   for (const auto& b : recorder_->boxes) out.push_back(b.text);
   return out;
+}
+
+std::string saidAtTheNextStart(Boxes& boxes) {
+  boxes.shown().clear();
+  std::string said;
+  for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
+  dorvanw::journal::recoverAtStart();
+  for (const std::string& t : boxes.texts()) said += t + "\n";
+  return said;
 }
 void Boxes::answer(int button) { recorder_->answers.push_back(button); }
 void Boxes::dropAnswers() { recorder_->answers.clear(); }

@@ -281,6 +281,11 @@ class Boxes {
   std::shared_ptr<kerno::MessageBoxPresenter> previous_;
 };
 
+// The next start after a break, as far as what a dead process left goes: the file
+// replacements it left finished or undone, then the journal's dead units undone; every
+// line told on the way, one a line (the boxes recorded before are dropped).
+std::string saidAtTheNextStart(Boxes& boxes);
+
 // The program's clock stands on the day (at ten in the morning, and runs on) while this
 // lives: a test of what the program offers for today knows today. Afterwards the clock is
 // back on the test run's own day.

@@ -111,11 +111,7 @@ class HandOver : public ::testing::Test {
   }
   // The next start: the replacements a dead process left, then the journal's units; what it said.
   std::string nextStart() {
-    boxes.shown().clear();
-    std::string said;
-    for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
-    dorvanw::journal::recoverAtStart();
-    for (const std::string& t : boxes.texts()) said += t + "\n";
+    const std::string said = apptest::saidAtTheNextStart(boxes);
     db::DBCLOSEALL();
     return said;
   }

@@ -976,11 +976,7 @@ class ToldOutcome : public ::testing::Test {
           }
         }
         // The next start: the replacements a dead process left, then the journal's units.
-        boxes.shown().clear();
-        std::string said;
-        for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
-        dorvanw::journal::recoverAtStart();
-        for (const std::string& t : boxes.texts()) said += t + "\n";
+        const std::string said = apptest::saidAtTheNextStart(boxes);
         // So is every box of the next start, a kill's included.
         EXPECT_EQ(apptest::notForTheClerkIn(said), "") << said;
         const bool undoneAtStart = said.find("visszavontam") != std::string::npos;
@@ -1045,12 +1041,7 @@ class ToldOutcome : public ::testing::Test {
   // The next start after a break: the replacements a dead process left, then the journal's
   // units; what it said.
   std::string nextStart() {
-    boxes.shown().clear();
-    std::string said;
-    for (const std::string& t : dorvanw::upkeep::felbeszakadtMunkak().uzenetek) said += t + "\n";
-    dorvanw::journal::recoverAtStart();
-    for (const std::string& t : boxes.texts()) said += t + "\n";
-    return said;
+    return apptest::saidAtTheNextStart(boxes);
   }
   // The clerk's repeat where the work is not there whole: told done, and there once then.
   // settled: the state as its lines are asked (what a start leaves by design taken out).
