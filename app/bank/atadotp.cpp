@@ -193,7 +193,7 @@ bool countItems(Production& p) {
     return false;
   }
   for (; !db::DBEOF(); db::DBSKIP()) {
-    const double amount = platform::VAL(text(p.otp ? "OT3" : "TFT")).numOr(0);
+    const double amount = p.otp ? platform::VAL(text("OT3")).numOr(0) : keptBankNumber(text("TFT"), "TFT");
     if (amount != 0) {
       ++p.count;
       p.total += amount;

@@ -127,8 +127,10 @@ void openForItems(bool otp) {
 
 // The item table's row (OTP_TET selected): its record's id (the serial, which the file
 // numbers again in its own order), its amount, its payer's name.
-long rowId(bool otp) { return static_cast<long>(platform::VAL(text(otp ? "OT2" : "TSOR")).numOr(0)); }
-double rowAmount(bool otp) { return platform::VAL(text(otp ? "OT3" : "TFT")).numOr(0); }
+long rowId(bool otp) {
+  return static_cast<long>(otp ? platform::VAL(text("OT2")).numOr(0) : keptBankNumber(text("TSOR"), "TSOR"));
+}
+double rowAmount(bool otp) { return otp ? platform::VAL(text("OT3")).numOr(0) : keptBankNumber(text("TFT"), "TFT"); }
 std::string rowName(bool otp) { return platform::TRIM(text(otp ? "OT8" : "TNEV")); }
 void cutRow(bool otp, double amount) {
   if (otp) db::fieldPutByName("OT3", Value(platform::STRZERO(amount, 14)));
@@ -696,7 +698,7 @@ static std::string readOldDebits() {
             person = personOfAccount(text("OT7") + text("OT6"));
           } else {
             person = personKey(text("TAZON"));
-            amount = platform::VAL(text("TFT")).numOr(0);
+            amount = keptBankNumber(text("TFT"), "TFT");
           }
           ++refused[{personKey(person), amount}];
         }
@@ -1386,7 +1388,7 @@ RefusedFate refusedFate(bool otp) {
   RefusedFate f;
   const bool again = otp ? num("OT11") == 0 : text("HIBAK") == "00";
   f.kind = again ? RefusedFate::Again : RefusedFate::Cash;
-  f.amount = otp ? num("OT3") : platform::VAL(text("TFT")).numOr(0);
+  f.amount = otp ? num("OT3") : keptBankNumber(text("TFT"), "TFT");
   const long named = static_cast<long>(num("TERHKOD"));
   if (named == 0) return f;
   const shell::SelectedAreaGuard back;

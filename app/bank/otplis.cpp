@@ -1,3 +1,4 @@
+#include "app/bank/returnfile.h"
 #include "app/bank/otplis.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ PostingRows giroRows(std::string* firstDate) {
     PostingRow r;
     r.code = text("TAZON");
     r.name = text("TNEV");
-    r.amount = platform::VAL(text("TFT")).numOr(0);
+    r.amount = keptBankNumber(text("TFT"), "TFT");
     r.site = text("TELEPH");
     r.group = text("IKOD");
     const std::string result = text("HIBAK");
@@ -149,7 +150,7 @@ PostingRows giroRows(std::string* firstDate) {
     if (result == "00") {
       r.remark = "OK";
       db::DBSELECTAREA("OTP_VIT");
-      const long serial = static_cast<long>(platform::VAL(text("TSOR")).numOr(0));
+      const long serial = static_cast<long>(keptBankNumber(text("TSOR"), "TSOR"));
       if (found) {
         db::DBSELECTAREA("ATORZS");
         const ReturnedItem item{false, text("KOD"), r.amount, answered, serial};

@@ -1,3 +1,4 @@
+#include "app/bank/returnfile.h"
 #include "app/bank/posting.h"
 
 #include <fcntl.h>
@@ -97,8 +98,8 @@ Item readItem(bool otp) {
   } else {
     fieldsof::appendText<"TNAP">(day);
     i.booked = platform::STOD(day);
-    i.amount = platform::VAL(text<"TFT">()).numOr(0);
-    i.serial = static_cast<long>(platform::VAL(text<"TSOR">()).numOr(0));
+    i.amount = keptBankNumber(text<"TFT">(), "TFT");
+    i.serial = static_cast<long>(keptBankNumber(text<"TSOR">(), "TSOR"));
     i.key = platform::ALLTRIM(text<"TAZON">());
     i.code = text<"HIBAK">();
     i.rejected = i.code != "00";

@@ -92,6 +92,13 @@ inline std::optional<double> bankNumber(std::string_view place) {
   return paddedBankNumber(place);
 }
 
+// The number a place of a giro item that our own tables keep as text holds (its amount TFT,
+// its serial TSOR: zero-padded digits, as the bank's line had them when it was taken in):
+// where the bytes are anything else, the damage of the selected area's table is raised, the
+// field and the bytes named, so that the task stops with the restore offered and no amount or
+// serial is ever taken from the digits the garbage begins with.
+double keptBankNumber(std::string_view bytes, const char* field);
+
 // Where a return's bytes are read from, piece by piece, so that a return of any length is
 // read in little memory: a file, kept open while any copy of this lives (a file put in its
 // place meanwhile is not read), or bytes in memory, which the caller keeps alive.

@@ -15,6 +15,9 @@
 #include "app/bank/returnfile.h"
 #include "platform/core/value.h"
 #include "platform/core/errorsys.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbf.h"
+#include "platform/db/workspace.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/digest.h"
 #include "platform/sys/oscause.h"
@@ -589,6 +592,13 @@ std::optional<double> paddedBankNumber(std::string_view place) {
   std::uint64_t v = 0;
   for (const char c : place) v = v * 10 + static_cast<unsigned>(c - '0');
   return static_cast<double>(v);
+}
+
+double keptBankNumber(std::string_view bytes, const char* field) {
+  if (const auto n = bankNumber(bytes)) return *n;
+  const std::string table = platform::db::Workspace::current().currentArea().path();
+  platform::db::fail(platform::gen::OpenError,
+                     platform::db::kDamagedTable + platform::db::notAValueWords(table, field, bytes, "szám"), table);
 }
 
 std::string badReturnLine(int line) {

@@ -1709,11 +1709,15 @@ std::string DbfFile::valueFault(const char* rec, int index) const {
       break;
   }
   if (!what) return {};
+  return notAValueWords(path_, f.name, b, what);
+}
+
+std::string notAValueWords(const std::string& path, const std::string& field, std::string_view bytes, const char* what) {
   std::string shown;
-  for (char c : b) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
-  const std::string words = fieldWords() ? fieldWords()(LOWER(path::stem(path::fileName(path_))), f.name) : std::string();
+  for (char c : bytes) shown += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) ? '?' : c;
+  const std::string words = fieldWords() ? fieldWords()(LOWER(path::stem(path::fileName(path))), field) : std::string();
   if (!words.empty()) return "egyik rekordjában " + words + " helyén \"" + shown + "\" áll, ami nem " + what;
-  return "a(z) " + f.name + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " + what;
+  return "a(z) " + field + " mezőjének egyik rekordjában \"" + shown + "\" áll, ami nem " + what;
 }
 
 }  // namespace platform::db

@@ -52,6 +52,10 @@ struct FieldInfo : FieldSpec {
 // message naming a field names it so, never by the name in the file's header.
 std::function<std::string(const std::string& table, const std::string& field)>& fieldWords();
 
+// What a table's damage says of a field whose bytes are no `what` ("szám", "dátum", ...):
+// the field by the clerk's words for it where there are some, the bytes as they stand.
+std::string notAValueWords(const std::string& path, const std::string& field, std::string_view bytes, const char* what);
+
 // The number an N field's bytes hold, as getField reads it.
 double numberFieldValue(std::string_view bytes);
 

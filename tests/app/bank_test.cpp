@@ -57,6 +57,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/menubar.h"
 #include "proclib/table/pastcount.h"
 #include "returnlines.h"
 #include "steps.h"
@@ -318,6 +319,51 @@ TEST_F(Bank, TheGiroFileIsRenumberedDatedWithTheDebitDateAndHasItsThreeLineLengt
   EXPECT_EQ(read("Giro0601.csb"), fileOf(again));
   EXPECT_EQ(copy->count, 2);
   EXPECT_EQ(copy->total, 5000);
+}
+
+// A giro item whose amount, kept as digits in a text field, holds anything else is the item
+// table's damage: the hand-over makes no file from the digits the garbage begins with, and
+// the clerk is told the table and the restore.
+TEST_F(Bank, AGiroItemWhoseAmountIsNoNumberIsToldAndNoFileMade) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  for (const std::string bytes : {"00004?2000", "0000042OO0", "    4200 x"}) {
+    SCOPED_TRACE(bytes);
+    d.clear("gir_tet");
+    Row item = giroItem(1, 4200, "00001", "Kovács Ödön", "", "", "PAYERID1");
+    item["TFT"] = Value(bytes);
+    d.add("gir_tet", {item});
+    const std::string table = platform::sys::readFile(d.data() + "gir_tet.dbf").value_or("");
+    boxes.shown().clear();
+    // As the menu runs it: a task stopped by damage tells it with the restore (its steps go
+    // with it).
+    steps = apptest::Steps::make(true);
+    dorvanw::shell::registerMenuTaskProcedures();
+    platform::allowMenuTask("ATADPROBA");
+    static std::function<void()> work;
+    work = [this] { produce(); };
+    platform::registerFunction("ATADPROBA", 0, 0, 'U', false, [](const platform::Args&) {
+      work();
+      return Value();
+    });
+    EXPECT_NO_THROW((void)kerno::rowCommand(1, "Átadás próba", "atadproba()").eval());
+    boxes.dropAnswers();
+    steps->release();
+    for (const auto& left : platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+           return w.Status() == 1 && dynamic_cast<const vexa2::kvDialog*>(&w) != nullptr;
+         }))
+      left->destroy();
+    platform::gui::harness::runUntilIdle(50);
+    db::DBCLOSEALL();
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    EXPECT_NE(texts.find("gir_tet.dbf"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("sérült"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+    EXPECT_FALSE(std::filesystem::exists(d.data() + "Giro0515.csb"));
+    EXPECT_TRUE(platform::sys::readFile(d.data() + "gir_tet.dbf").value_or("") == table);
+    EXPECT_FALSE(std::filesystem::exists(d.data() + "giro0515.dbf")) << "no copy kept of it";
+  }
 }
 
 // A copy whose trailer's count or total is no number is a damaged copy: no file is written
@@ -3100,10 +3146,13 @@ TEST_F(Bank, TheGiroConfirmationListGroupsBySiteMealGroupAndResult) {
   d.group("A1", "Alsó tagozat", "01");
   d.person("00001", "Kovács Ödön", "A1", {{"INKASZ", Value("111111112222222233333333")}});
   d.add("gir_hibk", {{{"SEKUL", Value("12")}, {"SESZOV", Value("Megszűnt számla")}}});
-  const auto item = [](const std::string& code, const std::string& name, const std::string& amount,
-                       const std::string& result, const std::string& site, const std::string& group) {
-    return Row{{"TTIP", Value("02")}, {"TAZON", Value(code)}, {"TNEV", Value(name)}, {"TFT", Value(amount)},
-               {"HIBAK", Value(result)}, {"TNAP", Value("20260519")}, {"TELEPH", Value(site)}, {"IKOD", Value(group)}};
+  // Each with its serial, as the take-over writes every item's.
+  int serial = 0;
+  const auto item = [&serial](const std::string& code, const std::string& name, const std::string& amount,
+                              const std::string& result, const std::string& site, const std::string& group) {
+    return Row{{"TTIP", Value("02")},     {"TSOR", Value(zero(++serial, 6))}, {"TAZON", Value(code)},
+               {"TNEV", Value(name)},     {"TFT", Value(amount)},            {"HIBAK", Value(result)},
+               {"TNAP", Value("20260519")}, {"TELEPH", Value(site)},         {"IKOD", Value(group)}};
   };
   d.add("gir_vit", {item("00001", "Kovács Ödön", "0000000300", "12", "01", "A1"),
                     item("00077", "hiba", "0000000020", "77", "  ", "   "),
