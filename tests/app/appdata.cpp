@@ -22,8 +22,11 @@
 #include "app/journal/deadunits.h"
 #include "app/journal/undo.h"
 #include "app/shell/storage.h"
+#include "app/shell/menutask.h"
 #include "app/upkeep/replacement.h"
 #include "classlib/sysutil/inifile.h"
+#include "classlib/dialog/kvdialog.h"
+#include "platform/core/eval.h"
 #include "platform/core/memvar.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbf.h"
@@ -37,6 +40,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/menubar.h"
 #include "proclib/table/nyit.h"
 
 namespace apptest {
@@ -797,6 +801,25 @@ std::vector<std::string> Boxes::texts() const {
   std::vector<std::string> out;
   for (const auto& b : recorder_->boxes) out.push_back(b.text);
   return out;
+}
+
+void runAsMenuTask(Boxes& boxes, const std::function<void()>& work) {
+  static std::function<void()> running;
+  running = work;
+  dorvanw::shell::registerMenuTaskProcedures();
+  platform::allowMenuTask("MENUMUNKA");
+  platform::registerFunction("MENUMUNKA", 0, 0, 'U', false, [](const platform::Args&) {
+    running();
+    return platform::Value();
+  });
+  EXPECT_NO_THROW((void)kerno::rowCommand(1, "Menü munka", "menumunka()").eval());
+  running = nullptr;
+  boxes.dropAnswers();
+  for (const auto& left : platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+         return w.Status() == 1 && dynamic_cast<const vexa2::kvDialog*>(&w) != nullptr;
+       }))
+    left->destroy();
+  platform::gui::harness::runUntilIdle(50);
 }
 
 std::string saidAtTheNextStart(Boxes& boxes) {

@@ -281,6 +281,11 @@ class Boxes {
   std::shared_ptr<kerno::MessageBoxPresenter> previous_;
 };
 
+// Runs work as a menu row runs its task: a task stopped (by damage, say) ends there with its
+// box, never past the caller. The answers no box took are dropped, and a dialog the work ran
+// from and left open is closed, as the clerk closes it.
+void runAsMenuTask(Boxes& boxes, const std::function<void()>& work);
+
 // The next start after a break, as far as what a dead process left goes: the file
 // replacements it left finished or undone, then the journal's dead units undone; every
 // line told on the way, one a line (the boxes recorded before are dropped).

@@ -57,7 +57,6 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
-#include "proclib/syssvc/menubar.h"
 #include "proclib/table/pastcount.h"
 #include "returnlines.h"
 #include "steps.h"
@@ -337,22 +336,8 @@ TEST_F(Bank, AGiroItemWhoseAmountIsNoNumberIsToldAndNoFileMade) {
     // As the menu runs it: a task stopped by damage tells it with the restore (its steps go
     // with it).
     steps = apptest::Steps::make(true);
-    dorvanw::shell::registerMenuTaskProcedures();
-    platform::allowMenuTask("ATADPROBA");
-    static std::function<void()> work;
-    work = [this] { produce(); };
-    platform::registerFunction("ATADPROBA", 0, 0, 'U', false, [](const platform::Args&) {
-      work();
-      return Value();
-    });
-    EXPECT_NO_THROW((void)kerno::rowCommand(1, "Átadás próba", "atadproba()").eval());
-    boxes.dropAnswers();
+    apptest::runAsMenuTask(boxes, [this] { produce(); });
     steps->release();
-    for (const auto& left : platform::gui::harness::findWindows([](const platform::gui::Window& w) {
-           return w.Status() == 1 && dynamic_cast<const vexa2::kvDialog*>(&w) != nullptr;
-         }))
-      left->destroy();
-    platform::gui::harness::runUntilIdle(50);
     db::DBCLOSEALL();
     std::string texts;
     for (const std::string& t : boxes.texts()) texts += t + "\n";

@@ -1721,14 +1721,6 @@ class ToldOutcome : public ::testing::Test {
       kerno::valuesRelied() = nullptr;
     });
     const auto start = d.files();
-    dorvanw::shell::registerMenuTaskProcedures();
-    platform::allowMenuTask("ERTEKPROBA");
-    platform::registerFunction("ERTEKPROBA", 0, 0, 'U', false, [](const platform::Args&) {
-      g_valueScanDone = false;
-      g_valueScanDone = g_valueScanTask->run();
-      return Value();
-    });
-    const Value entry = kerno::rowCommand(1, "Érték próba", "ertekproba()");
     // The state is read as the clerk's browse shows it: the garbage too. What a list or a
     // letter put on paper is part of it.
     const auto shown = [&](const Task& task) {
@@ -1741,15 +1733,12 @@ class ToldOutcome : public ::testing::Test {
     const auto run = [&] {
       lists.lists.clear();
       boxes.shown().clear();
-      EXPECT_NO_THROW((void)entry.eval());
-      boxes.dropAnswers();
-      // A dialog the work runs from (the hand-over's dates) is left to close, as the clerk
-      // closes it.
-      for (const auto& left : platform::gui::harness::findWindows([](const platform::gui::Window& w) {
-             return w.Status() == 1 && dynamic_cast<const vexa2::kvDialog*>(&w) != nullptr;
-           }))
-        left->destroy();
-      platform::gui::harness::runUntilIdle(50);
+      // (A dialog the work runs from, the hand-over's dates, is left to close, as the clerk
+      // closes it.)
+      apptest::runAsMenuTask(boxes, [] {
+        g_valueScanDone = false;
+        g_valueScanDone = g_valueScanTask->run();
+      });
     };
     // The catalogue under the name its file has.
     const std::string cat = std::filesystem::path(db::existingPath(platform::pub<std::string>("pub_ntxut") +
