@@ -686,6 +686,12 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     // A disk that fills at the list of the moves, before anything moved, is told as every
     // full disk of a restore.
     const bool betelt = sys::isDiskFull(platform::osCodeFromErrno(csere.listaHiba()));
+    // Left to the next start, which alone finds out whether the files go in: no line of a
+    // failed restore is written now (the start writes this one's if it finishes it).
+    if (csere.kovetkezoInditase()) {
+      r.szoveg = std::move(error);
+      return finish(Toltes::Felbemaradt);
+    }
     r.szoveg = betelt ? nincsHely(ut, needed, visszatoltesSzabadHely()(ut)) : error;
     return finish(csere.foglalt().empty() ? Toltes::Sikertelen : Toltes::Foglalt);
   }
@@ -737,6 +743,17 @@ Value TOLTHIV() {
   dlg->vizsgal();
   const Value result = dlg->ShowModal();
   const std::string archive = result.textOr();
+  if (result.isNumber()) {
+    // Broken off with old and new files standing mixed (the clerk was told): the next start
+    // finishes or undoes it, and writes the restore's line if it is in. The program ends
+    // here, as after a restore, so that nobody works on the mixed files meanwhile.
+    kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
+    db::DBCLOSEALL();
+    shell::TILTKI();
+    shell::MENUIR();
+    shell::KILEPFUN(true, false);
+    kerno::endProgram("Visszatöltés után a program újraindul", 0);
+  }
   if (archive.empty()) {
     if (result.isLogical()) kerno::HIBAUZ("A visszatöltés nem sikerült");
     else kerno::MYMSGBOX("A visszatöltés nem történt meg", std::nullopt, {}, std::nullopt, kerno::icon::Information);
@@ -1039,6 +1056,10 @@ void TOLT::indit() {
     case Toltes::Sikertelen:
       if (!r.szoveg.empty()) kerno::HIBAUZ(toltesHibaja(r));
       break;
+    case Toltes::Felbemaradt:
+      kerno::HIBAUZ(r.szoveg);
+      kilep(Value(0));
+      return;
   }
   kilep(Value(false));
 }

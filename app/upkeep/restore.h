@@ -71,6 +71,7 @@ enum class Toltes {
   Hibas,       // the archive cannot be read or names a place outside the data
   Foglalt,     // a table to be replaced is held by another workstation
   Sikertelen,  // the extraction or the replacement failed; nothing was changed
+  Felbemaradt,  // the replacement failed and its list stands: the next start finishes or undoes it
 };
 struct ToltesEredmeny {
   Toltes eredmeny = Toltes::Sikertelen;

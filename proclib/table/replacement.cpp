@@ -244,11 +244,11 @@ bool listaTorles(const std::string& folder) {
 // the new files waiting in the work folder go first, so that the start, finding the list,
 // has nothing to finish and leaves the old files (a move whose target another workstation
 // made meanwhile keeps its new file: that target is not the unit's to judge).
-void listaElvetes(const std::string& folder, const std::vector<Lepes>& lepesek) {
-  if (listaTorles(folder)) return;
+bool listaElvetes(const std::string& folder, const std::vector<Lepes>& lepesek) {
+  if (listaTorles(folder)) return true;
   for (const auto& l : lepesek)
     if (!l.uj.empty() && (l.voltRegi || !exists(l.cel))) (void)sys::io::removeFile(l.uj);
-  (void)listaTorles(folder);
+  return listaTorles(folder);
 }
 
 bool writeAll(int fd, const std::string& text, const std::string& p) {
@@ -959,7 +959,7 @@ std::string CsereEgyseg::vegrehajt() { return mappa_.mutat(lepesekVegrehajtasa()
 std::string CsereEgyseg::lepesekVegrehajtasa() {
   listaHiba_ = 0;
   foglalt_.clear();
-  nevFoglalt_ = helyen_ = false;
+  nevFoglalt_ = helyen_ = kovetkezoInditase_ = false;
   if (mappa().empty()) return mappaHiba();
   // The user means the folder of this name: one swapped away since the unit began is no
   // folder to change.
@@ -1009,8 +1009,10 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   }
   // The tables are held by their names: still the folder's own.
   if (const int moved = adat.stillNamed()) return mappaElvitt(dir_, moved);
-  if (std::string error = listaIras(mappa(), adat.path(), kind_, lepesek, zarosor_, listaHiba_); !error.empty())
+  if (std::string error = listaIras(mappa(), adat.path(), kind_, lepesek, zarosor_, listaHiba_); !error.empty()) {
+    kovetkezoInditase_ = exists(mappa() + kLista);
     return error;
+  }
   Futas f{lepesek, std::vector<All>(lepesek.size(), All::Var), adat.path(), mappa(), {}, false};
   if (elore(f)) {
     helyen_ = true;
@@ -1036,6 +1038,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   kerno::FileFailure failure = f.failure;
   if (!vissza(f)) {
     // The list stays for the next start.
+    kovetkezoInditase_ = true;
     failure.work = "A feladat félbemaradt, és a régi fájlok sem kerülhettek vissza: a(z) " + dir_ +
                    " mappában most régi és új fájlok vegyesen állnak. A régi fájlok megvannak (a program őrzi őket), "
                    "és a program következő indítása befejezi vagy visszavonja a feladatot; addig ne dolgozzon az "
@@ -1043,7 +1046,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
     failure.again = "indítsa újra a programot";
     return kerno::failureForUser(failure);
   }
-  listaElvetes(mappa(), lepesek);
+  kovetkezoInditase_ = !listaElvetes(mappa(), lepesek);
   return kerno::failureForUser(failure);
 }
 

@@ -157,6 +157,10 @@ class CsereEgyseg {
   // After a failed vegrehajt(): the errno that stopped the writing of its list of moves (0
   // when the failure lay elsewhere); nothing had moved then.
   int listaHiba() const { return listaHiba_; }
+  // After a failed vegrehajt(): its list stayed on the disk (the old files could not all be
+  // put back, or the list could not be removed): the next start finishes or undoes the unit,
+  // and only then is it known which files the folder holds, and whether the event line goes in.
+  bool kovetkezoInditase() const { return kovetkezoInditase_; }
 
   // Called before each step on the folder's files (the old file's second name, the move);
   // tests stop a replacement there.
@@ -175,6 +179,7 @@ class CsereEgyseg {
   std::string foglalt_;
   bool nevFoglalt_ = false;
   bool helyen_ = false;
+  bool kovetkezoInditase_ = false;
   int listaHiba_ = 0;
 };
 
