@@ -1,11 +1,20 @@
 #include "app/upkeep/replacement.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "app/datadict/dbfell.h"
+#include "app/datadict/dictionary.h"
 #include "app/shell/eventlog.h"
+#include "app/upkeep/restore.h"
 #include "app/upkeep/units.h"
 #include "platform/core/error.h"
 #include "platform/time/dates.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
+#include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
 #include "proclib/syssvc/error_sys.h"
@@ -54,17 +63,36 @@ std::string& startIndexes() {
   return dir;
 }
 
+// The event log gone from the folder of a unit the start finishes (nothing at all under its
+// name): the log is a table the program makes anew, as the table check makes a missing one,
+// the clerk told what is lost, so that the unit's line goes into the new log and the start
+// goes on. Whether it stands now.
+bool naploUjra(const std::string& dir) {
+  struct stat st;
+  if (platform::sys::io::lookAt(dir + "esemeny.dbf", st) == 0 || errno != ENOENT || platform::sys::FILE(dir + "esemeny.dbf"))
+    return false;
+  const datadict::TableDef* def = datadict::findTable(datadict::dictionary(""), "esemeny");
+  if (def == nullptr) return false;
+  // Made, as every table, under the folder's own name (the start holds it for the run).
+  const std::string folder = platform::sys::shownNames(dir);
+  (void)hianyzoUjraIndulaskor(folder + "esemeny", folder + "esemeny.dbf: a tábla hiányzik.");
+  datadict::KREAL("esemeny", def->fields, folder);
+  return platform::sys::FILE(dir + "esemeny.dbf");
+}
+
 // The event line a replacement carries (day, time, kind, text), into the log once.
 std::optional<kerno::FileFailure> esemenyIras(const std::string& dir, const std::vector<std::string>& f) {
   if (f.size() != 4) return std::nullopt;  // no line of this program's
   std::function<void()> open;
   if (!startIndexes().empty())
     open = [&dir] {
+      // The indexes of a log made anew here are the gone one's: the index check builds them.
+      const bool made = naploUjra(dir);
       if (!platform::db::DBUSEAREA(true, std::nullopt, dir + "esemeny", "ESEMENYZ", true, false))
         throw platform::RuntimeError(platform::ErrorObject{0, "DBFNTX", 0, 2, "az eseménynapló nem nyitható meg"});
       // An index missing is built by the start's index check.
       for (const char* index : {"esemeny1.ntx", "esemeny2.ntx"})
-        if (platform::sys::FILE(startIndexes() + index)) platform::db::ORDLISTADD(startIndexes() + index);
+        if (!made && platform::sys::FILE(startIndexes() + index)) platform::db::ORDLISTADD(startIndexes() + index);
     };
   try {
     shell::eventOnce(platform::STOD(f[0]), f[1], f[2], f[3], open);

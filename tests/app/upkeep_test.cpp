@@ -1919,6 +1919,33 @@ TEST_F(Upkeep, AStartThatCannotWriteALeftRestoresEventLineSaysItsFilesAreIn) {
   EXPECT_FALSE(stagingLeft());
 }
 
+// A restore whose event line the disk refused, and whose log is gone by the next start: the
+// log is a table the program makes anew (the clerk told what of it is lost), so that start
+// writes the line into the new log once and goes on, the restore finished.
+TEST_F(Upkeep, AStartFindingTheEventLogGoneWritesALeftRestoresLineIntoANewLog) {
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2035");
+  setFiles(d.data(), changed);
+  {
+    testfault::WriteFault refused({1, EIO, true, WriteOp::Write, "esemeny.dbf"}, d.data());
+    EXPECT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+  }
+  ASSERT_TRUE(stagingLeft());
+  fs::remove(d.data() + "esemeny.dbf");
+  boxes.shown().clear();
+  const auto start = upkeep::felbeszakadtMunkak();
+  EXPECT_FALSE(start.varakozik);
+  EXPECT_EQ(start.uzenetek,
+            std::vector<std::string>{"A félbeszakadt visszatöltést befejeztem, minden fájlja a helyére került."});
+  EXPECT_EQ(events(), std::vector<std::string>{"|Sikeres visszatöltés"});
+  EXPECT_EQ(notAsSaved(d.data(), saved), "");
+  EXPECT_FALSE(stagingLeft());
+  const auto told = boxes.texts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind(d.data() + "esemeny.dbf: a tábla hiányzik.", 0), 0u) << told[0];
+  EXPECT_NE(told[0].find("A program üresen újra elkészíti, a program indul."), std::string::npos) << told[0];
+  EXPECT_EQ(apptest::notForTheClerkIn(told[0]), "") << told[0];
+}
+
 // A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
 // restore stops, every old file is back, the user reads what failed; where even putting
 // them back fails, the next start does it.
@@ -1983,7 +2010,7 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
     WriteFault fault({renames - 2, EIO, true, WriteOp::Rename, d.data()});
     t = upkeep::visszatolt(archive);
   }
-  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Felbemaradt);
   EXPECT_NE(t.szoveg.find(d.data() + " mappában most régi és új fájlok vegyesen állnak. A régi fájlok megvannak"),
             std::string::npos) << t.szoveg;
   EXPECT_NE(t.szoveg.find("a program következő indítása befejezi vagy visszavonja"), std::string::npos) << t.szoveg;
@@ -1993,6 +2020,44 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
   EXPECT_FALSE(start.varakozik);
   ASSERT_EQ(start.uzenetek.size(), 1u);
   EXPECT_TRUE(d.files() == changed || notAsSaved(d.data(), saved).empty()) << start.uzenetek[0];
+  EXPECT_FALSE(stagingLeft());
+}
+
+// A restore from the menu whose old files cannot all be put back (its renames failing from
+// its last few on): the clerk reads that old and new files stand mixed and that the next
+// start finishes or undoes it, and the program ends; no line says the restore failed, and
+// after the next start the log says what the folder holds, once: the restore's line where
+// its files are in, none where the old ones are back.
+TEST_F(Upkeep, ARestoreFromTheMenuThatCannotPutItsOldFilesBackLeavesItsLineToTheNextStart) {
+  upkeep::registerUpkeepProcedures();
+  const auto [saved, changed, archive, steps] = restorableAfterChange("DorvanW_20240101_2050");
+  int renames = 0;
+  {
+    testfault::WriteFault count(testfault::WriteFault::countOnly(WriteOp::Rename, d.data()));
+    ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+    renames = testfault::WriteFault::seen();
+  }
+  setFiles(d.data(), changed);
+  const auto logged = events();
+  std::vector<std::string> texts;
+  {
+    testfault::WriteFault fault({renames - 2, EIO, true, WriteOp::Rename, d.data()});
+    texts = restoreFromTheMenu(archive);
+  }
+  const auto mixed = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("régi és új fájlok vegyesen állnak") != std::string::npos;
+  });
+  ASSERT_NE(mixed, texts.end()) << (texts.empty() ? std::string() : texts.back());
+  EXPECT_EQ(std::vector<std::string>(mixed + 1, texts.end()),
+            std::vector<std::string>{"A Program automatikusan kilép! újra kell indítani! "});
+  EXPECT_EQ(events(), logged) << "no line before the next start knows what the folder holds";
+  const auto start = upkeep::felbeszakadtMunkak();
+  EXPECT_FALSE(start.varakozik);
+  const bool in = notAsSaved(d.data(), saved).empty();
+  auto once = logged;
+  if (in) once.push_back("|Sikeres visszatöltés");
+  else EXPECT_TRUE(d.files() == changed);
+  EXPECT_EQ(events(), once);
   EXPECT_FALSE(stagingLeft());
 }
 
