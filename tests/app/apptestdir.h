@@ -9,20 +9,20 @@ using TempDir = testutil::TempDir;
 
 }  // namespace apptest
 
-#include <chrono>
-#include <thread>
-
 #include "classlib/appsvc/waithundredths.h"
+#include "platform/gui/threads.h"
 
 namespace apptest {
 
 // The table layer pauses 0.2 s between attempts to open a table another workstation keeps
-// busy; while this lives those pauses are skipped (the lock rounds keep their 0.1 s).
+// busy; while this lives those pauses are skipped. Every other pause (the lock rounds, the
+// bounded waits) is the program's own, on the clock the test runs (the virtual one while it
+// is on: a wait of seconds for another workstation then takes none).
 class FastOpens {
  public:
   FastOpens()
       : previous_(vexa2::setWaitHook([](int n) {
-          if (n != 20) std::this_thread::sleep_for(std::chrono::milliseconds(10 * n));
+          if (n != 20) platform::sleepHundredths(n);
         })) {}
   ~FastOpens() { vexa2::setWaitHook(previous_); }
   FastOpens(const FastOpens&) = delete;
