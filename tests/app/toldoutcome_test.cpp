@@ -113,6 +113,7 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
+#include "proclib/msgbox/adatbe.h"
 #include "proclib/table/nyit.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/syssvc/menubar.h"
@@ -3065,6 +3066,32 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryLetterAndGraphicListThatReadsI
 }
 // The charging run, by its menu row's work.
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheChargingRunToldAndNothingWritten) { valueScan({&kChargingRun}); }
+// The value of constant 60 changed by the constants' form: asked, checked by its own
+// expression, and stored with its event line.
+bool constantValueSave() {
+  kerno::NYIT(Value(0), "fixmem");
+  auto form = std::make_shared<dorvanw::calendar::ALLANDO>();
+  form->create();
+  dorvanw::shell::ScopeExit gone([&] { form->destroy(); });
+  db::DBSELECTAREA("FIXMEM");
+  if (!db::DBSEEK(Value(platform::STR(60, 3)))) return false;
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen([] { return apptest::isOpen<kerno::ABE>(); },
+                 [] { apptest::window<kerno::ABE>()->bezar(Value(std::string("S0003"))); });
+  steps->start();
+  form->modosit();
+  steps->release();
+  db::DBSELECTAREA("FIXMEM");
+  const bool stored = db::DBSEEK(Value(platform::STR(60, 3))) &&
+                      platform::ALLTRIM(db::fieldGetByName("AERT").textOr()) == "S0003";
+  db::DBCLOSEALL();
+  return steps->finished() && stored;
+}
+const Task kConstantValueSave{"constant value save", constantValueSave, {"fixmem", "esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheConstantsValueSaveToldAndNothingWritten) {
+  constantHelpSetUp();
+  valueScan({&kConstantValueSave});
+}
 
 // Every task that runs in a unit, stopped alive on another workstation just before each sync
 // of the journal: every record a unit journalled stays refused to this workstation until that
