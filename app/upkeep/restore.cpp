@@ -7,7 +7,9 @@
 #include <map>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "app/common/formlayout.h"
@@ -119,6 +121,7 @@ struct Item {
   std::string dest;                 // native target
   std::string staged;               // "" for a file that goes without a successor
   FajlFajta fajta = FajlFajta::Ismeretlen;
+  std::uint64_t meret = 0;          // its entry's size in the archive
 };
 
 // What holds of the data after every restore that failed or was refused: the archive goes
@@ -149,17 +152,47 @@ std::string nemToltheto(const std::string& cause, bool inArchive = false) {
   return kerno::failureForUser(f);
 }
 
-// What the restore writes in all: every file it takes, in whole blocks of the disk, and the
-// unit's list and the journal's marks beside them.
-constexpr std::uint64_t kBlokk = 4096;
-std::uint64_t helyIgeny(const sys::ArchiveListing& listing, const std::vector<Item>& items) {
-  // Looked up by name: an archive may hold thousands of entries the restore leaves.
-  std::set<std::string> taken;
-  for (const auto& it : items)
-    if (it.fajta != FajlFajta::Ismeretlen) taken.insert(path::foldCase(it.name));
-  std::uint64_t needed = 16 * kBlokk;
-  for (const auto& e : listing.entries)
-    if (taken.count(path::foldCase(path::fileName(e.name)))) needed += (e.size + kBlokk - 1) / kBlokk * kBlokk;
+// What the restore writes in all on the data folder's disk, in whole blocks of its file
+// system: every file it takes, its work folder with the names that folder holds and its list
+// of the moves, and the restore's event line (the log's record, the pages its indexes may
+// split into, its mark of changes in flight when it has none yet) and the journal's closing
+// line. The old files stay until every new one is in, so nothing of theirs counts as room.
+std::uint64_t helyIgeny(const std::string& ut, const std::vector<Item>& items) {
+  struct statvfs sv {};
+  const std::uint64_t blokk = ::statvfs(ut.c_str(), &sv) == 0 && sv.f_bsize > 0 ? sv.f_bsize : 4096;
+  const auto blokkok = [blokk](std::uint64_t bytes) { return (bytes + blokk - 1) / blokk * blokk; };
+  // How much a file standing under a name grows by, in blocks, when `more` bytes come after
+  // its end (all of them when it is not there).
+  const auto novekedes = [&](const std::string& file, std::uint64_t more) {
+    struct stat st;
+    const std::uint64_t size = sys::io::lookAt(file, st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return blokkok(size + more) - blokkok(size);
+  };
+  std::uint64_t needed = 0;
+  // The work folder's names: each file's, a second name of each old one, the lock and the list.
+  std::uint64_t nevek = 3 * 24, lista = 64;
+  for (const auto& it : items) {
+    if (it.fajta != FajlFajta::Ismeretlen) needed += blokkok(it.meret);
+    nevek += 2 * (16 + it.name.size());
+    lista += 100 + 2 * it.name.size();
+  }
+  needed += blokkok(nevek) + blokkok(lista);
+  // The event line: a record of the log past its end, a split page along each index's path.
+  const std::string naplo = ut + "esemeny.dbf";
+  std::uint64_t rekord = 128;  // a log whose header does not read: a record with room to spare
+  if (int fd = -1; sys::io::openRegular(naplo, O_RDONLY, 0, fd) == 0) {
+    unsigned char head[12];
+    std::size_t got = 0;
+    if (sys::io::readAllAt(fd, head, sizeof head, 0, naplo, got) == 0 && got == sizeof head)
+      rekord = head[10] | static_cast<unsigned>(head[11]) << 8;
+    ::close(fd);
+  }
+  needed += novekedes(naplo, rekord);
+  const std::string indexek = path::withSlash(path::resolve(pubSzoveg("pub_ntxut").empty() ? ut : pubSzoveg("pub_ntxut")));
+  constexpr std::uint64_t kIndexLapok = 4 * 1024;
+  for (const char* index : {"esemeny1.ntx", "esemeny2.ntx"}) needed += novekedes(indexek + index, kIndexLapok);
+  needed += novekedes(ut + "esemeny.ntm", 1);
+  needed += novekedes(path::resolve(journal::journalFile()), 256);
   return needed;
 }
 
@@ -410,6 +443,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
       continue;
     }
     Item it;
+    it.meret = entry.size;
     it.name = comps.back();
     comps.pop_back();
     it.folder = stored;
@@ -527,7 +561,7 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
   // The room the whole restore needs is asked before anything is written, and a disk that
   // fills meanwhile is told the same way: the data folder as the clerk knows it, and what
   // the restore needs in all (never the work folder, nor the piece that did not fit).
-  const std::uint64_t needed = helyIgeny(*listing, items);
+  const std::uint64_t needed = helyIgeny(ut, items);
   const std::optional<std::uint64_t> szabad = visszatoltesSzabadHely()(ut);
   if (szabad && *szabad < needed) {
     r.szoveg = nincsHely(ut, needed, szabad);

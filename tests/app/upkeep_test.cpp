@@ -20,6 +20,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -347,6 +348,15 @@ class Upkeep : public ::testing::Test {
     return false;
   }
   std::vector<std::string> events() const { return apptest::eventRows(d.data() + "esemeny.dbf"); }
+  // The room a restore told without it says it needs in all (0 when it says none).
+  std::uint64_t roomTold(const std::string& told) const {
+    const std::string head = "Betelt a lemez: nincs elég szabad hely a(z) " + d.data() + " mappában (a művelethez legalább ";
+    if (told.rfind(head, 0) != 0) return 0;
+    std::string digits;
+    for (std::size_t i = head.size(); i < told.size() && (std::isdigit(static_cast<unsigned char>(told[i])) || told[i] == ' '); ++i)
+      if (told[i] != ' ') digits += told[i];
+    return digits.empty() ? 0 : std::stoull(digits);
+  }
   long restoreLines() const {
     const auto e = events();
     return static_cast<long>(std::count(e.begin(), e.end(), "|Sikeres visszatöltés"));
@@ -2858,10 +2868,7 @@ TEST_F(Upkeep, ARestoreWithoutRoomIsToldOnceWayWithTheRoomItNeedsInAll) {
     EXPECT_EQ(t.eredmeny, upkeep::Toltes::Sikertelen);
     const std::string told = upkeep::toltesHibaja(t);
     ASSERT_EQ(told.rfind(head, 0), 0u) << told;
-    std::string digits;
-    for (std::size_t i = head.size(); i < told.size() && (std::isdigit(static_cast<unsigned char>(told[i])) || told[i] == ' '); ++i)
-      if (told[i] != ' ') digits += told[i];
-    EXPECT_GE(std::stoull(digits), archived) << "what the restore needs in all: " << told;
+    EXPECT_GE(roomTold(told), archived) << "what the restore needs in all: " << told;
     EXPECT_EQ(told.find(".visszatoltes"), std::string::npos) << told;
     EXPECT_NE(told.find("Teendő: szabadítson fel helyet a lemezen"), std::string::npos) << told;
     expectToldForTheClerk(told);
@@ -2911,6 +2918,93 @@ TEST_F(Upkeep, ARestoreWithoutRoomIsToldOnceWayWithTheRoomItNeedsInAll) {
     upkeep::visszatoltesSzabadHely() = platform::sys::freeSpace;
     check(t);
   }
+}
+
+// The data folder's disk with a given room, as a file system that gives each file whole
+// blocks (of the data folder's file system): a call that finds the files past the room fails
+// as on a full disk (ENOSPC, and every later one; a close or a removal goes through), and
+// the most the files took beyond what they took at the start is kept.
+struct RoomOfBlocks {
+  static inline std::string folder;
+  static inline std::int64_t block = 4096, base = 0, room = 0, most = 0;
+  static inline bool full = false;
+  static std::int64_t taken() {
+    std::int64_t sum = 0;
+    std::set<std::pair<dev_t, ino_t>> seen;  // a file's second name takes no room
+    std::error_code ec;
+    for (fs::recursive_directory_iterator e(folder, ec), end; !ec && e != end; e.increment(ec)) {
+      struct stat st;
+      if (::lstat(e->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && seen.insert({st.st_dev, st.st_ino}).second)
+        sum += (static_cast<std::int64_t>(st.st_size) + block - 1) / block * block;
+    }
+    return sum;
+  }
+  static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
+    if (path.rfind(folder, 0) != 0) return {};
+    const std::int64_t now = taken() - base;
+    most = std::max(most, now);
+    if (op == WriteOp::Remove || op == WriteOp::Close) return {};
+    if (full || now > room) {
+      full = true;
+      return {platform::sys::FaultAnswer::Error, ENOSPC};
+    }
+    return {};
+  }
+  RoomOfBlocks(const std::string& dir, std::int64_t bytes) {
+    folder = dir;
+    struct statvfs sv {};
+    block = ::statvfs(dir.c_str(), &sv) == 0 && sv.f_bsize > 0 ? static_cast<std::int64_t>(sv.f_bsize) : 4096;
+    base = taken();
+    room = bytes;
+    most = 0;
+    full = false;
+    platform::sys::writeFaultHook = &hook;
+  }
+  ~RoomOfBlocks() { platform::sys::writeFaultHook = nullptr; }
+  // The most the files took, the end's too.
+  static std::int64_t peak() { return std::max(most, taken() - base); }
+};
+
+// The room a restore asks for is what its own writes take of the disk, in the file system's
+// blocks: on a disk with just that room it goes in whole, its event line with it, and it asks
+// no more than the few blocks only a worst case takes beyond what it took (the pages an index
+// may split into, the work folder's names); with one byte less it is refused before anything
+// is written.
+TEST_F(Upkeep, ARestoreFitsTheRoomItAsksForAndAsksNoMoreThanItMayTake) {
+  const auto r = upkeep::mentesKeszit(ment(), "DorvanW_20240102_1100");
+  ASSERT_TRUE(r.ok) << r.error;
+  changeTheData();
+  const auto before = d.files();
+  const long was = restoreLines();
+  auto withRoom = [](std::uint64_t room) {
+    upkeep::visszatoltesSzabadHely() = [room](const std::string&) { return std::optional<std::uint64_t>(room); };
+  };
+  withRoom(0);
+  const std::uint64_t asked = roomTold(upkeep::toltesHibaja(upkeep::visszatolt(r.archive)));
+  ASSERT_GT(asked, 0u);
+  withRoom(asked - 1);
+  const auto refused = upkeep::visszatolt(r.archive);
+  EXPECT_EQ(refused.eredmeny, upkeep::Toltes::Sikertelen);
+  EXPECT_EQ(roomTold(upkeep::toltesHibaja(refused)), asked);
+  EXPECT_TRUE(d.files() == before);
+  withRoom(asked);
+  upkeep::ToltesEredmeny t;
+  std::int64_t took = 0, block = 0;
+  {
+    RoomOfBlocks disk(d.data(), static_cast<std::int64_t>(asked));
+    t = upkeep::visszatolt(r.archive);
+    took = RoomOfBlocks::peak();
+    block = RoomOfBlocks::block;
+  }
+  upkeep::visszatoltesSzabadHely() = platform::sys::freeSpace;
+  EXPECT_EQ(t.eredmeny, upkeep::Toltes::Kesz) << t.szoveg;
+  EXPECT_EQ(t.szoveg, "");
+  EXPECT_EQ(restoreLines(), was + 1);
+  EXPECT_LE(took, static_cast<std::int64_t>(asked));
+  // What only a worst case takes: a split page along the path of each of the log's two
+  // indexes, and the work folder's names (a few KiB each, whatever the block).
+  EXPECT_LE(static_cast<std::int64_t>(asked) - took, 4 * 4096 + block) << "asked " << asked << ", took " << took;
+  EXPECT_FALSE(stagingLeft());
 }
 
 // A restore that fills the disk, or meets a table it may not replace, says so in
