@@ -84,10 +84,16 @@ std::function<bool()> lockWaitProbe() { return t_probe; }
 bool ofdLockPolled(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive, LockKind kind,
                    const std::string& file) {
   const short type = exclusive ? F_WRLCK : F_RDLCK;
-  auto attempt = [&] {
+  // The lock free, as it nearly always is: no wait begins.
+  if (lockCall(fd, type, offset, length)) return true;
+  if (!lockBusy(errno)) return false;
+  return pollHeld(kind, file, [&] {
     if (lockCall(fd, type, offset, length)) return 1;
     return lockBusy(errno) ? 0 : -1;
-  };
+  });
+}
+
+bool pollHeld(LockKind kind, const std::string& file, const std::function<int()>& attempt) {
   if (int got = attempt(); got != 0) return got > 0;
   for (int i = 0; i < kYields; ++i) {
     ::sched_yield();
@@ -105,7 +111,7 @@ bool ofdLockPolled(int fd, std::uint64_t offset, std::uint64_t length, bool excl
       hook = hookSlot();
     }
     if (hook) {
-      t_probe = [fd, type, offset, length] { return lockCall(fd, type, offset, length); };
+      t_probe = [&attempt] { return attempt() > 0; };
       struct Clear {
         ~Clear() { t_probe = nullptr; }
       } clear;

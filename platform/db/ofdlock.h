@@ -31,7 +31,8 @@ enum class LockKind {
   IndexOpen,  // an index file's lock byte (every shared read or change of it)
   Memo,       // a memo file's lock byte
   Gate,       // the short gate of a file's share-mode check
-  Journal     // a lock byte of the billing journal or of a file beside it
+  Journal,    // a lock byte of the billing journal or of a file beside it
+  Lease       // a file server's lease on a file of its own disk, whose break is under way
 };
 
 // The rounds of one wait: called with the hundredths of a second to pause. A round pauses
@@ -54,6 +55,11 @@ LockWaitHook setLockWaitHook(LockWaitHook hook);
 // service on the share, a descriptor that may not take it): waiting would never end.
 bool ofdLockPolled(int fd, std::uint64_t offset, std::uint64_t length, bool exclusive, LockKind kind,
                    const std::string& file);
+
+// The same wait for any hold that only a try shows let go (a lock, a lease): attempt()
+// answers 1 (had: it keeps what it took, and answers 1 again), 0 (still held) or -1 (refused
+// for another reason). True once had; false, with errno as the refusing attempt left it.
+bool pollHeld(LockKind kind, const std::string& file, const std::function<int()>& attempt);
 
 // Whether a failed try found another holder (EAGAIN, EACCES) rather than an error.
 bool lockBusy(int err);

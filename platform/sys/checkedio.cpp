@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/ofdlock.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/sys/writefault.h"
@@ -487,12 +488,15 @@ int openRegular(const std::string& path, int flags, mode_t mode, int& fd, struct
   };
   fd = open();
   // A regular file under a lease (a file server's on its own disk) answers a non-blocking
-  // open so, the lease's break started, instead of waiting for it: asked again until the
-  // holder gives it back or the kernel breaks it (its lease-break-time, 45 s by default).
-  for (int waited = 0; fd < 0 && errno == EWOULDBLOCK && !(flags & O_NONBLOCK) && waited < 5000; ++waited) {
-    ::usleep(10000);
-    fd = open();
-  }
+  // open so, the lease's break started, instead of waiting for it: asked again, as every
+  // wait for another's hold is (its rounds keep the window alive, show the wait's box and let
+  // the clerk give up), until the holder gives it back or the kernel breaks it (its
+  // lease-break-time, 45 s by default).
+  if (fd < 0 && errno == EWOULDBLOCK && !(flags & O_NONBLOCK))
+    (void)platform::db::pollHeld(platform::db::LockKind::Lease, shownPath(path), [&] {
+      if (fd < 0) fd = open();
+      return fd >= 0 ? 1 : errno == EWOULDBLOCK ? 0 : -1;
+    });
   if (fd < 0) return failed(notFollowed(errno));
   return regularOnly(fd, flags, seen);
 }

@@ -324,6 +324,8 @@ std::string engineWaitSubject(db::LockKind kind, const std::string& file, const 
       return "A(z) " + name + " fájlt " + who + " éppen nyitja meg";
     case db::LockKind::Journal:
       return "A számlázási napló állományát (" + name + ") " + who + " éppen írja";
+    case db::LockKind::Lease:
+      return "A(z) " + name + " fájlt " + who + " éppen használja";
   }
   return "A(z) " + name + " fájlt " + who + " használja";
 }
@@ -334,6 +336,7 @@ std::string tableWaitedFor(db::LockKind kind, const std::string& file, const Ind
   switch (kind) {
     case db::LockKind::Append:
     case db::LockKind::Gate:
+    case db::LockKind::Lease:
       return file;
     case db::LockKind::IndexOpen:
       return index.path;

@@ -2,6 +2,7 @@
 // its rounds through the wait hook (where the program keeps its window alive and shows its
 // box), and goes on by itself once the other lets go.
 #include <fcntl.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,23 @@ class LockWaits : public ::testing::Test {
     });
     ASSERT_TRUE(other->ready());
   }
+  // Another process holds a read lease on the file, as a file server holds one on a file of
+  // its own disk, and leaves the break a writer's open starts unanswered until it is told
+  // to let go. False where the system gives no lease.
+  bool holdLease(const std::string& file) {
+    {
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      const bool leases = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+      if (fd >= 0) ::close(fd);
+      if (!leases) return false;
+    }
+    other.emplace([file] {
+      ::signal(SIGIO, SIG_IGN);
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) throw std::runtime_error("no lease");
+    });
+    return other->ready();
+  }
   void openShared() {
     ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "T", true));
     ASSERT_TRUE(ORDLISTADD(dir / "t1", {}, Value::block([](const Args&) { return fieldGetByName("CODE"); })));
@@ -88,6 +106,7 @@ TEST_F(LockWaits, EachLockOfTheEngineWaitsInRoundsUntilTheOtherLetsGo) {
     LockKind kind;
     std::function<void()> before;  // here, before the other takes the lock
     std::function<void()> wait;    // here: waits, and checks what it got
+    bool lease = false;            // the other holds a lease on the file, not its byte
   };
   const std::string dbf = dir / "t.dbf", ntx = dir / "t1.ntx", dbt = dir / "t.dbt", plain = dir / "plain.txt";
   { std::ofstream(plain) << "x"; }
@@ -125,13 +144,21 @@ TEST_F(LockWaits, EachLockOfTheEngineWaitsInRoundsUntilTheOtherLetsGo) {
          EXPECT_GE(h, 0);
          sys::FCLOSE(h);
        }},
+      {"lease", plain, 0, LockKind::Lease, [] {},
+       [&] {
+         const int h = sys::FOPEN(plain, sys::fo::ReadWrite);
+         EXPECT_GE(h, 0);
+         sys::FCLOSE(h);
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rounds.clear();
     waitsBegun = 0;
     c.before();
-    holdElsewhere(c.file, c.byte);
+    if (!c.lease) holdElsewhere(c.file, c.byte);
+    else if (!holdLease(c.file)) continue;  // no leases here
     c.wait();
     EXPECT_FALSE(other) << "finished before the other let go";
     ASSERT_GE(rounds.size(), letGoAt);
