@@ -349,7 +349,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     if (!batchHeld_ || ++batchVisited_ >= batchSize()) closeBatch();
     else if (keepsTooMuch()) writeKept();
   }
-  closeBatch();
+  // The last batch stays open for the closing work (see below); the refused debits, each a
+  // unit of its own, close it first where there are any.
+  if (!journal_) closeBatch();
   for (std::size_t i = 0; i < earlier.size(); ++i)
     if (!shown[i]) list.person(fmodnev, earlier[i]);
   bar.bezar();
@@ -359,9 +361,21 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   rejectedDebits();
   if (volt) list.end();
   list_ = nullptr;
-  begin();
+  // The closing work joins the last batch's unit where that is still open: the batch's lines
+  // and the closing's reach the disk in one sync, their tables in one round of syncs after
+  // it, and one closing line ends both, where a unit of its own waited for the batch's
+  // closing line, its own lines and the batch's tables each in a round of their own. Broken
+  // off, the unit is undone whole and the next run charges the batch's persons again and
+  // closes the run, as after any broken batch.
+  const bool joined = journal_ && batchOpen_;
+  if (!joined) begin();
   if (journal_) journal_->closingUnit();
   closing();
+  if (joined) {
+    dropBatchHold();
+    batchOpen_ = false;
+    batchVisited_ = 0;
+  }
   // Everything the run wrote reaches the disk inside its closing unit, and the unit's
   // closing line after it: a sync that fails (an I/O error the disk reports late) stops the
   // run as a failed write does, and the retry finishes it, instead of the run ending with

@@ -179,6 +179,7 @@ void ChargeRun::rejectedDebits() {
   db::DBSELECTAREA("ELUTASIT");
   db::DBSETORDER(2);
   for (db::DBGOTOP(); !db::DBEOF(); db::DBSELECTAREA("ELUTASIT"), db::DBSKIP(1)) {
+    closeBatch();  // the last batch of persons, which the closing work joins where none is here
     begin();
     volt = true;
     const std::string name = field(otp ? "OT8" : "TNEV");

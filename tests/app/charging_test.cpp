@@ -1735,7 +1735,9 @@ TEST(ChargingJournal, ARunKilledAtAnyWriteOfItsNumbersLosesNoNumberWithoutARecor
     prepared(d);
     points = apptest::filePoints(d.data(), "paramet", [] { chargeWithJournal(); });
   }
-  ASSERT_GT(points, 3);
+  // The last batch's numbers and the run's period go to the parameters in the same writes
+  // (the closing work joins the batch's unit).
+  ASSERT_GE(points, 3);
   for (int n = 1; n <= points; ++n) {
     SCOPED_TRACE("killed before paramet write " + std::to_string(n) + " of " + std::to_string(points));
     apptest::DataDir d;
@@ -2183,52 +2185,68 @@ TEST(ChargingJournal, ARunFailingAtAnyPointOfEveryFileIsToldAndNeverAborts) {
 
 // The closing unit's last sync failing (once, or on a disk that stays broken): the run is
 // not over, as its closing line may not be on the disk, and nothing syncs it again to call
-// it done. The closing line is withdrawn and the closing unit undone; the user reads that
-// the run stopped and that "Terhelés véglegesítése" finishes it, which it does.
+// it done. The closing line is withdrawn and the closing unit undone, with the last batch
+// whose unit the closing work joined. Where earlier batches stand (or the undo cannot be
+// written), the user reads that the run stopped and that "Terhelés véglegesítése" finishes
+// it, which it does; where the run was one batch, undone, that nothing was charged, and the
+// next run charges everyone.
 TEST(ChargingJournal, ARunWhoseClosingSyncFailsStopsAndTheNextRunFinishesIt) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
-  std::map<std::string, std::vector<std::string>> whole;
-  int syncs = 0;
-  {
-    apptest::DataDir d;
-    fixture(d);
-    mainRoad(d);
-    testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"), d.data());
-    chargeWithJournal();
-    syncs = testfault::WriteFault::seen();
-    whole = written(d, true);
-  }
-  ASSERT_GT(syncs, 1);
-  for (bool stays : {false, true}) {
-    SCOPED_TRACE(stays ? "the disk stays broken" : "one failed sync");
-    apptest::DataDir d;
-    fixture(d);
-    mainRoad(d);
-    const std::size_t shown = boxes.texts().size();
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  for (const int size : {1, batch}) {
+    ChargeRun::batchSize() = size;
+    const bool earlierStand = size == 1;
+    std::map<std::string, std::vector<std::string>> whole;
+    int syncs = 0;
     {
-      testfault::WriteFault fault({syncs, EIO, stays, testfault::WriteOp::Sync, "terheles.jnl"}, d.data());
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Sync, "terheles.jnl"), d.data());
       chargeWithJournal();
-      EXPECT_GE(testfault::WriteFault::failed(), 1);
+      syncs = testfault::WriteFault::seen();
+      whole = written(d, true);
     }
-    ASSERT_EQ(boxes.texts().size(), shown + 1);
-    EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u)
-        << boxes.texts().back();
-    EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts().back(), d.data(), EIO));
-    EXPECT_NE(boxes.texts().back().find("az befejezi a futást"), std::string::npos) << boxes.texts().back();
-    const auto pending = RunJournal().unfinished();
-    ASSERT_TRUE(pending) << "the run's closing is undone, not taken for done";
-    chargeWithJournal(pending);
-    EXPECT_EQ(differences(written(d, true), whole), "");
-    EXPECT_FALSE(RunJournal().unfinished());
+    ASSERT_GT(syncs, 1);
+    for (bool stays : {false, true}) {
+      SCOPED_TRACE(std::string(stays ? "the disk stays broken" : "one failed sync") +
+                   (earlierStand ? ", earlier batches standing" : ", the run one batch"));
+      apptest::DataDir d;
+      fixture(d);
+      mainRoad(d);
+      const std::size_t shown = boxes.texts().size(), invoices = d.rows("szlafej").size();
+      {
+        testfault::WriteFault fault({syncs, EIO, stays, testfault::WriteOp::Sync, "terheles.jnl"}, d.data());
+        chargeWithJournal();
+        EXPECT_GE(testfault::WriteFault::failed(), 1);
+      }
+      ASSERT_EQ(boxes.texts().size(), shown + 1);
+      EXPECT_EQ(boxes.texts().back().rfind("A terhelés véglegesítése megszakadt: a program munkanaplója (az adatmappában): ", 0), 0u)
+          << boxes.texts().back();
+      EXPECT_TRUE(testfault::toldByTheDescriber(boxes.texts().back(), d.data(), EIO));
+      const auto pending = RunJournal().unfinished();
+      // A disk that stays broken takes no undo either: the next task undoes, and finishes.
+      if (earlierStand || stays) {
+        EXPECT_NE(boxes.texts().back().find("az befejezi a futást"), std::string::npos) << boxes.texts().back();
+        ASSERT_TRUE(pending) << "the run's closing is undone, not taken for done";
+      } else {
+        EXPECT_NE(boxes.texts().back().find("Semmit nem terheltem"), std::string::npos) << boxes.texts().back();
+        EXPECT_EQ(d.rows("szlafej").size(), invoices) << "what the clerk read: nothing charged";
+        ASSERT_FALSE(pending) << "a run undone whole is no run to finish";
+      }
+      chargeWithJournal(pending);
+      EXPECT_EQ(differences(written(d, true), whole), "");
+      EXPECT_FALSE(RunJournal().unfinished());
+    }
   }
 }
 
 // The run waits for the disk for every file it wrote, after the last write of the unit that
 // wrote it and before that unit's closing line, and for no file it only read or has synced
-// already since: a batch's tables once at the batch's end, the parameter record (a batch's
-// invoice numbers, then the closing unit's period) once at the end of each unit that changed
-// it.
+// already since: a batch's tables once at the batch's end, the parameter record (the
+// invoice numbers and the run's period: the closing work joins the last batch's unit) once.
 TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNothingElse) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
@@ -2245,7 +2263,7 @@ TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNot
     EXPECT_EQ(testfault::WriteLog::wrongSync({"terheles.jnl"}), "");
     const auto synced = testfault::WriteLog::synced();
     for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf"}) EXPECT_EQ(synced.count(file), 1u) << file;
-    EXPECT_EQ(synced.count("paramet.dbf"), 2u);
+    EXPECT_EQ(synced.count("paramet.dbf"), 1u);
     // Each unit's closing line follows the syncs of every table it wrote.
     const auto& calls = testfault::WriteLog::calls();
     for (const char* file : {"szlafej.dbf", "inka.dbf", "atorzs.dbf"}) {
@@ -2339,13 +2357,13 @@ TEST(ChargingJournal, ABatchOutgrowingWhatATableKeepsBackWritesItMidwayAndSyncsI
   EXPECT_FALSE(RunJournal().unfinished());
 }
 
-// The closing unit (the parameter record's new period and the event log's line) puts the
-// parameter record's lines on the disk with the log's append intention, in one sync ahead of
-// both tables' writes; the log record's number and bytes follow in one more (the log writes the
-// record itself), and its closing line in a third, after the syncs of both tables. Before all
-// of them, the last batch's closing line gets a sync of its own as the closing unit begins:
-// the batch's records are let go only once that line is on the disk.
-TEST(ChargingJournal, TheClosingUnitsParameterLinesGoToTheDiskWithTheEventLogsAppend) {
+// The closing work (the parameter record's new period and the event log's line) joins the
+// last batch's unit: every line of both reaches the disk before either table is written, the
+// parameters and the event log are synced in the one round with the batch's tables, and one
+// closing line, synced once after that round, ends the batch and the run together. (A unit
+// of its own waited for the batch's closing line, for its own lines and for the batch's
+// tables each in a sync of its own.)
+TEST(ChargingJournal, TheClosingWorkJoinsTheLastBatchItsTablesSyncedInTheBatchsRound) {
   apptest::Boxes boxes;
   apptest::CapturedLists unread;
   apptest::DataDir d;
@@ -2357,23 +2375,26 @@ TEST(ChargingJournal, TheClosingUnitsParameterLinesGoToTheDiskWithTheEventLogsAp
     testfault::WriteLog log(d.data());
     chargeWithJournal();
     const auto& calls = testfault::WriteLog::calls();
-    // The closing unit's calls: those after the last batch's sync of the invoices.
-    const auto lastBatch = std::find(calls.rbegin(), calls.rend(), std::make_pair('S', std::string("szlafej.dbf")));
-    ASSERT_NE(lastBatch, calls.rend());
-    const std::vector<std::pair<char, std::string>> closing(lastBatch.base(), calls.end());
-    const auto journalSyncs = std::count(closing.begin(), closing.end(), std::make_pair('S', std::string("terheles.jnl")));
-    EXPECT_EQ(journalSyncs, 4);
-    const auto firstSync = std::find(std::find(closing.begin(), closing.end(), std::make_pair('S', std::string("terheles.jnl"))) + 1,
-                                     closing.end(), std::make_pair('S', std::string("terheles.jnl")));
+    const auto lastAt = [&](char kind, const char* file) {
+      return calls.rend() - std::find(calls.rbegin(), calls.rend(), std::make_pair(kind, std::string(file))) - 1;
+    };
+    const std::pair<char, std::string> journalSync('S', "terheles.jnl");
+    // The last batch's invoices and the closing work's tables are synced with no sync of the
+    // journal between them, and only the closing line's follows.
+    const auto invoices = lastAt('S', "szlafej.dbf");
+    ASSERT_GE(invoices, 0);
     for (const char* file : {"esemeny.dbf", "paramet.dbf"}) {
-      const auto written = std::find(closing.begin(), closing.end(), std::make_pair('W', std::string(file)));
-      ASSERT_NE(written, closing.end()) << file;
-      EXPECT_LT(firstSync - closing.begin(), written - closing.begin()) << file << " written before the lines covering it";
-      const auto synced = std::find(written, closing.end(), std::make_pair('S', std::string(file)));
-      ASSERT_NE(synced, closing.end()) << file;
-      EXPECT_NE(std::find(synced, closing.end(), std::make_pair('S', std::string("terheles.jnl"))), closing.end())
-          << file << " synced after the closing line's sync";
+      const auto written = lastAt('W', file), synced = lastAt('S', file);
+      ASSERT_GE(written, 0) << file;
+      ASSERT_GT(synced, written) << file;
+      // Written after a sync of the lines covering it.
+      EXPECT_NE(std::find(calls.begin(), calls.begin() + written, journalSync), calls.begin() + written) << file;
+      const auto from = std::min(invoices, synced), to = std::max(invoices, synced);
+      EXPECT_EQ(std::find(calls.begin() + from, calls.begin() + to, journalSync), calls.begin() + to)
+          << file << " synced in a round of its own";
     }
+    const auto rest = std::max({invoices, lastAt('S', "esemeny.dbf"), lastAt('S', "paramet.dbf")});
+    EXPECT_EQ(std::count(calls.begin() + rest, calls.end(), journalSync), 1);
   }
   EXPECT_EQ(d.rows("esemeny").size(), events + 1);
   EXPECT_FALSE(RunJournal().unfinished());
