@@ -3048,8 +3048,8 @@ const Task kPersonsList{"persons' list", [] {
 //   menus of the groups: none of the scan's tables;
 // - grahiv: the saved graphic lists' files, no table.
 // The company data's save (bcnev) is the fault scans' task above. The reindex with its pack
-// (e_indhiv, ujraindhiv) is not scanned yet: a damaged header is told in its own words, without
-// the restore, and its pack writes back a table whose values are none.
+// (e_indhiv, ujraindhiv) is not scanned yet: its pack writes back, untold, a table whose values
+// are none.
 
 // The cheque parameters by their menu row, changed and saved.
 const Task kChequeParametersSave{"cheque parameters save", [] {
