@@ -3038,8 +3038,8 @@ const Task kPersonsList{"persons' list", [] {
 // - about: the program's name and version, no table;
 // - adatbjav: the table browser, there to show and mend a table's bytes as they stand;
 // - allandok: the constants (fixmem), none of the scan's tables;
-// - atvetel: GULARD's files taken over are checked whole as files from outside, by the
-//   replacement's own checks, before any table is replaced;
+// - atvetel: it replaces the menus, the orderers and the sites (none of the scan's tables)
+//   with GULARD's files, each checked whole as a file from outside before any is replaced;
 // - e_menthiv: the backup copies each file's bytes and relies on none of their values (an
 //   archive holding a damaged table is refused at its restore);
 // - e_tolthiv: the restore is the remedy the damage's box offers: it puts the tables back
