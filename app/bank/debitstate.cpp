@@ -19,6 +19,7 @@
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "proclib/msgbox/msgbox.h"
+#include "proclib/syssvc/error_sys.h"
 #include "app/payments/posting.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/shell/lookups.h"
@@ -389,30 +390,53 @@ struct Store {
   std::vector<std::string> rows;
   std::string path;
 };
+// A copy of a bank file handed over that could not be read, or the data folder whose names
+// could not be listed (err then): what is not known of the files handed over is never taken
+// for no file.
+struct UnreadCopy {
+  std::string path;
+  int err = 0;
+};
+// How a task tells the copy it could not read: step, what of the work stands.
+std::string unreadCopyText(const std::string& step, const UnreadCopy& u, const std::string& work) {
+  if (u.err != 0)
+    return kerno::failureForUser(kerno::fileFailure(step, u.path, platform::osCodeFromErrno(u.err), work,
+                                                    "indítsa újra a feladatot", kerno::FileFailure::Read));
+  return damagedCopyText(step, u.path, "nem nyitható meg, vagy nem olvasható", work);
+}
 // The copies of the bank files handed over that the data folder keeps, each with its rows;
 // with heads, only its first two (enough to name the file and its day: a copy of a million
 // items is not read for that). A copy whose name (in lower case) `wanted` refuses is not
-// opened.
-std::vector<Store> copyStores(bool heads = false, const std::function<bool(const std::string&)>& wanted = {}) {
+// opened. A copy that cannot be opened or read, or a listing that fails, is set in unread,
+// and no copy is given then.
+std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = false,
+                              const std::function<bool(const std::string&)>& wanted = {}) {
   std::vector<Store> stores;
+  unread.reset();
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
   // Listed beneath the data folder the start holds (never through a link put in its place).
   std::vector<std::string> names;
-  (void)platform::sys::namesIn(dir, names);
+  if (const int err = platform::sys::namesIn(dir, names); err != 0) {
+    unread = UnreadCopy{dir.empty() ? std::filesystem::current_path().string() + "/" : dir, err};
+    return {};
+  }
   for (const std::string& name : names) {
     const std::string lower = platform::LOWER(name);
     const bool otp = lower.starts_with("otpm");
     if (copyStoreDayNumber(lower) == 0 || (wanted && !wanted(lower))) continue;
     Store s{otp, {}, {}, (std::filesystem::path(dir.empty() ? "." : dir) / name).string()};
+    bool opened = false;
     try {
-      // A stray file that only looks like a copy tells nothing.
       const shell::SelectedAreaGuard back;
       platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-      if (!heads) {
-        s.rows = readCopyStore(s.path);
-      } else if (db::DBUSEAREA(true, std::nullopt, s.path, "MENTO", true, true)) {
-        for (db::DBGOTOP(); !db::DBEOF() && s.rows.size() < 2; db::DBSKIP())
-          s.rows.push_back(db::fieldGetByName("ADATOK").textOr());
+      if (db::DBUSEAREA(true, std::nullopt, s.path, "MENTO", true, true)) {
+        opened = true;
+        if (heads) {
+          for (db::DBGOTOP(); !db::DBEOF() && s.rows.size() < 2; db::DBSKIP())
+            s.rows.push_back(db::fieldGetByName("ADATOK").textOr());
+        } else {
+          s.rows = copyStoreRows();
+        }
         db::DBCLOSEAREA();
       }
     } catch (const platform::RuntimeError&) {
@@ -420,16 +444,22 @@ std::vector<Store> copyStores(bool heads = false, const std::function<bool(const
         db::DBSELECTAREA("MENTO");
         db::DBCLOSEAREA();
       }
-      continue;
+      opened = false;
     }
+    if (!opened) {
+      unread = UnreadCopy{s.path, 0};
+      return {};
+    }
+    // A table that holds no copy's rows (another program's file under such a name) tells
+    // nothing.
     s.file = handedOverOf(s.rows, name, otp);
     if (!s.file.name.empty()) stores.push_back(std::move(s));
   }
   return stores;
 }
-std::optional<Store> newestStore() {
+std::optional<Store> newestStore(std::optional<UnreadCopy>& unread) {
   std::optional<Store> newest;
-  for (Store& s : copyStores())
+  for (Store& s : copyStores(unread))
     if (!newest || newest->file.fileDate < s.file.fileDate) newest = std::move(s);
   return newest;
 }
@@ -589,7 +619,11 @@ static std::string readOldDebits() {
   const OldInvoices old;
   // So are the items of the newest copy kept of a file handed over: one whose amount is no
   // number is the copy's damage, never the digits it begins with.
-  const std::optional<Store> store = newestStore();
+  std::optional<UnreadCopy> unread;
+  const std::optional<Store> store = newestStore(unread);
+  if (unread)
+    return unreadCopyText("A csoportos beszedések nyilvántartásának elkészítése megszakadt", *unread,
+                          "Nem olvastam be semmit, az adatokon nem változott semmi.");
   std::vector<std::pair<std::string, double>> stored;
   if (store)
     for (std::size_t at = 0; at < store->rows.size(); ++at) {
@@ -1516,12 +1550,13 @@ DebitsAtBank::DebitsAtBank() {
 namespace {
 // The files handed over in the format, by their date: by the records and the copies kept
 // of them.
-std::map<platform::Date, std::string> handedFiles(bool otp, const std::vector<DebitItem>& all) {
+std::map<platform::Date, std::string> handedFiles(bool otp, const std::vector<DebitItem>& all,
+                                                 std::optional<UnreadCopy>& unread) {
   std::map<platform::Date, std::string> handed;
   for (const DebitItem& i : all)
     if (i.otp == otp && !i.file.empty() && !i.fileDate.isEmpty() && i.state != debit::Unmatched)
       handed.emplace(i.fileDate, i.file);
-  for (const Store& st : copyStores(true))
+  for (const Store& st : copyStores(unread, true))
     if (st.otp == otp) handed.emplace(st.file.fileDate, st.file.name);
   return handed;
 }
@@ -1622,8 +1657,15 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   // their name) and how far their items were numbered, also where the records no longer
   // know a file (the data restored from an older backup since): a further file numbers on
   // from there, so that the bank's answer to that file never fits the new one.
+  // (A copy of another day, by its name, is not opened: it tells nothing of this one.)
   int copies = 0;
-  for (const Store& st : copyStores(true)) {
+  std::optional<UnreadCopy> unread;
+  const std::string mmdd = copyStoreName(otp, fileDate).substr(4, 4);
+  const std::vector<Store> stores = copyStores(unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; });
+  if (unread)
+    day.damaged = unreadCopyText("A banki állomány nem készült el", *unread,
+                                 "Nem írtam állományt; az adatokon nem változott semmi.");
+  for (const Store& st : stores) {
     if (st.otp != otp || !(st.file.fileDate == fileDate)) continue;
     ++copies;
     const std::optional<long> last = lastSerialOfStore(st.path, otp);
@@ -1825,7 +1867,14 @@ bool eachStoreRow(const std::string& path, Each each) {
 std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, std::string& damaged) {
   std::vector<OurFile> files;
   const std::string mmdd = copyStoreName(otp, day).substr(4, 4);
-  for (const Store& st : copyStores(true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; })) {
+  std::optional<UnreadCopy> unread;
+  const std::vector<Store> stores = copyStores(unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; });
+  if (unread) {
+    damaged = unreadCopyText("A visszaigazolás átvétele nem indult el", *unread,
+                             "Nem vettem át, semmit nem könyveltem belőle; az adatokon nem változott semmi.");
+    return {};
+  }
+  for (const Store& st : stores) {
     if (st.otp != otp || !(st.file.fileDate == day)) continue;
     OurFile f;
     f.name = st.file.name;
@@ -2087,7 +2136,8 @@ HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, st
 bool mayAnswerOurFile(bool otp) {
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
   std::vector<std::string> names;
-  (void)platform::sys::namesIn(dir, names);
+  // (A folder that cannot be listed may hold one: the match tells it.)
+  if (platform::sys::namesIn(dir, names) != 0) return true;
   for (const std::string& name : names) {
     const std::string lower = platform::LOWER(name);
     if (copyStoreDayNumber(lower) != 0 && lower.starts_with("otpm") == otp) return true;
@@ -2098,13 +2148,6 @@ bool mayAnswerOurFile(bool otp) {
   const bool any = db::LASTREC() > 0;
   if (opened) db::DBCLOSEAREA();
   return any;
-}
-
-bool ownGiroIdentification(const std::string& identification) {
-  const shell::SelectedAreaGuard back;
-  for (const Store& st : copyStores(true))
-    if (!st.otp && platform::SUBSTR(st.rows.front(), 23, 12) == identification) return true;
-  return false;
 }
 
 std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::string& returnName,
@@ -2218,7 +2261,11 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
     }
   }
   bool never = false;  // a record says a debit waits, never handed over
-  const std::map<platform::Date, std::string> handed = handedFiles(otp, all());
+  std::optional<UnreadCopy> unread;
+  const std::map<platform::Date, std::string> handed = handedFiles(otp, all(), unread);
+  if (unread)
+    return unreadCopyText("A visszaigazolás átvétele nem indult el", *unread,
+                          "Nem vettem át, semmit nem könyveltem belőle; az adatokon nem változott semmi.");
   // Without a record the folder knows of no debit either way.
   if (all().empty()) return handed.empty() ? std::string() : refusal(handed, false);
   // A file handed over before the records were kept, known only by its invoices' marks:

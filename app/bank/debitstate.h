@@ -305,9 +305,6 @@ struct HeldItem {
 // its payer (the OTP account and payer id after it, the giro person code) and whether it was
 // collected.
 HeldItem heldItem(bool otp, std::string_view serial, std::string_view amount, std::string_view payer, bool collected);
-// Whether a giro identification (header positions 23-34) is that of a file this data folder
-// handed over, by the copies it keeps.
-bool ownGiroIdentification(const std::string& identification);
 
 // The records at the bank, read once for a posting: each returned item takes the record of
 // its file and place when its person and amount are that record's, else the oldest at the

@@ -2,6 +2,7 @@
 
 #include "app/bank/debitstate.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/returnfile.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/company/formrun.h"
@@ -81,8 +82,14 @@ OTP_UJRA::OTP_UJRA(gui::WindowPtr parent, gui::WindowPtr owner, std::optional<gu
   const auto column = [&none](const char* heading, Value content, int width) {
     return Value::array({Value(heading), std::move(content), none, Value(width)});
   };
-  const Value amount =
-      otp ? Value("OT3") : Value::block([](const Args&) { return platform::VAL(db::fieldGetByName("TFT").textOr()); });
+  // A giro item's amount is kept as digits in a text field: read as every other reader of it
+  // reads it (the task checked each before the browse opened; one another workstation spoilt
+  // since shows what the file holds, never the digits it begins with).
+  const Value amount = otp ? Value("OT3") : Value::block([](const Args&) {
+    const std::string kept = db::fieldGetByName("TFT").textOr();
+    const auto n = bankNumber(kept);
+    return n ? Value(*n) : Value(kept);
+  });
   const Value fate = Value::block([otp](const Args&) { return Value(sendsAgain(otp) ? kSendAgain : kPayInCash); });
   broz->AddColumnDB(Value::array({column("Név", Value(otp ? "OT8" : "TNEV"), 15),
                                   column("Azonosító", Value(otp ? "OT6" : "TAZON"), 7), column("Ft", amount, 7),
@@ -126,6 +133,9 @@ void ELUT_KARB() {
     reachCashLeft(otp);
   }
   db::DBSELECTAREA("ELUTASIT");
+  // Every giro item's amount is a number, or the table's damage, told before anything shows.
+  if (!otp)
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) (void)keptBankNumber(db::fieldGetByName("TFT").textOr(), "TFT");
   db::DBGOTOP();
   if (db::DBEOF()) {
     kerno::HIBAUZ("Nincs elutasított tététel!");

@@ -274,6 +274,8 @@ int openFolder(const std::string& dir, bool follow) {
 
 int namesIn(const std::string& dir, std::vector<std::string>& out) {
   out.clear();
+  // (A listing the disk refuses, as a test injects it at the folder's reads.)
+  if (const InjectedFault f = injectedReadFault(dir.empty() ? std::string(".") : dir)) return f.err != 0 ? f.err : EIO;
   const int fd = openFolder(dir.empty() ? std::string(".") : dir, true);
   if (fd < 0) return errno;
   DIR* d = ::fdopendir(fd);

@@ -80,8 +80,9 @@ bool opensSubmenu(const std::vector<Row>& rows, std::size_t i) {
          rows[i + 1].code.size() > code.size();
 }
 
-// A task stopped by damage: its areas closed (what one could not write back is its unit's to
-// take back), then the end of a task an open ended, which takes back what its unit wrote.
+// A task stopped by damage, or by an open that told it did not start: its areas closed (what
+// one could not write back is its unit's to take back), then the end of a task an open ended,
+// which takes back what its unit wrote.
 void endTaskAtDamage() {
   for (int n : platform::db::Workspace::current().usedAreas()) {
     platform::db::DBSELECTAREA(n);
@@ -182,7 +183,7 @@ Value commandBlock(const Row& r) {
       }
     } catch (const TaskEndedByOpen&) {
       // The open's box said that the task did not start: it ends here, its tables closed.
-      if (taskEndedByOpen()) taskEndedByOpen()();
+      endTaskAtDamage();
       return Value();
     }
     closeDialogsOpenedSince(dialogs);

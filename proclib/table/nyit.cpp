@@ -86,11 +86,9 @@ thread_local int t_ownAppends = 0;
 void failedOpen(const std::string& text, const FileFailure& failure) {
   if (!t_quiet) {
     HIBAUZ(text);
-    if (t_tasks > 0) {
-      db::DBCLOSEALL();
-      db::DBSELECTAREA(1);
-      throw TaskEndedByOpen{};
-    }
+    // (Its areas are closed where the menu's command takes it, once the task's own scopes
+    // have closed what they opened: a scope closing an area by its alias finds it open.)
+    if (t_tasks > 0) throw TaskEndedByOpen{};
     return;
   }
   *t_quiet = failure.cause.empty() ? text : failure.file + ": " + failure.cause;

@@ -107,9 +107,9 @@ class WaitingWork {
 // A task the clerk started from the menu: while one runs (a TaskRuns lives), an open that
 // failed and said so in its box (the table or an index file missing or refused, a damaged
 // table) ends the task there, as the box says ("a feladat nem indult el"), instead of letting
-// it go on with its tables closed: every area is closed and TaskEndedByOpen is thrown. The
-// menu's command takes it and ends the task through taskEndedByOpen(). Not under a QuietOpen,
-// whose caller tells the failure itself.
+// it go on with its tables closed: TaskEndedByOpen is thrown, and the menu's command takes it,
+// closes every area still open (the task's own scopes closed theirs on the way) and ends the
+// task through taskEndedByOpen(). Not under a QuietOpen, whose caller tells the failure itself.
 struct TaskEndedByOpen {};
 class TaskRuns {
  public:

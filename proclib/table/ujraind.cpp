@@ -123,12 +123,14 @@ bool sizeOff(const std::string& file, double recordCount) {
 // A table whose contents the engine refuses (its header promises records the file does not
 // hold, broken field descriptors, ...): the open would go to the error handler, so it is
 // tried here first. A missing or unreadable file is not damage: the open reports it.
-bool engineRefuses(const std::string& table) {
+// The engine's refusal of a damaged table (its header not the records'), or nullopt.
+std::optional<platform::ErrorObject> engineRefusal(const std::string& table) {
   try {
     db::DbfFile::open(db::existingPath(table, ".dbf"));
-    return false;
+    return std::nullopt;
   } catch (const platform::RuntimeError& e) {
-    return detail::damagedTable(e.error());
+    if (detail::damagedTable(e.error())) return e.error();
+    return std::nullopt;
   }
 }
 
@@ -401,13 +403,15 @@ bool INDFORM::indul() {
     // table never reaches the error handler.
     const std::string damagedText = "Fizikai hiba található a fájlban: " + table;
     bool reported = false;
-    auto damaged = [&] {
+    auto damaged = [&](const std::string& text) {
       cell(row, 7) = Value(true);
-      if (!reported) HIBAUZ(damagedText, std::nullopt, self);
+      if (!reported) HIBAUZ(text, std::nullopt, self);
       reported = true;
     };
-    if (engineRefuses(table)) {
-      damaged();
+    // A header the engine refuses is told as every damaged table is, with the restore: no
+    // rebuild mends it, and the run goes on with the next table.
+    if (const auto refused = engineRefusal(table)) {
+      damaged(failureForUser(*refused));
       continue;
     }
 
@@ -427,7 +431,7 @@ bool INDFORM::indul() {
       cell(row, 7) = Value(true);
       HIBAUZ(past, std::nullopt, self);
     } else if (sizeOff(db::existingPath(table, ".dbf"), cell(row, 3).numOr(0))) {
-      damaged();
+      damaged(damagedText);
     }
 
     try {
@@ -507,7 +511,7 @@ bool INDFORM::indul() {
                                                    "régiek maradtak.",
                                                    "indítsa újra az újraindexelést")));
       }
-      damaged();
+      damaged(damagedText);
     }
     db::DBSELECTAREA(area);
     db::DBCLOSEAREA();

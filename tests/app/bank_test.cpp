@@ -351,6 +351,42 @@ TEST_F(Bank, AGiroItemWhoseAmountIsNoNumberIsToldAndNoFileMade) {
   }
 }
 
+// The same of a refused giro item: the browse of the refused items' fates shows no amount
+// from its garbage; the table's damage is told with the restore before the browse opens, and
+// nothing is written.
+TEST_F(Bank, ARefusedGiroItemWhoseAmountIsNoNumberIsToldAndNotShown) {
+  platform::setPub("pub_bank", Value("GIRO"));
+  for (const std::string bytes : {"00004?2000", "0000042OO0", "    4200 x"}) {
+    SCOPED_TRACE(bytes);
+    d.clear("elutgiro");
+    d.add("elutgiro", {{{"TNEV", Value("Kovács Ödön")}, {"TAZON", Value("00001")}, {"TFT", Value(bytes)},
+                        {"TMAS4", Value("Fedezethiány")}, {"HIBAK", Value("07")}}});
+    const std::string table = platform::sys::readFile(d.data() + "elutgiro.dbf").value_or("");
+    boxes.shown().clear();
+    steps = apptest::Steps::make(true);
+    std::string shown;
+    steps->addWhen(isOpen<OTP_UJRA>, [&shown] {
+      auto form = window<OTP_UJRA>();
+      shown = platform::ALLTRIM(form->broz->cellText(1, 3));
+      form->EndDialog();
+    });
+    apptest::runAsMenuTask(boxes, [this] {
+      steps->start();
+      platform::evalText("elut_karb()");
+    });
+    steps->release();
+    db::DBCLOSEALL();
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    EXPECT_EQ(shown, "") << "the browse opened";
+    EXPECT_NE(texts.find("elutgiro.dbf"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("sérült"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+    EXPECT_TRUE(platform::sys::readFile(d.data() + "elutgiro.dbf").value_or("") == table);
+  }
+}
+
 // A copy whose trailer's count or total is no number is a damaged copy: no file is written
 // from it (its cover sheet would give the bank the digits they begin with), and the clerk is
 // told which copy and why.

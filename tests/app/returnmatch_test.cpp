@@ -18,6 +18,7 @@
 #include "app/bank/returnfile.h"
 #include "app/payments/posting.h"
 #include "bankcyclefixture.h"
+#include "readfault.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ class ReturnMatch : public BankCycle {
   void aCopyOfTheFirstAnswerOfTheDayIsNoAnswerOfTheSecond();
   void aReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt();
   void aCopyWithAnItemNoNumberIsToldAndNothingDone();
+  void aCopyThatCannotBeReadIsToldAndNothingDone();
 };
 
 void ReturnMatch::table() {
@@ -366,6 +368,102 @@ void ReturnMatch::aCopyWithAnItemNoNumberIsToldAndNothingDone() {
   EXPECT_EQ(listing(), before) << "a file made";
 }
 
+// The copy kept of the day's file that cannot be read (another file's bytes in its place, the
+// disk refusing any read of it, the first rows read and a later one refused), or the data
+// folder whose names cannot be listed: our answer's take-over and a further file of the day
+// each tell it (the copy damaged, with the restore; the folder with its cause), and nothing
+// is taken over, no file made. What cannot be read is never taken for no copy.
+void ReturnMatch::aCopyThatCannotBeReadIsToldAndNothingDone() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  ASSERT_EQ(sent.size(), 5u);
+  charge(4, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::string store = d().data() + (otp() ? "otpm0406.dbf" : "giro0406.dbf");
+  const std::string kept = platform::sys::readFile(store).value_or("");
+  const auto listing = [this] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(d().data())) names.insert(e.path().filename().string());
+    return names;
+  };
+  std::set<std::string> before = listing();
+  const auto nothingDone = [&](const std::string& told) {
+    EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty()) << told;
+    EXPECT_EQ(listing(), before) << "a file made: " << told;
+  };
+  const auto toldDamaged = [&](const std::string& told) {
+    EXPECT_NE(told.find(store), std::string::npos) << told;
+    EXPECT_NE(told.find("sérült"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+    EXPECT_NE(told.find("Visszatöltés"), std::string::npos) << told;
+    nothingDone(told);
+  };
+  {
+    SCOPED_TRACE("another file's bytes in the copy's place");
+    ASSERT_TRUE(platform::sys::writeFile(store, "Ez nem egy tábla, csak néhány bájt."));
+    toldDamaged(tryTakeOver(bankReturn(sent), "R1.TXT"));
+    boxes.shown().clear();
+    produce();
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    toldDamaged(texts);
+    ASSERT_TRUE(platform::sys::writeFile(store, kept));
+  }
+  {
+    SCOPED_TRACE("the data folder's names not listed");
+    static std::string folder;
+    folder = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
+    platform::sys::readFaultHook = [](const std::string& path) {
+      return path == folder ? platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO}
+                            : platform::sys::InjectedFault{};
+    };
+    const std::string took = tryTakeOver(bankReturn(sent), "R1.TXT");
+    boxes.shown().clear();
+    produce();
+    platform::sys::readFaultHook = nullptr;
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    for (const std::string& told : {took, texts}) {
+      EXPECT_NE(told.find(folder), std::string::npos) << told;
+      EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+      nothingDone(told);
+    }
+  }
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE("the hand-over's read " + std::to_string(after + 1) + " of the copy refused");
+    boxes.shown().clear();
+    {
+      testfault::ReadFault fault(store, EIO, platform::sys::FaultAnswer::Error, after);
+      produce();
+      if (testfault::ReadFault::seen() <= after) break;
+    }
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    toldDamaged(texts);
+    ASSERT_LT(after, 50);
+  }
+  // (The further file made once its reads went through.)
+  before = listing();
+
+  // The disk refusing the copy's n-th read, for every n until the task reads it whole: for the
+  // take-over, refused before its rows are read, and after the first of them.
+  bool cut = false;
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE("the copy's read " + std::to_string(after + 1) + " refused");
+    std::string took;
+    {
+      testfault::ReadFault fault(store, EIO, platform::sys::FaultAnswer::Error, after);
+      took = tryTakeOver(bankReturn(sent), "R1.TXT");
+      if (testfault::ReadFault::seen() <= after) break;
+    }
+    toldDamaged(took);
+    cut = cut || took.find("nem olvasható végig") != std::string::npos;
+    ASSERT_LT(after, 50);
+  }
+  EXPECT_TRUE(cut) << "no read refused after the copy's first rows";
+}
+
 class OtpReturnMatch : public ReturnMatch {
  protected:
   OtpReturnMatch() : ReturnMatch(true) {}
@@ -393,3 +491,5 @@ TEST_F(GiroReturnMatch, AReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt)
 }  // namespace
 TEST_F(OtpReturnMatch, ACopyWithAnItemNoNumberIsToldAndNothingDone) { aCopyWithAnItemNoNumberIsToldAndNothingDone(); }
 TEST_F(GiroReturnMatch, ACopyWithAnItemNoNumberIsToldAndNothingDone) { aCopyWithAnItemNoNumberIsToldAndNothingDone(); }
+TEST_F(OtpReturnMatch, ACopyThatCannotBeReadIsToldAndNothingDone) { aCopyThatCannotBeReadIsToldAndNothingDone(); }
+TEST_F(GiroReturnMatch, ACopyThatCannotBeReadIsToldAndNothingDone) { aCopyThatCannotBeReadIsToldAndNothingDone(); }

@@ -339,11 +339,28 @@ void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused, bool spoiltCopi
                         {"OT7", Value("444444445555555566666666")},
                         {"OT11", Value(0)}}});
 
-  cancelLastInvoices({"00002"}, {refused ? 2 : 1});
+  // Files under the copies' names that cannot be read are damaged copies, never no copy: the
+  // storno tells one with the restore and reads nothing; once they are put right (here taken
+  // away), the copy is read.
   if (spoiltCopies) {
+    boxes.shown().clear();
+    cancelLastInvoices({"00002"}, {1});
     EXPECT_EQ(std::filesystem::file_size(d.data() + "giro0101.dbf"), 700u) << "only read";
     EXPECT_EQ(std::filesystem::file_size(d.data() + "otpm0301.dbf"), 5u) << "only read";
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    EXPECT_TRUE(texts.find(d.data() + "giro0101.dbf") != std::string::npos ||
+                texts.find(d.data() + "otpm0301.dbf") != std::string::npos)
+        << texts;
+    EXPECT_NE(texts.find("sérült"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Indulhat a sztórnó"), std::string::npos) << texts;
+    EXPECT_EQ(rowsOf("szlafej", "00002").size(), 1u);
+    EXPECT_TRUE(d.rows("terhtet").empty());
+    std::filesystem::remove(d.data() + "giro0101.dbf");
+    std::filesystem::remove(d.data() + "otpm0301.dbf");
   }
+  cancelLastInvoices({"00002"}, {refused ? 2 : 1});
   const auto asked = std::find_if(boxes.shown().rbegin(), boxes.shown().rend(), [](const kerno::MessageBoxRequest& b) {
     return b.text.find("Indulhat a sztórnó") != std::string::npos;
   });
@@ -382,7 +399,7 @@ void SecondMonth::handedOverBeforeTheMarksWereKept(bool refused, bool spoiltCopi
 TEST_F(SecondMonth, AnInvoiceHandedOverBeforeTheMarksWereKeptIsKnownAtTheBankByTheFilesCopy) {
   handedOverBeforeTheMarksWereKept(false);
 }
-TEST_F(SecondMonth, SpoiltFilesBesideTheHandOversCopiesDoNotHideItsDebit) {
+TEST_F(SecondMonth, SpoiltFilesUnderTheHandOversCopyNamesAreToldAndHideNoDebit) {
   handedOverBeforeTheMarksWereKept(false, true);
 }
 TEST_F(SecondMonth, AnInvoiceHandedOverBeforeTheMarksWereKeptAndRefusedSinceIsNotAtTheBank) {

@@ -36,6 +36,9 @@
 #include "app/payments/befi21.h"
 #include "app/payments/befi_lis.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/elutkarb.h"
+#include "app/company/csbe.h"
+#include "app/orders/igenylis.h"
 #include "app/bank/otpnek.h"
 #include "classlib/dialog/kvdialog.h"
 #include "app/calendar/allando.h"
@@ -99,6 +102,7 @@
 #include "app/journal/lineparts.h"
 #include "openwindow.h"
 #include "perioddays.h"
+#include "personpick.h"
 #include "personform.h"
 #include "platform/core/eval.h"
 #include "platform/core/memvar.h"
@@ -123,6 +127,7 @@
 #include "app/upkeep/replacement.h"
 #include "app/upkeep/backup.h"
 #include "app/upkeep/gulard.h"
+#include "app/upkeep/entries.h"
 #include "app/upkeep/restore.h"
 #include "app/upkeep/archivecheck.h"
 #include "app/datadict/dbfell.h"
@@ -369,6 +374,8 @@ bool formSaved(const std::string& call, std::function<void(Form&)> fill) {
     refused = true;
     apptest::window<Form>()->EndDialog();
   });
+  // Stopped by damage, the task leaves its steps: they go with it.
+  dorvanw::shell::ScopeExit released([&] { steps->release(); });
   steps->start();
   platform::evalText(call);
   steps->release();
@@ -756,6 +763,8 @@ class ToldOutcome : public ::testing::Test {
     }
     if (task.files)
       for (const char* t : task.tables) {
+        // (A table the value scan damaged is asked by its bytes.)
+        if (t == unreadable) continue;
         all.push_back("~" + std::string(t) + ": " + std::to_string(d.records(t).size()) + " records");
         // A mark of changes in flight whose removal failed is answered by the next start's
         // index check: the entries are what is asked.
@@ -3025,6 +3034,102 @@ const Task kPersonsList{"persons' list", [] {
       [](dorvanw::persons::SZUROK1& f) { f.EndDialog(Value(false)); });
 }, {}};
 
+// More rows of the menu, from about to igmenu. Those left out read none of the scan's tables,
+// or only show or copy a file's bytes as they stand:
+// - about: the program's name and version, no table;
+// - adatbjav: the table browser, there to show and mend a table's bytes as they stand;
+// - allandok: the constants (fixmem), none of the scan's tables;
+// - atvetel: it replaces the menus, the orderers and the sites (none of the scan's tables)
+//   with GULARD's files, each checked whole as a file from outside before any is replaced;
+// - e_menthiv: the backup copies each file's bytes and relies on none of their values (an
+//   archive holding a damaged table is refused at its restore);
+// - e_tolthiv: the restore is the remedy the damage's box offers: it puts the tables back
+//   from an archive, whose own checks the archive's damage tests ask;
+// - eslek, felszob, fmod, igmenu: the event log, the letters' texts, the payment modes, the
+//   menus of the groups: none of the scan's tables;
+// - grahiv: the saved graphic lists' files, no table.
+// The company data's save (bcnev) is the fault scans' task above. The reindex with its pack
+// (e_indhiv, ujraindhiv) is not scanned yet: its pack writes back, untold, a table whose values
+// are none.
+
+// The cheque parameters by their menu row, changed and saved.
+const Task kChequeParametersSave{"cheque parameters save", [] {
+  return formSaved<dorvanw::company::CSBE>("csbeall()", [](dorvanw::company::CSBE& f) {
+    f.c_viz->SetData(Value(12));
+    f.vege(true);
+  });
+}, {"paramet"}};
+// The refused items' fates by their menu row: what its browse shows of each item joins the
+// printout, and the first item's fate is flipped.
+bool refusedItemsFates() {
+  auto steps = apptest::Steps::make(true);
+  steps->addWhen([] { return apptest::isOpen<dorvanw::bank::OTP_UJRA>(); }, [] {
+    auto form = apptest::window<dorvanw::bank::OTP_UJRA>();
+    std::vector<std::string> shown;
+    for (int row = 1; row <= 3; ++row) {
+      std::string line;
+      for (int col = 1; col <= form->broz->colCount(); ++col) line += platform::ALLTRIM(form->broz->cellText(row, col)) + "|";
+      shown.push_back(line);
+    }
+    g_lists->lists.push_back(shown);
+    form->g_ren->Activate().eval();
+    form->g_meg->Activate().eval();
+  });
+  dorvanw::shell::ScopeExit done([&] { steps->release(); });
+  steps->start();
+  platform::evalText("elut_karb()");
+  db::DBCLOSEALL();
+  return steps->finished();
+}
+// (The data are of an older version: the task reads the debits into their records first.)
+const Task kRefusedItemsFates{"refused items' fates", refusedItemsFates,
+                              {"elutasit", "esemeny", "terhtet", "paramet", "otp_tet"}};
+// A person's orders month by month by their menu row: Tóth Ede's rows as the browse holds them
+// join the printout.
+bool orderHistoryShown() {
+  auto steps = apptest::Steps::make(true);
+  apptest::pickPerson(*steps, "00003");
+  steps->addWhen([] { return apptest::isOpen<dorvanw::orders::IGENYLIS>(); }, [] {
+    auto form = apptest::window<dorvanw::orders::IGENYLIS>();
+    std::vector<std::string> shown;
+    for (const Value& row : form->tmb.items()) {
+      std::string line;
+      for (const Value& cell : row.items()) line += (cell.isNumber() ? platform::STR(cell.num(), 4) : cell.textOr()) + "|";
+      shown.push_back(line);
+    }
+    g_lists->lists.push_back(shown);
+    form->EndDialog(Value(false));
+  });
+  apptest::pickPerson(*steps, "");
+  dorvanw::shell::ScopeExit done([&] { steps->release(); });
+  steps->start();
+  platform::evalText("igeny_lis()");
+  db::DBCLOSEALL();
+  return steps->finished();
+}
+const Task kOrderHistory{"a person's orders", orderHistoryShown, {}};
+// The orders handed over to GULARD by their menu row: what it made in the exchange folder (its
+// files' bytes) joins the printout; told done by its box.
+bool gulardHandOver() {
+  const std::string folder = platform::pub<std::string>("pub_alaput") + "ATADO";
+  std::error_code gone;
+  std::filesystem::remove_all(folder, gone);
+  g_boxes->answer(1);  // "Indulhat az átadás?"
+  const std::size_t shown = g_boxes->texts().size();
+  platform::evalText("atadelsz()");
+  db::DBCLOSEALL();
+  std::vector<std::string> made;
+  if (std::filesystem::is_directory(folder))
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      made.push_back(e.path().filename().string() + "=" + platform::sys::readFile(e.path().string()).value_or("?"));
+  std::sort(made.begin(), made.end());
+  g_lists->lists.push_back(made);
+  const auto texts = g_boxes->texts();
+  return std::any_of(texts.begin() + static_cast<long>(std::min(shown, texts.size())), texts.end(),
+                     [](const std::string& t) { return t.find("sikeresen lezajlott") != std::string::npos; });
+}
+const Task kGulardHandOver{"orders handed over to GULARD", gulardHandOver, {"igtorzs", "esemeny"}};
+
 // The billing tasks, an invoice's issue and its print marks.
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryTaskThatReadsItToldAndNothingWritten) {
   dorvanw::bank::convertOldDebits();
@@ -3091,6 +3196,16 @@ const Task kConstantValueSave{"constant value save", constantValueSave, {"fixmem
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheConstantsValueSaveToldAndNothingWritten) {
   constantHelpSetUp();
   valueScan({&kConstantValueSave});
+}
+// The menu's other rows that read the scan's tables, above: the cheque parameters' and the
+// company data's saves, the refused items' and a person's orders' browses, and the hand-over
+// to GULARD.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryOtherMenuRowThatReadsItToldAndNothingWrittenOrShown) {
+  dorvanw::orders::registerOrderProcedures();
+  dorvanw::company::registerCompanyProcedures();
+  dorvanw::bank::registerBankProcedures();
+  dorvanw::upkeep::registerUpkeepProcedures();
+  valueScan({&kChequeParametersSave, &kRefusedItemsFates, &kOrderHistory, &kGulardHandOver, &kCompanySave});
 }
 
 // Every task that runs in a unit, stopped alive on another workstation just before each sync

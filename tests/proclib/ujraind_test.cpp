@@ -380,7 +380,8 @@ TEST_F(Reindex, AFifoOrLinkUnderAnIndexWorkNameIsToldAndNeverPutInPlace) {
 // The size test passes a table file 5 bytes longer or shorter than header + records + end
 // mark, and reports one 6 bytes off (its indexes are rebuilt all the same). A table the
 // engine cannot open (its header promises a record the file does not hold in full) is
-// reported with the same box, once, and the run goes on with the next table.
+// told once as every damaged table is (the file, the cause, the restore), and the run goes
+// on with the next table.
 TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
   struct Case {
     int extra;
@@ -400,9 +401,17 @@ TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
     form->jelol();
     form->jelol();  // atorzs and jegyzet
     form->indul();
+    std::vector<std::string> told = texts();
+    if (c.reported && !c.rebuilt) {
+      ASSERT_EQ(told.size(), 2u);
+      for (const std::string& part : {dir.path() + "atorzs.dbf: sérült tábla", std::string("Teendő: "),
+                                      std::string("Visszatöltés")})
+        EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
+      told.erase(told.begin());
+    }
     std::vector<std::string> want = {"   2 db. file indexelése kész."};
-    if (c.reported) want.insert(want.begin(), "Fizikai hiba található a fájlban: " + dir.path() + "ATORZS");
-    EXPECT_EQ(texts(), want);
+    if (c.reported && c.rebuilt) want.insert(want.begin(), "Fizikai hiba található a fájlban: " + dir.path() + "ATORZS");
+    EXPECT_EQ(told, want);
     EXPECT_EQ(row(1).items()[6].logicalOr(false), c.reported);
     EXPECT_EQ(dir.exists("atorzs1.ntx"), c.rebuilt);
     EXPECT_TRUE(dir.exists("jegyzet1.ntx")) << "the run went on";
