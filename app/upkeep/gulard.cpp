@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/common/formlayout.h"
+#include "app/journal/closingwork.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
@@ -156,9 +157,27 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
       f.todo = "tegye vissza az ATADO mappát a nevére (és nézze meg, ki cserélte el), majd";
       return givenUp(f);
     }
+    // An earlier hand-over's table keeps a second name until the unit's end, so that an undo
+    // puts it back as it was; the closing line owes that name's removal.
+    std::vector<std::string> removal;
+    if (struct stat earlier; sys::io::lookAt(beneath, earlier) == 0 && S_ISREG(earlier.st_mode)) {
+      const std::string kept = work + ".elozo";
+      const std::string identity = unit.keptAside(kept, beneath, journal::kHandOverRoot);
+      if (const int err = identity.empty() ? ENOENT : sys::io::linkSynced(beneath, kept))
+        return failed(path::forOutsideFile(shown), sys::osCodeFromErrno(err));
+      removal = journal::dueRemoval(journal::journalNameIn(journal::kHandOverRoot, kept), identity);
+    }
     unit.named(written, beneath, journal::kHandOverRoot);
     if (sys::FRENAME(written, beneath, sys::Naming::Outside) != 0) return failed(path::forOutsideFile(shown), sys::FERROR());
-    unit.done();
+    unit.done(removal.empty() ? std::string() : journal::dueFields(removal));
+    // The hand-over stands: the earlier table's second name goes now, or with the next undo.
+    if (unit.dueAt() >= 0) {
+      journal::DueClaims claims;
+      try {
+        journal::settleDue(unit.dueAt(), removal, claims);
+      } catch (const platform::RuntimeError&) {
+      }
+    }
   } catch (const platform::RuntimeError& e) {
     const auto failure = journal::failedWrite(e);
     if (!failure) {
