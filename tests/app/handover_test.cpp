@@ -72,6 +72,11 @@ class HandOver : public ::testing::Test {
     db::DBCLOSEALL();
     return done;
   }
+  // A file's bytes as a state tells them: short text as it is, a table by a digest.
+  static std::string bytesOf(const std::string& file) {
+    const std::string bytes = platform::sys::readFile(file).value_or("?");
+    return bytes.size() < 64 ? bytes : "#" + std::to_string(std::hash<std::string>{}(bytes));
+  }
   // What the hand-over leaves: every name in ATADO (GULARD's table by its bytes), the event
   // log's lines but the undo's own, and any file under a work name in the data folder.
   std::vector<std::string> state() {
@@ -79,7 +84,7 @@ class HandOver : public ::testing::Test {
     std::vector<std::string> s;
     for (const auto& e : fs::directory_iterator(atado())) {
       const std::string name = e.path().filename().string();
-      s.push_back("ATADO/" + name + (name == "IGTORZS.DBF" ? "=" + platform::sys::readFile(e.path().string()).value_or("?") : ""));
+      s.push_back("ATADO/" + name + (name == "IGTORZS.DBF" ? "=" + bytesOf(e.path().string()) : ""));
     }
     for (const std::string& line : apptest::eventRows(d.data() + "esemeny.dbf"))
       if (line.find("Visszavonva") == std::string::npos) s.push_back("event " + line);
@@ -316,6 +321,51 @@ TEST_F(HandOverOverAnEarlierTable, TheUnbrokenRunReplacesTheEarlierTableAndLeave
   EXPECT_EQ(whole[0].rfind("ATADO/IGTORZS.DBF=", 0), 0u);
   EXPECT_NE(whole[0], before[0]);
   EXPECT_EQ(whole[1], "event A|Igények átadása");
+}
+// A write, sync, rename, link or removal below the base folder failing at each point of the
+// hand-over: told done, the new table; told it failed, the earlier table where it stood, as
+// the clerk reads it, and the next start changes nothing of that.
+TEST_F(HandOverOverAnEarlierTable, AFailedWriteAnywhereIsToldAndLeavesTheEarlierTable) {
+  static std::string under;
+  static int ops, failAt;
+  under = d.base();
+  const auto hook = [](platform::sys::WriteOp, const std::string& path) {
+    if (path.rfind(under, 0) != 0 || ++ops != failAt) return platform::sys::InjectedFault{};
+    return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO};
+  };
+  unbrokenSyncs();
+  ops = 0;
+  failAt = -1;
+  platform::sys::writeFaultHook = hook;
+  ASSERT_TRUE(handOver());
+  platform::sys::writeFaultHook = nullptr;
+  const int all = ops;
+  reset();
+  int toldEarlier = 0;
+  for (failAt = 1; failAt <= all; ++failAt) {
+    SCOPED_TRACE("failed at write " + std::to_string(failAt) + " of " + std::to_string(all));
+    ops = 0;
+    platform::sys::writeFaultHook = hook;
+    kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+    std::string why;
+    const bool done = !dorvanw::upkeep::igenyAtadas(apptest::ymd(2024, 1, 1), &why).empty();
+    db::DBCLOSEALL();
+    platform::sys::writeFaultHook = nullptr;
+    undoLines.clear();
+    const bool unsure = why.find("Nem biztos") != std::string::npos;
+    if (!done && !unsure) {
+      EXPECT_EQ(state(), before) << why;
+      EXPECT_NE(why.find("a korábbi átadás IGTORZS.DBF állománya maradt meg"), std::string::npos) << why;
+      ++toldEarlier;
+    }
+    // (What a closing line still owed, the earlier table's second name, goes with the start.)
+    const std::string said = nextStart();
+    if (done) EXPECT_EQ(state(), whole) << said;
+    else if (!unsure) EXPECT_EQ(state(), before) << said;
+    reset();
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(toldEarlier, 0);
 }
 TEST_F(HandOverOverAnEarlierTable, AKillAtAnySyncLeavesTheNewTableOrTheEarlierOne) { killScan(); }
 TEST_F(HandOverOverAnEarlierTable, APowerCutAtAnySyncLeavesTheNewTableOrTheEarlierOne) { cutScan(); }
