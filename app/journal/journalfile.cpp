@@ -17,6 +17,7 @@
 #include <set>
 #include <utility>
 
+#include "app/journal/closingwork.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
 #include "platform/core/memvar.h"
@@ -668,8 +669,14 @@ UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
       if (const auto of = out.units.find(linesOf); of != out.units.end()) sumsOfOthers(at, line, of->second);
     auto it = out.units.find(id);
     if (it == out.units.end()) return;
-    if (kind == "DONE" || kind == "DROP") it->second.closed = true;
-    else if (id == linesOf) {
+    if (kind == "DONE" || kind == "DROP") {
+      it->second.closed = true;
+      if (const std::size_t mark = dueMarkIn(line); mark != std::string_view::npos) {
+        ++linesTakenApart();
+        it->second.dueAt = at + static_cast<off_t>(mark);
+        it->second.due = split(std::string(line.substr(mark + kDueMark.size() + 1)));
+      }
+    } else if (id == linesOf) {
       ++linesTakenApart();
       it->second.lines.push(line);
       it->second.at.push_back(at);
@@ -713,7 +720,7 @@ std::map<double, off_t> lastTakings(const std::vector<Line>& lines) {
 // unit of each line are looked at: after a long run the journal holds a line for every
 // record the run changed.
 bool anythingOpen(int fd) {
-  bool runOpen = false;
+  bool runOpen = false, owing = false;
   std::set<long> open;
   // The run's closing unit, once done, ends the run even when its end line could not be
   // written.
@@ -728,10 +735,12 @@ bool anythingOpen(int fd) {
     else if ((kind == "DONE" || kind == "DROP") && kind.size() < line.size()) {
       const long id = unitOf();
       open.erase(id);
+      // A closing line whose work is still due keeps the journal for the undo that does it.
+      owing = owing || dueMarkIn(line) != std::string_view::npos;
       if (kind == "DONE" && id == closing) runOpen = false;
     }
   });
-  return runOpen || !open.empty();
+  return runOpen || owing || !open.empty();
 }
 
 // Empties the journal when no unit is open anywhere and no charging run is unfinished.

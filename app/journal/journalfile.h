@@ -362,6 +362,9 @@ struct Unit {
   UnitLines lines;
   std::vector<off_t> at;  // the offset of each of lines
   bool closed = false;
+  // The work its closing line still owes (closingwork.h) and where its mark stands; -1: none.
+  off_t dueAt = -1;
+  std::vector<std::string> due;
 };
 std::map<long, Unit> units(const std::vector<Line>& lines);
 
@@ -383,7 +386,7 @@ std::uint64_t& linesTakenApart();
 
 // Each invoice number the journal has a unit taking, and the offset of its last taking.
 std::map<double, off_t> lastTakings(const std::vector<Line>& lines);
-// Whether a unit is open or a charging run unfinished in the journal.
+// Whether a unit is open, a charging run unfinished or a closing line's work due in the journal.
 bool anythingOpen(int fd);
 // Empties the journal when no unit is open anywhere and no charging run is unfinished
 // (onlyOwn: see the definition).

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/common/counters.h"
+#include "app/journal/closingwork.h"
 #include "app/journal/deadunits.h"
 #include "app/journal/journalfile.h"
 #include "app/journal/lineparts.h"
@@ -1444,6 +1445,21 @@ void JournalUnit::working(const std::string& path, std::string_view root) {
   noteFolder(path);
 }
 
+std::string JournalUnit::keptAside(const std::string& kept, const std::string& target, std::string_view root) {
+  struct stat st;
+  if (platform::sys::io::lookAt(target, st) != 0) return {};
+  std::string* out = startLine("WORK");
+  if (!out) return {};
+  const std::string identity = fileIdentity(st);
+  escapeInto(*out += '\t', lineName(kept, root));
+  escapeInto(*out += '\t', lineName(target, root));
+  escapeInto(*out += '\t', identity);
+  endLine();
+  flush();  // the second name is made next
+  noteFolder(kept);
+  return identity;
+}
+
 void JournalUnit::event(const std::string& kind, const std::string& text, bool openLog) {
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;
@@ -1503,6 +1519,9 @@ void JournalUnit::done(const std::string& extra) {
     withdrawDone();
     throw;
   }
+  // A closing line whose extra is due work (dueFields): where its mark landed.
+  if (!gather_ && landed_.at >= 0 && extra.rfind(std::string(kDueMark) + "\t", 0) == 0)
+    dueAt_ = landed_.at + static_cast<off_t>(kLineHead.size() + std::string_view("DONE\t").size() + idText_.size() + 1);
   if (gather_) {
     noteDone();
   } else if (const int err = platform::sys::io::closeChecked(std::exchange(fd_, -1), path_)) {

@@ -255,6 +255,13 @@ class JournalUnit {
   // made file is left one letter pair away from a real one.
   // root as named's.
   void working(const std::string& path, std::string_view root = {});
+  // The file now under target is about to take the second name kept (a work name as
+  // working's) until the unit's end, as its new version takes target's place: journalled
+  // with the file's identity and on the disk before the second name is made, so that the
+  // undo of the unit, broken before its end, puts that very file back under target where
+  // nothing stands there (an older build's undo removes it as a work file). The file's
+  // identity, "" where it cannot be looked at (no line then). root as named's.
+  std::string keptAside(const std::string& kept, const std::string& target, std::string_view root = {});
   // Appends an event-log record (EESEMIR) as a write of the unit. openLog: the task holds
   // the log open itself, for writing, under its own name (ESEMENY): the record goes through
   // that area (ESEMIR), which stays open, its sync left to the task's commit of its tables.
@@ -305,6 +312,9 @@ class JournalUnit {
   // withdrawn stands in the file (the disk refused that write too), its unit taken for
   // done by every reader, though it may not be on the disk.
   bool closingStands() const { return closingStands_; }
+  // After done() of a unit of its own: where its closing line's due work mark stands in the
+  // journal (closingwork.h), -1 where it carries none.
+  off_t dueAt() const { return dueAt_; }
   // Gives the open unit up after a failed write: its line is unlocked, as a dead
   // process's would be, for the undo to take (undoBrokenUnits). Where gathered lines never
   // reached the file, the changes the areas of the unit's tables keep back are dropped
@@ -499,6 +509,7 @@ class JournalUnit {
   // got through, by their offset.
   std::vector<off_t> doneLines_;
   bool closingStands_ = false;
+  off_t dueAt_ = -1;
   // A gathering unit's lines not written yet: they go out in one write before the first
   // table write they cover (flush), before the counter moves and before the unit's line
   // is let go. Should that write fail, the record changes they cover that are kept back in

@@ -18,6 +18,7 @@
 
 #include "app/common/menuhint.h"
 #include "app/charging/runjournal.h"
+#include "app/journal/closingwork.h"
 #include "app/journal/deadunits.h"
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
@@ -775,13 +776,17 @@ bool markGone(long id) { return turnKind(id, "UNIT", "GONE"); }
 // before the undo is told and before the journal may be emptied. Where its sync fails the
 // line is withdrawn where it stands (it may never reach the disk), the failure raised: the
 // unit stays open for the next undo, which finds every change of this one made and closes it.
-void closeUndone(int fd, long id) {
+// The line carries the undo's own event line as its due work (closingwork.h), so that the
+// line is in the log once for an undo closed, never for one that was not: where its due
+// mark stands, -1 where the unit could only be marked gone (no room for the line).
+off_t closeUndone(int fd, long id, const std::vector<std::string>& work) {
   off_t at = -1;
+  const std::string line = "DROP\t" + std::to_string(id) + "\t" + nowAndHere() + "\t" + dueFields(work);
   try {
-    at = appendLine(fd, "DROP\t" + std::to_string(id) + "\t" + nowAndHere(), false);
+    at = appendLine(fd, line, false);
   } catch (const platform::RuntimeError&) {
     if (!markGone(id)) throw;
-    return;
+    return -1;
   }
   try {
     syncJournal(fd, journalFile());
@@ -789,6 +794,7 @@ void closeUndone(int fd, long id) {
     (void)turnKind(at, "DROP", kWithdrawnKind);
     throw;
   }
+  return at + static_cast<off_t>(dueMarkIn(line));
 }
 
 // Undoes the lines of one unit, the last first; the numbers it took that are missing from
@@ -1111,6 +1117,27 @@ void removeWorkFiles(const std::string& path) {
   if (!removed) return;
   if (const int err = platform::sys::io::syncFolder(folder))
     db::failSync(std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
+}
+
+// Puts back the file a broken unit kept under a second name until its end (a WORK line with
+// the target and the file's identity: the earlier table a hand-over replaced), once the new
+// version's name is taken back (by the unit's later lines, undone first) and nothing stands
+// under the target: it holds what it held before the unit. The second name goes otherwise
+// (the very file still under the target, as the rename never came; or another's file put
+// there since, which stays), as any work name does.
+void putKeptBack(const LineView& f, NamedRoots& roots) {
+  const auto kept = roots.path(std::string(f[2]));
+  if (!kept) return;
+  const auto target = roots.path(std::string(f[3]));
+  struct stat st;
+  if (target && platform::sys::io::lookAt(*kept, st) == 0 && S_ISREG(st.st_mode) && fileIdentity(st) == f[4] &&
+      platform::sys::io::lookAt(*target, st) != 0) {
+    const int err = platform::sys::io::renameNewSynced(*kept, *target);
+    if (err == 0) return;
+    if (err != EEXIST)
+      db::fail(db::dbgen::Write, std::string("rename failed: ") + std::strerror(err), *target, db::osCodeOf(err));
+  }
+  removeWorkFiles(*kept);
 }
 
 // A record as the clerk finds it: the table, its number, and what it holds (a payment's
@@ -1644,6 +1671,8 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     }
     if (kind == "NAMED" && f.size() > 4) {
       takeNameBack(f, roots);
+    } else if (kind == "WORK" && f.size() > 4) {
+      putKeptBack(f, roots);
     } else if (kind == "WORK" && f.size() > 2) {
       if (const auto at = roots.path(std::string(f[2]))) removeWorkFiles(*at);
     } else if (kind == "NUM" && f.size() > 2) {
@@ -1851,6 +1880,10 @@ bool undoBrokenUnits() {
   // units after it have been undone. Only the lines of a unit to undo are kept: after a
   // long task the journal holds a line for every record it changed.
   const auto all = scanUnits(fd).units;
+  // What closing lines still owe (an undo's event line, a hand-over's kept file) first, in
+  // the order the lines were written.
+  DueClaims claims;
+  settleAllDue(all, claims);
   for (auto unit = all.rbegin(); unit != all.rend(); ++unit) {
     const auto& [id, u] = *unit;
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
@@ -1866,7 +1899,9 @@ bool undoBrokenUnits() {
       HeldUpUnit held{it->second.task, it->second.when, it->second.who, {}, {}};
       const std::string key = unitKey(id, it->second);
       bool undone = false;
-      std::string note;
+      std::string note, eventText;
+      std::vector<std::string> dueWork;
+      off_t dueAt = -1;
       if (const auto was = failedHere().find(key); was != failedHere().end()) {
         held.failure.kind = kerno::FileFailure::Write;
         held.failure.cause = "a visszavonás egy korábbi írása nem került biztosan a lemezre";
@@ -1878,7 +1913,10 @@ bool undoBrokenUnits() {
           if (undone) {
             note = noteOf(id, it->second, missed, what, left, kept);
             if (!note.empty()) putUndoneNote(note);
-            closeUndone(fd, id);
+            // Where the user finds it later: whether it was undone, or stands as it is.
+            eventText = platform::LEFT((left.empty() ? "Visszavonva: " : "Meghagyva: ") + taskCaption(it->second.task), 40);
+            dueWork = dueEvent("A", eventText);
+            dueAt = closeUndone(fd, id, dueWork);
           }
         } catch (const platform::RuntimeError& e) {
           // A step judged by a value its record holds (a counter, a sum) met one its field
@@ -1917,19 +1955,13 @@ bool undoBrokenUnits() {
       // of another workstation's clerk is told at her next start.
       if (!note.empty() && it->second.who == workstation()) notesToForget().push_back(note);
       any = true;
-      if (!left.empty()) {
-        // Nothing of it was taken back: the clerk who started it learns that it stands and
-        // which records held it, and the log says it stands.
-        try {
-          shell::ESEMIR(platform::LEFT("Meghagyva: " + taskCaption(it->second.task), 40), "A");
-        } catch (const platform::RuntimeError&) {
-        }
-        lockByte(fd, F_UNLCK, id, false);
-        continue;
-      }
-      // Where the user finds it later; a log that cannot be written loses only the note.
+      // Where nothing of it was taken back, the clerk who started it learns that it stands
+      // and which records held it, and the log says it stands. A log that cannot be written
+      // now gets the line from the next undo; a unit only marked gone, as the journal had no
+      // room for its closing line, gets it at most now.
       try {
-        shell::ESEMIR(platform::LEFT("Visszavonva: " + taskCaption(it->second.task), 40), "A");
+        if (dueAt >= 0) settleDue(dueAt, dueWork, claims);
+        else shell::ESEMIR(eventText, "A");
       } catch (const platform::RuntimeError&) {
       }
     }

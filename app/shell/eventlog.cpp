@@ -2,6 +2,7 @@
 
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
+#include "platform/core/error.h"
 #include "platform/core/eval.h"
 #include "platform/core/value.h"
 #include "platform/db/dbfuncs.h"
@@ -41,9 +42,11 @@ void appendEvent(const std::string& kind, const std::string& text, std::optional
 // failure reaches the caller as a failed write); after an error the area is closed quietly,
 // the error in flight being the one to tell.
 void appendAndClose(const std::string& kind, const std::string& text, bool close,
-                    std::optional<platform::Date> day = std::nullopt, const std::string& time = {}) {
+                    std::optional<platform::Date> day = std::nullopt, const std::string& time = {},
+                    long* record = nullptr) {
   try {
     appendEvent(kind, text, day, time);
+    if (record) *record = db::RECNO();
   } catch (...) {
     if (close) {
       try {
@@ -72,7 +75,7 @@ void writeEvent(const std::string& kind, const std::string& text, bool reuseOpen
 }  // namespace
 
 void eventOnce(platform::Date day, const std::string& time, const std::string& kind, const std::string& text,
-               const std::function<void()>& open) {
+               const std::function<void()>& open, long after, std::set<long>* taken) {
   SelectedAreaGuard back;
   const int held = db::SELECT(kAlias);
   if (open) open();
@@ -85,11 +88,13 @@ void eventOnce(platform::Date day, const std::string& time, const std::string& k
   // a line written before a break stands there, others' lines of the same day at most after it.
   bool there = false;
   try {
-    for (long r = db::LASTREC(), seen = 0; r >= 1 && seen < 1000 && !there; --r, ++seen) {
+    for (long r = db::LASTREC(), seen = 0; r >= 1 && r > after && seen < 1000 && !there; --r, ++seen) {
+      if (taken && taken->count(r)) continue;
       db::DBGOTO(r);
       const Value d = db::fieldGetByName("EDATUM");
-      if (d.isDate() && !d.date().isEmpty() && d.date() < day) break;
+      if (after < 0 && d.isDate() && !d.date().isEmpty() && d.date() < day) break;
       there = d.isDate() && d.date() == day && same("EORA", time) && same("EKIT", k) && same("ESZOV", t);
+      if (there && taken) taken->insert(r);
     }
   } catch (...) {
     // A record the disk will not give back: that failure is the one to tell.
@@ -103,7 +108,23 @@ void eventOnce(platform::Date day, const std::string& time, const std::string& k
     db::DBCLOSEAREA();
     return;
   }
-  appendAndClose(kind, text, true, day, time);
+  long record = 0;
+  appendAndClose(kind, text, true, day, time, &record);
+  if (taken) taken->insert(record);
+}
+
+long eventsLogged() {
+  SelectedAreaGuard back;
+  const int held = db::SELECT(kAlias);
+  // A log that cannot be opened now is looked at by the day of the line only.
+  try {
+    if (!kerno::NYIT(Value(0), kTable, false, std::string(held != 0 ? "EESEMENY" : kAlias), true)) return -1;
+  } catch (const platform::RuntimeError&) {
+    return -1;
+  }
+  const long n = db::LASTREC();
+  db::DBCLOSEAREA();
+  return n;
 }
 
 EventAppendWatch& eventAppendWatch() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/time/date.h"
@@ -29,8 +30,14 @@ bool EESEMIR(const std::optional<std::string>& kind = std::nullopt,
 // break), and nothing is written then. The log's area of its own is closed, its write synced;
 // a failure is raised. open: opens the log (with its indexes) in a new area, selected, where
 // the tables' catalogue cannot be read yet (the start); none: as every task opens it.
+// after: only the records past that count are looked at (the log's count when the line was
+// promised), none of taken (the records already found for other lines of the same words),
+// and the record found or written joins taken.
 void eventOnce(platform::Date day, const std::string& time, const std::string& kind, const std::string& text,
-               const std::function<void()>& open = {});
+               const std::function<void()>& open = {}, long after = -1, std::set<long>* taken = nullptr);
+// The number of records the log holds now (opened read-only and closed as every task opens
+// it); -1 where it could not be opened.
+long eventsLogged();
 
 // Lets a journalled unit of writes record the log's appends: adding runs in the log's area
 // just before the append, appended just after it (the new record current). Empty: nothing.

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/common/formlayout.h"
+#include "app/journal/closingwork.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
@@ -91,18 +92,25 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
   // by the next start) nothing of it: neither the work file nor the table under GULARD's name.
   journal::JournalUnit unit;
   std::string written;  // the work file, beneath the held folder
+  // An earlier hand-over's table, which a hand-over given up leaves where it stood.
+  struct stat earlierSeen;
+  const bool earlier = sys::io::lookAt(beneath, earlierSeen) == 0 && S_ISREG(earlierSeen.st_mode);
   // A hand-over given up: its work file removed beneath the folder held (which may stand
   // under another name by now, out of the undo's reach), its unit undone at once; f is what
-  // the clerk reads, its work words saying what stands once the undo is over.
-  const auto givenUp = [&](kerno::FileFailure f) {
+  // the clerk reads, its work words saying what stands once the undo is over. inAtado: the
+  // folder still stands under its name, so that what it holds is told by it.
+  const auto givenUp = [&](kerno::FileFailure f, bool inAtado = true) {
     if (!written.empty()) (void)sys::io::removeFile(written);
     unit.abandon();
     if (journal::closingUnsure()) {
       f.work = journal::kClosingUnsure;
       f.again = journal::kClosingUnsureAgain;
     } else if (!journal::undoAfterFailedWrite()) {
-      f.work = "A GULARD-nak szánt állomány nem került a helyére; amit a program már kiírt belőle, azt a program "
-               "következő indítása eltávolítja.";
+      f.work = std::string("A GULARD-nak szánt állomány nem került a helyére; amit a program már kiírt belőle, azt a "
+                           "program következő indítása eltávolítja") +
+               (earlier && inAtado ? ", és a korábbi átadás IGTORZS.DBF állományát visszateszi." : ".");
+    } else if (earlier && inAtado) {
+      f.work += " Az ATADO könyvtárban a korábbi átadás IGTORZS.DBF állománya maradt meg.";
     }
     // The failure's words tell what the undo left.
     journal::undoneTold();
@@ -145,6 +153,10 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
       }
       return failed(written, e.error().osCode);
     }
+    // The table's mark file beside it goes with its close; where that removal failed, it
+    // would stand in GULARD's folder beside the hand-over under its work name.
+    if (const int err = sys::io::removeFile(work + ".ntm"))
+      return failed(path::forOutsideFile(shown), sys::osCodeFromErrno(err));
     unit.event("A", "Igények átadása");
     // The table takes GULARD's name only in the folder the user knows as ATADO.
     if (const int moved = atado.stillNamed(); moved != 0) {
@@ -154,11 +166,29 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
                                                 "indítsa újra az átadást", kerno::FileFailure::Open);
       f.cause = sys::heldFolderCause(moved);
       f.todo = "tegye vissza az ATADO mappát a nevére (és nézze meg, ki cserélte el), majd";
-      return givenUp(f);
+      return givenUp(f, false);
+    }
+    // An earlier hand-over's table keeps a second name until the unit's end, so that an undo
+    // puts it back as it was; the closing line owes that name's removal.
+    std::vector<std::string> removal;
+    if (struct stat was; sys::io::lookAt(beneath, was) == 0 && S_ISREG(was.st_mode)) {
+      const std::string kept = work + ".elozo";
+      const std::string identity = unit.keptAside(kept, beneath, journal::kHandOverRoot);
+      if (const int err = identity.empty() ? ENOENT : sys::io::linkSynced(beneath, kept))
+        return failed(path::forOutsideFile(shown), sys::osCodeFromErrno(err));
+      removal = journal::dueRemoval(journal::journalNameIn(journal::kHandOverRoot, kept), identity);
     }
     unit.named(written, beneath, journal::kHandOverRoot);
     if (sys::FRENAME(written, beneath, sys::Naming::Outside) != 0) return failed(path::forOutsideFile(shown), sys::FERROR());
-    unit.done();
+    unit.done(removal.empty() ? std::string() : journal::dueFields(removal));
+    // The hand-over stands: the earlier table's second name goes now, or with the next undo.
+    if (unit.dueAt() >= 0) {
+      journal::DueClaims claims;
+      try {
+        journal::settleDue(unit.dueAt(), removal, claims);
+      } catch (const platform::RuntimeError&) {
+      }
+    }
   } catch (const platform::RuntimeError& e) {
     const auto failure = journal::failedWrite(e);
     if (!failure) {

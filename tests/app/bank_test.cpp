@@ -2812,8 +2812,9 @@ TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskWritesAndReadsAsOftenForManyIte
                                                                  << " items";
     // The journal read whole three times (its units, the unit's lines with what other units
     // read of its sums, the look before it is emptied), each in a read and the one that meets
-    // the file's end.
-    EXPECT_LE(many.journalReads, 6) << "reads of the journal";
+    // the file's end; and the two looks of the closing line's due mark where it stands (its
+    // bytes and the header's) as the undo's event line is done.
+    EXPECT_LE(many.journalReads, 8) << "reads of the journal";
   }
 }
 

@@ -1,7 +1,9 @@
 // The hand-over of the day orders to GULARD (ATADO/IGTORZS.DBF beside the data folder) as one
 // unit of the journal: a kill or a power cut anywhere in it, or in the undo of it at the next
 // start, leaves the whole hand-over once (its table under GULARD's name and its event line)
-// or nothing of it, no work file included, and what the clerk is told is what stands.
+// or nothing of it, no work file included, and what the clerk is told is what stands. Where
+// an earlier hand-over's table stood, nothing of it means that table back, byte for byte;
+// and the undo's own event line is in the log once for an undo that happened, else never.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -49,9 +52,13 @@ class HandOver : public ::testing::Test {
     d.dayOrder("00001", "001", "01", apptest::ymd(2024, 6, 3));
     d.dayOrder("00002", "001", "01", apptest::ymd(2024, 6, 4));
     fs::create_directories(atado());
+    putEarlier();
     db::DBCLOSEALL();
     start = d.files();
   }
+  // What ATADO holds before the hand-over: nothing here; an earlier hand-over's table in the
+  // suite that has one.
+  virtual void putEarlier() {}
   void TearDown() override {
     platform::sys::writeFaultHook = nullptr;
     db::DBCLOSEALL();
@@ -65,17 +72,23 @@ class HandOver : public ::testing::Test {
     db::DBCLOSEALL();
     return done;
   }
+  // A file's bytes as a state tells them: short text as it is, a table by a digest.
+  static std::string bytesOf(const std::string& file) {
+    const std::string bytes = platform::sys::readFile(file).value_or("?");
+    return bytes.size() < 64 ? bytes : "#" + std::to_string(std::hash<std::string>{}(bytes));
+  }
   // What the hand-over leaves: every name in ATADO (GULARD's table by its bytes), the event
   // log's lines but the undo's own, and any file under a work name in the data folder.
-  std::vector<std::string> state() const {
+  std::vector<std::string> state() {
     db::DBCLOSEALL();
     std::vector<std::string> s;
     for (const auto& e : fs::directory_iterator(atado())) {
       const std::string name = e.path().filename().string();
-      s.push_back("ATADO/" + name + (name == "IGTORZS.DBF" ? "=" + platform::sys::readFile(e.path().string()).value_or("?") : ""));
+      s.push_back("ATADO/" + name + (name == "IGTORZS.DBF" ? "=" + bytesOf(e.path().string()) : ""));
     }
     for (const std::string& line : apptest::eventRows(d.data() + "esemeny.dbf"))
       if (line.find("Visszavonva") == std::string::npos) s.push_back("event " + line);
+      else undoLines.push_back(line);
     for (const auto& e : fs::directory_iterator(d.data()))
       if (e.path().filename().string().find("IGTORZS") != std::string::npos) s.push_back("data " + e.path().filename().string());
     std::sort(s.begin(), s.end());
@@ -86,6 +99,7 @@ class HandOver : public ::testing::Test {
     db::DBCLOSEALL();
     fs::remove_all(atado());
     fs::create_directories(atado());
+    putEarlier();
     for (const auto& e : fs::directory_iterator(d.data()))
       if (!start.count(e.path().filename().string())) fs::remove_all(e.path());
     for (const auto& [name, bytes] : start) std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << bytes;
@@ -116,15 +130,29 @@ class HandOver : public ::testing::Test {
     return said;
   }
   static bool toldUndone(const std::string& said) { return said.find("visszavontam") != std::string::npos; }
+  // The undo's own lines the last state() found in the log: the hand-over's once where it
+  // was undone, none where it was not.
+  void expectUndoLines(std::size_t n, const std::string& said) {
+    const std::vector<std::string> want(n, "A|Visszavonva: Igények átadása");
+    EXPECT_EQ(undoLines, want) << said;
+  }
+  // After a start nothing is open and no closing line owes its work: the journal was emptied.
+  void expectJournalEmptied() {
+    const std::string journal = d.data() + "terheles.jnl";
+    if (fs::exists(journal)) EXPECT_EQ(fs::file_size(journal), 0u) << platform::sys::readFile(journal).value_or("?");
+  }
   // After the break and the next start: told done, the whole hand-over once; told undone,
   // nothing of it; told neither, one or the other. The clerk repeats what is not there whole.
   void expectWholeOrNothing(bool toldDone, const std::string& said) {
+    undoLines.clear();
+    expectJournalEmptied();
     const auto now = state();
     if (toldDone) {
       EXPECT_EQ(now, whole) << "told done: it is there, once\n" << said;
       EXPECT_FALSE(toldUndone(said)) << said;
     } else if (toldUndone(said)) {
       EXPECT_EQ(now, before) << "told undone: nothing of it is left\n" << said;
+      expectUndoLines(1, said);
     } else {
       EXPECT_TRUE(now == before || now == whole) << "whole or nothing\n" << ::testing::PrintToString(now) << said;
     }
@@ -151,10 +179,24 @@ class HandOver : public ::testing::Test {
     return syncs;
   }
 
+  void killScan();
+  void cutScan();
+  void undoTwiceScan();
+
   apptest::DataDir d;
   apptest::Boxes boxes;
   std::map<std::string, std::string> start;
   std::vector<std::string> before, whole;
+  std::vector<std::string> undoLines;  // state()'s: the undo's own event lines
+};
+
+// The same over an earlier hand-over's table, which a hand-over undone leaves as it was.
+class HandOverOverAnEarlierTable : public HandOver {
+ protected:
+  void putEarlier() override {
+    std::ofstream(atado() + "IGTORZS.DBF", std::ios::binary | std::ios::trunc) << kEarlier;
+  }
+  static constexpr const char* kEarlier = "an earlier hand-over's table, byte for byte";
 };
 
 TEST_F(HandOver, TheUnbrokenRunLeavesGulardsTableAndItsEventLineAlone) {
@@ -167,7 +209,7 @@ TEST_F(HandOver, TheUnbrokenRunLeavesGulardsTableAndItsEventLineAlone) {
 
 // Killed at each of its syncs: its work file (made under a name nobody foresees) is named in
 // the journal before it is made, so the next start removes it with the rest of the unit.
-TEST_F(HandOver, AKillAtAnySyncLeavesTheWholeHandOverOrNothingNoWorkFileIncluded) {
+void HandOver::killScan() {
   const int syncs = unbrokenSyncs();
   ASSERT_GT(syncs, 3);
   bool workFileSeen = false;
@@ -186,7 +228,7 @@ TEST_F(HandOver, AKillAtAnySyncLeavesTheWholeHandOverOrNothingNoWorkFileIncluded
 // A power cut at each sync (the writes no sync made safe taken back; once also the names
 // whose folder was not synced): the next start and the repeat leave it whole or nothing, and
 // a cut after the last sync, once the clerk read that it is done, leaves it whole.
-TEST_F(HandOver, APowerCutAtAnySyncLeavesTheWholeHandOverOrNothing) {
+void HandOver::cutScan() {
   unbrokenSyncs();
   int syncs = 0;
   bool done = false;
@@ -210,7 +252,7 @@ TEST_F(HandOver, APowerCutAtAnySyncLeavesTheWholeHandOverOrNothing) {
 // Killed at a sync of the hand-over, then the next start's undo broken off before each of its
 // syncs (a power cut then a kill, or a kill then a power cut): the start after it undoes the
 // unit once, leaving nothing of the hand-over, and tells it undone at most once.
-TEST_F(HandOver, TheUndoBrokenOffTwiceAtAnySyncLeavesNothingOfTheHandOver) {
+void HandOver::undoTwiceScan() {
   const int syncs = unbrokenSyncs();
   int undos = 0;
   apptest::Slice slice;
@@ -251,8 +293,11 @@ TEST_F(HandOver, TheUndoBrokenOffTwiceAtAnySyncLeavesNothingOfTheHandOver) {
         }
         const std::string last = nextStart();
         // However often it was broken off, the last start leaves the unit undone, and tells
-        // it undone once at most.
+        // it undone once at most; the log says it was undone, once.
+        undoLines.clear();
+        expectJournalEmptied();
         EXPECT_EQ(state(), before) << last;
+        expectUndoLines(1, last);
         std::size_t told = 0;
         for (std::size_t i = last.find("visszavontam"); i != std::string::npos; i = last.find("visszavontam", i + 1)) ++told;
         EXPECT_LE(told, 1u) << last;
@@ -264,5 +309,66 @@ TEST_F(HandOver, TheUndoBrokenOffTwiceAtAnySyncLeavesNothingOfTheHandOver) {
   }
   EXPECT_GT(undos, 0);
 }
+
+TEST_F(HandOver, AKillAtAnySyncLeavesTheWholeHandOverOrNothingNoWorkFileIncluded) { killScan(); }
+TEST_F(HandOver, APowerCutAtAnySyncLeavesTheWholeHandOverOrNothing) { cutScan(); }
+TEST_F(HandOver, TheUndoBrokenOffTwiceAtAnySyncLeavesNothingOfTheHandOver) { undoTwiceScan(); }
+
+TEST_F(HandOverOverAnEarlierTable, TheUnbrokenRunReplacesTheEarlierTableAndLeavesNothingElse) {
+  unbrokenSyncs();
+  ASSERT_EQ(before, std::vector<std::string>{std::string("ATADO/IGTORZS.DBF=") + kEarlier});
+  ASSERT_EQ(whole.size(), 2u) << ::testing::PrintToString(whole);
+  EXPECT_EQ(whole[0].rfind("ATADO/IGTORZS.DBF=", 0), 0u);
+  EXPECT_NE(whole[0], before[0]);
+  EXPECT_EQ(whole[1], "event A|Igények átadása");
+}
+// A write, sync, rename, link or removal below the base folder failing at each point of the
+// hand-over: told done, the new table; told it failed, the earlier table where it stood, as
+// the clerk reads it, and the next start changes nothing of that.
+TEST_F(HandOverOverAnEarlierTable, AFailedWriteAnywhereIsToldAndLeavesTheEarlierTable) {
+  static std::string under;
+  static int ops, failAt;
+  under = d.base();
+  const auto hook = [](platform::sys::WriteOp, const std::string& path) {
+    if (path.rfind(under, 0) != 0 || ++ops != failAt) return platform::sys::InjectedFault{};
+    return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO};
+  };
+  unbrokenSyncs();
+  ops = 0;
+  failAt = -1;
+  platform::sys::writeFaultHook = hook;
+  ASSERT_TRUE(handOver());
+  platform::sys::writeFaultHook = nullptr;
+  const int all = ops;
+  reset();
+  int toldEarlier = 0;
+  for (failAt = 1; failAt <= all; ++failAt) {
+    SCOPED_TRACE("failed at write " + std::to_string(failAt) + " of " + std::to_string(all));
+    ops = 0;
+    platform::sys::writeFaultHook = hook;
+    kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
+    std::string why;
+    const bool done = !dorvanw::upkeep::igenyAtadas(apptest::ymd(2024, 1, 1), &why).empty();
+    db::DBCLOSEALL();
+    platform::sys::writeFaultHook = nullptr;
+    undoLines.clear();
+    const bool unsure = why.find("Nem biztos") != std::string::npos;
+    if (!done && !unsure) {
+      EXPECT_EQ(state(), before) << why;
+      EXPECT_NE(why.find("a korábbi átadás IGTORZS.DBF állománya maradt meg"), std::string::npos) << why;
+      ++toldEarlier;
+    }
+    // (What a closing line still owed, the earlier table's second name, goes with the start.)
+    const std::string said = nextStart();
+    if (done) EXPECT_EQ(state(), whole) << said;
+    else if (!unsure) EXPECT_EQ(state(), before) << said;
+    reset();
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(toldEarlier, 0);
+}
+TEST_F(HandOverOverAnEarlierTable, AKillAtAnySyncLeavesTheNewTableOrTheEarlierOne) { killScan(); }
+TEST_F(HandOverOverAnEarlierTable, APowerCutAtAnySyncLeavesTheNewTableOrTheEarlierOne) { cutScan(); }
+TEST_F(HandOverOverAnEarlierTable, TheUndoBrokenOffTwiceAtAnySyncBringsTheEarlierTableBack) { undoTwiceScan(); }
 
 }  // namespace

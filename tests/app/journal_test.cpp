@@ -27,6 +27,7 @@
 #include "writefault.h"
 #include "app/charging/runjournal.h"
 #include "app/journal/billinghold.h"
+#include "app/journal/closingwork.h"
 #include "app/journal/journalfile.h"
 #include "app/journal/journalunit.h"
 #include "app/journal/lineparts.h"
@@ -34,6 +35,7 @@
 #include "app/journal/undonenotes.h"
 #include "app/shell/scopeguard.h"
 #include "appdata.h"
+#include "pinnedday.h"
 #include "killedtask.h"
 #include "otherws.h"
 #include "platform/core/errorsys.h"
@@ -1170,6 +1172,104 @@ TEST(JournalLines, TheUndoOfABrokenUnitTakesBackTheNameItGaveAFile) {
     }
     EXPECT_FALSE(journal::undoBrokenUnits()) << "undone once";
   }
+}
+
+// The file a broken unit kept under a second name until its end (the earlier table a
+// hand-over replaced) is put back by the undo where nothing stands under its name, never
+// over another's file; the second name goes in every case, with the next undo where the unit
+// reached its end and its process died before it removed that name.
+TEST(JournalLines, TheUndoOfABrokenUnitPutsBackTheFileItKeptAsideAndNeverOverAnother) {
+  struct Case {
+    const char* what;
+    bool linked, renamed, replaced, goneMeanwhile, done;
+    const char* stands;  // under the name after the undo ("": nothing)
+  };
+  const Case cases[] = {
+      {"killed before the second name was made", false, false, false, false, false, "earlier"},
+      {"killed before the rename", true, false, false, false, false, "earlier"},
+      {"killed after the rename", true, true, false, false, false, "earlier"},
+      {"another file put under the name since", true, true, true, false, false, "another"},
+      {"the new file removed meanwhile", true, true, false, true, false, "earlier"},
+      {"the unit reached its end", true, true, false, false, true, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    apptest::DataDir d;
+    const std::string name = d.data() + "IGTORZS.DBF", work = d.data() + "~IGTORZS-abc123.dbf",
+                      kept = d.data() + "~IGTORZS-abc123.elozo";
+    std::ofstream(name) << "earlier";
+    std::ofstream(work) << "new";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      journal::JournalUnit unit;
+      unit.begin("igatadas");
+      unit.working(work);
+      const std::string identity = unit.keptAside(kept, name);
+      if (c.linked) std::filesystem::create_hard_link(name, kept);
+      unit.named(work, name);
+      if (c.renamed) std::filesystem::rename(work, name);
+      if (c.replaced) {
+        std::ofstream(d.data() + "another") << "another";
+        std::filesystem::rename(d.data() + "another", name);
+      }
+      if (c.goneMeanwhile) std::filesystem::remove(name);
+      // Killed before its own removal of the second name.
+      if (c.done) unit.done(journal::dueFields(journal::dueRemoval(journal::journalName(kept), identity)));
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(journal::journalFault(journal::journalFile()), "") << "an older build reads it as well";
+    EXPECT_EQ(journal::undoBrokenUnits(), !c.done);
+    EXPECT_EQ(std::filesystem::exists(name) ? contents(name) : std::string(), c.stands);
+    EXPECT_FALSE(std::filesystem::exists(kept)) << "the second name goes";
+    EXPECT_FALSE(std::filesystem::exists(work));
+    EXPECT_FALSE(journal::undoBrokenUnits()) << "undone once";
+    EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u) << "nothing owed: the journal is emptied";
+  }
+}
+
+// Each unit undone has its own line in the log, once, though two of one task undone in the
+// same second have the same words, and an earlier undo's line of the same words stands.
+TEST(JournalUndo, EachUnitUndoneHasItsOwnLineInTheLogThoughTheWordsAreTheSame) {
+  apptest::DataDir d;
+  const auto undoLines = [&] {
+    db::DBCLOSEALL();
+    int n = 0;
+    for (const auto& r : d.rows("esemeny")) n += r.at("ESZOV").textOr().starts_with("Visszavonva");
+    return n;
+  };
+  const auto broken = [] {
+    journal::JournalUnit unit;
+    unit.begin("befizet");
+    unit.abandon();
+  };
+  broken();
+  broken();
+  PinnedDay::restore();
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  EXPECT_EQ(undoLines(), 2);
+  // At the same moment again: the earlier lines are another undo's.
+  broken();
+  PinnedDay::restore();
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  EXPECT_EQ(undoLines(), 3);
+  EXPECT_FALSE(journal::undoBrokenUnits());
+  EXPECT_EQ(undoLines(), 3) << "and never again";
+  // Two undone while the log refused every write: the next undo writes both.
+  broken();
+  broken();
+  PinnedDay::restore();
+  platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
+    if (path.ends_with("esemeny.dbf")) return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO};
+    return platform::sys::InjectedFault{};
+  };
+  EXPECT_TRUE(journal::undoBrokenUnits());
+  platform::sys::writeFaultHook = nullptr;
+  EXPECT_EQ(undoLines(), 3);
+  EXPECT_FALSE(journal::undoBrokenUnits());
+  EXPECT_EQ(undoLines(), 5);
+  EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u) << "nothing owed: the journal is emptied";
 }
 
 // A unit's work and final names are the data directory's, as the next start reaches it:

@@ -772,6 +772,15 @@ class ToldOutcome : public ::testing::Test {
       }
     return all;
   }
+  // The undo's own lines in the event log, which state() leaves out.
+  std::vector<std::string> undoLines() const {
+    db::DBCLOSEALL();
+    std::vector<std::string> out;
+    for (const Row& r : d.rows("esemeny"))
+      if (const std::string text = r.at("ESZOV").textOr(); text.starts_with("Visszavonva") || text.starts_with("Meghagyva"))
+        out.push_back(text);
+    return out;
+  }
   // A task's event line stands exactly when its work does: where the rest of the state is the
   // whole run's, the log is the whole run's; otherwise it is as before the task. Asked of a
   // task whose kept part stays after a break (its batches), where whole-or-nothing is not.
@@ -1314,6 +1323,9 @@ class ToldOutcome : public ::testing::Test {
             ADD_FAILURE() << "the broken-off start ended the program: " << e.what();
           }
           nextStartLeavesWholeOrNothing(task, before, whole);
+          // However often its undo was broken off, the log says once that the unit was undone
+          // (or left as it stands).
+          EXPECT_EQ(undoLines().size(), 1u) << ::testing::PrintToString(undoLines());
           putBack(killed);
           if (::testing::Test::HasFailure()) return;
         }
@@ -1614,6 +1626,12 @@ class ToldOutcome : public ::testing::Test {
         }
         if (kind == Other::OtherField) EXPECT_FALSE(leftWhole) << "a field no step makes keeps nothing\n" << said;
         const auto after = state(task);
+        // However often the undo was broken off, the log says once what it did.
+        if (undoBrokenTwice && (leftWhole || undone)) {
+          const auto lines = undoLines();
+          EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines) << "\n" << said;
+          if (lines.size() == 1) EXPECT_EQ(lines[0].starts_with("Meghagyva"), leftWhole) << lines[0] << "\n" << said;
+        }
         if (leftWhole) EXPECT_EQ(differences(after, leftState), "") << "told left: the undo changed nothing\n" << said;
         else if (undone && !task.resumable && undoneState)
           EXPECT_EQ(differences(after, *undoneState), "") << "told undone: as before, with the other's change\n" << said;

@@ -1,0 +1,91 @@
+#include "app/journal/closingwork.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/journal/journalfile.h"
+#include "app/journal/lineparts.h"
+#include "app/shell/eventlog.h"
+#include "platform/core/error.h"
+#include "platform/db/dberror.h"
+#include "platform/sys/checkedio.h"
+#include "platform/time/dates.h"
+
+namespace dorvanw::journal {
+
+namespace db = platform::db;
+
+namespace {
+
+constexpr const char* kEventWork = "EVENT";
+constexpr const char* kRemovalWork = "REMOVE";
+
+// Removes the file a line names where it is still the very file of identity, its folder
+// synced; a file gone, or another under the name, is no fault.
+void removeNamed(const std::string& name, const std::string& identity) {
+  NamedRoots roots;
+  const auto at = roots.path(name);
+  if (!at) return;
+  struct stat st;
+  if (platform::sys::io::lookAt(*at, st) != 0 || !S_ISREG(st.st_mode) || fileIdentity(st) != identity) return;
+  if (const int err = platform::sys::io::removeFile(*at))
+    db::fail(db::dbgen::Write, std::string("unlink failed: ") + std::strerror(err), *at, db::osCodeOf(err));
+  const std::size_t slash = at->find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string("./") : at->substr(0, slash + 1);
+  if (const int err = platform::sys::io::syncFolder(folder))
+    db::failSync(std::string("sync failed: ") + std::strerror(err), folder, db::osCodeOf(err));
+}
+
+}  // namespace
+
+std::string dueFields(const std::vector<std::string>& work) {
+  std::string out(kDueMark);
+  for (const std::string& f : work) out.append("\t").append(escape(f));
+  return out;
+}
+
+std::size_t dueMarkIn(std::string_view line) {
+  // A tab in a field is escaped: the mark is a field of its own. The work after it holds no
+  // field of the mark's letters, what stands before it may (a workstation's name): the last.
+  const std::string mark = "\t" + std::string(kDueMark) + "\t";
+  const std::size_t at = line.rfind(mark);
+  return at == std::string_view::npos ? at : at + 1;
+}
+
+std::vector<std::string> dueEvent(const std::string& kind, const std::string& text) {
+  return {kEventWork, std::to_string(shell::eventsLogged()), platform::DTOS(platform::DATE()), platform::TIME(), kind,
+          text};
+}
+
+std::vector<std::string> dueRemoval(const std::string& name, const std::string& identity) {
+  return {kRemovalWork, name, identity};
+}
+
+void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims) {
+  if (!work.empty() && work[0] == kEventWork && work.size() > 5)
+    shell::eventOnce(platform::STOD(work[2]), work[3], work[4], work[5], {}, std::atol(work[1].c_str()), &claims);
+  else if (!work.empty() && work[0] == kRemovalWork && work.size() > 2)
+    removeNamed(work[1], work[2]);
+  // Work of a later build's that this one does not know is left to it no more than an
+  // older build would: the mark is turned all the same, so that the journal may be emptied.
+  // A mark that could not be turned (or that another's undo turned meanwhile) costs the next
+  // undo only the work done again, which changes nothing.
+  (void)turnKind(at, kDueMark, kMetMark);
+}
+
+void settleAllDue(const std::map<long, Unit>& units, DueClaims& claims) {
+  std::map<off_t, const Unit*> owing;
+  for (const auto& [id, u] : units)
+    if (u.closed && u.dueAt >= 0) owing[u.dueAt] = &u;
+  for (const auto& [at, u] : owing) {
+    try {
+      settleDue(at, u->due, claims);
+    } catch (const platform::RuntimeError&) {
+      // Due still: the next undo does it.
+    }
+  }
+}
+
+}  // namespace dorvanw::journal

@@ -1,0 +1,51 @@
+#pragma once
+// Work a unit's closing line carries, due once the line is on the disk: the undo's own
+// event-log line ("Visszavonva: ...", "Meghagyva: ...", on its DROP line), the removal of
+// the earlier file a hand-over kept aside until its end (on its DONE line). The line holds
+// the work after the mark kDueMark; its writer does the work at once, and where that is
+// broken off (a kill, a power cut, a failed write) whoever undoes the journal's broken units
+// next does it. Doing the work again changes nothing (the event line is written only where
+// the log holds none of it past the count it had when the line was promised), and the mark,
+// turned to kMetMark where it stands, says it is done. A journal whose closing line still
+// owes its work is not emptied (anythingOpen). An older build reads such a line as the
+// closing line it is, and at worst loses the work, as it did before.
+
+#include <sys/types.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvanw::journal {
+
+struct Unit;
+
+inline constexpr std::string_view kDueMark = "DUE";
+inline constexpr std::string_view kMetMark = "MET";
+
+// The fields a closing line ends with for its work (each escaped), the mark first, no tab
+// before it.
+std::string dueFields(const std::vector<std::string>& work);
+// Where the mark stands in a closing line's text, npos where it owes nothing.
+std::size_t dueMarkIn(std::string_view line);
+
+// The event-log line of now of kind and text, as its work: with the log's count of records
+// of this moment, past which the line is looked for before it is written.
+std::vector<std::string> dueEvent(const std::string& kind, const std::string& text);
+// The removal of the file a line names (journalName, journalNameIn) where it is still the
+// very file of identity (fileIdentity).
+std::vector<std::string> dueRemoval(const std::string& name, const std::string& identity);
+
+// The records of the log the work of one undo's lines found or wrote (two units undone in
+// the same second by the same task have lines of the same words, each its own).
+using DueClaims = std::set<long>;
+// Does the work of the closing line whose mark stands at offset at of the journal, then
+// turns the mark. A failure of the work is raised, the mark left as it was for the next undo.
+void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims);
+// settleDue for every closed unit of the journal whose closing line owes work, in the order
+// those lines were written; one that fails stays due.
+void settleAllDue(const std::map<long, Unit>& units, DueClaims& claims);
+
+}  // namespace dorvanw::journal
