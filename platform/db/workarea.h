@@ -33,6 +33,7 @@
 #include "platform/db/fieldslots.h"
 #include "platform/db/keptrecords.h"
 #include "platform/db/keyexpr.h"
+#include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
 #include "platform/db/relations.h"
@@ -647,8 +648,8 @@ class WorkArea {
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
   KeptRecords held_;  // records changed under the file lock, and what they held at the lock
-  mutable bool privCountValid_ = false;
-  mutable std::uint32_t privCount_ = 0;
+  // The record count while no other process can append (privateMode).
+  mutable PrivateCount privateCount_;
   // Records appended and not counted yet: kept here (exclusive opens and the file lock: they
   // live only here until the spill), or written past the count by appendPastCount, which
   // the next spill counts.

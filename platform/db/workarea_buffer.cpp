@@ -22,11 +22,7 @@ std::uint32_t WorkArea::currentCount() const {
     // ahead before are not trusted past this.
     if (c > knownCount_) ahead_.drop();
   } else {
-    if (!privCountValid_) {
-      privCount_ = dbf_->readCount();
-      privCountValid_ = true;
-    }
-    c = privCount_;
+    c = privateCount_.get([&] { return dbf_->readCount(); });
   }
   knownCount_ = std::max(knownCount_, c);
   return c;
@@ -95,7 +91,7 @@ long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount())
 
 void WorkArea::dropCaches() {
   if (dbf_) dbf_->dropHeld();
-  privCountValid_ = false;
+  privateCount_.forget();
   ahead_.reset();
 }
 
@@ -134,7 +130,7 @@ void WorkArea::dropKept() {
     const std::uint32_t first = appended_.uncountedFirst();
     const std::uint32_t last = appended_.uncountedLast();
     appended_.clear();
-    privCountValid_ = false;
+    privateCount_.forget();
     try {
       AppendLock appendLock(dbf_->fd(), shared_, path());
       const std::uint32_t c = dbf_->readCount();

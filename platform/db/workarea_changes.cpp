@@ -40,8 +40,7 @@ bool WorkArea::appendRecords(std::string& records) {
 }
 
 void WorkArea::endsAfterAppended(std::uint32_t last) {
-  privCount_ = last;
-  privCountValid_ = true;
+  privateCount_.set(last);
   knownCount_ = std::max(knownCount_, last);
   if (countValid_) moveCount_ = last;
   toPhantom(last);
@@ -129,8 +128,7 @@ bool WorkArea::append(bool releaseLocks) {
     // A blank record, in the room the buffers keep from one append to the next.
     const auto len = static_cast<std::size_t>(dbf_->recordLen());
     appended_.addBlank(n, len);
-    privCount_ = n;
-    privCountValid_ = true;
+    privateCount_.set(n);
     written_ = true;
     addLock(n);
     if (countValid_) moveCount_ = n;
