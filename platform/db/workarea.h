@@ -33,6 +33,7 @@
 #include "platform/db/fieldslots.h"
 #include "platform/db/keptrecords.h"
 #include "platform/db/keyexpr.h"
+#include "platform/db/movestate.h"
 #include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
@@ -542,7 +543,7 @@ class WorkArea {
   // Inline, since a walk asks it of every record it passes.
   bool visibleNow() {
     if (eof_) return false;
-    if ((moveDepth_ > 0 ? hideDeleted_ : hidesDeletedNow()) && buf_[0] == '*') return false;
+    if ((move_.moving() ? move_.hidesDeleted() : hidesDeletedNow()) && buf_[0] == '*') return false;
     return !filter_.active() || filterAccepts();
   }
 
@@ -586,7 +587,7 @@ class WorkArea {
   // Record recno exists. A shared table never shrinks while it is open (PACK and ZAP need
   // an exclusive open), so a record at or below a count seen before exists without another
   // read of the header; only a number above it reads the count again.
-  bool hasRecord(std::uint32_t recno) const { return recno >= 1 && (recno <= knownCount_ || recno <= count()); }
+  bool hasRecord(std::uint32_t recno) const { return recno >= 1 && (recno <= move_.known() || recno <= count()); }
   // Record recno is there for a walk's next step: by the count on a table alone with this
   // area (which a failed write of kept appends may take back), as hasRecord says on a shared
   // one, so that a shared walk reads the header only past the highest count seen.
@@ -608,22 +609,21 @@ class WorkArea {
     WorkArea& a;
     // Inline, since every move makes one; only the outermost does anything.
     explicit MoveScope(WorkArea& w, bool walk = false) : a(w) {
-      if (a.moveDepth_++ == 0 && a.dbf_) a.moveBegins(walk);
+      if (a.move_.enter() && a.dbf_) a.moveBegins(walk);
     }
     ~MoveScope() {
-      if (--a.moveDepth_ == 0) a.moveEnds();
+      if (a.move_.leave()) a.moveEnds();
     }
   };
   // Inline too: a walk's every step is a move.
   void moveBegins(bool walk) {
-    countValid_ = false;  // read when the move first needs it
-    hideDeleted_ = hidesDeletedNow();
+    move_.begin(hidesDeletedNow());  // the count read when the move first needs it
     // Records read ahead by an earlier move may have been changed by another process since,
     // unless none can write: only the next steps of a walk may use them, while they are
     // fresh (load asks), and every other move reads the file.
     if (!privateMode() && !walk) dropCaches();
   }
-  void moveEnds() { countValid_ = false; }
+  void moveEnds() { move_.end(); }
   // No other process can write while the table is open exclusively or this area holds the
   // file lock: then the record count, records read ahead and index pages may be kept across
   // moves, appended records are collected in memory and written with one header update, and
@@ -660,13 +660,10 @@ class WorkArea {
   // After whole records were appended up to `last`: the area stands past them, the count
   // knows them, and their write-back to the disk begins.
   void endsAfterAppended(std::uint32_t last);
-  int moveDepth_ = 0;
-  mutable bool countValid_ = false;
+  // The running move's nesting and count, and the highest count seen.
+  mutable MoveState move_;
   // The fields found by name, made for the open of stamp_ (fieldPos).
   mutable FieldSlots fieldSlots_;
-  mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
-  bool hideDeleted_ = true;  // SET DELETED as the current move began
-  mutable std::uint32_t moveCount_ = 0;
   // On a shared table without the file lock, the records read ahead are good only while
   // this process has written nothing of the file since their read and for kSharedAheadMs
   // from it (AheadRecords::load); locks, other moves than walks and a record count grown

@@ -5,12 +5,9 @@ namespace platform::db {
 // ------------------------------------------------------------------------ buffer
 
 std::uint32_t WorkArea::count() const {
-  if (countValid_) return moveCount_;
+  if (move_.hasCount()) return move_.count();
   const std::uint32_t c = currentCount();
-  if (moveDepth_ > 0) {
-    moveCount_ = c;
-    countValid_ = true;
-  }
+  move_.keepCount(c);
   return c;
 }
 
@@ -20,11 +17,11 @@ std::uint32_t WorkArea::currentCount() const {
     c = dbf_->readCount();
     // Another workstation appended (or this one): whatever it did meanwhile, records read
     // ahead before are not trusted past this.
-    if (c > knownCount_) ahead_.drop();
+    if (c > move_.known()) ahead_.drop();
   } else {
     c = privateCount_.get([&] { return dbf_->readCount(); });
   }
-  knownCount_ = std::max(knownCount_, c);
+  move_.see(c);
   return c;
 }
 
@@ -221,14 +218,14 @@ void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
-  std::uint32_t onDisk = appended_.keptCount() > 0 ? appended_.first() - 1 : countValid_ ? moveCount_ : knownCount_;
+  std::uint32_t onDisk = appended_.keptCount() > 0 ? appended_.first() - 1 : move_.hasCount() ? move_.count() : move_.known();
   if (const char* pending = appended_.at(recno, len)) {
     std::memcpy(buf_.data(), pending, len);
   } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
   } else {
     // Every other record: the read-ahead window chooses where it is taken from.
-    ahead_.load(*dbf_, recno, buf_.data(), len, onDisk, moveDepth_ > 0, [this] { return privateMode(); }, aheadNow,
+    ahead_.load(*dbf_, recno, buf_.data(), len, onDisk, move_.moving(), [this] { return privateMode(); }, aheadNow,
                 kSharedAheadMs);
   }
   ahead_.loaded(recno);

@@ -41,8 +41,8 @@ bool WorkArea::appendRecords(std::string& records) {
 
 void WorkArea::endsAfterAppended(std::uint32_t last) {
   privateCount_.set(last);
-  knownCount_ = std::max(knownCount_, last);
-  if (countValid_) moveCount_ = last;
+  move_.see(last);
+  move_.appended(last);
   toPhantom(last);
   bof_ = false;
   // The disk starts taking them while the caller makes the next ones: the sync that ends
@@ -131,7 +131,7 @@ bool WorkArea::append(bool releaseLocks) {
     privateCount_.set(n);
     written_ = true;
     addLock(n);
-    if (countValid_) moveCount_ = n;
+    move_.appended(n);
     if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
     else buf_.bytes().assign(len, ' ');
     standOnAppended(n);
@@ -195,7 +195,7 @@ bool WorkArea::append(bool releaseLocks) {
     }
     appendLock.release();
     addLock(n);
-    if (countValid_) moveCount_ = n;
+    move_.appended(n);
     buf_.bytes() = std::move(blank);
     standOnAppended(n);
     break;

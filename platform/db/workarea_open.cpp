@@ -66,7 +66,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   if (keepsWhole) keepWholeForUnit();
   appended_.clear();
   held_.clear();
-  knownCount_ = 0;
+  move_.forgetKnown();
   trustKnown_ = false;
   dropCaches();
   found_ = false;
@@ -107,7 +107,7 @@ void WorkArea::closeNow() {
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->appended_.clear();
       a->held_.clear();
-      a->knownCount_ = 0;
+      a->move_.forgetKnown();
       a->dropCaches();
       a->locks_.clear();
       a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
