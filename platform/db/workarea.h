@@ -38,6 +38,7 @@
 #include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
 #include "platform/db/relations.h"
+#include "platform/db/unithold.h"
 
 namespace platform::db {
 
@@ -865,19 +866,17 @@ class WorkArea {
   Relations relations_;
   RecordLocks locks_;
   void addLock(std::uint32_t r);
-  // The records open units keep locked (keepLockForUnit), ascending.
-  std::vector<std::uint32_t> unitKept_;
-  bool keptForUnit(std::uint32_t r) const;
-  // Lets go of the record locks and the file lock but the bytes of unitKept_.
+  // The records open units keep locked (keepLockForUnit), and whether the area's whole hold
+  // of its table (file lock bytes, or the open alone) lasts to the end of the open units.
+  UnitHold unit_;
+  // Lets go of the record locks and the file lock but the bytes of the records unit_ keeps.
   void unlockAroundKept();
-  // At the close: the locks of unitKept_ stay with a duplicate of the descriptor.
+  // At the close: the locks unit_ keeps stay with a duplicate of the descriptor.
   void keepUnitLocksPastClose();
   // A lock refused where another descriptor of this thread keeps it for a unit: let go there
   // (r 0: every record of the file), true when any was; errno stays.
   bool releaseOwnKept(std::uint32_t r);
-  // The area's whole hold of its table (file lock bytes, or the open alone) lasts to the end
-  // of the open units.
-  bool unitWhole_ = false;
+  // The area's whole hold lasts to the end of the open units.
   void keepWholeForUnit();
   // Another of this thread's descriptors keeps the table whole for a unit: the hold passes
   // to this area (true when one did).

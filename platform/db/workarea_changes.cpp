@@ -165,7 +165,7 @@ bool WorkArea::append(bool releaseLocks) {
     // The count again where it is used, under both locks: the append lock holds it still
     // against this program, not against an earlier build on another workstation.
     if (dbf_->readCount() + 1 != n) {
-      if (lockNow && !unitWhole_) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
       continue;
     }
     std::string blank = dbf_->blankRecord();
@@ -190,7 +190,7 @@ bool WorkArea::append(bool releaseLocks) {
         markAppended(*this);
       } catch (const RuntimeError&) {
       }
-      if (lockNow && !unitWhole_) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
       throw;
     }
     appendLock.release();
