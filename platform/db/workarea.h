@@ -27,11 +27,10 @@
 #include "platform/core/value.h"
 #include "platform/core/error.h"
 #include "platform/db/aheadrecords.h"
-#include "platform/db/appendedrecords.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
 #include "platform/db/fieldslots.h"
-#include "platform/db/keptrecords.h"
+#include "platform/db/keptback.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/movestate.h"
 #include "platform/db/privatecount.h"
@@ -648,14 +647,12 @@ class WorkArea {
   void syncDueTogether();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
-  KeptRecords held_;  // records changed under the file lock, and what they held at the lock
+  // Records changed under the file lock and what they held at it, and records appended and
+  // not counted yet (see KeptBack).
+  KeptBack kept_;
   // The record count while no other process can append (privateMode).
   mutable PrivateCount privateCount_;
-  // Records appended and not counted yet: kept here (exclusive opens and the file lock: they
-  // live only here until the spill), or written past the count by appendPastCount, which
-  // the next spill counts.
-  AppendedRecords appended_;
-  // A changed record is kept back (held_) rather than written at once: under the file lock
+  // A changed record is kept back (kept_.held) rather than written at once: under the file lock
   // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
   bool keepsChanges() const { return (shared_ && fileLock_) || (!shared_ && keepFile_); }
   // After whole records were appended up to `last`: the area stands past them, the count

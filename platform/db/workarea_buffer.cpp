@@ -93,7 +93,7 @@ void WorkArea::dropCaches() {
 }
 
 void WorkArea::spillAppends() {
-  if (held_.empty() && appended_.empty()) return;
+  if (kept_.empty()) return;
   // Whatever fails here was kept back from changes the caller was told were made; they are
   // reported now (the throw), and so they must never reach the file afterwards: what is
   // kept goes, what went out half way is put back.
@@ -109,34 +109,14 @@ void WorkArea::spillAppends() {
 void WorkArea::dropKept() {
   // Records changed under the file lock: back to what they held at the lock, once that is
   // announced (a write of them cut short is then told from another's later one).
-  const bool writeBack = held_.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
-  held_.eachWas([&](std::uint32_t n, std::string_view rec) {
-    if (writeBack) {
-      try {
-        dbf_->writeRecord(n, rec.data());
-      } catch (const RuntimeError&) {
-        // The disk refuses this too; the mark stays for the index check.
-      }
-    }
+  const bool writeBack = kept_.held.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
+  const auto appended = kept_.takeBack(*dbf_, *this, shared_, writeBack, [&](std::uint32_t n, std::string_view rec) {
     if (n == recno_ && !buf_.dirty() && !eof_) buf_.bytes() = rec;
   });
-  held_.clear();
-  if (!appended_.empty()) {
-    // Appended records never counted are no records of the table; only the end byte goes
-    // back where the count says the table ends.
-    const std::uint32_t first = appended_.uncountedFirst();
-    const std::uint32_t last = appended_.uncountedLast();
-    appended_.clear();
+  if (appended) {
+    // Appended records never counted are no records of the table.
+    const auto [first, last] = *appended;
     privateCount_.forget();
-    try {
-      AppendLock appendLock(dbf_->fd(), shared_, path());
-      const std::uint32_t c = dbf_->readCount();
-      if (c < first) dbf_->writeEnd(c);
-      markAppended(*this);
-    } catch (const RuntimeError&) {
-      // The disk refuses this too: the append mark stays, and the next open cuts the
-      // records off.
-    }
     locks_.removeRange(first, last);
     if (!eof_ && recno_ >= first && recno_ <= last) {
       buf_.forgetChange();
@@ -150,11 +130,11 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!buf_.dirty() && held_.empty() && appended_.empty())) return;
+  if (!dbf_ || (!buf_.dirty() && kept_.held.empty() && kept_.appended.empty())) return;
   if (buf_.dirty()) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
-  if (!shared_ && appended_.keptCount() > 0 && !orders_.empty()) {
+  if (!shared_ && kept_.appended.keptCount() > 0 && !orders_.empty()) {
     for (auto& o : orders_) o->file->discardChanges();
     markStuck(*this);
   }
@@ -164,45 +144,8 @@ void WorkArea::forgetKept() {
 void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
-  if (beforeOwnWriteHook && (!held_.empty() || !appended_.empty())) beforeOwnWriteHook(*this);
-  // Changed records first: an index published after this never points at a key the
-  // record does not hold yet.
-  // Runs of neighbouring records (a person's day lines, say) go out in one write each, or
-  // a few runs in one where the file layer keeps the records between them.
-  std::vector<std::uint32_t> recnos;
-  std::vector<const char*> recs;
-  recnos.reserve(held_.size());
-  recs.reserve(held_.size());
-  held_.eachByRecno([&](std::uint32_t n, std::string_view rec) {
-    recnos.push_back(n);
-    recs.push_back(rec.data());
-  });
-  dbf_->writeRecordSet(recnos.data(), recs.data(), recs.size());
-  // What they held before stays until the appends are out too: a failure there puts the
-  // records written just now back (dropKept).
-  if (appended_.keptCount() == 0) {
-    if (appended_.pastCount() > 0) {
-      // Written before: only their count now.
-      AppendLock appendLock(dbf_->fd(), shared_, path());
-      dbf_->writeCount(appended_.pastLast());
-      markAppended(*this);
-      appended_.pastCounted();
-    }
-    held_.clear();
-    return;
-  }
-  {
-    // An append by another process that read the count before this waits for its record
-    // lock behind the file lock, and lets go of the append lock first: it reads the new
-    // count when it tries again, and never writes over these records.
-    AppendLock appendLock(dbf_->fd(), shared_, path());
-    markAppending(*this, false, noSync_);
-    dbf_->writeRecordsAndEnd(appended_.first(), appended_.keptCount(), appended_.data());
-    dbf_->writeCount(appended_.last());
-    markAppended(*this);
-  }
-  held_.clear();
-  appended_.clear();
+  if (beforeOwnWriteHook && !kept_.empty()) beforeOwnWriteHook(*this);
+  kept_.write(*dbf_, *this, shared_, noSync_);
 }
 
 void WorkArea::checkpoint() {
@@ -218,10 +161,10 @@ void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
-  std::uint32_t onDisk = appended_.keptCount() > 0 ? appended_.first() - 1 : move_.hasCount() ? move_.count() : move_.known();
-  if (const char* pending = appended_.at(recno, len)) {
+  std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? kept_.appended.first() - 1 : move_.hasCount() ? move_.count() : move_.known();
+  if (const char* pending = kept_.appended.at(recno, len)) {
     std::memcpy(buf_.data(), pending, len);
-  } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
+  } else if (auto h = kept_.held.empty() ? kept_.held.end() : kept_.held.find(recno); h != kept_.held.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
   } else {
     // Every other record: the read-ahead window chooses where it is taken from.

@@ -30,11 +30,11 @@ bool WorkArea::appendRecords(std::string& records) {
   flush();
   // After the appended records kept back, in the file's order; without any, the caller's
   // bytes are the buffer itself, never copied.
-  appended_.take(records, static_cast<std::uint32_t>(n), appended_.keptCount() == 0 ? currentCount() + 1 : 0);
-  const std::uint32_t last = appended_.last();
+  kept_.appended.take(records, static_cast<std::uint32_t>(n), kept_.appended.keptCount() == 0 ? currentCount() + 1 : 0);
+  const std::uint32_t last = kept_.appended.last();
   written_ = true;
   spillAppends();
-  appended_.giveRoom(records);  // both empty: the caller keeps the room
+  kept_.appended.giveRoom(records);  // both empty: the caller keeps the room
   endsAfterAppended(last);
   return true;
 }
@@ -59,12 +59,12 @@ bool WorkArea::appendPastCount(std::string& records) {
   if (!eof_) notify(notify::Leaving);
   flush();
   // What is kept back goes first, counted as ever.
-  if (appended_.keptCount() > 0 || !held_.empty()) spillAppends();
+  if (kept_.appended.keptCount() > 0 || !kept_.held.empty()) spillAppends();
   const auto n = static_cast<std::uint32_t>(records.size() / len);
   const std::uint32_t first = currentCount() + 1, last = first + n - 1;
   {
     MarkGuard guard{*this};
-    if (appended_.pastCount() == 0) {
+    if (kept_.appended.pastCount() == 0) {
       // The records stay past the count for the whole run, while the disk takes its other
       // writes (a journal's synced lines among them): the mark that explains them reaches
       // the disk first.
@@ -78,7 +78,7 @@ bool WorkArea::appendPastCount(std::string& records) {
       throw;
     }
   }
-  appended_.wrotePast(first, n);
+  kept_.appended.wrotePast(first, n);
   records.clear();
   endsAfterAppended(last);
   return true;
@@ -118,16 +118,16 @@ bool WorkArea::append(bool releaseLocks) {
     // header update (at commit, unlock or close at the latest). Under a kept file lock they
     // stay until the owner lets the table go, as its changed records do (kKeptBackLong, at the
     // flush): a write of them before that would have to wait for the owner's journal.
-    if (appended_.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
+    if (kept_.appended.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
     // The first record of a run kept back sets the append mark with the change mark, in its
     // one write and wait for the disk: the records go past the count when they are written
     // (spillKept), whose own set of it then finds it on the disk already.
-    if (appended_.keptCount() == 0) markAppendingBusy(*this, !orders_.empty(), noSync_, markedAt_);
+    if (kept_.appended.keptCount() == 0) markAppendingBusy(*this, !orders_.empty(), noSync_, markedAt_);
     else markBusy(*this, !orders_.empty(), noSync_, markedAt_);
     std::uint32_t n = currentCount() + 1;
     // A blank record, in the room the buffers keep from one append to the next.
     const auto len = static_cast<std::size_t>(dbf_->recordLen());
-    appended_.addBlank(n, len);
+    kept_.appended.addBlank(n, len);
     privateCount_.set(n);
     written_ = true;
     addLock(n);
@@ -289,7 +289,7 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
     if (!a->orders_.empty()) a->markedAt_ = at + 1;
     // Nothing of the area's stands past the count yet: the clear that ends its changes
     // (markSettled) clears the append mark with them, unless an append set it since.
-    if (append && a->appended_.empty()) areaMarks()[a].appendCounted = true;
+    if (append && a->kept_.appended.empty()) areaMarks()[a].appendCounted = true;
   }
 }
 

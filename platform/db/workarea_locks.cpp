@@ -91,7 +91,7 @@ void WorkArea::unlockRecord(long recno) {
 }
 
 std::size_t WorkArea::keptBytes() const {
-  return dbf_ ? held_.size() * static_cast<std::size_t>(dbf_->recordLen()) + appended_.size() : 0;
+  return dbf_ ? kept_.held.size() * static_cast<std::size_t>(dbf_->recordLen()) + kept_.appended.size() : 0;
 }
 
 bool WorkArea::indexesNearFull() const {
@@ -122,7 +122,7 @@ void WorkArea::unlock() {
   }
   // A table open exclusively that kept its changes back writes them at the first unlock
   // after the keep ended, as a shared one under its file lock does.
-  if (!shared_ && !keepFile_ && !held_.empty()) spillAppends();
+  if (!shared_ && !keepFile_ && !kept_.held.empty()) spillAppends();
   if (fileLock_ && shared_) {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.

@@ -158,8 +158,8 @@ void WorkArea::zap() {
   buf_.forgetChange();
   written_ = true;
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
-  appended_.clear();
-  held_.clear();
+  kept_.appended.clear();
+  kept_.held.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
   // its end, never a count of records the file no longer holds. The append mark, on the disk

@@ -402,7 +402,7 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
   const std::uint32_t c = count();
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   // Records still in the append buffer are not on disk yet.
-  const std::uint32_t onDisk = appended_.keptCount() > 0 ? std::min(c, appended_.first() - 1) : c;
+  const std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? std::min(c, kept_.appended.first() - 1) : c;
   const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
   std::string b(std::size_t(chunk) * len, ' ');
   for (std::uint32_t r = 1; r <= onDisk;) {
@@ -413,9 +413,9 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
       if (b[std::size_t(i) * len] == '*') out.push_back(r + i);
     r += got;
   }
-  for (std::uint32_t i = 0; i < appended_.keptCount() && appended_.first() + i <= c; ++i)
-    if (appended_.data()[std::size_t(i) * len] == '*') out.push_back(appended_.first() + i);
-  for (const auto& [n, rec] : held_) {
+  for (std::uint32_t i = 0; i < kept_.appended.keptCount() && kept_.appended.first() + i <= c; ++i)
+    if (kept_.appended.data()[std::size_t(i) * len] == '*') out.push_back(kept_.appended.first() + i);
+  for (const auto& [n, rec] : kept_.held) {
     auto at = std::lower_bound(out.begin(), out.end(), n);
     bool listed = at != out.end() && *at == n;
     if (rec[0] == '*' && !listed) out.insert(at, n);
