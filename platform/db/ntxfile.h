@@ -7,6 +7,7 @@
 #include "platform/db/ntxcache.h"
 #include "platform/db/ntxchanges.h"
 #include "platform/db/ntxcounts.h"
+#include "platform/db/ntxfinger.h"
 #include "platform/db/ntxlock.h"
 #include "platform/db/ntxmoves.h"
 #include "platform/db/ntxpagefile.h"
@@ -674,17 +675,11 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   std::exception_ptr gatherFailed_;
   PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
 
-  // Where the entry the last next/prev answered stands, good while shapeGen_ stays
-  // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at
-  // each level above walkLevel_, the page and slot of the entry at walkLevel_.
-  std::uint64_t walkShape_ = 0;
-  PathStep walkPath_[kMaxDepth + 2];
-  int walkLevel_ = 0;
-  // The leaf the last seek ended in, good while shapeGen_ stays seekShape_ (0: none): keys
-  // sought in their order (a return's payers, a person's invoices) land in it again.
-  std::uint64_t seekShape_ = 0;
-  std::uint32_t seekLeaf_ = 0;
-  bool seekNear_ = false;  // the last seek was answered in that leaf, or ended in it again
+  // Where the last step stood, good while shapeGen_ stays walk_.shape: see walkOn.
+  WalkFinger walk_;
+  // The leaf the last seek ended in, good while shapeGen_ stays seek_.shape: keys sought in
+  // their order (a return's payers, a person's invoices) land in it again.
+  SeekFinger seek_;
 
   std::string keyBuf_;
   std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
