@@ -5,15 +5,17 @@
 namespace platform::db {
 
 void KeptBack::write(DbfFile& dbf, const WorkArea& area, bool shared, bool scratch) {
-  std::vector<std::uint32_t> recnos;
-  std::vector<const char*> recs;
-  recnos.reserve(held.size());
-  recs.reserve(held.size());
+  // (Every entry is visited once: the lists are sized for them, and filled without a check.)
+  const std::size_t count = held.size();
+  std::vector<std::uint32_t> recnos(count);
+  std::vector<const char*> recs(count);
+  std::uint32_t* toRecno = recnos.data();
+  const char** toRec = recs.data();
   held.eachByRecno([&](std::uint32_t n, std::string_view rec) {
-    recnos.push_back(n);
-    recs.push_back(rec.data());
+    *toRecno++ = n;
+    *toRec++ = rec.data();
   });
-  dbf.writeRecordSet(recnos.data(), recs.data(), recs.size());
+  dbf.writeRecordSet(recnos.data(), recs.data(), count);
   // What they held before stays until the appends are out too: a failure there puts the
   // records written just now back (takeBack).
   if (appended.keptCount() == 0) {
