@@ -18,7 +18,7 @@ void NtxImpl::discardPages() {
   ++shapeGen_;
   // The walks' read-ahead went by the pages they had cached: a walk goes on from one
   // page again, and a descent into the changed file is no walk.
-  streams_.reset();
+  cache_.streams().reset();
   releaseGrownSlots();
 }
 
@@ -34,7 +34,7 @@ void NtxImpl::writeBack() {
     std::vector<int> grow(firstNew, dirty.end());
     dirty.erase(firstNew, dirty.end());
     try {
-      writeRuns(grow);
+      cache_.writeRuns(grow);
     } catch (...) {
       // What the stopped write put out is cut off again: every page of the growth is
       // still to write, for a write-back that finds room.
@@ -44,32 +44,10 @@ void NtxImpl::writeBack() {
       throw;
     }
   }
-  writeRuns(dirty);
+  cache_.writeRuns(dirty);
   cache_.clearDirty();
   writeHeader();
   headerDirty_ = false;
-}
-
-// Writes the dirty pages listed (in page order): neighbouring pages (a leaf and the pages
-// split from it, say) go out in one write, with the clean cached pages of small gaps
-// between them.
-void NtxImpl::writeRuns(const std::vector<int>& dirty) {
-  int run[kWriteRun];
-  for (std::size_t i = 0; i < dirty.size();) writeRun(run, cache_.nextRun(dirty, i, run));
-}
-
-// Writes the pages of n slots that follow each other in the file, in one write.
-void NtxImpl::writeRun(const int* run, std::size_t n) {
-  iovec iov[kWriteRun];
-  for (std::size_t k = 0; k < n; ++k) {
-    clearRightmost(cache_.slot(run[k]).data);
-    iov[k] = {cache_.slot(run[k]).data, kPage};
-  }
-  const off_t at = static_cast<off_t>(cache_.slot(run[0]).page) * kPage;
-  syncDue_.written();
-  if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
-    fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(at)), "write");
-  for (std::size_t k = 0; k < n; ++k) cache_.slot(run[k]).dirty = false;
 }
 
 // Writes a changed page that leaves the cache together with the changed pages after it
@@ -77,7 +55,7 @@ void NtxImpl::writeRun(const int* run, std::size_t n) {
 // order it made them, and so writes them in runs, not one by one.
 void NtxImpl::writeLeaving(int si) {
   int run[kWriteRun];
-  writeRun(run, cache_.leavingRun(si, numPages_, run));
+  cache_.writeRun(run, cache_.leavingRun(si, numPages_, run));
   headerDirty_ = true;
 }
 
@@ -87,6 +65,24 @@ void NtxImpl::writeLeaving(int si) {
 // kMaxCacheSlots go back.
 void NtxImpl::releaseGrownSlots() {
   if (lock_.shared()) cache_.releaseGrown();
+}
+
+void PageFile::writeRuns(const std::vector<int>& dirty) {
+  int run[kWriteRun];
+  for (std::size_t i = 0; i < dirty.size();) writeRun(run, nextRun(dirty, i, run));
+}
+
+void PageFile::writeRun(const int* run, std::size_t n) {
+  iovec iov[kWriteRun];
+  for (std::size_t k = 0; k < n; ++k) {
+    clearRightmost(slot(run[k]).data);
+    iov[k] = {slot(run[k]).data, kPage};
+  }
+  const off_t at = static_cast<off_t>(slot(run[0]).page) * kPage;
+  syncDue_.written();
+  if (sys::io::pwritevAll(fd_, iov, static_cast<int>(n), at, path_) != 0)
+    fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(at)), "write");
+  for (std::size_t k = 0; k < n; ++k) slot(run[k]).dirty = false;
 }
 
 std::vector<int>& PageCache::dirtyInPageOrder() {
@@ -165,7 +161,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   // write lock that every other process waits for, and after another process's change
   // nothing of the file is cached, so pages read ahead would be read again and again. Its
   // misses are no walk's either.
-  ReadStreams::Stream* const stream = changingShared() ? nullptr : &streams_.of(page);
+  ReadStreams::Stream* const stream = changingShared() ? nullptr : &cache_.streams().of(page);
   std::size_t n = 1;
   while (stream && n < stream->run && page + n < numPages_ && cache_.slotOf(page + static_cast<std::uint32_t>(n)) < 0) {
     const int more = tryAllocSlot();
@@ -173,7 +169,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
     mapSlot(more, page + static_cast<std::uint32_t>(n));
     run[n++] = more;
   }
-  const std::size_t got = readRun(run, n);
+  const std::size_t got = cache_.readRun(run, n);
   if (got == 0 || !pageFault(cache_.slot(run[0]).data, page).empty()) {
     for (std::size_t k = 0; k < n; ++k) unmapSlot(run[k]);
     // The page itself as before: its own read and check report what is wrong with it.

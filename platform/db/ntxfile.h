@@ -7,11 +7,11 @@
 #include "platform/db/ntxcache.h"
 #include "platform/db/ntxchanges.h"
 #include "platform/db/ntxcounts.h"
+#include "platform/db/ntxfinger.h"
 #include "platform/db/ntxlock.h"
 #include "platform/db/ntxmoves.h"
-#include "platform/db/ntxpagecache.h"
+#include "platform/db/ntxpagefile.h"
 #include "platform/db/ntxpending.h"
-#include "platform/db/ntxreadahead.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -23,7 +23,7 @@ class NtxImpl final : public NtxFile, private TreeChanges {
       : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
   // id: the file's device and inode, from a stat the opener took already.
   NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
-      : path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), lock_(path_, fd_, shared, id) {}
+      : path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), lock_(path_, fd_, shared, id), cache_(path_, fd_, syncDue_, shape_) {}
 
   ~NtxImpl() override {
     try {
@@ -338,29 +338,7 @@ class NtxImpl final : public NtxFile, private TreeChanges {
     needReload_ = true;
   }
 
-  // The item after a page's last key holds only the pointer to the rightmost child, and the
-  // slots after it nothing. Other readers of the classic layout take the pointer item's
-  // record number as an entry of its own: a page goes out as a build writes it, that item's
-  // record and key zero. The changes keep it so, and zero every slot they leave unused (see
-  // dropTail), so the file has the same bytes whichever way and in how many writes the
-  // changes reached it; here the pointer item of a page another writer left otherwise.
-  void clearRightmost(std::uint8_t* d) const {
-    std::memset(item(d, cnt(d)) + 4, 0, static_cast<std::size_t>(shape_.entrySize));
-  }
-
-  void writeSlot(Slot& s) {
-    clearRightmost(s.data);
-    syncDue_.written();
-    if (!writeFull(fd_, s.data, kPage, static_cast<std::uint64_t>(s.page) * kPage, path_))
-      fail(path_, kGenWrite, osCodeOf(errno), "cannot write page " + hexOffset(static_cast<std::uint64_t>(s.page) * kPage), "write");
-    s.dirty = false;
-  }
-
   void writeBack();
-
-  void writeRuns(const std::vector<int>& dirty);
-
-  void writeRun(const int* run, std::size_t n);
 
   void writeLeaving(int si);
 
@@ -405,21 +383,6 @@ class NtxImpl final : public NtxFile, private TreeChanges {
     return loadPage(page, pin);
   }
   [[gnu::noinline]] std::uint8_t* loadPage(std::uint32_t page, bool pin);
-
-  // Reads the pages of n slots that follow each other in the file in one read; the number
-  // of whole pages read before the file ended or a read failed (0 when the first page is
-  // not whole: the caller reads it again alone, and that read tells why).
-  std::size_t readRun(const int* run, std::size_t n) {
-    g_indexPagesRead.fetch_add(n, std::memory_order_relaxed);
-    g_indexReadCalls.fetch_add(1, std::memory_order_relaxed);
-    const Slot& first = cache_.slot(run[0]);
-    if (n == 1) return readFull(fd_, first.data, kPage, static_cast<std::uint64_t>(first.page) * kPage, path_) ? 1 : 0;
-    iovec iov[kReadRun];
-    for (std::size_t k = 0; k < n; ++k) iov[k] = {cache_.slot(run[k]).data, kPage};
-    std::size_t got = 0;
-    (void)sys::io::readvAllAt(fd_, iov, static_cast<int>(n), static_cast<off_t>(first.page) * kPage, path_, got);
-    return got / kPage;
-  }
 
   void unmapSlot(int si) { cache_.unmap(si); }
 
@@ -693,8 +656,7 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
   bool changing_ = false;  // a change (insert, remove, clear) is running
 
-  PageCache cache_;
-  ReadStreams streams_;  // the walks that miss pages in file order
+  PageFile cache_;  // the cached pages, read and written in runs (after syncDue_ and shape_, which it reads)
 
   SubtreeCounts counts_;
   // Changed whenever a page joins or leaves the tree (a branch page's children move), or
@@ -713,17 +675,11 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   std::exception_ptr gatherFailed_;
   PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
 
-  // Where the entry the last next/prev answered stands, good while shapeGen_ stays
-  // walkShape_ (0: none): see walkOn. The way down to it, a page and the child taken at
-  // each level above walkLevel_, the page and slot of the entry at walkLevel_.
-  std::uint64_t walkShape_ = 0;
-  PathStep walkPath_[kMaxDepth + 2];
-  int walkLevel_ = 0;
-  // The leaf the last seek ended in, good while shapeGen_ stays seekShape_ (0: none): keys
-  // sought in their order (a return's payers, a person's invoices) land in it again.
-  std::uint64_t seekShape_ = 0;
-  std::uint32_t seekLeaf_ = 0;
-  bool seekNear_ = false;  // the last seek was answered in that leaf, or ended in it again
+  // Where the last step stood, good while shapeGen_ stays walk_.shape: see walkOn.
+  WalkFinger walk_;
+  // The leaf the last seek ended in, good while shapeGen_ stays seek_.shape: keys sought in
+  // their order (a return's payers, a person's invoices) land in it again.
+  SeekFinger seek_;
 
   std::string keyBuf_;
   std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one

@@ -21,8 +21,8 @@ bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std:
 // tree too) is answered there, as the descent would answer it, without one. Its last entry
 // and its first, asked first, tell a key beyond the leaf at once.
 bool NtxImpl::seekInLeaf(const std::uint8_t* k, std::size_t len, bool last, std::uint32_t& bestRec) {
-  if (seekShape_ != shapeGen_ || seekLeaf_ == 0 || seekLeaf_ >= numPages_) return false;
-  const std::uint8_t* d = getPage(seekLeaf_, false);
+  if (seek_.shape != shapeGen_ || seek_.leaf == 0 || seek_.leaf >= numPages_) return false;
+  const std::uint8_t* d = getPage(seek_.leaf, false);
   const int n = cnt(d);
   if (!isLeaf(d) || n < 2 || keyBytesCmp(item(d, n - 1) + 8, k, len) <= (last ? 0 : -1) ||
       keyBytesCmp(item(d, 0) + 8, k, len) >= (last ? 1 : 0))
@@ -41,7 +41,7 @@ bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
   // The last seek's leaf is tried only while seeks come near one another (the last one was
   // answered there, or its descent ended in it again): random seeks pay nothing for it.
-  if (seekNear_ && seekInLeaf(k, len, last, bestRec)) return true;
+  if (seek_.near && seekInLeaf(k, len, last, bestRec)) return true;
   // The deepest candidate met on the way down is the answer: an upper page's is kept as its
   // place and its key copied only when the leaf has none (mostly it has).
   bool have = false;
@@ -68,9 +68,9 @@ bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
     if (leaf) break;
     p = childPage(d, j);
   }
-  seekNear_ = seekLeaf_ == p && seekShape_ == shapeGen_;
-  seekShape_ = shapeGen_;
-  seekLeaf_ = p;
+  seek_.near = seek_.leaf == p && seek_.shape == shapeGen_;
+  seek_.shape = shapeGen_;
+  seek_.leaf = p;
   if (have) {
     const std::uint8_t* it = leafItem ? leafItem : item(enter(upperPage, upperDepth, false), upperAt);
     copyKey(bestKey_.data(), it + 8, bestKey_.size());

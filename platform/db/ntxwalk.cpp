@@ -105,8 +105,8 @@ std::optional<NtxEntry> NtxImpl::edge(bool right) {
 // too, so where `from` lies between its first and last entry, its neighbour in the leaf
 // is its neighbour in the tree.
 const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno, bool forward) {
-  if (walkShape_ != shapeGen_) return nullptr;
-  PathStep& here = walkPath_[walkLevel_];
+  if (walk_.shape != shapeGen_) return nullptr;
+  PathStep& here = walk_.path[walk_.level];
   const std::uint8_t* d = getPage(here.page, false);
   const int n = cnt(d);
   if (n == 0) return nullptr;
@@ -128,35 +128,35 @@ const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno
     if (forward ? j != n : j != 0) return nullptr;
     // Past the leaf's last entry (before its first): the separator of the nearest page
     // above with one on that side of the way down, when it lies beyond `from`.
-    for (int k = walkLevel_ - 1; k >= 0; --k) {
-      const std::uint8_t* pd = getPage(walkPath_[k].page, false);
-      const int ci = walkPath_[k].idx;
+    for (int k = walk_.level - 1; k >= 0; --k) {
+      const std::uint8_t* pd = getPage(walk_.path[k].page, false);
+      const int ci = walk_.path[k].idx;
       if (forward ? ci >= cnt(pd) : ci <= 0) continue;
       const int slot = forward ? ci : ci - 1;
       const std::uint8_t* it = item(pd, slot);
       const int c = cmpKey(it, key, recno);
       if (forward ? c <= 0 : c >= 0) return nullptr;
-      walkLevel_ = k;
-      walkPath_[k].idx = slot;
+      walk_.level = k;
+      walk_.path[k].idx = slot;
       return it;
     }
     return nullptr;  // the tree's end
   }
   // On a separator: the first (last) entry of the subtree right (left) of it.
   if (s >= n || cmpKey(item(d, s), key, recno) != 0) return nullptr;
-  int level = walkLevel_;
+  int level = walk_.level;
   here.idx = forward ? s + 1 : s;
   std::uint32_t p = childPage(d, here.idx);
   for (++level;; ++level) {
     const std::uint8_t* cd = enter(p, level, false);
     const int cn = cnt(cd);
     if (isLeaf(cd)) {
-      walkPath_[level] = {p, forward ? 0 : cn - 1};
-      walkLevel_ = level;
-      return item(cd, walkPath_[level].idx);
+      walk_.path[level] = {p, forward ? 0 : cn - 1};
+      walk_.level = level;
+      return item(cd, walk_.path[level].idx);
     }
-    walkPath_[level] = {p, forward ? 0 : cn};
-    p = childPage(cd, walkPath_[level].idx);
+    walk_.path[level] = {p, forward ? 0 : cn};
+    p = childPage(cd, walk_.path[level].idx);
   }
 }
 
@@ -171,7 +171,7 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
     bestRec = rd32(it + 4);
     have = true;
   } else {
-    walkShape_ = 0;
+    walk_.shape = 0;
     std::uint32_t p = root_;
     int at = 0, atLevel = -1;
     for (int depth = 0;; ++depth) {
@@ -181,7 +181,7 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
       int j = bound(d, key, recno, forward);
       int cand = forward ? j : j - 1;
       const bool leaf = isLeaf(d);
-      walkPath_[depth] = {p, j};
+      walk_.path[depth] = {p, j};
       if (cand >= 0 && cand < n) {
         const std::uint8_t* it = item(d, cand);
         copyKey(bestKey_.data(), it + 8, bestKey_.size());
@@ -195,9 +195,9 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
     }
     // The walk stands on the entry found, the way down to it kept.
     if (have) {
-      walkShape_ = shapeGen_;
-      walkLevel_ = atLevel;
-      walkPath_[atLevel].idx = at;
+      walk_.shape = shapeGen_;
+      walk_.level = atLevel;
+      walk_.path[atLevel].idx = at;
     }
   }
   if (!have) return nullptr;

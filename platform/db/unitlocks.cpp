@@ -22,7 +22,7 @@ namespace platform::db {
 namespace {
 
 // Units are written by the thread whose work areas they change: its own count of open ones,
-// the areas that keep records for them, the areas that keep their whole table (unitWhole_),
+// the areas that keep records for them, the areas that keep their whole table (UnitHold::whole),
 // and the descriptors of tables closed meanwhile.
 thread_local int t_openUnits = 0;
 thread_local std::vector<WorkArea*> t_keepers;
@@ -88,22 +88,22 @@ void unitLocksEnd() {
   // lock again) stays with the task.
   for (WorkArea* a : std::exchange(t_keepers, {})) {
     if (a->dbf_ && !a->fileLock_)
-      for (const std::uint32_t r : a->unitKept_)
+      for (const std::uint32_t r : a->unit_.records())
         if (!a->isLocked(r)) ofdUnlock(a->dbf_->fd(), kRecordLockBase + r, 1);
-    a->unitKept_.clear();
+    a->unit_.clear();
   }
   // A whole table kept: every byte but the records the area holds now goes. One under its
   // file lock again keeps it to its own unlock; one open alone keeps its open.
   for (WorkArea* a : std::exchange(t_wholeKeepers, {})) {
-    a->unitWhole_ = false;
+    a->unit_.setWhole(false);
     if (a->dbf_ && a->shared_ && !a->fileLock_) aroundRecords(a->dbf_->fd(), heldRecords(a->locks_.list()), false);
   }
   for (const ClosedKeeping& c : std::exchange(t_closedKeeping, {})) sys::io::closeDuplicate(c.fd);
 }
 
 void WorkArea::keepWholeForUnit() {
-  if (unitWhole_) return;
-  unitWhole_ = true;
+  if (unit_.whole()) return;
+  unit_.setWhole(true);
   t_wholeKeepers.push_back(this);
 }
 
@@ -122,14 +122,13 @@ bool WorkArea::takeOwnWholeHold() {
     }
     std::vector<std::uint32_t> stay = heldRecords(a->locks_.list());
     if (!stay.empty()) {
-      if (a->unitKept_.empty() && std::find(t_keepers.begin(), t_keepers.end(), a) == t_keepers.end())
+      if (a->unit_.records().empty() && std::find(t_keepers.begin(), t_keepers.end(), a) == t_keepers.end())
         t_keepers.push_back(a);
-      for (const std::uint32_t r : stay)
-        if (!a->keptForUnit(r)) a->unitKept_.insert(std::lower_bound(a->unitKept_.begin(), a->unitKept_.end(), r), r);
+      for (const std::uint32_t r : stay) a->unit_.add(r);
     }
-    aroundRecords(a->dbf_->fd(), a->unitKept_, false);
-    around.insert(around.end(), a->unitKept_.begin(), a->unitKept_.end());
-    a->unitWhole_ = false;
+    aroundRecords(a->dbf_->fd(), a->unit_.records(), false);
+    around.insert(around.end(), a->unit_.records().begin(), a->unit_.records().end());
+    a->unit_.setWhole(false);
     it = t_wholeKeepers.erase(it);
     moved = true;
   }
@@ -160,7 +159,7 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
       if ((r == 0 || *it == r) && !(holder && holder->isLocked(*it))) {
         ofdUnlock(fd, kRecordLockBase + *it, 1);
         // Inside the whole table this area keeps now, it stays kept.
-        if (unitWhole_) (void)ofdTryLock(dbf_->fd(), kRecordLockBase + *it, 1, true);
+        if (unit_.whole()) (void)ofdTryLock(dbf_->fd(), kRecordLockBase + *it, 1, true);
         it = kept.erase(it);
         released = true;
       } else {
@@ -169,7 +168,7 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
     }
   };
   for (WorkArea* a : t_keepers)
-    if (a != this && a->dbf_ && !a->fileLock_ && a->fileIdentity() == file) take(a->dbf_->fd(), a->unitKept_, a);
+    if (a != this && a->dbf_ && !a->fileLock_ && a->fileIdentity() == file) take(a->dbf_->fd(), a->unit_.records(), a);
   for (ClosedKeeping& c : t_closedKeeping)
     if (c.file == file) take(c.fd, c.records, nullptr);
   errno = was;
@@ -205,10 +204,6 @@ void unitAloneHoldsOfClosedTableShare(const std::string& path) {
     }
 }
 
-bool WorkArea::keptForUnit(std::uint32_t r) const {
-  return !unitKept_.empty() && std::binary_search(unitKept_.begin(), unitKept_.end(), r);
-}
-
 void WorkArea::keepLockForUnit(long recno) {
   if (t_openUnits == 0 || !dbf_) return;
   if (!shared_ || fileLock_) {
@@ -217,37 +212,36 @@ void WorkArea::keepLockForUnit(long recno) {
   }
   const std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
   if (r == 0 || recno < 0 || !isLocked(r)) return;
-  const auto at = std::lower_bound(unitKept_.begin(), unitKept_.end(), r);
-  if (at != unitKept_.end() && *at == r) return;
-  if (unitKept_.empty() && std::find(t_keepers.begin(), t_keepers.end(), this) == t_keepers.end())
+  if (unit_.keeps(r)) return;
+  if (unit_.records().empty() && std::find(t_keepers.begin(), t_keepers.end(), this) == t_keepers.end())
     t_keepers.push_back(this);
-  unitKept_.insert(at, r);
+  unit_.add(r);
 }
 
-void WorkArea::unlockAroundKept() { aroundRecords(dbf_->fd(), unitKept_, false); }
+void WorkArea::unlockAroundKept() { aroundRecords(dbf_->fd(), unit_.records(), false); }
 
 void WorkArea::keepUnitLocksPastClose() {
-  if (unitWhole_) {
+  if (unit_.whole()) {
     // Every lock of the descriptor stays with a duplicate of it: the records and the file
     // lock's bytes, or the open alone.
-    unitWhole_ = false;
+    unit_.setWhole(false);
     std::erase(t_wholeKeepers, this);
     if (dbf_ && dbf_->fd() >= 0)
       if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
         t_closedKeeping.push_back({kept, fileIdentity(), {}, true, !shared_});
-    unitKept_.clear();
+    unit_.clear();
     std::erase(t_keepers, this);
     return;
   }
-  if (unitKept_.empty()) return;
+  if (unit_.records().empty()) return;
   if (dbf_ && shared_ && dbf_->fd() >= 0) {
     // The locks belong to the open file description: a second descriptor of it keeps them
     // through the close of the first, and only them once the rest are let go.
     unlockAroundKept();
     if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
-      t_closedKeeping.push_back({kept, fileIdentity(), unitKept_});
+      t_closedKeeping.push_back({kept, fileIdentity(), unit_.records()});
   }
-  unitKept_.clear();
+  unit_.clear();
   std::erase(t_keepers, this);
 }
 

@@ -27,15 +27,17 @@
 #include "platform/core/value.h"
 #include "platform/core/error.h"
 #include "platform/db/aheadrecords.h"
-#include "platform/db/appendedrecords.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
 #include "platform/db/fieldslots.h"
-#include "platform/db/keptrecords.h"
+#include "platform/db/keptback.h"
 #include "platform/db/keyexpr.h"
+#include "platform/db/movestate.h"
+#include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
 #include "platform/db/relations.h"
+#include "platform/db/unithold.h"
 
 namespace platform::db {
 
@@ -541,7 +543,7 @@ class WorkArea {
   // Inline, since a walk asks it of every record it passes.
   bool visibleNow() {
     if (eof_) return false;
-    if ((moveDepth_ > 0 ? hideDeleted_ : hidesDeletedNow()) && buf_[0] == '*') return false;
+    if ((move_.moving() ? move_.hidesDeleted() : hidesDeletedNow()) && buf_[0] == '*') return false;
     return !filter_.active() || filterAccepts();
   }
 
@@ -585,7 +587,7 @@ class WorkArea {
   // Record recno exists. A shared table never shrinks while it is open (PACK and ZAP need
   // an exclusive open), so a record at or below a count seen before exists without another
   // read of the header; only a number above it reads the count again.
-  bool hasRecord(std::uint32_t recno) const { return recno >= 1 && (recno <= knownCount_ || recno <= count()); }
+  bool hasRecord(std::uint32_t recno) const { return recno >= 1 && (recno <= move_.known() || recno <= count()); }
   // Record recno is there for a walk's next step: by the count on a table alone with this
   // area (which a failed write of kept appends may take back), as hasRecord says on a shared
   // one, so that a shared walk reads the header only past the highest count seen.
@@ -607,22 +609,21 @@ class WorkArea {
     WorkArea& a;
     // Inline, since every move makes one; only the outermost does anything.
     explicit MoveScope(WorkArea& w, bool walk = false) : a(w) {
-      if (a.moveDepth_++ == 0 && a.dbf_) a.moveBegins(walk);
+      if (a.move_.enter() && a.dbf_) a.moveBegins(walk);
     }
     ~MoveScope() {
-      if (--a.moveDepth_ == 0) a.moveEnds();
+      if (a.move_.leave()) a.moveEnds();
     }
   };
   // Inline too: a walk's every step is a move.
   void moveBegins(bool walk) {
-    countValid_ = false;  // read when the move first needs it
-    hideDeleted_ = hidesDeletedNow();
+    move_.begin(hidesDeletedNow());  // the count read when the move first needs it
     // Records read ahead by an earlier move may have been changed by another process since,
     // unless none can write: only the next steps of a walk may use them, while they are
     // fresh (load asks), and every other move reads the file.
     if (!privateMode() && !walk) dropCaches();
   }
-  void moveEnds() { countValid_ = false; }
+  void moveEnds() { move_.end(); }
   // No other process can write while the table is open exclusively or this area holds the
   // file lock: then the record count, records read ahead and index pages may be kept across
   // moves, appended records are collected in memory and written with one header update, and
@@ -646,26 +647,21 @@ class WorkArea {
   void syncDueTogether();
   // The same, and under the file lock the indexes' gathered changes too.
   void checkpoint();
-  KeptRecords held_;  // records changed under the file lock, and what they held at the lock
-  mutable bool privCountValid_ = false;
-  mutable std::uint32_t privCount_ = 0;
-  // Records appended and not counted yet: kept here (exclusive opens and the file lock: they
-  // live only here until the spill), or written past the count by appendPastCount, which
-  // the next spill counts.
-  AppendedRecords appended_;
-  // A changed record is kept back (held_) rather than written at once: under the file lock
+  // Records changed under the file lock and what they held at it, and records appended and
+  // not counted yet (see KeptBack).
+  KeptBack kept_;
+  // The record count while no other process can append (privateMode).
+  mutable PrivateCount privateCount_;
+  // A changed record is kept back (kept_.held) rather than written at once: under the file lock
   // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
   bool keepsChanges() const { return (shared_ && fileLock_) || (!shared_ && keepFile_); }
   // After whole records were appended up to `last`: the area stands past them, the count
   // knows them, and their write-back to the disk begins.
   void endsAfterAppended(std::uint32_t last);
-  int moveDepth_ = 0;
-  mutable bool countValid_ = false;
+  // The running move's nesting and count, and the highest count seen.
+  mutable MoveState move_;
   // The fields found by name, made for the open of stamp_ (fieldPos).
   mutable FieldSlots fieldSlots_;
-  mutable std::uint32_t knownCount_ = 0;  // the highest count seen since the open (or PACK, ZAP)
-  bool hideDeleted_ = true;  // SET DELETED as the current move began
-  mutable std::uint32_t moveCount_ = 0;
   // On a shared table without the file lock, the records read ahead are good only while
   // this process has written nothing of the file since their read and for kSharedAheadMs
   // from it (AheadRecords::load); locks, other moves than walks and a record count grown
@@ -867,19 +863,17 @@ class WorkArea {
   Relations relations_;
   RecordLocks locks_;
   void addLock(std::uint32_t r);
-  // The records open units keep locked (keepLockForUnit), ascending.
-  std::vector<std::uint32_t> unitKept_;
-  bool keptForUnit(std::uint32_t r) const;
-  // Lets go of the record locks and the file lock but the bytes of unitKept_.
+  // The records open units keep locked (keepLockForUnit), and whether the area's whole hold
+  // of its table (file lock bytes, or the open alone) lasts to the end of the open units.
+  UnitHold unit_;
+  // Lets go of the record locks and the file lock but the bytes of the records unit_ keeps.
   void unlockAroundKept();
-  // At the close: the locks of unitKept_ stay with a duplicate of the descriptor.
+  // At the close: the locks unit_ keeps stay with a duplicate of the descriptor.
   void keepUnitLocksPastClose();
   // A lock refused where another descriptor of this thread keeps it for a unit: let go there
   // (r 0: every record of the file), true when any was; errno stays.
   bool releaseOwnKept(std::uint32_t r);
-  // The area's whole hold of its table (file lock bytes, or the open alone) lasts to the end
-  // of the open units.
-  bool unitWhole_ = false;
+  // The area's whole hold lasts to the end of the open units.
   void keepWholeForUnit();
   // Another of this thread's descriptors keeps the table whole for a unit: the hold passes
   // to this area (true when one did).

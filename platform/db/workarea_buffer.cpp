@@ -5,12 +5,9 @@ namespace platform::db {
 // ------------------------------------------------------------------------ buffer
 
 std::uint32_t WorkArea::count() const {
-  if (countValid_) return moveCount_;
+  if (move_.hasCount()) return move_.count();
   const std::uint32_t c = currentCount();
-  if (moveDepth_ > 0) {
-    moveCount_ = c;
-    countValid_ = true;
-  }
+  move_.keepCount(c);
   return c;
 }
 
@@ -20,15 +17,11 @@ std::uint32_t WorkArea::currentCount() const {
     c = dbf_->readCount();
     // Another workstation appended (or this one): whatever it did meanwhile, records read
     // ahead before are not trusted past this.
-    if (c > knownCount_) ahead_.drop();
+    if (c > move_.known()) ahead_.drop();
   } else {
-    if (!privCountValid_) {
-      privCount_ = dbf_->readCount();
-      privCountValid_ = true;
-    }
-    c = privCount_;
+    c = privateCount_.get([&] { return dbf_->readCount(); });
   }
-  knownCount_ = std::max(knownCount_, c);
+  move_.see(c);
   return c;
 }
 
@@ -95,12 +88,12 @@ long WorkArea::lastRec() const { return dbf_ ? static_cast<long>(currentCount())
 
 void WorkArea::dropCaches() {
   if (dbf_) dbf_->dropHeld();
-  privCountValid_ = false;
+  privateCount_.forget();
   ahead_.reset();
 }
 
 void WorkArea::spillAppends() {
-  if (held_.empty() && appended_.empty()) return;
+  if (kept_.empty()) return;
   // Whatever fails here was kept back from changes the caller was told were made; they are
   // reported now (the throw), and so they must never reach the file afterwards: what is
   // kept goes, what went out half way is put back.
@@ -116,34 +109,14 @@ void WorkArea::spillAppends() {
 void WorkArea::dropKept() {
   // Records changed under the file lock: back to what they held at the lock, once that is
   // announced (a write of them cut short is then told from another's later one).
-  const bool writeBack = held_.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
-  held_.eachWas([&](std::uint32_t n, std::string_view rec) {
-    if (writeBack) {
-      try {
-        dbf_->writeRecord(n, rec.data());
-      } catch (const RuntimeError&) {
-        // The disk refuses this too; the mark stays for the index check.
-      }
-    }
+  const bool writeBack = kept_.held.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
+  const auto appended = kept_.takeBack(*dbf_, *this, shared_, writeBack, [&](std::uint32_t n, std::string_view rec) {
     if (n == recno_ && !buf_.dirty() && !eof_) buf_.bytes() = rec;
   });
-  held_.clear();
-  if (!appended_.empty()) {
-    // Appended records never counted are no records of the table; only the end byte goes
-    // back where the count says the table ends.
-    const std::uint32_t first = appended_.uncountedFirst();
-    const std::uint32_t last = appended_.uncountedLast();
-    appended_.clear();
-    privCountValid_ = false;
-    try {
-      AppendLock appendLock(dbf_->fd(), shared_, path());
-      const std::uint32_t c = dbf_->readCount();
-      if (c < first) dbf_->writeEnd(c);
-      markAppended(*this);
-    } catch (const RuntimeError&) {
-      // The disk refuses this too: the append mark stays, and the next open cuts the
-      // records off.
-    }
+  if (appended) {
+    // Appended records never counted are no records of the table.
+    const auto [first, last] = *appended;
+    privateCount_.forget();
     locks_.removeRange(first, last);
     if (!eof_ && recno_ >= first && recno_ <= last) {
       buf_.forgetChange();
@@ -157,11 +130,11 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!buf_.dirty() && held_.empty() && appended_.empty())) return;
+  if (!dbf_ || (!buf_.dirty() && kept_.held.empty() && kept_.appended.empty())) return;
   if (buf_.dirty()) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
-  if (!shared_ && appended_.keptCount() > 0 && !orders_.empty()) {
+  if (!shared_ && kept_.appended.keptCount() > 0 && !orders_.empty()) {
     for (auto& o : orders_) o->file->discardChanges();
     markStuck(*this);
   }
@@ -171,45 +144,8 @@ void WorkArea::forgetKept() {
 void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
-  if (beforeOwnWriteHook && (!held_.empty() || !appended_.empty())) beforeOwnWriteHook(*this);
-  // Changed records first: an index published after this never points at a key the
-  // record does not hold yet.
-  // Runs of neighbouring records (a person's day lines, say) go out in one write each, or
-  // a few runs in one where the file layer keeps the records between them.
-  std::vector<std::uint32_t> recnos;
-  std::vector<const char*> recs;
-  recnos.reserve(held_.size());
-  recs.reserve(held_.size());
-  held_.eachByRecno([&](std::uint32_t n, std::string_view rec) {
-    recnos.push_back(n);
-    recs.push_back(rec.data());
-  });
-  dbf_->writeRecordSet(recnos.data(), recs.data(), recs.size());
-  // What they held before stays until the appends are out too: a failure there puts the
-  // records written just now back (dropKept).
-  if (appended_.keptCount() == 0) {
-    if (appended_.pastCount() > 0) {
-      // Written before: only their count now.
-      AppendLock appendLock(dbf_->fd(), shared_, path());
-      dbf_->writeCount(appended_.pastLast());
-      markAppended(*this);
-      appended_.pastCounted();
-    }
-    held_.clear();
-    return;
-  }
-  {
-    // An append by another process that read the count before this waits for its record
-    // lock behind the file lock, and lets go of the append lock first: it reads the new
-    // count when it tries again, and never writes over these records.
-    AppendLock appendLock(dbf_->fd(), shared_, path());
-    markAppending(*this, false, noSync_);
-    dbf_->writeRecordsAndEnd(appended_.first(), appended_.keptCount(), appended_.data());
-    dbf_->writeCount(appended_.last());
-    markAppended(*this);
-  }
-  held_.clear();
-  appended_.clear();
+  if (beforeOwnWriteHook && !kept_.empty()) beforeOwnWriteHook(*this);
+  kept_.write(*dbf_, *this, shared_, noSync_);
 }
 
 void WorkArea::checkpoint() {
@@ -225,14 +161,14 @@ void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
-  std::uint32_t onDisk = appended_.keptCount() > 0 ? appended_.first() - 1 : countValid_ ? moveCount_ : knownCount_;
-  if (const char* pending = appended_.at(recno, len)) {
+  std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? kept_.appended.first() - 1 : move_.hasCount() ? move_.count() : move_.known();
+  if (const char* pending = kept_.appended.at(recno, len)) {
     std::memcpy(buf_.data(), pending, len);
-  } else if (auto h = held_.empty() ? held_.end() : held_.find(recno); h != held_.end()) {
+  } else if (auto h = kept_.held.empty() ? kept_.held.end() : kept_.held.find(recno); h != kept_.held.end()) {
     std::memcpy(buf_.data(), h->second.data(), len);
   } else {
     // Every other record: the read-ahead window chooses where it is taken from.
-    ahead_.load(*dbf_, recno, buf_.data(), len, onDisk, moveDepth_ > 0, [this] { return privateMode(); }, aheadNow,
+    ahead_.load(*dbf_, recno, buf_.data(), len, onDisk, move_.moving(), [this] { return privateMode(); }, aheadNow,
                 kSharedAheadMs);
   }
   ahead_.loaded(recno);

@@ -30,20 +30,19 @@ bool WorkArea::appendRecords(std::string& records) {
   flush();
   // After the appended records kept back, in the file's order; without any, the caller's
   // bytes are the buffer itself, never copied.
-  appended_.take(records, static_cast<std::uint32_t>(n), appended_.keptCount() == 0 ? currentCount() + 1 : 0);
-  const std::uint32_t last = appended_.last();
+  kept_.appended.take(records, static_cast<std::uint32_t>(n), kept_.appended.keptCount() == 0 ? currentCount() + 1 : 0);
+  const std::uint32_t last = kept_.appended.last();
   written_ = true;
   spillAppends();
-  appended_.giveRoom(records);  // both empty: the caller keeps the room
+  kept_.appended.giveRoom(records);  // both empty: the caller keeps the room
   endsAfterAppended(last);
   return true;
 }
 
 void WorkArea::endsAfterAppended(std::uint32_t last) {
-  privCount_ = last;
-  privCountValid_ = true;
-  knownCount_ = std::max(knownCount_, last);
-  if (countValid_) moveCount_ = last;
+  privateCount_.set(last);
+  move_.see(last);
+  move_.appended(last);
   toPhantom(last);
   bof_ = false;
   // The disk starts taking them while the caller makes the next ones: the sync that ends
@@ -60,12 +59,12 @@ bool WorkArea::appendPastCount(std::string& records) {
   if (!eof_) notify(notify::Leaving);
   flush();
   // What is kept back goes first, counted as ever.
-  if (appended_.keptCount() > 0 || !held_.empty()) spillAppends();
+  if (kept_.appended.keptCount() > 0 || !kept_.held.empty()) spillAppends();
   const auto n = static_cast<std::uint32_t>(records.size() / len);
   const std::uint32_t first = currentCount() + 1, last = first + n - 1;
   {
     MarkGuard guard{*this};
-    if (appended_.pastCount() == 0) {
+    if (kept_.appended.pastCount() == 0) {
       // The records stay past the count for the whole run, while the disk takes its other
       // writes (a journal's synced lines among them): the mark that explains them reaches
       // the disk first.
@@ -79,7 +78,7 @@ bool WorkArea::appendPastCount(std::string& records) {
       throw;
     }
   }
-  appended_.wrotePast(first, n);
+  kept_.appended.wrotePast(first, n);
   records.clear();
   endsAfterAppended(last);
   return true;
@@ -119,21 +118,20 @@ bool WorkArea::append(bool releaseLocks) {
     // header update (at commit, unlock or close at the latest). Under a kept file lock they
     // stay until the owner lets the table go, as its changed records do (kKeptBackLong, at the
     // flush): a write of them before that would have to wait for the owner's journal.
-    if (appended_.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
+    if (kept_.appended.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
     // The first record of a run kept back sets the append mark with the change mark, in its
     // one write and wait for the disk: the records go past the count when they are written
     // (spillKept), whose own set of it then finds it on the disk already.
-    if (appended_.keptCount() == 0) markAppendingBusy(*this, !orders_.empty(), noSync_, markedAt_);
+    if (kept_.appended.keptCount() == 0) markAppendingBusy(*this, !orders_.empty(), noSync_, markedAt_);
     else markBusy(*this, !orders_.empty(), noSync_, markedAt_);
     std::uint32_t n = currentCount() + 1;
     // A blank record, in the room the buffers keep from one append to the next.
     const auto len = static_cast<std::size_t>(dbf_->recordLen());
-    appended_.addBlank(n, len);
-    privCount_ = n;
-    privCountValid_ = true;
+    kept_.appended.addBlank(n, len);
+    privateCount_.set(n);
     written_ = true;
     addLock(n);
-    if (countValid_) moveCount_ = n;
+    move_.appended(n);
     if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
     else buf_.bytes().assign(len, ' ');
     standOnAppended(n);
@@ -167,7 +165,7 @@ bool WorkArea::append(bool releaseLocks) {
     // The count again where it is used, under both locks: the append lock holds it still
     // against this program, not against an earlier build on another workstation.
     if (dbf_->readCount() + 1 != n) {
-      if (lockNow && !unitWhole_) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
       continue;
     }
     std::string blank = dbf_->blankRecord();
@@ -192,12 +190,12 @@ bool WorkArea::append(bool releaseLocks) {
         markAppended(*this);
       } catch (const RuntimeError&) {
       }
-      if (lockNow && !unitWhole_) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
       throw;
     }
     appendLock.release();
     addLock(n);
-    if (countValid_) moveCount_ = n;
+    move_.appended(n);
     buf_.bytes() = std::move(blank);
     standOnAppended(n);
     break;
@@ -291,7 +289,7 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
     if (!a->orders_.empty()) a->markedAt_ = at + 1;
     // Nothing of the area's stands past the count yet: the clear that ends its changes
     // (markSettled) clears the append mark with them, unless an append set it since.
-    if (append && a->appended_.empty()) areaMarks()[a].appendCounted = true;
+    if (append && a->kept_.appended.empty()) areaMarks()[a].appendCounted = true;
   }
 }
 

@@ -85,13 +85,13 @@ void WorkArea::unlockRecord(long recno) {
   flush();
   locks_.remove(r);
   if (shared_ && !fileLock_) {
-    if (!unitWhole_ && !keptForUnit(r)) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
+    if (!unit_.whole() && !unit_.keeps(r)) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
     dropCaches();
   }
 }
 
 std::size_t WorkArea::keptBytes() const {
-  return dbf_ ? held_.size() * static_cast<std::size_t>(dbf_->recordLen()) + appended_.size() : 0;
+  return dbf_ ? kept_.held.size() * static_cast<std::size_t>(dbf_->recordLen()) + kept_.appended.size() : 0;
 }
 
 bool WorkArea::indexesNearFull() const {
@@ -122,7 +122,7 @@ void WorkArea::unlock() {
   }
   // A table open exclusively that kept its changes back writes them at the first unlock
   // after the keep ended, as a shared one under its file lock does.
-  if (!shared_ && !keepFile_ && !held_.empty()) spillAppends();
+  if (!shared_ && !keepFile_ && !kept_.held.empty()) spillAppends();
   if (fileLock_ && shared_) {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.
@@ -134,9 +134,9 @@ void WorkArea::unlock() {
   // Other processes may write again: what the file layer kept of it goes before the lock
   // does (the kept changes have gone out, joined through it where they lay a few apart).
   if (shared_) dbf_->dropHeld();
-  if (shared_ && !unitWhole_ && (fileLock_ || !locks_.empty())) {
+  if (shared_ && !unit_.whole() && (fileLock_ || !locks_.empty())) {
     // (A whole table an open unit wrote under the file lock stays locked to its end.)
-    if (unitKept_.empty()) ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+    if (unit_.records().empty()) ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
     else unlockAroundKept();  // what an open unit wrote stays locked to its end
   }
   locks_.clear();

@@ -64,9 +64,9 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   locks_.clear();
   fileLock_ = keepFile_ = false;
   if (keepsWhole) keepWholeForUnit();
-  appended_.clear();
-  held_.clear();
-  knownCount_ = 0;
+  kept_.appended.clear();
+  kept_.held.clear();
+  move_.forgetKnown();
   trustKnown_ = false;
   dropCaches();
   found_ = false;
@@ -87,8 +87,8 @@ void WorkArea::closeDiscarding() {
   // Nothing kept back is written: the table goes right after (its failure could tell of
   // nothing the user keeps).
   buf_.settled();
-  held_.clear();
-  appended_.clear();
+  kept_.held.clear();
+  kept_.appended.clear();
   written_ = false;
   discarding_ = true;
   close();
@@ -105,9 +105,9 @@ void WorkArea::closeNow() {
       releaseMark(*a);
       a->keepUnitLocksPastClose();  // where a failure came before it
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
-      a->appended_.clear();
-      a->held_.clear();
-      a->knownCount_ = 0;
+      a->kept_.appended.clear();
+      a->kept_.held.clear();
+      a->move_.forgetKnown();
       a->dropCaches();
       a->locks_.clear();
       a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;

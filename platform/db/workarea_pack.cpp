@@ -27,7 +27,7 @@ void WorkArea::pack() {
     MarkGuard guard{*this};
     if (dbf_->firstDeleted() == 0) {
       dbf_->truncateTo(dbf_->readCount());  // nothing deleted: only what lies past the records goes
-      knownCount_ = 0;
+      move_.forgetKnown();
       dropCaches();
       if (orders_.empty()) markStuck(*this);
       rebuildOrders();
@@ -83,11 +83,11 @@ void WorkArea::packAside() {
   // `other` is the table as it was until the moves are made.
   std::unique_ptr<DbfFile> other = DbfFile::open(work, true, dbf_->memo() ? dbf_->memo()->path() : std::string());
   std::swap(other, dbf_);
-  knownCount_ = 0;
+  move_.forgetKnown();
   dropCaches();
   auto back = [&] {
     std::swap(other, dbf_);
-    knownCount_ = 0;
+    move_.forgetKnown();
     dropCaches();
   };
   // The orders beside the table, built aside from the packed records.
@@ -158,8 +158,8 @@ void WorkArea::zap() {
   buf_.forgetChange();
   written_ = true;
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
-  appended_.clear();
-  held_.clear();
+  kept_.appended.clear();
+  kept_.held.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
   // its end, never a count of records the file no longer holds. The append mark, on the disk
@@ -169,7 +169,7 @@ void WorkArea::zap() {
   dbf_->writeCount(0);
   dbf_->truncateTo(0);
   markAppended(*this);
-  knownCount_ = 0;
+  move_.forgetKnown();
   dropCaches();
   if (dbf_->memo()) dbf_->memo()->reset();
   for (auto& o : orders_) {
@@ -208,7 +208,7 @@ bool WorkArea::truncateFrom(long first) {
   dbf_->writeCount(left);
   dbf_->truncateTo(left);
   markAppended(*this);
-  knownCount_ = 0;
+  move_.forgetKnown();
   dropCaches();
   locks_.removeRange(left + 1, UINT32_MAX);
   toPhantom(left);

@@ -119,10 +119,10 @@ void WorkArea::undoChange(bool onFile) {
   const std::size_t len = buf_.size();
   std::string& before = buf_.before();
   if (before.size() != len) before = dbf_->blankRecord();
-  if (char* pending = appended_.at(recno_, len)) {
+  if (char* pending = kept_.appended.at(recno_, len)) {
     std::memcpy(pending, before.data(), len);
   } else if (keepsChanges()) {
-    held_.put(recno_, before, true);
+    kept_.held.put(recno_, before, true);
   } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(*this))) {
     try {
       dbf_->writeRecord(recno_, before.data());
@@ -147,7 +147,7 @@ void WorkArea::flushChange(bool& onFile) {
   markBusy(*this, !orders_.empty(), noSync_, markedAt_);
   const std::size_t len = buf_.size();
   const std::string& before = buf_.before();
-  if (char* pending = appended_.at(recno_, len)) {
+  if (char* pending = kept_.appended.at(recno_, len)) {
     std::memcpy(pending, buf_.data(), len);
   } else if (keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
@@ -156,7 +156,7 @@ void WorkArea::flushChange(bool& onFile) {
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
     // after the journal lines that cover them (spillKept).
-    held_.putChange(recno_, before, buf_.bytes());
+    kept_.held.putChange(recno_, before, buf_.bytes());
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
@@ -249,7 +249,7 @@ void WorkArea::flushChange(bool& onFile) {
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
-  if (held_.size() * len + appended_.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
+  if (kept_.held.size() * len + kept_.appended.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
       std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
     checkpoint();
   if (!privateMode()) markSettled(*this);  // the record and its keys are on file

@@ -112,11 +112,11 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
     // Record order: the numbers themselves (a filtered scan passes most records here).
     if (forward) {
       // On a shared table up to the highest count seen (the header read only past it).
-      std::uint32_t c = privateMode() ? count() : knownCount_;
+      std::uint32_t c = privateMode() ? count() : move_.known();
       for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1);; ++r) {
         if (r > c) {
           if (!walkHas(r)) break;
-          c = privateMode() ? count() : std::max(r, knownCount_);
+          c = privateMode() ? count() : std::max(r, move_.known());
         }
         load(r);
         if (visibleNow()) {
@@ -140,7 +140,7 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
   const int beyond = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
   for (;;) {
     // (skipWithin's step in an ascending order, within its own move)
-    if (within_ && moveDepth_ == 1 && !o->desc() && within_->passedBy(p.key)) return false;
+    if (within_ && move_.depth() == 1 && !o->desc() && within_->passedBy(p.key)) return false;
     if (const int side = scopeSide(*o, p.key); side != 0) {
       if (side == beyond) return false;
     } else if (hasRecord(p.recno) || checkIndexedRecord(*o, p.recno)) {
@@ -242,7 +242,7 @@ void WorkArea::skip(long n) {
       return;
     }
     Pos inner;
-    Pos& cur = moveDepth_ == 1 ? walkPos_ : inner;
+    Pos& cur = move_.depth() == 1 ? walkPos_ : inner;
     cur.recno = recnoNow();
     if (Order* o = focusOrder()) {
       if (curKey_) assignKey(cur.key, *curKey_);
@@ -402,7 +402,7 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
   const std::uint32_t c = count();
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   // Records still in the append buffer are not on disk yet.
-  const std::uint32_t onDisk = appended_.keptCount() > 0 ? std::min(c, appended_.first() - 1) : c;
+  const std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? std::min(c, kept_.appended.first() - 1) : c;
   const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
   std::string b(std::size_t(chunk) * len, ' ');
   for (std::uint32_t r = 1; r <= onDisk;) {
@@ -413,9 +413,9 @@ std::vector<std::uint32_t> WorkArea::deletedRecords() {
       if (b[std::size_t(i) * len] == '*') out.push_back(r + i);
     r += got;
   }
-  for (std::uint32_t i = 0; i < appended_.keptCount() && appended_.first() + i <= c; ++i)
-    if (appended_.data()[std::size_t(i) * len] == '*') out.push_back(appended_.first() + i);
-  for (const auto& [n, rec] : held_) {
+  for (std::uint32_t i = 0; i < kept_.appended.keptCount() && kept_.appended.first() + i <= c; ++i)
+    if (kept_.appended.data()[std::size_t(i) * len] == '*') out.push_back(kept_.appended.first() + i);
+  for (const auto& [n, rec] : kept_.held) {
     auto at = std::lower_bound(out.begin(), out.end(), n);
     bool listed = at != out.end() && *at == n;
     if (rec[0] == '*' && !listed) out.insert(at, n);
@@ -557,7 +557,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   flush();
   std::string k = searchKey(*o, key);
   Pos inner;
-  Pos& p = moveDepth_ == 1 ? walkPos_ : inner;
+  Pos& p = move_.depth() == 1 ? walkPos_ : inner;
   // From the first entry of the key on, in the walk's direction (the file's last one of it
   // for a descending order); last: from its last entry backwards.
   auto firstFrom = [&] { return o->file->seekInto(k, o->desc(), p.key, p.recno) && walkFrom(p, true); };
@@ -572,7 +572,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   if (have && (found_ || isSoft)) {
     eof_ = bof_ = false;
   } else {
-    if (privateMode() || countValid_) toPhantom(count());
+    if (privateMode() || move_.hasCount()) toPhantom(count());
     else toPhantomLater();
     bof_ = false;
   }
