@@ -51,9 +51,7 @@ ValueForms::ValueForms(const std::vector<FieldSpec>& fields) {
 }
 
 void ValueForms::forget() {
-#if defined(__SSE2__)
-  for (Number& n : numbers_) n.seen = _mm_set1_epi8(' ');
-#endif
+  for (Number& n : numbers_) std::memset(n.seen, ' ', sizeof n.seen);
   for (Date& d : dates_) d.seen = kBlankDate;
 }
 

@@ -32,7 +32,7 @@ class ValueForms {
   // letters. False says only that the record must be read field by field. A field whose
   // bytes are those it held in the last record found so is passed at once: a task's records
   // repeat most of their values (the same price, no advance, the run's dates).
-  bool plain(std::string_view bytes) {
+  [[gnu::always_inline]] bool plain(std::string_view bytes) {
     if (!usable_ || bytes.size() != len_) return false;
     const char* all = bytes.data();
     std::uint32_t bad = 0;
@@ -43,7 +43,9 @@ class ValueForms {
     for (Number& f : numbers_) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(all + f.load));
       const std::uint32_t same =
-          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_load_si128(&f.seen)))) >> f.shift;
+          static_cast<std::uint32_t>(_mm_movemask_epi8(
+              _mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.seen))))) >>
+          f.shift;
       if ((same & f.mask) == f.mask) continue;
       const std::uint32_t blanks = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank))) >> f.shift;
       if ((blanks & f.mask) == f.mask) continue;
@@ -55,7 +57,7 @@ class ValueForms {
       const std::uint32_t lead = ((blanks + 1) ^ blanks) >> 1;
       bad |= (f.mask & ~lead & ~(digits | f.point)) | (lead & (f.point >> 1));
       if (f.point) bad |= static_cast<unsigned char>(all[f.pointAt]) ^ '.';
-      _mm_store_si128(&f.seen, x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(f.seen), x);
     }
 #else
     if (!numbers_.empty()) return false;
@@ -91,9 +93,9 @@ class ValueForms {
     std::uint32_t mask = 0;   // a bit a byte of it
     std::uint32_t point = 0;  // the bit of its decimal point (0: no decimals)
     std::uint16_t pointAt = 0;  // where the point stands in the record's fields' bytes
-#if defined(__SSE2__)
-    __m128i seen = _mm_set1_epi8(' ');  // the sixteen bytes of the last record found plain
-#endif
+    // The sixteen bytes of the last record found plain (kept unaligned: the fields' list is
+    // allocated as any other).
+    char seen[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   };
   struct Date {
     std::uint16_t at = 0;
