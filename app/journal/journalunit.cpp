@@ -13,6 +13,10 @@
 #include <map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/common/counters.h"
 #include "app/journal/deadunits.h"
 #include "app/journal/journalfile.h"
@@ -1023,13 +1027,30 @@ void JournalUnit::after(bool deleting) {
     changed.clear();
     std::size_t room = 3 + 1 + kRecordHashLen;
     for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
-      std::uint64_t a = 0, b = 0;
-      while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
-      // The first byte that differs in the word that does, by its lowest set bit (the words
-      // are read as the bytes lie, the first the lowest).
-      if (i + 8 <= n && std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
-      else
-        while (i < n && was[i] == now[i]) ++i;
+      bool found = false;
+#if defined(__SSE2__)
+      // Sixteen at a time first (a long record's change is a few fields among hundreds of
+      // bytes), the first that differs by the lowest bit of the compare's mask.
+      for (; i + 16 <= n; i += 16) {
+        const unsigned same = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was.data() + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(now.data() + i)))));
+        if (same != 0xFFFFu) {
+          i += static_cast<std::size_t>(std::countr_zero(~same));
+          found = true;
+          break;
+        }
+      }
+#endif
+      if (!found) {
+        std::uint64_t a = 0, b = 0;
+        while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
+        // The first byte that differs in the word that does, by its lowest set bit (the words
+        // are read as the bytes lie, the first the lowest).
+        if (i + 8 <= n && std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
+        else
+          while (i < n && was[i] == now[i]) ++i;
+      }
       if (i >= n) break;
       while (t.fields[k].first + t.fields[k].second <= i) ++k;
       changed.push_back(k);
