@@ -230,8 +230,13 @@ void copyRejected(journal::JournalUnit& unit, bool otp, bool found, const std::s
   selectArea(postingAreas.item, "OTP_VIT");
   const db::WorkArea& item = ws.currentArea();
   selectArea(postingAreas.refused, "ELUTASIT");
-  unit.appendRecord();
   db::WorkArea& row = ws.currentArea();
+  // The item's values are looked at before the row is begun: what is none there (a bad
+  // sector, another program's byte) is the return table's damage, raised with no row of it
+  // half filled.
+  for (const auto& f : copied.of(otp, item, row))
+    if (!f.bytes && f.from > 0 && !item.valueFault(f.from).empty()) (void)item.fieldGet(f.from);
+  unit.appendRecord();
   for (const auto& f : copied.of(otp, item, row)) {
     if (f.bytes) row.fieldPutBytes(f.to, item.fieldBytes(f.from));
     else if (f.to > 0) row.fieldPut(f.to, item.fieldGet(f.from));

@@ -13,6 +13,10 @@
 #include <map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/common/counters.h"
 #include "app/journal/closingwork.h"
 #include "app/journal/deadunits.h"
@@ -429,6 +433,8 @@ std::string& unsureJournal() {
 }  // namespace
 
 void JournalUnit::begin(const std::string& task, const std::string& forWhom) {
+  // Each unit looks at the records it changes afresh.
+  checkedRec_ = 0;
   // The unit before, whose closing line waits for a sync, is let go only once that line is
   // on the disk, and never with this one's: its line goes there first.
   if (closingHolds_ > 0 && fd_ >= 0) {
@@ -839,12 +845,12 @@ JournalUnit::TableNames& JournalUnit::findNames(const db::WorkArea& area) {
       t.values.push_back({i, at, len, type});
     at += len;
   }
+  t.forms = db::ValueForms(specs);
   return t;
 }
 
-void JournalUnit::refuseCarriedGarbage(const db::WorkArea& area, const TableNames& t) {
+void JournalUnit::refuseCarriedGarbage(const db::WorkArea& area, const TableNames& t, std::string_view all) {
   if (!db::ValuesReliedOn::active()) return;
-  const std::string_view all = area.fieldsBytes();
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (const TableNames::ValueField& f : t.values) {
     if (f.at + f.len > all.size()) break;
@@ -860,7 +866,7 @@ void JournalUnit::refuseCarriedGarbage(const db::WorkArea& area, const TableName
       case 'D':
         plain = f.len == 8 &&
                 ((p[0] == ' ' && std::string_view(p, 8).find_first_not_of(' ') == std::string_view::npos) ||
-                 (digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) &&
+                 (digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) && std::string_view(p, 4) != "0000" &&
                   ((p[4] == '0' && p[5] >= '1' && p[5] <= '9') || (p[4] == '1' && p[5] >= '0' && p[5] <= '2')) &&
                   ((p[6] == '0' && p[7] >= '1' && p[7] <= '9') || (p[6] == '1' && digit(p[7])) ||
                    (p[6] == '2' && p[7] >= '0' && p[7] <= '8'))));
@@ -890,20 +896,26 @@ std::string JournalUnit::selectedTable() {
 
 void JournalUnit::before(bool whole) {
   step("before");
-  keepForUnit();
+  // (The area, its record's number and its bytes are asked once: nothing below moves it.)
+  auto* area = selectedArea();
+  if (area) area->keepLockForUnit();
   if (pending_.size() >= aheadStepBytes && !lost_ && fd_ >= 0) [[unlikely]]
     writeAhead();
-  auto* area = selectedArea();
   if (!area) return;
   TableNames& t = namesOf(*area);
+  const long recno = area->recNo();
+  const std::string_view image = area->fieldsBytes();
   // A table with memos has its old values read one by one below, each told where it is none.
-  if (t.rawImage && looksAtCarried()) {
-    refuseCarriedGarbage(*area, t);
+  if (t.rawImage && (checkedRec_ != recno || checkedStamp_ != area->stamp())) {
+    // (Values in their plainest forms, most records' all, are sound whoever relies on them.
+    // A record looked at already, by a sum moved on it just before, is not looked at again.)
+    if (!t.forms.plain(image)) [[unlikely]]
+      refuseCarriedGarbage(*area, t, image);
     checkedStamp_ = area->stamp();
-    checkedRec_ = area->recNo();
+    checkedRec_ = recno;
   }
   begunStamp_ = area->stamp();
-  begunRec_ = area->recNo();
+  begunRec_ = recno;
   // A change of the record this unit appended is journalled by its before-image from here on.
   if (appendedRec_ == begunRec_ && appendedStamp_ == begunStamp_) unwatchAppended();
   if (!whole && t.rawImage && gather_ && !images_ && writtenAfterLines(area, true)) {
@@ -912,10 +924,9 @@ void JournalUnit::before(bool whole) {
     waiting_.has = true;
     waiting_.table = last_;  // t's place, as namesOf left it
     waiting_.stamp = area->stamp();
-    waiting_.recno = area->recNo();
+    waiting_.recno = recno;
     waiting_.deleted = area->deleted();
     // The buffer of the last record's image, its size kept: the day lines are all alike.
-    const std::string_view image = area->fieldsBytes();
     if (waiting_.image.size() == image.size()) std::memcpy(waiting_.image.data(), image.data(), image.size());
     else waiting_.image.assign(image);
     return;
@@ -924,8 +935,7 @@ void JournalUnit::before(bool whole) {
     // The fields' bytes as they stand, put back as they were: no text to decode and no
     // number to print. A memo field's bytes only point into the memo file, so a table
     // with memos keeps the image by values.
-    const std::string_view image = area->fieldsBytes();
-    if (char* p = startRecordLine(kRaw, t, area->recNo(), 3 + 2 * image.size())) {
+    if (char* p = startRecordLine(kRaw, t, recno, 3 + 2 * image.size())) {
       *p++ = '\t';
       *p++ = area->deleted() ? '1' : '0';
       *p++ = '\t';
@@ -1018,13 +1028,30 @@ void JournalUnit::after(bool deleting) {
     changed.clear();
     std::size_t room = 3 + 1 + kRecordHashLen;
     for (std::size_t i = 0, k = 0, n = now.size(); i < n;) {
-      std::uint64_t a = 0, b = 0;
-      while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
-      // The first byte that differs in the word that does, by its lowest set bit (the words
-      // are read as the bytes lie, the first the lowest).
-      if (i + 8 <= n && std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
-      else
-        while (i < n && was[i] == now[i]) ++i;
+      bool found = false;
+#if defined(__SSE2__)
+      // Sixteen at a time first (a long record's change is a few fields among hundreds of
+      // bytes), the first that differs by the lowest bit of the compare's mask.
+      for (; i + 16 <= n; i += 16) {
+        const unsigned same = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was.data() + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(now.data() + i)))));
+        if (same != 0xFFFFu) {
+          i += static_cast<std::size_t>(std::countr_zero(~same));
+          found = true;
+          break;
+        }
+      }
+#endif
+      if (!found) {
+        std::uint64_t a = 0, b = 0;
+        while (i + 8 <= n && (std::memcpy(&a, was.data() + i, 8), std::memcpy(&b, now.data() + i, 8), a == b)) i += 8;
+        // The first byte that differs in the word that does, by its lowest set bit (the words
+        // are read as the bytes lie, the first the lowest).
+        if (i + 8 <= n && std::endian::native == std::endian::little) i += static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
+        else
+          while (i < n && was[i] == now[i]) ++i;
+      }
       if (i >= n) break;
       while (t.fields[k].first + t.fields[k].second <= i) ++k;
       changed.push_back(k);
@@ -1271,8 +1298,9 @@ void JournalUnit::sum(const std::string& field, double delta) {
   if (const auto* area = usedSelected()) {
     // A running sum moved without a before-image (a person's totals by a payment) writes
     // back the rest of the record as read, as every change does: looked at once.
-    if (looksAtCarried() && (checkedStamp_ != area->stamp() || checkedRec_ != area->recNo())) {
-      refuseCarriedGarbage(*area, namesOf(*area));
+    if (checkedStamp_ != area->stamp() || checkedRec_ != area->recNo()) {
+      TableNames& t = namesOf(*area);
+      if (const std::string_view all = area->fieldsBytes(); !t.forms.plain(all)) refuseCarriedGarbage(*area, t, all);
       checkedStamp_ = area->stamp();
       checkedRec_ = area->recNo();
     }

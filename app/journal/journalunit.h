@@ -23,6 +23,7 @@
 
 #include "app/journal/journalfile.h"
 #include "app/journal/lineparts.h"
+#include "platform/db/valueforms.h"
 
 namespace platform::db {
 class WorkArea;
@@ -414,6 +415,9 @@ class JournalUnit {
       char type;
     };
     std::vector<ValueField> values;
+    // The same looked at together in their plainest forms (only a record that fails that is
+    // read field by field).
+    platform::db::ValueForms forms;
     // The heads of its record lines in the unit headsOf (each kind, the unit and the table,
     // a tab after each), made once per unit.
     long headsOf = -1;
@@ -526,13 +530,11 @@ class JournalUnit {
   bool letGo_ = false;
   bool images_ = false;  // keepImages()
   bool resumable_ = false;  // resumable()
-  // Every record a unit of its own, or one that keeps images, changes has its numbers, dates
-  // and logicals looked at first (the change writes back each one it does not make, so what
-  // is no value would stand as the task's own): damage is told, nothing of that change
-  // written. A gathering unit that journals its records by hash (a task of thousands: the
-  // charging run, the posting, the invoice issue) leaves the look to what its task reads:
-  // it costs the charging run 5 % and the posting 8 % of their instructions.
-  bool looksAtCarried() const { return !gather_ || images_; }
+  // Every record a unit changes has its numbers, dates and logicals looked at first (the
+  // change writes back each one it does not make, so what is no value would stand as the
+  // task's own): damage is told, nothing of that change written. A gathering unit of
+  // thousands of records (the charging run, the posting) included: the look at a record
+  // whose values are all in their plainest forms costs a few instructions a field.
   // The record whose values were looked at last (its table's stamp and its number).
   std::uint64_t checkedStamp_ = 0;
   long checkedRec_ = 0;
@@ -545,7 +547,8 @@ class JournalUnit {
   // Raises the table's damage where the current record of area holds a number, date or
   // logical its field cannot: a change carries every value it did not make from the record
   // as read, so what no value is would be written back as the task's own.
-  static void refuseCarriedGarbage(const platform::db::WorkArea& area, const TableNames& t);
+  // all: the record's fields' bytes (WorkArea::fieldsBytes).
+  static void refuseCarriedGarbage(const platform::db::WorkArea& area, const TableNames& t, std::string_view all);
   // The holds of closing lines written but not yet on the disk (a gathering unit's, whose
   // line the next sync covers): each ends with the sync that puts its line there.
   int closingHolds_ = 0;

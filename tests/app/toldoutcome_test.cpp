@@ -568,7 +568,8 @@ bool oldDebitsReading() {
 // Every number, date and logical of every record of a table made one its field cannot hold,
 // so that its leading digits are another value (" 1?00.00" reads as 1, a blank "9?" as 9):
 // what a byte of another program or a bad sector leaves. False when the table has none.
-bool garbleValues(std::string& b) {
+// types: the kinds of field garbled (N, D, L); lastOnly: only in the last record.
+bool garbleValuesOf(std::string& b, std::string_view types, bool lastOnly = false) {
   if (b.size() < 32) return false;
   const auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; };
   const std::size_t count = le16(4) | static_cast<std::size_t>(le16(6)) << 16, header = le16(8), length = le16(10);
@@ -581,11 +582,12 @@ bool garbleValues(std::string& b) {
   for (std::size_t d = 32; d + 32 <= header && b[d] != '\x0D'; d += 32) {
     const char type = b[d + 11];
     const std::size_t len = static_cast<unsigned char>(b[d + 16]);
-    if (type == 'N' || type == 'D' || type == 'L') fields.push_back({type, at, len});
+    if ((type == 'N' || type == 'D' || type == 'L') && types.find(type) != std::string_view::npos)
+      fields.push_back({type, at, len});
     at += len;
   }
   bool changed = false;
-  for (std::size_t r = 0; r < count && header + (r + 1) * length <= b.size(); ++r)
+  for (std::size_t r = lastOnly && count > 0 ? count - 1 : 0; r < count && header + (r + 1) * length <= b.size(); ++r)
     for (const Field& f : fields) {
       char* p = b.data() + header + r * length + f.at;
       if (f.type == 'L') {
@@ -604,6 +606,7 @@ bool garbleValues(std::string& b) {
     }
   return changed;
 }
+bool garbleValues(std::string& b) { return garbleValuesOf(b, "NDL"); }
 
 // What a task that appends to a table leaves of it as it was: its bytes from the header's
 // length on (its count and date aside) up to the end of file mark of its other state (the
@@ -611,6 +614,37 @@ bool garbleValues(std::string& b) {
 std::string untouchedBy(const std::string& b, const std::string& of) {
   const std::size_t end = of.size() - (of.ends_with('\x1A') ? 1 : 0);
   return b.size() < end || end < 8 ? b : b.substr(8, end - 8);
+}
+// The records a damage of some of them changed (of its table's bytes as they were) that the
+// table's bytes now lack, each as its number: the damaged records where every other was
+// left as it was, whatever moved (a pack) or was added since.
+std::string damagedRecordsLost(const std::string& was, const std::string& damaged, const std::string& now) {
+  const auto records = [](const std::string& b) {
+    std::vector<std::string_view> out;
+    if (b.size() < 12) return out;
+    const auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; };
+    const std::size_t count = le16(4) | static_cast<std::size_t>(le16(6)) << 16, header = le16(8), length = le16(10);
+    for (std::size_t r = 0; length > 0 && r < count && header + (r + 1) * length <= b.size(); ++r)
+      out.push_back(std::string_view(b).substr(header + r * length, length));
+    return out;
+  };
+  const auto before = records(was), hit = records(damaged), standing = records(now);
+  const std::multiset<std::string_view> there(standing.begin(), standing.end());
+  std::string lost;
+  for (std::size_t r = 0; r < hit.size(); ++r)
+    if ((r >= before.size() || hit[r] != before[r]) && !there.count(hit[r])) lost += " " + std::to_string(r + 1);
+  return lost;
+}
+// Whether a damage changed some records of a table and left the others (and its header) as
+// they were.
+bool damagesSomeRecords(const std::string& was, const std::string& damaged) {
+  if (was.size() != damaged.size() || was.size() < 12) return false;
+  const std::size_t header = static_cast<unsigned char>(was[8]) | static_cast<unsigned char>(was[9]) << 8;
+  const std::size_t length = static_cast<unsigned char>(was[10]) | static_cast<unsigned char>(was[11]) << 8;
+  if (length == 0 || header > was.size() || was.compare(0, header, damaged, 0, header) != 0) return false;
+  for (std::size_t at = header; at + length <= was.size(); at += length)
+    if (was.compare(at, length, damaged, at, length) == 0) return true;
+  return false;
 }
 // The damages of the scan: every value made one its field cannot hold, and every way a
 // header is damaged.
@@ -621,6 +655,19 @@ const std::vector<apptest::Damage>& tableDamages() {
     all.push_back({"tizedesek", apptest::decimalsUp});
     return all;
   }();
+  return damages;
+}
+// The same one kind of field at a time: the numbers, the dates or the logicals of every
+// record, or of the last one only; so that a value the task neither reads nor writes itself,
+// carried in a record it changes, is the only garbage there.
+const std::vector<apptest::Damage>& fieldKindDamages() {
+  static const std::vector<apptest::Damage> damages{
+      {"értékek: számok", [](std::string& b) { return garbleValuesOf(b, "N"); }},
+      {"értékek: dátumok", [](std::string& b) { return garbleValuesOf(b, "D"); }},
+      {"értékek: logikaiak", [](std::string& b) { return garbleValuesOf(b, "L"); }},
+      {"értékek: az utolsó rekord számai", [](std::string& b) { return garbleValuesOf(b, "N", true); }},
+      {"értékek: az utolsó rekord dátumai", [](std::string& b) { return garbleValuesOf(b, "D", true); }},
+      {"értékek: az utolsó rekord logikai mezői", [](std::string& b) { return garbleValuesOf(b, "L", true); }}};
   return damages;
 }
 const Task* g_valueScanTask = nullptr;
@@ -1739,8 +1786,11 @@ class ToldOutcome : public ::testing::Test {
   // "Teendő:" and the restore, the task stopped with nothing written from it (what its unit
   // wrote taken back), and the program going on (no "Rendellenes befejezés"). A table whose
   // values the task does not read leaves its work, and what it printed, as an undamaged run's.
-  // Each task's own set-up has been made before the call.
-  void valueScan(const std::vector<const Task*>& tasks) {
+  // Each task's own set-up has been made before the call. damages: those of the scan (every
+  // value and every header damage); ownTables: over the tables the task writes, in place of
+  // those of money, numbering and dates.
+  void valueScan(const std::vector<const Task*>& tasks, const std::vector<apptest::Damage>& damages = tableDamages(),
+                 bool ownTables = false) {
     // Every table opened by name has the fields the dictionary gives it, as the start sets up.
     kerno::fieldsOfTable() = dorvanw::upkeep::megnyitottMezokHibaja;
     kerno::valuesRelied() = dorvanw::datadict::everyValueRelied;
@@ -1790,12 +1840,20 @@ class ToldOutcome : public ::testing::Test {
       run();
       const auto whole = shown(*task);
       ASSERT_NE(differences(whole, before), "") << task->name << ": the undamaged run changes the tables or prints";
-      for (const std::string& table : valueTables)
-        for (const apptest::Damage& damage : tableDamages()) {
+      // (Of its own tables, the event log is left out: the undo of a task its damage stopped
+      // puts its own line in the log.)
+      std::vector<std::string> tables = valueTables;
+      if (ownTables) {
+        tables.assign(task->tables.begin(), task->tables.end());
+        std::erase(tables, "esemeny");
+      }
+      for (const std::string& table : tables)
+        for (const apptest::Damage& damage : damages) {
         SCOPED_TRACE(std::string(task->name) + ", " + table + ": " + damage.what);
         putBack(start);
         const std::string file = d.data() + table + ".dbf";
         std::string damaged = platform::sys::readFile(file).value_or("");
+        const std::string undamaged = damaged;
         if (damaged.size() < 32 || !damage.apply(damaged)) continue;
         std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
         unreadable = table;
@@ -1815,7 +1873,7 @@ class ToldOutcome : public ::testing::Test {
           // A value's field the clerk knows by a label is named by it, never by its name in
           // the file.
           if (const auto* def = dorvanw::datadict::findTable(dorvanw::datadict::dictionary(""), table);
-              def && std::string(damage.what) == tableDamages().front().what)
+              def && std::string_view(damage.what).starts_with(tableDamages().front().what))
             for (const auto& f : def->fields)
               if (!dorvanw::datadict::fieldWordsOf(table, f.name).empty())
                 EXPECT_FALSE(std::regex_search(texts, std::regex("\\b" + f.name + "\\b"))) << f.name << ": " << texts;
@@ -1861,13 +1919,18 @@ class ToldOutcome : public ::testing::Test {
           if (l.rfind(own, 0) != 0) meant.push_back(l);
         EXPECT_EQ(differences(now, meant), "") << "the task went on from the damaged table unaware: " << texts;
         // A record appended after them holds only what the task put in it; every record that
-        // held the damage is as it was, none written back, none taken away.
-        EXPECT_TRUE(untouchedBy(platform::sys::readFile(file).value_or(""), damaged) == untouchedBy(damaged, damaged))
-            << "the damaged table written, untold";
+        // held the damage is as it was, none written back, none taken away. Where only some
+        // held it, the others are the task's to change.
+        const std::string bytesNow = platform::sys::readFile(file).value_or("");
+        if (damagesSomeRecords(undamaged, damaged))
+          EXPECT_EQ(damagedRecordsLost(undamaged, damaged, bytesNow), "") << "a damaged record written, untold";
+        else
+          EXPECT_TRUE(untouchedBy(bytesNow, damaged) == untouchedBy(damaged, damaged)) << "the damaged table written, untold";
       }
     }
     putBack(start);
-    if (ran > 0) EXPECT_GT(told, 0);
+    // (A task over its own tables may change no record it did not make: the take-over appends.)
+    if (ran > 0 && !ownTables) EXPECT_GT(told, 0);
   }
 
   apptest::DataDir d;
@@ -3224,6 +3287,35 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryOtherMenuRowThatReadsItToldAnd
   dorvanw::bank::registerBankProcedures();
   dorvanw::upkeep::registerUpkeepProcedures();
   valueScan({&kChequeParametersSave, &kRefusedItemsFates, &kOrderHistory, &kGulardHandOver, &kCompanySave});
+}
+
+// The tasks of many records, which journal a record they change by a hash of its bytes: each
+// kind of field garbled alone in each table the task writes, so that what stands in a record
+// it changes but neither reads nor sets (a day line's logical, a person's other totals) is the
+// only garbage. A record it changes is told as the table's damage before anything of the task
+// is written; one it leaves alone leaves the work as an undamaged run's.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldCarriedInADayLineTheChargingRunSettlesStopsItToldAndNothingWritten) {
+  valueScan({&kChargingRun}, fieldKindDamages(), true);
+}
+TEST_F(ToldOutcome, AValueNoFieldCanHoldCarriedInARecordTheBankTasksOrTheInvoiceIssueChangeStopsThemToldAndNothingWritten) {
+  dorvanw::bank::convertOldDebits();
+  db::DBCLOSEALL();
+  invoiceIssueSetUp();
+  valueScan({&kBankPosting, &kInvoiceIssue}, fieldKindDamages(), true);
+  takeOverSetUp();
+  valueScan({&kTakeOver}, fieldKindDamages(), true);
+}
+TEST_F(ToldOutcome, AValueNoFieldCanHoldCarriedInARecordTheOlderDebitsReadingChangesStopsItToldAndNothingWritten) {
+  oldDebitsSetUp();
+  valueScan({&kOldDebitsReading}, fieldKindDamages(), true);
+}
+TEST_F(ManyRecords, AValueNoFieldCanHoldCarriedInARecordTheOrderCleanupOrTheFeeRecountChangesStopsItToldAndNothingWritten) {
+  valueScan({&kOrderCleanup}, fieldKindDamages(), true);
+  feeRecountSetUp();
+  valueScan({&kFeeRecount}, fieldKindDamages(), true);
+}
+TEST_F(RedoneWhole, AValueNoFieldCanHoldCarriedInARateTheRateCleanupMarksStopsItToldAndNothingWritten) {
+  valueScan({&kRateCleanup}, fieldKindDamages(), true);
 }
 
 // Every task that runs in a unit, stopped alive on another workstation just before each sync
