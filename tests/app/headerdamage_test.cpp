@@ -86,7 +86,7 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
     ProgramTest::SetUp();
     shell::startUp(t.path());
     shell::shutDown();
-    for (const char* table : {"atorzs", "szlafej", "szlatet", "inka", "befizet", "cnev"}) {
+    for (const char* table : {"atorzs", "szlafej", "szlatet", "inka", "befizet", "cnev", "gir_hibk"}) {
       ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + table, "T", false, false));
       for (int i = 1; i <= 3; ++i) {
         if (std::string(table) == "cnev" && db::LASTREC() > 0) break;
@@ -344,7 +344,7 @@ TEST_F(KeyOverDamage, AnIndexTheStartBuildsOverAValueThatIsNoneIsToldWithTheRest
 
 INSTANTIATE_TEST_SUITE_P(MoneyAndNumbering, HeaderDamage,
                          ::testing::Values("paramet", "szlafej", "szlatet", "atorzs", "inka", "befizet", "jelszo", "cnev",
-                                           "ntx", "kodtar"),
+                                           "ntx", "kodtar", "gir_hibk"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
