@@ -85,6 +85,7 @@
 #include "app/payments/posting.h"
 #include "appdata.h"
 #include "banksteps.h"
+#include "fieldnames.h"
 #include "formcapture.h"
 #include "grouptables.h"
 #include "invoicing.h"
@@ -1784,13 +1785,9 @@ class ToldOutcome : public ::testing::Test {
           EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
           EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
           EXPECT_EQ(apptest::notForTheClerkIn(texts), "") << texts;
-          // A value's field the clerk knows by a label is named by it, never by its name in
-          // the file.
-          if (const auto* def = dorvanw::datadict::findTable(dorvanw::datadict::dictionary(""), table);
-              def && std::string(damage.what) == tableDamages().front().what)
-            for (const auto& f : def->fields)
-              if (!dorvanw::datadict::fieldWordsOf(table, f.name).empty())
-                EXPECT_FALSE(std::regex_search(texts, std::regex("\\b" + f.name + "\\b"))) << f.name << ": " << texts;
+          // A field the clerk knows by a label is named by it, a value's or a header's, never
+          // by its name in the file.
+          EXPECT_EQ(apptest::labelledFieldNamedIn(table, texts), "") << texts;
           EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "the damaged table written";
           const auto rows = [&](const std::vector<std::string>& lines) {
             std::vector<std::string> out;
