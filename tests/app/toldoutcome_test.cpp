@@ -38,6 +38,7 @@
 #include "app/bank/otpcnev.h"
 #include "app/bank/otpnek.h"
 #include "classlib/dialog/kvdialog.h"
+#include "proclib/msgbox/adatbe.h"
 #include "app/calendar/allando.h"
 #include "app/calendar/unaptar.h"
 #include "app/options/pswmod.h"
@@ -131,6 +132,7 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/common/calendar.h"
+#include "app/common/period.h"
 #include "platform/sys/heldfolder.h"
 #include "swappedfolder.h"
 #include "slice.h"
@@ -1762,7 +1764,8 @@ class ToldOutcome : public ::testing::Test {
       const auto before = shown(*task);
       run();
       const auto whole = shown(*task);
-      ASSERT_NE(differences(whole, before), "") << task->name << ": the undamaged run changes the tables or prints";
+      ASSERT_NE(differences(whole, before), "") << task->name << ": the undamaged run changes the tables or prints; told: "
+                                                << ::testing::PrintToString(boxes.texts());
       for (const std::string& table : valueTables)
         for (const apptest::Damage& damage : tableDamages()) {
         SCOPED_TRACE(std::string(task->name) + ", " + table + ": " + damage.what);
@@ -3135,4 +3138,105 @@ TEST_F(ManyClosingHeld, EveryRecordAPersonModifyWroteStaysHeldUntilItsClosingLin
 using RedoneClosingHeld = HeldToTheClosing<RedoneWhole>;
 TEST_F(RedoneClosingHeld, EveryRecordACleanupOrARecountWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
   for (const Task* t : {&kRateCleanup, &kMenuAssignmentCleanup, &kBalanceRecount}) closingScan(*t);
+}
+
+// The other lists of the menu over the orders, the payables and the VAT, each by its menu row
+// on its filter form's start values: the text lists as text, the statements made only as
+// pictures read page by page. The forms of these rows are made anew after each list.
+const Task kPayablesByAddressee{"payables by addressee", [] {
+  return listedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_fiz(2)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+}, {}};
+const Task kPayablesByPaymentMode{"payables by payment mode", [] {
+  return listedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_fiz(3)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+}, {}};
+// The orders' summaries (lis_ossz 1-3) and the menus' cost (lis_rezs, its form once), over
+// the fortnight around today that holds Tóth Ede's orders.
+// The site and group ranges opened to the blank codes, which the fixture's day lines hold.
+void overTheOrders(dorvanw::orderlists::SZUROK2& f) {
+  f.teleptol->SetData(Value("  "));
+  f.csoptol->SetData(Value("   "));
+  f.kezd->SetData(Value(today().plusDays(-7)));
+  f.veg->SetData(Value(today().plusDays(7)));
+  f.melo();
+}
+Task ordersSummary(const char* name, const char* call) {
+  return {name, [call] {
+    return listedOnce<dorvanw::orderlists::SZUROK2>(
+        call, overTheOrders,
+        [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+  }, {}};
+}
+const Task kOrdersDaily = ordersSummary("orders' daily summary", "lis_ossz(1,'Igénylések napi összesítője')");
+const Task kOrdersByFeeType = ordersSummary("orders' value by fee type", "lis_ossz(2,'Igénylések értéke díjfajtánként')");
+const Task kOrdersByMeal = ordersSummary("orders' fee by meal", "lis_ossz(3,'Igénylések díja étkezésenként')");
+// Made where the invoice shows discounts (or the overhead share is watched).
+const Task kMenusCost{"menus' cost", [] {
+  const Value discounts = platform::pub<Value>("pub_kedvkell");
+  platform::setPub("pub_kedvkell", Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_kedvkell", discounts); });
+  return previewedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_rezs()", overTheOrders,
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, false, 1);
+}, {}};
+Task vatStatement(const char* name, const char* call) {
+  return {name, [call] {
+    return previewedOnce<dorvanw::orderlists::SZUROK2>(
+        call, [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+        [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true, 1);
+  }, {}};
+}
+const Task kVatOfZeroInvoices = vatStatement("VAT of the 0 Ft invoices", "lis_afa(2)");
+// The late ones ask the days of delay past which an invoice is late: its start value taken.
+Task lateVatStatement(const char* name, const char* call) {
+  return {name, [name, call] {
+    auto days = apptest::Steps::make(true);
+    const auto asked = [] {
+      return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+        return w.Status() == 1 && dynamic_cast<const kerno::ABE*>(&w) != nullptr;
+      });
+    };
+    days->addWhen([asked] { return !asked().empty(); },
+                  [asked] { std::dynamic_pointer_cast<kerno::ABE>(asked().back())->abevalid(); });
+    dorvanw::shell::ScopeExit released([&] { days->release(); });
+    days->start();
+    return vatStatement(name, call).run();
+  }, {}};
+}
+const Task kVatOfLateInvoices = lateVatStatement("VAT of the late invoices", "lis_afa(3)");
+const Task kVatOfLatePaidInvoices = lateVatStatement("VAT of the invoices paid late", "lis_afa(4)");
+const Task kMonthsInvoicesBooking = vatStatement("the month's invoices' booking", "lis_afa2()");
+
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryOrderAndPayablesListThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::orderlists::registerOrderListProcedures();
+  valueScan({&kPayablesByAddressee, &kPayablesByPaymentMode, &kOrdersDaily, &kOrdersByFeeType, &kOrdersByMeal});
+}
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryVatStatementThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::vatlists::registerVatListProcedures();
+  valueScan({&kVatOfZeroInvoices, &kVatOfLateInvoices, &kVatOfLatePaidInvoices, &kMonthsInvoicesBooking});
+}
+
+// The charging's trial list (Terhelések próbajegyzéke) past its period dialog on its start
+// values, and the bank's base data (Banki utalás alapadatai) saved by their form.
+const Task kTrialList{"trial list", [] {
+  auto steps = apptest::Steps::make(true);
+  const auto period = [] {
+    return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+      return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w) != nullptr;
+    });
+  };
+  steps->addWhen([period] { return !period().empty(); },
+                 [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+  dorvanw::shell::ScopeExit released([&] { steps->release(); });
+  steps->start();
+  platform::evalText("s_autolis()");
+  db::DBCLOSEALL();
+  return true;
+}, {"esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheTrialListAndTheBankDataSaveToldAndNothingWritten) {
+  dorvanw::charging::registerChargingProcedures();
+  valueScan({&kTrialList, &kBankDataSave});
 }
