@@ -57,6 +57,7 @@
 #include "app/common/codelookup.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/szlakep.h"
+#include "app/invoices/szmodkep.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/vissza.h"
 #include "app/charging/chargerun.h"
@@ -3239,4 +3240,22 @@ const Task kTrialList{"trial list", [] {
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheTrialListAndTheBankDataSaveToldAndNothingWritten) {
   dorvanw::charging::registerChargingProcedures();
   valueScan({&kTrialList, &kBankDataSave});
+}
+
+// The bank's confirmation list (Banki visszaigazolás listája) and the invoice copy (Számla
+// másolat, its plain layout) of the invoice its form starts on.
+const Task kConfirmationList{"bank confirmation list", [] {
+  platform::evalText("otplis()");
+  db::DBCLOSEALL();
+  return true;
+}, {}};
+const Task kInvoiceCopy{"invoice copy", [] {
+  return previewedOnce<dorvanw::invoices::SZMODKEP>(
+      "szmasol(1,'N')", [](dorvanw::invoices::SZMODKEP& f) { f.nyomtat(); },
+      [](dorvanw::invoices::SZMODKEP& f) { f.EndDialog(Value(false)); }, false, 1);
+}, {}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheBankConfirmationListAndTheInvoiceCopyToldAndNothingPrintedFromIt) {
+  dorvanw::bank::registerBankProcedures();
+  dorvanw::invoices::registerInvoiceProcedures();
+  valueScan({&kConfirmationList, &kInvoiceCopy});
 }
