@@ -45,6 +45,7 @@
 #include "app/groups/cikkkep.h"
 #include "app/company/afakep.h"
 #include "app/calendar/menukarb.h"
+#include "app/calendar/kodok.h"
 #include "app/calendar/calendartasks.h"
 #include "app/company/cnev.h"
 #include "app/company/szcim.h"
@@ -372,9 +373,11 @@ bool formSaved(const std::string& call, std::function<void(Form&)> fill) {
     refused = true;
     apptest::window<Form>()->EndDialog();
   });
+  // Stopped by damage before its form opened, the task leaves its steps: they go with it,
+  // lest the next task's form be filled by them.
+  dorvanw::shell::ScopeExit released([&] { steps->release(); });
   steps->start();
   platform::evalText(call);
-  steps->release();
   db::DBCLOSEALL();
   return steps->finished() && !refused;
 }
@@ -3258,4 +3261,25 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheBankConfirmationListAndTheInvoic
   dorvanw::bank::registerBankProcedures();
   dorvanw::invoices::registerInvoiceProcedures();
   valueScan({&kConfirmationList, &kInvoiceCopy});
+}
+
+// The code tables' form (Térítési díj fajták, Banki hibakódok) with a code added and saved.
+// (Its rows of the social care hourly rates and the lunch delivery prices belong to the care
+// edition alone: in this one they only show their refusal, reading no table.)
+Task codeAdded(const char* name, const char* call, const char* code, const char* table) {
+  return {name, [call, code] {
+    return formSaved<dorvanw::calendar::KODOK>(call, [code](dorvanw::calendar::KODOK& f) {
+      f.mod(true);
+      f.kod->SetData(Value(code));
+      f.megn->SetData(Value("Új kód"));
+      f.ok(true);
+      f.EndDialog();
+    });
+  }, {table, "esemeny"}};
+}
+const Task kFeeTypeAdded = codeAdded("fee type added", "kodjav(1)", "5", "terites");
+const Task kBankCodeAdded = codeAdded("bank reject code added", "kodjav(3)", "05", "otphibk");
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheCodeTablesSaveToldAndNothingWritten) {
+  dorvanw::calendar::registerCalendarProcedures();
+  valueScan({&kFeeTypeAdded, &kBankCodeAdded});
 }
