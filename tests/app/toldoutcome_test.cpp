@@ -3283,3 +3283,24 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheCodeTablesSaveToldAndNothingWrit
   dorvanw::calendar::registerCalendarProcedures();
   valueScan({&kFeeTypeAdded, &kBankCodeAdded});
 }
+
+// The invoice addressees' form (Számla címzettek) with one added and saved under the code the
+// form offers.
+Task addresseeAdded(const char* name, const char* call, const char* table) {
+  return {name, [call] {
+    return formSaved<dorvanw::company::SZLACIM>(call, [](dorvanw::company::SZLACIM& f) {
+      f.mod(true);
+      f.megn->SetData(Value("Új Címzett"));
+      f.irsz->SetData(Value("7100"));
+      f.varos->SetData(Value("Szekszárd"));
+      f.utca->SetData(Value("Új utca 3."));
+      f.ok(true);
+      f.EndDialog();
+    });
+  }, {table, "esemeny"}};
+}
+const Task kAddresseeAdded = addresseeAdded("invoice addressee added", "szcim(1)", "szamla");
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAddresseesSaveToldAndNothingWritten) {
+  dorvanw::company::registerCompanyProcedures();
+  valueScan({&kAddresseeAdded});
+}
