@@ -3304,3 +3304,10 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAddresseesSaveToldAndNothingWrit
   dorvanw::company::registerCompanyProcedures();
   valueScan({&kAddresseeAdded});
 }
+
+// Rows of the menu the value scan does not run, and why: the saved character lists
+// (Karakteres listák) read only the lists' own store; the options (Opciók beállítása) write
+// the settings file alone, their password change being the password change above; the code
+// table's form (Kódtár) reads only the code table, which the installation delivers without
+// categories, and the catalogue, and that table's header is held at its open as the
+// dictionary's tables are.
