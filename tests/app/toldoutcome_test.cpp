@@ -36,6 +36,7 @@
 #include "app/payments/befi21.h"
 #include "app/payments/befi_lis.h"
 #include "app/bank/otpcnev.h"
+#include "app/bank/authorizationforms.h"
 #include "app/bank/otpnek.h"
 #include "classlib/dialog/kvdialog.h"
 #include "proclib/msgbox/adatbe.h"
@@ -3303,6 +3304,39 @@ const Task kAddresseeAdded = addresseeAdded("invoice addressee added", "szcim(1)
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAddresseesSaveToldAndNothingWritten) {
   dorvanw::company::registerCompanyProcedures();
   valueScan({&kAddresseeAdded});
+}
+
+// The authorization forms of every person (Felhatalmazás mindenkinek), made only as pictures
+// with no form of their own: every preview that opens while they are made read page by page
+// into the printout and closed; the fill-in instructions asked for are left out.
+const Task kAuthorizationsForAll{"authorizations for everyone", [] {
+  g_boxes->answer(2);
+  auto steps = apptest::Steps::make(true);
+  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] {
+    const auto view = unreadPreview(*read);
+    read->push_back(view.get());
+    const auto l = view->szulo.lock();
+    std::vector<std::string> lines;
+    for (int p = 1; p <= view->maxoldal; ++p)
+      for (const std::string& t : apptest::drawnLines(l->wrkkeptolt(p))) lines.push_back(t);
+    g_lists->lists.push_back(lines);
+    platform::gui::harness::postKey(platform::gui::key::Esc);
+  });
+  const Value shows = platform::pub<Value>("pub_pshow");
+  platform::setPub("pub_pshow", Value(true));
+  dorvanw::shell::ScopeExit done([&] {
+    steps->release();
+    platform::setPub("pub_pshow", shows);
+  });
+  steps->start();
+  platform::evalText("otpszer(2)");
+  db::DBCLOSEALL();
+  return true;
+}, {"esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationFormsToldAndNothingPrintedFromIt) {
+  dorvanw::bank::registerAuthorizationForms();
+  valueScan({&kAuthorizationsForAll});
 }
 
 // Rows of the menu the value scan does not run, and why: the saved character lists
