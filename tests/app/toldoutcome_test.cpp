@@ -3306,11 +3306,9 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAddresseesSaveToldAndNothingWrit
   valueScan({&kAddresseeAdded});
 }
 
-// The authorization forms of every person (Felhatalmazás mindenkinek), made only as pictures
-// with no form of their own: every preview that opens while they are made read page by page
-// into the printout and closed; the fill-in instructions asked for are left out.
-const Task kAuthorizationsForAll{"authorizations for everyone", [] {
-  g_boxes->answer(2);
+// A task whose pages are drawn only as pictures with no form of their own: every preview that
+// opens while it runs read page by page into the printout and closed.
+bool previewsRead(const char* call) {
   auto steps = apptest::Steps::make(true);
   auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
   steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] {
@@ -3330,9 +3328,15 @@ const Task kAuthorizationsForAll{"authorizations for everyone", [] {
     platform::setPub("pub_pshow", shows);
   });
   steps->start();
-  platform::evalText("otpszer(2)");
+  platform::evalText(call);
   db::DBCLOSEALL();
   return true;
+}
+// The authorization forms of every person (Felhatalmazás mindenkinek), the fill-in
+// instructions asked for left out.
+const Task kAuthorizationsForAll{"authorizations for everyone", [] {
+  g_boxes->answer(2);
+  return previewsRead("otpszer(2)");
 }, {"esemeny"}};
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationFormsToldAndNothingPrintedFromIt) {
   dorvanw::bank::registerAuthorizationForms();
