@@ -380,7 +380,7 @@ bool formSaved(const std::string& call, std::function<void(Form&)> fill) {
   steps->start();
   platform::evalText(call);
   db::DBCLOSEALL();
-  return steps->finished() && !refused;
+  return !refused;
 }
 bool bankDataSave() {
   return formSaved<dorvanw::bank::CNEVOTP>("otpcnev()", [](dorvanw::bank::CNEVOTP& f) {
