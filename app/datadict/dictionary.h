@@ -42,6 +42,9 @@ inline constexpr const char* kCatalogueTable = "ntx";
 // The code table of the procedures library, delivered with the installation but not in the
 // dictionary: the program never changes its structure.
 inline constexpr const char* kCodeTable = "kodtar";
+// The giro bank's reject codes (the layout of otphibk), delivered with the installation as an
+// empty table, likewise never restructured.
+inline constexpr const char* kGiroRejectTable = "gir_hibk";
 
 // The edition code (p_valtozat) whose organisation table has a three-character GAMESZKOD.
 inline constexpr std::string_view kShortCodeEdition = "MURVA";
@@ -64,13 +67,15 @@ const TableDef* findTable(const std::vector<TableDef>& dict, std::string_view na
 // dictionary(): the start neither makes nor upgrades it.
 const TableDef& userTable();
 
-// The code table's layout ("kodtar"), as the installation's text of it makes it (the table is
-// never restructured afterwards); nullptr where that text cannot be read (the start tells it).
-// Held against the table's header at every open, the start and the restore alike.
-const TableDef* codeTableLayout();
+// The layout of a table the installation delivers outside the dictionary (the code table
+// "kodtar", the giro reject codes "gir_hibk"), as the installation's text of it makes it (the
+// table is never restructured afterwards); nullptr for any other table, or where that text
+// cannot be read (the start tells it). Held against the table's header at every open, the
+// start and the restore alike.
+const TableDef* installedLayout(std::string_view table);
 
 // The layout a table of that name (its file name without extension) is held to at its open:
-// the dictionary's, the user table's or the code table's; nullptr for any other.
+// the dictionary's, the user table's or an installed table's; nullptr for any other.
 const TableDef* layoutHeldAtOpen(std::string_view edition, std::string_view name);
 
 // The tables of the data directory that the data of every version of the program hold, and

@@ -10,16 +10,19 @@ namespace dorvanw::datadict {
 namespace {
 
 // The fields the program counts on (totals, counters, days, states) of the tables of money,
-// numbering and orders, by what the forms and lists that show them call them.
+// numbering and orders, by what the forms and lists that show them call them (the balances
+// form's "Elszámolt:" and "Befizetés:", the invoice's "Számla dátuma:", "Teljesítés dátuma:",
+// "Fizetési határidő:", its items' "Mennyiség", "Egységár" and "Bruttó", the period dialog's
+// period chosen last).
 const std::map<std::pair<std::string, std::string>, std::string>& words() {
   static const std::map<std::pair<std::string, std::string>, std::string> w = {
       {{"szlafej", "ESORSZ"}, "a számla sorszáma"},
       {{"szlafej", "ESZLASZ"}, "a számlaszám"},
       {{"szlafej", "ETETEL"}, "a számla tételeinek száma"},
       {{"szlafej", "ETDAT"}, "a számla teljesítési dátuma"},
-      {{"szlafej", "ESZDAT"}, "a számla kelte"},
+      {{"szlafej", "ESZDAT"}, "a számla dátuma"},
       {{"szlafej", "EFIHAT"}, "a számla fizetési határideje"},
-      {{"szlafej", "EUTDAT"}, "a számla utolsó befizetésének dátuma"},
+      {{"szlafej", "EUTDAT"}, "a számla befizetési dátuma"},
       {{"szlafej", "EFOSSZ"}, "a számlára befizetett összeg"},
       {{"szlafej", "ESZOSSZ"}, "a számla végösszege"},
       {{"szlafej", "EJEL"}, "a számla állapota"},
@@ -28,18 +31,18 @@ const std::map<std::pair<std::string, std::string>, std::string>& words() {
       {{"szlafej", "EBRUTTO"}, "a számla bruttó összege"},
       {{"szlatet", "TSZLASZ"}, "a számlatétel számlaszáma"},
       {{"szlatet", "TMENNY"}, "a számlatétel mennyisége"},
-      {{"szlatet", "TELAD"}, "a számlatétel egységára"},
+      {{"szlatet", "TELAD"}, "a számlatétel nettó egységára"},
       {{"szlatet", "BELAD"}, "a számlatétel bruttó összege"},
       {{"befizet", "BSZLASZ"}, "a befizetés számlaszáma"},
       {{"befizet", "BDATUM"}, "a befizetés dátuma"},
       {{"befizet", "BOSSZ"}, "a befizetett összeg"},
-      {{"paramet", "CUTSZLA"}, "az utoljára kiadott számlasorszám"},
-      {{"paramet", "UTINKA"}, "az utolsó terhelt nap"},
-      {{"paramet", "EUTINKA"}, "az előző terhelés előtti utolsó terhelt nap"},
-      {{"paramet", "E_KEZD"}, "a munkaidőszak első napja"},
-      {{"paramet", "E_VEG"}, "a munkaidőszak utolsó napja"},
-      {{"atorzs", "PASZKI"}, "a személy számláinak összege"},
-      {{"atorzs", "PADBKI"}, "a személy számláinak száma"},
+      {{"paramet", "CUTSZLA"}, "az utoljára kiadott számlaszám"},
+      {{"paramet", "UTINKA"}, "a legutóbbi terhelés utolsó napja"},
+      {{"paramet", "EUTINKA"}, "az előző terhelés utolsó napja"},
+      {{"paramet", "E_KEZD"}, "a legutóbb választott időszak első napja"},
+      {{"paramet", "E_VEG"}, "a legutóbb választott időszak utolsó napja"},
+      {{"atorzs", "PASZKI"}, "a személy elszámolt összege"},
+      {{"atorzs", "PADBKI"}, "a személy elszámolt számláinak száma"},
       {{"atorzs", "PASZBE"}, "a személy befizetéseinek összege"},
       {{"atorzs", "PADBBE"}, "a személy befizetéseinek száma"},
       {{"inka", "DATUM"}, "az igénylés napja"},

@@ -210,16 +210,17 @@ void checkInstallTexts(const std::string& installDir) {
   readCatalogue(installDir + "ntx.txt");
   // A damaged table the installation fills is told first, with its way out (the restore, or
   // the table set aside and made anew), so that its text is read as a missing table's.
-  for (const char* table : {kCodeTable, "gir_hibk"})
+  for (const char* table : {kCodeTable, kGiroRejectTable})
     if (const std::string path = platform::pub<std::string>("pub_ut") + table; platform::sys::FILE(path + ".dbf"))
       if (const std::string fault = kerno::unusableTableFault(path, false); !fault.empty())
         kerno::tellUnusableTable(path, fault);
-  // The code table's header against the layout its installation text makes: a width or
-  // decimals changed from outside would read every field after it shifted.
-  if (const std::string path = platform::pub<std::string>("pub_ut") + kCodeTable; platform::sys::FILE(path + ".dbf"))
-    if (const TableDef* layout = codeTableLayout())
-      if (const std::string fault = layoutFault(kCodeTable, path, layout->fields); !fault.empty())
-        kerno::tellUnusableTable(path, fault);
+  // Their headers against the layouts their installation texts make: a width or decimals
+  // changed from outside would read every field after it shifted.
+  for (const char* table : {kCodeTable, kGiroRejectTable})
+    if (const std::string path = platform::pub<std::string>("pub_ut") + table; platform::sys::FILE(path + ".dbf"))
+      if (const TableDef* layout = installedLayout(table))
+        if (const std::string fault = layoutFault(table, path, layout->fields); !fault.empty())
+          kerno::tellUnusableTable(path, fault);
   const auto missing = [](const char* dirSetting, const std::string& name) {
     return !platform::sys::FILE(platform::pub<std::string>(dirSetting) + name + ".dbf");
   };

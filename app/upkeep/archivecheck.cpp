@@ -326,24 +326,25 @@ bool earlierWidth(const datadict::TableDef& def, const db::FieldInfo& fi) {
 
 std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict::TableDef* def) {
   std::set<std::string> names;
+  const auto mezo = [def](const std::string& field) { return db::fieldNamedWords(def ? def->name : "", field); };
   for (const auto& fi : fields) {
-    if (!fi.supported) return "a " + fi.name + " mező típusa nem használható";
+    if (!fi.supported) return mezo(fi.name) + " típusa nem használható";
     // The start's rebuild takes values across by name: of two fields of one name one
     // would land in the other's place.
-    if (!names.insert(fi.name).second) return "a " + fi.name + " mező kétszer szerepel";
+    if (!names.insert(fi.name).second) return mezo(fi.name) + " kétszer szerepel";
     if (!def) continue;
     const datadict::FieldDef* want = nullptr;
     for (const auto& d : def->fields)
       if (platform::UPPER(platform::ALLTRIM(d.name)) == fi.name) want = &d;
-    if (!want) return "a " + fi.name + " mező nem a tábla mezője";
+    if (!want) return mezo(fi.name) + " nem a tábla mezője";
     if (want->type != fi.type)
-      return "a " + fi.name + " mező típusa " + std::string(1, fi.type) + ", nem " + std::string(1, want->type);
+      return mezo(fi.name) + " típusa " + std::string(1, fi.type) + ", nem " + std::string(1, want->type);
     // A width or decimals changed is a changed byte of the header: the rebuild would take
     // every value across cut or padded, and the engine would read the fields after it
     // shifted.
     const bool dated = fi.type == 'D' || fi.type == 'L' || fi.type == 'M';
     if (!dated && (fi.len != want->len || fi.dec != want->dec) && !earlierWidth(*def, fi))
-      return "a " + fi.name + " mező hossza (" + std::to_string(fi.len) + "," + std::to_string(fi.dec) +
+      return mezo(fi.name) + " hossza (" + std::to_string(fi.len) + "," + std::to_string(fi.dec) +
              ") nem a tábla mezőjéé (" + std::to_string(want->len) + "," + std::to_string(want->dec) + ")";
   }
   return {};

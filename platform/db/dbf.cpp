@@ -1029,7 +1029,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
     if (fi.name.empty()) damaged("a(z) " + std::to_string(fieldNo) + ". mezőleírónak nincs neve");
     for (unsigned char c : fi.name)
       if (c < 0x20 || c >= 0x7F) damaged("a(z) " + std::to_string(fieldNo) + ". mezőleíró neve hibás");
-    if (fi.len <= 0) damaged("a(z) " + fi.name + " mező hossza 0");
+    if (fi.len <= 0) damaged(fieldNamedWords(path, fi.name) + " hossza 0");
     fi.offset = offset;
     offset += fi.len;
     switch (fi.type) {
@@ -1710,6 +1710,15 @@ std::string DbfFile::valueFault(const char* rec, int index) const {
   }
   if (!what) return {};
   return notAValueWords(path_, f.name, b, what);
+}
+
+std::string fieldNamedWords(const std::string& table, const std::string& field) {
+  const std::string words = fieldWords() ? fieldWords()(LOWER(path::stem(path::fileName(table))), field) : std::string();
+  // The label quoted after its article, as the form's caption reads: a "számla sorszáma" mező.
+  const std::size_t space = words.find(' ');
+  if (space != std::string::npos && (words.compare(0, space, "a") == 0 || words.compare(0, space, "az") == 0))
+    return words.substr(0, space) + " \"" + words.substr(space + 1) + "\" mező";
+  return "a(z) " + field + " mező";
 }
 
 std::string notAValueWords(const std::string& path, const std::string& field, std::string_view bytes, const char* what) {

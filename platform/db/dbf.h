@@ -52,6 +52,11 @@ struct FieldInfo : FieldSpec {
 // message naming a field names it so, never by the name in the file's header.
 std::function<std::string(const std::string& table, const std::string& field)>& fieldWords();
 
+// A field as a message on a table's header names it: by the clerk's words for it where there
+// are some (a "számla sorszáma" mező), else by its name in the file (a(z) ESORSZ mező). table:
+// the table's path or its name.
+std::string fieldNamedWords(const std::string& table, const std::string& field);
+
 // What a table's damage says of a field whose bytes are no `what` ("szám", "dátum", ...):
 // the field by the clerk's words for it where there are some, the bytes as they stand.
 std::string notAValueWords(const std::string& path, const std::string& field, std::string_view bytes, const char* what);

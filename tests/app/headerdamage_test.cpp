@@ -29,6 +29,7 @@
 #include "proclib/table/progend.h"
 #include "programtest.h"
 #include "damagedstart.h"
+#include "fieldnames.h"
 #include "headerdamages.h"
 #include "toldwords.h"
 
@@ -86,7 +87,7 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
     ProgramTest::SetUp();
     shell::startUp(t.path());
     shell::shutDown();
-    for (const char* table : {"atorzs", "szlafej", "szlatet", "inka", "befizet", "cnev"}) {
+    for (const char* table : {"atorzs", "szlafej", "szlatet", "inka", "befizet", "cnev", "gir_hibk"}) {
       ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + table, "T", false, false));
       for (int i = 1; i <= 3; ++i) {
         if (std::string(table) == "cnev" && db::LASTREC() > 0) break;
@@ -141,6 +142,7 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
     EXPECT_EQ(offer->text.rfind(dbf + ": ", 0), 0u) << offer->text;
     EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
     EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
+    EXPECT_EQ(apptest::labelledFieldNamedIn(table, offer->text), "") << offer->text;
     EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
     auto now = files();
     if (went) {
@@ -235,6 +237,7 @@ TEST_P(HeaderDamage, AtAnOpenDuringWork) {
     EXPECT_NE(told.find(db::existingPath(data() + table, ".dbf")), std::string::npos) << told;
     EXPECT_NE(told.find("sérült tábla"), std::string::npos) << told;
     EXPECT_EQ(apptest::englishIn(told), "") << told;
+    EXPECT_EQ(apptest::labelledFieldNamedIn(table, told), "") << told;
     EXPECT_TRUE(fileBytes(dbf) == damaged) << "nothing of it written";
     shell::shutDown();
     writeBytes(dbf, before.at(table + ".dbf"));
@@ -267,6 +270,7 @@ TEST_P(HeaderDamage, InAnArchiveToRestore) {
     EXPECT_EQ(r.eredmeny, dorvanw::upkeep::Toltes::Hibas) << r.szoveg << " (" << r.indok << ")";
     EXPECT_NE(r.szoveg.find(table + ".dbf"), std::string::npos) << r.szoveg;
     EXPECT_EQ(apptest::englishIn(r.indok), "") << r.indok;
+    EXPECT_EQ(apptest::labelledFieldNamedIn(table, r.szoveg + "\n" + r.indok), "") << r.szoveg << " (" << r.indok << ")";
     EXPECT_TRUE(files() == before) << "nothing restored";
   }
 }
@@ -344,7 +348,7 @@ TEST_F(KeyOverDamage, AnIndexTheStartBuildsOverAValueThatIsNoneIsToldWithTheRest
 
 INSTANTIATE_TEST_SUITE_P(MoneyAndNumbering, HeaderDamage,
                          ::testing::Values("paramet", "szlafej", "szlatet", "atorzs", "inka", "befizet", "jelszo", "cnev",
-                                           "ntx", "kodtar"),
+                                           "ntx", "kodtar", "gir_hibk"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -1548,7 +1548,7 @@ TEST_F(Refund, ADamagedCounterAKilledRefundMovedLeavesItsUnitToldWithTheRestore)
   for (const std::string& t : boxes.texts()) texts += t + "\n";
   EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
   EXPECT_NE(texts.find("paramet.dbf: sérült tábla"), std::string::npos) << texts;
-  EXPECT_NE(texts.find("az utoljára kiadott számlasorszám"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("az utoljára kiadott számlaszám"), std::string::npos) << texts;
   EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
   EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
   EXPECT_EQ(apptest::notForTheClerkIn(texts), "") << texts;

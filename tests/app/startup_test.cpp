@@ -320,7 +320,7 @@ TEST_F(Startup, ATableInAForeignCodePageOrDamagedOffersTheRestoreAtTheStart) {
       {"atorzs", "a táblát egy másik program 1250-es kódlappal írta", [](std::string& b) { b[29] = static_cast<char>(0xC8); }},
       {"ntx", "sérült tábla: a fejléce 0 rekordot jelez", [](std::string& b) { std::fill(b.begin() + 4, b.begin() + 8, '\0'); }},
       {"ntx", "sérült tábla: a rekordhossz", [](std::string& b) { b[32 + 16] = static_cast<char>(b[32 + 16] - 1); }},
-      {"paramet", "sérült tábla: egyik rekordjában az utoljára kiadott számlasorszám helyén", [](std::string& b) {
+      {"paramet", "sérült tábla: egyik rekordjában az utoljára kiadott számlaszám helyén", [](std::string& b) {
          std::size_t at = 32, value = 1;
          for (; b.compare(at, 8, std::string("CUTSZLA\0", 8)) != 0; at += 32) value += static_cast<unsigned char>(b[at + 16]);
          b.replace(static_cast<unsigned char>(b[8]) + (static_cast<unsigned char>(b[9]) << 8) + value, 10, "      1?40");

@@ -39,14 +39,17 @@
 #include "app/bank/elutkarb.h"
 #include "app/company/csbe.h"
 #include "app/orders/igenylis.h"
+#include "app/bank/authorizationforms.h"
 #include "app/bank/otpnek.h"
 #include "classlib/dialog/kvdialog.h"
+#include "proclib/msgbox/adatbe.h"
 #include "app/calendar/allando.h"
 #include "app/calendar/unaptar.h"
 #include "app/options/pswmod.h"
 #include "app/groups/cikkkep.h"
 #include "app/company/afakep.h"
 #include "app/calendar/menukarb.h"
+#include "app/calendar/kodok.h"
 #include "app/calendar/calendartasks.h"
 #include "app/company/cnev.h"
 #include "app/company/szcim.h"
@@ -59,6 +62,7 @@
 #include "app/common/codelookup.h"
 #include "app/invoices/invoicedoc.h"
 #include "app/invoices/szlakep.h"
+#include "app/invoices/szmodkep.h"
 #include "app/invoices/storno.h"
 #include "app/invoices/vissza.h"
 #include "app/charging/chargerun.h"
@@ -88,6 +92,7 @@
 #include "app/payments/posting.h"
 #include "appdata.h"
 #include "banksteps.h"
+#include "fieldnames.h"
 #include "formcapture.h"
 #include "grouptables.h"
 #include "invoicing.h"
@@ -136,6 +141,7 @@
 #include "app/shell/eventlog.h"
 #include "app/shell/menutask.h"
 #include "app/common/calendar.h"
+#include "app/common/period.h"
 #include "platform/sys/heldfolder.h"
 #include "swappedfolder.h"
 #include "slice.h"
@@ -374,13 +380,13 @@ bool formSaved(const std::string& call, std::function<void(Form&)> fill) {
     refused = true;
     apptest::window<Form>()->EndDialog();
   });
-  // Stopped by damage, the task leaves its steps: they go with it.
+  // Stopped by damage before its form opened, the task leaves its steps: they go with it,
+  // lest the next task's form be filled by them.
   dorvanw::shell::ScopeExit released([&] { steps->release(); });
   steps->start();
   platform::evalText(call);
-  steps->release();
   db::DBCLOSEALL();
-  return steps->finished() && !refused;
+  return !refused;
 }
 bool bankDataSave() {
   return formSaved<dorvanw::bank::CNEVOTP>("otpcnev()", [](dorvanw::bank::CNEVOTP& f) {
@@ -1839,7 +1845,8 @@ class ToldOutcome : public ::testing::Test {
       const auto before = shown(*task);
       run();
       const auto whole = shown(*task);
-      ASSERT_NE(differences(whole, before), "") << task->name << ": the undamaged run changes the tables or prints";
+      ASSERT_NE(differences(whole, before), "") << task->name << ": the undamaged run changes the tables or prints; told: "
+                                                << ::testing::PrintToString(boxes.texts());
       // (Of its own tables, the event log is left out: the undo of a task its damage stopped
       // puts its own line in the log.)
       std::vector<std::string> tables = valueTables;
@@ -1870,13 +1877,9 @@ class ToldOutcome : public ::testing::Test {
           EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
           EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
           EXPECT_EQ(apptest::notForTheClerkIn(texts), "") << texts;
-          // A value's field the clerk knows by a label is named by it, never by its name in
-          // the file.
-          if (const auto* def = dorvanw::datadict::findTable(dorvanw::datadict::dictionary(""), table);
-              def && std::string_view(damage.what).starts_with(tableDamages().front().what))
-            for (const auto& f : def->fields)
-              if (!dorvanw::datadict::fieldWordsOf(table, f.name).empty())
-                EXPECT_FALSE(std::regex_search(texts, std::regex("\\b" + f.name + "\\b"))) << f.name << ": " << texts;
+          // A field the clerk knows by a label is named by it, a value's or a header's, never
+          // by its name in the file.
+          EXPECT_EQ(apptest::labelledFieldNamedIn(table, texts), "") << texts;
           EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "the damaged table written";
           const auto rows = [&](const std::vector<std::string>& lines) {
             std::vector<std::string> out;
@@ -3391,3 +3394,208 @@ using RedoneClosingHeld = HeldToTheClosing<RedoneWhole>;
 TEST_F(RedoneClosingHeld, EveryRecordACleanupOrARecountWroteStaysHeldUntilItsClosingLineIsOnTheDisk) {
   for (const Task* t : {&kRateCleanup, &kMenuAssignmentCleanup, &kBalanceRecount}) closingScan(*t);
 }
+
+// The other lists of the menu over the orders, the payables and the VAT, each by its menu row
+// on its filter form's start values: the text lists as text, the statements made only as
+// pictures read page by page. The forms of these rows are made anew after each list.
+const Task kPayablesByAddressee{"payables by addressee", [] {
+  return listedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_fiz(2)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+}, {}};
+const Task kPayablesByPaymentMode{"payables by payment mode", [] {
+  return listedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_fiz(3)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+}, {}};
+// The orders' summaries (lis_ossz 1-3) and the menus' cost (lis_rezs, its form once), over
+// the fortnight around today that holds Tóth Ede's orders.
+// The site and group ranges opened to the blank codes, which the fixture's day lines hold.
+void overTheOrders(dorvanw::orderlists::SZUROK2& f) {
+  f.teleptol->SetData(Value("  "));
+  f.csoptol->SetData(Value("   "));
+  f.kezd->SetData(Value(today().plusDays(-7)));
+  f.veg->SetData(Value(today().plusDays(7)));
+  f.melo();
+}
+Task ordersSummary(const char* name, const char* call) {
+  return {name, [call] {
+    return listedOnce<dorvanw::orderlists::SZUROK2>(
+        call, overTheOrders,
+        [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+  }, {}};
+}
+const Task kOrdersDaily = ordersSummary("orders' daily summary", "lis_ossz(1,'Igénylések napi összesítője')");
+const Task kOrdersByFeeType = ordersSummary("orders' value by fee type", "lis_ossz(2,'Igénylések értéke díjfajtánként')");
+const Task kOrdersByMeal = ordersSummary("orders' fee by meal", "lis_ossz(3,'Igénylések díja étkezésenként')");
+// Made where the invoice shows discounts (or the overhead share is watched).
+const Task kMenusCost{"menus' cost", [] {
+  const Value discounts = platform::pub<Value>("pub_kedvkell");
+  platform::setPub("pub_kedvkell", Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_kedvkell", discounts); });
+  return previewedOnce<dorvanw::orderlists::SZUROK2>(
+      "lis_rezs()", overTheOrders,
+      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, false, 1);
+}, {}};
+Task vatStatement(const char* name, const char* call) {
+  return {name, [call] {
+    return previewedOnce<dorvanw::orderlists::SZUROK2>(
+        call, [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+        [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true, 1);
+  }, {}};
+}
+const Task kVatOfZeroInvoices = vatStatement("VAT of the 0 Ft invoices", "lis_afa(2)");
+// The late ones ask the days of delay past which an invoice is late: its start value taken.
+Task lateVatStatement(const char* name, const char* call) {
+  return {name, [name, call] {
+    auto days = apptest::Steps::make(true);
+    const auto asked = [] {
+      return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+        return w.Status() == 1 && dynamic_cast<const kerno::ABE*>(&w) != nullptr;
+      });
+    };
+    days->addWhen([asked] { return !asked().empty(); },
+                  [asked] { std::dynamic_pointer_cast<kerno::ABE>(asked().back())->abevalid(); });
+    dorvanw::shell::ScopeExit released([&] { days->release(); });
+    days->start();
+    return vatStatement(name, call).run();
+  }, {}};
+}
+const Task kVatOfLateInvoices = lateVatStatement("VAT of the late invoices", "lis_afa(3)");
+const Task kVatOfLatePaidInvoices = lateVatStatement("VAT of the invoices paid late", "lis_afa(4)");
+const Task kMonthsInvoicesBooking = vatStatement("the month's invoices' booking", "lis_afa2()");
+
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryOrderAndPayablesListThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::orderlists::registerOrderListProcedures();
+  valueScan({&kPayablesByAddressee, &kPayablesByPaymentMode, &kOrdersDaily, &kOrdersByFeeType, &kOrdersByMeal});
+}
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryVatStatementThatReadsItToldAndNothingPrintedFromIt) {
+  dorvanw::vatlists::registerVatListProcedures();
+  valueScan({&kVatOfZeroInvoices, &kVatOfLateInvoices, &kVatOfLatePaidInvoices, &kMonthsInvoicesBooking});
+}
+
+// The charging's trial list (Terhelések próbajegyzéke) past its period dialog on its start
+// values, and the bank's base data (Banki utalás alapadatai) saved by their form.
+const Task kTrialList{"trial list", [] {
+  auto steps = apptest::Steps::make(true);
+  const auto period = [] {
+    return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+      return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w) != nullptr;
+    });
+  };
+  steps->addWhen([period] { return !period().empty(); },
+                 [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+  dorvanw::shell::ScopeExit released([&] { steps->release(); });
+  steps->start();
+  platform::evalText("s_autolis()");
+  db::DBCLOSEALL();
+  return true;
+}, {"esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheTrialListAndTheBankDataSaveToldAndNothingWritten) {
+  dorvanw::charging::registerChargingProcedures();
+  valueScan({&kTrialList, &kBankDataSave});
+}
+
+// The bank's confirmation list (Banki visszaigazolás listája) and the invoice copy (Számla
+// másolat, its plain layout) of the invoice its form starts on.
+const Task kConfirmationList{"bank confirmation list", [] {
+  platform::evalText("otplis()");
+  db::DBCLOSEALL();
+  return true;
+}, {}};
+const Task kInvoiceCopy{"invoice copy", [] {
+  return previewedOnce<dorvanw::invoices::SZMODKEP>(
+      "szmasol(1,'N')", [](dorvanw::invoices::SZMODKEP& f) { f.nyomtat(); },
+      [](dorvanw::invoices::SZMODKEP& f) { f.EndDialog(Value(false)); }, false, 1);
+}, {}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheBankConfirmationListAndTheInvoiceCopyToldAndNothingPrintedFromIt) {
+  dorvanw::bank::registerBankProcedures();
+  dorvanw::invoices::registerInvoiceProcedures();
+  valueScan({&kConfirmationList, &kInvoiceCopy});
+}
+
+// The code tables' form (Térítési díj fajták, Banki hibakódok) with a code added and saved.
+// (Its rows of the social care hourly rates and the lunch delivery prices belong to the care
+// edition alone: in this one they only show their refusal, reading no table.)
+Task codeAdded(const char* name, const char* call, const char* code, const char* table) {
+  return {name, [call, code] {
+    return formSaved<dorvanw::calendar::KODOK>(call, [code](dorvanw::calendar::KODOK& f) {
+      f.mod(true);
+      f.kod->SetData(Value(code));
+      f.megn->SetData(Value("Új kód"));
+      f.ok(true);
+      f.EndDialog();
+    });
+  }, {table, "esemeny"}};
+}
+const Task kFeeTypeAdded = codeAdded("fee type added", "kodjav(1)", "5", "terites");
+const Task kBankCodeAdded = codeAdded("bank reject code added", "kodjav(3)", "05", "otphibk");
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheCodeTablesSaveToldAndNothingWritten) {
+  dorvanw::calendar::registerCalendarProcedures();
+  valueScan({&kFeeTypeAdded, &kBankCodeAdded});
+}
+
+// The invoice addressees' form (Számla címzettek) with one added and saved under the code the
+// form offers.
+Task addresseeAdded(const char* name, const char* call, const char* table) {
+  return {name, [call] {
+    return formSaved<dorvanw::company::SZLACIM>(call, [](dorvanw::company::SZLACIM& f) {
+      f.mod(true);
+      f.megn->SetData(Value("Új Címzett"));
+      f.irsz->SetData(Value("7100"));
+      f.varos->SetData(Value("Szekszárd"));
+      f.utca->SetData(Value("Új utca 3."));
+      f.ok(true);
+      f.EndDialog();
+    });
+  }, {table, "esemeny"}};
+}
+const Task kAddresseeAdded = addresseeAdded("invoice addressee added", "szcim(1)", "szamla");
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAddresseesSaveToldAndNothingWritten) {
+  dorvanw::company::registerCompanyProcedures();
+  valueScan({&kAddresseeAdded});
+}
+
+// A task whose pages are drawn only as pictures with no form of their own: every preview that
+// opens while it runs read page by page into the printout and closed.
+bool previewsRead(const char* call) {
+  auto steps = apptest::Steps::make(true);
+  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] {
+    const auto view = unreadPreview(*read);
+    read->push_back(view.get());
+    const auto l = view->szulo.lock();
+    std::vector<std::string> lines;
+    for (int p = 1; p <= view->maxoldal; ++p)
+      for (const std::string& t : apptest::drawnLines(l->wrkkeptolt(p))) lines.push_back(t);
+    g_lists->lists.push_back(lines);
+    platform::gui::harness::postKey(platform::gui::key::Esc);
+  });
+  const Value shows = platform::pub<Value>("pub_pshow");
+  platform::setPub("pub_pshow", Value(true));
+  dorvanw::shell::ScopeExit done([&] {
+    steps->release();
+    platform::setPub("pub_pshow", shows);
+  });
+  steps->start();
+  platform::evalText(call);
+  db::DBCLOSEALL();
+  return true;
+}
+// The authorization forms of every person (Felhatalmazás mindenkinek), the fill-in
+// instructions asked for left out.
+const Task kAuthorizationsForAll{"authorizations for everyone", [] {
+  g_boxes->answer(2);
+  return previewsRead("otpszer(2)");
+}, {"esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationFormsToldAndNothingPrintedFromIt) {
+  dorvanw::bank::registerAuthorizationForms();
+  valueScan({&kAuthorizationsForAll});
+}
+
+// Rows of the menu the value scan does not run, and why: the saved character lists
+// (Karakteres listák) read only the lists' own store; the options (Opciók beállítása) write
+// the settings file alone, their password change being the password change above; the code
+// table's form (Kódtár) reads only the code table, which the installation delivers without
+// categories, and the catalogue, and that table's header is held at its open as the
+// dictionary's tables are.
