@@ -564,6 +564,39 @@ struct SumKeyHash {
 };
 template <class V>
 using BySum = std::unordered_map<SumKey, V, SumKeyHash>;
+// The order the sums are read in: their records', table by table.
+bool sumBefore(const SumKey& x, const SumKey& y) {
+  return x.record != y.record ? x.record < y.record : x.table != y.table ? x.table < y.table : x.field < y.field;
+}
+// What each running sum of a unit is to hold once it is undone, sorted by sumBefore: found
+// by a search that a walk over the unit's lines makes mostly beside the one before.
+class SumTargets {
+ public:
+  static constexpr std::size_t npos = std::size_t(-1);
+  void add(const SumKey& k, double v) { all_.emplace_back(k, v); }
+  // Once every sum is added; a sum added twice holds the later value.
+  void sort() {
+    std::stable_sort(all_.begin(), all_.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+      if (out > 0 && all_[out - 1].first == all_[i].first) all_[out - 1] = all_[i];
+      else all_[out++] = all_[i];
+    }
+    all_.resize(out);
+  }
+  std::size_t size() const { return all_.size(); }
+  bool empty() const { return all_.empty(); }
+  // The place of the sum, npos where none.
+  std::size_t find(const SumKey& k) const {
+    const auto at = std::lower_bound(all_.begin(), all_.end(), k,
+                                     [](const auto& e, const SumKey& key) { return sumBefore(e.first, key); });
+    return at != all_.end() && at->first == k ? static_cast<std::size_t>(at - all_.begin()) : npos;
+  }
+  double value(std::size_t at) const { return all_[at].second; }
+
+ private:
+  std::vector<std::pair<SumKey, double>> all_;
+};
 
 // A line of another unit that read a running sum: where it stands, and the value it found.
 struct SumReader {
@@ -578,17 +611,45 @@ struct SumReader {
 // line of it is written before its write, which may never have come. Gathered in the same
 // reading of the journal as the unit's lines (scanUnits): a line of another unit before the
 // unit's first line about the same sum follows none of them, and is passed over.
+// Only the sums another unit read are kept by key: the lines of other units are noted as they
+// come (with how many of the unit's lines had been read then), and matched against the unit's
+// sums once the reading is over, in one sort, where a key for every sum of a batch of a million
+// items cost a scattered hash entry each.
 struct SumReaders {
-  BySum<std::vector<SumReader>> byKey;
-  std::size_t known = 0;  // the unit's lines looked at so far
   void take(off_t at, std::string_view line, const Unit& u) {
-    for (; known < u.lines.size(); ++known)
-      if (const auto& f = u.lines[known]; f[0] == "SUM" && f.size() > 6) byKey[sumKey(f)];
-    if (byKey.empty()) return;
     const auto f = split(std::string(line));
     if (f.size() <= 6) return;
-    if (const auto r = byKey.find(sumKey(f)); r != byKey.end()) r->second.push_back({at, std::strtod(f[6].c_str(), nullptr)});
+    met_.push_back({sumKey(f), u.lines.size(), {at, std::strtod(f[6].c_str(), nullptr)}});
+    unit_ = &u;
   }
+  // By sum: the lines of other units that read it after one of the unit's lines about it.
+  const BySum<std::vector<SumReader>>& byKey() const {
+    if (unit_) {
+      // Each sum of the unit with its first line about it.
+      std::vector<std::pair<SumKey, std::size_t>> firsts;
+      for (std::size_t i = 0; i < unit_->lines.size(); ++i)
+        if (const auto& f = unit_->lines[i]; f[0] == "SUM" && f.size() > 6) firsts.emplace_back(sumKey(f), i);
+      std::stable_sort(firsts.begin(), firsts.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
+      for (const Met& m : met_) {
+        const auto at = std::lower_bound(firsts.begin(), firsts.end(), m.key,
+                                         [](const auto& e, const SumKey& k) { return sumBefore(e.first, k); });
+        if (at != firsts.end() && at->first == m.key && at->second < m.known) byKey_[m.key].push_back(m.reader);
+      }
+      unit_ = nullptr;
+      met_.clear();
+    }
+    return byKey_;
+  }
+
+ private:
+  struct Met {
+    SumKey key;
+    std::size_t known = 0;  // the unit's lines read before it
+    SumReader reader;
+  };
+  mutable std::vector<Met> met_;
+  mutable const Unit* unit_ = nullptr;  // the unit as it stood at the last line met
+  mutable BySum<std::vector<SumReader>> byKey_;
 };
 
 // What the undo of a unit does: its lines undone, or the unit left as it stands (its records
@@ -822,7 +883,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     areas.markInFlightOnDisk();
-    UndoPlan plan{fd, id, &readers.byKey, {}, {}};
+    UndoPlan plan{fd, id, &readers.byKey(), {}, {}};
     undoLines(u, takings, missed, areas, plan);
     left = plan.left;
     kept = plan.kept;
@@ -1327,35 +1388,34 @@ constexpr std::string_view kSumsBack = kSumsBackKind;
 
 // What each running sum the unit's lines change is to hold once it is undone: as an earlier
 // undo of the unit noted it, or worked out now (sumUndone) and noted, the line synced.
-BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
-                                    const std::set<std::size_t>& keptLines) {
-  BySum<double> targets;
+SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, const std::set<std::size_t>& keptLines) {
+  SumTargets targets;
   for (const auto& f : u.lines)
     if (f[0] == kSumsBack) {
-      targets.clear();
       for (std::size_t k = 2; k + 3 < f.size(); k += 4)
-        targets[{f[k], leadingNumber(f[k + 1]), f[k + 2]}] = std::strtod(f[k + 3].c_str(), nullptr);
+        targets.add({f[k], leadingNumber(f[k + 1]), f[k + 2]}, std::strtod(f[k + 3].c_str(), nullptr));
+      targets.sort();
       return targets;
     }
-  BySum<std::vector<std::size_t>> linesOf;
+  // The unit's lines about each sum, in the order of the sums' records, table by table (a
+  // batch's records a stretch at a time, never all over a table larger than what its reads
+  // keep), each sum's lines in the file's order: one sorted run, no entry of its own for
+  // each sum.
+  std::vector<std::pair<SumKey, std::size_t>> linesOf;
   const LinesByRecord byRecord = linesByRecord(u);
   for (std::size_t i = 0; i < u.lines.size(); ++i)
     if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i, byRecord))
-      linesOf[sumKey(u.lines[i])].push_back(i);
+      linesOf.emplace_back(sumKey(u.lines[i]), i);
   if (linesOf.empty()) return targets;
+  std::stable_sort(linesOf.begin(), linesOf.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
   const auto& readers = *plan.readers;
+  const std::vector<SumReader> none;
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
-  // The sums read in the order of their records, table by table: a batch's records a
-  // stretch at a time, never all over a table larger than what its reads keep.
-  std::vector<const std::pair<const SumKey, std::vector<std::size_t>>*> inOrder;
-  inOrder.reserve(linesOf.size());
-  for (const auto& entry : linesOf) inOrder.push_back(&entry);
-  std::sort(inOrder.begin(), inOrder.end(), [](const auto* a, const auto* b) {
-    const SumKey &x = a->first, &y = b->first;
-    return x.record != y.record ? x.record < y.record : x.table != y.table ? x.table < y.table : x.field < y.field;
-  });
-  for (const auto* entry : inOrder) {
-    const auto& [key, lines] = *entry;
+  std::vector<std::size_t> lines;
+  for (std::size_t at = 0; at < linesOf.size();) {
+    const SumKey key = linesOf[at].first;
+    lines.clear();
+    for (; at < linesOf.size() && linesOf[at].first == key; ++at) lines.push_back(linesOf[at].second);
     const std::string& table = sumName(key.table);
     const std::string& field = sumName(key.field);
     const long recno = key.record;
@@ -1363,12 +1423,13 @@ BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
     lockRecord(recno);
     const double now = db::fieldGetByName(field).numOr(0);
     db::DBRUNLOCK(recno);
-    const auto r = readers.find(key);
-    const double target = sumUndone(now, u, lines, r == readers.end() ? std::vector<SumReader>{} : r->second);
-    targets[key] = target;
+    const auto r = readers.empty() ? readers.end() : readers.find(key);
+    const double target = sumUndone(now, u, lines, r == readers.end() ? none : r->second);
+    targets.add(key, target);
     line.append("\t").append(escape(table)).append("\t").append(std::to_string(recno)).append("\t");
     line.append(escape(field)).append("\t").append(exactNumber(target));
   }
+  targets.sort();
   appendLine(plan.fd, line, false);
   syncJournal(plan.fd, journalFile());
   return targets;
@@ -1445,7 +1506,7 @@ struct PaidToFollow {
   double status = 0;
   Value date;
 };
-std::vector<PaidToFollow> paidToFollow(const Unit& u, const BySum<double>& sums,
+std::vector<PaidToFollow> paidToFollow(const Unit& u, const SumTargets& sums,
                                        const std::set<std::size_t>& keptLines, UndoAreas& areas) {
   std::map<long, double> found;  // by record: the paid amount before the unit's first change of it
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
@@ -1455,8 +1516,8 @@ std::vector<PaidToFollow> paidToFollow(const Unit& u, const BySum<double>& sums,
   }
   std::vector<PaidToFollow> out;
   for (const auto& [recno, was] : found) {
-    const auto target = sums.find({"szlafej", recno, "EFOSSZ"});
-    if (target == sums.end() || sameSum(target->second, was)) continue;
+    const std::size_t target = sums.find({"szlafej", recno, "EFOSSZ"});
+    if (target == SumTargets::npos || sameSum(sums.value(target), was)) continue;
     if (!areas.select("szlafej") || recno < 1 || recno > db::LASTREC()) continue;
     lockRecord(recno);
     out.push_back({recno, db::fieldGetByName("EJEL").numOr(0), db::fieldGetByName("EUTDAT")});
@@ -1610,7 +1671,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
   const std::vector<PaidToFollow> follow = paidToFollow(u, sums, keptLines, areas);
-  std::unordered_set<SumKey, SumKeyHash> sumsPut;
+  std::vector<bool> sumsPut(sums.size());  // by the sum's place in sums
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string_view deleted, image;  // in the unit's lines
@@ -1654,11 +1715,14 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // Each sum once, where the unit's last line about it stands (before a record the unit
       // appended goes), to the value noted for it.
       const SumKey key = sumKey(f);
-      const auto target = sums.find(key);
+      const std::size_t target = sums.find(key);
       const long r = leadingNumber(f[3]);
-      if (target == sums.end() || !sumsPut.insert(key).second || r < 1 || r > db::LASTREC()) continue;
+      if (target == SumTargets::npos || sumsPut[target]) continue;
+      sumsPut[target] = true;
+      if (r < 1 || r > db::LASTREC()) continue;
       lockRecord(r);
-      if (!sameSum(db::fieldGetByName(f[4]).numOr(0), target->second)) db::fieldPutByName(f[4], Value(target->second));
+      if (const double v = sums.value(target); !sameSum(db::fieldGetByName(f[4]).numOr(0), v))
+        db::fieldPutByName(f[4], Value(v));
       release();
     } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
       takeBackHashedAppends(leadingNumber(f[3]), leadingNumber(f[4]), f[5]);
