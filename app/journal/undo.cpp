@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1098,17 +1099,43 @@ bool changeCutShort(const LineView& f, bool back) {
 // undo. Returns the lines whose record was put back here.
 std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
   const bool back = announcedBack(u);
-  std::map<std::pair<std::string_view, long>, std::size_t> rawOf;    // the record's last RAW line so far
-  // RAW, AFTER; or the CHG line twice
-  std::map<std::pair<std::string_view, long>, std::pair<std::size_t, std::size_t>> lastChange;
+  // Each record's last change: RAW, AFTER; or the CHG line twice. Found from the change lines
+  // sorted by table (by name) and record, each record's in their order: a batch of a million
+  // items has millions of them, which a tree of them by record kept node by node.
+  std::vector<std::string_view> tables;
+  struct ChangeLine {
+    std::uint32_t table;  // its place among tables, then its rank by name
+    long record;
+    std::size_t line;
+  };
+  std::vector<ChangeLine> changeLines;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
-    if (f.size() <= 5) continue;
-    const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
-    if (f[0] == "RAW") rawOf[key] = i;
-    else if (f[0] == "CHG") lastChange[key] = {i, i};
-    else if (f[0] == "AFTER")
-      if (const auto raw = rawOf.find(key); raw != rawOf.end()) lastChange[key] = {raw->second, i};
+    if (f.size() <= 5 || (f[0] != "RAW" && f[0] != "CHG" && f[0] != "AFTER")) continue;
+    auto t = std::find(tables.begin(), tables.end(), f[2]);
+    if (t == tables.end()) t = tables.insert(tables.end(), f[2]);
+    changeLines.push_back({static_cast<std::uint32_t>(t - tables.begin()), leadingNumber(f[3]), i});
+  }
+  std::vector<std::uint32_t> rank(tables.size());
+  for (std::size_t t = 0; t < tables.size(); ++t)
+    rank[t] = static_cast<std::uint32_t>(std::count_if(tables.begin(), tables.end(), [&](std::string_view o) { return o < tables[t]; }));
+  for (ChangeLine& c : changeLines) c.table = rank[c.table];
+  std::stable_sort(changeLines.begin(), changeLines.end(), [](const ChangeLine& a, const ChangeLine& b) {
+    return a.table != b.table ? a.table < b.table : a.record < b.record;
+  });
+  std::vector<std::pair<std::pair<std::string_view, long>, std::pair<std::size_t, std::size_t>>> lastChange;
+  for (std::size_t at = 0; at < changeLines.size();) {
+    const ChangeLine first = changeLines[at];
+    std::optional<std::size_t> raw;  // the record's last RAW line so far
+    std::optional<std::pair<std::size_t, std::size_t>> last;
+    for (; at < changeLines.size() && changeLines[at].table == first.table && changeLines[at].record == first.record; ++at) {
+      const std::size_t i = changeLines[at].line;
+      const std::string_view kind = u.lines[i][0];
+      if (kind == "RAW") raw = i;
+      else if (kind == "CHG") last = {i, i};
+      else if (raw) last = {*raw, i};
+    }
+    if (last) lastChange.push_back({{u.lines[first.line][2], first.record}, *last});
   }
   std::set<std::size_t> done;
   for (const auto& [key, change] : lastChange) {
@@ -1212,7 +1239,7 @@ std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
 // unit's rawsOfAfters. Only the step's own lines are read, so that a batch of many steps
 // is judged in the time of its lines, not of its lines for every step.
 std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
-                                         const std::vector<std::size_t>& stepLines,
+                                         std::span<const std::size_t> stepLines,
                                          const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn,
                                          const AppendLinesOf& appends, bool back) {
   std::set<std::pair<std::string_view, long>> holdingSums, cut;
@@ -1461,9 +1488,18 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
   std::set<std::size_t> kept;
   if (listsWhatItDid(u)) return kept;
   const std::vector<long> steps = stepOfLines(u);
-  // Each step's lines, in their order (a posting's batch holds thousands of steps).
-  std::map<long, std::vector<std::size_t>> linesOfStep;
-  for (std::size_t i = 0; i < steps.size(); ++i) linesOfStep[steps[i]].push_back(i);
+  // Each step's lines, in their order, the steps by their tags (a posting's batch holds
+  // thousands of steps): one run of the lines sorted by step, each step a part of it.
+  std::vector<std::size_t> byStep(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) byStep[i] = i;
+  if (!std::is_sorted(steps.begin(), steps.end()))
+    std::stable_sort(byStep.begin(), byStep.end(), [&](std::size_t a, std::size_t b) { return steps[a] < steps[b]; });
+  std::vector<std::pair<long, std::span<const std::size_t>>> linesOfStep;
+  for (std::size_t k = 0; k < byStep.size();) {
+    const std::size_t from = k;
+    for (const long step = steps[byStep[k]]; k < byStep.size() && steps[byStep[k]] == step;) ++k;
+    linesOfStep.emplace_back(steps[byStep[from]], std::span<const std::size_t>(byStep.data() + from, k - from));
+  }
   std::set<long> left;
   std::string named;
   const auto& readers = *plan.readers;
@@ -1484,8 +1520,9 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
     for (const std::string& r : records) named += (named.empty() ? "" : ", ") + r;
   }
   if (left.empty()) return kept;
-  for (const long step : left)
-    for (const std::size_t i : linesOfStep.at(step)) kept.insert(i);
+  for (const auto& [step, lines] : linesOfStep)
+    if (left.count(step))
+      for (const std::size_t i : lines) kept.insert(i);
   // The unit's own step holds no record line where the unit names steps: it stands with them.
   bool anyUndone = false;
   for (const auto& [step, lines] : linesOfStep)
