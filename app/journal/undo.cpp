@@ -621,22 +621,21 @@ struct SumReaders {
     const auto f = split(std::string(line));
     if (f.size() <= 6) return;
     met_.push_back({sumKey(f), u.lines.size(), {at, std::strtod(f[6].c_str(), nullptr)}});
-    unit_ = &u;
   }
-  // By sum: the lines of other units that read it after one of the unit's lines about it.
-  const BySum<std::vector<SumReader>>& byKey() const {
-    if (unit_) {
+  // By sum: the lines of other units that read it after one of the lines about it of u (the
+  // unit whose lines the reading gathered, read whole).
+  const BySum<std::vector<SumReader>>& byKey(const Unit& u) const {
+    if (!met_.empty()) {
       // Each sum of the unit with its first line about it.
       std::vector<std::pair<SumKey, std::size_t>> firsts;
-      for (std::size_t i = 0; i < unit_->lines.size(); ++i)
-        if (const auto& f = unit_->lines[i]; f[0] == "SUM" && f.size() > 6) firsts.emplace_back(sumKey(f), i);
+      for (std::size_t i = 0; i < u.lines.size(); ++i)
+        if (const auto& f = u.lines[i]; f[0] == "SUM" && f.size() > 6) firsts.emplace_back(sumKey(f), i);
       std::stable_sort(firsts.begin(), firsts.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
       for (const Met& m : met_) {
         const auto at = std::lower_bound(firsts.begin(), firsts.end(), m.key,
                                          [](const auto& e, const SumKey& k) { return sumBefore(e.first, k); });
         if (at != firsts.end() && at->first == m.key && at->second < m.known) byKey_[m.key].push_back(m.reader);
       }
-      unit_ = nullptr;
       met_.clear();
     }
     return byKey_;
@@ -648,8 +647,7 @@ struct SumReaders {
     std::size_t known = 0;  // the unit's lines read before it
     SumReader reader;
   };
-  mutable std::vector<Met> met_;
-  mutable const Unit* unit_ = nullptr;  // the unit as it stood at the last line met
+  mutable std::vector<Met> met_;  // not yet matched against the unit's sums
   mutable BySum<std::vector<SumReader>> byKey_;
 };
 
@@ -884,7 +882,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     areas.markInFlightOnDisk();
-    UndoPlan plan{fd, id, &readers.byKey(), {}, {}};
+    UndoPlan plan{fd, id, &readers.byKey(u), {}, {}};
     undoLines(u, takings, missed, areas, plan);
     left = plan.left;
     kept = plan.kept;
