@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,15 @@ std::pair<double, double> userSystem() {
   ::getrusage(RUSAGE_SELF, &u);
   const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return {s(u.ru_utime), s(u.ru_stime)};
+}
+
+// A figure of /proc/self/status in MiB ("VmRSS:" what the process holds now, "VmHWM:" its
+// peak since the start or since the peak was set back); 0 where it cannot be read.
+double statusMb(const char* name) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(name, 0) == 0) return std::atof(line.c_str() + std::strlen(name)) / 1024.0;
+  return 0;
 }
 
 // The process's peak resident memory so far, in MiB.
@@ -337,7 +347,7 @@ void brokenUndo(benchmark::State& state, bool otp) {
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
   const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
-  double wall = 0, cpu = 0;
+  double wall = 0, cpu = 0, undoPeak = 0, journalMb = 0;
   std::size_t left = 0;
   std::uint64_t syncs = 0;
   std::string error;
@@ -370,12 +380,21 @@ void brokenUndo(benchmark::State& state, bool otp) {
       if (op == platform::sys::WriteOp::Sync) ++seen;
       return platform::sys::InjectedFault{};
     };
+    // The undo's own peak: the process's high-water mark set back to what it holds now.
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+    const double held = statusMb("VmRSS:");
+    std::error_code none;
+    journalMb = static_cast<double>(std::filesystem::file_size(d.data() + "terheles.jnl", none)) / (1 << 20);
     const double c0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
     if (!dorvanw::journal::undoBrokenUnits()) error = "nothing was undone";
     db::DBCLOSEALL();
     wall = seconds(t0, Clock::now());
     cpu = bench::cpuSeconds() - c0;
+    undoPeak = statusMb("VmHWM:") - held;
     platform::sys::writeFaultHook = nullptr;
     syncs = seen;
     left = liveRecords(d, "befizet");
@@ -387,8 +406,11 @@ void brokenUndo(benchmark::State& state, bool otp) {
   state.counters["undo_s"] = wall;
   state.counters["undo_cpu_s"] = cpu;
   state.counters["syncs"] = static_cast<double>(syncs);
-  std::fprintf(stderr, "%s posting of %d items broken off at its closing line: undone in %.2f s (processor %.2f s), "
-               "%llu syncs\n", otp ? "OTP" : "giro", kItems, wall, cpu, static_cast<unsigned long long>(syncs));
+  state.counters["undo_peak_mb"] = undoPeak;
+  state.counters["journal_mb"] = journalMb;
+  std::fprintf(stderr, "%s posting of %d items broken off at its closing line (a journal of %.1f MiB): undone in %.2f s "
+               "(processor %.2f s), %llu syncs, %.1f MiB more at its peak than at its start\n", otp ? "OTP" : "giro",
+               kItems, journalMb, wall, cpu, static_cast<unsigned long long>(syncs), undoPeak);
 }
 void BM_OtpReturnBrokenUndo(benchmark::State& state) { brokenUndo(state, true); }
 BENCHMARK(BM_OtpReturnBrokenUndo)->Iterations(1)->Unit(benchmark::kSecond);

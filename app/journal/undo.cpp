@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -565,6 +566,39 @@ struct SumKeyHash {
 };
 template <class V>
 using BySum = std::unordered_map<SumKey, V, SumKeyHash>;
+// The order the sums are read in: their records', table by table.
+bool sumBefore(const SumKey& x, const SumKey& y) {
+  return x.record != y.record ? x.record < y.record : x.table != y.table ? x.table < y.table : x.field < y.field;
+}
+// What each running sum of a unit is to hold once it is undone, sorted by sumBefore: found
+// by a search that a walk over the unit's lines makes mostly beside the one before.
+class SumTargets {
+ public:
+  static constexpr std::size_t npos = std::size_t(-1);
+  void add(const SumKey& k, double v) { all_.emplace_back(k, v); }
+  // Once every sum is added; a sum added twice holds the later value.
+  void sort() {
+    std::stable_sort(all_.begin(), all_.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+      if (out > 0 && all_[out - 1].first == all_[i].first) all_[out - 1] = all_[i];
+      else all_[out++] = all_[i];
+    }
+    all_.resize(out);
+  }
+  std::size_t size() const { return all_.size(); }
+  bool empty() const { return all_.empty(); }
+  // The place of the sum, npos where none.
+  std::size_t find(const SumKey& k) const {
+    const auto at = std::lower_bound(all_.begin(), all_.end(), k,
+                                     [](const auto& e, const SumKey& key) { return sumBefore(e.first, key); });
+    return at != all_.end() && at->first == k ? static_cast<std::size_t>(at - all_.begin()) : npos;
+  }
+  double value(std::size_t at) const { return all_[at].second; }
+
+ private:
+  std::vector<std::pair<SumKey, double>> all_;
+};
 
 // A line of another unit that read a running sum: where it stands, and the value it found.
 struct SumReader {
@@ -579,17 +613,43 @@ struct SumReader {
 // line of it is written before its write, which may never have come. Gathered in the same
 // reading of the journal as the unit's lines (scanUnits): a line of another unit before the
 // unit's first line about the same sum follows none of them, and is passed over.
+// Only the sums another unit read are kept by key: the lines of other units are noted as they
+// come (with how many of the unit's lines had been read then), and matched against the unit's
+// sums once the reading is over, in one sort, where a key for every sum of a batch of a million
+// items cost a scattered hash entry each.
 struct SumReaders {
-  BySum<std::vector<SumReader>> byKey;
-  std::size_t known = 0;  // the unit's lines looked at so far
   void take(off_t at, std::string_view line, const Unit& u) {
-    for (; known < u.lines.size(); ++known)
-      if (const auto& f = u.lines[known]; f[0] == "SUM" && f.size() > 6) byKey[sumKey(f)];
-    if (byKey.empty()) return;
     const auto f = split(std::string(line));
     if (f.size() <= 6) return;
-    if (const auto r = byKey.find(sumKey(f)); r != byKey.end()) r->second.push_back({at, std::strtod(f[6].c_str(), nullptr)});
+    met_.push_back({sumKey(f), u.lines.size(), {at, std::strtod(f[6].c_str(), nullptr)}});
   }
+  // By sum: the lines of other units that read it after one of the lines about it of u (the
+  // unit whose lines the reading gathered, read whole).
+  const BySum<std::vector<SumReader>>& byKey(const Unit& u) const {
+    if (!met_.empty()) {
+      // Each sum of the unit with its first line about it.
+      std::vector<std::pair<SumKey, std::size_t>> firsts;
+      for (std::size_t i = 0; i < u.lines.size(); ++i)
+        if (const auto& f = u.lines[i]; f[0] == "SUM" && f.size() > 6) firsts.emplace_back(sumKey(f), i);
+      std::stable_sort(firsts.begin(), firsts.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
+      for (const Met& m : met_) {
+        const auto at = std::lower_bound(firsts.begin(), firsts.end(), m.key,
+                                         [](const auto& e, const SumKey& k) { return sumBefore(e.first, k); });
+        if (at != firsts.end() && at->first == m.key && at->second < m.known) byKey_[m.key].push_back(m.reader);
+      }
+      met_.clear();
+    }
+    return byKey_;
+  }
+
+ private:
+  struct Met {
+    SumKey key;
+    std::size_t known = 0;  // the unit's lines read before it
+    SumReader reader;
+  };
+  mutable std::vector<Met> met_;  // not yet matched against the unit's sums
+  mutable BySum<std::vector<SumReader>> byKey_;
 };
 
 // What the undo of a unit does: its lines undone, or the unit left as it stands (its records
@@ -828,7 +888,7 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     areas.markInFlightOnDisk();
-    UndoPlan plan{fd, id, &readers.byKey, {}, {}};
+    UndoPlan plan{fd, id, &readers.byKey(u), {}, {}};
     undoLines(u, takings, missed, areas, plan);
     left = plan.left;
     kept = plan.kept;
@@ -1043,17 +1103,43 @@ bool changeCutShort(const LineView& f, bool back) {
 // undo. Returns the lines whose record was put back here.
 std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
   const bool back = announcedBack(u);
-  std::map<std::pair<std::string_view, long>, std::size_t> rawOf;    // the record's last RAW line so far
-  // RAW, AFTER; or the CHG line twice
-  std::map<std::pair<std::string_view, long>, std::pair<std::size_t, std::size_t>> lastChange;
+  // Each record's last change: RAW, AFTER; or the CHG line twice. Found from the change lines
+  // sorted by table (by name) and record, each record's in their order: a batch of a million
+  // items has millions of them, which a tree of them by record kept node by node.
+  std::vector<std::string_view> tables;
+  struct ChangeLine {
+    std::uint32_t table;  // its place among tables, then its rank by name
+    long record;
+    std::size_t line;
+  };
+  std::vector<ChangeLine> changeLines;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
-    if (f.size() <= 5) continue;
-    const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
-    if (f[0] == "RAW") rawOf[key] = i;
-    else if (f[0] == "CHG") lastChange[key] = {i, i};
-    else if (f[0] == "AFTER")
-      if (const auto raw = rawOf.find(key); raw != rawOf.end()) lastChange[key] = {raw->second, i};
+    if (f.size() <= 5 || (f[0] != "RAW" && f[0] != "CHG" && f[0] != "AFTER")) continue;
+    auto t = std::find(tables.begin(), tables.end(), f[2]);
+    if (t == tables.end()) t = tables.insert(tables.end(), f[2]);
+    changeLines.push_back({static_cast<std::uint32_t>(t - tables.begin()), leadingNumber(f[3]), i});
+  }
+  std::vector<std::uint32_t> rank(tables.size());
+  for (std::size_t t = 0; t < tables.size(); ++t)
+    rank[t] = static_cast<std::uint32_t>(std::count_if(tables.begin(), tables.end(), [&](std::string_view o) { return o < tables[t]; }));
+  for (ChangeLine& c : changeLines) c.table = rank[c.table];
+  std::stable_sort(changeLines.begin(), changeLines.end(), [](const ChangeLine& a, const ChangeLine& b) {
+    return a.table != b.table ? a.table < b.table : a.record < b.record;
+  });
+  std::vector<std::pair<std::pair<std::string_view, long>, std::pair<std::size_t, std::size_t>>> lastChange;
+  for (std::size_t at = 0; at < changeLines.size();) {
+    const ChangeLine first = changeLines[at];
+    std::optional<std::size_t> raw;  // the record's last RAW line so far
+    std::optional<std::pair<std::size_t, std::size_t>> last;
+    for (; at < changeLines.size() && changeLines[at].table == first.table && changeLines[at].record == first.record; ++at) {
+      const std::size_t i = changeLines[at].line;
+      const std::string_view kind = u.lines[i][0];
+      if (kind == "RAW") raw = i;
+      else if (kind == "CHG") last = {i, i};
+      else if (raw) last = {*raw, i};
+    }
+    if (last) lastChange.push_back({{u.lines[first.line][2], first.record}, *last});
   }
   std::set<std::size_t> done;
   for (const auto& [key, change] : lastChange) {
@@ -1178,7 +1264,7 @@ std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
 // unit's rawsOfAfters. Only the step's own lines are read, so that a batch of many steps
 // is judged in the time of its lines, not of its lines for every step.
 std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size_t>& putBack, UndoAreas& areas,
-                                         const std::vector<std::size_t>& stepLines,
+                                         std::span<const std::size_t> stepLines,
                                          const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn,
                                          const AppendLinesOf& appends, bool back) {
   std::set<std::pair<std::string_view, long>> holdingSums, cut;
@@ -1354,35 +1440,34 @@ constexpr std::string_view kSumsBack = kSumsBackKind;
 
 // What each running sum the unit's lines change is to hold once it is undone: as an earlier
 // undo of the unit noted it, or worked out now (sumUndone) and noted, the line synced.
-BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
-                                    const std::set<std::size_t>& keptLines) {
-  BySum<double> targets;
+SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, const std::set<std::size_t>& keptLines) {
+  SumTargets targets;
   for (const auto& f : u.lines)
     if (f[0] == kSumsBack) {
-      targets.clear();
       for (std::size_t k = 2; k + 3 < f.size(); k += 4)
-        targets[{f[k], leadingNumber(f[k + 1]), f[k + 2]}] = std::strtod(f[k + 3].c_str(), nullptr);
+        targets.add({f[k], leadingNumber(f[k + 1]), f[k + 2]}, std::strtod(f[k + 3].c_str(), nullptr));
+      targets.sort();
       return targets;
     }
-  BySum<std::vector<std::size_t>> linesOf;
+  // The unit's lines about each sum, in the order of the sums' records, table by table (a
+  // batch's records a stretch at a time, never all over a table larger than what its reads
+  // keep), each sum's lines in the file's order: one sorted run, no entry of its own for
+  // each sum.
+  std::vector<std::pair<SumKey, std::size_t>> linesOf;
   const LinesByRecord byRecord = linesByRecord(u);
   for (std::size_t i = 0; i < u.lines.size(); ++i)
     if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i, byRecord))
-      linesOf[sumKey(u.lines[i])].push_back(i);
+      linesOf.emplace_back(sumKey(u.lines[i]), i);
   if (linesOf.empty()) return targets;
+  std::stable_sort(linesOf.begin(), linesOf.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
   const auto& readers = *plan.readers;
+  const std::vector<SumReader> none;
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
-  // The sums read in the order of their records, table by table: a batch's records a
-  // stretch at a time, never all over a table larger than what its reads keep.
-  std::vector<const std::pair<const SumKey, std::vector<std::size_t>>*> inOrder;
-  inOrder.reserve(linesOf.size());
-  for (const auto& entry : linesOf) inOrder.push_back(&entry);
-  std::sort(inOrder.begin(), inOrder.end(), [](const auto* a, const auto* b) {
-    const SumKey &x = a->first, &y = b->first;
-    return x.record != y.record ? x.record < y.record : x.table != y.table ? x.table < y.table : x.field < y.field;
-  });
-  for (const auto* entry : inOrder) {
-    const auto& [key, lines] = *entry;
+  std::vector<std::size_t> lines;
+  for (std::size_t at = 0; at < linesOf.size();) {
+    const SumKey key = linesOf[at].first;
+    lines.clear();
+    for (; at < linesOf.size() && linesOf[at].first == key; ++at) lines.push_back(linesOf[at].second);
     const std::string& table = sumName(key.table);
     const std::string& field = sumName(key.field);
     const long recno = key.record;
@@ -1390,12 +1475,13 @@ BySum<double> sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan,
     lockRecord(recno);
     const double now = db::fieldGetByName(field).numOr(0);
     db::DBRUNLOCK(recno);
-    const auto r = readers.find(key);
-    const double target = sumUndone(now, u, lines, r == readers.end() ? std::vector<SumReader>{} : r->second);
-    targets[key] = target;
+    const auto r = readers.empty() ? readers.end() : readers.find(key);
+    const double target = sumUndone(now, u, lines, r == readers.end() ? none : r->second);
+    targets.add(key, target);
     line.append("\t").append(escape(table)).append("\t").append(std::to_string(recno)).append("\t");
     line.append(escape(field)).append("\t").append(exactNumber(target));
   }
+  targets.sort();
   appendLine(plan.fd, line, false);
   syncJournal(plan.fd, journalFile());
   return targets;
@@ -1427,9 +1513,18 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
   std::set<std::size_t> kept;
   if (listsWhatItDid(u)) return kept;
   const std::vector<long> steps = stepOfLines(u);
-  // Each step's lines, in their order (a posting's batch holds thousands of steps).
-  std::map<long, std::vector<std::size_t>> linesOfStep;
-  for (std::size_t i = 0; i < steps.size(); ++i) linesOfStep[steps[i]].push_back(i);
+  // Each step's lines, in their order, the steps by their tags (a posting's batch holds
+  // thousands of steps): one run of the lines sorted by step, each step a part of it.
+  std::vector<std::size_t> byStep(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) byStep[i] = i;
+  if (!std::is_sorted(steps.begin(), steps.end()))
+    std::stable_sort(byStep.begin(), byStep.end(), [&](std::size_t a, std::size_t b) { return steps[a] < steps[b]; });
+  std::vector<std::pair<long, std::span<const std::size_t>>> linesOfStep;
+  for (std::size_t k = 0; k < byStep.size();) {
+    const std::size_t from = k;
+    for (const long step = steps[byStep[k]]; k < byStep.size() && steps[byStep[k]] == step;) ++k;
+    linesOfStep.emplace_back(steps[byStep[from]], std::span<const std::size_t>(byStep.data() + from, k - from));
+  }
   std::set<long> left;
   std::string named;
   const auto& readers = *plan.readers;
@@ -1450,8 +1545,9 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
     for (const std::string& r : records) named += (named.empty() ? "" : ", ") + r;
   }
   if (left.empty()) return kept;
-  for (const long step : left)
-    for (const std::size_t i : linesOfStep.at(step)) kept.insert(i);
+  for (const auto& [step, lines] : linesOfStep)
+    if (left.count(step))
+      for (const std::size_t i : lines) kept.insert(i);
   // The unit's own step holds no record line where the unit names steps: it stands with them.
   bool anyUndone = false;
   for (const auto& [step, lines] : linesOfStep)
@@ -1472,7 +1568,7 @@ struct PaidToFollow {
   double status = 0;
   Value date;
 };
-std::vector<PaidToFollow> paidToFollow(const Unit& u, const BySum<double>& sums,
+std::vector<PaidToFollow> paidToFollow(const Unit& u, const SumTargets& sums,
                                        const std::set<std::size_t>& keptLines, UndoAreas& areas) {
   std::map<long, double> found;  // by record: the paid amount before the unit's first change of it
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
@@ -1482,8 +1578,8 @@ std::vector<PaidToFollow> paidToFollow(const Unit& u, const BySum<double>& sums,
   }
   std::vector<PaidToFollow> out;
   for (const auto& [recno, was] : found) {
-    const auto target = sums.find({"szlafej", recno, "EFOSSZ"});
-    if (target == sums.end() || sameSum(target->second, was)) continue;
+    const std::size_t target = sums.find({"szlafej", recno, "EFOSSZ"});
+    if (target == SumTargets::npos || sameSum(sums.value(target), was)) continue;
     if (!areas.select("szlafej") || recno < 1 || recno > db::LASTREC()) continue;
     lockRecord(recno);
     out.push_back({recno, db::fieldGetByName("EJEL").numOr(0), db::fieldGetByName("EUTDAT")});
@@ -1637,7 +1733,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
   const std::vector<PaidToFollow> follow = paidToFollow(u, sums, keptLines, areas);
-  std::unordered_set<SumKey, SumKeyHash> sumsPut;
+  std::vector<bool> sumsPut(sums.size());  // by the sum's place in sums
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
     std::string_view deleted, image;  // in the unit's lines
@@ -1683,11 +1779,14 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       // Each sum once, where the unit's last line about it stands (before a record the unit
       // appended goes), to the value noted for it.
       const SumKey key = sumKey(f);
-      const auto target = sums.find(key);
+      const std::size_t target = sums.find(key);
       const long r = leadingNumber(f[3]);
-      if (target == sums.end() || !sumsPut.insert(key).second || r < 1 || r > db::LASTREC()) continue;
+      if (target == SumTargets::npos || sumsPut[target]) continue;
+      sumsPut[target] = true;
+      if (r < 1 || r > db::LASTREC()) continue;
       lockRecord(r);
-      if (!sameSum(db::fieldGetByName(f[4]).numOr(0), target->second)) db::fieldPutByName(f[4], Value(target->second));
+      if (const double v = sums.value(target); !sameSum(db::fieldGetByName(f[4]).numOr(0), v))
+        db::fieldPutByName(f[4], Value(v));
       release();
     } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
       takeBackHashedAppends(leadingNumber(f[3]), leadingNumber(f[4]), f[5]);

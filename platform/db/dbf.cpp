@@ -64,6 +64,21 @@ struct DbfFile::Held {
   // keeping would only copy every stretch once more.
   std::uint32_t found = 0, missed = 0;
   bool passing = false;
+  // A walk over the table's records one after another, each a jump (an undo going back over
+  // a batch's lines, a pass in record order): the last miss's stretch, and how many misses
+  // in a row landed just before it (going back) or just after it (going on). Such a walk
+  // misses at every stretch, since a jump reads only the neighbours after its record; from
+  // its second step in a row the miss reads a run of records in the walk's direction,
+  // larger at each step up to kRunBytes, so that the walk comes in large reads whatever the
+  // table's size (the room filling is let go and filled again as the walk moves on).
+  static constexpr std::size_t kRunBytes = std::size_t{256} << 10;
+  std::uint32_t lastFirst = 0, lastEnd = 0;
+  std::uint32_t back = 0, on = 0;
+  // The records a run read in the direction of a walk that has made `steps` steps in a row.
+  static std::uint32_t runRecords(std::uint32_t steps, std::size_t len) {
+    const std::size_t bytes = std::min(kRunBytes, kWideBytes << std::min<std::uint32_t>(steps - 2, 3));
+    return static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / len));
+  }
   void clear() {
     stretches.clear();
     used = 0;
@@ -1198,6 +1213,7 @@ void DbfFile::dropHeld() const {
   held_->clear();
   held_->found = held_->missed = 0;
   held_->passing = false;
+  held_->lastFirst = held_->lastEnd = held_->back = held_->on = 0;
 }
 
 void DbfFile::dropHeldFrom(std::uint32_t n) const {
@@ -1243,30 +1259,66 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
     h.clear();
     return readRecords(first, n, buf);
   }
-  // A hold that has jumped to many places over a table the room holds whole (a batch's
-  // persons, each person's lines beside those of persons it charges later) reads a wider
+  // Keeps the got records at p (in the room) as the stretch from record at, which lies just
+  // before next (unless taking room dropped every stretch, next with them).
+  auto keep = [&](std::uint32_t at, char* p, std::uint32_t got) {
+    const auto hint = h.stretches.empty() ? h.stretches.end() : next;
+    h.stretches.insert_or_assign(hint, at, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
+    h.longest = std::max(h.longest, got);
+  };
+  // A walk's step in a row, one way or the other: a miss that lies within a neighbourhood
+  // (n) before the last one's stretch, or after its end.
+  h.back = first < h.lastFirst && h.lastFirst - first <= n ? h.back + 1 : 0;
+  h.on = h.lastEnd != 0 && first >= h.lastEnd && first - h.lastEnd <= n ? h.on + 1 : 0;
+  if (h.back >= 2) {
+    // Going back: the run ends with the asked records (up to the next stretch kept) and
+    // begins no earlier than the end of the stretch kept before them.
+    std::uint32_t from = 1;
+    if (auto before = next; before != h.stretches.begin()) {
+      --before;
+      from = std::max(from, before->first + before->second.count);
+    }
+    const std::uint32_t end = first + ask, most = Held::runRecords(h.back, len);
+    from = std::max(from, end > most ? end - most : 1);
+    if (from < first)
+      if (char* p = h.take(std::size_t(end - from) * len)) {
+        const std::uint32_t got = readRecords(from, end - from, p);
+        h.used -= std::size_t(end - from - got) * len;
+        if (got == 0) return 0;
+        keep(from, p, got);
+        h.lastFirst = from;
+        h.lastEnd = from + got;
+        if (got <= first - from) return 0;
+        const std::uint32_t give = std::min(got - (first - from), ask);
+        std::memcpy(buf, p + std::size_t(first - from) * len, std::size_t(give) * len);
+        return give < ask ? give : give + keptRecords(first + give, n - give, buf + std::size_t(give) * len);
+      }
+  }
+  h.lastFirst = first;
+  h.lastEnd = first + ask;
+  // Going on, a run reads on from the asked records, up to the next stretch kept. So does a
+  // hold that has jumped to many places over a table the room holds whole (a batch's
+  // persons, each person's lines beside those of persons it charges later), a wider
   // stretch at a miss: the later jumps find it kept, and the table comes in a few reads
   // instead of one for every person or two. Still no record is read twice in the hold, so
   // a walk that never comes back reads at most the table once. Only the asked records go
   // to buf.
-  // Keeps the got records at p (in the room) as the stretch from first, which lies just
-  // before next (unless taking room dropped every stretch, next with them).
-  auto keep = [&](char* p, std::uint32_t got) {
-    const auto hint = h.stretches.empty() ? h.stretches.end() : next;
-    h.stretches.insert_or_assign(hint, first, Held::Stretch{got, static_cast<std::size_t>(p - h.room.get())});
-    h.longest = std::max(h.longest, got);
-  };
   const std::size_t whole = (std::size_t(first) - 1 + within) * len;
-  if (h.missed > Held::kWideAfter && within > ask && ask == n && whole <= Held::kMostBytes / 2) {
+  const std::uint32_t wideAt = h.on >= 2 ? Held::runRecords(h.on, len)
+                               : h.missed > Held::kWideAfter && whole <= Held::kMostBytes / 2
+                                   ? static_cast<std::uint32_t>(Held::kWideBytes / len)
+                                   : 0;
+  if (wideAt > 0 && within > ask && ask == n) {
     const std::uint32_t gap = next != h.stretches.end() ? next->first - first : within;
-    const auto wide = std::min({gap, within, static_cast<std::uint32_t>(std::max<std::size_t>(n, Held::kWideBytes / len))});
+    const auto wide = std::min({gap, within, std::max(n, wideAt)});
     if (wide > ask)
       if (char* p = h.take(std::size_t(wide) * len)) {
         const std::uint32_t got = readRecords(first, wide, p);
         // (p is the room's last stretch: what the file did not fill goes back to it)
         h.used -= std::size_t(wide - got) * len;
         if (got == 0) return 0;
-        keep(p, got);
+        keep(first, p, got);
+        h.lastEnd = first + got;
         const std::uint32_t give = std::min(got, n);
         std::memcpy(buf, p, std::size_t(give) * len);
         return give;
@@ -1276,7 +1328,7 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
   if (got == 0) return got;
   if (char* p = h.take(std::size_t(got) * len)) {
     std::memcpy(p, buf, std::size_t(got) * len);
-    keep(p, got);
+    keep(first, p, got);
   }
   return got < ask ? got : got + keptRecords(first + got, n - got, buf + std::size_t(got) * len);
 }

@@ -2807,9 +2807,12 @@ TEST_F(Bank, TheUndoOfABrokenBatchWaitsForTheDiskWritesAndReadsAsOftenForManyIte
     const Counts few = undoCounts(kFew, shared), many = undoCounts(kMany, shared);
     EXPECT_EQ(many.syncs, few.syncs) << few.syncs << " syncs for " << kFew << " items";
     EXPECT_LE(many.tableWrites, few.tableWrites + 10) << few.tableWrites << " writes of the tables for " << kFew << " items";
-    // (The records judged last first are read a few at a time: fewer reads than items.)
-    EXPECT_LE(many.tableReads, few.tableReads + (kMany - kFew)) << few.tableReads << " reads of the tables for " << kFew
-                                                                 << " items";
+    // The records judged last first are read back from the tables' ends in runs, as those
+    // judged in their order are: not a read for every item or few (the runs start small at
+    // each pass over a table, and grow as it goes on).
+    EXPECT_LE(many.tableReads, few.tableReads + (kMany - kFew) / 10)
+        << many.tableReads << " reads of the tables for " << kMany << " items against " << few.tableReads << " for "
+        << kFew;
     // The journal read whole three times (its units, the unit's lines with what other units
     // read of its sums, the look before it is emptied), each in a read and the one that meets
     // the file's end; and the two looks of the closing line's due mark where it stands (its

@@ -249,6 +249,7 @@ TEST_F(Caching, JumpsBackToNeighbourhoodsReadUnderTheFileLockReadNothingAgain) {
 // Under the file lock a jump that lands just before a neighbourhood read earlier (a walk
 // going back, or the next persons' lines visited in an order other than the table's) reads
 // only the records up to it, and answers on through it: no record is read twice in the hold.
+// A second such jump in a row is a walk going back, and reads a run of the records before.
 TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThanOnce) {
   numberedTwice(dir, 1200);  // a neighbourhood: 585 of these short records
   ASSERT_TRUE(FLOCK());
@@ -259,7 +260,7 @@ TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThan
     sum += FIELDGET(1).num();
   }
   EXPECT_EQ(sum, 500.0 + 400 + 300 + 200 + 100 + 1 + 550 + 585 + 586);
-  EXPECT_EQ(recordReadCalls() - calls, 6u) << "500..1084, then 400..499, ..., 1..99";
+  EXPECT_EQ(recordReadCalls() - calls, 3u) << "500..1084, 400..499, then 1..399";
   EXPECT_EQ(recordsRead() - records, 1084u) << "each of records 1..1084 once";
   // A jump's window runs on through the neighbourhood after it: a walk on from record 90
   // finds its records without a read.
@@ -269,6 +270,41 @@ TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThan
   EXPECT_EQ(FIELDGET(1).num(), 110);
   EXPECT_EQ(recordReadCalls() - before, 0u);
   DBUNLOCK();
+}
+
+// Under the file lock a walk that jumps from record to record, back from the table's end (an
+// undo taking a batch's lines back, the last first) or on from its start over every third
+// record (a pass over a batch's records in their order), over a table larger than what the
+// hold keeps, reads the table in large runs, each record once: its neighbourhoods alone
+// would take a read for every record going back (4 KiB read on from it, of which the walk
+// has passed all but the first), and one for every few going on.
+TEST_F(Caching, AWalkOfJumpsBackOrOnOverATableLargerThanTheHoldReadsItInLargeRuns) {
+  std::vector<FieldSpec> fields{{"N", 'N', 6, 0}};
+  for (int i = 0; i < 8; ++i) fields.push_back({"T" + std::to_string(i), 'C', 250, 0});
+  ASSERT_TRUE(DBCREATE(dir / "w", fields));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "", false));
+  const int rows = 10000;  // 2,007 bytes a record: 20 MB
+  for (int i = 1; i <= rows; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  DBCLOSEAREA();
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", true));
+  for (const bool back : {true, false}) {
+    SCOPED_TRACE(back ? "going back" : "going on");
+    ASSERT_TRUE(FLOCK());
+    const std::uint64_t calls = recordReadCalls(), records = recordsRead();
+    double sum = 0, want = 0;
+    for (int r = back ? rows : 1; r >= 1 && r <= rows; r += back ? -1 : 3) {
+      DBGOTO(r);
+      sum += FIELDGET(1).num();
+      want += r;
+    }
+    EXPECT_EQ(sum, want);
+    EXPECT_LE(recordReadCalls() - calls, 120u) << "a read for every 256 KiB, after the first few";
+    EXPECT_LE(recordsRead() - records, static_cast<std::uint64_t>(rows)) << "each record once";
+    DBUNLOCK();
+  }
 }
 
 // Under the file lock a hold that has jumped to many places over a table its kept stretches
