@@ -763,6 +763,17 @@ Value mentesLista(const std::string& folder) {
   return list;
 }
 
+// The program ends for its restart: nobody may work on while the files are other than the
+// ones it opened.
+[[noreturn]] static void endForTheRestart() {
+  kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
+  db::DBCLOSEALL();
+  shell::TILTKI();
+  shell::MENUIR();
+  shell::KILEPFUN(true, false);
+  kerno::endProgram("Visszatöltés után a program újraindul", 0);
+}
+
 Value TOLTHIV() {
   if (shell::MENUTILT()) return {};
   if (!shell::TILTBE()) {
@@ -781,12 +792,7 @@ Value TOLTHIV() {
     // Broken off with old and new files standing mixed (the clerk was told): the next start
     // finishes or undoes it, and writes the restore's line if it is in. The program ends
     // here, as after a restore, so that nobody works on the mixed files meanwhile.
-    kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
-    db::DBCLOSEALL();
-    shell::TILTKI();
-    shell::MENUIR();
-    shell::KILEPFUN(true, false);
-    kerno::endProgram("Visszatöltés után a program újraindul", 0);
+    endForTheRestart();
   }
   if (archive.empty()) {
     if (result.isLogical()) kerno::HIBAUZ("A visszatöltés nem sikerült");
@@ -798,12 +804,7 @@ Value TOLTHIV() {
     return {};
   }
   kerno::MYMSGBOX("Visszatöltés kész: " + archive);
-  kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
-  db::DBCLOSEALL();
-  shell::TILTKI();
-  shell::MENUIR();
-  shell::KILEPFUN(true, false);
-  kerno::endProgram("Visszatöltés után a program újraindul", 0);
+  endForTheRestart();
 }
 
 namespace {

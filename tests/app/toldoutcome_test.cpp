@@ -3024,6 +3024,32 @@ std::shared_ptr<kerno::VygPreview> unreadPreview(const std::vector<const kerno::
   });
   return found.empty() ? nullptr : std::dynamic_pointer_cast<kerno::VygPreview>(found.back());
 }
+// The next unread preview read page by page into the printout and closed.
+void readPreview(std::vector<const kerno::VygPreview*>& read) {
+  const auto view = unreadPreview(read);
+  if (!view) return;
+  read.push_back(view.get());
+  const auto l = view->szulo.lock();
+  std::vector<std::string> lines;
+  for (int p = 1; p <= view->maxoldal; ++p)
+    for (const std::string& t : apptest::drawnLines(l->wrkkeptolt(p))) lines.push_back(t);
+  g_lists->lists.push_back(lines);
+  platform::gui::harness::postKey(platform::gui::key::Esc);
+}
+// The menu row's call run with its steps, each list shown before it is printed, as the
+// installation sets it.
+bool runShown(apptest::Steps& steps, const char* call) {
+  const Value shows = platform::pub<Value>("pub_pshow");
+  platform::setPub("pub_pshow", Value(true));
+  dorvanw::shell::ScopeExit done([&] {
+    steps.release();
+    platform::setPub("pub_pshow", shows);
+  });
+  steps.start();
+  platform::evalText(call);
+  db::DBCLOSEALL();
+  return true;
+}
 template <class Form>
 bool previewedOnce(const char* call, std::function<void(Form&)> list, std::function<void(Form&)> leave, bool anew = false,
                    int previews = 2) {
@@ -3042,31 +3068,11 @@ bool previewedOnce(const char* call, std::function<void(Form&)> list, std::funct
   const auto over = [listed, next, anew] { return *listed && (!anew || next() != nullptr); };
   for (int n = 0; n < previews; ++n)
     steps->addWhen([over, read] { return unreadPreview(*read) != nullptr || (over() && !unreadPreview(*read, true)); },
-                   [read] {
-                     const auto view = unreadPreview(*read);
-                     if (!view) return;
-                     read->push_back(view.get());
-                     const auto l = view->szulo.lock();
-                     std::vector<std::string> lines;
-                     for (int p = 1; p <= view->maxoldal; ++p)
-                       for (const std::string& t : apptest::drawnLines(l->wrkkeptolt(p))) lines.push_back(t);
-                     g_lists->lists.push_back(lines);
-                     platform::gui::harness::postKey(platform::gui::key::Esc);
-                   });
+                   [read] { readPreview(*read); });
   steps->addWhen([over, next] { return over() && next() != nullptr; }, [next, leave] {
     if (auto form = next()) leave(*form);
   });
-  // Shown before it is printed, as the installation sets it.
-  const Value shows = platform::pub<Value>("pub_pshow");
-  platform::setPub("pub_pshow", Value(true));
-  dorvanw::shell::ScopeExit done([&] {
-    steps->release();
-    platform::setPub("pub_pshow", shows);
-  });
-  steps->start();
-  platform::evalText(call);
-  db::DBCLOSEALL();
-  return true;
+  return runShown(*steps, call);
 }
 const Task kReminderLetters{"reminder letters", [] {
   g_boxes->answer(1);  // the letters signed by the installation's stand-in signer
@@ -3561,26 +3567,8 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAddresseesSaveToldAndNothingWrit
 bool previewsRead(const char* call) {
   auto steps = apptest::Steps::make(true);
   auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
-  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] {
-    const auto view = unreadPreview(*read);
-    read->push_back(view.get());
-    const auto l = view->szulo.lock();
-    std::vector<std::string> lines;
-    for (int p = 1; p <= view->maxoldal; ++p)
-      for (const std::string& t : apptest::drawnLines(l->wrkkeptolt(p))) lines.push_back(t);
-    g_lists->lists.push_back(lines);
-    platform::gui::harness::postKey(platform::gui::key::Esc);
-  });
-  const Value shows = platform::pub<Value>("pub_pshow");
-  platform::setPub("pub_pshow", Value(true));
-  dorvanw::shell::ScopeExit done([&] {
-    steps->release();
-    platform::setPub("pub_pshow", shows);
-  });
-  steps->start();
-  platform::evalText(call);
-  db::DBCLOSEALL();
-  return true;
+  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+  return runShown(*steps, call);
 }
 // The authorization forms of every person (Felhatalmazás mindenkinek), the fill-in
 // instructions asked for left out.
