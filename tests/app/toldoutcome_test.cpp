@@ -3455,13 +3455,7 @@ const Task kVatOfZeroInvoices = vatStatement("VAT of the 0 Ft invoices", "lis_af
 Task lateVatStatement(const char* name, const char* call) {
   return {name, [name, call] {
     auto days = apptest::Steps::make(true);
-    const auto asked = [] {
-      return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
-        return w.Status() == 1 && dynamic_cast<const kerno::ABE*>(&w) != nullptr;
-      });
-    };
-    days->addWhen([asked] { return !asked().empty(); },
-                  [asked] { std::dynamic_pointer_cast<kerno::ABE>(asked().back())->abevalid(); });
+    days->addWhen([] { return shownForm<kerno::ABE>() != nullptr; }, [] { shownForm<kerno::ABE>()->abevalid(); });
     dorvanw::shell::ScopeExit released([&] { days->release(); });
     days->start();
     return vatStatement(name, call).run();
@@ -3484,13 +3478,7 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryVatStatementThatReadsItToldAnd
 // values, and the bank's base data (Banki utalás alapadatai) saved by their form.
 const Task kTrialList{"trial list", [] {
   auto steps = apptest::Steps::make(true);
-  const auto period = [] {
-    return platform::gui::harness::findWindows([](const platform::gui::Window& w) {
-      return w.Status() == 1 && dynamic_cast<const dorvanw::DATUM*>(&w) != nullptr;
-    });
-  };
-  steps->addWhen([period] { return !period().empty(); },
-                 [period] { std::dynamic_pointer_cast<dorvanw::DATUM>(period().back())->vege(); });
+  steps->addWhen([] { return shownForm<dorvanw::DATUM>() != nullptr; }, [] { shownForm<dorvanw::DATUM>()->vege(); });
   dorvanw::shell::ScopeExit released([&] { steps->release(); });
   steps->start();
   platform::evalText("s_autolis()");
