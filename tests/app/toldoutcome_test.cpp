@@ -3113,11 +3113,15 @@ const Task kChargingRun{"charging run", chargingRun, {"szlafej", "szlatet", "ink
 const Task kResultStatement{"result statement", [] {
   return listedOnce<dorvanw::accounts::FO_LIS3>("lisered()", [](dorvanw::accounts::FO_LIS3& f) { f.vege(); });
 }, {}};
-const Task kPayablesByPerson{"payables by person", [] {
-  return listedOnce<dorvanw::orderlists::SZUROK2>(
-      "lis_fiz(1)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
-      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
-}, {}};
+// The payables' lists (lis_fiz), their form made anew after each list.
+Task payablesList(const char* name, const char* call) {
+  return {name, [call] {
+    return listedOnce<dorvanw::orderlists::SZUROK2>(
+        call, [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
+        [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
+  }, {}};
+}
+const Task kPayablesByPerson = payablesList("payables by person", "lis_fiz(1)");
 const Task kPersonsList{"persons' list", [] {
   return listedOnce<dorvanw::persons::SZUROK1>(
       "torzsli()", [](dorvanw::persons::SZUROK1& f) { f.melo(); },
@@ -3404,16 +3408,8 @@ TEST_F(RedoneClosingHeld, EveryRecordACleanupOrARecountWroteStaysHeldUntilItsClo
 // The other lists of the menu over the orders, the payables and the VAT, each by its menu row
 // on its filter form's start values: the text lists as text, the statements made only as
 // pictures read page by page. The forms of these rows are made anew after each list.
-const Task kPayablesByAddressee{"payables by addressee", [] {
-  return listedOnce<dorvanw::orderlists::SZUROK2>(
-      "lis_fiz(2)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
-      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
-}, {}};
-const Task kPayablesByPaymentMode{"payables by payment mode", [] {
-  return listedOnce<dorvanw::orderlists::SZUROK2>(
-      "lis_fiz(3)", [](dorvanw::orderlists::SZUROK2& f) { f.melo(); },
-      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, true);
-}, {}};
+const Task kPayablesByAddressee = payablesList("payables by addressee", "lis_fiz(2)");
+const Task kPayablesByPaymentMode = payablesList("payables by payment mode", "lis_fiz(3)");
 // The orders' summaries (lis_ossz 1-3) and the menus' cost (lis_rezs, its form once), over
 // the fortnight around today that holds Tóth Ede's orders.
 // The site and group ranges opened to the blank codes, which the fixture's day lines hold.
