@@ -414,18 +414,24 @@ bool companySave() {
 }
 // The help text of constant 60 written over a longer one, in its memo blocks, by the
 // constants' form.
-bool constantHelpSave() {
+// The constants' form standing on constant 60, the work done on it, then the form closed.
+bool onConstant60(const std::function<bool(dorvanw::calendar::ALLANDO&)>& work) {
   kerno::NYIT(Value(0), "fixmem");
   auto form = std::make_shared<dorvanw::calendar::ALLANDO>();
   form->create();
   dorvanw::shell::ScopeExit gone([&] { form->destroy(); });
   db::DBSELECTAREA("FIXMEM");
   if (!db::DBSEEK(Value(platform::STR(60, 3)))) return false;
-  form->mmm();
-  form->helpmemo->SetData(Value(std::string("Az új súgó szöveg, amely a régi helyére kerül.")));
-  form->mok();
-  db::DBCLOSEALL();
-  return true;
+  return work(*form);
+}
+bool constantHelpSave() {
+  return onConstant60([](dorvanw::calendar::ALLANDO& form) {
+    form.mmm();
+    form.helpmemo->SetData(Value(std::string("Az új súgó szöveg, amely a régi helyére kerül.")));
+    form.mok();
+    db::DBCLOSEALL();
+    return true;
+  });
 }
 // The reindex window over atorzs and fixmem (its help texts in a memo file) with the pack
 // asked for: each table packed (its deleted records gone, the memo file compacted) and its
@@ -3268,23 +3274,19 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheChargingRunToldAndNothingWritten
 // The value of constant 60 changed by the constants' form: asked, checked by its own
 // expression, and stored with its event line.
 bool constantValueSave() {
-  kerno::NYIT(Value(0), "fixmem");
-  auto form = std::make_shared<dorvanw::calendar::ALLANDO>();
-  form->create();
-  dorvanw::shell::ScopeExit gone([&] { form->destroy(); });
-  db::DBSELECTAREA("FIXMEM");
-  if (!db::DBSEEK(Value(platform::STR(60, 3)))) return false;
-  auto steps = apptest::Steps::make(true);
-  steps->addWhen([] { return apptest::isOpen<kerno::ABE>(); },
-                 [] { apptest::window<kerno::ABE>()->bezar(Value(std::string("S0003"))); });
-  steps->start();
-  form->modosit();
-  steps->release();
-  db::DBSELECTAREA("FIXMEM");
-  const bool stored = db::DBSEEK(Value(platform::STR(60, 3))) &&
-                      platform::ALLTRIM(db::fieldGetByName("AERT").textOr()) == "S0003";
-  db::DBCLOSEALL();
-  return steps->finished() && stored;
+  return onConstant60([](dorvanw::calendar::ALLANDO& form) {
+    auto steps = apptest::Steps::make(true);
+    steps->addWhen([] { return apptest::isOpen<kerno::ABE>(); },
+                   [] { apptest::window<kerno::ABE>()->bezar(Value(std::string("S0003"))); });
+    steps->start();
+    form.modosit();
+    steps->release();
+    db::DBSELECTAREA("FIXMEM");
+    const bool stored = db::DBSEEK(Value(platform::STR(60, 3))) &&
+                        platform::ALLTRIM(db::fieldGetByName("AERT").textOr()) == "S0003";
+    db::DBCLOSEALL();
+    return steps->finished() && stored;
+  });
 }
 const Task kConstantValueSave{"constant value save", constantValueSave, {"fixmem", "esemeny"}};
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheConstantsValueSaveToldAndNothingWritten) {
