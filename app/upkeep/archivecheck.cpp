@@ -324,6 +324,15 @@ bool earlierWidth(const datadict::TableDef& def, const db::FieldInfo& fi) {
 
 }  // namespace
 
+namespace {
+
+// A field's width as the clerk reads it: its characters, and its decimals where it has any.
+std::string widthWords(int len, int dec) {
+  return std::to_string(len) + " karakter" + (dec > 0 ? " (" + std::to_string(dec) + " tizedessel)" : "");
+}
+
+}  // namespace
+
 std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict::TableDef* def) {
   std::set<std::string> names;
   const auto mezo = [def](const std::string& field) { return db::fieldNamedWords(def ? def->name : "", field); };
@@ -344,8 +353,8 @@ std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict
     // shifted.
     const bool dated = fi.type == 'D' || fi.type == 'L' || fi.type == 'M';
     if (!dated && (fi.len != want->len || fi.dec != want->dec) && !earlierWidth(*def, fi))
-      return mezo(fi.name) + " hossza (" + std::to_string(fi.len) + "," + std::to_string(fi.dec) +
-             ") nem a tábla mezőjéé (" + std::to_string(want->len) + "," + std::to_string(want->dec) + ")";
+      return mezo(fi.name) + " hossza a fájl fejlécében " + widthWords(fi.len, fi.dec) + ", a táblában " +
+             widthWords(want->len, want->dec);
   }
   return {};
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 
 #include "app/common/counters.h"
 #include "app/shell/startup.h"
@@ -143,6 +144,8 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
     EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
     EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
     EXPECT_EQ(apptest::labelledFieldNamedIn(table, offer->text), "") << offer->text;
+    // A field's width is told in characters, never in the engine's notation "(10,0)".
+    EXPECT_FALSE(std::regex_search(offer->text, std::regex("\\(\\d+,\\d+\\)"))) << offer->text;
     EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
     auto now = files();
     if (went) {
