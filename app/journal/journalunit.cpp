@@ -249,11 +249,29 @@ void JournalUnit::dropBegunChange() {
   memoBegun_ = false;
 }
 
+void JournalUnit::dropDueAppend() {
+  if (!imageDue_) return;
+  imageDue_ = false;
+  for (int n : db::Workspace::current().usedAreas()) {
+    db::WorkArea& area = db::Workspace::current().areaAt(n);
+    if (area.stamp() != dueStamp_ || dueRec_ > area.lastRec()) continue;
+    // Left at its place, or gone on to another record meanwhile (kept back then).
+    const long at = area.recNo();
+    try {
+      if (at != dueRec_) area.goTo(dueRec_);
+      area.deleteRecord();
+      if (at != dueRec_) area.goTo(at);
+    } catch (...) {
+    }
+  }
+}
+
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
   // billing task undoes it. Lines still gathered cover no write yet.
   if (open_) dropBegunChange();
   if (open_) dropUnjournalledFill();
+  if (open_) dropDueAppend();
   // A closing line written but not yet on the disk (a gathering unit's, left without close())
   // goes there before what its unit wrote is let go: once it is, another workstation may build
   // on those records, and a power cut taking the line would leave the unit to an undo over
@@ -745,6 +763,7 @@ void JournalUnit::withdrawDone() {
 }
 
 void JournalUnit::close() {
+  if (open_) dropDueAppend();
   stopGathering(this);
   unwatchAppended();
   open_ = false;
@@ -777,6 +796,7 @@ void JournalUnit::close() {
 void JournalUnit::abandon() {
   if (open_) dropBegunChange();
   if (open_) dropUnjournalledFill();
+  if (open_) dropDueAppend();
   stopGathering(this);
   unwatchAppended();
   // Changes whose lines never reached the file are dropped where this process keeps them
@@ -1193,7 +1213,11 @@ void JournalUnit::appendRecord() {
   // a gathering unit syncs it here).
   adding(!imageDue_);
   kerno::ADD_REC();
-  if (imageDue_) return;
+  if (imageDue_) {
+    dueStamp_ = area->stamp();
+    dueRec_ = area->recNo();
+    return;
+  }
   appended();
   if (gather_) flush();
 }

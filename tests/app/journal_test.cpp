@@ -743,6 +743,54 @@ TEST(JournalLines, RecordsAppendedAtOnceAreTakenBackByTheirHashInEitherForm) {
   }
 }
 
+// A task that raises between an append and the record's store (a value found damaged while
+// the record is filled) leaves its unit open with the record half filled. Whatever the unit
+// had journalled of it, the undo of the next start leaves no record of it anybody reads:
+// a gathering unit whose table keeps its appends in this process has only the intention in
+// the journal, where the others have the record's number and its fills.
+TEST(JournalUndo, AnAppendLeftHalfFilledByARaiseIsNoRecordAfterTheUndo) {
+  enum Open { Alone, KeptFileLock, Shared };
+  struct Case {
+    const char* name;
+    Open open;
+    bool gather;
+    bool movedOn = false;  // the area gone on to another record before the raise
+  };
+  for (const Case c : {Case{"gathering, open alone", Alone, true}, Case{"gathering, kept file lock", KeptFileLock, true},
+                       Case{"gathering, open alone, gone on", Alone, true, true},
+                       Case{"gathering, kept file lock, gone on", KeptFileLock, true, true},
+                       Case{"gathering, shared", Shared, true}, Case{"of its own, shared", Shared, false}}) {
+    SCOPED_TRACE(c.name);
+    apptest::DataDir d;
+    for (int i = 0; i < 3; ++i) d.billingLine("00001", apptest::ymd(2024, 3, 1 + i));
+    db::DBCLOSEALL();
+    const std::string before = tadagOf(d);
+    try {
+      journal::JournalUnit u;
+      if (c.open == KeptFileLock) {
+        beginOnKeptInka(u);
+      } else {
+        if (c.gather) u.gather();
+        u.begin("terheles");
+        if (c.open == Alone) {
+          ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, d.data() + "inka", "inka", false));
+        } else {
+          kerno::NYIT(Value(0), "inka");
+        }
+      }
+      u.appendRecord();
+      db::fieldPutByName("TADAG", Value(77));
+      if (c.movedOn) db::DBGOTOP();
+      throw std::runtime_error("a value found damaged");
+    } catch (const std::runtime_error&) {
+    }
+    db::DBCLOSEALL();
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(tadagOf(d), before) << "no half-filled record left standing";
+  }
+}
+
 // A gathering unit's closing line is its commit only once a sync of the journal covers it
 // and the journal's close after that sync got through (a share may tell a write error only
 // at the close): a sync or close that fails withdraws it where it landed. An image taken
