@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/checkedio.h"
@@ -226,17 +227,49 @@ std::vector<std::string> copyStoreRows() {
   return rows;
 }
 
-std::vector<std::string> readCopyStore(const std::string& path) {
-  if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return {};
-  std::vector<std::string> rows = copyStoreRows();
-  db::DBCLOSEAREA();
+std::optional<std::vector<std::string>> readCopyStore(const std::string& path) {
+  const int area = db::SELECT();
+  std::optional<std::vector<std::string>> rows;
+  try {
+    // A store that cannot be opened or read is raised here, not told by the handler: the
+    // caller tells it as the copy's damage.
+    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
+    if (db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) {
+      rows = copyStoreRows();
+      db::DBCLOSEAREA();
+    }
+  } catch (const platform::RuntimeError&) {
+    rows.reset();
+    if (db::SELECT("MENTO") != 0) {
+      db::DBSELECTAREA("MENTO");
+      db::DBCLOSEAREA();
+    }
+  }
+  if (area != 0) db::DBSELECTAREA(area);
   return rows;
 }
 
+namespace {
+constexpr const char* kCopyNotMade = "A banki állomány másolata nem készült el";
+constexpr const char* kNoFileWritten = "Nem írtam állományt; az adatokon nem változott semmi.";
+std::string storeInData(const std::string& storeName) {
+  return platform::memvarGet("pub_ut").value_or(Value("")).textOr() + storeName;
+}
+}  // namespace
+
+std::string unreadCopyStoreText(const std::string& path) {
+  return damagedCopyText(kCopyNotMade, path, "nem nyitható meg, vagy nem olvasható", kNoFileWritten);
+}
+
 std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate,
-                                           platform::Date newDebitDate) {
-  return rewriteFromRows(readCopyStore(storePath), std::filesystem::path(storePath).filename().string(), otp,
-                         newFileDate, newDebitDate);
+                                           platform::Date newDebitDate, std::string* writeFailure) {
+  const auto rows = readCopyStore(storePath);
+  if (!rows) {
+    if (writeFailure) *writeFailure = unreadCopyStoreText(storePath);
+    return std::nullopt;
+  }
+  return rewriteFromRows(*rows, std::filesystem::path(storePath).filename().string(), otp, newFileDate, newDebitDate,
+                         writeFailure);
 }
 
 HandedOver handedOverOf(const std::vector<std::string>& rows, const std::string& storeName, bool otp) {
@@ -262,10 +295,8 @@ bool trailerNumbers(StoredFile& f, const std::string& count, const std::string& 
     return true;
   }
   if (failure)
-    *failure = damagedCopyText("A banki állomány másolata nem készült el",
-                               platform::memvarGet("pub_ut").value_or(Value("")).textOr() + storeName,
-                               "a zárósorában a tételek száma vagy összege nem szám",
-                               "Nem írtam állományt; az adatokon nem változott semmi.",
+    *failure = damagedCopyText(kCopyNotMade, storeInData(storeName), "a zárósorában a tételek száma vagy összege nem szám",
+                               kNoFileWritten,
                                "a bankba küldött eredeti állományról készítsen másolatot, vagy töltse vissza az "
                                "adatokat az utolsó ép mentésből, majd");
   return false;
@@ -275,7 +306,12 @@ bool trailerNumbers(StoredFile& f, const std::string& count, const std::string& 
 std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,
                                           platform::Date newFileDate, platform::Date newDebitDate,
                                           std::string* writeFailure) {
-  if (rows.size() < 2) return std::nullopt;
+  if (rows.size() < 2) {
+    if (writeFailure)
+      *writeFailure = damagedCopyText(kCopyNotMade, storeInData(storeName),
+                                      "nincs benne banki állomány (hiányzik a fej- vagy a zárósora)", kNoFileWritten);
+    return std::nullopt;
+  }
   const auto part = [](const std::string& row, long from, long width) { return platform::SUBSTR(row, from, width); };
   StoredFile f;
   std::vector<std::string> records;

@@ -86,8 +86,11 @@ bool writeBankFile(const std::string& path, const std::vector<std::string>& reco
 // Creates the copy store anew (one character field ADATOK of the format's width) with one
 // row per record, in order; false when it could not be made.
 bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records);
-// The rows of a copy store, in record order, each at the field's full width.
-std::vector<std::string> readCopyStore(const std::string& path);
+// The rows of a copy store, in record order, each at the field's full width; nullopt when
+// the store cannot be opened or read (a damaged copy, never an empty one).
+std::optional<std::vector<std::string>> readCopyStore(const std::string& path);
+// What the clerk reads when the copy store at path cannot be opened or read: nothing written.
+std::string unreadCopyStoreText(const std::string& path);
 // The same rows of the copy store open in the selected work area.
 std::vector<std::string> copyStoreRows();
 
@@ -109,11 +112,12 @@ struct StoredFile {
 };
 // Writes the file of the store (its name, as the production named it) into the data
 // directory: an OTP file unchanged, a giro file with the new file and debit dates. nullopt
-// when the store holds no file, its trailer's count or total is no number (a damaged copy,
-// which writeFailure then tells), or the file could not be written whole (writeFailure, when
+// when the store cannot be read, holds no file (the hand-over always writes its header and
+// trailer) or its trailer's count or total is no number (a damaged copy, which writeFailure
+// then tells), or the file could not be written whole (writeFailure, when
 // given, then gets bankWriteFailedText).
 std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate = {},
-                                           platform::Date newDebitDate = {});
+                                           platform::Date newDebitDate = {}, std::string* writeFailure = nullptr);
 // The same from the rows already read from the store named storeName (its file name: the
 // day of an OTP file's date stands in it).
 std::optional<StoredFile> rewriteFromRows(const std::vector<std::string>& rows, const std::string& storeName, bool otp,

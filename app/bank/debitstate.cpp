@@ -396,13 +396,14 @@ struct Store {
 struct UnreadCopy {
   std::string path;
   int err = 0;
+  std::string what;  // what of the copy is damaged, where it could be opened and read
 };
 // How a task tells the copy it could not read: step, what of the work stands.
 std::string unreadCopyText(const std::string& step, const UnreadCopy& u, const std::string& work) {
   if (u.err != 0)
     return kerno::failureForUser(kerno::fileFailure(step, u.path, platform::osCodeFromErrno(u.err), work,
                                                     "indítsa újra a feladatot", kerno::FileFailure::Read));
-  return damagedCopyText(step, u.path, "nem nyitható meg, vagy nem olvasható", work);
+  return damagedCopyText(step, u.path, u.what.empty() ? "nem nyitható meg, vagy nem olvasható" : u.what, work);
 }
 // The copies of the bank files handed over that the data folder keeps, each with its rows;
 // with heads, only its first two (enough to name the file and its day: a copy of a million
@@ -450,10 +451,14 @@ std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = fa
       unread = UnreadCopy{s.path, 0};
       return {};
     }
-    // A table that holds no copy's rows (another program's file under such a name) tells
-    // nothing.
+    // The hand-over writes a copy's header and trailer always, and gives it its name only
+    // once whole: a copy without them is damaged, never a copy of no file.
     s.file = handedOverOf(s.rows, name, otp);
-    if (!s.file.name.empty()) stores.push_back(std::move(s));
+    if (s.file.name.empty()) {
+      unread = UnreadCopy{s.path, 0, "nincs benne banki állomány (hiányzik a fej- vagy a zárósora)"};
+      return {};
+    }
+    stores.push_back(std::move(s));
   }
   return stores;
 }

@@ -17,6 +17,7 @@
 #include "app/shell/menutask.h"
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/sys/files.h"
@@ -162,21 +163,27 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
   const Value self(shared_from_this());
   const bool otp = otpFormat();
   std::optional<StoredFile> file;
-  {
+  std::vector<std::string> rows;
+  bool opened = false, unreadable = false;
+  try {
+    // A store that cannot be opened or read is the copy's damage, told below (never an
+    // empty copy).
+    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
     // The store is taken for this workstation alone while its file is written; held
     // elsewhere, nothing is written and another store (or a later try) may be chosen.
     kerno::detail::BusyAsNetErr busy;
     db::NETERR(false);
-    const bool opened = db::DBUSEAREA(true, std::nullopt, mh + storeName, "MENTO", false) && !db::NETERR();
-    if (!opened) {
-      const bool heldElsewhere = db::NETERR();
-      db::DBCLOSEALL();
-      // Any other failure to open was reported by the error handler.
-      if (heldElsewhere) kerno::HIBAUZ(kStoreBusy, std::nullopt, self);
-      return false;
-    }
+    opened = db::DBUSEAREA(true, std::nullopt, mh + storeName, "MENTO", false) && !db::NETERR();
+    if (opened) rows = copyStoreRows();
+  } catch (const platform::RuntimeError&) {
+    unreadable = true;
   }
-  const std::vector<std::string> rows = copyStoreRows();
+  if (unreadable || !opened) {
+    const bool heldElsewhere = !unreadable && db::NETERR();
+    db::DBCLOSEALL();
+    kerno::HIBAUZ(heldElsewhere ? std::string(kStoreBusy) : unreadCopyStoreText(mh + storeName), std::nullopt, self);
+    return false;
+  }
   std::string failure;
   if (otp) {
     file = rewriteFromRows(rows, storeName, true, {}, {}, &failure);

@@ -1,6 +1,7 @@
 // The person's balance, the direct-debit item of a bank payer, and the debits the bank
 // rejected after earlier runs: re-sent or left for cash, then removed.
 #include "app/bank/debitstate.h"
+#include "app/bank/returnfile.h"
 #include "app/charging/chargerun.h"
 #include "app/charging/chargelist.h"
 #include "app/charging/fields.h"
@@ -184,7 +185,7 @@ void ChargeRun::rejectedDebits() {
     volt = true;
     const std::string name = field(otp ? "OT8" : "TNEV");
     const std::string id = field(otp ? "OT6" : "TAZON");
-    const double amount = otp ? db::fieldGetByName("OT3").numOr(0) : platform::VAL(field<"TFT">()).numOr(0);
+    const double amount = otp ? db::fieldGetByName("OT3").numOr(0) : bank::keptBankNumber(field<"TFT">(), "TFT");
     const std::string fate = otp ? platform::STR(db::fieldGetByName("OT11").numOr(0), 1) : field<"HIBAK">();
     // Sent again, or left to cash, for what its invoice still owes; not at all once paid.
     const bank::RefusedFate will = bank::refusedFate(otp);

@@ -2,6 +2,7 @@
 // simpler computation of their own and printed in the charge list's layout, writing
 // nothing but its event-log entry.
 #include "app/bank/debitstate.h"
+#include "app/bank/returnfile.h"
 #include "app/charging/chargelist.h"
 #include "app/charging/chargerun.h"
 #include "app/charging/fields.h"
@@ -166,7 +167,7 @@ void trialList(Date kezd, Date veg) {
     const bool paid = will.kind == bank::RefusedFate::Paid;
     if (will.kind == bank::RefusedFate::Twice) continue;
     list.rejected(t.otp, field(t.otp ? "OT8" : "TNEV"), field(t.otp ? "OT6" : "TAZON"),
-                  paid ? (t.otp ? num<"OT3">() : platform::VAL(field<"TFT">()).numOr(0)) : will.amount,
+                  paid ? (t.otp ? num<"OT3">() : bank::keptBankNumber(field<"TFT">(), "TFT")) : will.amount,
                   !paid && will.kind == bank::RefusedFate::Again, paid ? std::string(kRefusedPaid) : fate);
   }
   if (volt) list.end();

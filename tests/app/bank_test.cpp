@@ -429,6 +429,61 @@ TEST_F(Bank, ACopyWhoseTrailerNumbersAreNoneWritesNoFile) {
   }
 }
 
+// A copy that cannot be opened or read, or that holds no bank file's rows (the hand-over
+// always writes its header and trailer, and places it whole), is a damaged copy, told so with
+// the restore: never taken for an empty copy that a file is then written from, or over.
+TEST_F(Bank, ACopyThatCannotBeReadOrHoldsNoFileIsToldAndNothingWritten) {
+  struct Case {
+    const char* what;
+    bool otp;
+    std::optional<std::vector<std::string>> rows;  // nullopt: bytes that are no table
+  };
+  const std::vector<Case> cases{{"no table", true, std::nullopt},
+                                {"no rows", true, std::vector<std::string>{}},
+                                {"header only", true, std::vector<std::string>{otpHeader("20260515", "20260519")}},
+                                {"no table", false, std::nullopt},
+                                {"no rows", false, std::vector<std::string>{}},
+                                {"header only", false, std::vector<std::string>{giroHeader("20260515", "20260519")}}};
+  const auto told = [&](const std::string& text, const std::string& store) {
+    EXPECT_NE(text.find(d.data() + store), std::string::npos) << text;
+    EXPECT_NE(text.find("sérült"), std::string::npos) << text;
+    EXPECT_NE(text.find("Teendő:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Visszatöltés"), std::string::npos) << text;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.otp ? " otp" : " giro"));
+    const std::string store = c.otp ? "otpm0515.dbf" : "giro0515.dbf";
+    std::filesystem::remove(d.data() + store);
+    if (c.rows) ASSERT_TRUE(writeCopyStore(d.data() + store, c.otp, *c.rows));
+    else ASSERT_TRUE(platform::sys::writeFile(d.data() + store, std::string(600, 'x')));
+    const auto before = d.files();
+    std::string failure;
+    EXPECT_FALSE(rewriteFromStore(d.data() + store, c.otp, Date::fromYmd(2026, 6, 1), Date::fromYmd(2026, 6, 3),
+                                  &failure));
+    told(failure, store);
+    EXPECT_TRUE(d.files() == before);
+    if (!c.otp) continue;
+    // The same through the copy the clerk asks for.
+    boxes.shown().clear();
+    steps = apptest::Steps::make(true);
+    apptest::chooseFile(*steps, "OTPM0515.DBF");
+    steps->addWhen([&] { return !boxes.texts().empty(); }, [&] {
+      if (isOpen<OTP_MAS>()) window<OTP_MAS>()->g_meg->Activate().eval();
+    });
+    apptest::runAsMenuTask(boxes, [this] {
+      steps->start();
+      platform::evalText("otpmasolat()");
+    });
+    steps->release();
+    db::DBCLOSEALL();
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    told(texts, store);
+    EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+    EXPECT_TRUE(d.files() == before);
+  }
+}
+
 // ---------------------------------------------------------------- refusals
 
 TEST_F(Bank, ARefusedOrCancelledProductionWritesNoFileAndKeepsTheItems) {

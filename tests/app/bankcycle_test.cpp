@@ -586,7 +586,7 @@ void BankCycleCase::eachFileOfADayKeepsItsOwnCopyAndIsAnsweredByItsOwnIdentifica
   }
   for (const auto& [ofDay, records] : {std::pair{1, &first}, std::pair{2, &second}}) {
     const std::string store = std::string(otp() ? "otpm0406" : "giro0406") + (ofDay > 1 ? "_2" : "") + ".dbf";
-    const std::vector<std::string> rows = dorvanw::bank::readCopyStore(d().data() + store);
+    const std::vector<std::string> rows = dorvanw::bank::readCopyStore(d().data() + store).value();
     ASSERT_EQ(rows.size(), records->size()) << store;
     for (size_t k = 0; k < rows.size(); ++k)
       EXPECT_EQ(platform::TRIM(rows[k]), platform::TRIM(platform::cp852::decode((*records)[k]))) << store << " " << k;
@@ -623,7 +623,7 @@ void BankCycleCase::aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingI
   // As the older hand-over wrote it: the day's identification without a suffix.
   second[0].replace(22, 12, "202604060000");
   const std::string store = d().data() + "giro0406_2.dbf";
-  std::vector<std::string> rows = dorvanw::bank::readCopyStore(store);
+  std::vector<std::string> rows = dorvanw::bank::readCopyStore(store).value();
   ASSERT_EQ(rows.size(), 5u);
   rows[0].replace(22, 12, "202604060000");
   ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, false, rows));

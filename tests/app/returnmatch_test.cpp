@@ -235,7 +235,7 @@ void ReturnMatch::table() {
        false, false,
        [&] {
          const std::string store = d().data() + (otp() ? "otpm0406.dbf" : "giro0406.dbf");
-         std::vector<std::string> rows = dorvanw::bank::readCopyStore(store);
+         std::vector<std::string> rows = dorvanw::bank::readCopyStore(store).value();
          ASSERT_EQ(rows.size(), 5u);
          rows[1].replace(otp() ? 12 : 16, otp() ? 14 : 10, zero(1234, otp() ? 14 : 10));
          ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), rows));
@@ -340,7 +340,7 @@ void ReturnMatch::aCopyWithAnItemNoNumberIsToldAndNothingDone() {
   const std::vector<std::string> sent = recordsOf(produce());
   ASSERT_EQ(sent.size(), 5u);
   const std::string store = d().data() + (otp() ? "otpm0406.dbf" : "giro0406.dbf");
-  std::vector<std::string> rows = dorvanw::bank::readCopyStore(store);
+  std::vector<std::string> rows = dorvanw::bank::readCopyStore(store).value();
   ASSERT_EQ(rows.size(), 5u);
   rows[3][otp() ? 10 : 6] = '?';  // the last item's serial
   ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), rows));
@@ -399,16 +399,29 @@ void ReturnMatch::aCopyThatCannotBeReadIsToldAndNothingDone() {
     EXPECT_NE(told.find("Visszatöltés"), std::string::npos) << told;
     nothingDone(told);
   };
-  {
-    SCOPED_TRACE("another file's bytes in the copy's place");
-    ASSERT_TRUE(platform::sys::writeFile(store, "Ez nem egy tábla, csak néhány bájt."));
+  // The take-over and a further file of the day both tell the damaged copy; then it is put back.
+  const auto bothTellTheCopy = [&] {
     toldDamaged(tryTakeOver(bankReturn(sent), "R1.TXT"));
     boxes.shown().clear();
     produce();
     std::string texts;
     for (const std::string& t : boxes.texts()) texts += t + "\n";
     toldDamaged(texts);
-    ASSERT_TRUE(platform::sys::writeFile(store, kept));
+    EXPECT_TRUE(platform::sys::writeFile(store, kept));
+  };
+  {
+    SCOPED_TRACE("another file's bytes in the copy's place");
+    ASSERT_TRUE(platform::sys::writeFile(store, "Ez nem egy tábla, csak néhány bájt."));
+    bothTellTheCopy();
+  }
+  // A copy with no rows, or with its header alone: the hand-over never places one so.
+  for (const size_t rows : {size_t(0), size_t(1)}) {
+    SCOPED_TRACE("a copy of " + std::to_string(rows) + " rows");
+    std::vector<std::string> head = dorvanw::bank::readCopyStore(store).value();
+    head.resize(rows);
+    ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), head));
+    before = listing();
+    bothTellTheCopy();
   }
   {
     SCOPED_TRACE("the data folder's names not listed");
