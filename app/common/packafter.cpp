@@ -1,6 +1,7 @@
 #include "app/common/packafter.h"
 
 #include "platform/core/errorsys.h"
+#include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/syssvc/error_sys.h"
@@ -14,6 +15,10 @@ bool packStanding(const std::string& work) {
   const int area = db::SELECT();
   platform::ErrorScope thrown([](platform::ErrorObject& e) -> platform::Value { throw platform::RuntimeError(e); });
   try {
+    // The unit before it has written its work already: a value that is none in a record it
+    // left alone is the table's as it was, which this pack only moves (its check is the
+    // unit's, before its first write; the reindex's pack refuses such a table whole).
+    const db::ValuesShownOnly moved;
     db::DBPACK();
   } catch (const platform::RuntimeError& e) {
     failed = kerno::fileFailureOf(e.error());

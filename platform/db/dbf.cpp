@@ -1,5 +1,6 @@
 #include "platform/db/dbf.h"
 #include "platform/db/readcount.h"
+#include "platform/db/valueforms.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -816,20 +817,35 @@ std::uint32_t DbfFile::recordsPastCount() const {
   return n;
 }
 
-std::uint32_t DbfFile::firstDeleted() const {
+std::uint32_t DbfFile::firstDeleted(std::string* valueFault) const {
   const std::uint32_t c = readCount();
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
   std::vector<char> in(per * len);
+  std::optional<ValueForms> forms;
+  if (valueFault) forms.emplace(std::vector<FieldSpec>(fields_.begin(), fields_.end()));
+  std::uint32_t first = 0;
   for (std::uint32_t r = 1; r <= c;) {
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
     if (readRecords(r, n, in.data()) != n)
       fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
-    for (std::uint32_t i = 0; i < n; ++i)
-      if (in[std::size_t(i) * len] == '*') return r + i;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const char* rec = in.data() + std::size_t(i) * len;
+      if (*rec == '*') {
+        if (first == 0) first = r + i;
+        if (!valueFault) return first;
+        continue;
+      }
+      if (!valueFault || forms->plain(std::string_view(rec + 1, len - 1))) continue;
+      for (int f = 0; f < static_cast<int>(fields_.size()); ++f)
+        if (std::string why = this->valueFault(rec, f); !why.empty()) {
+          *valueFault = std::move(why);
+          return first;
+        }
+    }
     r += n;
   }
-  return 0;
+  return first;
 }
 
 std::uint32_t DbfFile::writePacked(const std::string& to) const {

@@ -273,8 +273,10 @@ class DbfFile {
   // wholeRecords: bytes past the count that make no whole record (an append torn short,
   // which hides no record and which the next append writes over) are not judged.
   std::string pastCountFault(bool wholeRecords = false) const;
-  // The first record marked deleted (0: none).
-  std::uint32_t firstDeleted() const;
+  // The first record marked deleted (0: none). valueFault given: every record kept is read
+  // whole, and the first number, date or logical of one that its field cannot hold is told
+  // there (valueFault's words; "" when every one reads).
+  std::uint32_t firstDeleted(std::string* valueFault = nullptr) const;
   // PACK's new table: writes the records not marked deleted, in their order, with this
   // table's header to a new file `to` (never over an existing one), and syncs it; returns
   // their count. The memo blocks they name stay in this table's memo file.

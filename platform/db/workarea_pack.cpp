@@ -18,6 +18,13 @@ void WorkArea::pack() {
   if (const std::uint32_t past = dbf_->recordsPastCount())
     fail(dbgen::Corruption,
          "damaged table: " + std::to_string(past) + " whole records stand past the record count; not packed", path());
+  // The pack writes back every byte of the records it keeps: a number, date or logical there
+  // that its field cannot hold would stand rewritten as the table's own, with its damage
+  // hidden from the next look. While the program relies on the values it is the table's
+  // damage, told before anything is written; a byte copy it is not.
+  std::string valueFault;
+  const std::uint32_t firstGone = dbf_->firstDeleted(ValuesReliedOn::active() ? &valueFault : nullptr);
+  if (!valueFault.empty()) fail(gen::OpenError, kDamagedTable + valueFault, path());
   written_ = true;
   // Every index of the table names records by number, the ones not open here too: the mark
   // stays until the orders are rebuilt, and for good when they are not open here or a pack
@@ -25,7 +32,7 @@ void WorkArea::pack() {
   markBusy(*this, true, noSync_, markedAt_);
   {
     MarkGuard guard{*this};
-    if (dbf_->firstDeleted() == 0) {
+    if (firstGone == 0) {
       dbf_->truncateTo(dbf_->readCount());  // nothing deleted: only what lies past the records goes
       move_.forgetKnown();
       dropCaches();

@@ -110,14 +110,16 @@ Value& cell(Value& row, std::size_t n) { return row.items()[n - 1]; }
 
 // The size test of a run, from the table file's own header (its header and record lengths)
 // and the record count the list read: a file more than 5 bytes longer or shorter than
-// header + records + end mark is physically damaged. A missing file is left to the open,
-// which reports it.
-bool sizeOff(const std::string& file, double recordCount) {
-  if (!sys::FILE(file)) return false;
+// header + records + end mark is physically damaged, told as the table's damage (why), ""
+// when it is not. A missing file is left to the open, which reports it.
+std::string sizeOff(const std::string& file, double recordCount) {
+  if (!sys::FILE(file)) return {};
   const FileFigures f = fileFigures(file);
-  if (!f.read) return true;
+  if (!f.read) return "a fejléce nem olvasható";
   const double expected = f.header + f.record * recordCount + 1;
-  return !KOZOTT(Value(expected - 5), Value(f.size), Value(expected + 5));
+  if (KOZOTT(Value(expected - 5), Value(f.size), Value(expected + 5))) return {};
+  return "a fájl " + std::to_string(static_cast<long long>(f.size)) + " bájt, de a fejléce szerint " +
+         std::to_string(static_cast<long long>(expected)) + " bájtnak kellene lennie";
 }
 
 // A table whose contents the engine refuses (its header promises records the file does not
@@ -135,8 +137,18 @@ std::optional<platform::ErrorObject> engineRefusal(const std::string& table) {
 }
 
 // Damage the engine finds while it works on an open table (a record or memo block that is
-// not there), thrown rather than handed to the error handler.
-bool isDamage(const platform::RuntimeError& e) { return e.error().genCode == db::dbgen::Corruption; }
+// not there, a value its field cannot hold), thrown rather than handed to the error handler.
+bool isDamage(const platform::RuntimeError& e) { return detail::damagedTable(e.error()); }
+
+// What the clerk reads of a damaged table the run met: the file, the cause, what of the
+// table stands (work) and the restore, which alone mends it; the run goes on.
+std::string damageText(const platform::ErrorObject& e, const std::string& work) {
+  FileFailure f = fileFailureOf(e).value_or(fileFailure({}, e.fileName, 0, {}, {}, FileFailure::Open));
+  f.kind = FileFailure::Open;
+  f.work = work + " A sorban utána következő táblák indexelése folytatódik.";
+  f.again = "indítsa újra az újraindexelést";
+  return failureForUser(f);
+}
 
 }  // namespace
 
@@ -400,18 +412,17 @@ bool INDFORM::indul() {
     if (name == catName) db::DBCLOSEAREA();
 
     // A table the engine cannot open gets its verdict before the open, and a damaged
-    // table never reaches the error handler.
-    const std::string damagedText = "Fizikai hiba található a fájlban: " + table;
+    // table never reaches the error handler. Each is told once, as every damaged table is,
+    // with the restore: no rebuild mends it.
     bool reported = false;
-    auto damaged = [&](const std::string& text) {
+    auto damaged = [&](const platform::ErrorObject& e, const std::string& work) {
       cell(row, 7) = Value(true);
-      if (!reported) HIBAUZ(text, std::nullopt, self);
+      if (!reported) HIBAUZ(damageText(e, work), std::nullopt, self);
       reported = true;
     };
-    // A header the engine refuses is told as every damaged table is, with the restore: no
-    // rebuild mends it, and the run goes on with the next table.
+    const std::string untouched = "A tábla adatain nem változott semmi, az indexei a régiek maradtak.";
     if (const auto refused = engineRefusal(table)) {
-      damaged(failureForUser(*refused));
+      damaged(*refused, untouched);
       continue;
     }
 
@@ -430,13 +441,17 @@ bool INDFORM::indul() {
     if (const std::string past = szamonTuliRekordok(db::existingPath(table, ".dbf")); !past.empty()) {
       cell(row, 7) = Value(true);
       HIBAUZ(past, std::nullopt, self);
-    } else if (sizeOff(db::existingPath(table, ".dbf"), cell(row, 3).numOr(0))) {
-      damaged(damagedText);
+    } else if (const std::string off = sizeOff(db::existingPath(table, ".dbf"), cell(row, 3).numOr(0)); !off.empty()) {
+      const std::string file = db::existingPath(table, ".dbf");
+      damaged(db::makeError(platform::gen::OpenError, file + ": " + db::kDamagedTable + off, file, 0, "PACK"),
+              "A program a tábla indexeit újraépíti, de a táblát nem tömöríti: az adatain nem változik semmi.");
     }
 
+    bool packed = false;
     try {
       if (tomkell->GetValue() && !cell(row, 7).logicalOr(false)) {
         db::DBPACK();
+        packed = true;
         if (cell(row, 6).logicalOr(false)) {
           db::DBGOTOP();
           if (win) win->indul(static_cast<double>(db::LASTREC()), std::string("Memo fájl tömöritése  %"));
@@ -511,7 +526,9 @@ bool INDFORM::indul() {
                                                    "régiek maradtak.",
                                                    "indítsa újra az újraindexelést")));
       }
-      damaged(damagedText);
+      damaged(e.error(), packed ? "A tábla tömörítése elkészült, a megjegyzésfájlja a régi maradt, az "
+                                         "indexeit a program következő indítása újraépíti."
+                                : untouched);
     }
     db::DBSELECTAREA(area);
     db::DBCLOSEAREA();

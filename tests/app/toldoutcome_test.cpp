@@ -3149,8 +3149,8 @@ const Task kPersonsList{"persons' list", [] {
 //   menus of the groups: none of the scan's tables;
 // - grahiv: the saved graphic lists' files, no table.
 // The company data's save (bcnev) is the fault scans' task above. The reindex with its pack
-// (e_indhiv, ujraindhiv) is not scanned yet: its pack writes back, untold, a table whose values
-// are none.
+// (e_indhiv, ujraindhiv) is not scanned here: its run changes none of the values the scan shows;
+// its damaged tables (a value none, a header refused, a size off) are the reindex's own tests'.
 
 // The cheque parameters by their menu row, changed and saved.
 const Task kChequeParametersSave{"cheque parameters save", [] {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "kernotest.h"
@@ -378,7 +379,7 @@ TEST_F(Reindex, AFifoOrLinkUnderAnIndexWorkNameIsToldAndNeverPutInPlace) {
 }
 
 // The size test passes a table file 5 bytes longer or shorter than header + records + end
-// mark, and reports one 6 bytes off (its indexes are rebuilt all the same). A table the
+// mark, and tells one 6 bytes off as a damaged table (its indexes are rebuilt all the same). A table the
 // engine cannot open (its header promises a record the file does not hold in full) is
 // told once as every damaged table is (the file, the cause, the restore), and the run goes
 // on with the next table.
@@ -402,16 +403,14 @@ TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
     form->jelol();  // atorzs and jegyzet
     form->indul();
     std::vector<std::string> told = texts();
-    if (c.reported && !c.rebuilt) {
+    if (c.reported) {
       ASSERT_EQ(told.size(), 2u);
       for (const std::string& part : {dir.path() + "atorzs.dbf: sérült tábla", std::string("Teendő: "),
                                       std::string("Visszatöltés")})
         EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
       told.erase(told.begin());
     }
-    std::vector<std::string> want = {"   2 db. file indexelése kész."};
-    if (c.reported && c.rebuilt) want.insert(want.begin(), "Fizikai hiba található a fájlban: " + dir.path() + "ATORZS");
-    EXPECT_EQ(told, want);
+    EXPECT_EQ(told, std::vector<std::string>{"   2 db. file indexelése kész."});
     EXPECT_EQ(row(1).items()[6].logicalOr(false), c.reported);
     EXPECT_EQ(dir.exists("atorzs1.ntx"), c.rebuilt);
     EXPECT_TRUE(dir.exists("jegyzet1.ntx")) << "the run went on";
@@ -424,7 +423,7 @@ TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
 }
 
 // Damage the engine meets while it works on a table (here a memo block beyond the memo
-// file, read by the compaction's copy) is reported with the physical-damage box; the copy
+// file, read by the compaction's copy) is told as every damaged table is; the copy
 // is removed and the run finishes.
 TEST_F(Reindex, DamageFoundWhileWorkingIsReported) {
   std::string t = dir.read("jegyzet.dbf");
@@ -436,13 +435,62 @@ TEST_F(Reindex, DamageFoundWhileWorkingIsReported) {
   form->jelol();
   form->jelol();
   form->indul();
-  EXPECT_EQ(texts(), (std::vector<std::string>{"Fizikai hiba található a fájlban: " + dir.path() + "JEGYZET",
-                                               "   2 db. file indexelése kész."}));
+  const std::vector<std::string> told = texts();
+  ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+  for (const std::string& part : {dir.path() + "jegyzet.dbt: sérült megjegyzésfájl", std::string("Teendő: "),
+                                  std::string("Visszatöltés")})
+    EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
+  EXPECT_EQ(told.back(), "   2 db. file indexelése kész.");
   EXPECT_TRUE(row(2).items()[6].logicalOr(false));
   EXPECT_TRUE(dir.exists("atorzs1.ntx"));
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find("workmemo"), std::string::npos) << e.path();
   EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "nothing stays open";
+}
+
+// Every damaged table the run meets is told as every damaged table is: the file, the cause,
+// what of it stands and the restore; the pack writes nothing of it. A number that its field
+// cannot hold is such damage: a pack would write its bytes back as the table's own.
+TEST_F(Reindex, EveryDamagedTableIsToldWithTheRestoreAndNothingOfItWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* cause;
+  };
+  const std::string proper = dir.read("atorzs.dbf");
+  const std::size_t first = dbtest::le16(proper, 8), len = dbtest::le16(proper, 10);
+  const std::vector<Case> cases = {
+      {"header refused", [](std::string& t) { t.resize(t.size() - 5); }, "sérült tábla"},
+      {"size off", [](std::string& t) { t.append(6, ' '); }, "sérült tábla: a fájl"},
+      // record 3's KOD (after its flag and NEV)
+      {"no number", [&](std::string& t) { t.replace(first + 2 * len + 1 + 10, 4, "1?40"); },
+       "sérült tábla: a(z) KOD mezőjének egyik rekordjában \"1?40\" áll, ami nem szám"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes->shown.clear();
+    std::string bytes = proper;
+    c.damage(bytes);
+    dir.write("atorzs.dbf", bytes);
+    open();
+    form->tomkell->SetData(Value(true));
+    form->egysem();
+    row(1).items()[4] = Value("*");
+    form->indul();
+    const std::vector<std::string> told = texts();
+    ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+    for (const std::string& part : {dir.path() + "atorzs.dbf: " + c.cause, std::string("Teendő: "),
+                                    std::string("Visszatöltés"), std::string("indítsa újra az újraindexelést")})
+      EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
+    EXPECT_EQ(told.front().find("Fizikai hiba"), std::string::npos) << told.front();
+    EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing of the table is written";
+    EXPECT_TRUE(row(1).items()[6].logicalOr(false));
+    EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "nothing stays open";
+    form->destroy();
+    form.reset();
+    db::DBCLOSEALL();
+    for (const char* f : {"atorzs1.ntx", "atorzs2.ntx"}) std::filesystem::remove(dir / f);
+  }
 }
 
 TEST_F(Reindex, PacktiltKeepsDeletedRecords) {
