@@ -165,6 +165,17 @@ class Bank : public ::testing::Test {
     db::DBCLOSEALL();
     platform::settings().set(platform::set::Deleted, hidden);
   }
+  // The boxes shown, one text: a table's or a copy's damage told (named by what names it)
+  // with the restore, and the program going on.
+  std::string damageTold(const std::string& names) {
+    std::string texts;
+    for (const std::string& t : boxes.texts()) texts += t + "\n";
+    EXPECT_NE(texts.find(names), std::string::npos) << texts;
+    EXPECT_NE(texts.find("sérült"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+    return texts;
+  }
   // Runs the hand-over: the date dialog gets the test's dates, the copy question No.
   void produce(Date file = kFile, Date debit = kDebit) { apptest::handOver(*steps, file, debit); }
   // A person paying by debit, a sister with an invoice of the same addressee and total, a
@@ -339,12 +350,7 @@ TEST_F(Bank, AGiroItemWhoseAmountIsNoNumberIsToldAndNoFileMade) {
     apptest::runAsMenuTask(boxes, [this] { produce(); });
     steps->release();
     db::DBCLOSEALL();
-    std::string texts;
-    for (const std::string& t : boxes.texts()) texts += t + "\n";
-    EXPECT_NE(texts.find("gir_tet.dbf"), std::string::npos) << texts;
-    EXPECT_NE(texts.find("sérült"), std::string::npos) << texts;
-    EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
-    EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+    damageTold("gir_tet.dbf");
     EXPECT_FALSE(std::filesystem::exists(d.data() + "Giro0515.csb"));
     EXPECT_TRUE(platform::sys::readFile(d.data() + "gir_tet.dbf").value_or("") == table);
     EXPECT_FALSE(std::filesystem::exists(d.data() + "giro0515.dbf")) << "no copy kept of it";
@@ -376,13 +382,8 @@ TEST_F(Bank, ARefusedGiroItemWhoseAmountIsNoNumberIsToldAndNotShown) {
     });
     steps->release();
     db::DBCLOSEALL();
-    std::string texts;
-    for (const std::string& t : boxes.texts()) texts += t + "\n";
     EXPECT_EQ(shown, "") << "the browse opened";
-    EXPECT_NE(texts.find("elutgiro.dbf"), std::string::npos) << texts;
-    EXPECT_NE(texts.find("sérült"), std::string::npos) << texts;
-    EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
-    EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+    damageTold("elutgiro.dbf");
     EXPECT_TRUE(platform::sys::readFile(d.data() + "elutgiro.dbf").value_or("") == table);
   }
 }
@@ -476,10 +477,7 @@ TEST_F(Bank, ACopyThatCannotBeReadOrHoldsNoFileIsToldAndNothingWritten) {
     });
     steps->release();
     db::DBCLOSEALL();
-    std::string texts;
-    for (const std::string& t : boxes.texts()) texts += t + "\n";
-    told(texts, store);
-    EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+    told(damageTold(d.data() + store), store);
     EXPECT_TRUE(d.files() == before);
   }
 }
