@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/dialog/layoutcontrols.h"
@@ -346,6 +347,9 @@ bool INDFORM::indul() {
   // A run works alone on what it needs; refused, nothing is begun and the marks stay.
   if (marked && run.begin && !run.begin()) return false;
   int count = 0;
+  // The marked tables whose indexes the run did not build whole (each told as it was met):
+  // the closing box counts only what was built, and names these.
+  std::vector<std::string> notBuilt;
   // Whatever way the run ends, the window lets go of what the run held (the table it was at,
   // the catalogue) and the run is recorded, now that it is done.
   struct RunEnd {
@@ -423,6 +427,7 @@ bool INDFORM::indul() {
     const std::string untouched = "A tábla adatain nem változott semmi, az indexei a régiek maradtak.";
     if (const auto refused = engineRefusal(table)) {
       damaged(*refused, untouched);
+      notBuilt.push_back(name);
       continue;
     }
 
@@ -500,6 +505,8 @@ bool INDFORM::indul() {
       if (everyIndex) {
         db::forgetInFlight(db::existingPath(table, ".dbf"));
         detail::indexesRebuilt(table);
+      } else {
+        notBuilt.push_back(name);
       }
     } catch (const platform::RuntimeError& e) {
       if (!isDamage(e)) {
@@ -526,6 +533,7 @@ bool INDFORM::indul() {
                                                    "régiek maradtak.",
                                                    "indítsa újra az újraindexelést")));
       }
+      notBuilt.push_back(name);
       damaged(e.error(), packed ? "A tábla tömörítése elkészült, a megjegyzésfájlja a régi maradt, az "
                                          "indexeit a program következő indítása újraépíti."
                                 : untouched);
@@ -539,8 +547,16 @@ bool INDFORM::indul() {
   enable();
   runEnd.now();
   if (count != 0) {
-    MYMSGBOX(platform::PADL(std::to_string(count), 4) + " db. file indexelése kész.",
-             std::string("Indexelés elkészült!"), self, std::nullopt, icon::Information);
+    const int built = count - static_cast<int>(notBuilt.size());
+    std::string text = platform::PADL(std::to_string(built), 4) + " db. file indexelése kész.";
+    if (!notBuilt.empty()) {
+      std::string names;
+      for (const std::string& n : notBuilt) names += (names.empty() ? "" : ", ") + UPPER(n);
+      text += ";Nem készült el " + std::to_string(notBuilt.size()) + " tábla indexelése: " + names +
+              ". Az okát és a teendőt a futás közben megjelent üzenet írta le.";
+    }
+    MYMSGBOX(text, std::string("Indexelés elkészült!"), self, std::nullopt,
+             notBuilt.empty() ? icon::Information : icon::Warning);
   } else {
     HIBAUZ("Nem volt egy file sem kijelölve", std::string("Figyelem!"), self);
     obrowse->setInputFocus();

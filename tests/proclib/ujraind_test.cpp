@@ -383,6 +383,13 @@ TEST_F(Reindex, AFifoOrLinkUnderAnIndexWorkNameIsToldAndNeverPutInPlace) {
 // engine cannot open (its header promises a record the file does not hold in full) is
 // told once as every damaged table is (the file, the cause, the restore), and the run goes
 // on with the next table.
+// The closing box of a run in which one table's indexes were not built: the count of those
+// built, then the table named.
+std::string notBuiltClosing(int built, const std::string& table) {
+  return "   " + std::to_string(built) + " db. file indexelése kész.;Nem készült el 1 tábla indexelése: " + table +
+         ". Az okát és a teendőt a futás közben megjelent üzenet írta le.";
+}
+
 TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
   struct Case {
     int extra;
@@ -410,7 +417,9 @@ TEST_F(Reindex, SizeCheckAllowsFiveBytesEitherWay) {
         EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
       told.erase(told.begin());
     }
-    EXPECT_EQ(told, std::vector<std::string>{"   2 db. file indexelése kész."});
+    // A table whose indexes were not built is not counted as done: the closing box names it.
+    EXPECT_EQ(told, std::vector<std::string>{c.rebuilt ? "   2 db. file indexelése kész." : notBuiltClosing(1, "ATORZS")});
+    EXPECT_EQ(boxes->shown.back().style, c.rebuilt ? kerno::icon::Information : kerno::icon::Warning);
     EXPECT_EQ(row(1).items()[6].logicalOr(false), c.reported);
     EXPECT_EQ(dir.exists("atorzs1.ntx"), c.rebuilt);
     EXPECT_TRUE(dir.exists("jegyzet1.ntx")) << "the run went on";
@@ -440,7 +449,7 @@ TEST_F(Reindex, DamageFoundWhileWorkingIsReported) {
   for (const std::string& part : {dir.path() + "jegyzet.dbt: sérült megjegyzésfájl", std::string("Teendő: "),
                                   std::string("Visszatöltés")})
     EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
-  EXPECT_EQ(told.back(), "   2 db. file indexelése kész.");
+  EXPECT_EQ(told.back(), notBuiltClosing(1, "JEGYZET")) << "its indexes are left to the next start";
   EXPECT_TRUE(row(2).items()[6].logicalOr(false));
   EXPECT_TRUE(dir.exists("atorzs1.ntx"));
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -456,15 +465,16 @@ TEST_F(Reindex, EveryDamagedTableIsToldWithTheRestoreAndNothingOfItWritten) {
     const char* name;
     std::function<void(std::string&)> damage;
     const char* cause;
+    bool rebuilt;
   };
   const std::string proper = dir.read("atorzs.dbf");
   const std::size_t first = dbtest::le16(proper, 8), len = dbtest::le16(proper, 10);
   const std::vector<Case> cases = {
-      {"header refused", [](std::string& t) { t.resize(t.size() - 5); }, "sérült tábla"},
-      {"size off", [](std::string& t) { t.append(6, ' '); }, "sérült tábla: a fájl"},
+      {"header refused", [](std::string& t) { t.resize(t.size() - 5); }, "sérült tábla", false},
+      {"size off", [](std::string& t) { t.append(6, ' '); }, "sérült tábla: a fájl", true},
       // record 3's KOD (after its flag and NEV)
       {"no number", [&](std::string& t) { t.replace(first + 2 * len + 1 + 10, 4, "1?40"); },
-       "sérült tábla: a(z) KOD mezőjének egyik rekordjában \"1?40\" áll, ami nem szám"},
+       "sérült tábla: a(z) KOD mezőjének egyik rekordjában \"1?40\" áll, ami nem szám", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,6 +493,8 @@ TEST_F(Reindex, EveryDamagedTableIsToldWithTheRestoreAndNothingOfItWritten) {
                                     std::string("Visszatöltés"), std::string("indítsa újra az újraindexelést")})
       EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
     EXPECT_EQ(told.front().find("Fizikai hiba"), std::string::npos) << told.front();
+    // Only the table whose size is off has its indexes built; the others are named as not done.
+    EXPECT_EQ(told.back(), c.rebuilt ? "   1 db. file indexelése kész." : notBuiltClosing(0, "ATORZS"));
     EXPECT_EQ(dir.read("atorzs.dbf"), bytes) << "nothing of the table is written";
     EXPECT_TRUE(row(1).items()[6].logicalOr(false));
     EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "nothing stays open";
