@@ -220,8 +220,11 @@ std::vector<Holder> holdersOf(const std::string& path, Holding kind) {
       own = it->second.slot;
   }
   int table = -1, reg = -1;
-  if (sys::io::openExisting(path, O_RDONLY, table) != 0) return out;
-  if (sys::io::openExisting(registerPath(folder), O_RDONLY, reg) != 0 || !plain(reg)) {
+  // Only a look: it never waits. It is asked while a wait's box is made, and a file under
+  // another's lease (the very file waited for) would make it a wait of its own, inside the
+  // first one's box, whose own box would ask it again.
+  if (sys::io::openExisting(path, O_RDONLY | O_NONBLOCK, table) != 0) return out;
+  if (sys::io::openExisting(registerPath(folder), O_RDONLY | O_NONBLOCK, reg) != 0 || !plain(reg)) {
     if (reg >= 0) ::close(reg);
     ::close(table);
     return out;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
@@ -513,6 +514,41 @@ TEST_F(RecLockTest, WaitOnTheGuiThreadKeepsTimersRunning) {
 
 // The protected-task lock's holder marks its table: the box of a task waiting for it names
 // that workstation, its user, the task and since when.
+// A file under another's lease (a file server's write lease on its own disk, its break left
+// unanswered) is waited for with the box too, the box naming the file: the box's own look
+// for the holder does not wait on the same lease (it did, inside each box's making, so that
+// no box ever came).
+TEST_F(RecLockTest, AFileUnderAnothersLeaseIsWaitedForWithTheBox) {
+  platform::gui::harness::ensureApplication();
+  const std::string table = dir / "lk.dbf";
+  {
+    const int fd = ::open(table.c_str(), O_RDWR);
+    const bool leases = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!leases) GTEST_SKIP() << "no leases on this file system";
+  }
+  other_.emplace([table] {
+    ::signal(SIGIO, SIG_IGN);
+    const int fd = ::open(table.c_str(), O_RDWR);
+    if (fd < 0 || ::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) throw std::runtime_error("no lease");
+  });
+  ASSERT_TRUE(other_->ready());
+  platform::setVirtualTime(true);
+  // The other lets go once the box has been shown, or, should no box come, after a minute's
+  // rounds, so that the test ends either way.
+  waitHook = [&](int) {
+    if (!boxes->shown.empty() || waits.size() > 6000) letGo();
+  };
+  openHere();
+  platform::setVirtualTime(false);
+  ASSERT_EQ(boxes->shown.size(), 1u) << "rounds waited: " << waits.size();
+  EXPECT_EQ(boxes->shown[0].text.rfind("A(z) lk.dbf fájlt egy másik munkaállomás éppen használja, a program vár, amíg "
+                                       "felszabadul (eddig 3 másodperce).", 0),
+            0u)
+      << boxes->shown[0].text;
+  EXPECT_EQ(boxes->shown[0].title, "Várakozás egy másik munkaállomásra");
+}
+
 TEST_F(RecLockTest, TheTaskLocksWaitBoxNamesTheWorkstationThatHoldsIt) {
   platform::setClock(PinnedDay::day(), 10 * 3600 + 42 * 60);
   const std::string since = platform::TIME().substr(0, 5);  // 11:42 on the day the clocks go forward
