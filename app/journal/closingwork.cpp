@@ -63,8 +63,12 @@ std::vector<std::string> dueRemoval(const std::string& name, const std::string& 
   return {kRemovalWork, name, identity};
 }
 
+bool isDueEvent(const std::vector<std::string>& work) {
+  return !work.empty() && work[0] == kEventWork && work.size() > 5;
+}
+
 void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims) {
-  if (!work.empty() && work[0] == kEventWork && work.size() > 5)
+  if (isDueEvent(work))
     shell::eventOnce(platform::STOD(work[2]), work[3], work[4], work[5], {}, std::atol(work[1].c_str()), &claims);
   else if (!work.empty() && work[0] == kRemovalWork && work.size() > 2)
     removeNamed(work[1], work[2]);
@@ -75,17 +79,20 @@ void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims
   (void)turnKind(at, kDueMark, kMetMark);
 }
 
-void settleAllDue(const std::map<long, Unit>& units, DueClaims& claims) {
+std::optional<platform::ErrorObject> settleAllDue(const std::map<long, Unit>& units, DueClaims& claims) {
   std::map<off_t, const Unit*> owing;
   for (const auto& [id, u] : units)
     if (u.closed && u.dueAt >= 0) owing[u.dueAt] = &u;
+  std::optional<platform::ErrorObject> failed;
   for (const auto& [at, u] : owing) {
     try {
       settleDue(at, u->due, claims);
-    } catch (const platform::RuntimeError&) {
+    } catch (const platform::RuntimeError& e) {
       // Due still: the next undo does it.
+      if (!failed && isDueEvent(u->due)) failed = e.error();
     }
   }
+  return failed;
 }
 
 }  // namespace dorvanw::journal

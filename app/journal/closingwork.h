@@ -13,10 +13,13 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/error.h"
 
 namespace dorvanw::journal {
 
@@ -45,7 +48,10 @@ using DueClaims = std::set<long>;
 // turns the mark. A failure of the work is raised, the mark left as it was for the next undo.
 void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims);
 // settleDue for every closed unit of the journal whose closing line owes work, in the order
-// those lines were written; one that fails stays due.
-void settleAllDue(const std::map<long, Unit>& units, DueClaims& claims);
+// those lines were written; one that fails stays due. The failure of the first event line
+// that could not be written, for the clerk: none where every one owed was.
+std::optional<platform::ErrorObject> settleAllDue(const std::map<long, Unit>& units, DueClaims& claims);
+// Whether the work is an event line (dueEvent).
+bool isDueEvent(const std::vector<std::string>& work);
 
 }  // namespace dorvanw::journal

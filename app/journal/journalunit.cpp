@@ -250,28 +250,45 @@ void JournalUnit::dropBegunChange() {
 }
 
 void JournalUnit::dropDueAppend() {
-  if (!imageDue_) return;
-  imageDue_ = false;
+  for (const auto& [stamp, rec] : std::exchange(imagesDue_, {})) {
+    for (int n : db::Workspace::current().usedAreas()) {
+      db::WorkArea& area = db::Workspace::current().areaAt(n);
+      if (area.stamp() != stamp || rec > area.lastRec()) continue;
+      // Left at its place, or gone on to another record meanwhile (kept back then).
+      const long at = area.recNo();
+      try {
+        if (at != rec) area.goTo(rec);
+        area.deleteRecord();
+        if (at != rec) area.goTo(at);
+      } catch (...) {
+      }
+    }
+  }
+}
+
+void JournalUnit::dropKeptUnjournalled() {
+  // Changes whose lines never reached the file are dropped where this process keeps them
+  // back (the areas of the tables the unit journalled), so that the close that follows
+  // writes none of them; the lines that did reach it undo what reached the tables.
+  if (!lost_ && !ahead_ && pending_.empty()) return;
   for (int n : db::Workspace::current().usedAreas()) {
     db::WorkArea& area = db::Workspace::current().areaAt(n);
-    if (area.stamp() != dueStamp_ || dueRec_ > area.lastRec()) continue;
-    // Left at its place, or gone on to another record meanwhile (kept back then).
-    const long at = area.recNo();
-    try {
-      if (at != dueRec_) area.goTo(dueRec_);
-      area.deleteRecord();
-      if (at != dueRec_) area.goTo(at);
-    } catch (...) {
-    }
+    for (const auto& t : tables_)
+      if (t.stamp == area.stamp()) {
+        area.forgetKept();
+        break;
+      }
   }
 }
 
 JournalUnit::~JournalUnit() {
   // A unit left without done() stays open, and unlocked once its file closes: the next
-  // billing task undoes it. Lines still gathered cover no write yet.
+  // billing task undoes it. Lines still gathered cover no write yet, and what they cover
+  // is kept back by this process: it goes with them, as at abandon().
   if (open_) dropBegunChange();
   if (open_) dropUnjournalledFill();
   if (open_) dropDueAppend();
+  if (open_) dropKeptUnjournalled();
   // A closing line written but not yet on the disk (a gathering unit's, left without close())
   // goes there before what its unit wrote is let go: once it is, another workstation may build
   // on those records, and a power cut taking the line would leave the unit to an undo over
@@ -799,19 +816,7 @@ void JournalUnit::abandon() {
   if (open_) dropDueAppend();
   stopGathering(this);
   unwatchAppended();
-  // Changes whose lines never reached the file are dropped where this process keeps them
-  // back (the areas of the tables the unit journalled), so that the close that follows
-  // writes none of them; the lines that did reach it undo what reached the tables.
-  if (lost_ || ahead_ || !pending_.empty()) {
-    for (int n : db::Workspace::current().usedAreas()) {
-      db::WorkArea& area = db::Workspace::current().areaAt(n);
-      for (const auto& t : tables_)
-        if (t.stamp == area.stamp()) {
-          area.forgetKept();
-          break;
-        }
-    }
-  }
+  dropKeptUnjournalled();
   pending_.clear();
   ahead_ = false;
   lostWhy_ = nullptr;
@@ -826,7 +831,7 @@ void JournalUnit::abandon() {
   if (open_) --ownOpenUnits();
   open_ = false;
   inHand().erase(this);
-  imageDue_ = false;
+  imagesDue_.clear();
   endHold();
 }
 
@@ -1206,16 +1211,15 @@ void JournalUnit::appended(bool withImage) {
 
 void JournalUnit::appendRecord() {
   const auto* area = selectedArea();
-  imageDue_ = gather_ && area && area->used() && (!area->shared() || area->fileLockKept());
+  const bool imageDue = gather_ && area && area->used() && (!area->shared() || area->fileLockKept());
   // Any other append reaches the file at once, and the record's number with it: the
   // journal has the intention on the disk before the append, and the number before the
   // caller's first fill of the record is written (a unit of its own's fill line syncs it,
   // a gathering unit syncs it here).
-  adding(!imageDue_);
+  adding(!imageDue);
   kerno::ADD_REC();
-  if (imageDue_) {
-    dueStamp_ = area->stamp();
-    dueRec_ = area->recNo();
+  if (imageDue) {
+    imagesDue_.emplace_back(area->stamp(), area->recNo());
     return;
   }
   appended();
@@ -1225,8 +1229,11 @@ void JournalUnit::appendRecord() {
 void JournalUnit::store() {
   keepForUnit();
   auto* area = selectedArea();
-  if (imageDue_) {
-    imageDue_ = false;
+  // The record appended last, or an earlier one the caller went back to.
+  const auto due = area ? std::find(imagesDue_.begin(), imagesDue_.end(), std::pair<std::uint64_t, long>(area->stamp(), area->recNo()))
+                        : imagesDue_.end();
+  if (due != imagesDue_.end()) {
+    imagesDue_.erase(due);
     appended(true);
   } else if (area && area->used()) {
     // The record this unit appended, as filled: its line goes with the flush below, ahead of

@@ -553,14 +553,17 @@ class JournalUnit {
   // line the next sync covers): each ends with the sync that puts its line there.
   int closingHolds_ = 0;
   void endClosingHolds();
-  bool imageDue_ = false;  // appendRecord's line waits for the record's bytes (store())
-  // That record (its table's stamp and its number). A unit left before store() (its step
-  // raised: a value found damaged while the record is filled) marks it deleted where its area
-  // still holds it: the journal knows only the intention, whose undo passes over a filled
-  // record as another workstation's, and a close would write it half filled.
-  std::uint64_t dueStamp_ = 0;
-  long dueRec_ = 0;
+  // The records whose appendRecord() line waits for their bytes (store()): each its table's
+  // stamp and its number, every one appended and not yet stored. A unit left before their
+  // store() (its step raised: a value found damaged while a record is filled) marks each
+  // deleted where its area still holds it: the journal knows only the intention, whose undo
+  // passes over a filled record as another workstation's, and a close would write it half
+  // filled.
+  std::vector<std::pair<std::uint64_t, long>> imagesDue_;
   void dropDueAppend();
+  // What this process keeps back of the unit's tables, where lines of the unit never reached
+  // the journal (a unit left open before its flush).
+  void dropKeptUnjournalled();
   // The record whose old contents before() journalled and whose new ones after() has not
   // yet (its table's stamp and its number): a unit left before its end (abandon, or gone
   // without done()) drops that change where its area still holds it, so that no close writes

@@ -34,6 +34,7 @@
 #include "platform/sys/checkedio.h"
 #include "platform/text/cp852.h"
 #include "platform/sys/heldfolder.h"
+#include "platform/sys/path.h"
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
@@ -661,6 +662,7 @@ struct UndoPlan {
   const BySum<std::vector<SumReader>>* readers = nullptr;  // SumReaders
   std::string left;  // every step of the unit left: the whole unit stands
   std::string kept;  // some of its steps left, the others undone
+  std::vector<std::string> back;  // the earlier files put back under their names, as the clerk finds them
 };
 void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
                UndoPlan& plan);
@@ -761,6 +763,7 @@ struct UndoneUnit {
   std::string left;            // the records that left the unit as it stands (UndoPlan)
   std::string kept;            // the records that left some of its steps as they stand
   std::string note;            // its note for the clerk (undonenotes.h), "" where none
+  std::vector<std::string> back;  // UndoPlan's: the earlier files that stand again
 };
 std::vector<UndoneUnit>& lastUndone() {
   static std::vector<UndoneUnit> units;
@@ -817,7 +820,7 @@ std::string noteOf(long id, const Unit& u, const std::vector<double>& missed, co
 
 // A note's fields as the undo that wrote it had the unit (noteOf).
 UndoneUnit undoneOfNote(const std::vector<std::string>& f) {
-  UndoneUnit u{f[1], f[2], f[0], {}, {}, {}, {}, {}};
+  UndoneUnit u{f[1], f[2], f[0], {}, {}, {}, {}, {}, {}};
   for (std::size_t i = 5; i < f.size(); ++i)
     if (f[i].rfind(kNoteWhat, 0) == 0) u.what = f[i].substr(std::string_view(kNoteWhat).size());
     else if (f[i].rfind(kNoteKept, 0) == 0) u.kept = f[i].substr(std::string_view(kNoteKept).size());
@@ -863,7 +866,8 @@ off_t closeUndone(int fd, long id, const std::vector<std::string>& work) {
 // Every table of the unit is opened first: where one cannot be, nothing of the unit is
 // undone (held names it), and the unit stays for a later undo.
 bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, const SumReaders& readers,
-              std::string& what, std::vector<double>& missed, HeldUpUnit& held, std::string& left, std::string& kept) {
+              std::string& what, std::vector<double>& missed, HeldUpUnit& held, std::string& left, std::string& kept,
+              std::vector<std::string>& putBack) {
   const shell::SelectedAreaGuard back;
   forgetSumsApart();
   {
@@ -888,10 +892,11 @@ bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& tak
       syncJournal(fd, journalFile());
     }
     areas.markInFlightOnDisk();
-    UndoPlan plan{fd, id, &readers.byKey(u), {}, {}};
+    UndoPlan plan{fd, id, &readers.byKey(u), {}, {}, {}};
     undoLines(u, takings, missed, areas, plan);
     left = plan.left;
     kept = plan.kept;
+    putBack = std::move(plan.back);
     if (described) what = describedText(std::move(parts), areas);
     areas.settle();
   }
@@ -1211,19 +1216,31 @@ void removeWorkFiles(const std::string& path) {
 // under the target: it holds what it held before the unit. The second name goes otherwise
 // (the very file still under the target, as the rename never came; or another's file put
 // there since, which stays), as any work name does.
-void putKeptBack(const LineView& f, NamedRoots& roots) {
+// True where it was put back.
+bool putKeptBack(const LineView& f, NamedRoots& roots) {
   const auto kept = roots.path(std::string(f[2]));
-  if (!kept) return;
+  if (!kept) return false;
   const auto target = roots.path(std::string(f[3]));
   struct stat st;
   if (target && platform::sys::io::lookAt(*kept, st) == 0 && S_ISREG(st.st_mode) && fileIdentity(st) == f[4] &&
       platform::sys::io::lookAt(*target, st) != 0) {
     const int err = platform::sys::io::renameNewSynced(*kept, *target);
-    if (err == 0) return;
+    if (err == 0) return true;
     if (err != EEXIST)
       db::fail(db::dbgen::Write, std::string("rename failed: ") + std::strerror(err), *target, db::osCodeOf(err));
   }
   removeWorkFiles(*kept);
+  return false;
+}
+
+// The file a line names as the clerk finds it: under its folder beside the data folder (its
+// token's), or in the data folder.
+std::string namedShown(const std::string& field) {
+  const std::size_t slash = field.find('/');
+  if (slash != std::string::npos && slash > 0)
+    if (const std::string folder = rootFolder(std::string_view(field).substr(0, slash)); !folder.empty())
+      return platform::path::forOutsideFile(folder + field.substr(slash + 1));
+  return platform::path::forOutsideFile(journalPath(field).value_or(field));
 }
 
 // A record as the clerk finds it: the table, its number, and what it holds (a payment's
@@ -1768,7 +1785,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     if (kind == "NAMED" && f.size() > 4) {
       takeNameBack(f, roots);
     } else if (kind == "WORK" && f.size() > 4) {
-      putKeptBack(f, roots);
+      if (putKeptBack(f, roots)) plan.back.push_back(namedShown(std::string(f[3])));
     } else if (kind == "WORK" && f.size() > 2) {
       if (const auto at = roots.path(std::string(f[2]))) removeWorkFiles(*at);
     } else if (kind == "NUM" && f.size() > 2) {
@@ -1962,10 +1979,29 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
 
 // ---------------------------------------------------------------- recovery
 
+namespace {
+
+// The failure of the first undo's event line the last undo could not write (its closing
+// line owes it still, and keeps the journal from being emptied), and whether it was one of
+// that undo's own units; whether the clerk was told so in this start.
+struct OwedEvent {
+  std::optional<platform::ErrorObject> failure;
+  bool ofThisUndo = false;
+  bool told = false;
+};
+OwedEvent& owedEvent() {
+  static OwedEvent owed;
+  return owed;
+}
+
+}  // namespace
+
 bool undoBrokenUnits() {
   const UndoRunsHere running;
   lastUndone().clear();
   lastHeldUp().clear();
+  owedEvent().failure.reset();
+  owedEvent().ofThisUndo = false;
   const int fd = openJournalToRead();
   if (fd < 0) return false;
   // A failed write of the undo leaves the unit open (and its line unlocked with the file):
@@ -1982,7 +2018,7 @@ bool undoBrokenUnits() {
   // What closing lines still owe (an undo's event line, a hand-over's kept file) first, in
   // the order the lines were written.
   DueClaims claims;
-  settleAllDue(all, claims);
+  owedEvent().failure = settleAllDue(all, claims);
   for (auto unit = all.rbegin(); unit != all.rend(); ++unit) {
     const auto& [id, u] = *unit;
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
@@ -1995,6 +2031,7 @@ bool undoBrokenUnits() {
     if (it != now.end() && !it->second.closed) {
       std::string what, left, kept;
       std::vector<double> missed;
+      std::vector<std::string> back;
       HeldUpUnit held{it->second.task, it->second.when, it->second.who, {}, {}};
       const std::string key = unitKey(id, it->second);
       bool undone = false;
@@ -2006,7 +2043,7 @@ bool undoBrokenUnits() {
         held.failure.cause = "a visszavonás egy korábbi írása nem került biztosan a lemezre";
       } else {
         try {
-          undone = undoUnit(fd, id, it->second, scan.takings, readers, what, missed, held, left, kept);
+          undone = undoUnit(fd, id, it->second, scan.takings, readers, what, missed, held, left, kept, back);
           // The closing line goes only once every change of the undo is on the disk, and
           // what the clerk is to be told of it with it: its note is on the disk before it.
           if (undone) {
@@ -2049,7 +2086,7 @@ bool undoBrokenUnits() {
         lockByte(fd, F_UNLCK, id, false);
         continue;
       }
-      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left, kept, note});
+      lastUndone().push_back({it->second.task, it->second.when, it->second.who, missed, what, left, kept, note, back});
       // The note of the clerk here goes once she has read the undo's box (undoneTold); one
       // of another workstation's clerk is told at her next start.
       if (!note.empty() && it->second.who == workstation()) notesToForget().push_back(note);
@@ -2061,7 +2098,9 @@ bool undoBrokenUnits() {
       try {
         if (dueAt >= 0) settleDue(dueAt, dueWork, claims);
         else shell::ESEMIR(eventText, "A");
-      } catch (const platform::RuntimeError&) {
+      } catch (const platform::RuntimeError& e) {
+        if (dueAt >= 0 && !owedEvent().failure) owedEvent().failure = e.error();
+        owedEvent().ofThisUndo = owedEvent().ofThisUndo || dueAt >= 0;
       }
     }
     lockByte(fd, F_UNLCK, id, false);
@@ -2086,7 +2125,8 @@ namespace {
 
 // What the user reads of units held up and undone (undoneText), in the one set of words the
 // undo's box and a note told at a later start share.
-std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vector<UndoneUnit>& undoneUnits) {
+std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vector<UndoneUnit>& undoneUnits,
+                         bool logged = true) {
   std::string text;
   if (!heldUp.empty()) {
     text = heldUp.size() > 1 ? "Félbeszakadt műveletek lépéseit most nem tudtam visszavonni:\r"
@@ -2152,6 +2192,9 @@ std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vecto
     if (!u.what.empty()) text.append("; ismételni: ").append(u.what);
     if (!u.kept.empty())
       text.append("; nem vontam vissza, mert a megszakadás után egy másik munkahelyen megváltozott: ").append(u.kept);
+    // An earlier file the unit had replaced is back under its name, as it was before it.
+    for (const std::string& file : u.back)
+      text.append("; a művelet előtti ").append(file).append(" állomány ismét a helyén van, a korábbi tartalmával");
     (u.task == "terheles" ? run : u.task == "regiterh" ? reading : u.task == "bank" ? posting : other) = true;
     for (std::size_t i = 0; i < u.missed.size(); ++i)
       text.append(i == 0 ? (u.missed.size() > 1 ? "; kimaradt számlaszámok: " : "; kimaradt számlaszám: ") : ", ")
@@ -2168,13 +2211,28 @@ std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vecto
   if (posting) text.append("\r\r").append(kPostingBatchesStand);
   if (reading) text.append("\r\r").append(kReadingDoneAgain);
   if (other) text += "\r\rAki a műveletet indította, kérem ismételje meg!";
-  text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
+  if (logged)
+    text += std::string("\r\rA visszavonás az eseménynaplóban is olvasható (\"") + kMenuEventLog + "\" menüpont).";
   return text;
+}
+
+// What the clerk reads of an undo's event line owed that could not be written: the log, the
+// cause, that the undo stands all the same, and that the line goes in once the log takes it.
+std::string owedEventText(const platform::ErrorObject& e) {
+  kerno::FileFailure f =
+      kerno::fileFailureOf(e).value_or(kerno::fileFailure({}, e.fileName, e.osCode, {}, {}, kerno::FileFailure::Write));
+  if (f.file.empty()) f.file = kerno::tableDirectory("esemeny") + "esemeny.dbf";
+  f.step = "A visszavonás sora nem került be az eseménynaplóba";
+  f.work = "A visszavonás ettől érvényes: az adatok úgy állnak, ahogy a visszavonás hagyta, semmit nem kell miatta "
+           "megismételni. A hiányzó sort a program beírja az eseménynaplóba, amint az ismét írható (a program "
+           "indításakor, illetve a következő számlázási feladatnál).";
+  f.again = "indítsa újra a programot";
+  return kerno::failureForUser(f);
 }
 
 }  // namespace
 
-std::string undoneText() { return undoneTextOf(lastHeldUp(), lastUndone()); }
+std::string undoneText() { return undoneTextOf(lastHeldUp(), lastUndone(), !owedEvent().ofThisUndo); }
 
 void tellUndone() {
   kerno::MYMSGBOX(undoneText());
@@ -2203,6 +2261,9 @@ bool recoverBrokenUnits() {
   forgetUndoneNotes(notes);
   const bool undone = undoBrokenUnits();
   if (undone || !lastHeldUp().empty()) tellUndone();
+  // Once a start, however many owed lines wait and however many tasks undo after it.
+  if (auto& owed = owedEvent(); owed.failure && !std::exchange(owed.told, true))
+    kerno::MYMSGBOX(owedEventText(*owed.failure));
   return undone;
 }
 
@@ -2213,6 +2274,7 @@ bool undoneOtherThan(const std::string& task) {
 }
 
 void recoverAtStart() {
+  owedEvent().told = false;
   recoverBrokenUnits();
   tellNotesHere();
   if (const std::string text = charging::unfinishedRunText(); !text.empty()) kerno::MYMSGBOX(text);

@@ -861,6 +861,13 @@ bool gulardKapcsoltCegTabla() {
   return bytes && companyTableLinks(*bytes);
 }
 
+// The start ends for its restart once its restore changed the files: nobody may work on
+// files other than the ones it opened.
+[[noreturn]] static void endStartForTheRestart() {
+  kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
+  kerno::endProgram("Visszatöltés után a program újraindul", 0);
+}
+
 bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) {
   const std::string stem = path::stem(table);
   // A table that only notes owed work holds nothing a backup must bring back: it is set
@@ -910,12 +917,16 @@ bool visszatoltesIndulaskor(const std::string& table, const std::string& fault) 
   dlg->SetModal();
   dlg->create();
   dlg->vizsgal();
-  const std::string archive = dlg->ShowModal().textOr();
+  const Value result = dlg->ShowModal();
+  const std::string archive = result.textOr();
   db::DBCLOSEALL();
+  // Broken off with old and new files standing mixed (the clerk was told): the start ends
+  // for its restart, as after a restore, and the next one finishes or undoes it; it is no
+  // restore refused, which would end the start on the damage.
+  if (result.isNumber()) endStartForTheRestart();
   if (archive.empty()) return false;
   kerno::MYMSGBOX("Visszatöltés kész: " + archive);
-  kerno::MYMSGBOX("A Program automatikusan kilép! újra kell indítani! ", std::string("Figyelem !!!"));
-  kerno::endProgram("Visszatöltés után a program újraindul", 0);
+  endStartForTheRestart();
 }
 
 bool hianyzoUjraIndulaskor(const std::string& table, const std::string& fault) {

@@ -59,6 +59,8 @@ class HandOver : public ::testing::Test {
   // What ATADO holds before the hand-over: nothing here; an earlier hand-over's table in the
   // suite that has one.
   virtual void putEarlier() {}
+  // That table's bytes, "" where none stood.
+  virtual std::string earlierBytes() const { return {}; }
   void TearDown() override {
     platform::sys::writeFaultHook = nullptr;
     db::DBCLOSEALL();
@@ -196,6 +198,7 @@ class HandOverOverAnEarlierTable : public HandOver {
   void putEarlier() override {
     std::ofstream(atado() + "IGTORZS.DBF", std::ios::binary | std::ios::trunc) << kEarlier;
   }
+  std::string earlierBytes() const override { return kEarlier; }
   static constexpr const char* kEarlier = "an earlier hand-over's table, byte for byte";
 };
 
@@ -209,20 +212,32 @@ TEST_F(HandOver, TheUnbrokenRunLeavesGulardsTableAndItsEventLineAlone) {
 
 // Killed at each of its syncs: its work file (made under a name nobody foresees) is named in
 // the journal before it is made, so the next start removes it with the rest of the unit.
+// Where the kill came after the new table took the earlier one's name, the undo's box says
+// that the earlier table (named with its folder) stands again; anywhere else it says no such
+// thing, as nothing was put back.
 void HandOver::killScan() {
   const int syncs = unbrokenSyncs();
   ASSERT_GT(syncs, 3);
   bool workFileSeen = false;
+  int putBack = 0;
+  const std::string back = "ATADO/IGTORZS.DBF állomány ismét a helyén van";
   for (int n = 1; n <= syncs; ++n) {
     SCOPED_TRACE("killed at sync " + std::to_string(n) + " of " + std::to_string(syncs));
     ASSERT_EQ(killedAtSync(n, handOver), kKilled);
     for (const auto& e : fs::directory_iterator(atado()))
       workFileSeen = workFileSeen || e.path().filename().string().rfind("~IGTORZS-", 0) == 0;
-    expectWholeOrNothing(false, nextStart());
+    const bool replaced = !earlierBytes().empty() && bytesOf(atado() + "IGTORZS.DBF") != earlierBytes();
+    const std::string said = nextStart();
+    const bool toldBack = toldUndone(said) && replaced;
+    EXPECT_EQ(said.find(back) != std::string::npos, toldBack) << said;
+    if (toldBack) EXPECT_EQ(bytesOf(atado() + "IGTORZS.DBF"), earlierBytes());
+    putBack += toldBack;
+    expectWholeOrNothing(false, said);
     reset();
     if (HasFailure()) return;
   }
   EXPECT_TRUE(workFileSeen) << "some kill found the work file made";
+  EXPECT_EQ(putBack > 0, !earlierBytes().empty()) << "some kill came after the new table took the name";
 }
 
 // A power cut at each sync (the writes no sync made safe taken back; once also the names

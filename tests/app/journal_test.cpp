@@ -755,11 +755,18 @@ TEST(JournalUndo, AnAppendLeftHalfFilledByARaiseIsNoRecordAfterTheUndo) {
     Open open;
     bool gather;
     bool movedOn = false;  // the area gone on to another record before the raise
+    int appends = 1;       // records appended before the raise, none stored
+    bool storeLast = false;  // the last of them stored before the raise, the others not
   };
   for (const Case c : {Case{"gathering, open alone", Alone, true}, Case{"gathering, kept file lock", KeptFileLock, true},
                        Case{"gathering, open alone, gone on", Alone, true, true},
                        Case{"gathering, kept file lock, gone on", KeptFileLock, true, true},
-                       Case{"gathering, shared", Shared, true}, Case{"of its own, shared", Shared, false}}) {
+                       Case{"gathering, shared", Shared, true}, Case{"of its own, shared", Shared, false},
+                       Case{"gathering, open alone, two appends", Alone, true, false, 2},
+                       Case{"gathering, kept file lock, two appends", KeptFileLock, true, false, 2},
+                       Case{"gathering, open alone, two appends, the last stored", Alone, true, false, 2, true},
+                       Case{"gathering, shared, two appends", Shared, true, false, 2},
+                       Case{"gathering, open alone, stored", Alone, true, false, 1, true}}) {
     SCOPED_TRACE(c.name);
     apptest::DataDir d;
     for (int i = 0; i < 3; ++i) d.billingLine("00001", apptest::ymd(2024, 3, 1 + i));
@@ -778,8 +785,11 @@ TEST(JournalUndo, AnAppendLeftHalfFilledByARaiseIsNoRecordAfterTheUndo) {
           kerno::NYIT(Value(0), "inka");
         }
       }
-      u.appendRecord();
-      db::fieldPutByName("TADAG", Value(77));
+      for (int i = 0; i < c.appends; ++i) {
+        u.appendRecord();
+        db::fieldPutByName("TADAG", Value(77 + i));
+      }
+      if (c.storeLast) u.store();
       if (c.movedOn) db::DBGOTOP();
       throw std::runtime_error("a value found damaged");
     } catch (const std::runtime_error&) {
@@ -1279,19 +1289,31 @@ TEST(JournalLines, TheUndoOfABrokenUnitPutsBackTheFileItKeptAsideAndNeverOverAno
 
 // Each unit undone has its own line in the log, once, though two of one task undone in the
 // same second have the same words, and an earlier undo's line of the same words stands.
+// The undo's own lines in the log.
+static int undoLinesIn(apptest::DataDir& d) {
+  db::DBCLOSEALL();
+  int n = 0;
+  for (const auto& r : d.rows("esemeny")) n += r.at("ESZOV").textOr().starts_with("Visszavonva");
+  return n;
+}
+// A unit left open, for the undo.
+static void brokenUnit() {
+  journal::JournalUnit unit;
+  unit.begin("befizet");
+  unit.abandon();
+}
+// Every write of the event log refused.
+static void refuseTheLog() {
+  platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
+    if (path.ends_with("esemeny.dbf")) return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO};
+    return platform::sys::InjectedFault{};
+  };
+}
+
 TEST(JournalUndo, EachUnitUndoneHasItsOwnLineInTheLogThoughTheWordsAreTheSame) {
   apptest::DataDir d;
-  const auto undoLines = [&] {
-    db::DBCLOSEALL();
-    int n = 0;
-    for (const auto& r : d.rows("esemeny")) n += r.at("ESZOV").textOr().starts_with("Visszavonva");
-    return n;
-  };
-  const auto broken = [] {
-    journal::JournalUnit unit;
-    unit.begin("befizet");
-    unit.abandon();
-  };
+  const auto undoLines = [&] { return undoLinesIn(d); };
+  const auto broken = brokenUnit;
   broken();
   broken();
   PinnedDay::restore();
@@ -1308,16 +1330,58 @@ TEST(JournalUndo, EachUnitUndoneHasItsOwnLineInTheLogThoughTheWordsAreTheSame) {
   broken();
   broken();
   PinnedDay::restore();
-  platform::sys::writeFaultHook = [](platform::sys::WriteOp, const std::string& path) {
-    if (path.ends_with("esemeny.dbf")) return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EIO};
-    return platform::sys::InjectedFault{};
-  };
+  refuseTheLog();
   EXPECT_TRUE(journal::undoBrokenUnits());
   platform::sys::writeFaultHook = nullptr;
   EXPECT_EQ(undoLines(), 3);
   EXPECT_FALSE(journal::undoBrokenUnits());
   EXPECT_EQ(undoLines(), 5);
   EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u) << "nothing owed: the journal is emptied";
+}
+
+// An undo's event line the log will not take (a log that stays unwritable) is owed by its
+// closing line, which keeps the journal from being emptied. The clerk is told so once a start,
+// in one box for every line owed, through the describer: the log, the cause, that the undo
+// stands. Once the log takes writes again, the next start writes each owed line once and
+// empties the journal, and tells nothing more of it.
+TEST(JournalUndo, AnEventLineTheLogWillNotTakeIsToldOnceAStartAndWrittenOnceItDoes) {
+  apptest::DataDir d;
+  apptest::Boxes boxes;
+  const auto undoLines = [&] { return undoLinesIn(d); };
+  const auto count = [](const std::string& said, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t i = said.find(what); i != std::string::npos; i = said.find(what, i + 1)) ++n;
+    return n;
+  };
+  const std::string owed = "A visszavonás sora nem került be az eseménynaplóba";
+  brokenUnit();
+  brokenUnit();
+  PinnedDay::restore();
+  refuseTheLog();
+  const std::string first = apptest::saidAtTheNextStart(boxes);
+  EXPECT_EQ(count(first, "visszavontam"), 1u) << first;
+  EXPECT_EQ(count(first, owed), 1u) << "one box for both lines\n" << first;
+  EXPECT_NE(first.find(d.data() + "esemeny.dbf: írási vagy olvasási hiba a lemezen"), std::string::npos) << first;
+  EXPECT_NE(first.find("ettől érvényes"), std::string::npos) << first;
+  EXPECT_EQ(first.find("eseménynaplóban is olvasható"), std::string::npos) << "not said where it is not\n" << first;
+  EXPECT_GT(std::filesystem::file_size(journal::journalFile()), 0u) << "owed: the journal is kept";
+  // A billing task of the same start tries again, and tells nothing more.
+  boxes.shown().clear();
+  EXPECT_FALSE(journal::recoverBrokenUnits());
+  EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+  // The next start, the log refusing still: told again, once, nothing undone anew.
+  const std::string second = apptest::saidAtTheNextStart(boxes);
+  EXPECT_EQ(count(second, owed), 1u) << second;
+  EXPECT_EQ(count(second, "visszavontam"), 0u) << second;
+  platform::sys::writeFaultHook = nullptr;
+  EXPECT_EQ(undoLines(), 0);
+  // The log takes writes again: each line once, the journal emptied, nothing told.
+  const std::string third = apptest::saidAtTheNextStart(boxes);
+  EXPECT_EQ(third.find(owed), std::string::npos) << third;
+  EXPECT_EQ(undoLines(), 2);
+  EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u) << "nothing owed: the journal is emptied";
+  EXPECT_EQ(apptest::saidAtTheNextStart(boxes).find(owed), std::string::npos);
+  EXPECT_EQ(undoLines(), 2) << "and never again";
 }
 
 // A unit's work and final names are the data directory's, as the next start reaches it:

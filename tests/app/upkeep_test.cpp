@@ -342,6 +342,12 @@ class Upkeep : public ::testing::Test {
     setFiles(d.data(), r.changed);
     return r;
   }
+  // A restore whose old files cannot all be put back (its renames failing from its last few
+  // on), run by restore under that fault, which gives what the clerk read: that old and new
+  // files stand mixed, then that the program ends for its restart; no line says anything of
+  // the restore before the next start, which finishes or undoes it and logs the restore once
+  // only where its files are in.
+  void mixedUntilTheNextStart(const Restorable& r, const std::function<std::vector<std::string>()>& restore);
   bool stagingLeft() const {
     for (const auto& e : fs::directory_iterator(d.data()))
       if (e.path().filename().string().rfind(".visszatoltes", 0) == 0) return true;
@@ -396,9 +402,10 @@ class Upkeep : public ::testing::Test {
   }
   // The restore task from the menu, every question answered yes, on the first archive the
   // dialog lists (which must be `archive`), until the program ends: the boxes it showed.
-  std::vector<std::string> restoreFromTheMenu(const std::string& archive) {
+  // The restore dialog's steps: the archive found first, taken, and both questions answered yes.
+  auto archiveTaken(const std::string& archive) {
     auto restore = apptest::Steps::make();
-    restore->add([&] {
+    restore->add([this, archive] {
       auto found = gui::harness::findWindows([](const gui::Window& w) { return w.Status() == 1 && w.isDerivedFrom("tolt"); });
       ASSERT_FALSE(found.empty());
       auto dlg = std::dynamic_pointer_cast<upkeep::TOLT>(found.front());
@@ -407,6 +414,10 @@ class Upkeep : public ::testing::Test {
       boxes.answer(1);
       dlg->indit();
     });
+    return restore;
+  }
+  std::vector<std::string> restoreFromTheMenu(const std::string& archive) {
+    auto restore = archiveTaken(archive);
     boxes.shown().clear();
     boxes.answer(1);  // "Visszatöltés elött gyözödjönmeg..." Yes
     restore->start();
@@ -2040,19 +2051,23 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
 // its files are in, none where the old ones are back.
 TEST_F(Upkeep, ARestoreFromTheMenuThatCannotPutItsOldFilesBackLeavesItsLineToTheNextStart) {
   upkeep::registerUpkeepProcedures();
-  const auto [saved, changed, archive, steps] = restorableAfterChange("DorvanW_20240101_2050");
+  const auto r = restorableAfterChange("DorvanW_20240101_2050");
+  mixedUntilTheNextStart(r, [&] { return restoreFromTheMenu(r.archive); });
+}
+
+void Upkeep::mixedUntilTheNextStart(const Restorable& r, const std::function<std::vector<std::string>()>& restore) {
   int renames = 0;
   {
     testfault::WriteFault count(testfault::WriteFault::countOnly(WriteOp::Rename, d.data()));
-    ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+    ASSERT_EQ(upkeep::visszatolt(r.archive).eredmeny, upkeep::Toltes::Kesz);
     renames = testfault::WriteFault::seen();
   }
-  setFiles(d.data(), changed);
+  setFiles(d.data(), r.changed);
   const auto logged = events();
   std::vector<std::string> texts;
   {
     testfault::WriteFault fault({renames - 2, EIO, true, WriteOp::Rename, d.data()});
-    texts = restoreFromTheMenu(archive);
+    texts = restore();
   }
   const auto mixed = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
     return t.find("régi és új fájlok vegyesen állnak") != std::string::npos;
@@ -2063,12 +2078,37 @@ TEST_F(Upkeep, ARestoreFromTheMenuThatCannotPutItsOldFilesBackLeavesItsLineToThe
   EXPECT_EQ(events(), logged) << "no line before the next start knows what the folder holds";
   const auto start = upkeep::felbeszakadtMunkak();
   EXPECT_FALSE(start.varakozik);
-  const bool in = notAsSaved(d.data(), saved).empty();
+  const bool in = notAsSaved(d.data(), r.saved).empty();
   auto once = logged;
   if (in) once.push_back("|Sikeres visszatöltés");
-  else EXPECT_TRUE(d.files() == changed);
+  else EXPECT_TRUE(d.files() == r.changed);
   EXPECT_EQ(events(), once);
   EXPECT_FALSE(stagingLeft());
+  EXPECT_TRUE(upkeep::felbeszakadtMunkak().uzenetek.empty()) << "finished once";
+  EXPECT_EQ(events(), once);
+}
+
+// The same restore offered by the start's box for a damaged table: the clerk reads that old
+// and new files stand mixed, and the start ends for its restart (not as a restore refused,
+// which names the damage as the reason); the next start finishes or undoes it and logs the
+// restore once only where its files are in.
+TEST_F(Upkeep, ARestoreOfferedAtTheStartThatCannotPutItsOldFilesBackEndsTheStartForItsRestart) {
+  const auto r = restorableAfterChange("DorvanW_20240101_2055");
+  mixedUntilTheNextStart(r, [&] {
+    auto restore = archiveTaken(r.archive);
+    boxes.shown().clear();
+    boxes.answer(1);  // the damage box: "~Visszatöltés"
+    restore->start();
+    int code = -1;
+    try {
+      EXPECT_FALSE(upkeep::visszatoltesIndulaskor(d.data() + "atorzs", d.data() + "atorzs.dbf: sérült tábla"));
+    } catch (const kerno::ProgramEnd& e) {
+      code = e.code();
+    }
+    restore->release();
+    EXPECT_EQ(code, 0) << "the start ends for its restart";
+    return boxes.texts();
+  });
 }
 
 // A backup killed half way leaves nothing in the data directory (its copies are taken
