@@ -8,6 +8,7 @@
 #include "app/common/codelookup.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
+#include "app/common/packafter.h"
 #include "app/common/printparams.h"
 #include "app/common/textlistshow.h"
 #include "app/groups/groupparts.h"
@@ -65,6 +66,8 @@ void syncOverheadRows() {
     const Value hidden = settings.set(platform::set::Deleted, Value(false));
     shell::ScopeExit restore([hidden] { platform::settings().set(platform::set::Deleted, hidden); });
     kerno::NYIT(Value(0), "rezsimen", true);
+    // The rows removed are packed away at the end: the table is looked at whole first.
+    if (!lookBeforePack()) return;
     // Only the rows not as they should be are written, all of them in one unit of the
     // journal, begun at the first: a break anywhere is undone by the next start, never a
     // table with its percentages half deleted. The first row of a menu's code in the order
@@ -96,8 +99,7 @@ void syncOverheadRows() {
       db::DBUNLOCK();
     }
     if (unit.isOpen()) unit.done();
-    db::DBPACK();
-    db::DBCLOSEAREA();
+    packStanding("A menük rezsi százalékainak rendezése");
   }
   kerno::NYIT(Value(0), "rezsimen");
   db::DBSELECTAREA(menuArea);

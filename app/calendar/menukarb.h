@@ -46,7 +46,9 @@ class _MENUKARB : public vexa2::kvDialog {
 // menu not deleted, existing percentages kept, new rows 0.0; rows of other codes and second
 // rows of one code removed. Opens rezsimen exclusively (waiting while another workstation
 // has it open) and closes it again; menu is selected afterwards.
-// The rows it changes are one unit of the journal (kOverheadTask).
+// The rows it changes are one unit of the journal (kOverheadTask), the table looked at whole
+// before the first of them (lookBeforePack: damaged, it is told and nothing written) and
+// packed after it (packStanding).
 void syncOverheadRows();
 inline constexpr const char* kOverheadTask = "rezsimen";
 

@@ -1,24 +1,54 @@
 #include "app/common/packafter.h"
 
+#include <set>
+#include <stdexcept>
+#include <utility>
+
 #include "platform/core/errorsys.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/workspace.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/table/nyit.h"
 
 namespace dorvanw {
 
 namespace db = platform::db;
 
+namespace {
+
+// The tables looked at before a task's first write, each with the task run it was looked at
+// in: a pack of one is made only within that run.
+std::set<std::pair<std::string, unsigned long>>& looked() {
+  thread_local std::set<std::pair<std::string, unsigned long>> tables;
+  return tables;
+}
+
+std::string selectedTable() { return db::Workspace::current().currentArea().path(); }
+
+}  // namespace
+
+bool lookBeforePack() {
+  const std::string table = selectedTable();
+  // Looked at already within this task (a step of it that packs, called from one that
+  // wrote first): its first write came after that look.
+  if (looked().count({table, kerno::TaskRuns::current()})) return true;
+  if (!kerno::keptValuesAccepted()) return false;
+  looked().emplace(table, kerno::TaskRuns::current());
+  return true;
+}
+
 bool packStanding(const std::string& work) {
+  if (!looked().erase({selectedTable(), kerno::TaskRuns::current()}))
+    throw std::logic_error("a table packed after a task's deletions without its look before the first write: " +
+                           selectedTable());
   std::optional<kerno::FileFailure> failed;
   const int area = db::SELECT();
   platform::ErrorScope thrown([](platform::ErrorObject& e) -> platform::Value { throw platform::RuntimeError(e); });
   try {
-    // The unit before it has written its work already: a value that is none in a record it
-    // left alone is the table's as it was, which this pack only moves (its check is the
-    // unit's, before its first write; the reindex's pack refuses such a table whole).
-    const db::ValuesShownOnly moved;
+    // Checked as every pack is: a value that is none, come into the table since the task's
+    // look (another workstation's write of a shared table), is told as the pack's failure.
     db::DBPACK();
   } catch (const platform::RuntimeError& e) {
     failed = kerno::fileFailureOf(e.error());

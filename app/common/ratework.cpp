@@ -61,6 +61,10 @@ void TERDIJ_K1(RateWork& work, journal::JournalUnit* unit) {
     if (unit) unit->changeRecord(change);
     else change();
   };
+  // The rates are packed below: looked at before the first write (the marks' already, where
+  // the task marked them).
+  db::DBSELECTAREA("TERITFT");
+  if (!lookBeforePack()) return;
   // A work row for every menu and fee type; the rates of the menus that exist lose the mark.
   for (db::DBSELECTAREA("MENU"); !db::DBEOF(); db::DBSELECTAREA("MENU"), db::DBSKIP(1)) {
     const std::string menu = text("MENUK");

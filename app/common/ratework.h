@@ -36,7 +36,9 @@ void sortRateHistory(platform::Value& elozm);
 // longer exist, teritft being open exclusively with JEL set on every row, then reopens
 // teritft shared; gives each row its rate in force (MFT, MDD, MREC) and puts the older
 // rates into work.elozm, sorted. unit: the open unit the marks were set in, whose writes the
-// marks' clearing and the deletions are too; it is ended (done) before the pack.
+// marks' clearing and the deletions are too; it is ended (done) before the pack. teritft is
+// looked at whole before the first write (lookBeforePack, where the marks' task did not):
+// damaged, it is told and nothing written.
 void TERDIJ_K1(RateWork& work, journal::JournalUnit* unit = nullptr);
 
 // TERDIJ_K2(date, fee): stores the fee entered on the current work row from the date; the

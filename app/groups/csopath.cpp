@@ -274,6 +274,8 @@ void moveGroupMembers(const std::string& from, const std::string& to) {
 bool deleteGroupMembers(const std::string& group) {
   shell::SelectedAreaGuard back;
   db::DBSELECTAREA("ATORZS");
+  // The table the task packs after its deletions, looked at before its first write.
+  if (!lookBeforePack()) return false;
   // One unit, as the move: the group is deleted whole or not at all.
   journal::JournalUnit unit;
   unit.begin(kDeleteTask, journal::unitFor(groupFor(group)));

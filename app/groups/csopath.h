@@ -89,7 +89,8 @@ inline constexpr const char* kDeleteTask = "csoptorl";
 void moveGroupMembers(const std::string& from, const std::string& to);
 // Deletes the persons of group (atorzs open in order 2, igtorzs open): those with day
 // orders are marked deleted (TOROLT), the others deleted; one unit, as the move. True when
-// a record was deleted (the table wants a pack).
+// a record was deleted (the table wants a pack). atorzs is looked at whole before the first
+// write (lookBeforePack): false, told and nothing written, where it is damaged.
 bool deleteGroupMembers(const std::string& group);
 // The pack of atorzs (open exclusively, selected) after a deletion, which closes it: a
 // failure is told, the deletion standing (packStanding); false then.

@@ -294,8 +294,11 @@ namespace {
 
 }  // namespace
 
-void deleteOrphans() {
+bool deleteOrphans() {
   db::DBSELECTAREA("IGMENU");
+  // The table the task packs when its form has ended, its own saves' deletions with these,
+  // looked at before the first write of either.
+  if (!lookBeforePack()) return false;
   // The removals are one unit (its lines gathered: the table is this process's alone): a break
   // anywhere leaves every assignment as it was, never some of the orphans gone.
   journal::JournalUnit unit;
@@ -313,6 +316,7 @@ void deleteOrphans() {
   }
   unit.done();
   unit.close();
+  return true;
 }
 
 void packAssignments() {
@@ -339,7 +343,7 @@ Value IGMENU() {
     return Value();
   }
   kerno::NYIT(Value(0), "igmenu", true);
-  deleteOrphans();
+  if (!deleteOrphans()) return Value();
   showCentred(std::make_shared<CSOPMENU>(appWindow(), appWindow()));
   packAssignments();
   return Value();

@@ -92,8 +92,9 @@ class CSOPMENU : public _CSOPMENU {
 // The task's clean-up at its open: the assignments whose menu or group no longer exists are
 // deleted (igmenu open alone, menu and igenylo open), in one unit of the journal (kMenusTask);
 // the task packs them away when its form has ended (packAssignments: a pack that fails is
-// told, the deletions standing).
-void deleteOrphans();
+// told, the deletions standing). igmenu is looked at whole before the first write
+// (lookBeforePack): false, told and nothing written, where it is damaged.
+bool deleteOrphans();
 void packAssignments();
 
 // IGMENU(): the menu task of the menus per group. NIL.

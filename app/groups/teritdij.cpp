@@ -3,6 +3,7 @@
 #include "app/common/calendar.h"
 #include "app/common/codelookup.h"
 #include "app/common/menuhint.h"
+#include "app/common/packafter.h"
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/prices.h"
@@ -342,7 +343,9 @@ void repriceOpenLines() {
   progress.bezar();
 }
 
-void cleanRates(RateWork& work) {
+bool cleanRates(RateWork& work) {
+  db::DBSELECTAREA("TERITFT");
+  if (!lookBeforePack()) return false;
   // The marks and the removal of the rates of menus gone are one unit (its lines gathered: the
   // table is this process's alone): a break anywhere leaves the rates as they were, marks and
   // all, never some removed.
@@ -360,6 +363,7 @@ void cleanRates(RateWork& work) {
     unit.abandon();
     throw;
   }
+  return true;
 }
 
 Value TERDIJ() {
@@ -383,7 +387,7 @@ Value TERDIJ() {
   task.hatar = HATARIDO();
   kerno::NYIT(Value(0), "terites", std::nullopt, std::nullopt, true);
   kerno::NYIT(Value(0), "teritft", true);
-  cleanRates(task.work);
+  if (!cleanRates(task.work)) return Value();
   showCentred(std::make_shared<TERITDIJ>(task, appWindow(), appWindow()), false, &progress);
   for (const char* alias : {"WORK", "MENU", "TERITES", "TERITFT", "PARAMET"}) {
     if (db::SELECT(alias) == 0) continue;

@@ -102,8 +102,10 @@ void repriceOpenLines();
 // The fee-rate task's clean-up at its open, with teritft open alone, menu and terites open
 // and the work table made: every rate marked (JEL), then TERDIJ_K1, which clears the marks of
 // the menus there, removes the rates still marked and packs them away. The marks and the
-// removals are one unit of the journal (kRateCleanTask), undone whole after a break.
+// removals are one unit of the journal (kRateCleanTask), undone whole after a break. teritft
+// is looked at whole before the first write (lookBeforePack): false, told and nothing
+// written, where it is damaged.
 inline constexpr const char* kRateCleanTask = "dijtakar";
-void cleanRates(RateWork& work);
+bool cleanRates(RateWork& work);
 
 }  // namespace dorvanw::groups

@@ -61,10 +61,17 @@ long ordersKept(Date limit) {
   return n;
 }
 
-void cleanOrders(Date limit, const std::function<void(int)>& step) {
+bool cleanOrders(Date limit, const std::function<void(int)>& step) {
   auto before = [&](int n) {
     if (step) step(n);
   };
+  // Every table the clean-up packs is opened, and looked at whole, before its first write: a
+  // value that is none in a record it keeps is told as that table's damage, nothing written.
+  const char* const dated[][2] = {{"inka", "DATUM"}, {"storno", "DATUM"}, {"ment_ink", "DATUM"}};
+  db::DBSELECTAREA("IGTORZS");
+  if (!lookBeforePack()) return false;
+  for (const char* table : {"inka", "storno", "ment_ink", "utalvany", "esemeny"})
+    if (!kerno::NYIT(Value(0), table, true) || !lookBeforePack()) return false;
   // Every removal of every table, and the task's own log entry, are one unit of the journal
   // (its lines gathered: the tables are this process's alone and reach the disk once): a
   // break anywhere is undone whole by the next start, never some tables cleaned and others
@@ -79,23 +86,19 @@ void cleanOrders(Date limit, const std::function<void(int)>& step) {
     before(1);
     db::DBSELECTAREA("IGTORZS");
     removeDatedBefore(unit, "DAT", limit);
-    const struct {
-      const char* table;
-      const char* field;
-    } dated[] = {{"inka", "DATUM"}, {"storno", "DATUM"}, {"ment_ink", "DATUM"}};
     int n = 2;
-    for (const auto& t : dated) {
+    for (const auto& [table, field] : dated) {
       before(n++);
-      kerno::NYIT(Value(0), t.table, true);
-      removeDatedBefore(unit, t.field, limit);
+      db::DBSELECTAREA(platform::UPPER(table).c_str());
+      removeDatedBefore(unit, field, limit);
     }
     // A voucher amount of the limit's own month stays, even with the limit inside the month.
     before(5);
-    kerno::NYIT(Value(0), "utalvany", true);
+    db::DBSELECTAREA("UTALVANY");
     const std::string month = platform::LEFT(platform::DTOS(limit), 6);
     removeInUnit(unit, [&] { return db::fieldGetByName("EVHO").textOr() < month; });
     before(6);
-    kerno::NYIT(Value(0), "esemeny", true);
+    db::DBSELECTAREA("ESEMENY");
     removeDatedBefore(unit, "EDATUM", limit);
     // The event log writes its own entry through a shared open: the removals' lines go out
     // before the table's close writes them.
@@ -126,6 +129,7 @@ void cleanOrders(Date limit, const std::function<void(int)>& step) {
   kerno::NYIT(Value(0), "atorzs");
   db::DBGOTOP();
   recomputePersonBalances();
+  return true;
 }
 
 // ---------------------------------------------------------------- layout

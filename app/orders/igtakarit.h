@@ -26,8 +26,9 @@ inline constexpr const char* kCleanTask = "igtorol";
 // ment_ink, utalvany (months before the limit's month) and esemeny (dated records), and
 // logs the clean-up, as one unit of the journal (a break anywhere is undone whole; a failed
 // write is raised, the unit left open for that undo); then packs them and rebuilds the
-// persons' balances. step(n) comes before step n.
-void cleanOrders(platform::Date limit, const std::function<void(int)>& step = {});
+// persons' balances. step(n) comes before step n. Every table it packs is opened and looked
+// at whole first (lookBeforePack): false, told and nothing written, where one is damaged.
+bool cleanOrders(platform::Date limit, const std::function<void(int)>& step = {});
 
 class _IGTOROL : public vexa2::kvDialog {
   PLATFORM_CLASS();

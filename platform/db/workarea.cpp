@@ -35,6 +35,12 @@ std::pair<std::uint64_t, std::uint64_t> WorkArea::fileIdentity() const {
 // The checks of what a table's file holds, asked where the program counts on it.
 std::string WorkArea::pastCountFault() const { return dbf_ ? dbf_->pastCountFault(true) : std::string(); }
 
+std::string WorkArea::keptValueFault() const {
+  std::string fault;
+  if (dbf_) (void)dbf_->firstDeleted(&fault);
+  return fault;
+}
+
 std::string WorkArea::valueFault(int pos) const {
   if (!dbf_ || pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
   return dbf_->valueFault(buf_.data(), pos - 1);

@@ -231,6 +231,10 @@ class WorkArea {
   std::string pastCountFault() const;
   // DbfFile::valueFault of field pos (1-based) of the current record as this area holds it.
   std::string valueFault(int pos) const;
+  // The first number, date or logical that its field cannot hold in a record the file holds
+  // and a pack keeps (not marked deleted), by the pack's own look (DbfFile::firstDeleted):
+  // "" when every one reads or no table is open.
+  std::string keptValueFault() const;
   int headerLen() const;
   int recordLen() const;
   Value fieldGet(int pos) const;  // NIL for 0 / out of range / unsupported types

@@ -269,6 +269,13 @@ bool openCatalogue(const std::string& cat) {
 
 }  // namespace
 
+bool keptValuesAccepted() {
+  if (!db::USED()) return true;
+  const db::WorkArea& area = db::Workspace::current().currentArea();
+  const std::string fault = area.keptValueFault();
+  return fault.empty() || refusedAsDamaged(area.path(), fault, "DBUSEAREA");
+}
+
 void endAtFolderInTablesPlace(const std::string& tablePath) {
   if (folderInPlace(missingFile(platform::path::forCreate(tablePath + ".dbf"))))
     missingTable(detail::upperNamePart(tablePath));

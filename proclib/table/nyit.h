@@ -126,6 +126,14 @@ class TaskRuns {
 // more than the closed areas.
 std::function<void()>& taskEndedByOpen();
 
+// The table open in the selected area, which the task will pack after its deletions, looked
+// at whole before the task's first write with the look the pack itself takes
+// (WorkArea::keptValueFault): a record it keeps holding a value its field cannot hold, which
+// the pack would move into the new table as the table's own, is the table's damage, refused
+// as an open's (the open's line, then the describer's with the restore; nothing of the table
+// stays open, a menu task ended); false then.
+bool keptValuesAccepted();
+
 // A table whose file is not found because a folder stands under its name: told as the
 // folder in the file's place (the open's line, then the describer's), and the program ends;
 // returns when no folder stands there.

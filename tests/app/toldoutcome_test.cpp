@@ -627,20 +627,22 @@ std::string untouchedBy(const std::string& b, const std::string& of) {
   const std::size_t end = of.size() - (of.ends_with('\x1A') ? 1 : 0);
   return b.size() < end || end < 8 ? b : b.substr(8, end - 8);
 }
+// The records of a table's bytes, each as it stands (its deletion flag first), as many as its
+// header counts and its file holds.
+std::vector<std::string_view> tableRecords(const std::string& b) {
+  std::vector<std::string_view> out;
+  if (b.size() < 12) return out;
+  const auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; };
+  const std::size_t count = le16(4) | static_cast<std::size_t>(le16(6)) << 16, header = le16(8), length = le16(10);
+  for (std::size_t r = 0; length > 0 && r < count && header + (r + 1) * length <= b.size(); ++r)
+    out.push_back(std::string_view(b).substr(header + r * length, length));
+  return out;
+}
 // The records a damage of some of them changed (of its table's bytes as they were) that the
 // table's bytes now lack, each as its number: the damaged records where every other was
 // left as it was, whatever moved (a pack) or was added since.
 std::string damagedRecordsLost(const std::string& was, const std::string& damaged, const std::string& now) {
-  const auto records = [](const std::string& b) {
-    std::vector<std::string_view> out;
-    if (b.size() < 12) return out;
-    const auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8; };
-    const std::size_t count = le16(4) | static_cast<std::size_t>(le16(6)) << 16, header = le16(8), length = le16(10);
-    for (std::size_t r = 0; length > 0 && r < count && header + (r + 1) * length <= b.size(); ++r)
-      out.push_back(std::string_view(b).substr(header + r * length, length));
-    return out;
-  };
-  const auto before = records(was), hit = records(damaged), standing = records(now);
+  const auto before = tableRecords(was), hit = tableRecords(damaged), standing = tableRecords(now);
   const std::multiset<std::string_view> there(standing.begin(), standing.end());
   std::string lost;
   for (std::size_t r = 0; r < hit.size(); ++r)
@@ -3466,6 +3468,83 @@ const Task kMonthsInvoicesBooking = vatStatement("the month's invoices' booking"
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryOrderAndPayablesListThatReadsItToldAndNothingPrintedFromIt) {
   dorvanw::orderlists::registerOrderListProcedures();
   valueScan({&kPayablesByAddressee, &kPayablesByPaymentMode, &kOrdersDaily, &kOrdersByFeeType, &kOrdersByMeal});
+}
+
+// The tasks that pack a table after their deletions, each with one value its field cannot hold
+// (a number, a date or a logical) in a record of that table the task neither deletes nor
+// changes: the pack would move it into the new table as the table's own. It is the table's
+// damage, told with the restore before the task's first write, and every file of the folder
+// stays as it was, byte for byte.
+TEST_F(RedoneWhole, AValueNoFieldCanHoldInARecordATaskLeavesInATableItPacksIsToldBeforeItsFirstWrite) {
+  kerno::fieldsOfTable() = dorvanw::upkeep::megnyitottMezokHibaja;
+  kerno::valuesRelied() = dorvanw::datadict::everyValueRelied;
+  dorvanw::shell::ScopeExit unchecked([] {
+    kerno::fieldsOfTable() = nullptr;
+    kerno::valuesRelied() = nullptr;
+  });
+  // (The rate clean-up marks every rate it keeps, so that its unit's own look meets a value
+  // that is none in any of them first; the menus per group hold no number, date or logical.)
+  const struct {
+    const Task* task;
+    std::vector<const char*> packed;
+  } rows[] = {{&kOrderCleanup, {"igtorzs", "inka", "storno", "ment_ink", "utalvany", "esemeny"}},
+              {&kGroupDeletion, {"atorzs"}},
+              {&kMenuSave, {"rezsimen"}}};
+  // A person of another group, whom the group's deletion leaves as she is, and a menu's
+  // overhead the menu save leaves.
+  d.person("00010", "Más Mária", "002");
+  d.menu("0002", "Vacsora");
+  d.add("rezsimen", {{{"MENUK", Value("0002")}, {"REZSISZAZ", Value(5.0)}}});
+  const auto start = d.files();
+  for (const auto& row : rows) {
+    putBack(start);
+    ASSERT_TRUE(row.task->run()) << row.task->name;
+    const auto whole = d.files();
+    int cases = 0;
+    for (const char* table : row.packed) {
+      const std::string name = std::string(table) + ".dbf";
+      const std::string was = start.at(name);
+      const auto before = tableRecords(was), after = tableRecords(whole.at(name));
+      // The first record kept as it was: one the task left alone.
+      std::size_t alone = before.size();
+      for (std::size_t r = 0; r < before.size() && alone == before.size(); ++r)
+        if (before[r][0] == ' ' && std::find(after.begin(), after.end(), before[r]) != after.end()) alone = r;
+      if (alone == before.size()) continue;
+      for (const char* kind : {"N", "D", "L"}) {
+        SCOPED_TRACE(std::string(row.task->name) + ", " + table + ", record " + std::to_string(alone + 1) + ": " + kind);
+        // Garbled through a copy that ends at the record, as the last record's damage.
+        std::string cut = was;
+        const std::uint32_t upTo = static_cast<std::uint32_t>(alone + 1);
+        for (int i = 0; i < 4; ++i) cut[4 + i] = static_cast<char>(upTo >> (8 * i));
+        if (!garbleValuesOf(cut, kind, true)) continue;
+        const std::size_t header = static_cast<unsigned char>(was[8]) | static_cast<unsigned char>(was[9]) << 8;
+        const std::size_t length = before[alone].size();
+        std::string damaged = was;
+        damaged.replace(header + alone * length, length, cut, header + alone * length, length);
+        if (damaged == was) continue;
+        ++cases;
+        putBack(start);
+        std::ofstream(d.data() + name, std::ios::binary | std::ios::trunc) << damaged;
+        const auto files = d.files();
+        boxes.shown().clear();
+        apptest::runAsMenuTask(boxes, [&] { row.task->run(); });
+        db::DBCLOSEALL();
+        std::string texts;
+        for (const std::string& t : boxes.texts()) texts += t + "\n";
+        EXPECT_NE(texts.find(name), std::string::npos) << texts;
+        EXPECT_NE(texts.find("sérült"), std::string::npos) << texts;
+        EXPECT_NE(texts.find("Teendő: "), std::string::npos) << texts;
+        EXPECT_NE(texts.find("Visszatöltés"), std::string::npos) << texts;
+        EXPECT_EQ(texts.find("Rendellenes"), std::string::npos) << texts;
+        const auto now = d.files();
+        for (const auto& [file, bytes] : files)
+          EXPECT_TRUE(now.count(file) && now.at(file) == bytes) << file << " written: " << texts;
+        for (const auto& [file, bytes] : now) EXPECT_TRUE(files.count(file)) << file << " made: " << texts;
+      }
+    }
+    EXPECT_GT(cases, 0) << row.task->name;
+  }
+  putBack(start);
 }
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsEveryVatStatementThatReadsItToldAndNothingPrintedFromIt) {
   dorvanw::vatlists::registerVatListProcedures();
