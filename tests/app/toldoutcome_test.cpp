@@ -43,6 +43,7 @@
 #include "app/bank/otpnek.h"
 #include "classlib/dialog/kvdialog.h"
 #include "proclib/msgbox/adatbe.h"
+#include "proclib/browse/dbfhelp.h"
 #include "app/calendar/allando.h"
 #include "app/calendar/unaptar.h"
 #include "app/options/pswmod.h"
@@ -3432,15 +3433,6 @@ Task ordersSummary(const char* name, const char* call) {
 const Task kOrdersDaily = ordersSummary("orders' daily summary", "lis_ossz(1,'Igénylések napi összesítője')");
 const Task kOrdersByFeeType = ordersSummary("orders' value by fee type", "lis_ossz(2,'Igénylések értéke díjfajtánként')");
 const Task kOrdersByMeal = ordersSummary("orders' fee by meal", "lis_ossz(3,'Igénylések díja étkezésenként')");
-// Made where the invoice shows discounts (or the overhead share is watched).
-const Task kMenusCost{"menus' cost", [] {
-  const Value discounts = platform::pub<Value>("pub_kedvkell");
-  platform::setPub("pub_kedvkell", Value(true));
-  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_kedvkell", discounts); });
-  return previewedOnce<dorvanw::orderlists::SZUROK2>(
-      "lis_rezs()", overTheOrders,
-      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, false, 1);
-}, {}};
 Task vatStatement(const char* name, const char* call) {
   return {name, [call] {
     return previewedOnce<dorvanw::orderlists::SZUROK2>(
@@ -3573,3 +3565,61 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationFormsToldAndNothing
 // table's form (Kódtár) reads only the code table, which the installation delivers without
 // categories, and the catalogue, and that table's header is held at its open as the
 // dictionary's tables are.
+
+// The menus' cost (Menük költsége), made where the invoice shows discounts (or the overhead
+// share is watched). Its filter form closes before the list is gathered: its one preview is
+// waited for by itself, and a run stopped by damage opens none.
+const Task kMenusCost{"menus' cost", [] {
+  const Value discounts = platform::pub<Value>("pub_kedvkell");
+  platform::setPub("pub_kedvkell", Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_kedvkell", discounts); });
+  auto steps = apptest::Steps::make(true);
+  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  steps->addWhen([] { return shownForm<dorvanw::orderlists::SZUROK2>() != nullptr; },
+                 [] { overTheOrders(*shownForm<dorvanw::orderlists::SZUROK2>()); });
+  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+  return runShown(*steps, "lis_rezs()");
+}, {}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheMenusCostListToldAndNothingPrintedFromIt) {
+  dorvanw::orderlists::registerOrderListProcedures();
+  valueScan({&kMenusCost});
+}
+
+// The enrolment forms and the meal tickets (urlap) for a site, a group and one person, over
+// this month as the period dialog offers it: the first site or group offered, or Tóth Ede,
+// chosen once, the preview of the form or the tickets read, and the choice then left.
+Task enrolmentPrinted(const char* name, int mode) {
+  return {name, [mode] {
+    const Value graphic = platform::pub<Value>("pub_graflist");
+    platform::setPub("pub_graflist", Value(true));
+    auto offered = std::make_shared<int>(0);
+    const kerno::PickChooser chooser =
+        kerno::setPickChooser([offered](const kerno::PickRequest&) { return ++*offered == 1 ? 1 : 0; });
+    dorvanw::shell::ScopeExit back([&] {
+      kerno::setPickChooser(chooser);
+      platform::setPub("pub_graflist", graphic);
+    });
+    const bool person = mode % 10 == 3;
+    auto steps = apptest::Steps::make(true);
+    auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+    steps->addWhen([] { return shownForm<dorvanw::DATUM>() != nullptr; }, [] { shownForm<dorvanw::DATUM>()->vege(); });
+    if (person) apptest::pickPerson(*steps, "00003");
+    steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+    if (person) apptest::pickPerson(*steps, "");
+    return runShown(*steps, ("urlap(" + std::to_string(mode) + ")").c_str());
+  }, {}};
+}
+const Task kEnrolmentForSite = enrolmentPrinted("enrolment form for a site", 1);
+const Task kEnrolmentForGroup = enrolmentPrinted("enrolment form for a group", 2);
+const Task kEnrolmentForPerson = enrolmentPrinted("enrolment form for a person", 3);
+const Task kTicketsForSite = enrolmentPrinted("meal tickets for a site", 11);
+const Task kTicketsForGroup = enrolmentPrinted("meal tickets for a group", 12);
+const Task kTicketsForPerson = enrolmentPrinted("meal tickets for a person", 13);
+// Tóth Ede's site, and a day of his orders today, which this month holds at any clock.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheEnrolmentFormsAndTheMealTicketsToldAndNothingPrintedFromIt) {
+  dorvanw::orderlists::registerOrderListProcedures();
+  d.site("01", "Fő utca");
+  d.siteDayRecord("00003", "001", "01", today(), {"    ", "    ", "0001", "    ", "    "}, {0, 0, 500, 0, 0}, "1");
+  valueScan({&kEnrolmentForSite, &kEnrolmentForGroup, &kEnrolmentForPerson, &kTicketsForSite, &kTicketsForGroup,
+             &kTicketsForPerson});
+}
