@@ -3623,3 +3623,31 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheEnrolmentFormsAndTheMealTicketsT
   valueScan({&kEnrolmentForSite, &kEnrolmentForGroup, &kEnrolmentForPerson, &kTicketsForSite, &kTicketsForGroup,
              &kTicketsForPerson});
 }
+
+// The authorization form of one person (Felhatalmazás személyenként): Tóth Ede chosen, the
+// fill-in instructions left out, the preview read, and the choice then left.
+const Task kAuthorizationForAPerson{"authorization for a person", [] {
+  g_boxes->answer(2);
+  auto steps = apptest::Steps::make(true);
+  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  apptest::pickPerson(*steps, "00003");
+  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+  apptest::pickPerson(*steps, "");
+  return runShown(*steps, "otpszer(1)");
+}, {"esemeny"}};
+// The cheque payers' invoice copy (Csekkes számla másolat), in the postal cheque layout of an
+// installation whose invoices carry the cheque.
+const Task kChequeInvoiceCopy{"cheque payers' invoice copy", [] {
+  return previewedOnce<dorvanw::invoices::SZMODKEP>(
+      "szmasol('S','C')", [](dorvanw::invoices::SZMODKEP& f) { f.nyomtat(); },
+      [](dorvanw::invoices::SZMODKEP& f) { f.EndDialog(Value(false)); }, false, 1);
+}, {}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationOfAPersonAndTheChequeInvoiceCopyToldAndNothingPrintedFromIt) {
+  dorvanw::bank::registerAuthorizationForms();
+  dorvanw::invoices::registerInvoiceProcedures();
+  kerno::NYIT(Value(0), "fixmem", true);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+    if (platform::TRIM(db::fieldGetByName("ANEV").textOr()) == "F_SZKEP") db::fieldPutByName("AERT", Value("W"));
+  db::DBCLOSEALL();
+  valueScan({&kAuthorizationForAPerson, &kChequeInvoiceCopy});
+}
