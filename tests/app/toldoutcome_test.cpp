@@ -3651,3 +3651,46 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationOfAPersonAndTheCheq
   db::DBCLOSEALL();
   valueScan({&kAuthorizationForAPerson, &kChequeInvoiceCopy});
 }
+
+// The sites (Telephelyek) by their menu row. Where this program keeps the sites, one is added
+// and saved as an invoice addressee is; where GULARD keeps them, the form only shows them and
+// the clerk lists them: the list's preview read, then the form left.
+const Task kSiteAdded{"site added", [] {
+  const Value own = platform::memvarGet("pub_csakez").value_or(Value(false));
+  platform::setPub("pub_csakez", Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_csakez", own); });
+  return addresseeAdded("site added", "szcim(2)", "telep").run();
+}, {"telep", "esemeny"}};
+const Task kSitesListed{"sites listed", [] {
+  using dorvanw::company::SZLACIM;
+  const Value own = platform::memvarGet("pub_csakez").value_or(Value(false));
+  const Value graphic = platform::memvarGet("pub_graflist").value_or(Value(true));
+  platform::setPub("pub_csakez", Value(false));
+  platform::setPub("pub_graflist", Value(true));
+  dorvanw::shell::ScopeExit back([&] {
+    platform::setPub("pub_csakez", own);
+    platform::setPub("pub_graflist", graphic);
+  });
+  auto steps = apptest::Steps::make(true);
+  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  steps->addWhen([] { return apptest::isOpen<SZLACIM>(); }, [] { apptest::window<SZLACIM>()->list(); });
+  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+  const auto previewOpen = [] {
+    return !platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+              return w.Status() == 1 && dynamic_cast<const kerno::VygPreview*>(&w) != nullptr;
+            }).empty();
+  };
+  // Told done once the form is left after its list.
+  auto left = std::make_shared<bool>(false);
+  steps->addWhen([previewOpen] { return apptest::isOpen<SZLACIM>() && !previewOpen(); }, [left] {
+    *left = true;
+    apptest::window<SZLACIM>()->EndDialog();
+  });
+  runShown(*steps, "szcim(2)");
+  return *left;
+}, {"telep", "esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheSitesSaveAndListToldAndNothingWrittenOrPrintedFromIt) {
+  dorvanw::company::registerCompanyProcedures();
+  d.site("01", "Fő utca", "7100", "Szekszárd", "Fő utca 5.");
+  valueScan({&kSiteAdded, &kSitesListed});
+}
