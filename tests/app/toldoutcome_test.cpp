@@ -1888,6 +1888,11 @@ class ToldOutcome : public ::testing::Test {
           // by its name in the file.
           EXPECT_EQ(apptest::labelledFieldNamedIn(table, texts), "") << texts;
           EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "the damaged table written";
+          // What it printed before the damage stopped it is the undamaged run's: no line of
+          // its printout comes from the damaged table.
+          const std::set<std::string> printedWhole(whole.begin(), whole.end());
+          for (const auto& l : after)
+            if (l.starts_with("printed: ")) EXPECT_EQ(printedWhole.count(l), 1u) << "printed from the damaged table: " << l << "\n" << texts;
           const auto rows = [&](const std::vector<std::string>& lines) {
             std::vector<std::string> out;
             for (const auto& l : lines)
