@@ -3571,6 +3571,12 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationFormsToldAndNothing
 // categories, and the catalogue, and that table's header is held at its open as the
 // dictionary's tables are.
 
+// A step that reads the next preview once it shows; read: those the task's steps have read
+// (one closed by its Esc may still be shown when the next step looks).
+using PreviewsRead = std::shared_ptr<std::vector<const kerno::VygPreview*>>;
+void previewReadWhenShown(apptest::Steps& steps, const PreviewsRead& read) {
+  steps.addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+}
 // The menus' cost (Menük költsége), made where the invoice shows discounts (or the overhead
 // share is watched). Its filter form closes before the list is gathered: its one preview is
 // waited for by itself, and a run stopped by damage opens none.
@@ -3579,10 +3585,10 @@ const Task kMenusCost{"menus' cost", [] {
   platform::setPub("pub_kedvkell", Value(true));
   dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_kedvkell", discounts); });
   auto steps = apptest::Steps::make(true);
-  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  const auto read = std::make_shared<PreviewsRead::element_type>();
   steps->addWhen([] { return shownForm<dorvanw::orderlists::SZUROK2>() != nullptr; },
                  [] { overTheOrders(*shownForm<dorvanw::orderlists::SZUROK2>()); });
-  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+  previewReadWhenShown(*steps, read);
   return runShown(*steps, "lis_rezs()");
 }, {}};
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheMenusCostListToldAndNothingPrintedFromIt) {
@@ -3606,10 +3612,10 @@ Task enrolmentPrinted(const char* name, int mode) {
     });
     const bool person = mode % 10 == 3;
     auto steps = apptest::Steps::make(true);
-    auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+    const auto read = std::make_shared<PreviewsRead::element_type>();
     steps->addWhen([] { return shownForm<dorvanw::DATUM>() != nullptr; }, [] { shownForm<dorvanw::DATUM>()->vege(); });
     if (person) apptest::pickPerson(*steps, "00003");
-    steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+    previewReadWhenShown(*steps, read);
     if (person) apptest::pickPerson(*steps, "");
     return runShown(*steps, ("urlap(" + std::to_string(mode) + ")").c_str());
   }, {}};
@@ -3634,9 +3640,9 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheEnrolmentFormsAndTheMealTicketsT
 const Task kAuthorizationForAPerson{"authorization for a person", [] {
   g_boxes->answer(2);
   auto steps = apptest::Steps::make(true);
-  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  const auto read = std::make_shared<PreviewsRead::element_type>();
   apptest::pickPerson(*steps, "00003");
-  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+  previewReadWhenShown(*steps, read);
   apptest::pickPerson(*steps, "");
   return runShown(*steps, "otpszer(1)");
 }, {"esemeny"}};
@@ -3677,9 +3683,9 @@ const Task kSitesListed{"sites listed", [] {
     platform::setPub("pub_graflist", graphic);
   });
   auto steps = apptest::Steps::make(true);
-  auto read = std::make_shared<std::vector<const kerno::VygPreview*>>();
+  const auto read = std::make_shared<PreviewsRead::element_type>();
   steps->addWhen([] { return apptest::isOpen<SZLACIM>(); }, [] { apptest::window<SZLACIM>()->list(); });
-  steps->addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+  previewReadWhenShown(*steps, read);
   const auto previewOpen = [] {
     return !platform::gui::harness::findWindows([](const platform::gui::Window& w) {
               return w.Status() == 1 && dynamic_cast<const kerno::VygPreview*>(&w) != nullptr;
