@@ -43,6 +43,7 @@
 #include "app/bank/otpnek.h"
 #include "classlib/dialog/kvdialog.h"
 #include "proclib/msgbox/adatbe.h"
+#include "proclib/browse/dbfhelp.h"
 #include "app/calendar/allando.h"
 #include "app/calendar/unaptar.h"
 #include "app/options/pswmod.h"
@@ -1889,6 +1890,11 @@ class ToldOutcome : public ::testing::Test {
           // by its name in the file.
           EXPECT_EQ(apptest::labelledFieldNamedIn(table, texts), "") << texts;
           EXPECT_TRUE(platform::sys::readFile(file).value_or("") == damaged) << "the damaged table written";
+          // What it printed before the damage stopped it is the undamaged run's: no line of
+          // its printout comes from the damaged table.
+          const std::set<std::string> printedWhole(whole.begin(), whole.end());
+          for (const auto& l : after)
+            if (l.starts_with("printed: ")) EXPECT_EQ(printedWhole.count(l), 1u) << "printed from the damaged table: " << l << "\n" << texts;
           const auto rows = [&](const std::vector<std::string>& lines) {
             std::vector<std::string> out;
             for (const auto& l : lines)
@@ -3434,15 +3440,6 @@ Task ordersSummary(const char* name, const char* call) {
 const Task kOrdersDaily = ordersSummary("orders' daily summary", "lis_ossz(1,'Igénylések napi összesítője')");
 const Task kOrdersByFeeType = ordersSummary("orders' value by fee type", "lis_ossz(2,'Igénylések értéke díjfajtánként')");
 const Task kOrdersByMeal = ordersSummary("orders' fee by meal", "lis_ossz(3,'Igénylések díja étkezésenként')");
-// Made where the invoice shows discounts (or the overhead share is watched).
-const Task kMenusCost{"menus' cost", [] {
-  const Value discounts = platform::pub<Value>("pub_kedvkell");
-  platform::setPub("pub_kedvkell", Value(true));
-  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_kedvkell", discounts); });
-  return previewedOnce<dorvanw::orderlists::SZUROK2>(
-      "lis_rezs()", overTheOrders,
-      [](dorvanw::orderlists::SZUROK2& f) { f.EndDialog(Value(false)); }, false, 1);
-}, {}};
 Task vatStatement(const char* name, const char* call) {
   return {name, [call] {
     return previewedOnce<dorvanw::orderlists::SZUROK2>(
@@ -3652,3 +3649,138 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationFormsToldAndNothing
 // table's form (Kódtár) reads only the code table, which the installation delivers without
 // categories, and the catalogue, and that table's header is held at its open as the
 // dictionary's tables are.
+
+// A step that reads the next preview once it shows; read: those the task's steps have read
+// (one closed by its Esc may still be shown when the next step looks).
+using PreviewsRead = std::shared_ptr<std::vector<const kerno::VygPreview*>>;
+void previewReadWhenShown(apptest::Steps& steps, const PreviewsRead& read) {
+  steps.addWhen([read] { return unreadPreview(*read) != nullptr; }, [read] { readPreview(*read); });
+}
+// The menus' cost (Menük költsége), made where the invoice shows discounts (or the overhead
+// share is watched). Its filter form closes before the list is gathered: its one preview is
+// waited for by itself, and a run stopped by damage opens none.
+const Task kMenusCost{"menus' cost", [] {
+  const Value discounts = platform::pub<Value>("pub_kedvkell");
+  platform::setPub("pub_kedvkell", Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_kedvkell", discounts); });
+  auto steps = apptest::Steps::make(true);
+  const auto read = std::make_shared<PreviewsRead::element_type>();
+  steps->addWhen([] { return shownForm<dorvanw::orderlists::SZUROK2>() != nullptr; },
+                 [] { overTheOrders(*shownForm<dorvanw::orderlists::SZUROK2>()); });
+  previewReadWhenShown(*steps, read);
+  return runShown(*steps, "lis_rezs()");
+}, {}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheMenusCostListToldAndNothingPrintedFromIt) {
+  dorvanw::orderlists::registerOrderListProcedures();
+  valueScan({&kMenusCost});
+}
+
+// The enrolment forms and the meal tickets (urlap) for a site, a group and one person, over
+// this month as the period dialog offers it: the first site or group offered, or Tóth Ede,
+// chosen once, the preview of the form or the tickets read, and the choice then left.
+Task enrolmentPrinted(const char* name, int mode) {
+  return {name, [mode] {
+    const Value graphic = platform::pub<Value>("pub_graflist");
+    platform::setPub("pub_graflist", Value(true));
+    auto offered = std::make_shared<int>(0);
+    const kerno::PickChooser chooser =
+        kerno::setPickChooser([offered](const kerno::PickRequest&) { return ++*offered == 1 ? 1 : 0; });
+    dorvanw::shell::ScopeExit back([&] {
+      kerno::setPickChooser(chooser);
+      platform::setPub("pub_graflist", graphic);
+    });
+    const bool person = mode % 10 == 3;
+    auto steps = apptest::Steps::make(true);
+    const auto read = std::make_shared<PreviewsRead::element_type>();
+    steps->addWhen([] { return shownForm<dorvanw::DATUM>() != nullptr; }, [] { shownForm<dorvanw::DATUM>()->vege(); });
+    if (person) apptest::pickPerson(*steps, "00003");
+    previewReadWhenShown(*steps, read);
+    if (person) apptest::pickPerson(*steps, "");
+    return runShown(*steps, ("urlap(" + std::to_string(mode) + ")").c_str());
+  }, {}};
+}
+const Task kEnrolmentForSite = enrolmentPrinted("enrolment form for a site", 1);
+const Task kEnrolmentForGroup = enrolmentPrinted("enrolment form for a group", 2);
+const Task kEnrolmentForPerson = enrolmentPrinted("enrolment form for a person", 3);
+const Task kTicketsForSite = enrolmentPrinted("meal tickets for a site", 11);
+const Task kTicketsForGroup = enrolmentPrinted("meal tickets for a group", 12);
+const Task kTicketsForPerson = enrolmentPrinted("meal tickets for a person", 13);
+// Tóth Ede's site, and a day of his orders today, which this month holds at any clock.
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheEnrolmentFormsAndTheMealTicketsToldAndNothingPrintedFromIt) {
+  dorvanw::orderlists::registerOrderListProcedures();
+  d.site("01", "Fő utca");
+  d.siteDayRecord("00003", "001", "01", today(), {"    ", "    ", "0001", "    ", "    "}, {0, 0, 500, 0, 0}, "1");
+  valueScan({&kEnrolmentForSite, &kEnrolmentForGroup, &kEnrolmentForPerson, &kTicketsForSite, &kTicketsForGroup,
+             &kTicketsForPerson});
+}
+
+// The authorization form of one person (Felhatalmazás személyenként): Tóth Ede chosen, the
+// fill-in instructions left out, the preview read, and the choice then left.
+const Task kAuthorizationForAPerson{"authorization for a person", [] {
+  g_boxes->answer(2);
+  auto steps = apptest::Steps::make(true);
+  const auto read = std::make_shared<PreviewsRead::element_type>();
+  apptest::pickPerson(*steps, "00003");
+  previewReadWhenShown(*steps, read);
+  apptest::pickPerson(*steps, "");
+  return runShown(*steps, "otpszer(1)");
+}, {"esemeny"}};
+// The cheque payers' invoice copy (Csekkes számla másolat), in the postal cheque layout of an
+// installation whose invoices carry the cheque.
+const Task kChequeInvoiceCopy{"cheque payers' invoice copy", [] {
+  return previewedOnce<dorvanw::invoices::SZMODKEP>(
+      "szmasol('S','C')", [](dorvanw::invoices::SZMODKEP& f) { f.nyomtat(); },
+      [](dorvanw::invoices::SZMODKEP& f) { f.EndDialog(Value(false)); }, false, 1);
+}, {}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheAuthorizationOfAPersonAndTheChequeInvoiceCopyToldAndNothingPrintedFromIt) {
+  dorvanw::bank::registerAuthorizationForms();
+  dorvanw::invoices::registerInvoiceProcedures();
+  kerno::NYIT(Value(0), "fixmem", true);
+  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
+    if (platform::TRIM(db::fieldGetByName("ANEV").textOr()) == "F_SZKEP") db::fieldPutByName("AERT", Value("W"));
+  db::DBCLOSEALL();
+  valueScan({&kAuthorizationForAPerson, &kChequeInvoiceCopy});
+}
+
+// The sites (Telephelyek) by their menu row. Where this program keeps the sites, one is added
+// and saved as an invoice addressee is; where GULARD keeps them, the form only shows them and
+// the clerk lists them: the list's preview read, then the form left.
+const Task kSiteAdded{"site added", [] {
+  const Value own = platform::memvarGet("pub_csakez").value_or(Value(false));
+  platform::setPub("pub_csakez", Value(true));
+  dorvanw::shell::ScopeExit back([&] { platform::setPub("pub_csakez", own); });
+  return addresseeAdded("site added", "szcim(2)", "telep").run();
+}, {"telep", "esemeny"}};
+const Task kSitesListed{"sites listed", [] {
+  using dorvanw::company::SZLACIM;
+  const Value own = platform::memvarGet("pub_csakez").value_or(Value(false));
+  const Value graphic = platform::memvarGet("pub_graflist").value_or(Value(true));
+  platform::setPub("pub_csakez", Value(false));
+  platform::setPub("pub_graflist", Value(true));
+  dorvanw::shell::ScopeExit back([&] {
+    platform::setPub("pub_csakez", own);
+    platform::setPub("pub_graflist", graphic);
+  });
+  auto steps = apptest::Steps::make(true);
+  const auto read = std::make_shared<PreviewsRead::element_type>();
+  steps->addWhen([] { return apptest::isOpen<SZLACIM>(); }, [] { apptest::window<SZLACIM>()->list(); });
+  previewReadWhenShown(*steps, read);
+  const auto previewOpen = [] {
+    return !platform::gui::harness::findWindows([](const platform::gui::Window& w) {
+              return w.Status() == 1 && dynamic_cast<const kerno::VygPreview*>(&w) != nullptr;
+            }).empty();
+  };
+  // Told done once the form is left after its list.
+  auto left = std::make_shared<bool>(false);
+  steps->addWhen([previewOpen] { return apptest::isOpen<SZLACIM>() && !previewOpen(); }, [left] {
+    *left = true;
+    apptest::window<SZLACIM>()->EndDialog();
+  });
+  runShown(*steps, "szcim(2)");
+  return *left;
+}, {"telep", "esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheSitesSaveAndListToldAndNothingWrittenOrPrintedFromIt) {
+  dorvanw::company::registerCompanyProcedures();
+  d.site("01", "Fő utca", "7100", "Szekszárd", "Fő utca 5.");
+  valueScan({&kSiteAdded, &kSitesListed});
+}
