@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -284,6 +285,13 @@ class Field : public std::string_view {
   const char* c_str() const { return data(); }
   operator std::string() const { return std::string(data(), size()); }
 };
+// A field against a word of the program's own (a line's kind, a table's name): its length,
+// then its bytes compared in place, where the undo asks each of a batch's millions of lines
+// its kind again and again.
+template <std::size_t N>
+inline bool operator==(const Field& f, const char (&word)[N]) {
+  return f.size() == N - 1 && std::memcmp(f.data(), word, N - 1) == 0;
+}
 
 class UnitLines;
 // A line a unit holds, its fields read where UnitLines keeps them (valid while it does).
@@ -312,6 +320,11 @@ class UnitLines {
   // takes it.
   void push(std::string_view escaped);
   void push(const std::vector<std::string>& fields);
+  // Room made at once for lines of at most bytes bytes in all (the journal's rest, for a
+  // unit about to be read): a batch's lines then grow into it, where each doubling of the
+  // buffers held the old ones and the new at once. What the lines never fill is never
+  // touched, and takes no memory.
+  void reserve(std::size_t bytes);
   class iterator {
    public:
     using difference_type = std::ptrdiff_t;
