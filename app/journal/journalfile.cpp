@@ -180,7 +180,7 @@ void UnitLines::push(std::string_view line) {
   while (p < end) {
     const char c = *p++;
     if (c == '\t') {
-      fieldEnd_.push_back(static_cast<std::uint32_t>(out - first));
+      ends_.push_back(static_cast<std::uint32_t>(out - first));
       *out++ = '\0';
     } else if (c == '\\' && p < end) {
       const char e = *p++;
@@ -207,7 +207,7 @@ void UnitLines::push(const std::vector<std::string>& fields) {
   for (std::size_t k = 0; k < fields.size(); ++k) {
     bytes_.append(fields[k]);
     if (k + 1 < fields.size()) {
-      fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - start));
+      ends_.push_back(static_cast<std::uint32_t>(bytes_.size() - start));
       bytes_.push_back('\0');
     }
   }
@@ -216,10 +216,26 @@ void UnitLines::push(const std::vector<std::string>& fields) {
 
 // The line's last field ended (a line has one field at least, as split gives it).
 void UnitLines::endLine() {
-  fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - lineStart_.back()));
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size() - lineStart_.back()));
   bytes_.push_back('\0');
+  if (bytes_.size() - lineStart_.back() <= kShortLine) {
+    for (const std::uint32_t e : ends_) fieldEnd_.push_back(static_cast<std::uint16_t>(e));
+  } else {
+    longLines_.emplace_back(size(), longEnds_.size());
+    longEnds_.insert(longEnds_.end(), ends_.begin(), ends_.end());
+    fieldEnd_.resize(fieldEnd_.size() + ends_.size());
+  }
+  ends_.clear();
   lineStart_.push_back(bytes_.size());
   firstField_.push_back(static_cast<std::uint32_t>(fieldEnd_.size()));
+}
+
+Field UnitLines::longField(std::size_t line, std::size_t k) const {
+  const auto at = std::lower_bound(longLines_.begin(), longLines_.end(), line,
+                                   [](const auto& e, std::size_t l) { return e.first < l; });
+  const std::uint32_t* ends = longEnds_.data() + at->second;
+  const std::uint32_t from = k == 0 ? 0 : ends[k - 1] + 1;
+  return {bytes_.data() + lineStart_[line] + from, ends[k] - from};
 }
 
 namespace {
@@ -676,7 +692,8 @@ UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
   const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
   eachLineOf(fd, [&](off_t at, std::string_view line) {
     const std::size_t tab = line.find('\t');
-    const std::string_view kind = line.substr(0, tab);
+    const std::string_view kindText = line.substr(0, tab);
+    const Field kind(kindText.data(), kindText.size());  // compared in place with each kind
     if (kind == "UNIT") {
       ++linesTakenApart();
       const auto f = split(std::string(line));
@@ -758,7 +775,8 @@ bool anythingOpen(int fd) {
   // written.
   long closing = -1;
   eachLineOf(fd, [&](off_t at, std::string_view line) {
-    const std::string_view kind = line.substr(0, line.find('\t'));
+    const std::string_view kindText = line.substr(0, line.find('\t'));
+    const Field kind(kindText.data(), kindText.size());  // compared in place with each kind
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;
     else if (kind == "END") runOpen = false;

@@ -356,14 +356,25 @@ class UnitLines {
   std::string bytes_;                          // every field's bytes, each followed by a NUL
   std::vector<std::uint64_t> lineStart_{0};    // each line's first byte in bytes_, then the end
   std::vector<std::uint32_t> firstField_{0};   // each line's first field in fieldEnd_, then the end
-  std::vector<std::uint32_t> fieldEnd_;        // each field's end (its NUL) from its line's first byte
+  // Each field's end (its NUL) from its line's first byte, in two bytes: a batch's tens of
+  // millions of fields. A line of more bytes than two bytes count (a long memo's text) has
+  // its ends in longEnds_ instead (from the place longLines_ gives by its number), and
+  // fieldEnd_ as many places unused.
+  static constexpr std::uint64_t kShortLine = 0xFFFF;
+  std::vector<std::uint16_t> fieldEnd_;
+  std::vector<std::uint32_t> ends_;  // the line being pushed: its fields' ends so far
+  std::vector<std::pair<std::size_t, std::size_t>> longLines_;
+  std::vector<std::uint32_t> longEnds_;
+  Field longField(std::size_t line, std::size_t k) const;
 };
 
 inline std::size_t LineView::size() const { return of_->firstField_[line_ + 1] - of_->firstField_[line_]; }
 inline Field LineView::operator[](std::size_t k) const {
+  const std::uint64_t start = of_->lineStart_[line_];
+  if (of_->lineStart_[line_ + 1] - start > UnitLines::kShortLine) return of_->longField(line_, k);
   const std::uint32_t f = of_->firstField_[line_] + static_cast<std::uint32_t>(k);
-  const std::uint32_t from = f == of_->firstField_[line_] ? 0 : of_->fieldEnd_[f - 1] + 1;
-  return {of_->bytes_.data() + of_->lineStart_[line_] + from, of_->fieldEnd_[f] - from};
+  const std::uint32_t from = k == 0 ? 0 : of_->fieldEnd_[f - 1] + 1u;
+  return {of_->bytes_.data() + start + from, of_->fieldEnd_[f] - from};
 }
 
 // The units of the journal by their id (the offset of their opening line): the task, when

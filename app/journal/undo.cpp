@@ -114,7 +114,8 @@ struct SumsOfTable {
   const db::WorkArea* area = nullptr;
   std::string path;
   Stretches apart;
-  std::vector<bool> sum;  // by field position, from 1
+  std::vector<bool> sum;   // by field position, from 1
+  std::vector<bool> text;  // by field position, from 1: a character field
 };
 std::deque<SumsOfTable>& sumsApartKnown() {
   static std::deque<SumsOfTable> known;
@@ -130,8 +131,13 @@ const SumsOfTable& sumsOf(const db::WorkArea& area) {
   auto& known = sumsApartKnown();
   for (const auto& t : known)
     if (t.area == &area && t.path == area.path()) return t;
-  SumsOfTable t{&area, area.path(), apartFromSums(area), std::vector<bool>(std::size_t(area.fieldCount()) + 1)};
-  for (int i = 1; i <= area.fieldCount(); ++i) t.sum[std::size_t(i)] = kSumFields.count(area.fieldName(i)) > 0;
+  SumsOfTable t{&area, area.path(), apartFromSums(area), std::vector<bool>(std::size_t(area.fieldCount()) + 1),
+                std::vector<bool>(std::size_t(area.fieldCount()) + 1)};
+  const auto spec = area.structure();
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    t.sum[std::size_t(i)] = kSumFields.count(area.fieldName(i)) > 0;
+    t.text[std::size_t(i)] = std::size_t(i) <= spec.size() && spec[std::size_t(i) - 1].type == 'C';
+  }
   return known.emplace_back(std::move(t));
 }
 const Stretches& sumsApart(const db::WorkArea& area) { return sumsOf(area).apart; }
@@ -589,6 +595,14 @@ void putMadeFieldsBack(std::string_view made, std::string_view was) {
 }
 
 bool blankRecord() {
+  // A character field holding a byte past the blanks holds a text: no blank record (a
+  // batch's filled records known so, without a value made of each field).
+  const auto& area = db::Workspace::current().currentArea();
+  const auto& text = sumsOf(area).text;
+  for (int i = 1; i <= area.fieldCount() && std::size_t(i) < text.size(); ++i)
+    if (text[std::size_t(i)])
+      for (const char c : area.fieldBytes(i))
+        if (static_cast<unsigned char>(c) > ' ') return false;
   for (int i = 1; i <= db::FCOUNT(); ++i)
     if (!platform::isEmptyValue(db::FIELDGET(i))) return false;
   return true;
@@ -1098,15 +1112,45 @@ std::uint64_t recordOffset(long recno) {
 // The lines the undo read to judge the steps and records of units (stepLinesJudged).
 std::uint64_t g_stepLinesJudged = 0;
 
+// Places of a unit's lines by their record, each record's in the unit's order: one sorted
+// run, where a tree of a batch's records held a node and a vector for each.
+class LinesOfRecords {
+ public:
+  void add(const RecordOf& r, std::size_t line) { all_.emplace_back(r, line); }
+  // Once every line is added.
+  void sort() {
+    const auto byRecord = [](const auto& a, const auto& b) { return NumberFirst{}(a.first, b.first); };
+    if (!std::is_sorted(all_.begin(), all_.end(), byRecord)) std::stable_sort(all_.begin(), all_.end(), byRecord);
+    records_.reserve(all_.size());
+    lines_.reserve(all_.size());
+    for (const auto& [r, line] : all_) {
+      records_.push_back(r);
+      lines_.push_back(line);
+    }
+    all_ = {};
+  }
+  // The record's lines, none where it has none.
+  std::span<const std::size_t> of(const RecordOf& r) const {
+    const auto [from, to] = std::equal_range(records_.begin(), records_.end(), r, NumberFirst{});
+    return {lines_.data() + (from - records_.begin()), static_cast<std::size_t>(to - from)};
+  }
+
+ private:
+  std::vector<std::pair<RecordOf, std::size_t>> all_;
+  std::vector<RecordOf> records_;
+  std::vector<std::size_t> lines_;
+};
+
 // The places of a unit's APPEND and APPENDH lines, by their table and record, in the unit's
 // order.
-using AppendLinesOf = std::map<RecordOf, std::vector<std::size_t>, NumberFirst>;
+using AppendLinesOf = LinesOfRecords;
 AppendLinesOf appendLinesOf(const Unit& u) {
   AppendLinesOf out;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
-    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out[{f[2], leadingNumber(f[3])}].push_back(i);
+    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out.add({f[2], leadingNumber(f[3])}, i);
   }
+  out.sort();
   return out;
 }
 
@@ -1119,16 +1163,16 @@ AppendLinesOf appendLinesOf(const Unit& u) {
 // lines, not by all of the batch's.
 bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, std::string_view table, long recno, bool back) {
   if (blankRecord()) return true;
-  const auto own = appends.find({table, recno});
-  if (own == appends.end()) return false;
+  const auto own = appends.of({table, recno});
+  if (own.empty()) return false;
   const auto& area = db::Workspace::current().currentArea();
   const std::string_view now = area.fieldsBytes();
   // The record as it stands whole, and the fill before each, made only for the bytes an
   // APPEND line carries (a batch's appends carry their hash, asked without a copy).
   std::optional<std::string> standing;
   std::string before;
-  g_stepLinesJudged += own->second.size();
-  for (const std::size_t i : own->second) {
+  g_stepLinesJudged += own.size();
+  for (const std::size_t i : own) {
     const auto& f = u.lines[i];
     if (f[0] == "APPENDH") {
       if (wholeHashMatches(f[4], now)) return true;
@@ -1405,8 +1449,12 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
   // about its bytes (a record the unit changed more than once may stand as any of its
   // changes left it, or as it was before the first): sorted runs, a step of a batch's
   // thousands holding a few lines.
-  std::vector<RecordOf> holdingSums, cut;
-  std::vector<std::pair<RecordOf, std::size_t>> linesOf;
+  // (Kept from step to step: a batch's thousands of steps, no allocation for each.)
+  static std::vector<RecordOf> holdingSums, cut;
+  static std::vector<std::pair<RecordOf, std::size_t>> linesOf;
+  holdingSums.clear();
+  cut.clear();
+  linesOf.clear();
   g_stepLinesJudged += stepLines.size();
   for (const std::size_t i : stepLines) {
     const auto& f = u.lines[i];
@@ -1421,13 +1469,20 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
   std::sort(holdingSums.begin(), holdingSums.end());
   std::sort(cut.begin(), cut.end());
   // (Stable: a record's lines stay in their order; the records in the order of their keys.)
-  std::stable_sort(linesOf.begin(), linesOf.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (linesOf.size() <= 32) {
+    // A step's few lines sorted in place, with no buffer made for it.
+    for (std::size_t k = 1; k < linesOf.size(); ++k)
+      for (std::size_t j = k; j > 0 && byKey(linesOf[j], linesOf[j - 1]); --j) std::swap(linesOf[j], linesOf[j - 1]);
+  } else if (!std::is_sorted(linesOf.begin(), linesOf.end(), byKey)) {
+    std::stable_sort(linesOf.begin(), linesOf.end(), byKey);
+  }
   const auto appendLine = [&](std::size_t i) { return u.lines[i][0] == "APPEND" || u.lines[i][0] == "APPENDH"; };
   // A step whose totals no later unit moved on (builtOn) is taken back field by field, a
   // field another workstation wrote since keeping its bytes: nothing the other did counted
   // on the step's figures. Only a record the step appended, which the other wrote, holds it.
   std::vector<std::string> left;
-  std::vector<std::size_t> lines;
+  static std::vector<std::size_t> lines;
   for (std::size_t run = 0; run < linesOf.size();) {
     const RecordOf key = linesOf[run].first;
     lines.clear();
@@ -1908,11 +1963,24 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   std::map<RecordOf, MemoPuts, NumberFirst> memoPuts;
   std::set<RecordOf, NumberFirst> putsJournalled;
   // The records whose APPEND line was met (the last first).
-  std::set<RecordOf, NumberFirst> appendDecided;
-  const std::map<std::string, OwnAppends> ownAppends = ownAppendsOf(u);
+  // Each record's APPEND or APPENDH line that decides its fate: the last of them the loop
+  // below meets first (the loop goes from the last line back, past the lines kept).
+  LinesOfRecords appendLines;
+  for (std::size_t i = 0; i < u.lines.size(); ++i)
+    if (const auto& f = u.lines[i]; (f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3 && !keptLines.count(i))
+      appendLines.add({f[2], leadingNumber(f[3])}, i);
+  appendLines.sort();
+  const auto decided = [&](std::size_t i, const LineView& f) {
+    const auto lines = appendLines.of({f[2], leadingNumber(f[3])});
+    return !lines.empty() && lines.back() != i;
+  };
+  // Made when first asked for: only an append killed before its count reached the file
+  // leaves records past it.
+  std::optional<std::map<std::string, OwnAppends>> ownAppends;
   const auto cutOwn = [&](const std::string& table) {
-    const auto at = ownAppends.find(table);
-    cutOwnPastCount(at == ownAppends.end() ? OwnAppends{} : at->second);
+    if (!ownAppends) ownAppends = ownAppendsOf(u);
+    const auto at = ownAppends->find(table);
+    cutOwnPastCount(at == ownAppends->end() ? OwnAppends{} : at->second);
   };
   TailCuts cuts;
   // The folders beside the data folder its NAMED and WORK lines may name files in.
@@ -1954,7 +2022,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     } else if (kind == "APPENDS" && f.size() > 4 && areas.select(f[2])) {
       // A journal written before the lines held the records' hash: the whole range.
       takeBackAppends(leadingNumber(f[3]), leadingNumber(f[4]));
-    } else if (kind == "APPEND" && f.size() > 3 && !appendDecided.insert({f[2], leadingNumber(f[3])}).second) {
+    } else if (kind == "APPEND" && f.size() > 3 && decided(i, f)) {
       // A later line of the record (its bytes as the unit filled it) decided its fate.
     } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
@@ -1995,7 +2063,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBRUNLOCK(r);
       }
       cutOwn(f[2]);
-    } else if (kind == "APPENDH" && f.size() > 3 && !appendDecided.insert({f[2], leadingNumber(f[3])}).second) {
+    } else if (kind == "APPENDH" && f.size() > 3 && decided(i, f)) {
       // As with APPEND: the record's last line decided.
     } else if (kind == "APPENDH" && f.size() > 4 && areas.select(f[2])) {
       // As APPEND with the record's bytes, the record known by their hash.
