@@ -168,20 +168,38 @@ std::vector<std::string> split(const std::string& line) {
 
 void UnitLines::push(std::string_view line) {
   // Each field unescaped as split unescapes it, into the one buffer.
-  const std::uint64_t start = lineStart_.back();
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
+  // Written through a pointer into room made for the line at once (unescaped, it is no
+  // longer than it was): a batch's millions of lines, a byte at a time, with no check of the
+  // buffer's room for each.
+  const std::size_t start = bytes_.size();
+  bytes_.resize(start + line.size());
+  char* const first = bytes_.data() + start;
+  char* out = first;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end) {
+    const char c = *p++;
     if (c == '\t') {
-      fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - start));
-      bytes_.push_back('\0');
-    } else if (c == '\\' && i + 1 < line.size()) {
-      const char e = line[++i];
-      bytes_.push_back(e == 't' ? '\t' : e == 'n' ? '\n' : e);
+      ends_.push_back(static_cast<std::uint32_t>(out - first));
+      *out++ = '\0';
+    } else if (c == '\\' && p < end) {
+      const char e = *p++;
+      *out++ = e == 't' ? '\t' : e == 'n' ? '\n' : e;
     } else {
-      bytes_.push_back(c);
+      *out++ = c;
     }
   }
+  bytes_.resize(static_cast<std::size_t>(out - bytes_.data()));
   endLine();
+}
+
+void UnitLines::reserve(std::size_t bytes) {
+  // A line has two fields at least and a field one byte and its tab at least; a unit's line
+  // holds its kind and unit (some eight bytes) before its first field.
+  bytes_.reserve(bytes_.size() + bytes);
+  lineStart_.reserve(lineStart_.size() + bytes / 8);
+  firstField_.reserve(firstField_.size() + bytes / 8);
+  fieldEnd_.reserve(fieldEnd_.size() + bytes / 2);
 }
 
 void UnitLines::push(const std::vector<std::string>& fields) {
@@ -189,7 +207,7 @@ void UnitLines::push(const std::vector<std::string>& fields) {
   for (std::size_t k = 0; k < fields.size(); ++k) {
     bytes_.append(fields[k]);
     if (k + 1 < fields.size()) {
-      fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - start));
+      ends_.push_back(static_cast<std::uint32_t>(bytes_.size() - start));
       bytes_.push_back('\0');
     }
   }
@@ -198,10 +216,26 @@ void UnitLines::push(const std::vector<std::string>& fields) {
 
 // The line's last field ended (a line has one field at least, as split gives it).
 void UnitLines::endLine() {
-  fieldEnd_.push_back(static_cast<std::uint32_t>(bytes_.size() - lineStart_.back()));
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size() - lineStart_.back()));
   bytes_.push_back('\0');
+  if (bytes_.size() - lineStart_.back() <= kShortLine) {
+    for (const std::uint32_t e : ends_) fieldEnd_.push_back(static_cast<std::uint16_t>(e));
+  } else {
+    longLines_.emplace_back(size(), longEnds_.size());
+    longEnds_.insert(longEnds_.end(), ends_.begin(), ends_.end());
+    fieldEnd_.resize(fieldEnd_.size() + ends_.size());
+  }
+  ends_.clear();
   lineStart_.push_back(bytes_.size());
   firstField_.push_back(static_cast<std::uint32_t>(fieldEnd_.size()));
+}
+
+Field UnitLines::longField(std::size_t line, std::size_t k) const {
+  const auto at = std::lower_bound(longLines_.begin(), longLines_.end(), line,
+                                   [](const auto& e, std::size_t l) { return e.first < l; });
+  const std::uint32_t* ends = longEnds_.data() + at->second;
+  const std::uint32_t from = k == 0 ? 0 : ends[k - 1] + 1;
+  return {bytes_.data() + lineStart_[line] + from, ends[k] - from};
 }
 
 namespace {
@@ -585,11 +619,14 @@ std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& ki
 void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visit) {
   constexpr std::size_t kBlock = 1 << 20;
   const std::string path = journalFile();
+  // buf's first len bytes are what was read and not yet handed over; its room stays made
+  // (not filled anew for each block of a journal of many megabytes).
   std::string buf;
+  std::size_t len = 0;
   std::size_t bufAt = 0;  // the file offset of buf[0]
   LineSorter sorter;
   for (bool more = true; more;) {
-    const std::size_t have = buf.size();
+    const std::size_t have = len;
     // A block of what the file holds past the bytes read (and one byte more, so that its end
     // is seen by the same read), up to a megabyte: a journal of a few lines, as most are at a
     // task's start, costs no megabyte made and cleared.
@@ -598,22 +635,25 @@ void eachLineOf(int fd, const std::function<void(off_t, std::string_view)>& visi
       const auto left = static_cast<std::uint64_t>(st.st_size) - std::min<std::uint64_t>(st.st_size, bufAt + have);
       block = static_cast<std::size_t>(std::clamp<std::uint64_t>(left + 1, 4096, kBlock));
     }
-    buf.resize(have + block);
+    if (buf.size() < have + block) buf.resize(have + block);
     std::size_t got = 0;
     if (const int err = platform::sys::io::readAllAt(fd, buf.data() + have, block, static_cast<off_t>(bufAt + have),
                                                       path, got))
       journalReadFailed(err);
-    buf.resize(have + got);
+    len = have + got;
     more = got == block;
-    std::size_t pos = 0, end = 0;
-    while (pos < buf.size()) {
-      const std::string_view line = lineAt(buf, pos, end);
-      if (end == std::string::npos) break;
-      sorter.take(bufAt + pos, line, end > pos && buf[end - 1] == '\r', visit);
+    const std::string_view all(buf.data(), len);
+    std::size_t pos = 0;
+    while (pos < len) {
+      const std::size_t end = all.find('\n', pos);
+      if (end == std::string_view::npos) break;
+      const bool crlf = end > pos && all[end - 1] == '\r';
+      sorter.take(bufAt + pos, all.substr(pos, end - pos - (crlf ? 1 : 0)), crlf, visit);
       pos = end + 1;
     }
     // The line not ended yet stays for the next block.
-    buf.erase(0, pos);
+    std::memmove(buf.data(), buf.data() + pos, len - pos);
+    len -= pos;
     bufAt += pos;
   }
   sorter.finish(visit);
@@ -648,13 +688,22 @@ void takeOpening(Unit& u, const std::vector<std::string>& f) {
 
 UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
   UnitScan out;
+  struct stat st;
+  const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
   eachLineOf(fd, [&](off_t at, std::string_view line) {
     const std::size_t tab = line.find('\t');
-    const std::string_view kind = line.substr(0, tab);
+    const std::string_view kindText = line.substr(0, tab);
+    const Field kind(kindText.data(), kindText.size());  // compared in place with each kind
     if (kind == "UNIT") {
       ++linesTakenApart();
       const auto f = split(std::string(line));
-      takeOpening(out.units[static_cast<long>(at)], f);
+      Unit& u = out.units[static_cast<long>(at)];
+      takeOpening(u, f);
+      if (static_cast<long>(at) == linesOf && size > at) {
+        const auto rest = static_cast<std::size_t>(size - at);
+        u.lines.reserve(rest);
+        u.at.reserve(rest / 8);
+      }
       return;
     }
     if (kind == "NUM") {
@@ -726,7 +775,8 @@ bool anythingOpen(int fd) {
   // written.
   long closing = -1;
   eachLineOf(fd, [&](off_t at, std::string_view line) {
-    const std::string_view kind = line.substr(0, line.find('\t'));
+    const std::string_view kindText = line.substr(0, line.find('\t'));
+    const Field kind(kindText.data(), kindText.size());  // compared in place with each kind
     const auto unitOf = [&] { return std::atol(std::string(line.substr(kind.size() + 1, 20)).c_str()); };
     if (kind == "RUN") runOpen = true;
     else if (kind == "END") runOpen = false;

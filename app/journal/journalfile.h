@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -284,6 +285,13 @@ class Field : public std::string_view {
   const char* c_str() const { return data(); }
   operator std::string() const { return std::string(data(), size()); }
 };
+// A field against a word of the program's own (a line's kind, a table's name): its length,
+// then its bytes compared in place, where the undo asks each of a batch's millions of lines
+// its kind again and again.
+template <std::size_t N>
+inline bool operator==(const Field& f, const char (&word)[N]) {
+  return f.size() == N - 1 && std::memcmp(f.data(), word, N - 1) == 0;
+}
 
 class UnitLines;
 // A line a unit holds, its fields read where UnitLines keeps them (valid while it does).
@@ -312,6 +320,11 @@ class UnitLines {
   // takes it.
   void push(std::string_view escaped);
   void push(const std::vector<std::string>& fields);
+  // Room made at once for lines of at most bytes bytes in all (the journal's rest, for a
+  // unit about to be read): a batch's lines then grow into it, where each doubling of the
+  // buffers held the old ones and the new at once. What the lines never fill is never
+  // touched, and takes no memory.
+  void reserve(std::size_t bytes);
   class iterator {
    public:
     using difference_type = std::ptrdiff_t;
@@ -343,14 +356,25 @@ class UnitLines {
   std::string bytes_;                          // every field's bytes, each followed by a NUL
   std::vector<std::uint64_t> lineStart_{0};    // each line's first byte in bytes_, then the end
   std::vector<std::uint32_t> firstField_{0};   // each line's first field in fieldEnd_, then the end
-  std::vector<std::uint32_t> fieldEnd_;        // each field's end (its NUL) from its line's first byte
+  // Each field's end (its NUL) from its line's first byte, in two bytes: a batch's tens of
+  // millions of fields. A line of more bytes than two bytes count (a long memo's text) has
+  // its ends in longEnds_ instead (from the place longLines_ gives by its number), and
+  // fieldEnd_ as many places unused.
+  static constexpr std::uint64_t kShortLine = 0xFFFF;
+  std::vector<std::uint16_t> fieldEnd_;
+  std::vector<std::uint32_t> ends_;  // the line being pushed: its fields' ends so far
+  std::vector<std::pair<std::size_t, std::size_t>> longLines_;
+  std::vector<std::uint32_t> longEnds_;
+  Field longField(std::size_t line, std::size_t k) const;
 };
 
 inline std::size_t LineView::size() const { return of_->firstField_[line_ + 1] - of_->firstField_[line_]; }
 inline Field LineView::operator[](std::size_t k) const {
+  const std::uint64_t start = of_->lineStart_[line_];
+  if (of_->lineStart_[line_ + 1] - start > UnitLines::kShortLine) return of_->longField(line_, k);
   const std::uint32_t f = of_->firstField_[line_] + static_cast<std::uint32_t>(k);
-  const std::uint32_t from = f == of_->firstField_[line_] ? 0 : of_->fieldEnd_[f - 1] + 1;
-  return {of_->bytes_.data() + of_->lineStart_[line_] + from, of_->fieldEnd_[f] - from};
+  const std::uint32_t from = k == 0 ? 0 : of_->fieldEnd_[f - 1] + 1u;
+  return {of_->bytes_.data() + start + from, of_->fieldEnd_[f] - from};
 }
 
 // The units of the journal by their id (the offset of their opening line): the task, when

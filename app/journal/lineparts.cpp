@@ -166,7 +166,13 @@ std::string recordHashOf(std::string_view bytes, const Stretches& stretches) {
 }
 
 bool hashMatches(std::string_view hash, std::string_view bytes, const Stretches& stretches) {
-  if (hash.size() == kRecordHashLen && hash[0] == 'w') return recordHashOf(bytes, stretches) == hash;
+  // On the stack: the undo asks it for every record of a batch of a million.
+  if (hash.size() == kRecordHashLen && hash[0] == 'w') {
+    char text[kRecordHashLen];
+    std::memset(text, '0', sizeof text);
+    recordHashTo(text, bytes, stretches);
+    return std::string_view(text, sizeof text) == hash;
+  }
   return hashOf(bytes, stretches) == hash;
 }
 

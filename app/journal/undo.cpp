@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +64,43 @@ long leadingNumber(std::string_view s) {
   return minus ? -static_cast<long>(n) : static_cast<long>(n);
 }
 
+// A record a unit's lines name: its table (as the lines name it) and its number. Looked up
+// by its number first: a batch's records are told apart by their numbers nearly always,
+// without a comparison of their tables' names.
+using RecordOf = std::pair<std::string_view, long>;
+struct NumberFirst {
+  bool operator()(const RecordOf& a, const RecordOf& b) const {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  }
+};
+
+// A number of a line as strtod reads it: a whole number of up to fifteen digits (a sum's
+// value and change, on every sum line of a batch) read directly, exactly as strtod reads it;
+// anything else through strtod.
+double lineNumber(const char* s) {
+  const char* p = s;
+  const bool minus = *p == '-';
+  if (minus) ++p;
+  std::uint64_t n = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits <= 15; ++p, ++digits) n = n * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (*p != '\0' || digits == 0 || digits > 15) return std::strtod(s, nullptr);
+  const double v = static_cast<double>(n);
+  return minus ? -v : v;
+}
+
+// hashMatches over the whole of bytes, a record's hash asked without a list of its stretches
+// made for it.
+bool wholeHashMatches(std::string_view hash, std::string_view bytes) {
+  if (hash.size() == kRecordHashLen && hash[0] == 'w') {
+    char text[kRecordHashLen];
+    std::memset(text, '0', sizeof text);
+    recordHashTo(text, bytes);
+    return std::string_view(text, sizeof text) == hash;
+  }
+  return hashMatches(hash, bytes, {{0, bytes.size()}});
+}
+
 // The areas the undo opened alone, whose records put back are kept back and go to the file
 // together (in runs of neighbouring records, at the settle) instead of one write each.
 std::set<const db::WorkArea*>& gathering() {
@@ -70,18 +108,44 @@ std::set<const db::WorkArea*>& gathering() {
   return areas;
 }
 
-// apartFromSums of a table, worked out once in an undo (asked for every line of a batch of
-// thousands); forgotten at each unit's undo (forgetSumsApart).
-std::deque<std::pair<std::string, Stretches>>& sumsApartKnown() {
-  static std::deque<std::pair<std::string, Stretches>> known;
+// What of a table's fields the undo asks for every line of a batch of thousands, worked out
+// once in an undo: apartFromSums, and which fields are running sums (by position); forgotten
+// at each unit's undo (forgetSumsApart).
+struct SumsOfTable {
+  const db::WorkArea* area = nullptr;
+  std::string path;
+  Stretches apart;
+  std::vector<bool> sum;   // by field position, from 1
+  std::vector<bool> text;  // by field position, from 1: a character field
+};
+std::deque<SumsOfTable>& sumsApartKnown() {
+  static std::deque<SumsOfTable> known;
   return known;
 }
-void forgetSumsApart() { sumsApartKnown().clear(); }
-const Stretches& sumsApart(const db::WorkArea& area) {
+struct SumFieldsOfArea;
+void forgetSumFields();
+void forgetSumsApart() {
+  sumsApartKnown().clear();
+  forgetSumFields();
+}
+const SumsOfTable& sumsOf(const db::WorkArea& area) {
   auto& known = sumsApartKnown();
-  for (const auto& [path, stretches] : known)
-    if (path == area.path()) return stretches;
-  return known.emplace_back(area.path(), apartFromSums(area)).second;
+  for (const auto& t : known)
+    if (t.area == &area && t.path == area.path()) return t;
+  SumsOfTable t{&area, area.path(), apartFromSums(area), std::vector<bool>(std::size_t(area.fieldCount()) + 1),
+                std::vector<bool>(std::size_t(area.fieldCount()) + 1)};
+  const auto spec = area.structure();
+  for (int i = 1; i <= area.fieldCount(); ++i) {
+    t.sum[std::size_t(i)] = kSumFields.count(area.fieldName(i)) > 0;
+    t.text[std::size_t(i)] = std::size_t(i) <= spec.size() && spec[std::size_t(i) - 1].type == 'C';
+  }
+  return known.emplace_back(std::move(t));
+}
+const Stretches& sumsApart(const db::WorkArea& area) { return sumsOf(area).apart; }
+// Whether the field at position i of the area's table is a running sum.
+bool sumField(const db::WorkArea& area, int i) {
+  const auto& sum = sumsOf(area).sum;
+  return i > 0 && std::size_t(i) < sum.size() && sum[std::size_t(i)];
 }
 
 // A cause the describer words as a table's damage (a value or header its file contradicts):
@@ -141,23 +205,28 @@ class UndoAreas {
       if (auto* area = db::Workspace::current().area(n); area && area->used()) areas.push_back(area);
     db::WorkArea::markInFlightTogether(areas, true);
   }
-  bool select(const std::string& table) {
+  bool select(std::string_view table) {
     // The area found for the table last time, while it still has the same file open (asked
     // for every line of a batch of thousands).
-    if (const auto at = found_.find(table); at != found_.end()) {
-      const auto* area = db::Workspace::current().area(at->second.first);
-      if (area && area->used() && area->path() == at->second.second) {
-        db::DBSELECTAREA(at->second.first);
+    for (auto at = found_.begin(); at != found_.end(); ++at) {
+      if (at->table != table) continue;
+      const auto* area = db::Workspace::current().area(at->n);
+      if (area && area == at->area && area->used() && area->path() == at->path) {
+        if (db::SELECT() != at->n) db::DBSELECTAREA(at->n);
         return true;
       }
       found_.erase(at);
+      break;
     }
+    return selectAnew(std::string(table));
+  }
+  bool selectAnew(const std::string& table) {
     for (int n : db::Workspace::current().usedAreas()) {
       const auto* area = db::Workspace::current().area(n);
       if (area && platform::LOWER(std::filesystem::path(area->path()).stem().string()) == table) {
         db::DBSELECTAREA(n);
         if (std::find(selected_.begin(), selected_.end(), n) == selected_.end()) selected_.push_back(n);
-        found_[table] = {n, area->path()};
+        found_.push_back({table, n, area, area->path()});
         return true;
       }
     }
@@ -230,17 +299,25 @@ class UndoAreas {
   std::vector<int> opened_;
   std::vector<int> selected_;  // every area of the unit's tables, the task's own ones too
   std::vector<db::WorkArea*> gathered_;  // of opened_, those whose records put back are kept back
-  std::map<std::string, std::pair<int, std::string>> found_;  // by table: its area and the area's path
+  // By table: its area and the area's path (a unit writes to a few tables; asked line after
+  // line of a batch of a million).
+  struct Found {
+    std::string table;
+    int n = 0;
+    const db::WorkArea* area = nullptr;
+    std::string path;
+  };
+  std::vector<Found> found_;
   std::map<std::string, kerno::FileFailure> failed_;
 };
 
 // The tables a unit's lines write to: the table of each line about a record, the
 // parameter table for a number it took.
 // Whether a line of the kind is about a record of a table.
-bool tableLine(const std::string& kind) {
-  static const std::set<std::string> kOfRecord{"RAW",    "BEFORE",  "AFTERV",  "AFTER",   "AFTERH", "CHG",
-                                               "APPEND", "APPENDH", "APPENDS", "ADDING", "SUM"};
-  return kOfRecord.count(kind) > 0;
+bool tableLine(const Field& kind) {
+  return kind == "RAW" || kind == "BEFORE" || kind == "AFTERV" || kind == "AFTER" || kind == "AFTERH" ||
+         kind == "CHG" || kind == "APPEND" || kind == "APPENDH" || kind == "APPENDS" || kind == "ADDING" ||
+         kind == "SUM";
 }
 std::vector<std::string> tablesOf(const Unit& u) {
   std::vector<std::string> tables;
@@ -289,12 +366,12 @@ class TailCuts {
   // the journal does not know (ADDING: the records from lastStanding back) needs no cut.
   void before(const LineView& f, UndoAreas& areas) {
     if (from_.empty() || f.size() < 3) return;
-    static const std::set<std::string> kOfOneRecord{"RAW",   "BEFORE", "AFTERV",  "AFTER", "AFTERH",
-                                                    "CHG",   "APPEND", "APPENDH", "SUM"};
-    const bool number = f[0] == "NUM";  // the counter's record of the parameters
-    const auto at = from_.find(number ? std::string("paramet") : f[2]);
-    if (at == from_.end() || f[0] == "ADDING") return;
-    const long record = number ? 1 : f.size() > 3 && kOfOneRecord.count(f[0]) ? leadingNumber(f[3]) : at->second;
+    const Field kind = f[0];
+    const bool number = kind == "NUM";  // the counter's record of the parameters
+    const auto at = from_.find(number ? std::string_view("paramet") : std::string_view(f[2]));
+    if (at == from_.end() || kind == "ADDING") return;
+    const bool ofOneRecord = kind != "APPENDS" && tableLine(kind);
+    const long record = number ? 1 : f.size() > 3 && ofOneRecord ? leadingNumber(f[3]) : at->second;
     if (record < at->second) return;
     cut(at->first, areas);
   }
@@ -305,7 +382,7 @@ class TailCuts {
 
  private:
   void cut(std::string table, UndoAreas& areas);
-  std::map<std::string, long> from_;  // by table: the first record of its run
+  std::map<std::string, long, std::less<>> from_;  // by table: the first record of its run
 };
 
 // What the unit's APPEND and APPENDH lines say it appended to a table, by record number:
@@ -339,14 +416,20 @@ void cutOwnPastCount(const OwnAppends& own) {
     const auto [from, to] = own.equal_range(r);
     return std::any_of(from, to, [&](const auto& a) {
       return (!a.second.image.empty() && fields == a.second.image) ||
-             (!a.second.hash.empty() && hashMatches(a.second.hash, fields, {{0, fields.size()}}));
+             (!a.second.hash.empty() && wholeHashMatches(a.second.hash, fields));
     });
   });
 }
 
+// Whether the selected area is one of the tables the undo holds whole (gathering): alone
+// with it, or under the whole table's lock, which covers each of its records.
+bool heldWhole() { return gathering().count(&db::Workspace::current().currentArea()) > 0; }
+
+// The record the undo is to judge or put back, under its lock; on a table the undo holds
+// whole the table's lock covers it (a batch's million records, no lock and unlock of each).
 void lockRecord(long recno) {
   db::DBGOTO(recno);
-  kerno::REC_LOCK();
+  if (!heldWhole()) kerno::REC_LOCK();
 }
 
 // The record put back goes to its files and its lock goes; the disk takes every change of
@@ -354,9 +437,17 @@ void lockRecord(long recno) {
 // changes in flight on the disk before the first of them. A table the undo has alone keeps
 // the record back for the settle's writes.
 void release() {
-  auto& area = db::Workspace::current().currentArea();
-  if (!gathering().count(&area)) area.commit(false);
+  if (heldWhole()) return;
+  db::Workspace::current().currentArea().commit(false);
   db::DBUNLOCK();
+}
+
+// A record read and not written (judged, or a sum's value taken) is read under its lock, as
+// another workstation may be writing it; on a table the undo holds whole (gathering) that
+// lock covers it, and none is taken for each record.
+void lookAt(long recno) { lockRecord(recno); }
+void lookedAt(long recno) {
+  if (!heldWhole()) db::DBRUNLOCK(recno);
 }
 
 void TailCuts::cut(std::string table, UndoAreas& areas) {
@@ -453,7 +544,7 @@ bool eachFieldApartFromSums(std::string_view image, Visit visit) {
   std::size_t at = 0;
   for (int i = 1; i <= area.fieldCount(); ++i) {
     const std::size_t len = area.fieldBytes(i).size();
-    if (!kSumFields.count(area.fieldName(i)) && !visit(i, image.substr(at, len))) return false;
+    if (!sumField(area, i) && !visit(i, image.substr(at, len))) return false;
     at += len;
   }
   return true;
@@ -477,7 +568,7 @@ bool eachFieldMade(std::string_view made, std::string_view was, Visit visit) {
     const std::size_t len = area.fieldBytes(i).size();
     const std::string_view m = made.substr(at, len), w = was.substr(at, len);
     at += len;
-    if (m != w && !kSumFields.count(area.fieldName(i)) && !visit(i, m, w)) return false;
+    if (m != w && !sumField(area, i) && !visit(i, m, w)) return false;
   }
   return true;
 }
@@ -505,6 +596,14 @@ void putMadeFieldsBack(std::string_view made, std::string_view was) {
 }
 
 bool blankRecord() {
+  // A character field holding a byte past the blanks holds a text: no blank record (a
+  // batch's filled records known so, without a value made of each field).
+  const auto& area = db::Workspace::current().currentArea();
+  const auto& text = sumsOf(area).text;
+  for (int i = 1; i <= area.fieldCount() && std::size_t(i) < text.size(); ++i)
+    if (text[std::size_t(i)])
+      for (const char c : area.fieldBytes(i))
+        if (static_cast<unsigned char>(c) > ' ') return false;
   for (int i = 1; i <= db::FCOUNT(); ++i)
     if (!platform::isEmptyValue(db::FIELDGET(i))) return false;
   return true;
@@ -538,11 +637,41 @@ std::vector<std::string>& sumNames() {
 std::uint32_t sumNameId(std::string_view name) {
   auto& names = sumNames();
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<std::uint32_t>(i);
+    if (names[i].size() == name.size() && (name.empty() || names[i][0] == name[0]) && names[i] == name)
+      return static_cast<std::uint32_t>(i);
   names.emplace_back(name);
   return static_cast<std::uint32_t>(names.size() - 1);
 }
 const std::string& sumName(std::uint32_t id) { return sumNames()[id]; }
+// A name as a line writes it (escape), made once for each.
+const std::string& escapedSumName(std::uint32_t id) {
+  static std::vector<std::string> escaped;
+  while (escaped.size() < sumNames().size()) escaped.push_back(escape(sumNames()[escaped.size()]));
+  return escaped[id];
+}
+// The value of the sum field (by its sumNameId) of the selected area's record, its position
+// in the table found once for the area.
+struct SumFieldsOfArea {
+  const db::WorkArea* area = nullptr;
+  std::string path;
+  std::vector<int> pos;  // by name id: the field's position, 0 not yet found
+};
+std::vector<SumFieldsOfArea>& sumFieldsOfArea() {
+  static std::vector<SumFieldsOfArea> known;
+  return known;
+}
+void forgetSumFields() { sumFieldsOfArea().clear(); }
+double sumFieldValue(std::uint32_t field) {
+  const auto& now = db::Workspace::current().currentArea();
+  auto& known = sumFieldsOfArea();
+  auto at = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.area == &now && k.path == now.path(); });
+  if (at == known.end()) at = known.insert(known.end(), {&now, now.path(), {}});
+  auto& pos = at->pos;
+  if (pos.size() <= field) pos.resize(field + 1, 0);
+  if (pos[field] == 0) pos[field] = now.fieldPos(sumName(field));
+  if (pos[field] <= 0) return db::fieldGetByName(sumName(field)).numOr(0);
+  return db::FIELDGET(pos[field]).numOr(0);
+}
 
 // A running sum of a record, as a SUM line names it: the table, the record, the field (the
 // names by their sumNameId).
@@ -579,7 +708,8 @@ class SumTargets {
   void add(const SumKey& k, double v) { all_.emplace_back(k, v); }
   // Once every sum is added; a sum added twice holds the later value.
   void sort() {
-    std::stable_sort(all_.begin(), all_.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
+    const auto bySum = [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); };
+    if (!std::is_sorted(all_.begin(), all_.end(), bySum)) std::stable_sort(all_.begin(), all_.end(), bySum);
     std::size_t out = 0;
     for (std::size_t i = 0; i < all_.size(); ++i) {
       if (out > 0 && all_[out - 1].first == all_[i].first) all_[out - 1] = all_[i];
@@ -622,7 +752,7 @@ struct SumReaders {
   void take(off_t at, std::string_view line, const Unit& u) {
     const auto f = split(std::string(line));
     if (f.size() <= 6) return;
-    met_.push_back({sumKey(f), u.lines.size(), {at, std::strtod(f[6].c_str(), nullptr)}});
+    met_.push_back({sumKey(f), u.lines.size(), {at, lineNumber(f[6].c_str())}});
   }
   // By sum: the lines of other units that read it after one of the lines about it of u (the
   // unit whose lines the reading gathered, read whole).
@@ -684,7 +814,7 @@ struct DescribedPart {
 std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
   std::vector<std::pair<std::string_view, long>> records;
   for (const auto& f : u.lines) {
-    const std::string_view kind = f[0];
+    const Field kind = f[0];
     if (f.size() < 4 || !(kind == "RAW" || kind == "BEFORE" || kind == "AFTER" || kind == "AFTERH" ||
                           kind == "CHG" || kind == "APPEND" || kind == "APPENDH" || kind == "SUM"))
       continue;
@@ -987,15 +1117,45 @@ std::uint64_t recordOffset(long recno) {
 // The lines the undo read to judge the steps and records of units (stepLinesJudged).
 std::uint64_t g_stepLinesJudged = 0;
 
+// Places of a unit's lines by their record, each record's in the unit's order: one sorted
+// run, where a tree of a batch's records held a node and a vector for each.
+class LinesOfRecords {
+ public:
+  void add(const RecordOf& r, std::size_t line) { all_.emplace_back(r, line); }
+  // Once every line is added.
+  void sort() {
+    const auto byRecord = [](const auto& a, const auto& b) { return NumberFirst{}(a.first, b.first); };
+    if (!std::is_sorted(all_.begin(), all_.end(), byRecord)) std::stable_sort(all_.begin(), all_.end(), byRecord);
+    records_.reserve(all_.size());
+    lines_.reserve(all_.size());
+    for (const auto& [r, line] : all_) {
+      records_.push_back(r);
+      lines_.push_back(line);
+    }
+    all_ = {};
+  }
+  // The record's lines, none where it has none.
+  std::span<const std::size_t> of(const RecordOf& r) const {
+    const auto [from, to] = std::equal_range(records_.begin(), records_.end(), r, NumberFirst{});
+    return {lines_.data() + (from - records_.begin()), static_cast<std::size_t>(to - from)};
+  }
+
+ private:
+  std::vector<std::pair<RecordOf, std::size_t>> all_;
+  std::vector<RecordOf> records_;
+  std::vector<std::size_t> lines_;
+};
+
 // The places of a unit's APPEND and APPENDH lines, by their table and record, in the unit's
 // order.
-using AppendLinesOf = std::map<std::pair<std::string_view, long>, std::vector<std::size_t>>;
+using AppendLinesOf = LinesOfRecords;
 AppendLinesOf appendLinesOf(const Unit& u) {
   AppendLinesOf out;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
-    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out[{f[2], leadingNumber(f[3])}].push_back(i);
+    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out.add({f[2], leadingNumber(f[3])}, i);
   }
+  out.sort();
   return out;
 }
 
@@ -1008,22 +1168,26 @@ AppendLinesOf appendLinesOf(const Unit& u) {
 // lines, not by all of the batch's.
 bool appendedAsLeft(const Unit& u, const AppendLinesOf& appends, std::string_view table, long recno, bool back) {
   if (blankRecord()) return true;
-  const auto own = appends.find({table, recno});
-  if (own == appends.end()) return false;
+  const auto own = appends.of({table, recno});
+  if (own.empty()) return false;
   const auto& area = db::Workspace::current().currentArea();
   const std::string_view now = area.fieldsBytes();
-  const std::string standing = wholeRecord(area.deleted() ? "1" : "0", now);
-  std::string before(now.size(), ' ');
-  g_stepLinesJudged += own->second.size();
-  for (const std::size_t i : own->second) {
+  // The record as it stands whole, and the fill before each, made only for the bytes an
+  // APPEND line carries (a batch's appends carry their hash, asked without a copy).
+  std::optional<std::string> standing;
+  std::string before;
+  g_stepLinesJudged += own.size();
+  for (const std::size_t i : own) {
     const auto& f = u.lines[i];
     if (f[0] == "APPENDH") {
-      if (hashMatches(f[4], now, {{0, now.size()}})) return true;
+      if (wholeHashMatches(f[4], now)) return true;
       continue;
     }
     if (f[4].size() != now.size()) continue;
-    if (now == f[4] || cutShape(standing, wholeRecord("0", f[4]), wholeRecord("0", before), recordOffset(recno), back))
-      return true;
+    if (now == f[4]) return true;
+    if (!standing) standing = wholeRecord(area.deleted() ? "1" : "0", now);
+    if (before.empty()) before.assign(now.size(), ' ');
+    if (cutShape(*standing, wholeRecord("0", f[4]), wholeRecord("0", before), recordOffset(recno), back)) return true;
     before = f[4];
   }
   return false;
@@ -1060,7 +1224,7 @@ bool changedFieldsAsLeft(const LineView& f) {
   const auto& area = db::Workspace::current().currentArea();
   if (f[4].size() != 2 || f[4][1] != (area.deleted() ? '1' : '0')) return false;
   return eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
-    return kSumFields.count(area.fieldName(pos)) || now == made || now == was;
+    return sumField(area, pos) || now == made || now == was;
   });
 }
 
@@ -1072,6 +1236,12 @@ bool changeCutShort(const LineView& f, bool back) {
   if (f[4].size() != 2) return false;
   const char deleted = area.deleted() ? '1' : '0';
   if (deleted != f[4][0] && deleted != f[4][1]) return false;
+  // A record that holds every byte the change made is no write of it cut short (a batch's
+  // records nearly all are so, asked without a copy of them).
+  if (deleted == f[4][1] && eachChangedField(f, [&](int, std::string_view now, std::string_view, std::string_view m) {
+        return now == m;
+      }))
+    return false;
   // The record as the change left it and as it was before, wherever the cut fell: the hash
   // tells whether the rest is the unit's.
   std::string left(area.fieldsBytes()), before(left);
@@ -1139,7 +1309,7 @@ std::set<std::size_t> putBackCutRecords(const Unit& u, UndoAreas& areas) {
     std::optional<std::pair<std::size_t, std::size_t>> last;
     for (; at < changeLines.size() && changeLines[at].table == first.table && changeLines[at].record == first.record; ++at) {
       const std::size_t i = changeLines[at].line;
-      const std::string_view kind = u.lines[i][0];
+      const Field kind = u.lines[i][0];
       if (kind == "RAW") raw = i;
       else if (kind == "CHG") last = {i, i};
       else if (raw) last = {*raw, i};
@@ -1266,7 +1436,7 @@ std::string recordShown(const std::string& table, long recno) {
 // by the lines' places in the unit.
 std::map<std::size_t, std::size_t> rawsOfAfters(const Unit& u) {
   std::map<std::size_t, std::size_t> rawOfAfter;
-  std::map<std::pair<std::string_view, long>, std::size_t> lastRaw;
+  std::map<RecordOf, std::size_t, NumberFirst> lastRaw;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f.size() <= 5 || (f[0] != "RAW" && f[0] != "AFTER")) continue;
@@ -1284,33 +1454,64 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
                                          std::span<const std::size_t> stepLines,
                                          const std::map<std::size_t, std::size_t>& rawOfAfter, bool builtOn,
                                          const AppendLinesOf& appends, bool back) {
-  std::set<std::pair<std::string_view, long>> holdingSums, cut;
-  // Each record's lines about its bytes: a record the unit changed more than once may stand
-  // as any of its changes left it, or as it was before the first.
-  std::map<std::pair<std::string_view, long>, std::vector<std::size_t>> linesOf;
+  // A step whose totals no later unit moved on is judged only by the records it appended.
+  if (!builtOn && std::none_of(stepLines.begin(), stepLines.end(), [&](std::size_t i) {
+        const auto& f = u.lines[i];
+        return f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH");
+      })) {
+    g_stepLinesJudged += stepLines.size();
+    return {};
+  }
+  // The records holding sums of the step, those put back whole, and each record's lines
+  // about its bytes (a record the unit changed more than once may stand as any of its
+  // changes left it, or as it was before the first): sorted runs, a step of a batch's
+  // thousands holding a few lines.
+  // (Kept from step to step: a batch's thousands of steps, no allocation for each.)
+  static std::vector<RecordOf> holdingSums, cut;
+  static std::vector<std::pair<RecordOf, std::size_t>> linesOf;
+  holdingSums.clear();
+  cut.clear();
+  linesOf.clear();
   g_stepLinesJudged += stepLines.size();
   for (const std::size_t i : stepLines) {
     const auto& f = u.lines[i];
     if (f.size() <= 3) continue;
-    const std::pair<std::string_view, long> key{f[2], leadingNumber(f[3])};
-    if (f[0] == "SUM") holdingSums.insert(key);
-    else if (putBack.count(i)) cut.insert(key);
+    const RecordOf key{f[2], leadingNumber(f[3])};
+    if (f[0] == "SUM") holdingSums.push_back(key);
+    else if (putBack.count(i)) cut.push_back(key);
     else if ((f.size() > 5 && (f[0] == "RAW" || f[0] == "AFTER" || f[0] == "CHG")) ||
              (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")))
-      linesOf[key].push_back(i);
+      linesOf.emplace_back(key, i);
+  }
+  std::sort(holdingSums.begin(), holdingSums.end());
+  std::sort(cut.begin(), cut.end());
+  // (Stable: a record's lines stay in their order; the records in the order of their keys.)
+  const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (linesOf.size() <= 32) {
+    // A step's few lines sorted in place, with no buffer made for it.
+    for (std::size_t k = 1; k < linesOf.size(); ++k)
+      for (std::size_t j = k; j > 0 && byKey(linesOf[j], linesOf[j - 1]); --j) std::swap(linesOf[j], linesOf[j - 1]);
+  } else if (!std::is_sorted(linesOf.begin(), linesOf.end(), byKey)) {
+    std::stable_sort(linesOf.begin(), linesOf.end(), byKey);
   }
   const auto appendLine = [&](std::size_t i) { return u.lines[i][0] == "APPEND" || u.lines[i][0] == "APPENDH"; };
   // A step whose totals no later unit moved on (builtOn) is taken back field by field, a
   // field another workstation wrote since keeping its bytes: nothing the other did counted
   // on the step's figures. Only a record the step appended, which the other wrote, holds it.
   std::vector<std::string> left;
-  for (const auto& [key, lines] : linesOf) {
-    if (holdingSums.count(key) || cut.count(key)) continue;
+  static std::vector<std::size_t> lines;
+  for (std::size_t run = 0; run < linesOf.size();) {
+    const RecordOf key = linesOf[run].first;
+    lines.clear();
+    for (; run < linesOf.size() && linesOf[run].first == key; ++run) lines.push_back(linesOf[run].second);
+    if (std::binary_search(holdingSums.begin(), holdingSums.end(), key) ||
+        std::binary_search(cut.begin(), cut.end(), key))
+      continue;
     if (!builtOn && std::none_of(lines.begin(), lines.end(), appendLine)) continue;
     // Only where the lines tell the record as the unit left it.
     if (std::none_of(lines.begin(), lines.end(), [&](std::size_t i) { return u.lines[i][0] != "RAW"; })) continue;
     if (!areas.select(std::string(key.first)) || key.second < 1 || key.second > db::LASTREC()) continue;
-    lockRecord(key.second);
+    lookAt(key.second);
     const auto& area = db::Workspace::current().currentArea();
     const std::string deleted = area.deleted() ? "1" : "0";
     const bool known = std::any_of(lines.begin(), lines.end(), [&](std::size_t i) {
@@ -1329,7 +1530,7 @@ std::vector<std::string> changedByOthers(const Unit& u, const std::set<std::size
               }));
     });
     if (!known) left.push_back(recordShown(std::string(key.first), key.second));
-    db::DBRUNLOCK(key.second);
+    lookedAt(key.second);
   }
   return left;
 }
@@ -1353,7 +1554,7 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
   double v = now;
   for (std::size_t k = lines.size(); k-- > 0;) {
     const auto& f = u.lines[lines[k]];
-    const double delta = std::strtod(f[5].c_str(), nullptr), was = std::strtod(f[6].c_str(), nullptr);
+    const double delta = lineNumber(f[5].c_str()), was = lineNumber(f[6].c_str());
     const auto reader = std::find_if(readers.begin(), readers.end(), [&](const SumReader& r) { return r.at > u.at[lines[k]]; });
     if (reader != readers.end()) {
       if (sameSum(reader->seen, was + delta)) {
@@ -1369,8 +1570,8 @@ double sumUndone(double now, const Unit& u, const std::vector<std::size_t>& line
     bool earlier = sameSum(v, was);
     for (std::size_t j = 0; j < k && !earlier; ++j) {
       const auto& e = u.lines[lines[j]];
-      const double eWas = std::strtod(e[6].c_str(), nullptr);
-      earlier = sameSum(v, eWas) || sameSum(v, eWas + std::strtod(e[5].c_str(), nullptr));
+      const double eWas = lineNumber(e[6].c_str());
+      earlier = sameSum(v, eWas) || sameSum(v, eWas + lineNumber(e[5].c_str()));
     }
     if (!earlier) v -= delta;
   }
@@ -1426,7 +1627,7 @@ LinesByRecord linesByRecord(const Unit& u) {
 // byRecord: the unit's linesByRecord. Only the lines about the sum's record are read: a
 // batch of many records is asked in the time of its lines.
 bool neverWritten(const Unit& u, std::size_t sum, const LinesByRecord& byRecord) {
-  const auto made = [](std::string_view kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
+  const auto made = [](const Field& kind) { return kind == "AFTER" || kind == "AFTERH" || kind == "CHG"; };
   const auto& lines = byRecord.sorted;
   const std::size_t at = byRecord.at[sum];
   bool opened = false;
@@ -1462,7 +1663,7 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
   for (const auto& f : u.lines)
     if (f[0] == kSumsBack) {
       for (std::size_t k = 2; k + 3 < f.size(); k += 4)
-        targets.add({f[k], leadingNumber(f[k + 1]), f[k + 2]}, std::strtod(f[k + 3].c_str(), nullptr));
+        targets.add({f[k], leadingNumber(f[k + 1]), f[k + 2]}, lineNumber(f[k + 3].c_str()));
       targets.sort();
       return targets;
     }
@@ -1471,15 +1672,22 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
   // keep), each sum's lines in the file's order: one sorted run, no entry of its own for
   // each sum.
   std::vector<std::pair<SumKey, std::size_t>> linesOf;
-  const LinesByRecord byRecord = linesByRecord(u);
+  // A sum whose record's old contents no line journals was written, for all neverWritten
+  // knows: a unit without such lines (a batch's sums, its changes journalled as they are
+  // made) needs no lines by record.
+  const bool anyRaw = std::any_of(u.lines.begin(), u.lines.end(), [](const auto& f) { return f[0] == "RAW"; });
+  const LinesByRecord byRecord = anyRaw ? linesByRecord(u) : LinesByRecord{};
   for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) && !neverWritten(u, i, byRecord))
+    if (u.lines[i][0] == "SUM" && u.lines[i].size() > 6 && !keptLines.count(i) &&
+        !(anyRaw && neverWritten(u, i, byRecord)))
       linesOf.emplace_back(sumKey(u.lines[i]), i);
   if (linesOf.empty()) return targets;
-  std::stable_sort(linesOf.begin(), linesOf.end(), [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); });
+  const auto bySum = [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); };
+  if (!std::is_sorted(linesOf.begin(), linesOf.end(), bySum)) std::stable_sort(linesOf.begin(), linesOf.end(), bySum);
   const auto& readers = *plan.readers;
   const std::vector<SumReader> none;
   std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
+  line.reserve(linesOf.size() * 40);
   std::vector<std::size_t> lines;
   for (std::size_t at = 0; at < linesOf.size();) {
     const SumKey key = linesOf[at].first;
@@ -1489,14 +1697,22 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
     const std::string& field = sumName(key.field);
     const long recno = key.record;
     if (!areas.select(table) || recno < 1 || recno > db::LASTREC()) continue;
-    lockRecord(recno);
-    const double now = db::fieldGetByName(field).numOr(0);
-    db::DBRUNLOCK(recno);
+    lookAt(recno);
+    const double now = sumFieldValue(key.field);
+    lookedAt(recno);
     const auto r = readers.empty() ? readers.end() : readers.find(key);
     const double target = sumUndone(now, u, lines, r == readers.end() ? none : r->second);
     targets.add(key, target);
-    line.append("\t").append(escape(table)).append("\t").append(std::to_string(recno)).append("\t");
-    line.append(escape(field)).append("\t").append(exactNumber(target));
+    char number[24];
+    const auto written = std::to_chars(number, number + sizeof number, recno).ptr;
+    line += '\t';
+    line += escapedSumName(key.table);
+    line += '\t';
+    line.append(number, static_cast<std::size_t>(written - number));
+    line += '\t';
+    line += escapedSumName(key.field);
+    line += '\t';
+    line += exactNumber(target);
   }
   targets.sort();
   appendLine(plan.fd, line, false);
@@ -1552,7 +1768,7 @@ std::set<std::size_t> stepsLeft(const Unit& u, const std::set<std::size_t>& putB
     g_stepLinesJudged += lines.size();
     for (const std::size_t i : lines) {
       const auto& f = u.lines[i];
-      if (f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
+      if (readers.empty() || f[0] != "SUM" || f.size() <= 6 || builtOn) continue;
       if (const auto r = readers.find(sumKey(f)); r != readers.end())
         builtOn = std::any_of(r->second.begin(), r->second.end(), [&](const SumReader& x) { return x.at > u.at[i]; });
     }
@@ -1591,16 +1807,16 @@ std::vector<PaidToFollow> paidToFollow(const Unit& u, const SumTargets& sums,
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f[0] == "SUM" && f.size() > 6 && f[2] == "szlafej" && f[4] == "EFOSSZ" && !keptLines.count(i))
-      found.emplace(leadingNumber(f[3]), std::strtod(f[6].c_str(), nullptr));
+      found.emplace(leadingNumber(f[3]), lineNumber(f[6].c_str()));
   }
   std::vector<PaidToFollow> out;
   for (const auto& [recno, was] : found) {
     const std::size_t target = sums.find({"szlafej", recno, "EFOSSZ"});
     if (target == SumTargets::npos || sameSum(sums.value(target), was)) continue;
     if (!areas.select("szlafej") || recno < 1 || recno > db::LASTREC()) continue;
-    lockRecord(recno);
+    lookAt(recno);
     out.push_back({recno, db::fieldGetByName("EJEL").numOr(0), db::fieldGetByName("EUTDAT")});
-    db::DBRUNLOCK(recno);
+    lookedAt(recno);
   }
   return out;
 }
@@ -1731,7 +1947,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // A record put back whole stands as it was before the change whose line is put back: the
   // lines the unit wrote about it after that one (its old contents taken for a change it
   // never journalled as made) are undone already, and are not written over it again.
-  std::map<std::pair<std::string_view, long>, std::size_t> putBackAt;
+  std::map<RecordOf, std::size_t, NumberFirst> putBackAt;
   for (std::size_t i : putBack) putBackAt[{u.lines[i][2], leadingNumber(u.lines[i][3])}] = i;
   const auto laterThanPutBack = [&](std::size_t i, const LineView& f) {
     const auto at = putBackAt.find({f[2], leadingNumber(f[3])});
@@ -1756,26 +1972,39 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     std::string_view deleted, image;  // in the unit's lines
     bool hashed = false;  // image is the hash of the bytes (hashMatches)
   };
-  std::map<std::pair<std::string_view, long>, After> afterOf;
+  std::map<RecordOf, After, NumberFirst> afterOf;
   // The AFTERV line of each record of a table with memos (the last first).
-  std::map<std::pair<std::string_view, long>, std::size_t> valuesAfter;
+  std::map<RecordOf, std::size_t, NumberFirst> valuesAfter;
   // The memo texts each record's change put (MEMOPUT lines met since its BEFORE line, the
   // last first), and the records whose change journalled its puts (the line without a field).
-  std::map<std::pair<std::string_view, long>, MemoPuts> memoPuts;
-  std::set<std::pair<std::string_view, long>> putsJournalled;
+  std::map<RecordOf, MemoPuts, NumberFirst> memoPuts;
+  std::set<RecordOf, NumberFirst> putsJournalled;
   // The records whose APPEND line was met (the last first).
-  std::set<std::pair<std::string_view, long>> appendDecided;
-  const std::map<std::string, OwnAppends> ownAppends = ownAppendsOf(u);
+  // Each record's APPEND or APPENDH line that decides its fate: the last of them the loop
+  // below meets first (the loop goes from the last line back, past the lines kept).
+  LinesOfRecords appendLines;
+  for (std::size_t i = 0; i < u.lines.size(); ++i)
+    if (const auto& f = u.lines[i]; (f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3 && !keptLines.count(i))
+      appendLines.add({f[2], leadingNumber(f[3])}, i);
+  appendLines.sort();
+  const auto decided = [&](std::size_t i, const LineView& f) {
+    const auto lines = appendLines.of({f[2], leadingNumber(f[3])});
+    return !lines.empty() && lines.back() != i;
+  };
+  // Made when first asked for: only an append killed before its count reached the file
+  // leaves records past it.
+  std::optional<std::map<std::string, OwnAppends>> ownAppends;
   const auto cutOwn = [&](const std::string& table) {
-    const auto at = ownAppends.find(table);
-    cutOwnPastCount(at == ownAppends.end() ? OwnAppends{} : at->second);
+    if (!ownAppends) ownAppends = ownAppendsOf(u);
+    const auto at = ownAppends->find(table);
+    cutOwnPastCount(at == ownAppends->end() ? OwnAppends{} : at->second);
   };
   TailCuts cuts;
   // The folders beside the data folder its NAMED and WORK lines may name files in.
   NamedRoots roots;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
     const auto& f = u.lines[i];
-    const std::string_view kind = f[0];
+    const Field kind = f[0];
     if (keptLines.count(i)) continue;
     cuts.before(f, areas);
     if ((kind == "AFTER" || kind == "AFTERH") && f.size() > 5) {
@@ -1810,7 +2039,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     } else if (kind == "APPENDS" && f.size() > 4 && areas.select(f[2])) {
       // A journal written before the lines held the records' hash: the whole range.
       takeBackAppends(leadingNumber(f[3]), leadingNumber(f[4]));
-    } else if (kind == "APPEND" && f.size() > 3 && !appendDecided.insert({f[2], leadingNumber(f[3])}).second) {
+    } else if (kind == "APPEND" && f.size() > 3 && decided(i, f)) {
       // A later line of the record (its bytes as the unit filled it) decided its fate.
     } else if (kind == "APPEND" && f.size() > 4 && areas.select(f[2])) {
       // Appended under the table's file lock, where the number stays this process's own
@@ -1851,7 +2080,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         db::DBRUNLOCK(r);
       }
       cutOwn(f[2]);
-    } else if (kind == "APPENDH" && f.size() > 3 && !appendDecided.insert({f[2], leadingNumber(f[3])}).second) {
+    } else if (kind == "APPENDH" && f.size() > 3 && decided(i, f)) {
       // As with APPEND: the record's last line decided.
     } else if (kind == "APPENDH" && f.size() > 4 && areas.select(f[2])) {
       // As APPEND with the record's bytes, the record known by their hash.
@@ -1872,7 +2101,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       auto& area = db::Workspace::current().currentArea();
       if (asChangeLeft(f) || changedFieldsAsLeft(f)) {
         eachChangedField(f, [&](int pos, std::string_view, std::string_view was, std::string_view) {
-          if (!kSumFields.count(area.fieldName(pos))) area.fieldPutBytes(pos, was);
+          if (!sumField(area, pos)) area.fieldPutBytes(pos, was);
           return true;
         });
         if (f[4][0] == '1') db::DBDELETE();
@@ -1881,7 +2110,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
         // A field another workstation wrote since stays (the step moved no totals, or it
         // would have been left whole); the others the change made get their old bytes back.
         eachChangedField(f, [&](int pos, std::string_view now, std::string_view was, std::string_view made) {
-          if (!kSumFields.count(area.fieldName(pos)) && now == made) area.fieldPutBytes(pos, was);
+          if (!sumField(area, pos) && now == made) area.fieldPutBytes(pos, was);
           return true;
         });
         if (f[4][0] == '1') db::DBDELETE();

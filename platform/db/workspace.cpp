@@ -126,7 +126,13 @@ WorkArea& Workspace::areaAt(int n) {
   return *slot;
 }
 
-WorkArea& Workspace::currentArea() { return areaAt(current_); }
+WorkArea& Workspace::currentArea() {
+  // The areas made are kept till the workspace goes: the low ones are found directly, not
+  // through the map (asked for every field read and write of a long walk).
+  if (current_ >= 0 && current_ < kDirectAreas)
+    if (WorkArea* a = direct_[static_cast<std::size_t>(current_)]) return *a;
+  return areaAt(current_);
+}
 
 int Workspace::areaNumber(std::string_view alias) const {
   if (alias.empty()) return 0;

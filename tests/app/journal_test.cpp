@@ -78,6 +78,39 @@ void deadUnitTakingANumber() {
   ::waitpid(child, &status, 0);
 }
 
+// A unit's lines as the undo holds them give each field as split gives it: escapes taken
+// apart, empty fields, and lines longer than a short line's field ends can count (a memo's
+// long text) beside short ones, either way round.
+TEST(JournalRead, AUnitsLinesGiveEveryFieldAsTheLineHoldsItShortOrLong) {
+  const std::string longText = std::string(70000, 'x') + "\ty\nz";
+  const std::vector<std::vector<std::string>> lines = {
+      {"BEFORE", "30", "befizet", "7", "0", "BMEGJ", "C" + longText},
+      {"SUM", "30", "atorzs", "1", "PASZBE", "1010", "0"},
+      {"CHG", "30", "otp_vit", "2", "01", ""},
+      {"MEMOPUT", "30", "befizet", "7", "BMEGJ", "C" + longText + "\\"},
+      {"STEP", "30", "3"},
+  };
+  journal::UnitLines byText, byFields;
+  for (const auto& f : lines) {
+    std::string text;
+    for (std::size_t k = 0; k < f.size(); ++k) text += (k ? "\t" : "") + journal::escape(f[k]);
+    ASSERT_EQ(journal::split(text), f);
+    byText.push(text);
+    byFields.push(f);
+  }
+  for (const journal::UnitLines* held : {&byText, &byFields}) {
+    ASSERT_EQ(held->size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto line = (*held)[i];
+      ASSERT_EQ(line.size(), lines[i].size()) << i;
+      for (std::size_t k = 0; k < lines[i].size(); ++k) {
+        EXPECT_EQ(std::string(line[k]), lines[i][k]) << i << "," << k;
+        EXPECT_EQ(line[k].c_str()[line[k].size()], '\0') << i << "," << k;
+      }
+    }
+  }
+}
+
 // Every reader of the journal tells a read that fails as the failed read of the journal it
 // is (the file and the cause), and none takes the journal for an empty one: the dead
 // workstation's unit stays in it, whole, for the next start that can read it to undo.
