@@ -66,11 +66,6 @@ class OpBracket {
   // still as the pages read so far show it.
   void lockMidRead();
 
-  // True when a read may go without the lock: a shared file outside holds and private mode
-  // (those take no lock anyway) whose header on disk is the one this object last saw. A
-  // hold of another object of the file in this process is left to the locked path, which
-  // reports it.
-  bool headerUnchanged();
 
   // ---- holds and the lock byte ---------------------------------------------------------
 

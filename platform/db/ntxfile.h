@@ -190,6 +190,18 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
   }
 
+  // True when a read may go without the lock (see OpBracket::readOp): a shared file outside
+  // holds and private mode (those take no lock anyway) whose header on disk is the one this
+  // object last saw, with pages cached to read. A hold of another object of the file in
+  // this process is left to the locked path, which reports it.
+  bool headerUnchanged() {
+    if (!lock_.shared() || lock_.privateMode() || lock_.held() || needReload_ || cache_.empty()) return false;
+    if (lock_.othersHold()) return false;
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0, path_)) return false;
+    return headerCurrent(h);
+  }
+
   // ---- page cache -----------------------------------------------------------------------
 
   using Slot = PageCache::Slot;
@@ -611,7 +623,7 @@ auto OpBracket::readOp(const char* name, F&& read) -> decltype(read()) {
     if (f.needReload_) f.refresh(name);
     return read();
   }
-  if (headerUnchanged()) {
+  if (f.headerUnchanged()) {
     f.cache_.newOp();
     lock_.beginUnlockedRead();
     try {
@@ -636,15 +648,6 @@ inline void OpBracket::lockMidRead() {
   const NtxImpl& f = tree();
   std::uint8_t h[kPage];
   if (!readFull(f.fd_, h, kPage, 0, f.path_) || !f.headerCurrent(h)) throw CacheMiss{};
-}
-
-inline bool OpBracket::headerUnchanged() {
-  const NtxImpl& f = tree();
-  if (!lock_.shared() || lock_.privateMode() || lock_.held() || f.needReload_ || f.cache_.empty()) return false;
-  if (lock_.othersHold()) return false;
-  std::uint8_t h[kPage];
-  if (!readFull(f.fd_, h, kPage, 0, f.path_)) return false;
-  return f.headerCurrent(h);
 }
 
 inline void OpBracket::publish(const char* op) {
