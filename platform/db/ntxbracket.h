@@ -59,13 +59,14 @@ class OpBracket {
 
   struct CacheMiss {};
 
+  // read() as one operation: without the lock where the tree's header on disk is still the
+  // one it last saw (NtxImpl::headerUnchanged), else under it.
   template <class F>
   auto readOp(const char* name, F&& read) -> decltype(read());
 
   // A read without the lock needs a page from disk: the lock from here on, if the file is
   // still as the pages read so far show it.
   void lockMidRead();
-
 
   // ---- holds and the lock byte ---------------------------------------------------------
 
