@@ -62,37 +62,36 @@ void NtxImpl::setPrivate(bool on) {
   lock_.setPrivateMode(false);
 }
 
-void NtxImpl::hold(bool exclusive) {
-  putGathered();
+void OpBracket::beginHold(bool exclusive) {
+  NtxImpl& f = tree();
+  f.putGathered();
   if (lock_.deepen(exclusive)) return;
-  if (exclusive && !writable_) fail(path_, kGenWrite, os::AccessDenied, "the file is read-only", "hold");
+  if (exclusive && !f.writable_) fail(f.path_, kGenWrite, os::AccessDenied, "the file is read-only", "hold");
   if (lock_.shared()) lockAndRefresh(exclusive, "hold");
   lock_.begin(exclusive);
 }
 
-void NtxImpl::release() {
+void OpBracket::endHold() {
   bool wasWrite = false;
   if (lock_.letGo(wasWrite)) unlockAfter(wasWrite);
 }
 
-// Takes the file's lock byte and re-reads the header; on failure the lock is dropped again.
-void NtxImpl::lockAndRefresh(bool exclusive, const char* op) {
+void OpBracket::lockAndRefresh(bool exclusive, const char* op) {
   lock_.lock(exclusive, op);
   try {
-    refresh(op);
+    tree().refresh(op);
   } catch (...) {
     lock_.unlock();
     throw;
   }
 }
 
-// Lets go of the file's lock byte, after writing the cached changes when the lock was a
-// write lock. A failed write drops the cache (it no longer tells what the file holds).
-void NtxImpl::unlockAfter(bool write) {
+void OpBracket::unlockAfter(bool write) {
+  NtxImpl& f = tree();
   try {
-    if (write && hasDirty()) writeBack();
+    if (write && f.hasDirty()) f.writeBack();
   } catch (...) {
-    dropCache();
+    f.dropCache();
     lock_.unlock();
     throw;
   }

@@ -4,26 +4,27 @@
 // gathered moves (ntxgather.cpp).
 // Internal to the index engine (platform/db/ntx*.cpp).
 
+#include "platform/db/ntxbracket.h"
 #include "platform/db/ntxcache.h"
 #include "platform/db/ntxchanges.h"
 #include "platform/db/ntxcounts.h"
 #include "platform/db/ntxfinger.h"
-#include "platform/db/ntxlock.h"
 #include "platform/db/ntxmoves.h"
 #include "platform/db/ntxpagefile.h"
 #include "platform/db/ntxpending.h"
+#include "platform/db/ntxrowroom.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
-class NtxImpl final : public NtxFile, private TreeChanges {
+class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
  public:
   // written: the file holds writes of this process that no sync has covered yet.
   NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
       : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
   // id: the file's device and inode, from a stat the opener took already.
   NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
-      : path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), lock_(path_, fd_, shared, id), cache_(path_, fd_, syncDue_, shape_) {}
+      : OpBracket(path_, fd_, shared, id), path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), cache_(path_, fd_, syncDue_, shape_) {}
 
   ~NtxImpl() override {
     try {
@@ -147,147 +148,11 @@ class NtxImpl final : public NtxFile, private TreeChanges {
     gatherPending_ = false;
   }
 
-  void hold(bool exclusive) override;
+  void hold(bool exclusive) override { beginHold(exclusive); }
 
-  void release() override;
+  void release() override { endHold(); }
 
  private:
-  void lockAndRefresh(bool exclusive, const char* op);
-
-  // Writes every change gathered in private mode, under the write lock: readers see the
-  // file either before or after all of them.
-  void publish(const char* op) {
-    if (!hasDirty()) return;
-    lock_.lock(true, op);
-    unlockAfter(true);
-  }
-
-  void unlockAfter(bool write);
-
-  // ---- operation bracket: lock, refresh, write back, unlock ------------------------------
-
-  class Op {
-   public:
-    Op(NtxImpl& f, bool write, const char* name) : f_(f), write_(write), wasChanging_(f.changing_) {
-      f_.cache_.newOp();
-      f_.changing_ = write;
-      if (write && !f_.writable_) fail(f_.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
-      if (f_.lock_.held() || !f_.lock_.shared() || f_.lock_.privateMode()) {
-        if (f_.lock_.held() && write && !f_.lock_.heldForWrite())
-          fail(f_.path_, gen::ArgumentError, 0, "change under a read hold", name);
-        // Private mode: the gathered moves go in first (only private mode gathers them), and
-        // the changes are published at a point between operations before the cache could
-        // have to write a changed page of a half-done one. Only an owner that let
-        // privateFull() pass gets here: its records may not be on file yet.
-        if (!f_.lock_.shared()) f_.putGathered();  // (the keys a file opened alone gathered)
-        if (f_.lock_.privateMode()) {
-          f_.putGathered();
-          if (write && !f_.lock_.held() && f_.cache_.dirtyCount() + kPrivateMargin > f_.privateRoom()) f_.publish(name);
-        }
-        if (f_.needReload_) f_.refresh(name);
-        return;
-      }
-      f_.lockAndRefresh(write, name);
-      locked_ = true;
-    }
-    Op(const Op&) = delete;
-    Op& operator=(const Op&) = delete;
-    ~Op() {
-      f_.changing_ = wasChanging_;
-      if (done_) return;
-      // Failed part-way: what is cached may be half changed; forget it (and its changes).
-      if (write_) f_.dropCache();
-      if (locked_) f_.lock_.unlock();
-    }
-    void done() {
-      done_ = true;
-      if (locked_) f_.unlockAfter(write_);
-    }
-
-   private:
-    NtxImpl& f_;
-    bool write_;
-    bool wasChanging_;
-    bool locked_ = false;
-    bool done_ = false;
-  };
-
-  // ---- reads without the lock ----------------------------------------------------------
-  //
-  // A writer changes pages only under the write lock and bumps the header's update counter
-  // with every change it writes. So when the header still holds the counter and tree shape
-  // this object last saw, every cached page is still the file's current page, and a read
-  // that finds all its pages in the cache gives the answer it would give under the read
-  // lock: at most it comes just before a change another process is writing at this moment
-  // (one whose header is not on disk yet). A read needing a page from disk cannot tell
-  // which of those pages a running writer has already replaced: it takes the lock there,
-  // and goes on when the header is still the same (the pages it used are still current),
-  // or starts again under the lock.
-
-  struct CacheMiss {};
-
-  template <class F>
-  auto readOp(const char* name, F&& read) -> decltype(read()) {
-    bool noLock = lock_.held() || !lock_.shared();
-    if (!noLock && lock_.privateMode()) {
-      putGathered();  // (only private mode gathers moves, outside a hold)
-      noLock = true;
-    }
-    if (noLock) {
-      // No lock to take (a hold, a file of this process alone, private mode): what Op does
-      // for a read there, without its call: the walk of a run steps here at every record.
-      if (!lock_.shared()) putGathered();  // (the keys a file opened alone gathered)
-      cache_.newOp();
-      struct Restore {
-        bool& changing;
-        const bool was;
-        ~Restore() { changing = was; }
-      } restore{changing_, changing_};
-      changing_ = false;
-      if (needReload_) refresh(name);
-      return read();
-    }
-    if (headerUnchanged()) {
-      cache_.newOp();
-      lock_.beginUnlockedRead();
-      try {
-        auto r = read();
-        lock_.endUnlockedRead();
-        return r;
-      } catch (const CacheMiss&) {
-        lock_.endUnlockedRead();
-      } catch (...) {
-        lock_.endUnlockedRead();
-        throw;
-      }
-    }
-    Op op(*this, false, name);
-    auto r = read();
-    op.done();
-    return r;
-  }
-
-  // A read without the lock needs a page from disk: the lock from here on, if the file is
-  // still as the pages read so far show it.
-  void lockMidRead() {
-    lock_.lockMidRead();
-    std::uint8_t h[kPage];
-    if (!readFull(fd_, h, kPage, 0, path_) || headerCounter(h) != counter_ || std::memcmp(h, header_, hKeyText) != 0)
-      throw CacheMiss{};
-  }
-
-  // True when a read may go without the lock: a shared file outside holds and private mode
-  // (those take no lock anyway) whose header on disk is the one this object last saw. A
-  // hold of another object of the file in this process is left to the locked path, which
-  // reports it.
-  bool headerUnchanged() {
-    if (!lock_.shared() || lock_.privateMode() || lock_.held() || needReload_ || cache_.empty()) return false;
-    if (lock_.othersHold()) return false;
-    std::uint8_t h[kPage];
-    if (!readFull(fd_, h, kPage, 0, path_)) return false;
-    return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
-  }
-
   [[noreturn]] void damaged(const std::string& what, const char* op = "read") const {
     fail(path_, kGenCorruption, 0, "damaged index: " + what, op);
   }
@@ -311,13 +176,31 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   void refresh(const char* op) {
     std::uint8_t h[kPage];
     if (!readOrTell(h, kPage, 0, "the header", op)) fail(path_, kGenRead, 0, "damaged index: cannot read the header", op);
-    if (!needReload_ && headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0) return;
+    if (!needReload_ && headerCurrent(h)) return;
     discardPages();
     parseHeader(h, op);
     needReload_ = false;
   }
 
   void writeHeader();
+
+  // The header h (read from the file) is the one this object last saw: the same update
+  // counter and tree shape.
+  bool headerCurrent(const std::uint8_t* h) const {
+    return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
+  }
+
+  // True when a read may go without the lock (see OpBracket::readOp): a shared file outside
+  // holds and private mode (those take no lock anyway) whose header on disk is the one this
+  // object last saw, with pages cached to read. A hold of another object of the file in
+  // this process is left to the locked path, which reports it.
+  bool headerUnchanged() {
+    if (!lock_.shared() || lock_.privateMode() || lock_.held() || needReload_ || cache_.empty()) return false;
+    if (lock_.othersHold()) return false;
+    std::uint8_t h[kPage];
+    if (!readFull(fd_, h, kPage, 0, path_)) return false;
+    return headerCurrent(h);
+  }
 
   // ---- page cache -----------------------------------------------------------------------
 
@@ -643,7 +526,6 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   int fd_ = -1;
   bool writable_ = true;
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
-  IndexLock lock_;  // (after path_ and fd_, which it reads)
   NtxHeaderInfo info_;
   Shape shape_;
   std::uint8_t header_[kPage] = {};
@@ -654,7 +536,6 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   bool headerDirty_ = false;
   bool needReload_ = false;
   bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
-  bool changing_ = false;  // a change (insert, remove, clear) is running
 
   PageFile cache_;  // the cached pages, read and written in runs (after syncDue_ and shape_, which it reads)
 
@@ -663,13 +544,7 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   // the cached pages are forgotten: a finger's way down is good while it stays the same.
   std::uint64_t shapeGen_ = 1;
   GatheredMoves moves_;  // gathered in private mode (see move, gatherRoom)
-  struct Spot {
-    std::uint8_t* item;
-    std::uint32_t page;
-  };
-  std::vector<Spot> spots_;  // where a row's old keys lie
-  std::vector<std::uint8_t> rowBuf_;  // a row's leaf entries and new ones, in order (see putRow)
-  std::vector<const std::uint8_t*> rowPtr_;
+  RowRoom rows_;  // where the gathered moves' rows are worked
   std::size_t gatheredPagesEach_ = 0;
   std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
   std::exception_ptr gatherFailed_;
@@ -685,9 +560,101 @@ class NtxImpl final : public NtxFile, private TreeChanges {
   std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
   std::string bestKey_;
 
-  friend class Op;
+  friend class OpBracket;
   friend class TreeChanges;
 };
+
+// ---- the operation bracket's parts that reach into the tree (see ntxbracket.h) ------------
+
+inline NtxImpl& OpBracket::tree() { return static_cast<NtxImpl&>(*this); }
+inline const NtxImpl& OpBracket::tree() const { return static_cast<const NtxImpl&>(*this); }
+
+inline OpBracket::Op::Op(OpBracket& b, bool write, const char* name) : b_(b), write_(write), wasChanging_(b.changing_) {
+  NtxImpl& f = b_.tree();
+  f.cache_.newOp();
+  b_.changing_ = write;
+  IndexLock& lock = b_.lock_;
+  if (write && !f.writable_) fail(f.path_, kGenWrite, os::AccessDenied, "the file is read-only", name);
+  if (lock.held() || !lock.shared() || lock.privateMode()) {
+    if (lock.held() && write && !lock.heldForWrite()) fail(f.path_, gen::ArgumentError, 0, "change under a read hold", name);
+    // Private mode: the gathered moves go in first (only private mode gathers them), and
+    // the changes are published at a point between operations before the cache could
+    // have to write a changed page of a half-done one. Only an owner that let
+    // privateFull() pass gets here: its records may not be on file yet.
+    if (!lock.shared()) f.putGathered();  // (the keys a file opened alone gathered)
+    if (lock.privateMode()) {
+      f.putGathered();
+      if (write && !lock.held() && f.cache_.dirtyCount() + kPrivateMargin > f.privateRoom()) b_.publish(name);
+    }
+    if (f.needReload_) f.refresh(name);
+    return;
+  }
+  b_.lockAndRefresh(write, name);
+  locked_ = true;
+}
+
+inline OpBracket::Op::~Op() {
+  b_.changing_ = wasChanging_;
+  if (done_) return;
+  // Failed part-way: what is cached may be half changed; forget it (and its changes).
+  if (write_) b_.tree().dropCache();
+  if (locked_) b_.lock_.unlock();
+}
+
+template <class F>
+auto OpBracket::readOp(const char* name, F&& read) -> decltype(read()) {
+  NtxImpl& f = tree();
+  bool noLock = lock_.held() || !lock_.shared();
+  if (!noLock && lock_.privateMode()) {
+    f.putGathered();  // (only private mode gathers moves, outside a hold)
+    noLock = true;
+  }
+  if (noLock) {
+    // No lock to take (a hold, a file of this process alone, private mode): what Op does
+    // for a read there, without its call: the walk of a run steps here at every record.
+    if (!lock_.shared()) f.putGathered();  // (the keys a file opened alone gathered)
+    f.cache_.newOp();
+    struct Restore {
+      bool& changing;
+      const bool was;
+      ~Restore() { changing = was; }
+    } restore{changing_, changing_};
+    changing_ = false;
+    if (f.needReload_) f.refresh(name);
+    return read();
+  }
+  if (f.headerUnchanged()) {
+    f.cache_.newOp();
+    lock_.beginUnlockedRead();
+    try {
+      auto r = read();
+      lock_.endUnlockedRead();
+      return r;
+    } catch (const CacheMiss&) {
+      lock_.endUnlockedRead();
+    } catch (...) {
+      lock_.endUnlockedRead();
+      throw;
+    }
+  }
+  Op op(*this, false, name);
+  auto r = read();
+  op.done();
+  return r;
+}
+
+inline void OpBracket::lockMidRead() {
+  lock_.lockMidRead();
+  const NtxImpl& f = tree();
+  std::uint8_t h[kPage];
+  if (!readFull(f.fd_, h, kPage, 0, f.path_) || !f.headerCurrent(h)) throw CacheMiss{};
+}
+
+inline void OpBracket::publish(const char* op) {
+  if (!tree().hasDirty()) return;
+  lock_.lock(true, op);
+  unlockAfter(true);
+}
 
 }  // namespace ntxcore
 }  // namespace platform::db

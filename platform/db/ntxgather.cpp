@@ -24,7 +24,6 @@ inline std::uint8_t* NtxImpl::gatherRoom() {
     cache_.newOp();
     gatheredPagesEach_ = pagesPerMove();
     moves_.sizeFor(static_cast<std::size_t>(shape_.keySize));  // (for the key the file has now)
-    spots_.resize(kGatherMax);
   } else if (gatherFull()) {
     putGatheredNow(true);
     if (gatherFull()) putGatheredNow(false);
@@ -176,6 +175,7 @@ void NtxImpl::advance(Cursor& c, const std::uint8_t* d) {
 std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
   const auto ks = static_cast<std::size_t>(shape_.keySize);
   const std::size_t n = moves_.count();
+  RowRoom::Spot* const spots = rows_.spots();
   Cursor c;
   for (std::size_t i = 0; i < n;) {
     cache_.newOp();  // (the pages of one row stay cached while it is written)
@@ -192,7 +192,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       std::uint8_t* d = getPage(page, true);
       std::uint8_t* e = item(d, c.path[c.level].idx);
       while (sameItem(e, moves_.old(j), moves_.rec(j))) {
-        spots_[j++ - i] = {e, page};
+        spots[j++ - i] = {e, page};
         if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
           ++c.path[c.level].idx;
         } else {
@@ -211,7 +211,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     if (j > i && (!next || cmpItem(next, moves_.now(j - 1), moves_.rec(j - 1)) > 0)) {
       std::uint32_t marked = 0;
       for (std::size_t k = i; k < j; ++k) {
-        const Spot& s = spots_[k - i];
+        const RowRoom::Spot& s = spots[k - i];
         copyBytes(s.item + 8, moves_.now(k), ks);
         if (s.page != marked) markDirtyPage(marked = s.page);
       }
@@ -251,18 +251,18 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
   return n;
 }
 
-// The row's count entries (rowPtr_) spread evenly over pages kids[0..pages - 1], each
+// The row's count entries (rows_.pointers()) spread evenly over pages kids[0..pages - 1], each
 // built again, the pages - 1 entries between them left in seps for the page above.
 void NtxImpl::spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps) {
   const int keys = count - (pages - 1), each = keys / pages, more = keys % pages;
   int from = 0;
   for (int t = 0; t < pages; ++t) {
     const int c = each + (t < more ? 1 : 0);
-    buildPage(getPage(kids[t], true), shape_, rowPtr_.data() + from, c, nullptr);
+    buildPage(getPage(kids[t], true), shape_, rows_.pointers() + from, c, nullptr);
     markDirtyPage(kids[t]);
     countsForget(kids[t]);
     from += c;
-    if (t + 1 < pages) seps[t] = rowPtr_[static_cast<std::size_t>(from++)];
+    if (t + 1 < pages) seps[t] = rows_.pointers()[from++];
   }
 }
 
@@ -285,12 +285,6 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     return sameItem(it, moves_.old(i + static_cast<std::size_t>(e)), moves_.rec(i + static_cast<std::size_t>(e)));
   };
   const auto es = static_cast<std::size_t>(shape_.entrySize);
-  auto room = [&](std::size_t entries) {
-    if (rowPtr_.size() < entries) {
-      rowBuf_.resize(entries * es);
-      rowPtr_.resize(entries);
-    }
-  };
   PathStep path[kMaxDepth + 2];
   int depth = 0;
   bool inLeaf = false;
@@ -313,15 +307,16 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     if (a + m <= nl && (depth == 0 || nl - m >= least)) {
       for (int e = 1; e < m; ++e)
         if (!isOld(item(dl, a + e), e)) return false;
-      room(static_cast<std::size_t>(nl));
-      int kept = 0;
+      rows_.entriesFor(static_cast<std::size_t>(nl), es);
+      const std::uint8_t** kept = rows_.pointers();
+      int count = 0;
       for (int e = 0; e < nl; ++e)
         if (e < a || e >= a + m) {
-          std::uint8_t* b = rowBuf_.data() + static_cast<std::size_t>(kept) * es;
+          std::uint8_t* b = rows_.entry(static_cast<std::size_t>(count));
           copyBytes(b, item(dl, e) + 4, es);
-          rowPtr_[static_cast<std::size_t>(kept++)] = b;
+          kept[count++] = b;
         }
-      buildPage(dl, shape_, rowPtr_.data(), kept, nullptr);
+      buildPage(dl, shape_, kept, count, nullptr);
       markDirtyPage(path[depth].page);
       for (int k = 0; k <= depth; ++k) countsAdd(path[k].page, -m);
       return true;
@@ -368,13 +363,14 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   if (pages == 1 && total < least && !(top == 0 && pnAfter == 0)) return false;
   if (top > 0 && pnAfter < 1) return false;
   // What the pages keep, in order.
-  room(static_cast<std::size_t>((hi - lo + 1) * (most + 1)));
+  rows_.entriesFor(static_cast<std::size_t>((hi - lo + 1) * (most + 1)), es);
+  const std::uint8_t** keptAt = rows_.pointers();
   int kept = 0, pos = 0, rowAt = -1;
   auto add = [&](const std::uint8_t* entry) {
     if (rowAt < 0 || pos < rowAt || pos >= rowAt + m) {
-      std::uint8_t* b = rowBuf_.data() + static_cast<std::size_t>(kept) * es;
+      std::uint8_t* b = rows_.entry(static_cast<std::size_t>(kept));
       copyBytes(b, entry, es);
-      rowPtr_[static_cast<std::size_t>(kept++)] = b;
+      keptAt[kept++] = b;
     }
     ++pos;
   };
@@ -455,21 +451,20 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   // The leaf's entries and the row's in order, aside: the pages are built again over them.
   const auto es = static_cast<std::size_t>(shape_.entrySize);
   const auto ks = static_cast<std::size_t>(shape_.keySize);
-  if (rowBuf_.size() < static_cast<std::size_t>(total) * es) {
-    rowBuf_.resize(static_cast<std::size_t>(most + kGatherMax) * es);
-    rowPtr_.resize(static_cast<std::size_t>(most + kGatherMax));
-  }
-  std::uint8_t* b = rowBuf_.data();
+  rows_.entriesFor(static_cast<std::size_t>(total), es);
+  std::uint8_t* const start = rows_.entry(0);
+  std::uint8_t* b = start;
   for (int e = 0; e < at; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
   for (std::size_t k = i; k < j; ++k, b += es) {
     wr32(b, moves_.rec(k));
     copyBytes(b + 4, moves_.now(k), ks);
   }
   for (int e = at; e < n; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
-  for (int e = 0; e < total; ++e) rowPtr_[static_cast<std::size_t>(e)] = rowBuf_.data() + static_cast<std::size_t>(e) * es;
+  const std::uint8_t** entries = rows_.pointers();
+  for (int e = 0; e < total; ++e) entries[e] = start + static_cast<std::size_t>(e) * es;
   for (int k = 0; k < depth; ++k) countsAdd(path[k].page, m);
   if (pages == 1) {
-    buildPage(d, shape_, rowPtr_.data(), total, nullptr);
+    buildPage(d, shape_, entries, total, nullptr);
     markDirtyPage(leafPage);
     countsAdd(leafPage, m);
     return true;

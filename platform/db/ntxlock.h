@@ -70,7 +70,7 @@ inline void lockOrFail(const std::string& path, int fd, const HoldRegistry::Id& 
 // The lock protocol of one open file: its lock byte, the hold this object keeps (a read or
 // a write hold, nested), private mode (the owner holds its table's file lock: nobody else
 // reads or changes the index meanwhile, and no operation takes the lock byte), and a read
-// running without the lock that may take it part-way (see NtxImpl::readOp).
+// running without the lock that may take it part-way (see OpBracket::readOp).
 class IndexLock {
  public:
   // path, fd: the file's, kept by its owner (fd goes to -1 at its close).

@@ -27,6 +27,7 @@
 #include "platform/core/value.h"
 #include "platform/core/error.h"
 #include "platform/db/aheadrecords.h"
+#include "platform/db/areaclients.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
 #include "platform/db/fieldslots.h"
@@ -500,14 +501,12 @@ class WorkArea {
   void dropRelationsTo(int childArea);
 
   // ---- notifications
-  void registerClient(NotifyClient* c);
-  void deregisterClient(NotifyClient* c);
-  const std::vector<NotifyClient*>& clients() const { return clients_; }
-  void suspendNotifications() { ++suspended_; }
-  void resetNotifications() {
-    if (suspended_ > 0) --suspended_;
-  }
-  int notificationsSuspended() const { return suspended_; }
+  void registerClient(NotifyClient* c) { clients_.add(c); }
+  void deregisterClient(NotifyClient* c) { clients_.remove(c); }
+  const std::vector<NotifyClient*>& clients() const { return clients_.list(); }
+  void suspendNotifications() { clients_.suspend(); }
+  void resetNotifications() { clients_.resume(); }
+  int notificationsSuspended() const { return clients_.suspended(); }
 
   Value& cargo() { return cargo_; }
 
@@ -678,10 +677,7 @@ class WorkArea {
   void toPhantom(std::uint32_t count);
   // Every move tells its clients and moves its relations: asked inline, since most areas
   // have neither.
-  void notify(int code) {
-    if (suspended_ == 0 && !clients_.empty()) tellClients(code);
-  }
-  void tellClients(int code);
+  void notify(int code) { clients_.tell(code); }
   void afterMove() {
     if (!relations_.empty()) syncRelations();
     notify(notify::Moved);
@@ -888,8 +884,7 @@ class WorkArea {
   bool noSync_ = false;  // a scratch table's close does not wait for the disk
   bool discarding_ = false;  // the close writes nothing kept and tells no close's failure
   std::string spare_;  // a record's room for fieldPut
-  std::vector<NotifyClient*> clients_;
-  int suspended_ = 0;
+  AreaClients clients_;
   Value cargo_;
 };
 

@@ -115,8 +115,7 @@ void WorkArea::closeNow() {
       a->locateFor_ = Value();
       a->locateWhile_ = Value();
       a->relations_.clear();
-      a->clients_.clear();
-      a->suspended_ = 0;
+      a->clients_.reset();
       a->cargo_ = Value();
       a->hasCond_ = false;
       a->buf_.settled();

@@ -24,18 +24,12 @@ void WorkArea::dropRelationsTo(int childArea) {
   relations_.dropTo(childArea);
 }
 
-void WorkArea::tellClients(int code) {
-  std::vector<NotifyClient*> copy = clients_;
+// ------------------------------------------------------------------------ clients
+
+void AreaClients::tellEach(int code) {
+  const std::vector<NotifyClient*> copy = list_;
   for (auto* c : copy)
-    if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c->Notify(kDbNotifyEvent, code);
-}
-
-void WorkArea::registerClient(NotifyClient* c) {
-  if (c && std::find(clients_.begin(), clients_.end(), c) == clients_.end()) clients_.push_back(c);
-}
-
-void WorkArea::deregisterClient(NotifyClient* c) {
-  clients_.erase(std::remove(clients_.begin(), clients_.end(), c), clients_.end());
+    if (std::find(list_.begin(), list_.end(), c) != list_.end()) c->Notify(kDbNotifyEvent, code);
 }
 
 }  // namespace platform::db

@@ -359,6 +359,74 @@ TEST(NtxGather, MovesAfterTheFileWasRebuiltWithALongerKeyGoInWhole) {
   EXPECT_EQ(NtxFile::verify(t.path, 90000), model.size());
 }
 
+// Rows of moves gone far off under a long key, then the index rebuilt in place by another
+// writer with a short one while this handle stays open: the rows after it (more entries to
+// a page, so more to work aside at once, each of fewer bytes) go in whole. The room the
+// rows are worked in must fit both the count and the bytes of the new entries.
+TEST(NtxGather, RowsAfterTheFileWasRebuiltWithAShorterKeyGoInWhole) {
+  TempDir dir;
+  const std::string path = dir.file("rows.ntx");
+  constexpr std::uint32_t kPersons = 60, kLines = 10;
+  const auto code = [](char state, std::uint32_t person, std::size_t width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%05u", state, person);
+    return (std::string(buf) + std::string(width, '.')).substr(0, width);
+  };
+  // The model's entries under keys of `width` bytes, written over the file's own bytes.
+  Model model;
+  const auto rebuild = [&](std::size_t width) {
+    NtxHeaderInfo info;
+    info.keyText = "STATE+CODE";
+    info.keySize = static_cast<int>(width);
+    std::vector<NtxEntry> entries;
+    Model cut;
+    for (const auto& [k, r] : model) {
+      entries.push_back({(k + std::string(width, '.')).substr(0, width), r});
+      cut.emplace(entries.back().key, r);
+    }
+    model = cut;
+    const std::string other = dir.file("other.ntx");
+    NtxFile::create(other, info, entries);
+    {
+      std::ifstream in(other, std::ios::binary);
+      std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+      out << in.rdbuf();
+    }
+    std::filesystem::resize_file(path, std::filesystem::file_size(other));
+  };
+  for (std::uint32_t p = 0; p < kPersons; ++p)
+    for (std::uint32_t l = 0; l < kLines; ++l) model.emplace(code('K', p, 60), p * kLines + l + 1);
+  {
+    std::ofstream make(path);
+  }
+  rebuild(60);
+  auto f = NtxFile::open(path);
+  // Every third person's lines settled, beginning at `first`: each row's new keys fall
+  // between those of the persons settled before it.
+  const auto settle = [&](std::uint32_t first, std::size_t width) {
+    f->setPrivate(true);
+    ASSERT_EQ(f->info().keySize, static_cast<int>(width));
+    for (std::uint32_t p = first; p < kPersons; p += 3) {
+      for (std::uint32_t l = 0; l < kLines; ++l) {
+        const std::uint32_t r = p * kLines + l + 1;
+        f->move(code('K', p, width), code(' ', p, width), r);
+        model.erase({code('K', p, width), r});
+        model.emplace(code(' ', p, width), r);
+      }
+      (void)f->seek(code('K', p + 1, width));  // (puts the row in)
+    }
+    f->setPrivate(false);
+    ASSERT_EQ(walk(*f), (std::vector<std::pair<std::string, std::uint32_t>>{model.begin(), model.end()}));
+  };
+  settle(0, 60);
+  rebuild(6);
+  settle(1, 6);
+  settle(2, 6);
+  f->close();
+  EXPECT_EQ(rawWalk(path).entries, (std::vector<std::pair<std::string, std::uint32_t>>{model.begin(), model.end()}));
+  EXPECT_EQ(NtxFile::verify(path, kPersons * kLines), model.size());
+}
+
 // Keys gathered by a file opened alone go back to the heap once they are in (at the next
 // seek): an index kept open after a large append holds its pages, not the keys' room too.
 // Beside it the same keys with a seek after every few hundred, which puts them in before
