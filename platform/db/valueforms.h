@@ -42,11 +42,9 @@ class ValueForms {
     const __m128i none = _mm_setzero_si128();
     for (Number& f : numbers_) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(all + f.load));
-      const std::uint32_t same =
-          static_cast<std::uint32_t>(_mm_movemask_epi8(
-              _mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.seen))))) >>
-          f.shift;
-      if ((same & f.mask) == f.mask) continue;
+      const std::uint32_t same = static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.seen)))));
+      if ((same & f.own) == f.own) continue;
       const std::uint32_t blanks = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank))) >> f.shift;
       if ((blanks & f.mask) == f.mask) continue;
       const std::uint32_t digits =
@@ -66,6 +64,15 @@ class ValueForms {
       std::uint64_t w;
       std::memcpy(&w, all + f.at, 8);
       if (w == f.seen || w == kBlankDate) continue;
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(all + f.at);
+      // The year and the month of the last day found plain (a run's days mostly share them):
+      // its day's two digits alone.
+      if (((w ^ f.seen) & 0x0000FFFFFFFFFFFFULL) == 0) {
+        const unsigned tens = p[6] - 48u, ones = p[7] - 48u;
+        bad |= (tens > 9) | (ones > 9) | (tens * 10u + ones - 1u >= f.days);
+        f.seen = w;
+        continue;
+      }
       // Eight digits (each byte's own compares, no borrow between them) ...
       const std::uint64_t low = (w | 0x8080808080808080ULL) - 0x3030303030303030ULL;
       const std::uint64_t high = (w & 0x7F7F7F7F7F7F7F7FULL) + 0x4646464646464646ULL;
@@ -74,10 +81,10 @@ class ValueForms {
         break;
       }
       // ... of a year, a month and a day of it every year has.
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(all + f.at);
       const unsigned month = (p[4] - '0') * 10u + (p[5] - '0'), day = (p[6] - '0') * 10u + (p[7] - '0');
       bad |= (day - 1u >= kDays[month]) | ((w & 0xFFFFFFFFULL) == 0x30303030ULL);  // (no year 0)
       f.seen = w;
+      f.days = kDays[month];
     }
     if (bad) [[unlikely]]
       forget();
@@ -90,8 +97,9 @@ class ValueForms {
   struct Number {
     std::uint16_t load = 0;
     std::uint8_t shift = 0;
-    std::uint32_t mask = 0;   // a bit a byte of it
-    std::uint32_t point = 0;  // the bit of its decimal point (0: no decimals)
+    std::uint32_t mask = 0;     // a bit a byte of it
+    std::uint32_t own = 0;      // the same, a bit a byte of the sixteen read
+    std::uint32_t point = 0;    // the bit of its decimal point (0: no decimals)
     std::uint16_t pointAt = 0;  // where the point stands in the record's fields' bytes
     // The sixteen bytes of the last record found plain (kept unaligned: the fields' list is
     // allocated as any other).
@@ -100,6 +108,7 @@ class ValueForms {
   struct Date {
     std::uint16_t at = 0;
     std::uint64_t seen = kBlankDate;  // the last record's found plain
+    unsigned days = 0;                // the days of seen's month (0: none)
   };
   static constexpr std::uint64_t kBlankDate = 0x2020202020202020ULL;
   // A record not found plain: what the last ones held is no longer taken for plain (a field
