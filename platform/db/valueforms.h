@@ -64,15 +64,16 @@ class ValueForms {
       std::uint64_t w;
       std::memcpy(&w, all + f.at, 8);
       if (w == f.seen || w == kBlankDate) continue;
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(all + f.at);
       // The year and the month of the last day found plain (a run's days mostly share them):
-      // its day's two digits alone.
-      if (((w ^ f.seen) & 0x0000FFFFFFFFFFFFULL) == 0) {
-        const unsigned tens = p[6] - 48u, ones = p[7] - 48u;
-        bad |= (tens > 9) | (ones > 9) | (tens * 10u + ones - 1u >= f.days);
+      // its day's two digits alone, read as one number ("01" to the month's last), the
+      // second a digit.
+      if (((w ^ f.seen) << 16) == 0) {
+        const unsigned day = __builtin_bswap16(static_cast<std::uint16_t>(w >> 48));
+        bad |= ((day & 0xFFu) - 0x30u > 9u) | (day - 0x3031u >= f.days);
         f.seen = w;
         continue;
       }
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(all + f.at);
       // Eight digits (each byte's own compares, no borrow between them) ...
       const std::uint64_t low = (w | 0x8080808080808080ULL) - 0x3030303030303030ULL;
       const std::uint64_t high = (w & 0x7F7F7F7F7F7F7F7FULL) + 0x4646464646464646ULL;
@@ -84,7 +85,7 @@ class ValueForms {
       const unsigned month = (p[4] - '0') * 10u + (p[5] - '0'), day = (p[6] - '0') * 10u + (p[7] - '0');
       bad |= (day - 1u >= kDays[month]) | ((w & 0xFFFFFFFFULL) == 0x30303030ULL);  // (no year 0)
       f.seen = w;
-      f.days = kDays[month];
+      f.days = kDayEnds[month];
     }
     if (bad) [[unlikely]]
       forget();
@@ -108,7 +109,7 @@ class ValueForms {
   struct Date {
     std::uint16_t at = 0;
     std::uint64_t seen = kBlankDate;  // the last record's found plain
-    unsigned days = 0;                // the days of seen's month (0: none)
+    unsigned days = 0;                // kDayEnds of seen's month (0: none)
   };
   static constexpr std::uint64_t kBlankDate = 0x2020202020202020ULL;
   // A record not found plain: what the last ones held is no longer taken for plain (a field
@@ -120,6 +121,15 @@ class ValueForms {
   std::size_t len_ = 0;
   bool usable_ = false;
   static const std::array<std::uint8_t, 256> kNotLogical;
+  // The last day of a month every year has as its two digits read as one number, less "01"
+  // and one past it, by the month's two digits (0: no month).
+  static constexpr std::array<std::uint16_t, 100> kDayEnds = [] {
+    std::array<std::uint16_t, 100> d{};
+    const std::uint16_t last[12] = {0x3331, 0x3238, 0x3331, 0x3330, 0x3331, 0x3330,
+                                    0x3331, 0x3331, 0x3330, 0x3331, 0x3330, 0x3331};
+    for (int m = 1; m <= 12; ++m) d[static_cast<std::size_t>(m)] = static_cast<std::uint16_t>(last[m - 1] - 0x3031 + 1);
+    return d;
+  }();
   // The days of a month every year has, by the month's two digits (0: no month).
   static constexpr std::array<std::uint8_t, 100> kDays = [] {
     std::array<std::uint8_t, 100> d{};
