@@ -1567,8 +1567,9 @@ namespace {
 // The usual N field text ("  -123.45", blanks) read without building a string: exact when
 // its digits fit a double's mantissa (the digits and the power of ten are both exact, so
 // one division rounds as strtod does). Anything else is left to the general reader.
-// Most fields a task reads are blank or a whole number of at most eight digits after blanks
-// (a counter, an amount, a status): read as one word, its digits summed pairwise.
+// Most fields a task reads are blank or a number of at most eight characters after blanks,
+// digits and perhaps a decimal point (a counter, an amount, a price, a status): read as one
+// word, its digits summed pairwise.
 [[gnu::always_inline]] inline bool wholeNumberField(std::string_view b, double& out) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const std::size_t n = b.size();
@@ -1609,14 +1610,28 @@ namespace {
   const std::size_t digits = width - first;
   if (digits > 8) return false;
   // The last `digits` bytes of the tail, the highest; the bytes before them taken for zeros.
-  const std::uint64_t mine = digits == 8 ? ~0ULL : ~0ULL << (8 * (8 - digits));
+  std::uint64_t mine = digits == 8 ? ~0ULL : ~0ULL << (8 * (8 - digits));
   const std::uint64_t low = (tail | kTops) - kZeros, high = (tail & ~kTops) + 0x4646464646464646ULL;
-  if ((~low | high | tail) & kTops & mine) return false;
-  std::uint64_t v = (tail & mine) | (kZeros & ~mine);
+  const std::uint64_t odd = (~low | high | tail) & kTops & mine;
+  std::uint64_t v = tail;
+  int decimals = 0;
+  if (odd != 0) {
+    // A decimal point among them and nothing else: the bytes after it are the decimals, those
+    // before it move up over it.
+    if ((odd & (odd - 1)) != 0 || digits == 1) return false;
+    const int at = std::countr_zero(odd) / 8;
+    if (static_cast<unsigned char>(tail >> (8 * at)) != '.') return false;
+    decimals = 7 - at;
+    const std::uint64_t before = at == 0 ? 0 : tail & (~0ULL >> (8 * (8 - at)));
+    v = (before << 8) | (at == 7 ? 0 : tail & (~0ULL << (8 * (at + 1))));
+    mine <<= 8;
+  }
+  v = (v & mine) | (kZeros & ~mine);
   v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
   v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
   v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-  out = static_cast<double>(static_cast<std::int64_t>(v));
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  out = static_cast<double>(static_cast<std::int64_t>(v)) / kTens[decimals];
   return true;
 }
 

@@ -17,10 +17,10 @@ double valueOf(const std::string& bytes) {
 
 }  // namespace
 
-// Blanks then digits, in every width a field may have: always read, and to the digits'
-// value. A byte of anything else among them is read to the same value or left to the reading
+// Blanks then digits, a decimal point among them or none, in every width a field may have:
+// always read, and to the text's value. A byte of anything else among them is read to the same value or left to the reading
 // by value, never to another number.
-TEST(NumberField, WholeNumbersOfEveryWidthReadToTheirValueAndNothingElseReadsWrong) {
+TEST(NumberField, NumbersOfEveryWidthReadToTheirValueAndNothingElseReadsWrong) {
   std::mt19937 rng(20270103);
   const std::string_view others(" .-+x?/:\0\xb5", 10);
   for (std::size_t width = 1; width <= 18; ++width)
@@ -28,6 +28,8 @@ TEST(NumberField, WholeNumbersOfEveryWidthReadToTheirValueAndNothingElseReadsWro
       std::string s(width, ' ');
       const std::size_t digits = rng() % (width + 1);
       for (std::size_t i = width - digits; i < width; ++i) s[i] = static_cast<char>('0' + rng() % 10);
+      // A decimal point among the digits where the field has decimals.
+      if (digits >= 2 && rng() % 2) s[width - 1 - rng() % std::min<std::size_t>(digits, 5)] = '.';
       double got = -1;
       if (digits <= 15) {
         ASSERT_TRUE(platform::db::soundNumberField(s, got)) << "[" << s << "]";
