@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -1566,7 +1567,76 @@ namespace {
 // The usual N field text ("  -123.45", blanks) read without building a string: exact when
 // its digits fit a double's mantissa (the digits and the power of ten are both exact, so
 // one division rounds as strtod does). Anything else is left to the general reader.
+// Most fields a task reads are blank or a number of at most eight characters after blanks,
+// digits and perhaps a decimal point (a counter, an amount, a price, a status): read as one
+// word, its digits summed pairwise.
+[[gnu::always_inline]] inline bool wholeNumberField(std::string_view b, double& out) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const std::size_t n = b.size();
+  if (n == 1) {
+    const unsigned d = static_cast<unsigned char>(b[0]) - static_cast<unsigned>('0');
+    if (d > 9 && b[0] != ' ') return false;
+    out = d > 9 ? 0 : d;
+    return true;
+  }
+  if (n < 4 || n > 16) return false;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL, kZeros = 0x3030303030303030ULL, kTops = 0x8080808080808080ULL;
+  // The first eight bytes and the last (the same where n is 8); a shorter field as eight
+  // bytes, blanks before its own.
+  std::uint64_t head, tail;
+  std::size_t width = n;
+  if (n >= 8) {
+    std::memcpy(&head, b.data(), 8);
+    std::memcpy(&tail, b.data() + n - 8, 8);
+  } else {
+    std::uint32_t first4, last4;
+    std::memcpy(&first4, b.data(), 4);
+    std::memcpy(&last4, b.data() + n - 4, 4);
+    tail = std::uint64_t{last4} << 32 | ((std::uint64_t{first4} << (8 * (8 - n))) & 0xFFFFFFFFULL) |
+           (0x20202020ULL >> (8 * (n - 4)));
+    head = tail;
+    width = 8;
+  }
+  const std::uint64_t lastBlank = tail ^ kBlanks;
+  if (lastBlank >> 56 == 0) {
+    if (lastBlank != 0 || head != kBlanks) return false;
+    out = 0;
+    return true;
+  }
+  // The first byte that is no blank (the last is none, and the two words cover the field).
+  std::size_t first;
+  if (const std::uint64_t x = head ^ kBlanks; x != 0) first = static_cast<std::size_t>(std::countr_zero(x)) / 8;
+  else first = width - 8 + static_cast<std::size_t>(std::countr_zero(lastBlank)) / 8;
+  const std::size_t digits = width - first;
+  if (digits > 8) return false;
+  // The last `digits` bytes of the tail, the highest; the bytes before them taken for zeros.
+  std::uint64_t mine = digits == 8 ? ~0ULL : ~0ULL << (8 * (8 - digits));
+  const std::uint64_t low = (tail | kTops) - kZeros, high = (tail & ~kTops) + 0x4646464646464646ULL;
+  const std::uint64_t odd = (~low | high | tail) & kTops & mine;
+  std::uint64_t v = tail;
+  int decimals = 0;
+  if (odd != 0) {
+    // A decimal point among them and nothing else: the bytes after it are the decimals, those
+    // before it move up over it.
+    if ((odd & (odd - 1)) != 0 || digits == 1) return false;
+    const int at = std::countr_zero(odd) / 8;
+    if (static_cast<unsigned char>(tail >> (8 * at)) != '.') return false;
+    decimals = 7 - at;
+    const std::uint64_t before = at == 0 ? 0 : tail & (~0ULL >> (8 * (8 - at)));
+    v = (before << 8) | (at == 7 ? 0 : tail & (~0ULL << (8 * (at + 1))));
+    mine <<= 8;
+  }
+  v = (v & mine) | (kZeros & ~mine);
+  v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  out = static_cast<double>(static_cast<std::int64_t>(v)) / kTens[decimals];
+  return true;
+}
+
 [[gnu::always_inline]] inline bool numberField(std::string_view b, double& out) {
+  if (wholeNumberField(b, out)) return true;
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
   std::size_t i = 0, n = b.size();

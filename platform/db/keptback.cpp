@@ -1,5 +1,7 @@
 #include "platform/db/keptback.h"
 
+#include <memory>
+
 #include "platform/db/workarea_internal.h"
 
 namespace platform::db {
@@ -7,15 +9,16 @@ namespace platform::db {
 void KeptBack::write(DbfFile& dbf, const WorkArea& area, bool shared, bool scratch) {
   // (Every entry is visited once: the lists are sized for them, and filled without a check.)
   const std::size_t count = held.size();
-  std::vector<std::uint32_t> recnos(count);
-  std::vector<const char*> recs(count);
-  std::uint32_t* toRecno = recnos.data();
-  const char** toRec = recs.data();
+  // (Not zeroed first: each is written below.)
+  const auto recnos = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+  const auto recs = std::make_unique_for_overwrite<const char*[]>(count);
+  std::uint32_t* toRecno = recnos.get();
+  const char** toRec = recs.get();
   held.eachByRecno([&](std::uint32_t n, std::string_view rec) {
     *toRecno++ = n;
     *toRec++ = rec.data();
   });
-  dbf.writeRecordSet(recnos.data(), recs.data(), count);
+  dbf.writeRecordSet(recnos.get(), recs.get(), count);
   // What they held before stays until the appends are out too: a failure there puts the
   // records written just now back (takeBack).
   if (appended.keptCount() == 0) {

@@ -40,19 +40,23 @@ ValueForms::ValueForms(const std::vector<FieldSpec>& fields) {
     at += len;
   }
   len_ = at;
-  for (Number& n : numbers_)
-    if (n.load + kLoad > len_) {
-      if (len_ < kLoad) break;
+  for (Number& n : numbers_) {
+    if (n.load + kLoad > len_ && len_ >= kLoad) {
       n.shift = static_cast<std::uint8_t>(n.load + kLoad - len_);
       n.load = static_cast<std::uint16_t>(len_ - kLoad);
     }
+    n.own = n.mask << n.shift;
+  }
   // (A number wider than one load, or a record shorter than one, is read field by field.)
   usable_ = !wide && len_ <= 0xFFFF && (numbers_.empty() || len_ >= kLoad);
 }
 
 void ValueForms::forget() {
   for (Number& n : numbers_) std::memset(n.seen, ' ', sizeof n.seen);
-  for (Date& d : dates_) d.seen = kBlankDate;
+  for (Date& d : dates_) {
+    d.seen = kBlankDate;
+    d.days = 0;
+  }
 }
 
 }  // namespace platform::db

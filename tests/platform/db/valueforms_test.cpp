@@ -103,3 +103,70 @@ TEST(ValueForms, WhatItPassesIsAlwaysAValueItsFieldMayHold) {
   }
   EXPECT_GT(passed, 1000);
 }
+
+// A day of the month the record before held is read by its two digits alone: each still
+// passes only where that month has it.
+TEST(ValueForms, ADayOfTheMonthBeforeIsStillADayOfIt) {
+  const struct {
+    const char* day;
+    bool plain;
+  } cases[] = {{"20260130", true},  {"20260101", true},  {"20260132", false}, {"20260100", false},
+               {"2026013:", false}, {"202601/1", false}, {"2026014 ", false}, {"20260131", true}};
+  ValueForms forms(kFields);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(forms.plain(record("20260131", "    500.00", "  12", "T")));
+    EXPECT_EQ(forms.plain(record(c.day, "    500.00", "  12", "T")), c.plain) << c.day;
+  }
+  // February's last day after its first, and the leap day left to the full check.
+  ASSERT_TRUE(forms.plain(record("20260201", "    500.00", "  12", "T")));
+  EXPECT_TRUE(forms.plain(record("20260228", "    500.00", "  12", "T")));
+  EXPECT_FALSE(forms.plain(record("20260229", "    500.00", "  12", "T")));
+}
+
+// Records over layouts whose numbers share the sixteen bytes read at once, end where the
+// record does, or stand beside dates: whatever the look passes, record after record, is a
+// value its field may hold.
+TEST(ValueForms, OverEveryLayoutWhatItPassesIsAValueItsFieldMayHold) {
+  const std::vector<std::vector<FieldSpec>> layouts{
+      {{"A", 'N', 1, 0}, {"B", 'N', 1, 0}, {"C", 'N', 6, 0}, {"D", 'N', 13, 2}, {"E", 'N', 9, 4}, {"F", 'N', 2, 0}},
+      {{"T", 'C', 2, 0}, {"D1", 'D', 8, 0}, {"D2", 'D', 8, 0}, {"N", 'N', 16, 3}, {"L", 'L', 1, 0}},
+      {{"L", 'L', 1, 0}, {"N", 'N', 10, 2}, {"M", 'N', 10, 2}, {"D", 'D', 8, 0}, {"K", 'N', 3, 0}},
+  };
+  std::mt19937 rng(20270103);
+  const std::string_view alphabet("0123456789 .-+?\0", 16);
+  const auto good = [&](const FieldSpec& f) {
+    std::string s(static_cast<std::size_t>(f.len), ' ');
+    if (f.type == 'L') s[0] = "TFNY ?"[rng() % 6];
+    if (f.type == 'D' && rng() % 4) s = "20260" + std::to_string(1 + rng() % 9) + std::to_string(10 + rng() % 19);
+    if (f.type == 'N' && rng() % 4) {
+      const std::size_t whole = static_cast<std::size_t>(f.len - (f.dec ? f.dec + 1 : 0));
+      std::string v = std::to_string(rng() % 1000);
+      if (v.size() > whole) v.resize(whole);
+      if (f.dec) v += "." + std::string(static_cast<std::size_t>(f.dec), '0' + static_cast<char>(rng() % 10));
+      s.replace(s.size() - v.size(), v.size(), v);
+    }
+    return s;
+  };
+  for (const auto& fields : layouts) {
+    ValueForms forms(fields);
+    int passed = 0;
+    for (int round = 0; round < 60000; ++round) {
+      std::vector<std::string> values;
+      std::string r;
+      for (const FieldSpec& f : fields) {
+        std::string s = good(f);
+        if (rng() % 8 == 0) s[rng() % s.size()] = alphabet[rng() % alphabet.size()];
+        r += values.emplace_back(std::move(s));
+      }
+      if (!forms.plain(r)) continue;
+      ++passed;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& v = values[i];
+        if (fields[i].type == 'C') continue;
+        const bool held = fields[i].type == 'N' ? heldNumber(v) : fields[i].type == 'D' ? heldDate(v) : heldLogical(v[0]);
+        ASSERT_TRUE(held) << fields[i].name << " [" << v << "] in [" << r << "]";
+      }
+    }
+    EXPECT_GT(passed, 1000) << fields.front().name;
+  }
+}
