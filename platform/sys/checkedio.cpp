@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/ofdlock.h"
+#include "platform/sys/files.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/sys/writefault.h"
@@ -54,8 +55,14 @@ Aside& aside() {
 }
 bool asidePending() { return aside().pending.load(std::memory_order_acquire); }
 
-int gated() {
-  if (asidePending()) awaitSyncsAside();
+// A file of the process's scratch directory (a list's work table) is no table whose
+// in-flight mark waits aside: its writes need not wait.
+void waitAsideFor(const std::string& path) {
+  if (asidePending() && !inScratchDirectory(path)) awaitSyncsAside();
+}
+
+int gated(const std::string& path) {
+  waitAsideFor(path);
   const WriteGate gate = t_gate.load(std::memory_order_relaxed);
   return gate ? gate() : 0;
 }
@@ -75,7 +82,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
   out = 0;
   if (hooked) {
     heldFolderPoint();
-    if (const int err = gated()) return failed(err);
+    if (const int err = gated(path)) return failed(err);
   }
   // The usual case, with no test's hook: one call takes the whole buffer. Any other answer
   // goes by the rule below, with what that call wrote counted.
@@ -137,7 +144,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
 template <class Call>
 int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
   heldFolderPoint();
-  if (const int err = gated()) return failed(err);
+  if (const int err = gated(path)) return failed(err);
   for (int interrupts = 0;;) {
     const InjectedFault f = injectedWriteFault(op, path);
     const int err = f ? injectedErr(f) : (call() == 0 ? 0 : errno);
@@ -150,7 +157,7 @@ int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
 template <class Call>
 int syncLoop(const std::string& path, Call call) {
   heldFolderPoint();
-  if (asidePending()) awaitSyncsAside();
+  waitAsideFor(path);
   for (int interrupts = 0;;) {
     int err = call() == 0 ? 0 : errno;
     if (const InjectedFault f = injectedWriteFault(WriteOp::Sync, path)) err = injectedErr(f);
@@ -193,7 +200,7 @@ int pwriteAside(int fd, const void* buf, std::size_t n, off_t off) {
 int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {
   std::size_t left = 0;
   for (int i = 0; i < count; ++i) left += iov[i].iov_len;
-  if (const int err = gated()) return failed(err);
+  if (const int err = gated(path)) return failed(err);
   const OverwriteTold told{fd, off, left};
   // The buffers still to write: the caller's until a call comes short (the usual case makes
   // one call and copies nothing).

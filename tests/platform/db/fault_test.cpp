@@ -1,6 +1,7 @@
 // Writes and syncs that fail (a full disk, an I/O error, a refused permission), injected at
 // a chosen call: what failed is reported, and afterwards nothing is lost, doubled, or on
 // file that was reported as failed; the in-flight mark stays wherever indexes may disagree.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "platform/db/workspace.h"
 #include "platform/db/writehook.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/files.h"
 #include "platform/text/strings.h"
 
 using namespace platform;
@@ -1546,8 +1548,16 @@ TEST_F(Faults, MarksSetAsideAreOnTheDiskBeforeTheFirstWrite) {
   {
     dbtest::TempDir here;
     const std::vector<WorkArea*> areas = openAll(here);
+    // A file of the scratch folder (a list's work table) holds nothing a mark guards.
+    const std::string scratch = sys::scratchDirectory() + "aside.tmp";
     WorkArea::markInFlightTogether(areas, false, {}, true);
     EXPECT_EQ(syncs(), std::vector<std::string>{}) << "the call waits for no sync";
+    int fd = -1;
+    ASSERT_EQ(sys::io::createFile(scratch, O_RDWR | O_CREAT | O_TRUNC, 0600, fd), 0);
+    EXPECT_EQ(sys::io::pwriteAll(fd, "x", 1, 0, scratch), 0);
+    ::close(fd);
+    std::filesystem::remove(scratch);
+    EXPECT_EQ(syncs(), std::vector<std::string>{}) << "a scratch file's write waits for the marks";
     change("b");
     const std::vector<std::pair<char, std::string>> first(calls.begin(), calls.begin() + std::min<std::size_t>(calls.size(), 8));
     EXPECT_EQ(first, (std::vector<std::pair<char, std::string>>{{'W', "a.ntm"}, {'W', "b.ntm"}, {'W', "c.ntm"},
