@@ -57,12 +57,14 @@ bool asidePending() { return aside().pending.load(std::memory_order_acquire); }
 
 // A file of the process's scratch directory (a list's work table) is no table whose
 // in-flight mark waits aside: its writes need not wait.
-void waitAsideFor(const std::string& path) {
-  if (asidePending() && !inScratchDirectory(path)) awaitSyncsAside();
+thread_local bool t_unguarded = false;  // UnguardedWrites
+// write: a write, cut, create, rename, link or removal (not a sync).
+void waitAsideFor(const std::string& path, bool write) {
+  if (asidePending() && !(write && t_unguarded) && !inScratchDirectory(path)) awaitSyncsAside();
 }
 
 int gated(const std::string& path) {
-  waitAsideFor(path);
+  waitAsideFor(path, true);
   const WriteGate gate = t_gate.load(std::memory_order_relaxed);
   return gate ? gate() : 0;
 }
@@ -157,7 +159,7 @@ int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
 template <class Call>
 int syncLoop(const std::string& path, Call call) {
   heldFolderPoint();
-  waitAsideFor(path);
+  waitAsideFor(path, false);
   for (int interrupts = 0;;) {
     int err = call() == 0 ? 0 : errno;
     if (const InjectedFault f = injectedWriteFault(WriteOp::Sync, path)) err = injectedErr(f);
@@ -377,6 +379,9 @@ void awaitSyncsAside() {
   if (then) then(errs);
   errno = was;
 }
+
+UnguardedWrites::UnguardedWrites() : was_(t_unguarded) { t_unguarded = true; }
+UnguardedWrites::~UnguardedWrites() { t_unguarded = was_; }
 
 void syncTogether(const std::vector<DueSync>& files) {
   awaitSyncsAside();

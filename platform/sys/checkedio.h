@@ -148,6 +148,19 @@ std::uint64_t syncsMadeTogether();
 void syncAside(const std::vector<int>& fds, std::function<void(const std::vector<int>&)> then);
 // Waits for the calling thread's round of syncAside, if one is running, and runs its then.
 void awaitSyncsAside();
+// While one lives, the calling thread's writes are of a file no in-flight mark guards (a
+// journal's lines, which go out long before the tables they cover): they do not wait for
+// its round of syncAside. A sync still does.
+class UnguardedWrites {
+ public:
+  UnguardedWrites();
+  ~UnguardedWrites();
+  UnguardedWrites(const UnguardedWrites&) = delete;
+  UnguardedWrites& operator=(const UnguardedWrites&) = delete;
+
+ private:
+  bool was_;
+};
 
 // Renames from to to and syncs the folder of to (and that of from when it is another).
 int renameSynced(const std::string& from, const std::string& to);

@@ -1558,11 +1558,19 @@ TEST_F(Faults, MarksSetAsideAreOnTheDiskBeforeTheFirstWrite) {
     ::close(fd);
     std::filesystem::remove(scratch);
     EXPECT_EQ(syncs(), std::vector<std::string>{}) << "a scratch file's write waits for the marks";
+    // Nor does a file the caller writes as unguarded (a journal's lines).
+    {
+      const sys::io::UnguardedWrites lines;
+      ASSERT_EQ(sys::io::createFile(here / "lines.jnl", O_RDWR | O_CREAT | O_TRUNC, 0600, fd), 0);
+      EXPECT_EQ(sys::io::writeAll(fd, "x", 1, here / "lines.jnl"), 0);
+      ::close(fd);
+    }
+    EXPECT_EQ(syncs(), std::vector<std::string>{}) << "an unguarded write waits for the marks";
     change("b");
-    const std::vector<std::pair<char, std::string>> first(calls.begin(), calls.begin() + std::min<std::size_t>(calls.size(), 8));
+    const std::vector<std::pair<char, std::string>> first(calls.begin(), calls.begin() + std::min<std::size_t>(calls.size(), 9));
     EXPECT_EQ(first, (std::vector<std::pair<char, std::string>>{{'W', "a.ntm"}, {'W', "b.ntm"}, {'W', "c.ntm"},
-                                                                 {'S', "a.ntm"}, {'S', "b.ntm"}, {'S', "c.ntm"},
-                                                                 {'S', ""}, {'W', "b.dbf"}}));
+                                                                 {'W', "lines.jnl"}, {'S', "a.ntm"}, {'S', "b.ntm"},
+                                                                 {'S', "c.ntm"}, {'S', ""}, {'W', "b.dbf"}}));
     calls.clear();
     for (const char* t : {"a", "c"}) change(t);
     EXPECT_EQ(syncs(), std::vector<std::string>{}) << "a mark set aside waits no more";
