@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/db/ofdlock.h"
-#include "platform/sys/files.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
 #include "platform/sys/writefault.h"
@@ -58,9 +57,15 @@ bool asidePending() { return aside().pending.load(std::memory_order_acquire); }
 // A file of the process's scratch directory (a list's work table) is no table whose
 // in-flight mark waits aside: its writes need not wait.
 thread_local bool t_unguarded = false;  // UnguardedWrites
+std::string g_scratch;  // setScratchFolder, once g_scratchSet
+std::atomic<bool> g_scratchSet{false};
+bool inScratchFolder(const std::string& path) {
+  return g_scratchSet.load(std::memory_order_acquire) && path.size() > g_scratch.size() &&
+         path.compare(0, g_scratch.size(), g_scratch) == 0;
+}
 // write: a write, cut, create, rename, link or removal (not a sync).
 void waitAsideFor(const std::string& path, bool write) {
-  if (asidePending() && !(write && t_unguarded) && !inScratchDirectory(path)) awaitSyncsAside();
+  if (asidePending() && !(write && t_unguarded) && !inScratchFolder(path)) awaitSyncsAside();
 }
 
 int gated(const std::string& path) {
@@ -378,6 +383,12 @@ void awaitSyncsAside() {
   const int was = errno;  // the call that waited here tells its own answer
   if (then) then(errs);
   errno = was;
+}
+
+void setScratchFolder(const std::string& folder) {
+  if (g_scratchSet.load(std::memory_order_acquire)) return;  // made once a process
+  g_scratch = folder;
+  g_scratchSet.store(true, std::memory_order_release);
 }
 
 UnguardedWrites::UnguardedWrites() : was_(t_unguarded) { t_unguarded = true; }

@@ -148,6 +148,9 @@ std::uint64_t syncsMadeTogether();
 void syncAside(const std::vector<int>& fds, std::function<void(const std::vector<int>&)> then);
 // Waits for the calling thread's round of syncAside, if one is running, and runs its then.
 void awaitSyncsAside();
+// The process's scratch folder, once made (files.h's scratchDirectory; trailing "/"): the
+// calls on its files wait for no round of syncAside.
+void setScratchFolder(const std::string& folder);
 // While one lives, the calling thread's writes are of a file no in-flight mark guards (a
 // journal's lines, which go out long before the tables they cover): they do not wait for
 // its round of syncAside. A sync still does.

@@ -1041,7 +1041,6 @@ std::string systemConfigDirectory() { return "/etc/dorvanw/"; }
 namespace {
 std::once_flag g_scratchOnce;
 std::string g_scratch;
-std::atomic<bool> g_scratchMade{false};  // g_scratch holds the folder (written before)
 pid_t g_scratchOwner = 0;
 int g_scratchLockFd = -1;
 
@@ -1105,7 +1104,7 @@ void makeScratch() {
   g_scratch = final + "/";
   g_scratchOwner = ::getpid();
   std::atexit(removeScratch);
-  g_scratchMade.store(true, std::memory_order_release);
+  io::setScratchFolder(g_scratch);
 }
 }  // namespace
 
@@ -1133,11 +1132,6 @@ void sweepScratchDirectories() {
 std::string scratchDirectory() {
   std::call_once(g_scratchOnce, makeScratch);
   return g_scratch;
-}
-
-bool inScratchDirectory(const std::string& path) {
-  return g_scratchMade.load(std::memory_order_acquire) && path.size() > g_scratch.size() &&
-         path.compare(0, g_scratch.size(), g_scratch) == 0;
 }
 
 std::string GETTEMPPATH() { return scratchDirectory(); }

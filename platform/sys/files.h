@@ -205,8 +205,6 @@ std::string systemConfigDirectory();
 // process ends normally; directories left by processes that died are swept on creation.
 // "" when it cannot be created.
 std::string scratchDirectory();
-// Whether path names a file below the scratch directory, made already (never makes it).
-bool inScratchDirectory(const std::string& path);
 // The user's private runtime folder that holds the scratch directories and named locks
 // ($XDG_RUNTIME_DIR/dorvanw/, else /dev/shm/dorvanw-<uid>/ where /dev/shm is a memory file
 // system, else /tmp/dorvanw-<uid>/); "" when it cannot be made safe.
