@@ -23,6 +23,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/files.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -284,6 +285,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   kerno::CSIKBOX bar;
   bar.create();
   bar.indul(db::RECCOUNT(), std::string("Terhelés véglegesítése %"));
+  // The list's work tables lie in the scratch folder: made before the first batch's hold,
+  // the folder's making waits for none of the marks' syncs the hold leaves running.
+  (void)platform::sys::scratchDirectory();
   ChargeList list;
   list_ = &list;
   long visited = 0;

@@ -42,8 +42,9 @@ bool holdTables(TableAliases aliases, TableAliases appended) {
     for (const char* alias : appended)
       if (db::WorkArea* a = areaOf(alias)) appending.push_back(a);
     // The tables' marks before the batch's first change: their waits for the disk made
-    // together here, where each table's first change or append would wait alone.
-    db::WorkArea::markInFlightTogether(held, false, appending);
+    // together, where each table's first change or append would wait alone, and beside the
+    // batch's first persons, whose changes stay in memory: the first write waits for them.
+    db::WorkArea::markInFlightTogether(held, false, appending, true);
   } else {
     for (db::WorkArea* a : taken) a->unlock();
   }

@@ -422,6 +422,9 @@ constexpr std::size_t kWriteBackStep = 4 * 1024 * 1024;
 // path: the journal's, known to the caller (a unit asks the data directory once).
 void writeText(int fd, std::string_view text, const std::string& path, Landed* landed) {
   std::size_t done = 0;
+  // No table's in-flight mark guards the lines: they need not wait for the marks' syncs
+  // that a batch's hold leaves running (the journal's sync does).
+  const platform::sys::io::UnguardedWrites lines;
   const int err = platform::sys::io::writeAll(fd, text.data(), text.size(), path, &done);
   ownBytes() += done;
   if (landed) {

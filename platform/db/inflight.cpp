@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "platform/db/dberror.h"
@@ -139,6 +140,14 @@ std::string inFlightPath(const std::string& dbfPath) {
 
 void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, bool wait) {
   const auto to = static_cast<unsigned char>(bits);
+  if (inRound_) {
+    // Bits the byte on the file holds already, on the disk before any write they guard.
+    if (!durable && !checkDue_ && !unsure_ && (to & ~onFile_) == 0) {
+      bits_ = to;
+      return;
+    }
+    awaitRound();
+  }
   if (to & ~bits_) {
     // A mark file deleted or replaced while this writer holds it marks nothing the index
     // check sees: the byte is claimed again in the file that stands at the path now.
@@ -173,6 +182,11 @@ void InFlightMark::write(unsigned char to) {
 
 void InFlightMark::settle() {
   if (fd_ < 0 || (onFile_ == bits_ && !unsure_)) return;
+  if (inRound_) {
+    // The clear may not reach the file ahead of the set it ends.
+    settleDue_ = true;
+    return;
+  }
   // A cleared bit is no longer sure on the disk once its clear is written, however that write
   // ends: its next set waits for the disk again.
   durable_ &= bits_;
@@ -199,10 +213,9 @@ void InFlightMark::setTogether(const std::vector<std::pair<InFlightMark*, std::s
   setTogether(all, durable);
 }
 
-void InFlightMark::setTogether(const std::vector<Together>& marks, bool durable) {
+std::vector<InFlightMark*> InFlightMark::putTogether(const std::vector<Together>& marks, bool durable) {
   for (const auto& t : marks)
     t.mark->put(t.dbfPath, t.mark->bits_ | (t.changes ? kChanges : 0) | (t.appending ? kAppending : 0), durable, false);
-  // The bytes' syncs, waiting together; each answer is told below by its mark's own sync.
   // A byte set before and safe since waits for nothing (put made no write of it).
   std::vector<InFlightMark*> waiting;
   for (const auto& t : marks) {
@@ -211,14 +224,10 @@ void InFlightMark::setTogether(const std::vector<Together>& marks, bool durable)
         std::find(waiting.begin(), waiting.end(), m) == waiting.end())
       waiting.push_back(m);
   }
-  std::vector<sys::io::SyncDue> dues(waiting.size());
-  std::vector<sys::io::DueSync> files;
-  for (std::size_t i = 0; i < waiting.size(); ++i)
-    if (waiting[i]->unsynced_) {
-      dues[i].written();
-      files.push_back({&dues[i], waiting[i]->fd_});
-    }
-  sys::io::syncTogether(files);
+  return waiting;
+}
+
+void InFlightMark::syncedTogether(const std::vector<InFlightMark*>& waiting, std::vector<sys::io::SyncDue>& dues) {
   for (std::size_t i = 0; i < waiting.size(); ++i) {
     InFlightMark& m = *waiting[i];
     if (!m.unsynced_) continue;
@@ -244,6 +253,55 @@ void InFlightMark::setTogether(const std::vector<Together>& marks, bool durable)
     }
     m->durable_ = m->onFile_;
   }
+}
+
+void InFlightMark::setTogether(const std::vector<Together>& marks, bool durable) {
+  const std::vector<InFlightMark*> waiting = putTogether(marks, durable);
+  // The bytes' syncs, waiting together; each answer is told below by its mark's own sync.
+  std::vector<sys::io::SyncDue> dues(waiting.size());
+  std::vector<sys::io::DueSync> files;
+  for (std::size_t i = 0; i < waiting.size(); ++i)
+    if (waiting[i]->unsynced_) {
+      dues[i].written();
+      files.push_back({&dues[i], waiting[i]->fd_});
+    }
+  sys::io::syncTogether(files);
+  syncedTogether(waiting, dues);
+}
+
+void InFlightMark::setAside(const std::vector<Together>& marks, std::function<void()> failed) {
+  std::vector<InFlightMark*> waiting = putTogether(marks, false);
+  auto dues = std::make_shared<std::vector<sys::io::SyncDue>>(waiting.size());
+  std::vector<int> fds;
+  for (std::size_t i = 0; i < waiting.size(); ++i)
+    if (waiting[i]->unsynced_) {
+      (*dues)[i].written();
+      fds.push_back(waiting[i]->fd_);
+    }
+  if (fds.empty()) {
+    syncedTogether(waiting, *dues);
+    return;
+  }
+  for (InFlightMark* m : waiting) m->inRound_ = true;
+  sys::io::syncAside(fds, [waiting, dues, failed = std::move(failed)](const std::vector<int>& errs) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < waiting.size(); ++i)
+      if ((*dues)[i].due()) (*dues)[i].answered(errs[at++]);
+    for (InFlightMark* m : waiting) m->inRound_ = false;
+    try {
+      syncedTogether(waiting, *dues);
+    } catch (...) {
+      for (InFlightMark* m : waiting) m->settleDue_ = false;  // the byte stays set: a mark too many
+      if (failed) failed();
+      throw;
+    }
+    for (InFlightMark* m : waiting)
+      if (std::exchange(m->settleDue_, false)) m->settle();
+  });
+}
+
+void InFlightMark::awaitRound() {
+  if (inRound_) sys::io::awaitSyncsAside();
 }
 
 void InFlightMark::makeDurable() {
@@ -304,6 +362,14 @@ void InFlightMark::claim(const std::string& dbfPath) {
 }
 
 void InFlightMark::release(bool tidy) {
+  // Its round's syncs end before its descriptor goes. A failure they tell here is nobody's
+  // to hear (a close, perhaps in a destructor): the marks it left unsure write and wait
+  // again at their next set, which every area makes anew (setAside's failed).
+  try {
+    awaitRound();
+  } catch (...) {
+  }
+  inRound_ = settleDue_ = false;
   if (fd_ >= 0) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once

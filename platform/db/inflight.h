@@ -32,9 +32,14 @@
 // directories know nothing of the mark file, and a directory without one has nothing in
 // flight.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace platform::sys::io {
+class SyncDue;
+}
 
 namespace platform::db {
 
@@ -93,6 +98,7 @@ class InFlightMark {
   // What the byte holds now reaches the disk (a clear settled since setOnDisk); the same
   // failure.
   void syncNow() {
+    awaitRound();
     if (fd_ >= 0) makeDurable();
   }
   // set() of several writers' marks (setOnDisk() with durable) at once: every byte written
@@ -111,6 +117,15 @@ class InFlightMark {
     bool appending = false;
   };
   static void setTogether(const std::vector<Together>& marks, bool durable);
+  // setTogether (not durable) whose syncs wait beside the caller, which goes on meanwhile
+  // with work that writes nothing (a batch's reads and the changes its tables keep back):
+  // the first write, cut or sync of any file by the calling thread waits for them first
+  // (sys::io::syncAside), so nothing a mark guards reaches a file before the mark is on the
+  // disk, and fails there, with nothing written, where setTogether would have failed;
+  // failed (when given) is then called first. A later set, settle or release of one of
+  // these marks waits for them too (a settle of a mark whose set is still on its way goes
+  // out after it, at that wait).
+  static void setAside(const std::vector<Together>& marks, std::function<void()> failed = {});
   // Before records go past the table's count (under the append lock, or on a table open
   // alone), and once the count covers them or they are taken back: the same kind of write
   // as set() and clear(), failing the same way.
@@ -142,6 +157,13 @@ class InFlightMark {
   // what it holds is unsure); claims a byte first when none is held.
   // wait false: a set's sync is left to the caller (setTogether).
   void put(const std::string& dbfPath, unsigned bits, bool durable = false, bool wait = true);
+  // The bytes' writes of setTogether, and the marks whose syncs are due.
+  static std::vector<InFlightMark*> putTogether(const std::vector<Together>& marks, bool durable);
+  // What setTogether does once the syncs were made (dues[i]: waiting[i]'s), each told as
+  // its own mark's sync: the first failure throws.
+  static void syncedTogether(const std::vector<InFlightMark*>& waiting, std::vector<sys::io::SyncDue>& dues);
+  // A round of setAside still on its way for this mark: waited for.
+  void awaitRound();
   void write(unsigned char to);
   void makeDurable();
   void claim(const std::string& dbfPath);
@@ -158,6 +180,8 @@ class InFlightMark {
   bool unsynced_ = false;  // the byte was written since its last sync
   bool madeUnsynced_ = false;  // this writer made the mark file; its folder was not synced since
   bool madeByClaim_ = false;  // this writer's claim made the mark file
+  bool inRound_ = false;  // its sync is in a round of setAside still on its way
+  bool settleDue_ = false;  // settled meanwhile: written once the round is in
   long slot_ = -1;
 };
 

@@ -474,8 +474,11 @@ class WorkArea {
   // writes (of a table without orders that mark alone), for a batch that appends to them:
   // its records then never go past a table's count before a mark that explains them is on
   // the disk, and no table waits for that alone at its first append.
+  // aside (not onDisk): the waits made beside the caller, which goes on with work that
+  // writes nothing: its first write waits for them (InFlightMark::setAside) and fails as
+  // this call would have.
   static void markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk,
-                                   const std::vector<WorkArea*>& appending = {});
+                                   const std::vector<WorkArea*>& appending = {}, bool aside = false);
   // Once those changes are synced (a commit): the mark as the commit left it, cleared, is
   // written to its file and reaches the disk too (else only the close clears it there). A
   // failed write or sync throws as a failed write; the mark then stays set.

@@ -265,7 +265,7 @@ void WorkArea::writeBackStarted() {
 void WorkArea::markInFlightOnDisk() { markInFlightTogether({this}, true); }
 
 void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool onDisk,
-                                    const std::vector<WorkArea*>& appending) {
+                                    const std::vector<WorkArea*>& appending, bool aside) {
   std::lock_guard<std::mutex> lock(marksMutex);
   const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
   std::vector<InFlightMark::Together> marks;
@@ -283,8 +283,11 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
   };
   for (WorkArea* a : areas) take(a);
   for (WorkArea* a : appending) take(a);
-  InFlightMark::setTogether(marks, onDisk);
-  // Only once every mark is safe: an area whose mark is not skips no set of its own.
+  // Aside, a mark whose sync then fails leaves every area to set its own again.
+  if (aside && !onDisk) InFlightMark::setAside(marks, [] { markDropped(); });
+  else InFlightMark::setTogether(marks, onDisk);
+  // Only once every mark is safe (aside: safe before any write it guards): an area whose
+  // mark is not skips no set of its own.
   for (const auto& [a, append] : marked) {
     if (!a->orders_.empty()) a->markedAt_ = at + 1;
     // Nothing of the area's stands past the count yet: the clear that ends its changes

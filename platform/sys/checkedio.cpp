@@ -1,6 +1,7 @@
 #include "platform/sys/checkedio.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,7 +38,38 @@ int done() {
 }
 
 std::atomic<WriteGate> t_gate{nullptr};
-int gated() {
+
+// A round of syncs left running beside its caller (syncAside): at most one at a time.
+struct Aside {
+  std::atomic<bool> pending{false};
+  std::thread::id owner;
+  std::vector<std::thread> helpers;
+  std::vector<int> fds, errs;
+  std::atomic<std::size_t> next{0};
+  std::function<void(const std::vector<int>&)> then;
+};
+Aside& aside() {
+  static auto* a = new Aside();  // never destroyed: helpers still waiting at the exit go with it
+  return *a;
+}
+bool asidePending() { return aside().pending.load(std::memory_order_acquire); }
+
+// A file of the process's scratch directory (a list's work table) is no table whose
+// in-flight mark waits aside: its writes need not wait.
+thread_local bool t_unguarded = false;  // UnguardedWrites
+std::string g_scratch;  // setScratchFolder, once g_scratchSet
+std::atomic<bool> g_scratchSet{false};
+bool inScratchFolder(const std::string& path) {
+  return g_scratchSet.load(std::memory_order_acquire) && path.size() > g_scratch.size() &&
+         path.compare(0, g_scratch.size(), g_scratch) == 0;
+}
+// write: a write, cut, create, rename, link or removal (not a sync).
+void waitAsideFor(const std::string& path, bool write) {
+  if (asidePending() && !(write && t_unguarded) && !inScratchFolder(path)) awaitSyncsAside();
+}
+
+int gated(const std::string& path) {
+  waitAsideFor(path, true);
   const WriteGate gate = t_gate.load(std::memory_order_relaxed);
   return gate ? gate() : 0;
 }
@@ -55,7 +89,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
   out = 0;
   if (hooked) {
     heldFolderPoint();
-    if (const int err = gated()) return failed(err);
+    if (const int err = gated(path)) return failed(err);
   }
   // The usual case, with no test's hook: one call takes the whole buffer. Any other answer
   // goes by the rule below, with what that call wrote counted.
@@ -117,7 +151,7 @@ int writeLoop(const char* p, std::size_t n, off_t off, const std::string& path, 
 template <class Call>
 int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
   heldFolderPoint();
-  if (const int err = gated()) return failed(err);
+  if (const int err = gated(path)) return failed(err);
   for (int interrupts = 0;;) {
     const InjectedFault f = injectedWriteFault(op, path);
     const int err = f ? injectedErr(f) : (call() == 0 ? 0 : errno);
@@ -130,6 +164,7 @@ int onceUnlessFailed(WriteOp op, const std::string& path, Call call) {
 template <class Call>
 int syncLoop(const std::string& path, Call call) {
   heldFolderPoint();
+  waitAsideFor(path, false);
   for (int interrupts = 0;;) {
     int err = call() == 0 ? 0 : errno;
     if (const InjectedFault f = injectedWriteFault(WriteOp::Sync, path)) err = injectedErr(f);
@@ -172,7 +207,7 @@ int pwriteAside(int fd, const void* buf, std::size_t n, off_t off) {
 int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {
   std::size_t left = 0;
   for (int i = 0; i < count; ++i) left += iov[i].iov_len;
-  if (const int err = gated()) return failed(err);
+  if (const int err = gated(path)) return failed(err);
   const OverwriteTold told{fd, off, left};
   // The buffers still to write: the caller's until a call comes short (the usual case makes
   // one call and copies nothing).
@@ -262,20 +297,23 @@ namespace {
 // cannot be made leaves its share to the others and the caller.
 constexpr std::size_t kHelpers = 3;  // with the caller, four syncs waiting at once
 
+// errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno), for each i next hands out.
+void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<std::size_t>& next) {
+  for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
+    int err = 0;
+    for (int interrupts = 0; ::fdatasync(fds[i]) != 0; ++interrupts) {
+      err = errno;
+      if (err != EINTR || interrupts >= kMaxInterrupts) break;
+      err = 0;
+    }
+    errs[i] = err;
+  }
+}
+
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
-      int err = 0;
-      for (int interrupts = 0; ::fdatasync(fds[i]) != 0; ++interrupts) {
-        err = errno;
-        if (err != EINTR || interrupts >= kMaxInterrupts) break;
-        err = 0;
-      }
-      errs[i] = err;
-    }
-  };
+  const auto work = [&] { syncsOf(fds, errs, next); };
   std::vector<std::thread> helpers;
   const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
   helpers.reserve(wanted);
@@ -297,7 +335,67 @@ std::atomic<std::uint64_t> madeTogether{0};
 
 std::uint64_t syncsMadeTogether() { return madeTogether.load(std::memory_order_relaxed); }
 
+void syncAside(const std::vector<int>& fds, std::function<void(const std::vector<int>&)> then) {
+  awaitSyncsAside();
+  Aside& a = aside();
+  a.fds = fds;
+  a.errs.assign(fds.size(), EINTR);
+  a.next.store(0, std::memory_order_relaxed);
+  a.then = std::move(then);
+  a.owner = std::this_thread::get_id();
+  a.helpers.clear();
+  // The caller does none of the waiting: one helper more than a round beside it makes.
+  const std::size_t wanted = std::min(kHelpers + 1, fds.size());
+  for (std::size_t i = 0; i < wanted; ++i) {
+    try {
+      a.helpers.emplace_back([&a] { syncsOf(a.fds, a.errs, a.next); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  // No helper could be made: the syncs are the caller's, now; what follows them still waits
+  // for its first write.
+  if (a.helpers.empty()) syncsOf(a.fds, a.errs, a.next);
+  a.pending.store(true, std::memory_order_release);
+  // A fork while the helpers wait takes none of them along: their answers are in first.
+  static std::once_flag forks;
+  std::call_once(forks, [] {
+    ::pthread_atfork([] {
+      Aside& b = aside();
+      if (!b.pending.load(std::memory_order_acquire)) return;
+      for (std::thread& t : b.helpers)
+        if (t.joinable()) t.join();
+    }, nullptr, nullptr);
+  });
+}
+
+void awaitSyncsAside() {
+  Aside& a = aside();
+  if (!a.pending.load(std::memory_order_acquire) || std::this_thread::get_id() != a.owner) return;
+  a.pending.store(false, std::memory_order_release);
+  for (std::thread& t : a.helpers)
+    if (t.joinable()) t.join();
+  a.helpers.clear();
+  const auto then = std::move(a.then);
+  a.then = nullptr;
+  const std::vector<int> errs = std::move(a.errs);
+  madeTogether.fetch_add(errs.size(), std::memory_order_relaxed);
+  const int was = errno;  // the call that waited here tells its own answer
+  if (then) then(errs);
+  errno = was;
+}
+
+void setScratchFolder(const std::string& folder) {
+  if (g_scratchSet.load(std::memory_order_acquire)) return;  // made once a process
+  g_scratch = folder;
+  g_scratchSet.store(true, std::memory_order_release);
+}
+
+UnguardedWrites::UnguardedWrites() : was_(t_unguarded) { t_unguarded = true; }
+UnguardedWrites::~UnguardedWrites() { t_unguarded = was_; }
+
 void syncTogether(const std::vector<DueSync>& files) {
+  awaitSyncsAside();
   std::vector<SyncDue*> dues;
   std::vector<int> fds;
   for (const DueSync& f : files) {

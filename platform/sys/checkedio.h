@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,34 @@ struct DueSync {
 void syncTogether(const std::vector<DueSync>& files);
 // The files whose syncs were made together so far (for tests and benches to count).
 std::uint64_t syncsMadeTogether();
+// The syncs of these files (fdatasync) started on helper threads, the caller going on
+// beside them, for writes that may only reach a file once those files are on the disk
+// (the in-flight marks of tables before a batch's records and index pages): every write,
+// cut, create, rename, link, removal or sync of this layer by the calling thread (and
+// awaitSyncsAside) first waits for them and runs then with their answers (0 or the errno,
+// in the order of fds), which tells them as their owners' own syncs would, and may throw:
+// the call that waited then does nothing. Other threads' calls (a workstation's heartbeat)
+// and calls on the files of the process's scratch directory, which hold no table a mark
+// guards (a list's work tables), do not wait. One round at a time: a second waits for the first before it starts.
+void syncAside(const std::vector<int>& fds, std::function<void(const std::vector<int>&)> then);
+// Waits for the calling thread's round of syncAside, if one is running, and runs its then.
+void awaitSyncsAside();
+// The process's scratch folder, once made (files.h's scratchDirectory; trailing "/"): the
+// calls on its files wait for no round of syncAside.
+void setScratchFolder(const std::string& folder);
+// While one lives, the calling thread's writes are of a file no in-flight mark guards (a
+// journal's lines, which go out long before the tables they cover): they do not wait for
+// its round of syncAside. A sync still does.
+class UnguardedWrites {
+ public:
+  UnguardedWrites();
+  ~UnguardedWrites();
+  UnguardedWrites(const UnguardedWrites&) = delete;
+  UnguardedWrites& operator=(const UnguardedWrites&) = delete;
+
+ private:
+  bool was_;
+};
 
 // Renames from to to and syncs the folder of to (and that of from when it is another).
 int renameSynced(const std::string& from, const std::string& to);

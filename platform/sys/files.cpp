@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -1103,6 +1104,7 @@ void makeScratch() {
   g_scratch = final + "/";
   g_scratchOwner = ::getpid();
   std::atexit(removeScratch);
+  io::setScratchFolder(g_scratch);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Writes and syncs that fail (a full disk, an I/O error, a refused permission), injected at
 // a chosen call: what failed is reported, and afterwards nothing is lost, doubled, or on
 // file that was reported as failed; the in-flight mark stays wherever indexes may disagree.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "platform/db/workspace.h"
 #include "platform/db/writehook.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/files.h"
 #include "platform/text/strings.h"
 
 using namespace platform;
@@ -1421,6 +1423,20 @@ TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
   }
 }
 
+// Three tables a, b and c below here, copies of the fixture's table with its code order,
+// open shared in areas of those names.
+static std::vector<WorkArea*> openCopies(const dbtest::TempDir& dir, const dbtest::TempDir& here) {
+  std::vector<WorkArea*> areas;
+  for (const char* t : {"a", "b", "c"}) {
+    for (const char* f : {".dbf", "code.ntx"})
+      std::filesystem::copy_file(dir / (std::string(f) == ".dbf" ? "pay.dbf" : "paycode.ntx"), here / (t + std::string(f)));
+    EXPECT_TRUE(DBUSEAREA(true, std::nullopt, here / t, t, true));
+    EXPECT_TRUE(ORDLISTADD(here / (t + std::string("code")), {}, fieldBlock("CODE")));
+    areas.push_back(&Workspace::current().currentArea());
+  }
+  return areas;
+}
+
 // The marks of tables a batch holds are set together: each mark's sync asked as its own, in
 // the tables' order, then the folder of the new mark files synced once for them all, and
 // the tables' first changes wait for no mark. A mark whose sync fails fails the call naming
@@ -1430,14 +1446,7 @@ TEST_F(Faults, MarksOfSeveralTablesWaitForTheDiskTogether) {
   static std::vector<std::string> syncs;
   static std::string under;
   const auto openAll = [&](const dbtest::TempDir& here) {
-    std::vector<WorkArea*> areas;
-    for (const char* t : {"a", "b", "c"}) {
-      for (const char* f : {".dbf", "code.ntx"})
-        std::filesystem::copy_file(dir / (std::string(f) == ".dbf" ? "pay.dbf" : "paycode.ntx"), here / (t + std::string(f)));
-      EXPECT_TRUE(DBUSEAREA(true, std::nullopt, here / t, t, true));
-      EXPECT_TRUE(ORDLISTADD(here / (t + std::string("code")), {}, fieldBlock("CODE")));
-      areas.push_back(&Workspace::current().currentArea());
-    }
+    const std::vector<WorkArea*> areas = openCopies(dir, here);
     under = here.path();
     syncs.clear();
     platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
@@ -1486,6 +1495,114 @@ TEST_F(Faults, MarksOfSeveralTablesWaitForTheDiskTogether) {
     change("c");
     EXPECT_EQ(std::count(syncs.begin(), syncs.end(), "c.ntm"), 1) << "the mark not made safe waits at its change";
     platform::sys::writeFaultHook = nullptr;
+    DBCLOSEALL();
+  }
+}
+
+// Marks set aside (a batch that goes on while their syncs wait): the call waits for no sync,
+// and the thread's first write (here a table's record) waits for them all first, each asked
+// as its own mark's sync, before any byte of a table or index goes out. A mark whose sync
+// fails fails that write, naming the mark, with nothing of the table written; a table whose
+// mark was not made safe then waits for it at its own next change.
+TEST_F(Faults, MarksSetAsideAreOnTheDiskBeforeTheFirstWrite) {
+  makeTable(dir);
+  static std::vector<std::pair<char, std::string>> calls;
+  static std::string under;
+  // Every write and sync below the folder, the workstations' register left out.
+  platform::sys::InjectedFault (*const logging)(WriteOp, const std::string&) = [](WriteOp op, const std::string& path) {
+    std::string file = path.substr(path.find_last_of('/') + 1);
+    if ((op == WriteOp::Sync || op == WriteOp::Write) && path.rfind(under, 0) == 0 && file != kHolderRegister)
+      calls.emplace_back(op == WriteOp::Sync ? 'S' : 'W', std::move(file));
+    return platform::sys::InjectedFault{};
+  };
+  const auto openAll = [&](const dbtest::TempDir& here) {
+    const std::vector<WorkArea*> areas = openCopies(dir, here);
+    // Held as a batch holds its tables: their changes stay in memory until written.
+    for (WorkArea* a : areas) {
+      EXPECT_TRUE(a->lockFile());
+      a->keepFileLock(true);
+    }
+    under = here.path();
+    calls.clear();
+    platform::sys::writeFaultHook = logging;
+    return areas;
+  };
+  const auto change = [](const char* t) {
+    DBSELECTAREA(t);
+    DBGOTO(5);
+    FIELDPUT(2, Value(std::string("X") + t));
+    Workspace::current().currentArea().writeKept();
+  };
+  const auto letGo = [](const std::vector<WorkArea*>& areas) {
+    for (WorkArea* a : areas) {
+      a->keepFileLock(false);
+      a->unlock();
+    }
+  };
+  const auto syncs = [] {
+    std::vector<std::string> out;
+    for (const auto& [kind, file] : calls)
+      if (kind == 'S') out.push_back(file);
+    return out;
+  };
+  {
+    dbtest::TempDir here;
+    const std::vector<WorkArea*> areas = openAll(here);
+    // A file of the scratch folder (a list's work table) holds nothing a mark guards.
+    const std::string scratch = sys::scratchDirectory() + "aside.tmp";
+    WorkArea::markInFlightTogether(areas, false, {}, true);
+    EXPECT_EQ(syncs(), std::vector<std::string>{}) << "the call waits for no sync";
+    int fd = -1;
+    ASSERT_EQ(sys::io::createFile(scratch, O_RDWR | O_CREAT | O_TRUNC, 0600, fd), 0);
+    EXPECT_EQ(sys::io::pwriteAll(fd, "x", 1, 0, scratch), 0);
+    ::close(fd);
+    std::filesystem::remove(scratch);
+    EXPECT_EQ(syncs(), std::vector<std::string>{}) << "a scratch file's write waits for the marks";
+    // Nor does a file the caller writes as unguarded (a journal's lines).
+    {
+      const sys::io::UnguardedWrites lines;
+      ASSERT_EQ(sys::io::createFile(here / "lines.jnl", O_RDWR | O_CREAT | O_TRUNC, 0600, fd), 0);
+      EXPECT_EQ(sys::io::writeAll(fd, "x", 1, here / "lines.jnl"), 0);
+      ::close(fd);
+    }
+    EXPECT_EQ(syncs(), std::vector<std::string>{}) << "an unguarded write waits for the marks";
+    change("b");
+    const std::vector<std::pair<char, std::string>> first(calls.begin(), calls.begin() + std::min<std::size_t>(calls.size(), 9));
+    EXPECT_EQ(first, (std::vector<std::pair<char, std::string>>{{'W', "a.ntm"}, {'W', "b.ntm"}, {'W', "c.ntm"},
+                                                                 {'W', "lines.jnl"}, {'S', "a.ntm"}, {'S', "b.ntm"},
+                                                                 {'S', "c.ntm"}, {'S', ""}, {'W', "b.dbf"}}));
+    calls.clear();
+    for (const char* t : {"a", "c"}) change(t);
+    EXPECT_EQ(syncs(), std::vector<std::string>{}) << "a mark set aside waits no more";
+    platform::sys::writeFaultHook = nullptr;
+    letGo(areas);
+    DBCLOSEALL();
+  }
+  {
+    dbtest::TempDir here;
+    const std::vector<WorkArea*> areas = openAll(here);
+    {
+      WriteFault fault({2, EIO, false, WriteOp::Sync, ".ntm"});
+      WorkArea::markInFlightTogether(areas, false, {}, true);
+      calls.clear();
+      under = here.path();
+      try {
+        change("a");
+        ADD_FAILURE() << "a failed sync of a mark went untold";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.error().fileName, here / "b.ntm");
+      }
+      std::ifstream back(here / "a.dbf", std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes.find("Xa"), std::string::npos) << "the write that failed wrote the table";
+    }
+    calls.clear();
+    platform::sys::writeFaultHook = logging;
+    change("c");
+    const auto made = syncs();
+    EXPECT_EQ(std::count(made.begin(), made.end(), "c.ntm"), 1) << "the mark not made safe waits at its change";
+    platform::sys::writeFaultHook = nullptr;
+    letGo(areas);
     DBCLOSEALL();
   }
 }
