@@ -235,19 +235,22 @@ struct CopyFormat {
 constexpr CopyFormat kOtpCopy{"80102", "88000", "88888", 5, 7, 12, 14, 49, 7, 56, 14};
 constexpr CopyFormat kGiroCopy{"01", "02", "03", 2, 6, 16, 10, 2, 6, 9, 15};
 
-std::optional<double> numberAt(std::string_view row, std::size_t at, std::size_t width) {
+// (Asked twice for each item of a copy of a million: kept in the reading's loop.)
+[[gnu::always_inline]] inline std::optional<double> numberAt(std::string_view row, std::size_t at, std::size_t width) {
   if (row.size() < at + width) return std::nullopt;
   return bankNumber(row.substr(at, width));
 }
 std::string said(std::string_view kind) { return "\"" + std::string(kind) + "\""; }
 std::string forints(double v) { return platform::ALLTRIM(platform::STR(v, 18)) + " Ft"; }
 
-// The check of one row after another, in order.
+// The check of one row after another, in order. (Each row is judged as it comes, only the
+// trailer kept: a copy of a million items is read at the engine's pace.)
 class CopyCheck {
  public:
   explicit CopyCheck(const CopyFormat& f) : f_(f) {}
-  // False once the copy is found damaged (damage() says how).
+  // False once the copy is found damaged (damage() says how). An item's numbers in item().
   bool row(std::string_view r) {
+    isItem_ = false;
     if (!damage_.empty()) return false;
     ++rows_;
     if (rows_ == 1) {
@@ -255,11 +258,28 @@ class CopyCheck {
         damage_ = "az 1. sora nem a banki állomány fejsora (nem " + said(f_.header) + " jelű)";
       return damage_.empty();
     }
-    // The row before is an item, now that another follows it.
-    if (rows_ > 2 && !item(last_, rows_ - 1)) return false;
-    last_.assign(r);
+    // A trailer with rows after it stands where an item should.
+    if (trailerAt_ != 0) return notItem(trailerAt_);
+    if (r.starts_with(f_.trailer)) {
+      trailerAt_ = rows_;
+      trailer_.assign(r);
+      return true;
+    }
+    if (!r.starts_with(f_.item)) return notItem(rows_);
+    const auto serial = numberAt(r, f_.serialAt, f_.serialWidth);
+    const auto amount = serial ? numberAt(r, f_.amountAt, f_.amountWidth) : std::nullopt;
+    if (!amount) {
+      damage_ = "a(z) " + std::to_string(rows_) + ". sorában a tétel sorszáma vagy összege nem szám";
+      return false;
+    }
+    if (*amount != 0) ++counted_;
+    sum_ += *amount;
+    item_ = CopyItem{*serial, *amount};
+    isItem_ = true;
     return true;
   }
+  // The numbers of the row just checked where it is an item, else null.
+  const CopyItem* item() const { return isItem_ ? &item_ : nullptr; }
   // The copy read through: its last row closes it.
   bool end() {
     if (!damage_.empty()) return false;
@@ -267,12 +287,13 @@ class CopyCheck {
       damage_ = "nincs benne banki állomány (hiányzik a fej- vagy a zárósora)";
       return false;
     }
-    const std::string at = "az utolsó, " + std::to_string(rows_) + ". sora";
-    if (!std::string_view(last_).starts_with(f_.trailer)) {
-      damage_ = at + " nem a banki állomány zárósora (nem " + said(f_.trailer) + " jelű)";
+    if (trailerAt_ != rows_) {
+      damage_ = "az utolsó, " + std::to_string(rows_) + ". sora nem a banki állomány zárósora (nem " + said(f_.trailer) +
+                " jelű)";
       return false;
     }
-    const auto count = numberAt(last_, f_.countAt, f_.countWidth), total = numberAt(last_, f_.totalAt, f_.totalWidth);
+    const auto count = numberAt(trailer_, f_.countAt, f_.countWidth);
+    const auto total = numberAt(trailer_, f_.totalAt, f_.totalWidth);
     if (!count || !total) {
       damage_ = "a zárósorában a tételek száma vagy összege nem szám";
       return false;
@@ -288,28 +309,18 @@ class CopyCheck {
   const std::string& damage() const { return damage_; }
 
  private:
-  bool item(std::string_view r, long n) {
-    const std::string at = "a(z) " + std::to_string(n) + ". sora";
-    if (!r.starts_with(f_.item)) {
-      damage_ = at + " nem tételsor (nem " + said(f_.item) + " jelű)";
-      return false;
-    }
-    const auto serial = numberAt(r, f_.serialAt, f_.serialWidth);
-    const auto amount = serial ? numberAt(r, f_.amountAt, f_.amountWidth) : std::nullopt;
-    if (!amount) {
-      damage_ = "a(z) " + std::to_string(n) + ". sorában a tétel sorszáma vagy összege nem szám";
-      return false;
-    }
-    if (*amount != 0) ++counted_;
-    sum_ += *amount;
-    return true;
+  bool notItem(long n) {
+    damage_ = "a(z) " + std::to_string(n) + ". sora nem tételsor (nem " + said(f_.item) + " jelű)";
+    return false;
   }
 
   const CopyFormat& f_;
-  long rows_ = 0, counted_ = 0;
+  long rows_ = 0, counted_ = 0, trailerAt_ = 0;
   double sum_ = 0;
-  std::string last_;
+  std::string trailer_;
   std::string damage_;
+  CopyItem item_;
+  bool isItem_ = false;
 };
 
 void closeCopy() {
@@ -354,14 +365,20 @@ CopyRead readCopy(const std::string& path, bool otp, const CopyReading& how) {
         for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
           const std::string_view row = a->fieldBytes(at);
           if (!check.row(row)) break;
-          if (how.each) how.each(row);
-          if (how.keep == CopyKeep::None) continue;
-          // (Of the ends, each later row takes the place of the one before.)
-          if (how.keep == CopyKeep::Ends && read.rows.size() == 2) read.rows.pop_back();
-          read.rows.push_back(db::fieldGetByName("ADATOK").textOr());
+          if (how.each) how.each(row, check.item());
+          if (how.keep == CopyKeep::All || (how.keep == CopyKeep::Ends && read.rows.empty()))
+            read.rows.push_back(db::fieldGetByName("ADATOK").textOr());
         }
-        if (check.end()) read.outcome = CopyRead::Whole;
-        else read.damage = check.damage();
+        if (check.end()) {
+          read.outcome = CopyRead::Whole;
+          // The last row, the trailer, read again as text.
+          if (how.keep == CopyKeep::Ends) {
+            db::DBGOBOTTOM();
+            read.rows.push_back(db::fieldGetByName("ADATOK").textOr());
+          }
+        } else {
+          read.damage = check.damage();
+        }
       }
       if (!read.whole() || !how.exclusive) {
         db::DBCLOSEAREA();

@@ -102,14 +102,18 @@ struct CopyRead {
   std::vector<std::string> rows;  // as kept (CopyKeep)
   bool whole() const { return outcome == Whole; }
 };
+// An item row's numbers, as the reading found them.
+struct CopyItem {
+  double serial = 0, amount = 0;
+};
 // Which rows the reading keeps: every one, the first and the last (enough to name the file
 // and its day), or none.
 enum class CopyKeep { All, Ends, None };
 struct CopyReading {
   CopyKeep keep = CopyKeep::All;
-  // Given each row's bytes as read (before the check is through: what it takes is only its
-  // caller's once the copy is whole).
-  std::function<void(std::string_view row)> each;
+  // Given each row's bytes as read, and where it is an item its serial and amount (before
+  // the check is through: what it takes is only its caller's once the copy is whole).
+  std::function<void(std::string_view row, const CopyItem* item)> each;
   // Opened for this workstation alone, and left open as MENTO once whole (its caller closes
   // it when done): no one replaces it while a file is written from it.
   bool exclusive = false;

@@ -412,7 +412,7 @@ std::string unreadCopyText(const std::string& step, const UnreadCopy& u, const s
 // copy as it is read (the copy's path and format with it). A copy whose name (in lower case)
 // `wanted` refuses is not opened. A copy that cannot be opened or read, or is not whole, or
 // a listing that fails, is set in unread, and no copy is given then.
-using EachCopyRow = std::function<void(const std::string& path, bool otp, std::string_view row)>;
+using EachCopyRow = std::function<void(const std::string& path, std::string_view row, const CopyItem* item)>;
 std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = false,
                               const std::function<bool(const std::string&)>& wanted = {},
                               const EachCopyRow& each = {}) {
@@ -432,7 +432,7 @@ std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = fa
     Store s{otp, {}, {}, (std::filesystem::path(dir.empty() ? "." : dir) / name).string()};
     CopyReading how;
     how.keep = heads ? CopyKeep::Ends : CopyKeep::All;
-    if (each) how.each = [&](std::string_view row) { each(s.path, otp, row); };
+    if (each) how.each = [&](std::string_view row, const CopyItem* item) { each(s.path, row, item); };
     CopyRead read = readCopy(s.path, otp, how);
     if (!read.whole()) {
       unread = UnreadCopy{s.path, 0, read.damage};
@@ -1622,9 +1622,8 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   std::map<std::string, long> lastOf;  // the serial of each copy's last item
   const std::vector<Store> stores = copyStores(
       unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; },
-      [&](const std::string& path, bool ofOtp, std::string_view row) {
-        if (row.starts_with(ofOtp ? "88000" : "02"))
-          lastOf[path] = static_cast<long>(bankNumber(row.substr(ofOtp ? 5 : 2, ofOtp ? 7 : 6)).value_or(0));
+      [&](const std::string& path, std::string_view, const CopyItem* item) {
+        if (item) lastOf[path] = static_cast<long>(item->serial);
       });
   if (unread)
     day.damaged = unreadCopyText("A banki állomány nem készült el", *unread,
@@ -1806,13 +1805,12 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, std::string& damag
   std::map<std::string, std::vector<OurFile::Item>> itemsOf;
   const std::vector<Store> stores = copyStores(
       unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; },
-      [&](const std::string& path, bool ofOtp, std::string_view row) {
-        // (Its serial and amount are numbers: the copy is read whole otherwise.)
-        if (ofOtp != otp || row.substr(0, otp ? 5 : 2) != (otp ? "88000" : "02") || row.size() < (otp ? 86u : 74u))
-          return;
+      [&](const std::string& path, std::string_view row, const CopyItem* item) {
+        // (A copy of the other format is read as its own: its items are not this match's.)
+        if (!item || row.size() != static_cast<std::size_t>(storeWidth(otp))) return;
         OurFile::Item it;
-        it.serial = static_cast<std::int32_t>(bankNumber(otp ? row.substr(5, 7) : row.substr(2, 6)).value_or(0));
-        it.amount = bankNumber(otp ? row.substr(12, 14) : row.substr(16, 10)).value_or(0);
+        it.serial = static_cast<std::int32_t>(item->serial);
+        it.amount = item->amount;
         if (otp) {
           char key[44];
           std::copy_n(row.data() + 62, 24, key);
