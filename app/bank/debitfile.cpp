@@ -240,6 +240,13 @@ constexpr CopyFormat kGiroCopy{"01", "02", "03", 2, 6, 16, 10, 2, 6, 9, 15};
   if (row.size() < at + width) return std::nullopt;
   return bankNumber(row.substr(at, width));
 }
+// Whether the row begins with the kind (two or five bytes: compared byte by byte, no call).
+[[gnu::always_inline]] inline bool kindIs(std::string_view row, std::string_view kind) {
+  if (row.size() < kind.size()) return false;
+  bool same = true;
+  for (std::size_t i = 0; i < kind.size(); ++i) same &= row[i] == kind[i];
+  return same;
+}
 std::string said(std::string_view kind) { return "\"" + std::string(kind) + "\""; }
 std::string forints(double v) { return platform::ALLTRIM(platform::STR(v, 18)) + " Ft"; }
 
@@ -254,18 +261,18 @@ class CopyCheck {
     if (!damage_.empty()) return false;
     ++rows_;
     if (rows_ == 1) {
-      if (!r.starts_with(f_.header))
+      if (!kindIs(r, f_.header))
         damage_ = "az 1. sora nem a banki állomány fejsora (nem " + said(f_.header) + " jelű)";
       return damage_.empty();
     }
     // A trailer with rows after it stands where an item should.
     if (trailerAt_ != 0) return notItem(trailerAt_);
-    if (r.starts_with(f_.trailer)) {
+    if (kindIs(r, f_.trailer)) {
       trailerAt_ = rows_;
       trailer_.assign(r);
       return true;
     }
-    if (!r.starts_with(f_.item)) return notItem(rows_);
+    if (!kindIs(r, f_.item)) return notItem(rows_);
     const auto serial = numberAt(r, f_.serialAt, f_.serialWidth);
     const auto amount = serial ? numberAt(r, f_.amountAt, f_.amountWidth) : std::nullopt;
     if (!amount) {

@@ -408,14 +408,14 @@ std::string unreadCopyText(const std::string& step, const UnreadCopy& u, const s
 // The copies of the bank files handed over that the data folder keeps, each with its rows;
 // with heads, only its first and last (enough to name the file and its day: a copy of a
 // million items is not kept for that). Each is read through and checked whole against its
-// format before anything of it is given (readCopy); each, where given, has every row of a
-// copy as it is read (the copy's path and format with it). A copy whose name (in lower case)
+// format before anything of it is given (readCopy); rowsOf, where given, makes for each copy
+// (by its path) what is given its rows as they are read. A copy whose name (in lower case)
 // `wanted` refuses is not opened. A copy that cannot be opened or read, or is not whole, or
 // a listing that fails, is set in unread, and no copy is given then.
-using EachCopyRow = std::function<void(const std::string& path, std::string_view row, const CopyItem* item)>;
+using EachCopyRow = std::function<void(std::string_view row, const CopyItem* item)>;
 std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = false,
                               const std::function<bool(const std::string&)>& wanted = {},
-                              const EachCopyRow& each = {}) {
+                              const std::function<EachCopyRow(const std::string& path)>& rowsOf = {}) {
   std::vector<Store> stores;
   unread.reset();
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
@@ -432,7 +432,7 @@ std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = fa
     Store s{otp, {}, {}, (std::filesystem::path(dir.empty() ? "." : dir) / name).string()};
     CopyReading how;
     how.keep = heads ? CopyKeep::Ends : CopyKeep::All;
-    if (each) how.each = [&](std::string_view row, const CopyItem* item) { each(s.path, row, item); };
+    if (rowsOf) how.each = rowsOf(s.path);
     CopyRead read = readCopy(s.path, otp, how);
     if (!read.whole()) {
       unread = UnreadCopy{s.path, 0, read.damage};
@@ -1622,8 +1622,11 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   std::map<std::string, long> lastOf;  // the serial of each copy's last item
   const std::vector<Store> stores = copyStores(
       unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; },
-      [&](const std::string& path, std::string_view, const CopyItem* item) {
-        if (item) lastOf[path] = static_cast<long>(item->serial);
+      [&](const std::string& path) -> EachCopyRow {
+        long* last = &lastOf[path];
+        return [last](std::string_view, const CopyItem* item) {
+          if (item) *last = static_cast<long>(item->serial);
+        };
       });
   if (unread)
     day.damaged = unreadCopyText("A banki állomány nem készült el", *unread,
@@ -1803,23 +1806,27 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, std::string& damag
   // The items of each copy of the format, taken as it is read through; a copy not whole
   // gives none.
   std::map<std::string, std::vector<OurFile::Item>> itemsOf;
+  const std::size_t width = static_cast<std::size_t>(storeWidth(otp));
   const std::vector<Store> stores = copyStores(
       unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; },
-      [&](const std::string& path, std::string_view row, const CopyItem* item) {
-        // (A copy of the other format is read as its own: its items are not this match's.)
-        if (!item || row.size() != static_cast<std::size_t>(storeWidth(otp))) return;
-        OurFile::Item it;
-        it.serial = static_cast<std::int32_t>(item->serial);
-        it.amount = item->amount;
-        if (otp) {
-          char key[44];
-          std::copy_n(row.data() + 62, 24, key);
-          std::copy_n(row.data() + 42, 20, key + 24);
-          it.payer = payerHashOfBytes(std::string_view(key, 44));
-        } else {
-          it.payer = personHashOfBytes(row.substr(50, 24));
-        }
-        itemsOf[path].push_back(it);
+      [&](const std::string& path) -> EachCopyRow {
+        std::vector<OurFile::Item>* taking = &itemsOf[path];
+        return [otp, width, taking](std::string_view row, const CopyItem* item) {
+          // (A copy of the other format is read as its own: its items are not this match's.)
+          if (!item || row.size() != width) return;
+          OurFile::Item it;
+          it.serial = static_cast<std::int32_t>(item->serial);
+          it.amount = item->amount;
+          if (otp) {
+            char key[44];
+            std::copy_n(row.data() + 62, 24, key);
+            std::copy_n(row.data() + 42, 20, key + 24);
+            it.payer = payerHashOfBytes(std::string_view(key, 44));
+          } else {
+            it.payer = personHashOfBytes(row.substr(50, 24));
+          }
+          taking->push_back(it);
+        };
       });
   if (unread) {
     damaged = unreadCopyText("A visszaigazolás átvétele nem indult el", *unread,
