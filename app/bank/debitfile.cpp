@@ -21,6 +21,9 @@
 #include "platform/time/dates.h"
 
 #include "proclib/syssvc/error_sys.h"
+#include "proclib/table/neterr.h"
+#include "platform/db/workarea.h"
+#include "platform/db/workspace.h"
 namespace dorvanw::bank {
 
 namespace db = platform::db;
@@ -221,32 +224,190 @@ bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::st
   return ok;
 }
 
-std::vector<std::string> copyStoreRows() {
-  std::vector<std::string> rows;
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) rows.push_back(db::fieldGetByName("ADATOK").textOr());
-  return rows;
+namespace {
+
+// The kinds of a format's rows, and where an item's and the trailer's numbers stand
+// (from 0, width).
+struct CopyFormat {
+  std::string_view header, item, trailer;
+  std::size_t serialAt, serialWidth, amountAt, amountWidth, countAt, countWidth, totalAt, totalWidth;
+};
+constexpr CopyFormat kOtpCopy{"80102", "88000", "88888", 5, 7, 12, 14, 49, 7, 56, 14};
+constexpr CopyFormat kGiroCopy{"01", "02", "03", 2, 6, 16, 10, 2, 6, 9, 15};
+
+// (Asked twice for each item of a copy of a million: kept in the reading's loop.)
+[[gnu::always_inline]] inline std::optional<double> numberAt(std::string_view row, std::size_t at, std::size_t width) {
+  if (row.size() < at + width) return std::nullopt;
+  return bankNumber(row.substr(at, width));
+}
+// Whether the row begins with the kind (two or five bytes: compared byte by byte, no call).
+[[gnu::always_inline]] inline bool kindIs(std::string_view row, std::string_view kind) {
+  if (row.size() < kind.size()) return false;
+  bool same = true;
+  for (std::size_t i = 0; i < kind.size(); ++i) same &= row[i] == kind[i];
+  return same;
+}
+std::string said(std::string_view kind) { return "\"" + std::string(kind) + "\""; }
+std::string forints(double v) { return platform::ALLTRIM(platform::STR(v, 18)) + " Ft"; }
+
+// The check of one row after another, in order. (Each row is judged as it comes, only the
+// trailer kept: a copy of a million items is read at the engine's pace.)
+class CopyCheck {
+ public:
+  explicit CopyCheck(const CopyFormat& f) : f_(f) {}
+  // False once the copy is found damaged (damage() says how). An item's numbers in item().
+  bool row(std::string_view r) {
+    isItem_ = false;
+    if (!damage_.empty()) return false;
+    ++rows_;
+    if (rows_ == 1) {
+      if (!kindIs(r, f_.header))
+        damage_ = "az 1. sora nem a banki állomány fejsora (nem " + said(f_.header) + " jelű)";
+      return damage_.empty();
+    }
+    // A trailer with rows after it stands where an item should.
+    if (trailerAt_ != 0) return notItem(trailerAt_);
+    if (kindIs(r, f_.trailer)) {
+      trailerAt_ = rows_;
+      trailer_.assign(r);
+      return true;
+    }
+    if (!kindIs(r, f_.item)) return notItem(rows_);
+    const auto serial = numberAt(r, f_.serialAt, f_.serialWidth);
+    const auto amount = serial ? numberAt(r, f_.amountAt, f_.amountWidth) : std::nullopt;
+    if (!amount) {
+      damage_ = "a(z) " + std::to_string(rows_) + ". sorában a tétel sorszáma vagy összege nem szám";
+      return false;
+    }
+    if (*amount != 0) ++counted_;
+    sum_ += *amount;
+    item_ = CopyItem{*serial, *amount};
+    isItem_ = true;
+    return true;
+  }
+  // The numbers of the row just checked where it is an item, else null.
+  const CopyItem* item() const { return isItem_ ? &item_ : nullptr; }
+  // The copy read through: its last row closes it.
+  bool end() {
+    if (!damage_.empty()) return false;
+    if (rows_ < 2) {
+      damage_ = "nincs benne banki állomány (hiányzik a fej- vagy a zárósora)";
+      return false;
+    }
+    if (trailerAt_ != rows_) {
+      damage_ = "az utolsó, " + std::to_string(rows_) + ". sora nem a banki állomány zárósora (nem " + said(f_.trailer) +
+                " jelű)";
+      return false;
+    }
+    const auto count = numberAt(trailer_, f_.countAt, f_.countWidth);
+    const auto total = numberAt(trailer_, f_.totalAt, f_.totalWidth);
+    if (!count || !total) {
+      damage_ = "a zárósorában a tételek száma vagy összege nem szám";
+      return false;
+    }
+    if (*count != counted_ || *total != sum_) {
+      damage_ = "a zárósora szerint " + platform::ALLTRIM(platform::STR(*count, 10)) + " tétel áll benne " +
+                forints(*total) + " összegben, de a tételsorai " + std::to_string(counted_) + " tételt adnak " +
+                forints(sum_) + " összegben";
+      return false;
+    }
+    return true;
+  }
+  const std::string& damage() const { return damage_; }
+
+ private:
+  bool notItem(long n) {
+    damage_ = "a(z) " + std::to_string(n) + ". sora nem tételsor (nem " + said(f_.item) + " jelű)";
+    return false;
+  }
+
+  const CopyFormat& f_;
+  long rows_ = 0, counted_ = 0, trailerAt_ = 0;
+  double sum_ = 0;
+  std::string trailer_;
+  std::string damage_;
+  CopyItem item_;
+  bool isItem_ = false;
+};
+
+void closeCopy() {
+  if (db::SELECT("MENTO") == 0) return;
+  db::DBSELECTAREA("MENTO");
+  db::DBCLOSEAREA();
 }
 
-std::optional<std::vector<std::string>> readCopyStore(const std::string& path) {
+}  // namespace
+
+CopyRead readCopy(const std::string& path, bool otp, const CopyReading& how) {
   const int area = db::SELECT();
-  std::optional<std::vector<std::string>> rows;
+  CopyRead read;
+  CopyCheck check(otp ? kOtpCopy : kGiroCopy);
+  bool opened = false, closed = false;
   try {
     // A store that cannot be opened or read is raised here, not told by the handler: the
     // caller tells it as the copy's damage.
     platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    if (db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) {
-      rows = copyStoreRows();
-      db::DBCLOSEAREA();
+    if (how.exclusive) {
+      // Held by another workstation, it is busy, no damage: another try may have it.
+      kerno::detail::BusyAsNetErr busy;
+      db::NETERR(false);
+      opened = db::DBUSEAREA(true, std::nullopt, path, "MENTO", false) && !db::NETERR();
+      if (!opened && db::NETERR()) {
+        closeCopy();
+        read.outcome = CopyRead::Busy;
+        if (area != 0) db::DBSELECTAREA(area);
+        return read;
+      }
+    } else {
+      opened = db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true);
+    }
+    if (opened) {
+      platform::db::Workspace& w = platform::db::Workspace::current();
+      const db::WorkArea* a = w.area(w.selected());
+      const int at = a ? a->fieldPos("ADATOK") : 0;
+      const std::vector<db::FieldSpec> fields = a ? a->structure() : std::vector<db::FieldSpec>{};
+      if (at == 0 || fields.size() != 1 || fields.front().type != 'C' || fields.front().len != storeWidth(otp)) {
+        read.damage = "a szerkezete nem egy " + std::string(otp ? "OTP-s" : "GIRO") + " banki állomány mentéséé";
+      } else {
+        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+          const std::string_view row = a->fieldBytes(at);
+          if (!check.row(row)) break;
+          if (how.each) how.each(row, check.item());
+          if (how.keep == CopyKeep::All || (how.keep == CopyKeep::Ends && read.rows.empty()))
+            read.rows.push_back(db::fieldGetByName("ADATOK").textOr());
+        }
+        if (check.end()) {
+          read.outcome = CopyRead::Whole;
+          // The last row, the trailer, read again as text.
+          if (how.keep == CopyKeep::Ends) {
+            db::DBGOBOTTOM();
+            read.rows.push_back(db::fieldGetByName("ADATOK").textOr());
+          }
+        } else {
+          read.damage = check.damage();
+        }
+      }
+      if (!read.whole() || !how.exclusive) {
+        db::DBCLOSEAREA();
+        closed = true;
+      }
+    } else {
+      read.damage = "nem nyitható meg, vagy nem olvasható";
     }
   } catch (const platform::RuntimeError&) {
-    rows.reset();
-    if (db::SELECT("MENTO") != 0) {
-      db::DBSELECTAREA("MENTO");
-      db::DBCLOSEAREA();
-    }
+    read.outcome = CopyRead::Damaged;
+    read.damage = opened ? "nem olvasható végig" : "nem nyitható meg, vagy nem olvasható";
+    if (!closed) closeCopy();
   }
-  if (area != 0) db::DBSELECTAREA(area);
-  return rows;
+  if (!read.whole()) read.rows.clear();
+  if (area != 0 && !(read.whole() && how.exclusive)) db::DBSELECTAREA(area);
+  return read;
+}
+
+std::optional<std::vector<std::string>> readCopyStore(const std::string& path) {
+  CopyRead read = readCopy(path, platform::LOWER(std::filesystem::path(path).filename().string()).starts_with("otpm"));
+  if (!read.whole()) return std::nullopt;
+  return std::move(read.rows);
 }
 
 namespace {
@@ -257,18 +418,18 @@ std::string storeInData(const std::string& storeName) {
 }
 }  // namespace
 
-std::string unreadCopyStoreText(const std::string& path) {
-  return damagedCopyText(kCopyNotMade, path, "nem nyitható meg, vagy nem olvasható", kNoFileWritten);
+std::string copyNotMadeText(const std::string& path, const std::string& what) {
+  return damagedCopyText(kCopyNotMade, path, what, kNoFileWritten);
 }
 
 std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool otp, platform::Date newFileDate,
                                            platform::Date newDebitDate, std::string* writeFailure) {
-  const auto rows = readCopyStore(storePath);
-  if (!rows) {
-    if (writeFailure) *writeFailure = unreadCopyStoreText(storePath);
+  const CopyRead read = readCopy(storePath, otp);
+  if (!read.whole()) {
+    if (writeFailure) *writeFailure = copyNotMadeText(storePath, read.damage);
     return std::nullopt;
   }
-  return rewriteFromRows(*rows, std::filesystem::path(storePath).filename().string(), otp, newFileDate, newDebitDate,
+  return rewriteFromRows(read.rows, std::filesystem::path(storePath).filename().string(), otp, newFileDate, newDebitDate,
                          writeFailure);
 }
 

@@ -5,9 +5,11 @@
 // copy-store names, the writing of a file and of its copy store, and the check that the
 // bytes on disk are the bytes meant.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/time/date.h"
@@ -86,13 +88,44 @@ bool writeBankFile(const std::string& path, const std::vector<std::string>& reco
 // Creates the copy store anew (one character field ADATOK of the format's width) with one
 // row per record, in order; false when it could not be made.
 bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::string>& records);
-// The rows of a copy store, in record order, each at the field's full width; nullopt when
-// the store cannot be opened or read (a damaged copy, never an empty one).
+// A copy store read through once and checked whole against its format (otp, else giro)
+// before anything of it is taken: its one field ADATOK of the format's width; its first row
+// the header ("80102", "01"), every row between an item ("88000", "02") whose serial and
+// amount are numbers, its last row the trailer ("88888", "03") whose item count and total
+// are the items' (those of 0 Ft uncounted, as the hand-over counts them). Whole, or else
+// what of it is damaged, in the words damagedCopyText takes; Busy when it was to be had for
+// this workstation alone and another holds it.
+struct CopyRead {
+  enum Outcome { Whole, Damaged, Busy };
+  Outcome outcome = Damaged;
+  std::string damage;
+  std::vector<std::string> rows;  // as kept (CopyKeep)
+  bool whole() const { return outcome == Whole; }
+};
+// An item row's numbers, as the reading found them.
+struct CopyItem {
+  double serial = 0, amount = 0;
+};
+// Which rows the reading keeps: every one, the first and the last (enough to name the file
+// and its day), or none.
+enum class CopyKeep { All, Ends, None };
+struct CopyReading {
+  CopyKeep keep = CopyKeep::All;
+  // Given each row's bytes as read, and where it is an item its serial and amount (before
+  // the check is through: what it takes is only its caller's once the copy is whole).
+  std::function<void(std::string_view row, const CopyItem* item)> each;
+  // Opened for this workstation alone, and left open as MENTO once whole (its caller closes
+  // it when done): no one replaces it while a file is written from it.
+  bool exclusive = false;
+};
+CopyRead readCopy(const std::string& path, bool otp, const CopyReading& how = {});
+// The rows of a copy store, in record order, each at the field's full width, the format
+// taken from its name ("otpm..." or "giro..."); nullopt when the store cannot be opened or
+// read, or is not whole (a damaged copy, never an empty one).
 std::optional<std::vector<std::string>> readCopyStore(const std::string& path);
-// What the clerk reads when the copy store at path cannot be opened or read: nothing written.
-std::string unreadCopyStoreText(const std::string& path);
-// The same rows of the copy store open in the selected work area.
-std::vector<std::string> copyStoreRows();
+// What the clerk reads when the copy store at path is damaged (what, as CopyRead tells it)
+// and no file is written again from it: nothing written.
+std::string copyNotMadeText(const std::string& path, const std::string& what);
 
 // The name a copy store's file was written under ("U1234567.061", "Giro0406.csb") and its
 // file date, read from the store's rows and its own name (the day of an OTP file's date

@@ -406,12 +406,16 @@ std::string unreadCopyText(const std::string& step, const UnreadCopy& u, const s
   return damagedCopyText(step, u.path, u.what.empty() ? "nem nyitható meg, vagy nem olvasható" : u.what, work);
 }
 // The copies of the bank files handed over that the data folder keeps, each with its rows;
-// with heads, only its first two (enough to name the file and its day: a copy of a million
-// items is not read for that). A copy whose name (in lower case) `wanted` refuses is not
-// opened. A copy that cannot be opened or read, or a listing that fails, is set in unread,
-// and no copy is given then.
+// with heads, only its first and last (enough to name the file and its day: a copy of a
+// million items is not kept for that). Each is read through and checked whole against its
+// format before anything of it is given (readCopy); rowsOf, where given, makes for each copy
+// (by its path) what is given its rows as they are read. A copy whose name (in lower case)
+// `wanted` refuses is not opened. A copy that cannot be opened or read, or is not whole, or
+// a listing that fails, is set in unread, and no copy is given then.
+using EachCopyRow = std::function<void(std::string_view row, const CopyItem* item)>;
 std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = false,
-                              const std::function<bool(const std::string&)>& wanted = {}) {
+                              const std::function<bool(const std::string&)>& wanted = {},
+                              const std::function<EachCopyRow(const std::string& path)>& rowsOf = {}) {
   std::vector<Store> stores;
   unread.reset();
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
@@ -426,38 +430,16 @@ std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = fa
     const bool otp = lower.starts_with("otpm");
     if (copyStoreDayNumber(lower) == 0 || (wanted && !wanted(lower))) continue;
     Store s{otp, {}, {}, (std::filesystem::path(dir.empty() ? "." : dir) / name).string()};
-    bool opened = false;
-    try {
-      const shell::SelectedAreaGuard back;
-      platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-      if (db::DBUSEAREA(true, std::nullopt, s.path, "MENTO", true, true)) {
-        opened = true;
-        if (heads) {
-          for (db::DBGOTOP(); !db::DBEOF() && s.rows.size() < 2; db::DBSKIP())
-            s.rows.push_back(db::fieldGetByName("ADATOK").textOr());
-        } else {
-          s.rows = copyStoreRows();
-        }
-        db::DBCLOSEAREA();
-      }
-    } catch (const platform::RuntimeError&) {
-      if (db::SELECT("MENTO") != 0) {
-        db::DBSELECTAREA("MENTO");
-        db::DBCLOSEAREA();
-      }
-      opened = false;
-    }
-    if (!opened) {
-      unread = UnreadCopy{s.path, 0};
+    CopyReading how;
+    how.keep = heads ? CopyKeep::Ends : CopyKeep::All;
+    if (rowsOf) how.each = rowsOf(s.path);
+    CopyRead read = readCopy(s.path, otp, how);
+    if (!read.whole()) {
+      unread = UnreadCopy{s.path, 0, read.damage};
       return {};
     }
-    // The hand-over writes a copy's header and trailer always, and gives it its name only
-    // once whole: a copy without them is damaged, never a copy of no file.
+    s.rows = std::move(read.rows);
     s.file = handedOverOf(s.rows, name, otp);
-    if (s.file.name.empty()) {
-      unread = UnreadCopy{s.path, 0, "nincs benne banki állomány (hiányzik a fej- vagy a zárósora)"};
-      return {};
-    }
     stores.push_back(std::move(s));
   }
   return stores;
@@ -1614,37 +1596,6 @@ std::string paymentWhileAtBankQuestion(const InvoiceRef& invoice, double amount)
          "\r\rHa a bank elutasítja a terhelést, a befizetés a helyén van.\r\rRögzíti a befizetést?";
 }
 
-namespace {
-// The serial of the last item of the copy store at path (0 when it holds none: the records
-// tell then); nullopt when the copy cannot be read, or that serial is no number.
-std::optional<long> lastSerialOfStore(const std::string& path, bool otp) {
-  const shell::SelectedAreaGuard back;
-  std::optional<long> last = 0;
-  try {
-    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return std::nullopt;
-    // The trailer last, the items before it.
-    for (db::DBGOBOTTOM(); !db::BOF(); db::DBSKIP(-1)) {
-      const std::string row = db::fieldGetByName("ADATOK").textOr();
-      if (otp ? row.starts_with("88000") : row.starts_with("02")) {
-        const auto serial = bankNumber(std::string_view(row).substr(otp ? 5 : 2, otp ? 7 : 6));
-        last = serial ? std::optional<long>(static_cast<long>(*serial)) : std::nullopt;
-        break;
-      }
-      if (db::RECNO() == 1) break;
-    }
-    db::DBCLOSEAREA();
-  } catch (const platform::RuntimeError&) {
-    if (db::SELECT("MENTO") != 0) {
-      db::DBSELECTAREA("MENTO");
-      db::DBCLOSEAREA();
-    }
-    return std::nullopt;
-  }
-  return last;
-}
-}  // namespace
-
 DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   const shell::SelectedAreaGuard back;
   DayFiles day;
@@ -1666,23 +1617,24 @@ DayFiles filesOfDay(bool otp, platform::Date fileDate) {
   int copies = 0;
   std::optional<UnreadCopy> unread;
   const std::string mmdd = copyStoreName(otp, fileDate).substr(4, 4);
-  const std::vector<Store> stores = copyStores(unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; });
+  // (A copy whose serials cannot be read is not whole: how far that file numbered its items
+  // is not known, and a further file might number them as it did.)
+  std::map<std::string, long> lastOf;  // the serial of each copy's last item
+  const std::vector<Store> stores = copyStores(
+      unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; },
+      [&](const std::string& path) -> EachCopyRow {
+        long* last = &lastOf[path];
+        return [last](std::string_view, const CopyItem* item) {
+          if (item) *last = static_cast<long>(item->serial);
+        };
+      });
   if (unread)
     day.damaged = unreadCopyText("A banki állomány nem készült el", *unread,
                                  "Nem írtam állományt; az adatokon nem változott semmi.");
   for (const Store& st : stores) {
     if (st.otp != otp || !(st.file.fileDate == fileDate)) continue;
     ++copies;
-    const std::optional<long> last = lastSerialOfStore(st.path, otp);
-    if (!last) {
-      // How far that file numbered its items is not known: a further file might number
-      // them as it did, and the bank's answer to either would fit the other.
-      day.damaged = damagedCopyText("A banki állomány nem készült el", st.path,
-                                    "az utolsó tételének sorszáma nem szám, vagy nem olvasható",
-                                    "Nem írtam állományt; az adatokon nem változott semmi.");
-      break;
-    }
-    day.lastSerial = std::max(day.lastSerial, *last);
+    if (const auto last = lastOf.find(st.path); last != lastOf.end()) day.lastSerial = std::max(day.lastSerial, last->second);
   }
   day.count = std::max(day.count, copies);
   for (const std::string& n : names)
@@ -1841,28 +1793,6 @@ struct OurFile {
   }
 };
 
-// Each row of the copy store at path as its bytes, in record order; false when it could not
-// be read whole (a stray file that only looks like a copy tells nothing).
-template <class Each>
-bool eachStoreRow(const std::string& path, Each each) {
-  const shell::SelectedAreaGuard back;
-  try {
-    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    if (!db::DBUSEAREA(true, std::nullopt, path, "MENTO", true, true)) return false;
-    const db::WorkArea* a = charging::fields::selected();
-    const int at = a ? a->fieldPos("ADATOK") : 0;
-    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) each(at ? a->fieldBytes(at) : std::string_view());
-    db::DBCLOSEAREA();
-    return at != 0;
-  } catch (const platform::RuntimeError&) {
-    if (db::SELECT("MENTO") != 0) {
-      db::DBSELECTAREA("MENTO");
-      db::DBCLOSEAREA();
-    }
-    return false;
-  }
-}
-
 // The files of the format handed over on the day: each copy kept of one, and what the
 // records hold of files no copy holds (a copy of an earlier file of the day taken by the
 // next before each file kept its own, older data). The copies of the day are read row by
@@ -1873,7 +1803,31 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, std::string& damag
   std::vector<OurFile> files;
   const std::string mmdd = copyStoreName(otp, day).substr(4, 4);
   std::optional<UnreadCopy> unread;
-  const std::vector<Store> stores = copyStores(unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; });
+  // The items of each copy of the format, taken as it is read through; a copy not whole
+  // gives none.
+  std::map<std::string, std::vector<OurFile::Item>> itemsOf;
+  const std::size_t width = static_cast<std::size_t>(storeWidth(otp));
+  const std::vector<Store> stores = copyStores(
+      unread, true, [&](const std::string& lower) { return lower.substr(4, 4) == mmdd; },
+      [&](const std::string& path) -> EachCopyRow {
+        std::vector<OurFile::Item>* taking = &itemsOf[path];
+        return [otp, width, taking](std::string_view row, const CopyItem* item) {
+          // (A copy of the other format is read as its own: its items are not this match's.)
+          if (!item || row.size() != width) return;
+          OurFile::Item it;
+          it.serial = static_cast<std::int32_t>(item->serial);
+          it.amount = item->amount;
+          if (otp) {
+            char key[44];
+            std::copy_n(row.data() + 62, 24, key);
+            std::copy_n(row.data() + 42, 20, key + 24);
+            it.payer = payerHashOfBytes(std::string_view(key, 44));
+          } else {
+            it.payer = personHashOfBytes(row.substr(50, 24));
+          }
+          taking->push_back(it);
+        };
+      });
   if (unread) {
     damaged = unreadCopyText("A visszaigazolás átvétele nem indult el", *unread,
                              "Nem vettem át, semmit nem könyveltem belőle; az adatokon nem változott semmi.");
@@ -1885,37 +1839,7 @@ std::vector<OurFile> ourFilesOf(bool otp, platform::Date day, std::string& damag
     f.name = st.file.name;
     f.byAccount = otp;
     if (!otp) f.identification = platform::SUBSTR(st.rows.front(), 23, 12);
-    long line = 0, badLine = 0;
-    const bool whole = eachStoreRow(st.path, [&](std::string_view row) {
-      ++line;
-      if (badLine != 0 || row.substr(0, otp ? 5 : 2) != (otp ? "88000" : "02")) return;
-      const auto serial = row.size() < (otp ? 86u : 74u) ? std::nullopt : bankNumber(otp ? row.substr(5, 7) : row.substr(2, 6));
-      const auto amount = serial ? bankNumber(otp ? row.substr(12, 14) : row.substr(16, 10)) : std::nullopt;
-      if (!amount) {
-        badLine = line;
-        return;
-      }
-      OurFile::Item it;
-      it.serial = static_cast<std::int32_t>(*serial);
-      it.amount = *amount;
-      if (otp) {
-        char key[44];
-        std::copy_n(row.data() + 62, 24, key);
-        std::copy_n(row.data() + 42, 20, key + 24);
-        it.payer = payerHashOfBytes(std::string_view(key, 44));
-      } else {
-        it.payer = personHashOfBytes(row.substr(50, 24));
-      }
-      f.items.push_back(it);
-    });
-    if (!whole || badLine != 0) {
-      damaged = damagedCopyText("A visszaigazolás átvétele nem indult el", st.path,
-                                whole ? "a(z) " + std::to_string(badLine) +
-                                            ". sorában a tétel sorszáma vagy összege nem szám, vagy a sor csonka"
-                                      : "nem olvasható végig",
-                                "Nem vettem át, semmit nem könyveltem belőle; az adatokon nem változott semmi.");
-      return {};
-    }
+    if (auto taken = itemsOf.find(st.path); taken != itemsOf.end()) f.items = std::move(taken->second);
     f.items.shrink_to_fit();
     f.index();
     files.push_back(std::move(f));

@@ -25,7 +25,6 @@
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 #include "proclib/msgbox/msgbox.h"
-#include "proclib/table/neterr.h"
 #include "proclib/table/nyit.h"
 
 namespace dorvanw::bank {
@@ -163,27 +162,19 @@ bool OTP_MAS::copyFromStore(const std::string& storeName) {
   const Value self(shared_from_this());
   const bool otp = otpFormat();
   std::optional<StoredFile> file;
-  std::vector<std::string> rows;
-  bool opened = false, unreadable = false;
-  try {
-    // A store that cannot be opened or read is the copy's damage, told below (never an
-    // empty copy).
-    platform::ErrorScope thrown([](platform::ErrorObject& e) -> Value { throw platform::RuntimeError(e); });
-    // The store is taken for this workstation alone while its file is written; held
-    // elsewhere, nothing is written and another store (or a later try) may be chosen.
-    kerno::detail::BusyAsNetErr busy;
-    db::NETERR(false);
-    opened = db::DBUSEAREA(true, std::nullopt, mh + storeName, "MENTO", false) && !db::NETERR();
-    if (opened) rows = copyStoreRows();
-  } catch (const platform::RuntimeError&) {
-    unreadable = true;
-  }
-  if (unreadable || !opened) {
-    const bool heldElsewhere = !unreadable && db::NETERR();
+  // The store is taken for this workstation alone while its file is written; held
+  // elsewhere, nothing is written and another store (or a later try) may be chosen. One that
+  // cannot be read, or is not whole, is the copy's damage (never an empty copy).
+  CopyReading alone;
+  alone.exclusive = true;
+  const CopyRead read = readCopy(mh + storeName, otp, alone);
+  if (!read.whole()) {
     db::DBCLOSEALL();
-    kerno::HIBAUZ(heldElsewhere ? std::string(kStoreBusy) : unreadCopyStoreText(mh + storeName), std::nullopt, self);
+    kerno::HIBAUZ(read.outcome == CopyRead::Busy ? std::string(kStoreBusy) : copyNotMadeText(mh + storeName, read.damage),
+                  std::nullopt, self);
     return false;
   }
+  const std::vector<std::string>& rows = read.rows;
   std::string failure;
   if (otp) {
     file = rewriteFromRows(rows, storeName, true, {}, {}, &failure);

@@ -35,6 +35,7 @@
 #include "appdata.h"
 #include "slice.h"
 #include "banksteps.h"
+#include "copydamages.h"
 #include "formcapture.h"
 #include "killedtask.h"
 #include "fuzz/return_fuzz.h"
@@ -480,6 +481,89 @@ TEST_F(Bank, ACopyThatCannotBeReadOrHoldsNoFileIsToldAndNothingWritten) {
     told(damageTold(d.data() + store), store);
     EXPECT_TRUE(d.files() == before);
   }
+}
+
+// A copy whose rows its format does not close (a row of another kind where the header, an
+// item or the trailer stands, the trailer gone, its count or total not the items') is damage,
+// told with the restore: never a file written again from it, never a debit read from it.
+TEST_F(Bank, ACopyItsFormatDoesNotCloseIsToldAndNothingWritten) {
+  for (const bool otp : {true, false}) {
+    const std::vector<std::string> whole =
+        otp ? std::vector<std::string>{otpHeader("20260515", "20260519"),
+                                       otpRecord(1, 12500, "P1", "111111112222222233333333", "Kovács Ödön"),
+                                       otpRecord(2, 0, "P2", "444444445555555566666666", "Nulla Nándor"),
+                                       otpRecord(3, 3300, "P3", "777777778888888899999999", "Űrhajós Éva"),
+                                       otpTrailer("20260515", 2, 15800)}
+            : std::vector<std::string>{giroHeader("20260515", "20260519"),
+                                       giroRecord(1, 4200, "00001", "Kovács Ödön", "Pécs", "Kovács Ödön", "P1"),
+                                       giroRecord(2, 0, "00003", "Nulla Nándor", "", "", "Y"),
+                                       giroRecord(3, 800, "00004", "Őz Örs", "Pécs", "Őz Szülő", "P4"),
+                                       giroTrailer(2, 5000)};
+    const std::string store = otp ? "otpm0515.dbf" : "giro0515.dbf";
+    platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
+    const Date newFile = Date::fromYmd(2026, 6, 1), newDebit = Date::fromYmd(2026, 6, 3);
+    {
+      // Whole (its item of 0 Ft uncounted), it is read.
+      SCOPED_TRACE(otp ? "whole, OTP" : "whole, giro");
+      ASSERT_TRUE(writeCopyStore(d.data() + store, otp, whole));
+      const auto file = rewriteFromStore(d.data() + store, otp, newFile, newDebit);
+      ASSERT_TRUE(file);
+      std::filesystem::remove(file->path);
+    }
+    for (const apptest::CopyDamage& damage : apptest::copyDamages()) {
+      SCOPED_TRACE(std::string(damage.what) + (otp ? ", OTP" : ", giro"));
+      std::vector<std::string> rows = whole;
+      damage.apply(rows, otp);
+      ASSERT_TRUE(writeCopyStore(d.data() + store, otp, rows));
+      const auto before = d.files();
+      const auto told = [&](const std::string& text) {
+        EXPECT_NE(text.find(d.data() + store), std::string::npos) << text;
+        EXPECT_NE(text.find("sérült"), std::string::npos) << text;
+        EXPECT_NE(text.find("Teendő:"), std::string::npos) << text;
+        EXPECT_NE(text.find("Visszatöltés"), std::string::npos) << text;
+      };
+      std::string failure;
+      EXPECT_FALSE(rewriteFromStore(d.data() + store, otp, newFile, newDebit, &failure));
+      told(failure);
+      EXPECT_TRUE(d.files() == before);
+      // The copy the clerk asks for: told before any date is asked.
+      boxes.shown().clear();
+      steps = apptest::Steps::make(true);
+      apptest::chooseFile(*steps, platform::UPPER(store));
+      // (A file written from it would ask for its dates, or its folder: none is given.)
+      steps->addWhen([&] { return !boxes.texts().empty() || apptest::folderDialogShown() || isOpen<OTP_NEK>(); }, [&] {
+        if (isOpen<OTP_NEK>())
+          window<OTP_NEK>()->rend(false);
+        else if (apptest::folderDialogShown())
+          platform::gui::PostAppEvent(platform::gui::ev::Activate, Value(), Value(),
+                                      window<vexa2::dlgSelectDir>()->pbCancel);
+        else if (isOpen<OTP_MAS>())
+          window<OTP_MAS>()->g_meg->Activate().eval();
+      });
+      steps->addWhen([] { return isOpen<OTP_MAS>() && !isOpen<OTP_NEK>(); },
+                     [] { window<OTP_MAS>()->g_meg->Activate().eval(); });
+      apptest::runAsMenuTask(boxes, [this] {
+        steps->start();
+        platform::evalText("otpmasolat()");
+      });
+      steps->release();
+      db::DBCLOSEALL();
+      told(damageTold(d.data() + store));
+      EXPECT_TRUE(d.files() == before);
+      // The reading of older data, the newest copy its only one.
+      d.clear("terhtet");
+      d.param({{"TERHKONV", Value(false)}});
+      const auto unread = d.files();
+      failure.clear();
+      EXPECT_FALSE(dorvanw::bank::convertOldDebits(&failure));
+      db::DBCLOSEALL();
+      told(failure);
+      EXPECT_TRUE(d.rows("terhtet").empty()) << failure;
+      EXPECT_TRUE(d.files() == unread) << failure;
+    }
+    std::filesystem::remove(d.data() + store);
+  }
+  platform::setPub("pub_bank", Value("OTP "));
 }
 
 // ---------------------------------------------------------------- refusals

@@ -18,6 +18,7 @@
 #include "app/bank/returnfile.h"
 #include "app/payments/posting.h"
 #include "bankcyclefixture.h"
+#include "copydamages.h"
 #include "readfault.h"
 
 namespace {
@@ -170,6 +171,21 @@ class ReturnMatch : public BankCycle {
   void aReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt();
   void aCopyWithAnItemNoNumberIsToldAndNothingDone();
   void aCopyThatCannotBeReadIsToldAndNothingDone();
+  // The March file handed over (its records) and April charged, a further file of the day to come.
+  std::vector<std::string> sentWithAnotherCharged() {
+    charge(3, &Payer::march);
+    apptest::issuePreparedInvoices();
+    const std::vector<std::string> sent = recordsOf(produce());
+    charge(4, &Payer::march);
+    apptest::issuePreparedInvoices();
+    return sent;
+  }
+  // The names in the data folder.
+  std::set<std::string> listing() {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(d().data())) names.insert(e.path().filename().string());
+    return names;
+  }
 };
 
 void ReturnMatch::table() {
@@ -238,7 +254,9 @@ void ReturnMatch::table() {
          std::vector<std::string> rows = dorvanw::bank::readCopyStore(store).value();
          ASSERT_EQ(rows.size(), 5u);
          rows[1].replace(otp() ? 12 : 16, otp() ? 14 : 10, zero(1234, otp() ? 14 : 10));
-         ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), rows));
+         // (Changed whole: its trailer closes the items as they now stand.)
+         const std::vector<std::string> changed = only(rows, {1, 2, 3});
+         ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), changed));
        }},
   };
   for (const Case& c : cases) run(c);
@@ -354,11 +372,6 @@ void ReturnMatch::aCopyWithAnItemNoNumberIsToldAndNothingDone() {
   EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty());
   charge(4, &Payer::march);
   apptest::issuePreparedInvoices();
-  const auto listing = [this] {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(d().data())) names.insert(e.path().filename().string());
-    return names;
-  };
   const std::set<std::string> before = listing();
   boxes.shown().clear();
   produce();
@@ -369,24 +382,16 @@ void ReturnMatch::aCopyWithAnItemNoNumberIsToldAndNothingDone() {
 }
 
 // The copy kept of the day's file that cannot be read (another file's bytes in its place, the
-// disk refusing any read of it, the first rows read and a later one refused), or the data
-// folder whose names cannot be listed: our answer's take-over and a further file of the day
-// each tell it (the copy damaged, with the restore; the folder with its cause), and nothing
-// is taken over, no file made. What cannot be read is never taken for no copy.
+// disk refusing any read of it, the first rows read and a later one refused), or whose rows
+// its format does not close, or the data folder whose names cannot be listed: our answer's
+// take-over and a further file of the day each tell it (the copy damaged, with the restore;
+// the folder with its cause), and nothing is taken over, no file made. What cannot be read is
+// never taken for no copy.
 void ReturnMatch::aCopyThatCannotBeReadIsToldAndNothingDone() {
-  charge(3, &Payer::march);
-  apptest::issuePreparedInvoices();
-  const std::vector<std::string> sent = recordsOf(produce());
+  const std::vector<std::string> sent = sentWithAnotherCharged();
   ASSERT_EQ(sent.size(), 5u);
-  charge(4, &Payer::march);
-  apptest::issuePreparedInvoices();
   const std::string store = d().data() + (otp() ? "otpm0406.dbf" : "giro0406.dbf");
   const std::string kept = platform::sys::readFile(store).value_or("");
-  const auto listing = [this] {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(d().data())) names.insert(e.path().filename().string());
-    return names;
-  };
   std::set<std::string> before = listing();
   const auto nothingDone = [&](const std::string& told) {
     EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty()) << told;
@@ -420,6 +425,16 @@ void ReturnMatch::aCopyThatCannotBeReadIsToldAndNothingDone() {
     std::vector<std::string> head = dorvanw::bank::readCopyStore(store).value();
     head.resize(rows);
     ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), head));
+    before = listing();
+    bothTellTheCopy();
+  }
+  // A copy whose rows its format does not close: a row of another kind where the header, an
+  // item or the trailer stands, the trailer gone, its count or total not the items'.
+  for (const apptest::CopyDamage& damage : apptest::copyDamages()) {
+    SCOPED_TRACE(damage.what);
+    std::vector<std::string> rows = dorvanw::bank::readCopyStore(store).value();
+    damage.apply(rows, otp());
+    ASSERT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), rows));
     before = listing();
     bothTellTheCopy();
   }

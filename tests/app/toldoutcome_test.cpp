@@ -32,6 +32,7 @@
 #include "app/accounts/lisfoly.h"
 #include "app/accounts/liskinem.h"
 #include "app/accounts/lisszla.h"
+#include "app/bank/debitfile.h"
 #include "app/bank/debitstate.h"
 #include "app/payments/befi21.h"
 #include "app/payments/befi_lis.h"
@@ -3580,6 +3581,29 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheBankConfirmationListAndTheInvoic
   dorvanw::bank::registerBankProcedures();
   dorvanw::invoices::registerInvoiceProcedures();
   valueScan({&kConfirmationList, &kInvoiceCopy});
+}
+
+// The copy of a file handed over (Másolat készítés a Banki átadólemzről): the copy the OTP
+// hand-over kept written again and onto a carrier folder of its own, its cover sheet printed.
+std::string g_carrier;
+const Task kHandOverCopy{"hand-over copy", [] {
+  platform::setPub("pub_bank", Value("OTP "));
+  auto steps = apptest::Steps::make(true);
+  dorvanw::shell::ScopeExit released([&] { steps->release(); });
+  apptest::chooseFile(*steps, dorvanw::bank::copyStoreName(true, kFileDay));
+  apptest::chooseFolder(*steps, g_carrier);
+  steps->start();
+  platform::evalText("otpmasolat()");
+  db::DBCLOSEALL();
+  return steps->finished();
+}, {"esemeny"}};
+TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheHandOverCopyToldAndNothingWrittenFromIt) {
+  dorvanw::bank::registerBankProcedures();
+  handOver("OTP ");
+  ASSERT_TRUE(std::filesystem::exists(d.data() + dorvanw::bank::copyStoreName(true, kFileDay)));
+  g_carrier = d.base() + "lemez/";
+  std::filesystem::create_directories(g_carrier);
+  valueScan({&kHandOverCopy});
 }
 
 // The code tables' form (Térítési díj fajták, Banki hibakódok) with a code added and saved.
