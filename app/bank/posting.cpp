@@ -881,12 +881,24 @@ PostingRows postConfirmedDebits(std::string* failure) {
     if (journal::undoneOtherThan("bank")) journal::tellUndone();
     else kerno::MYMSGBOX(kPostingResumed);
   }
+  const bool otp = otpFormat();
+  kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
+  // Open alone: the items taken off it are written in runs (see dropPosted).
+  db::Workspace::current().currentArea().keepFileLock(true);
+  // The items kept back for the next posting are packed into a new table at the end, every
+  // byte of them written back: one holding a value its field cannot hold is the table's
+  // damage, refused here, before the posting's first write (the older debits' reading is
+  // one), rather than at the pack once the batches stand.
+  if (!kerno::keptValuesAccepted()) return {};
   if (std::string failed; !convertOldDebits(&failed)) {
+    if (db::SELECT("OTP_VIT") != 0) {
+      db::DBSELECTAREA("OTP_VIT");
+      db::DBCLOSEAREA();
+    }
     if (failure) *failure = failed;
     else kerno::HIBAUZ(failed);
     return {};
   }
-  const bool otp = otpFormat();
   kerno::NYIT(Value(0), otp ? "elutasit" : "elutgiro", std::nullopt, std::string("ELUTASIT"));
   kerno::NYIT(Value(0), otp ? "otphibk" : "gir_hibk", std::nullopt, std::string("OTPHIBK"));
   const RefusalTexts refusals;
@@ -898,9 +910,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
   db::DBSETORDER(kInvoicesByPerson);
   if (db::SELECT("TERHTET") == 0) kerno::NYIT(Value(0), "terhtet", false, std::string("TERHTET"));
   DebitsAtBank atBank;
-  kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
-  // Open alone: the items taken off it are written in runs (see dropPosted).
-  db::Workspace::current().currentArea().keepFileLock(true);
+  db::DBSELECTAREA("OTP_VIT");
   postingAreas = {db::SELECT("ATORZS"), db::SELECT("OTP_VIT"), db::SELECT("SZLAFEJ"), db::SELECT("ELUTASIT")};
   shell::ScopeExit areasGo([] { postingAreas = {}; });
   const ReturnHead head = takenOverHead(otp);

@@ -1,6 +1,8 @@
 #include "app/common/packafter.h"
 
-#include <set>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -19,10 +21,17 @@ namespace db = platform::db;
 namespace {
 
 // The tables looked at before a task's first write, each with the task run it was looked at
-// in: a pack of one is made only within that run.
-std::set<std::pair<std::string, unsigned long>>& looked() {
-  thread_local std::set<std::pair<std::string, unsigned long>> tables;
+// in: a pack of one is made only within that run. With each, the open it was looked at in
+// where that one had the table alone (else 0).
+std::map<std::pair<std::string, unsigned long>, std::uint64_t>& looked() {
+  thread_local std::map<std::pair<std::string, unsigned long>, std::uint64_t> tables;
   return tables;
+}
+
+// The open of the selected area where it has the table alone, else 0.
+std::uint64_t heldAlone() {
+  const db::WorkArea& area = db::Workspace::current().currentArea();
+  return area.used() && !area.shared() ? area.openSerial() : 0;
 }
 
 std::string selectedTable() { return db::Workspace::current().currentArea().path(); }
@@ -35,20 +44,29 @@ bool lookBeforePack() {
   // wrote first): its first write came after that look.
   if (looked().count({table, kerno::TaskRuns::current()})) return true;
   if (!kerno::keptValuesAccepted()) return false;
-  looked().emplace(table, kerno::TaskRuns::current());
+  looked().emplace(std::pair(table, kerno::TaskRuns::current()), heldAlone());
   return true;
 }
 
 bool packStanding(const std::string& work) {
-  if (!looked().erase({selectedTable(), kerno::TaskRuns::current()}))
+  const auto look = looked().find({selectedTable(), kerno::TaskRuns::current()});
+  if (look == looked().end())
     throw std::logic_error("a table packed after a task's deletions without its look before the first write: " +
                            selectedTable());
+  // Held alone by the very open it was looked at in, the table holds since then only the
+  // task's own writes, each checked as its unit wrote it: the pack need not read every kept
+  // record's values again.
+  const bool heldSinceLook = look->second != 0 && look->second == heldAlone();
+  looked().erase(look);
   std::optional<kerno::FileFailure> failed;
   const int area = db::SELECT();
   platform::ErrorScope thrown([](platform::ErrorObject& e) -> platform::Value { throw platform::RuntimeError(e); });
   try {
-    // Checked as every pack is: a value that is none, come into the table since the task's
-    // look (another workstation's write of a shared table), is told as the pack's failure.
+    // Else checked as every pack is: a value that is none, come into the table since the
+    // task's look (another workstation's write of a shared table, a table opened again), is
+    // told as the pack's failure.
+    std::optional<db::ValuesShownOnly> lookedAlready;
+    if (heldSinceLook) lookedAlready.emplace();
     db::DBPACK();
   } catch (const platform::RuntimeError& e) {
     failed = kerno::fileFailureOf(e.error());

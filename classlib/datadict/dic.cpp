@@ -11,6 +11,7 @@
 #include "classlib/status/progress.h"
 #include "classlib/sysutil/inifile.h"
 #include "classlib/sysutil/textfile.h"
+#include "platform/core/errorsys.h"
 #include "platform/core/eval.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
@@ -719,9 +720,18 @@ bool kvDic::DoInternalAction(std::string_view symbol, std::string_view indexSymb
     if (message) message(tableFile, "");
     area = OpenDbf(t->symbol, false, oProgress.get());
     if (area != 0) {
+      // A pack that fails (a damaged table, a failed write) goes to the program's handler in
+      // force, which tells it; nothing is swallowed. With none it passes on to the caller.
       try {
         db::DBPACK();
-      } catch (...) {
+      } catch (const platform::RuntimeError& failed) {
+        result = false;
+        platform::ErrorObject e = failed.error();
+        try {
+          (void)platform::raise(e);
+        } catch (const platform::Break&) {
+        }
+      } catch (const platform::Break&) {
         result = false;
       }
     } else {

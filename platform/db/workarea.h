@@ -203,6 +203,9 @@ class WorkArea {
   // under the same name (a restore, a pack's swap) from the one seen before.
   std::pair<std::uint64_t, std::uint64_t> fileIdentity() const;
   bool shared() const { return shared_; }
+  // This open's own number, never given to another open of this process: an area that still
+  // shows the number it had at some moment has held the same open since (0: none open yet).
+  std::uint64_t openSerial() const { return openSerial_; }
   bool readOnly() const { return readOnly_; }
   // Changes on every open and close (for cached field lookups).
   std::uint64_t stamp() const { return stamp_; }
@@ -836,6 +839,7 @@ class WorkArea {
   int number_;
   std::string alias_;
   std::unique_ptr<DbfFile> dbf_;
+  std::uint64_t openSerial_ = 0;
   bool shared_ = true;
   bool readOnly_ = false;
   std::uint64_t stamp_ = 0;

@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "platform/db/workarea_internal.h"
 
 namespace platform::db {
@@ -51,6 +53,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
       return false;
     }
     dbf_ = std::move(f);
+    static std::atomic<std::uint64_t> opens{0};
+    openSerial_ = ++opens;
     break;
   }
   // Who holds the table, for another workstation that waits for it.

@@ -815,3 +815,30 @@ TEST_F(GiroCycle, AReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingIts
 }
 TEST_F(OtpCycle, AFileWhoseCopyIsGoneIsHeldAgainstItsRecords) { aFileWhoseCopyIsGoneIsHeldAgainstItsRecords(); }
 TEST_F(GiroCycle, AFileWhoseCopyIsGoneIsHeldAgainstItsRecords) { aFileWhoseCopyIsGoneIsHeldAgainstItsRecords(); }
+
+// The posting keeps back the items whose invoice is not printed yet and packs the return table
+// at its end, writing every byte of them back: a number no field can hold in one of them (in
+// a field the posting itself never reads) is the table's damage, told before the posting's
+// first write, and every file stays as it was.
+TEST_F(OtpCycle, AValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything) {
+  charge(3, &Payer::march);
+  const std::vector<std::string> sent = recordsOf(produce());
+  ASSERT_EQ(sent.size(), 5u);
+  takeOver(bankReturn(sent));
+  d().fieldBytes("otp_vit", 1, "OFT", "     12ab?3400");
+  const auto files = d().files();
+  post();
+  ASSERT_FALSE(boxes.texts().empty());
+  const std::string told = boxes.texts().back();
+  EXPECT_NE(told.find("otp_vit"), std::string::npos) << told;
+  EXPECT_NE(told.find("sérült"), std::string::npos) << told;
+  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+  EXPECT_EQ(told.find("beépítés"), std::string::npos) << "nothing posted to tell of: " << told;
+  // (The journal of the take-over, a unit done, is let go at the posting's start.)
+  const auto now = d().files();
+  for (const auto& [file, bytes] : files)
+    if (file != "terheles.jnl")
+      EXPECT_TRUE(now.count(file) && now.at(file) == bytes) << file << " written: " << told;
+  for (const auto& [file, bytes] : now) EXPECT_TRUE(files.count(file)) << file << " made: " << told;
+  EXPECT_EQ(now.at("terheles.jnl").find("UNIT\tbank"), std::string::npos) << now.at("terheles.jnl");
+}

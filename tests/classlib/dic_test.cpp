@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/msgbox.h"
 #include "classlib/datadict/dic.h"
 #include "classlib/sysutil/inifile.h"
+#include "platform/core/errorsys.h"
+#include "platform/db/dberror.h"
+#include "platform/db/workspace.h"
 #include "platform/sys/testdir.h"
 
 using namespace vexa2;
@@ -335,4 +340,51 @@ TEST(DataDictionary, FailedIndexBuildAsksWhetherToStop) {
     EXPECT_EQ(cancel, stop);
     EXPECT_EQ(platform::sys::FILE(dir / "bgood.ntx"), !stop);
   }
+}
+
+// A kept record holding a number its field cannot hold: the pack refuses the table, and the
+// refusal reaches the handler in force (the program's describer) or, with none, the caller;
+// never a bare false that nobody is told of.
+TEST(DataDictionary, PackOfADamagedTableIsTold) {
+  testutil::TempDir dir;
+  namespace db = platform::db;
+  ASSERT_TRUE(db::DBCREATE(dir / "cust.dbf",
+                           Value::array({Value::array({"NAME", "C", 10, 0}), Value::array({"QTY", "N", 5, 0})})));
+  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, dir / "cust.dbf", "C", false));
+  for (const char* n : {"Anna", "Bela", "Cecil"}) {
+    db::DBAPPEND();
+    db::fieldPutByName("NAME", Value(n));
+    db::fieldPutByName("QTY", Value(1));
+  }
+  db::DBGOTO(1);
+  db::DBDELETE();
+  const int headerLen = db::Workspace::current().currentArea().headerLen();
+  const int recordLen = db::Workspace::current().currentArea().recordLen();
+  db::DBCLOSEAREA();
+  dir.write("app.dic", "[DEFINE]\r\nDEFAULT_PATH=" + dir.path() + "\r\n[cust.dbf;DBFNTX]\r\n#custnev\r\nTAG=NEV;NAME\r\n");
+  auto dic = INITDIC(dir / "app.dic");
+  ASSERT_TRUE(dic->OK());
+  ASSERT_TRUE(dic->CreateIndex("#CUST", {}, nullptr, false));
+  {
+    std::fstream f(dir / "cust.dbf", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(headerLen + recordLen * 2 + 1 + 10);  // record 3's QTY
+    f.write("ab?12", 5);
+  }
+  const std::string before = dir.read("cust.dbf");
+  ASSERT_EQ(before.substr(headerLen + recordLen * 2, recordLen), " Cecil     ab?12") << before.size();
+
+  std::vector<std::string> handled;
+  {
+    platform::ErrorScope told([&](platform::ErrorObject& e) -> Value {
+      handled.push_back(e.description);
+      platform::breakWith(Value());
+    });
+    EXPECT_FALSE(dic->Pack("#CUST", nullptr, false));
+  }
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_NE(handled[0].find(db::kDamagedTable), std::string::npos) << handled[0];
+
+  EXPECT_THROW(dic->Pack("#CUST", nullptr, false), platform::RuntimeError);
+  EXPECT_EQ(dir.read("cust.dbf"), before);
+  EXPECT_EQ(db::SELECT("C"), 0);
 }
