@@ -12,6 +12,8 @@
 #include "platform/db/dberror.h"
 #include "platform/sys/checkedio.h"
 #include "platform/time/dates.h"
+#include "proclib/syssvc/error_sys.h"
+#include "proclib/table/nyit.h"
 
 namespace dorvanw::journal {
 
@@ -63,14 +65,58 @@ std::vector<std::string> dueRemoval(const std::string& name, const std::string& 
   return {kRemovalWork, name, identity};
 }
 
+namespace {
+
 bool isDueEvent(const std::vector<std::string>& work) {
   return !work.empty() && work[0] == kEventWork && work.size() > 5;
+}
+bool isDueRemoval(const std::vector<std::string>& work) {
+  return !work.empty() && work[0] == kRemovalWork && work.size() > 2;
+}
+
+// An owed work's failure as the describer has it: the file the error names (as the clerk
+// sees it), else fallback, and the cause.
+kerno::FileFailure owedFailure(const platform::ErrorObject& e, const std::string& fallback) {
+  kerno::FileFailure f =
+      kerno::fileFailureOf(e).value_or(kerno::fileFailure({}, e.fileName, e.osCode, {}, {}, kerno::FileFailure::Write));
+  if (f.file.empty()) f.file = fallback;
+  f.again = "indítsa újra a programot";
+  return f;
+}
+
+}  // namespace
+
+void OwedWork::failed(const std::vector<std::string>& work, const platform::ErrorObject& e) {
+  if (isDueEvent(work) && !event) event = e;
+  else if (isDueRemoval(work) && !removal) removal = e;
+}
+
+std::string owedWorkText(const OwedWork& owed) {
+  std::string text;
+  if (owed.event) {
+    kerno::FileFailure f = owedFailure(*owed.event, kerno::tableDirectory("esemeny") + "esemeny.dbf");
+    f.step = "A visszavonás sora nem került be az eseménynaplóba";
+    f.work = "A visszavonás ettől érvényes: az adatok úgy állnak, ahogy a visszavonás hagyta, semmit nem kell miatta "
+             "megismételni. A hiányzó sort a program beírja az eseménynaplóba, amint az ismét írható (a program "
+             "indításakor, illetve a következő számlázási feladatnál).";
+    text = kerno::failureForUser(f);
+  }
+  if (owed.removal) {
+    kerno::FileFailure f = owedFailure(*owed.removal, {});
+    f.step = "Az igények átadása előtti IGTORZS.DBF megőrzött második nevét nem tudtam törölni";
+    f.work = "Az átadás ettől érvényes: a GULARD-nak szánt új IGTORZS.DBF a helyén van, semmit nem kell miatta "
+             "megismételni. A fölösleges nevet a program ismét megpróbálja törölni (a program indításakor, illetve a következő "
+             "számlázási feladatnál).";
+    if (!text.empty()) text += "\r\r";
+    text += kerno::failureForUser(f);
+  }
+  return text;
 }
 
 void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims) {
   if (isDueEvent(work))
     shell::eventOnce(platform::STOD(work[2]), work[3], work[4], work[5], {}, std::atol(work[1].c_str()), &claims);
-  else if (!work.empty() && work[0] == kRemovalWork && work.size() > 2)
+  else if (isDueRemoval(work))
     removeNamed(work[1], work[2]);
   // Work of a later build's that this one does not know is left to it no more than an
   // older build would: the mark is turned all the same, so that the journal may be emptied.
@@ -79,17 +125,17 @@ void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims
   (void)turnKind(at, kDueMark, kMetMark);
 }
 
-std::optional<platform::ErrorObject> settleAllDue(const std::map<long, Unit>& units, DueClaims& claims) {
+OwedWork settleAllDue(const std::map<long, Unit>& units, DueClaims& claims) {
   std::map<off_t, const Unit*> owing;
   for (const auto& [id, u] : units)
     if (u.closed && u.dueAt >= 0) owing[u.dueAt] = &u;
-  std::optional<platform::ErrorObject> failed;
+  OwedWork failed;
   for (const auto& [at, u] : owing) {
     try {
       settleDue(at, u->due, claims);
     } catch (const platform::RuntimeError& e) {
       // Due still: the next undo does it.
-      if (!failed && isDueEvent(u->due)) failed = e.error();
+      failed.failed(u->due, e.error());
     }
   }
   return failed;

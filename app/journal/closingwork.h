@@ -47,11 +47,21 @@ using DueClaims = std::set<long>;
 // Does the work of the closing line whose mark stands at offset at of the journal, then
 // turns the mark. A failure of the work is raised, the mark left as it was for the next undo.
 void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims);
+// The owed work that could not be done, for the clerk: the first failure of each kind (the
+// work stays owed, and keeps the journal from being emptied, until a later undo does it).
+struct OwedWork {
+  std::optional<platform::ErrorObject> event;    // an undo's event line (dueEvent)
+  std::optional<platform::ErrorObject> removal;  // an earlier file's second name (dueRemoval)
+  // The failure e of work, kept where it is the first of its kind.
+  void failed(const std::vector<std::string>& work, const platform::ErrorObject& e);
+  bool any() const { return event || removal; }
+};
 // settleDue for every closed unit of the journal whose closing line owes work, in the order
-// those lines were written; one that fails stays due. The failure of the first event line
-// that could not be written, for the clerk: none where every one owed was.
-std::optional<platform::ErrorObject> settleAllDue(const std::map<long, Unit>& units, DueClaims& claims);
-// Whether the work is an event line (dueEvent).
-bool isDueEvent(const std::vector<std::string>& work);
+// those lines were written; one that fails stays due, and is in what is returned.
+OwedWork settleAllDue(const std::map<long, Unit>& units, DueClaims& claims);
+// What the clerk reads of owed work that could not be done, through the describer, a
+// paragraph for each kind: the file, the cause, that the work the line closed stands all
+// the same, and that the program does it once it can; "" where nothing failed.
+std::string owedWorkText(const OwedWork& owed);
 
 }  // namespace dorvanw::journal

@@ -1226,14 +1226,30 @@ void JournalUnit::appendRecord() {
   if (gather_) flush();
 }
 
+namespace {
+
+// Takes the record area stands on from the records whose appendRecord() line waits for their
+// bytes, true where it was one of them: the record appended last (the appends of a gathering
+// unit, each stored before the next), or an earlier one the caller went back to.
+bool takeDueImage(std::vector<std::pair<std::uint64_t, long>>& due, const db::WorkArea& area) {
+  const std::pair<std::uint64_t, long> record(area.stamp(), area.recNo());
+  if (due.back() == record) {
+    due.pop_back();
+    return true;
+  }
+  const auto at = std::find(due.begin(), due.end(), record);
+  if (at == due.end()) return false;
+  due.erase(at);
+  return true;
+}
+
+}  // namespace
+
 void JournalUnit::store() {
   keepForUnit();
   auto* area = selectedArea();
-  // The record appended last, or an earlier one the caller went back to.
-  const auto due = area ? std::find(imagesDue_.begin(), imagesDue_.end(), std::pair<std::uint64_t, long>(area->stamp(), area->recNo()))
-                        : imagesDue_.end();
-  if (due != imagesDue_.end()) {
-    imagesDue_.erase(due);
+  // Every store asks: where nothing is due, the answer costs one test.
+  if (!imagesDue_.empty() && area && takeDueImage(imagesDue_, *area)) {
     appended(true);
   } else if (area && area->used()) {
     // The record this unit appended, as filled: its line goes with the flush below, ahead of

@@ -2210,11 +2210,12 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
 
 namespace {
 
-// The failure of the first undo's event line the last undo could not write (its closing
-// line owes it still, and keeps the journal from being emptied), and whether it was one of
-// that undo's own units; whether the clerk was told so in this start.
+// The owed work of closing lines the last undo could not do (an undo's event line, an
+// earlier file's second name: owed still, they keep the journal from being emptied), and
+// whether an event line was one of that undo's own units; whether the clerk was told so in
+// this start.
 struct OwedEvent {
-  std::optional<platform::ErrorObject> failure;
+  OwedWork failure;
   bool ofThisUndo = false;
   bool told = false;
 };
@@ -2229,7 +2230,7 @@ bool undoBrokenUnits() {
   const UndoRunsHere running;
   lastUndone().clear();
   lastHeldUp().clear();
-  owedEvent().failure.reset();
+  owedEvent().failure = {};
   owedEvent().ofThisUndo = false;
   const int fd = openJournalToRead();
   if (fd < 0) return false;
@@ -2328,7 +2329,7 @@ bool undoBrokenUnits() {
         if (dueAt >= 0) settleDue(dueAt, dueWork, claims);
         else shell::ESEMIR(eventText, "A");
       } catch (const platform::RuntimeError& e) {
-        if (dueAt >= 0 && !owedEvent().failure) owedEvent().failure = e.error();
+        if (dueAt >= 0) owedEvent().failure.failed(dueWork, e.error());
         owedEvent().ofThisUndo = owedEvent().ofThisUndo || dueAt >= 0;
       }
     }
@@ -2445,20 +2446,6 @@ std::string undoneTextOf(const std::vector<HeldUpUnit>& heldUp, const std::vecto
   return text;
 }
 
-// What the clerk reads of an undo's event line owed that could not be written: the log, the
-// cause, that the undo stands all the same, and that the line goes in once the log takes it.
-std::string owedEventText(const platform::ErrorObject& e) {
-  kerno::FileFailure f =
-      kerno::fileFailureOf(e).value_or(kerno::fileFailure({}, e.fileName, e.osCode, {}, {}, kerno::FileFailure::Write));
-  if (f.file.empty()) f.file = kerno::tableDirectory("esemeny") + "esemeny.dbf";
-  f.step = "A visszavonás sora nem került be az eseménynaplóba";
-  f.work = "A visszavonás ettől érvényes: az adatok úgy állnak, ahogy a visszavonás hagyta, semmit nem kell miatta "
-           "megismételni. A hiányzó sort a program beírja az eseménynaplóba, amint az ismét írható (a program "
-           "indításakor, illetve a következő számlázási feladatnál).";
-  f.again = "indítsa újra a programot";
-  return kerno::failureForUser(f);
-}
-
 }  // namespace
 
 std::string undoneText() { return undoneTextOf(lastHeldUp(), lastUndone(), !owedEvent().ofThisUndo); }
@@ -2490,9 +2477,9 @@ bool recoverBrokenUnits() {
   forgetUndoneNotes(notes);
   const bool undone = undoBrokenUnits();
   if (undone || !lastHeldUp().empty()) tellUndone();
-  // Once a start, however many owed lines wait and however many tasks undo after it.
-  if (auto& owed = owedEvent(); owed.failure && !std::exchange(owed.told, true))
-    kerno::MYMSGBOX(owedEventText(*owed.failure));
+  // Once a start, however much owed work waits and however many tasks undo after it.
+  if (auto& owed = owedEvent(); owed.failure.any() && !std::exchange(owed.told, true))
+    kerno::MYMSGBOX(owedWorkText(owed.failure));
   return undone;
 }
 

@@ -386,4 +386,46 @@ TEST_F(HandOverOverAnEarlierTable, AKillAtAnySyncLeavesTheNewTableOrTheEarlierOn
 TEST_F(HandOverOverAnEarlierTable, APowerCutAtAnySyncLeavesTheNewTableOrTheEarlierOne) { cutScan(); }
 TEST_F(HandOverOverAnEarlierTable, TheUndoBrokenOffTwiceAtAnySyncBringsTheEarlierTableBack) { undoTwiceScan(); }
 
+// The earlier table's second name that the disk will not let go (its removal refused): the
+// hand-over is told done and stands. Each start after it says so once, through the
+// describer: the name as the clerk finds it under ATADO, the cause, that the hand-over
+// stands; a billing task's undo in the same start says nothing more. Once the removal goes
+// through, the name goes, the journal is emptied, and nothing more is said of it.
+TEST_F(HandOverOverAnEarlierTable, ASecondNameTheDiskWillNotLetGoIsToldOnceAStartUntilItGoes) {
+  unbrokenSyncs();
+  static bool refuse;
+  refuse = true;
+  platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+    if (refuse && op == platform::sys::WriteOp::Remove && path.ends_with(".elozo"))
+      return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EACCES};
+    return platform::sys::InjectedFault{};
+  };
+  ASSERT_TRUE(handOver());
+  std::string kept;
+  for (const auto& e : fs::directory_iterator(atado()))
+    if (e.path().extension() == ".elozo") kept = e.path().filename().string();
+  ASSERT_FALSE(kept.empty()) << "the removal was refused";
+  const std::string owed = "megőrzött második nevét nem tudtam törölni";
+  const auto toldOnce = [&](const std::string& said) {
+    EXPECT_EQ(said.find(owed), said.rfind(owed)) << "once\n" << said;
+    EXPECT_NE(said.find(owed), std::string::npos) << said;
+    EXPECT_NE(said.find("ATADO/" + kept), std::string::npos) << said;
+    EXPECT_NE(said.find("Az átadás ettől érvényes"), std::string::npos) << said;
+    EXPECT_FALSE(toldUndone(said)) << said;
+  };
+  toldOnce(nextStart());
+  EXPECT_GT(fs::file_size(d.data() + "terheles.jnl"), 0u) << "owed: the journal is kept";
+  boxes.shown().clear();
+  EXPECT_FALSE(dorvanw::journal::recoverBrokenUnits());
+  EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
+  toldOnce(nextStart());
+  refuse = false;
+  const std::string said = nextStart();
+  EXPECT_EQ(said.find(owed), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(atado() + kept));
+  expectJournalEmptied();
+  EXPECT_EQ(state(), whole) << said;
+  EXPECT_EQ(nextStart().find(owed), std::string::npos);
+}
+
 }  // namespace
