@@ -42,7 +42,7 @@ std::atomic<WriteGate> t_gate{nullptr};
 // A round of syncs left running beside its caller (syncAside): at most one at a time.
 struct Aside {
   std::atomic<bool> pending{false};
-  std::thread::id owner;
+  std::atomic<std::thread::id> owner;
   std::vector<std::thread> helpers;
   std::vector<int> fds, errs;
   std::atomic<std::size_t> next{0};
@@ -338,11 +338,21 @@ std::uint64_t syncsMadeTogether() { return madeTogether.load(std::memory_order_r
 void syncAside(const std::vector<int>& fds, std::function<void(const std::vector<int>&)> then) {
   awaitSyncsAside();
   Aside& a = aside();
+  // Another thread's round is still out, its answers that thread's to take: this one's
+  // syncs are made here and now, and answered before the caller goes on.
+  if (a.pending.load(std::memory_order_acquire)) {
+    std::vector<int> errs(fds.size(), EINTR);
+    std::atomic<std::size_t> next{0};
+    syncsOf(fds, errs, next);
+    madeTogether.fetch_add(errs.size(), std::memory_order_relaxed);
+    if (then) then(errs);
+    return;
+  }
   a.fds = fds;
   a.errs.assign(fds.size(), EINTR);
   a.next.store(0, std::memory_order_relaxed);
   a.then = std::move(then);
-  a.owner = std::this_thread::get_id();
+  a.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
   a.helpers.clear();
   // The caller does none of the waiting: one helper more than a round beside it makes.
   const std::size_t wanted = std::min(kHelpers + 1, fds.size());
@@ -371,14 +381,16 @@ void syncAside(const std::vector<int>& fds, std::function<void(const std::vector
 
 void awaitSyncsAside() {
   Aside& a = aside();
-  if (!a.pending.load(std::memory_order_acquire) || std::this_thread::get_id() != a.owner) return;
-  a.pending.store(false, std::memory_order_release);
+  if (!a.pending.load(std::memory_order_acquire) || std::this_thread::get_id() != a.owner.load(std::memory_order_relaxed))
+    return;
   for (std::thread& t : a.helpers)
     if (t.joinable()) t.join();
   a.helpers.clear();
-  const auto then = std::move(a.then);
+  auto then = std::move(a.then);
   a.then = nullptr;
   const std::vector<int> errs = std::move(a.errs);
+  // Only now, every field of the round taken: another thread may start the next one.
+  a.pending.store(false, std::memory_order_release);
   madeTogether.fetch_add(errs.size(), std::memory_order_relaxed);
   const int was = errno;  // the call that waited here tells its own answer
   if (then) then(errs);

@@ -144,7 +144,8 @@ std::uint64_t syncsMadeTogether();
 // in the order of fds), which tells them as their owners' own syncs would, and may throw:
 // the call that waited then does nothing. Other threads' calls (a workstation's heartbeat)
 // and calls on the files of the process's scratch directory, which hold no table a mark
-// guards (a list's work tables), do not wait. One round at a time: a second waits for the first before it starts.
+// guards (a list's work tables), do not wait. One round at a time: a thread's second waits for
+// its first before it starts, and another thread's, while one is out, makes its syncs at once.
 void syncAside(const std::vector<int>& fds, std::function<void(const std::vector<int>&)> then);
 // Waits for the calling thread's round of syncAside, if one is running, and runs its then.
 void awaitSyncsAside();

@@ -361,6 +361,42 @@ TEST(CheckedIo, SyncsMadeTogetherOnTwoThreadsAtOnceAreEachAnswered) {
   EXPECT_EQ(b, 120);
 }
 
+// A round set aside is answered to the thread that started it, whichever thread starts one
+// while it is out: a second thread's round, begun meanwhile, neither takes the first one's
+// answers nor loses them, and is answered itself before its caller's next write.
+TEST(CheckedIo, ARoundSetAsideIsAnsweredToItsOwnThreadWhateverAnotherStartsMeanwhile) {
+  testutil::TempDir d;
+  const auto files = [&](const std::string& stem) {
+    std::vector<int> fds;
+    for (int i = 0; i < 3; ++i) fds.push_back(::open((d / (stem + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    return fds;
+  };
+  const std::vector<int> mine = files("m"), theirs = files("t");
+  std::vector<int> mineAnswered, theirsAnswered;
+  std::thread::id mineOn, theirsOn;
+  io::syncAside(mine, [&](const std::vector<int>& errs) {
+    mineAnswered = errs;
+    mineOn = std::this_thread::get_id();
+  });
+  std::thread other([&] {
+    io::syncAside(theirs, [&](const std::vector<int>& errs) {
+      theirsAnswered = errs;
+      theirsOn = std::this_thread::get_id();
+    });
+    // Its next write waits for its own round.
+    EXPECT_EQ(io::pwriteAll(theirs[0], "x", 1, 0, d / "t0"), 0);
+    EXPECT_EQ(theirsAnswered, (std::vector<int>{0, 0, 0})) << "answered before the write";
+    EXPECT_EQ(theirsOn, std::this_thread::get_id());
+    io::awaitSyncsAside();
+  });
+  other.join();
+  io::awaitSyncsAside();
+  EXPECT_EQ(mineAnswered, (std::vector<int>{0, 0, 0})) << "the first round's answers reach its own thread";
+  EXPECT_EQ(mineOn, std::this_thread::get_id());
+  for (int f : mine) ::close(f);
+  for (int f : theirs) ::close(f);
+}
+
 // The power cut the tests replay: before each sync, each file holds what its last sync put
 // on the disk, under the names its folder's last sync holds.
 TEST(CheckedIo, APowerCutLeavesOnlyWhatWasSynced) {
