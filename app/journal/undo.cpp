@@ -134,10 +134,10 @@ const SumsOfTable& sumsOf(const db::WorkArea& area) {
     if (t.area == &area && t.path == area.path()) return t;
   SumsOfTable t{&area, area.path(), apartFromSums(area), std::vector<bool>(std::size_t(area.fieldCount()) + 1),
                 std::vector<bool>(std::size_t(area.fieldCount()) + 1)};
-  const auto spec = area.structure();
+  const auto layout = area.structure();
   for (int i = 1; i <= area.fieldCount(); ++i) {
     t.sum[std::size_t(i)] = kSumFields.count(area.fieldName(i)) > 0;
-    t.text[std::size_t(i)] = std::size_t(i) <= spec.size() && spec[std::size_t(i) - 1].type == 'C';
+    t.text[std::size_t(i)] = std::size_t(i) <= layout.size() && layout[std::size_t(i) - 1].type == 'C';
   }
   return known.emplace_back(std::move(t));
 }
