@@ -451,21 +451,16 @@ std::optional<Store> newestStore(std::optional<UnreadCopy>& unread) {
   return newest;
 }
 
-// The person and amount of an item row of a bank file (no person: the row is no item);
-// nullopt where the item's amount is no number.
-std::optional<std::pair<std::string, double>> storeRow(const std::string& row, bool otp) {
+// The person and amount of a row of a whole copy (readCopy found every item's amount a
+// number); no person: the row is the header or the trailer.
+std::pair<std::string, double> storeRow(const std::string& row, bool otp) {
   const auto part = [&](long from, long width) { return platform::SUBSTR(row, from, width); };
-  using Item = std::pair<std::string, double>;
   if (otp) {
-    if (part(1, 5) != "88000") return Item{};
-    const auto amount = bankNumber(part(13, 14));
-    if (!amount) return std::nullopt;
-    return Item{personOfAccount(part(63, 24) + part(43, 20)), *amount};
+    if (part(1, 5) != "88000") return {};
+    return {personOfAccount(part(63, 24) + part(43, 20)), bankNumber(part(13, 14)).value_or(0)};
   }
-  if (part(1, 2) != "02") return Item{};
-  const auto amount = bankNumber(part(17, 10));
-  if (!amount) return std::nullopt;
-  return Item{personKey(part(51, 24)), *amount};
+  if (part(1, 2) != "02") return {};
+  return {personKey(part(51, 24)), bankNumber(part(17, 10)).value_or(0)};
 }
 
 }  // namespace
@@ -604,8 +599,8 @@ static std::string readOldDebits() {
   });
   // The invoices read once, before anything is written (the reading changes none of them).
   const OldInvoices old;
-  // So are the items of the newest copy kept of a file handed over: one whose amount is no
-  // number is the copy's damage, never the digits it begins with.
+  // So are the items of the newest copy kept of a file handed over, checked whole against its
+  // format (one whose amount is no number is the copy's damage, never the digits it begins with).
   std::optional<UnreadCopy> unread;
   const std::optional<Store> store = newestStore(unread);
   if (unread)
@@ -613,14 +608,8 @@ static std::string readOldDebits() {
                           "Nem olvastam be semmit, az adatokon nem változott semmi.");
   std::vector<std::pair<std::string, double>> stored;
   if (store)
-    for (std::size_t at = 0; at < store->rows.size(); ++at) {
-      auto item = storeRow(store->rows[at], store->otp);
-      if (!item)
-        return damagedCopyText("A csoportos beszedések nyilvántartásának elkészítése megszakadt", store->path,
-                               "a(z) " + std::to_string(at + 1) + ". sorában a tétel összege nem szám",
-                               "Nem olvastam be semmit, az adatokon nem változott semmi.");
-      if (!item->first.empty()) stored.push_back(std::move(*item));
-    }
+    for (const std::string& row : store->rows)
+      if (auto item = storeRow(row, store->otp); !item.first.empty()) stored.push_back(std::move(item));
   journal::JournalUnit unit;
   unit.gather();
   unit.begin("regiterh");
