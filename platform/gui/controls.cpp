@@ -268,16 +268,10 @@ void VygDialog::setModalState(int state) {
   // The window it belongs to is the one the user works in now, before the switch disables it.
   if (state == 2 && widget_ && !widget_->isVisible()) attachToOwnerTop(*this);
   if (state == 2) {
+    // Every other window stays drawn beneath the box (the start's splash and its check
+    // window included, while a wait's box stands over them), taking no input till it ends.
     for (const auto& w : AppDesktop()->childList()) {
-      if (w.get() == this || !w->widget()) continue;
-      // A splash picture under the box keeps the box's inside from the screen (it stays
-      // black, its title drawn, until something exposes it again): the picture steps aside
-      // while the box holds the program, and comes back when it is answered.
-      if (w->widget()->isWindow() && w->widget()->windowType() == Qt::SplashScreen && w->isVisible()) {
-        w->widget()->hide();
-        hiddenByModal_.push_back(w);
-      }
-      if (!w->isEnabled()) continue;
+      if (w.get() == this || !w->widget() || !w->isEnabled()) continue;
       w->disable();
       disabledByModal_.push_back(w);
     }
@@ -285,9 +279,6 @@ void VygDialog::setModalState(int state) {
     for (const auto& w : disabledByModal_)
       if (w->Status() == 1) w->enable();
     disabledByModal_.clear();
-    for (const auto& w : hiddenByModal_)
-      if (w->Status() == 1 && w->widget()) w->widget()->show();
-    hiddenByModal_.clear();
   }
   modalState_ = state == 2 ? 2 : 1;
   // Windows opened meanwhile belong to this one; a click on a window it disabled brings it

@@ -100,7 +100,6 @@ class VygDialog : public Window {
   int modalState_ = 1;
   int titleWidening_ = 0;
   std::vector<WindowPtr> disabledByModal_;
-  std::vector<WindowPtr> hiddenByModal_;
 };
 
 class VygStatic : public Window {

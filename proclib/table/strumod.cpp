@@ -1,5 +1,8 @@
 #include "proclib/table/strumod.h"
 
+#include <QtGui/QPalette>
+#include <QtWidgets/QWidget>
+
 #include "platform/gui/events.h"
 #include "platform/gui/presparam.h"
 
@@ -53,7 +56,16 @@ gui::Window& _strumod::create() {
   kvDialog::create();
   if (auto area = drawingArea()) {
     area->setColorBG(kPaleGrey);
-    for (const auto& line : {static1, static2, static3}) line->Create(area);
+    for (const auto& line : {static1, static2, static3}) {
+      line->Create(area);
+      // A box over the window (a wait's, over the start's table check) holds the program
+      // and disables it: its lines still say what is going on, as readable as before.
+      if (QWidget* w = line->widget()) {
+        QPalette look = w->palette();
+        look.setColor(QPalette::Disabled, QPalette::WindowText, look.color(QPalette::Active, QPalette::WindowText));
+        w->setPalette(look);
+      }
+    }
   }
   return *this;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <cstdlib>
 #include <thread>
 
 #include "platform/gui/events.h"
@@ -71,4 +75,32 @@ TEST_F(StrumodWindow, WithoutAGuiThreadNothingIsDrawn) {
   EXPECT_EQ(w->static1->Status(), 0);
   EXPECT_EQ(w->static2->caption(), "Minden rendben van.");
   EXPECT_EQ(w->getTitle(), "Adatbázis ellenőrzés");
+}
+
+// A box over the window (a wait's box at the start, over the table check) holds the program:
+// the window takes no input meanwhile, but its lines stay as readable as before.
+TEST_F(StrumodWindow, ItsLinesStayReadableWhileABoxHoldsTheProgram) {
+  auto w = std::make_shared<kerno::STRUMOD>();
+  w->create();
+  w->Show();
+  w->static1->setCaption("SZLAFEJ ellenőrzés");
+  gui::harness::runUntilIdle();
+  ASSERT_EQ(w->Status(), 1);
+  // The pixels of the line that stand out from its background.
+  const auto inked = [&] {
+    const QImage line = w->static1->widget()->grab().toImage();
+    const QRgb bg = line.pixel(0, 0);
+    int n = 0;
+    for (int y = 0; y < line.height(); ++y)
+      for (int x = 0; x < line.width(); ++x)
+        n += std::abs(qGray(line.pixel(x, y)) - qGray(bg)) > 96;
+    return n;
+  };
+  const int enabled = inked();
+  ASSERT_GT(enabled, 50) << "the line's text is drawn";
+  w->disable();
+  EXPECT_FALSE(w->static1->widget()->isEnabled());
+  EXPECT_EQ(inked(), enabled) << "the line fades while the window takes no input";
+  w->enable();
+  w->EndDialog();
 }

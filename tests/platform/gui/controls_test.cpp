@@ -76,24 +76,43 @@ TEST_F(Gui, APictureOnTheDesktopIsAWindowWithoutAFrame) {
   pic->destroy();
 }
 
-// Under the splash picture a box's inside never reached the X screen (black, its title drawn,
-// until moved): the picture steps aside while a box holds the program, and comes back after.
-TEST_F(Gui, TheSplashStepsAsideWhileABoxHoldsTheProgram) {
+// While a box holds the program (a wait's box at the start, say), the splash picture stays on
+// the screen beneath it and is drawn there, taking no input; it takes it again once the box
+// is answered, also when a box was asked from the box.
+TEST_F(Gui, TheSplashStaysDrawnBeneathABoxAndTakesNoInputMeanwhile) {
   auto pic = splashPicture({400, 300});
-  ASSERT_TRUE(pic->widget()->isVisible());
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  pic->widget()->installEventFilter(&paints);
+  const auto drawnNow = [&] {
+    paints.count = 0;
+    pic->widget()->update();
+    for (int i = 0; i < 20 && paints.count == 0; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return paints.count > 0;
+  };
   auto outer = dialog({200, 100});
   outer->setModalState(2);
   outer->show();
-  EXPECT_FALSE(pic->widget()->isVisible()) << "the picture stays under the box";
-  auto inner = dialog({150, 80});  // a box asked from the box: the picture stays aside
+  EXPECT_TRUE(pic->widget()->isVisible()) << "the picture went from beneath the box";
+  EXPECT_TRUE(drawnNow()) << "the picture is not drawn while the box stands";
+  EXPECT_FALSE(pic->widget()->isEnabled()) << "the picture takes input while the box holds the program";
+  auto inner = dialog({150, 80});
   inner->setModalState(2);
   inner->show();
   inner->setModalState(1);
   inner->destroy();
-  EXPECT_FALSE(pic->widget()->isVisible()) << "the outer box still holds the program";
+  EXPECT_TRUE(pic->widget()->isVisible());
+  EXPECT_FALSE(pic->widget()->isEnabled()) << "the outer box still holds the program";
   outer->setModalState(1);
-  EXPECT_TRUE(pic->widget()->isVisible()) << "the start goes on under its picture";
+  EXPECT_TRUE(pic->widget()->isVisible());
+  EXPECT_TRUE(pic->widget()->isEnabled());
   outer->destroy();
+  pic->widget()->removeEventFilter(&paints);
   pic->destroy();
 }
 
