@@ -300,6 +300,7 @@ int DBFELL(DbfellReport* report) {
   for (const TableDef& t : dictionary(edition)) {
     const std::string dir = platform::pub<std::string>(dirMemvar(t.dir));
     const std::string name = tableName(t);
+    kerno::showTableCheck(window.get(), dir + name, false);
     if (name == "paramet") noteVersionCodes();
     KREAL(name, t.fields, dir, report);
     if (everyValueRelied(name))

@@ -543,6 +543,16 @@ bool tellUnusableTable(const std::string& tablePath, const std::string& fault) {
   return true;
 }
 
+void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now) {
+  if (!window) return;
+  window->static1->setCaption(tablePath + " ellenőrzés");
+  window->static2->setCaption(" ");
+  window->static3->setCaption(" ");
+  // The check runs on the GUI thread without letting events through: the line is put on
+  // the screen here, or the window stays as it was until the check is over.
+  if (now && gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);
+}
+
 bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& structure, STRUMOD* window, bool quiet,
             const std::optional<std::string>& condition, bool deleteIndexes) {
   PLATFORM_FRAME("STRUPD");
@@ -589,7 +599,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
 
   bool exists = platform::sys::FILE(path + ".dbf");
   // A table to make new shows its check with the line that it is made.
-  line(1, path + " ellenőrzés", exists);
+  if (out) showTableCheck(window, path, exists);
   // Before the table is used at all: nothing of it may be written in our code page, nor
   // its indexes kept as though they fitted, nor its memo file made anew over the texts its
   // records point to, nor a table opened whose header contradicts its file.

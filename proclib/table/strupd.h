@@ -48,6 +48,12 @@ bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldS
 bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRUMOD* window = nullptr,
             bool quiet = false, const std::optional<std::string>& condition = std::nullopt, bool deleteIndexes = true);
 
+// The check window as a table's check begins, before anything reads the table (a read may
+// wait for another workstation that holds it, the window standing meanwhile): its first
+// line names the table ("… ellenőrzés"), the lines of the one before are cleared. now: put
+// on the screen at once; else when the window is next drawn (a wait's rounds draw it).
+void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now);
+
 // Why a memo file (.dbt) holds less than its header says, in a sentence without its file
 // name: cut before its last block, or inside it before the end mark of the last memo; ""
 // when it is whole (or cannot be read: the open that follows tells that). The start refuses

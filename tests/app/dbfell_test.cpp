@@ -17,7 +17,11 @@
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/install.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/harness.h"
+#include "proclib/table/strumod.h"
 #include "proclib/table/strupd.h"
+#include "readfault.h"
 #include "toldwords.h"
 #include "writefault.h"
 
@@ -227,6 +231,32 @@ TEST_F(Dbfell, TheReturnRegisterOfAnOlderVersionGetsItsDigestFieldAndKeepsItsRow
   EXPECT_EQ(db::fieldGetByName("NEV").textOr(), platform::PADR("VISSZAIG.TXT", 60));
   EXPECT_EQ(db::fieldGetByName("KIVONAT").textOr(), std::string(64, ' '));
   db::DBCLOSEALL();
+}
+
+// What the check window says at the first read of each table (a read that may wait for
+// another workstation that holds the file, the window standing meanwhile): the table it is
+// at, with no outcome of the table before it beside it.
+TEST_F(Dbfell, TheCheckWindowNamesTheTableItReadsAndNothingOfTheOneBefore) {
+  platform::gui::harness::ensureApplication();
+  dorvanw::datadict::DBFELL();
+  struct Seen {
+    std::vector<std::string> lines;  // the window's first two lines at the read
+    bool looked = false;
+  };
+  static Seen seen;
+  seen = {};
+  platform::sys::readFaultHook = [](const std::string& path) {
+    if (seen.looked || path.find("szlafej.dbf") == std::string::npos) return platform::sys::InjectedFault{};
+    seen.looked = true;
+    for (const auto& w : platform::gui::AppDesktop()->childList())
+      if (auto check = std::dynamic_pointer_cast<kerno::STRUMOD>(w); check && check->Status() == 1)
+        seen.lines = {check->static1->caption(), platform::ALLTRIM(check->static2->caption())};
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::datadict::DBFELL();
+  platform::sys::readFaultHook = nullptr;
+  ASSERT_TRUE(seen.looked);
+  EXPECT_EQ(seen.lines, (std::vector<std::string>{data() + "szlafej ellenőrzés", ""}));
 }
 
 }  // namespace
