@@ -47,6 +47,7 @@ struct Held {
   int fd = -1;
   long slot = -1;
   std::string path;
+  bool due = false;  // the record on the file is not the one last written (its write failed)
 };
 
 struct State {
@@ -113,11 +114,21 @@ std::string recordText(State& s) {
 
 // One write of the whole record, by the rule of every write; one that fails (a full disk, a
 // short write) leaves a record that names nobody or an older task, never a fault of the work
-// in hand (nothing of the data depends on it). Never synced: a power cut leaves no process
-// whose record counts.
-void writeRecord(State& s, const Held& h) {
+// in hand (nothing of the data depends on it): the record is due, and written again at the
+// register's next use (writeDue), never taken for written. Never synced: a power cut leaves
+// no process whose record counts. The register holds nothing an in-flight mark guards: its
+// writes do not wait for the marks' syncs the thread set aside, nor take their answers (a
+// failed mark's is the task's next write's to tell, and a task's scope may be what writes).
+void writeRecord(State& s, Held& h) {
   const std::string r = recordText(s);
-  (void)sys::io::pwriteAll(h.fd, r.data(), r.size(), static_cast<off_t>(h.slot) * kRecord, h.path);
+  const sys::io::UnguardedWrites unguarded;
+  h.due = sys::io::pwriteAll(h.fd, r.data(), r.size(), static_cast<off_t>(h.slot) * kRecord, h.path) != 0;
+}
+
+// Every record whose last write failed, written again. s.m held.
+void writeDue(State& s) {
+  for (auto& [folder, h] : s.folders)
+    if (h.fd >= 0 && h.due) writeRecord(s, h);
 }
 
 // The register of the folder, claimed; nullptr when it cannot be had. s.m held.
@@ -203,6 +214,7 @@ std::string holderTask() {
 void markHolding(int fd, const std::string& path, Holding kind) {
   State& s = state();
   std::lock_guard lock(s.m);
+  writeDue(s);
   const Held* h = heldIn(s, folderOf(path));
   if (h) (void)ofdTryLock(fd, markByte(kind, h->slot), 1, false);
 }

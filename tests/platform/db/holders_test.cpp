@@ -18,6 +18,7 @@
 #include "platform/db/holders.h"
 #include "platform/db/inflight.h"
 #include "platform/db/workspace.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/winapi.h"
 #include "platform/time/dates.h"
 
@@ -200,4 +201,44 @@ TEST_F(Holders, ARegisterPlantedHugeIsReadOnlyAsFarAsItsSlots) {
   EXPECT_NO_THROW(held = holdersOf(tablePath()));
   ASSERT_EQ(held.size(), 1u);
   EXPECT_EQ(held[0].pid, pid);
+}
+
+// A record the disk refused (nothing of it written, the one before standing whole) is written
+// again at the register's next use, a table opened: until then it is not taken for written,
+// and another workstation's box does not go on naming an older task of this one.
+TEST_F(Holders, ARecordTheDiskRefusedIsWrittenAgainAtTheRegistersNextUse) {
+  ASSERT_TRUE(DBCREATE(dir / "befizet", std::vector<FieldSpec>{{"OSSZEG", 'N', 10, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "atorzs", "ATORZS", true, false));
+  {
+    testfault::WriteFault once({1, EIO, false, testfault::WriteOp::Write, dir / kHolderRegister});
+    setHolderTask("Befizetések rögzítése");
+    ASSERT_EQ(testfault::WriteFault::failed(), 1);
+  }
+  EXPECT_EQ(registerText().find("Befizetések rögzítése"), std::string::npos);
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "befizet", "BEFIZET", true, false));
+  EXPECT_NE(registerText().find("Befizetések rögzítése"), std::string::npos) << "the refused record was not written again";
+  setHolderTask("");
+}
+
+// The marks' syncs a task set aside are the task's writes' business, never the register's: a
+// record written meanwhile neither waits for them nor takes their answers (a failed mark's
+// throw would leave the task's write unguarded, or end the program from a task's scope), and
+// the task's own next write meets them.
+TEST_F(Holders, ARecordWrittenWhileMarksAreSetAsideLeavesTheirAnswersToTheTasksNextWrite) {
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "atorzs", "ATORZS", true, false));
+  const std::string mark = dir / "atorzs.ntm";
+  const int fd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  bool answered = false;
+  sys::io::syncAside({fd}, [&](const std::vector<int>&) {
+    answered = true;
+    throw std::runtime_error("the mark's sync failed");
+  });
+  EXPECT_NO_THROW(setHolderTask("Terhelés véglegesítése"));
+  EXPECT_FALSE(answered) << "the register's write took the marks' answers";
+  EXPECT_NE(registerText().find("Terhelés véglegesítése"), std::string::npos);
+  EXPECT_THROW(sys::io::pwriteAll(fd, "x", 1, 0, mark), std::runtime_error);
+  EXPECT_TRUE(answered);
+  ::close(fd);
+  setHolderTask("");
 }
