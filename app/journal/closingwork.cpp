@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "app/journal/journalfile.h"
 #include "app/journal/lineparts.h"
@@ -86,31 +88,119 @@ kerno::FileFailure owedFailure(const platform::ErrorObject& e, const std::string
 
 }  // namespace
 
-void OwedWork::failed(const std::vector<std::string>& work, const platform::ErrorObject& e) {
-  if (isDueEvent(work) && !event) event = e;
-  else if (isDueRemoval(work) && !removal) removal = e;
+void OwedWork::failed(off_t at, const std::vector<std::string>& work, const platform::ErrorObject& e) {
+  auto* list = isDueEvent(work) ? &events : isDueRemoval(work) ? &removals : nullptr;
+  if (!list) return;
+  if (std::none_of(list->begin(), list->end(), [&](const Failed& f) { return f.at == at && f.work == work; }))
+    list->push_back({at, work, e});
 }
+
+namespace {
+
+// One kind of owed work as the describer tells it: one failure with its file and cause; of
+// several, the step names each (item: how the clerk knows it, its file and cause, and how
+// many failures read alike, which are named once), the first kShown and how many more.
+using OwedItem = std::function<std::string(const OwedWork::Failed&, const std::string& fileAndCause, std::size_t alike)>;
+std::string owedKindText(const std::vector<OwedWork::Failed>& list, const std::string& fallback, const std::string& step,
+                         const std::string& steps, const std::string& work, const OwedItem& item) {
+  constexpr std::size_t kShown = 5;
+  kerno::FileFailure f = owedFailure(list.front().error, fallback);
+  f.work = work;
+  if (list.size() == 1) {
+    f.step = step;
+    return kerno::failureForUser(f);
+  }
+  f.step = steps;
+  // Each failure's words, those that read alike once, in the order they came.
+  std::vector<std::pair<std::string, std::size_t>> alike;
+  std::vector<const OwedWork::Failed*> first;
+  for (const OwedWork::Failed& one : list) {
+    const kerno::FileFailure told = owedFailure(one.error, fallback);
+    const std::string words = item(one, told.file + ": " + kerno::failureCauseText(told), 1);
+    // What to do is the cause's own only where every one has the same.
+    if (told.osCode != f.osCode) f.osCode = 0;
+    const auto at = std::find_if(alike.begin(), alike.end(), [&](const auto& a) { return a.first == words; });
+    if (at != alike.end()) {
+      ++at->second;
+      continue;
+    }
+    alike.emplace_back(words, 1);
+    first.push_back(&one);
+  }
+  std::string named;
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < alike.size() && i < kShown; ++i) {
+    const kerno::FileFailure told = owedFailure(first[i]->error, fallback);
+    named += (i ? ", " : "") + item(*first[i], told.file + ": " + kerno::failureCauseText(told), alike[i].second);
+    shown += alike[i].second;
+  }
+  if (shown < list.size()) named += " és még " + std::to_string(list.size() - shown);
+  f.cause = named;
+  f.file.clear();
+  return kerno::failureForUser(f);
+}
+
+}  // namespace
 
 std::string owedWorkText(const OwedWork& owed) {
   std::string text;
-  if (owed.event) {
-    kerno::FileFailure f = owedFailure(*owed.event, kerno::tableDirectory("esemeny") + "esemeny.dbf");
-    f.step = "A visszavonás sora nem került be az eseménynaplóba";
-    f.work = "A visszavonás ettől érvényes: az adatok úgy állnak, ahogy a visszavonás hagyta, semmit nem kell miatta "
-             "megismételni. A hiányzó sort a program beírja az eseménynaplóba, amint az ismét írható (a program "
-             "indításakor, illetve a következő számlázási feladatnál).";
-    text = kerno::failureForUser(f);
-  }
-  if (owed.removal) {
-    kerno::FileFailure f = owedFailure(*owed.removal, {});
-    f.step = "Az igények átadása előtti IGTORZS.DBF megőrzött második nevét nem tudtam törölni";
-    f.work = "Az átadás ettől érvényes: a GULARD-nak szánt új IGTORZS.DBF a helyén van, semmit nem kell miatta "
-             "megismételni. A fölösleges nevet a program ismét megpróbálja törölni (a program indításakor, illetve a következő "
-             "számlázási feladatnál).";
+  if (!owed.events.empty())
+    text = owedKindText(
+        owed.events, kerno::tableDirectory("esemeny") + "esemeny.dbf", "A visszavonás sora nem került be az eseménynaplóba",
+        "A visszavonások " + std::to_string(owed.events.size()) + " sora nem került be az eseménynaplóba",
+        "A visszavonás ettől érvényes: az adatok úgy állnak, ahogy a visszavonás hagyta, semmit nem kell miatta "
+        "megismételni. A hiányzó sort a program beírja az eseménynaplóba, amint az ismét írható (a program "
+        "indításakor, illetve a következő számlázási feladatnál).",
+        [](const OwedWork::Failed& e, const std::string& fileAndCause, std::size_t alike) {
+          return "„" + e.work[5] + "” (" + (alike > 1 ? std::to_string(alike) + " sor, " : std::string()) +
+                 fileAndCause + ")";
+        });
+  if (!owed.removals.empty()) {
     if (!text.empty()) text += "\r\r";
-    text += kerno::failureForUser(f);
+    text += owedKindText(
+        owed.removals, {}, "Az igények átadása előtti IGTORZS.DBF megőrzött második nevét nem tudtam törölni",
+        "Az igények átadásai előtti IGTORZS.DBF " + std::to_string(owed.removals.size()) +
+            " megőrzött második nevét nem tudtam törölni",
+        "Az átadás ettől érvényes: a GULARD-nak szánt új IGTORZS.DBF a helyén van, semmit nem kell miatta "
+        "megismételni. A fölösleges nevet a program ismét megpróbálja törölni (a program indításakor, illetve a "
+        "következő számlázási feladatnál).",
+        [](const OwedWork::Failed&, const std::string& fileAndCause, std::size_t) { return fileAndCause; });
   }
   return text;
+}
+
+namespace {
+
+// The owed work told in this start, each by its closing line's mark and its work (a journal
+// keeps its lines where they stand while any of them owes work).
+std::set<std::pair<off_t, std::vector<std::string>>>& toldThisStart() {
+  static std::set<std::pair<off_t, std::vector<std::string>>> told;
+  return told;
+}
+
+}  // namespace
+
+std::string owedWorkToTell(const OwedWork& owed) {
+  OwedWork untold;
+  for (const auto* list : {&owed.events, &owed.removals})
+    for (const OwedWork::Failed& f : *list)
+      if (toldThisStart().insert({f.at, f.work}).second) untold.failed(f.at, f.work, f.error);
+  return owedWorkText(untold);
+}
+
+void newStartForOwedWork() { toldThisStart().clear(); }
+
+std::string settleAtOnce(off_t at, const std::vector<std::string>& work) {
+  DueClaims claims;
+  try {
+    settleDue(at, work, claims);
+    return {};
+  } catch (const platform::RuntimeError& e) {
+    // Due still: the next undo does it, and the next start tells it again until then.
+    OwedWork owed;
+    owed.failed(at, work, e.error());
+    return owedWorkToTell(owed);
+  }
 }
 
 void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims) {
@@ -135,7 +225,7 @@ OwedWork settleAllDue(const std::map<long, Unit>& units, DueClaims& claims) {
       settleDue(at, u->due, claims);
     } catch (const platform::RuntimeError& e) {
       // Due still: the next undo does it.
-      failed.failed(u->due, e.error());
+      failed.failed(at, u->due, e.error());
     }
   }
   return failed;

@@ -2212,12 +2212,10 @@ namespace {
 
 // The owed work of closing lines the last undo could not do (an undo's event line, an
 // earlier file's second name: owed still, they keep the journal from being emptied), and
-// whether an event line was one of that undo's own units; whether the clerk was told so in
-// this start.
+// whether an event line was one of that undo's own units.
 struct OwedEvent {
   OwedWork failure;
   bool ofThisUndo = false;
-  bool told = false;
 };
 OwedEvent& owedEvent() {
   static OwedEvent owed;
@@ -2329,7 +2327,7 @@ bool undoBrokenUnits() {
         if (dueAt >= 0) settleDue(dueAt, dueWork, claims);
         else shell::ESEMIR(eventText, "A");
       } catch (const platform::RuntimeError& e) {
-        if (dueAt >= 0) owedEvent().failure.failed(dueWork, e.error());
+        if (dueAt >= 0) owedEvent().failure.failed(dueAt, dueWork, e.error());
         owedEvent().ofThisUndo = owedEvent().ofThisUndo || dueAt >= 0;
       }
     }
@@ -2477,9 +2475,8 @@ bool recoverBrokenUnits() {
   forgetUndoneNotes(notes);
   const bool undone = undoBrokenUnits();
   if (undone || !lastHeldUp().empty()) tellUndone();
-  // Once a start, however much owed work waits and however many tasks undo after it.
-  if (auto& owed = owedEvent(); owed.failure.any() && !std::exchange(owed.told, true))
-    kerno::MYMSGBOX(owedWorkText(owed.failure));
+  // Each once a start, however many tasks undo after it.
+  if (const std::string owed = owedWorkToTell(owedEvent().failure); !owed.empty()) kerno::MYMSGBOX(owed);
   return undone;
 }
 
@@ -2490,7 +2487,7 @@ bool undoneOtherThan(const std::string& task) {
 }
 
 void recoverAtStart() {
-  owedEvent().told = false;
+  newStartForOwedWork();
   recoverBrokenUnits();
   tellNotesHere();
   if (const std::string text = charging::unfinishedRunText(); !text.empty()) kerno::MYMSGBOX(text);

@@ -61,7 +61,7 @@ std::string exchangeFolder(const std::string& name) {
 
 platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(platform::BOM(today), -5); }
 
-std::string igenyAtadas(platform::Date from, std::string* why) {
+std::string igenyAtadas(platform::Date from, std::string* why, std::string* owed) {
   const std::string folder = exchangeFolder("ATADO");
   constexpr const char* kNotMade = "A GULARD-nak szánt állomány nem készült el; az adatokon nem változott semmi.";
   // The exchange folder is written by others of the group: it is held by its descriptor
@@ -181,13 +181,11 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
     unit.named(written, beneath, journal::kHandOverRoot);
     if (sys::FRENAME(written, beneath, sys::Naming::Outside) != 0) return failed(path::forOutsideFile(shown), sys::FERROR());
     unit.done(removal.empty() ? std::string() : journal::dueFields(removal));
-    // The hand-over stands: the earlier table's second name goes now, or with the next undo.
+    // The hand-over stands: the earlier table's second name goes now, or with the next undo,
+    // and one that will not go now is told at once.
     if (unit.dueAt() >= 0) {
-      journal::DueClaims claims;
-      try {
-        journal::settleDue(unit.dueAt(), removal, claims);
-      } catch (const platform::RuntimeError&) {
-      }
+      const std::string left = journal::settleAtOnce(unit.dueAt(), removal);
+      if (owed) *owed = left;
     }
   } catch (const platform::RuntimeError& e) {
     const auto failure = journal::failedWrite(e);
@@ -323,13 +321,14 @@ Value ATADELSZ() {
   kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
   exchangeFolder("ATADO");
   if (kerno::DONTES(" Indulhat az átadás? ", std::string("Igények átadása"), false)) {
-    std::string why;
-    if (igenyAtadas(atadasKezdete(platform::DATE()), &why).empty()) {
+    std::string why, owed;
+    if (igenyAtadas(atadasKezdete(platform::DATE()), &why, &owed).empty()) {
       kerno::HIBAUZ("Az átadás nem sikerült" + (why.empty() ? std::string() : ": " + why));
     } else {
       kerno::MYMSGBOX("Az igények átadása sikeresen lezajlott." + std::string("\r\r") +
-                          "Az adatok a DORVANW alatti ATADO könyvtárban találhatóak!",
-                      std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
+                          "Az adatok a DORVANW alatti ATADO könyvtárban találhatóak!" +
+                          (owed.empty() ? std::string() : "\r\r" + owed),
+                      std::string("Vége"), {}, std::nullopt, owed.empty() ? kerno::icon::Information : kerno::icon::Warning);
     }
   } else {
     kerno::MYMSGBOX("Az átadás MEGSZAKÍTVA", std::string("Leáll"));

@@ -30,8 +30,10 @@ platform::Date atadasKezdete(platform::Date today);
 
 // Copies the day orders from the first day on into ATADO/IGTORZS.DBF (igtorzs open and
 // selected); the file written, "" when it could not be written (*why, when given, then
-// says which file, why and what to do).
-std::string igenyAtadas(platform::Date from, std::string* why = nullptr);
+// says which file, why and what to do). *owed, when given: what the clerk reads beside the
+// hand-over's closing words of its end left owed (the earlier table's second name that
+// would not go: the hand-over stands, the next start removes it); "" where nothing is.
+std::string igenyAtadas(platform::Date from, std::string* why = nullptr, std::string* owed = nullptr);
 
 // The take-over from the folder (ending in a separator): "" when done, else the message
 // shown (a file that is no sound table of the program, a table held elsewhere, a file that
