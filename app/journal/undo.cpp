@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <iterator>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -812,15 +813,23 @@ struct DescribedPart {
 // persons are named by describedText once the undo is done. Read from the lines every unit
 // writes, so that a journal of any version tells it.
 std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
-  std::vector<std::pair<std::string_view, long>> records;
+  // The persons first, then the invoices, then the payments: each table's records in the
+  // order the lines first name them, each once (a unit may name tens of thousands).
+  constexpr const char* kTables[] = {"atorzs", "szlafej", "befizet"};
+  struct Named {
+    std::vector<long> inOrder;
+    std::unordered_set<long> seen;
+  };
+  Named named[std::size(kTables)];
   for (const auto& f : u.lines) {
     const Field kind = f[0];
     if (f.size() < 4 || !(kind == "RAW" || kind == "BEFORE" || kind == "AFTER" || kind == "AFTERH" ||
                           kind == "CHG" || kind == "APPEND" || kind == "APPENDH" || kind == "SUM"))
       continue;
-    if (f[2] != "atorzs" && f[2] != "szlafej" && f[2] != "befizet") continue;
-    const std::pair<std::string_view, long> r{f[2], leadingNumber(f[3])};
-    if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
+    const auto table = std::find_if(std::begin(kTables), std::end(kTables), [&](const char* t) { return f[2] == t; });
+    if (table == std::end(kTables)) continue;
+    Named& n = named[table - std::begin(kTables)];
+    if (const long recno = leadingNumber(f[3]); n.seen.insert(recno).second) n.inOrder.push_back(recno);
   }
   auto trimmed = [](const char* field) { return platform::ALLTRIM(db::fieldGetByName(field).textOr()); };
   std::vector<DescribedPart> parts;
@@ -835,10 +844,10 @@ std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
     parts.push_back(std::move(part));
     at = comma + 2;
   }
-  // The persons first, then the invoices, then the payments.
-  for (const char* table : {"atorzs", "szlafej", "befizet"})
-    for (const auto& [t, recno] : records) {
-      if (t != table || !areas.select(std::string(t)) || recno < 1 || recno > db::LASTREC()) continue;
+  for (std::size_t i = 0; i < std::size(kTables); ++i)
+    for (const long recno : named[i].inOrder) {
+      const std::string_view t = kTables[i];
+      if (!areas.select(std::string(t)) || recno < 1 || recno > db::LASTREC()) continue;
       db::DBGOTO(recno);
       DescribedPart part;
       if (t == "atorzs") part = {trimmed("NEV") + " (" + trimmed("KOD") + ")", trimmed("KOD"), recno};
@@ -876,8 +885,9 @@ std::string describedText(std::vector<DescribedPart> parts, UndoAreas& areas) {
     db::DBRUNLOCK(p.recno);
   }
   std::vector<std::string> texts;
+  std::unordered_set<std::string_view> seen;
   for (const DescribedPart& p : parts)
-    if (std::find(texts.begin(), texts.end(), p.text) == texts.end()) texts.push_back(p.text);
+    if (seen.insert(p.text).second) texts.push_back(p.text);
   constexpr std::size_t kShown = 4;
   std::string text;
   for (std::size_t i = 0; i < texts.size() && i < kShown; ++i) text += (i ? ", " : "") + texts[i];
