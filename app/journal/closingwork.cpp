@@ -98,9 +98,11 @@ void OwedWork::failed(off_t at, const std::vector<std::string>& work, const plat
 namespace {
 
 // One kind of owed work as the describer tells it: one failure with its file and cause; of
-// several, the step names each (item: how the clerk knows it, its file and cause, and how
-// many failures read alike, which are named once), the first kShown and how many more.
-using OwedItem = std::function<std::string(const OwedWork::Failed&, const std::string& fileAndCause, std::size_t alike)>;
+// several, the step names each by its item (how the clerk knows it, and its detail: the
+// file and cause it is not named by; those that read alike once, with their number), the
+// first kShown and how many more, the detail once where every one has the same.
+using OwedItem = std::function<std::pair<std::string, std::string>(const OwedWork::Failed&, const kerno::FileFailure& told,
+                                                                   std::size_t alike)>;
 std::string owedKindText(const std::vector<OwedWork::Failed>& list, const std::string& fallback, const std::string& step,
                          const std::string& steps, const std::string& work, const OwedItem& item) {
   constexpr std::size_t kShown = 5;
@@ -111,30 +113,35 @@ std::string owedKindText(const std::vector<OwedWork::Failed>& list, const std::s
     return kerno::failureForUser(f);
   }
   f.step = steps;
-  // Each failure's words, those that read alike once, in the order they came.
-  std::vector<std::pair<std::string, std::size_t>> alike;
-  std::vector<const OwedWork::Failed*> first;
+  struct Alike {
+    const OwedWork::Failed* first;
+    kerno::FileFailure told;
+    std::pair<std::string, std::string> words;
+    std::size_t count = 1;
+  };
+  std::vector<Alike> alike;
   for (const OwedWork::Failed& one : list) {
-    const kerno::FileFailure told = owedFailure(one.error, fallback);
-    const std::string words = item(one, told.file + ": " + kerno::failureCauseText(told), 1);
+    kerno::FileFailure told = owedFailure(one.error, fallback);
     // What to do is the cause's own only where every one has the same.
     if (told.osCode != f.osCode) f.osCode = 0;
-    const auto at = std::find_if(alike.begin(), alike.end(), [&](const auto& a) { return a.first == words; });
-    if (at != alike.end()) {
-      ++at->second;
-      continue;
-    }
-    alike.emplace_back(words, 1);
-    first.push_back(&one);
+    auto words = item(one, told, 1);
+    if (const auto at = std::find_if(alike.begin(), alike.end(), [&](const Alike& a) { return a.words == words; });
+        at != alike.end())
+      ++at->count;
+    else
+      alike.push_back({&one, std::move(told), std::move(words)});
   }
+  const bool oneDetail =
+      std::all_of(alike.begin(), alike.end(), [&](const Alike& a) { return a.words.second == alike[0].words.second; });
   std::string named;
   std::size_t shown = 0;
   for (std::size_t i = 0; i < alike.size() && i < kShown; ++i) {
-    const kerno::FileFailure told = owedFailure(first[i]->error, fallback);
-    named += (i ? ", " : "") + item(*first[i], told.file + ": " + kerno::failureCauseText(told), alike[i].second);
-    shown += alike[i].second;
+    const auto [label, detail] = item(*alike[i].first, alike[i].told, alike[i].count);
+    named += (i ? ", " : "") + label + (oneDetail ? std::string() : " (" + detail + ")");
+    shown += alike[i].count;
   }
   if (shown < list.size()) named += " és még " + std::to_string(list.size() - shown);
+  if (oneDetail) named += ": " + alike[0].words.second;
   f.cause = named;
   f.file.clear();
   return kerno::failureForUser(f);
@@ -151,9 +158,9 @@ std::string owedWorkText(const OwedWork& owed) {
         "A visszavonás ettől érvényes: az adatok úgy állnak, ahogy a visszavonás hagyta, semmit nem kell miatta "
         "megismételni. A hiányzó sort a program beírja az eseménynaplóba, amint az ismét írható (a program "
         "indításakor, illetve a következő számlázási feladatnál).",
-        [](const OwedWork::Failed& e, const std::string& fileAndCause, std::size_t alike) {
-          return "„" + e.work[5] + "” (" + (alike > 1 ? std::to_string(alike) + " sor, " : std::string()) +
-                 fileAndCause + ")";
+        [](const OwedWork::Failed& e, const kerno::FileFailure& told, std::size_t alike) {
+          return std::pair("„" + e.work[5] + "”" + (alike > 1 ? " (" + std::to_string(alike) + " sor)" : std::string()),
+                           told.file + ": " + kerno::failureCauseText(told));
         });
   if (!owed.removals.empty()) {
     if (!text.empty()) text += "\r\r";
@@ -164,7 +171,9 @@ std::string owedWorkText(const OwedWork& owed) {
         "Az átadás ettől érvényes: a GULARD-nak szánt új IGTORZS.DBF a helyén van, semmit nem kell miatta "
         "megismételni. A fölösleges nevet a program ismét megpróbálja törölni (a program indításakor, illetve a "
         "következő számlázási feladatnál).",
-        [](const OwedWork::Failed&, const std::string& fileAndCause, std::size_t) { return fileAndCause; });
+        [](const OwedWork::Failed&, const kerno::FileFailure& told, std::size_t) {
+          return std::pair(told.file, kerno::failureCauseText(told));
+        });
   }
   return text;
 }

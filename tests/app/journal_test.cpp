@@ -1418,8 +1418,9 @@ TEST(JournalUndo, AnEventLineTheLogWillNotTakeIsToldOnceAStartAndWrittenOnceItDo
   EXPECT_EQ(undoLines(), 2) << "and never again";
 }
 
-// Every owed failure is named, each with its file and cause, those that read alike once,
-// and a long list ends with how many more; one failure reads as the describer's one file.
+// Every owed failure is named, each with its file and cause (the cause once where all have
+// the same), those that read alike once, and a long list ends with how many more; one
+// failure reads as the describer's one file.
 TEST(ClosingWork, EveryOwedFailureIsNamedWithItsFileAndCause) {
   apptest::DataDir d;
   const auto error = [](const std::string& file, int err) {
@@ -1434,25 +1435,30 @@ TEST(ClosingWork, EveryOwedFailureIsNamedWithItsFileAndCause) {
   struct Case {
     const char* what;
     int removals, events;
+    int odd;  // the cause of every other name
     std::vector<std::string> said, unsaid;
   };
   const Case cases[] = {
-      {"one of each", 1, 1,
+      {"one of each", 1, 1, EIO,
        {"második nevét nem tudtam törölni", "~IGTORZS-0.elozo: nincs jogosultság", "A visszavonás sora nem került be",
         "esemeny.dbf: írási vagy olvasási hiba"},
        {"és még"}},
-      {"two names with their own causes, two event lines alike", 2, 2,
-       {"IGTORZS.DBF 2 megőrzött második nevét", "~IGTORZS-0.elozo: nincs jogosultság",
-        "~IGTORZS-1.elozo: írási vagy olvasási hiba", "A visszavonások 2 sora", "„Visszavonva: Befizetés” (2 sor, "},
+      {"two names with their own causes, two event lines alike", 2, 2, EIO,
+       {"IGTORZS.DBF 2 megőrzött második nevét", "~IGTORZS-0.elozo (nincs jogosultság",
+        "~IGTORZS-1.elozo (írási vagy olvasási hiba", "A visszavonások 2 sora",
+        "„Visszavonva: Befizetés” (2 sor): " + d.data() + "esemeny.dbf: írási vagy olvasási hiba"},
        {"és még"}},
-      {"seven names: five and how many more", 7, 0,
-       {"IGTORZS.DBF 7 megőrzött", "~IGTORZS-4.elozo", "és még 2"},
+      {"seven names: five and how many more", 7, 0, EIO,
+       {"IGTORZS.DBF 7 megőrzött", "~IGTORZS-4.elozo (nincs jogosultság", "és még 2"},
        {"~IGTORZS-5.elozo", "~IGTORZS-6.elozo", "eseménynapló"}},
+      {"names of one cause: the cause once", 3, 0, EACCES,
+       {"~IGTORZS-0.elozo, ", "~IGTORZS-1.elozo, ", "~IGTORZS-2.elozo: nincs jogosultság"},
+       {"(nincs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     journal::OwedWork owed;
-    for (int i = 0; i < c.removals; ++i) owed.failed(i, removal(i), error(removedFile(i), i % 2 ? EIO : EACCES));
+    for (int i = 0; i < c.removals; ++i) owed.failed(i, removal(i), error(removedFile(i), i % 2 ? c.odd : EACCES));
     for (int i = 0; i < c.events; ++i) {
       const auto line = journal::dueEvent("A", "Visszavonva: Befizetés");
       owed.failed(100 + i, line, error(d.data() + "esemeny.dbf", EIO));  // two lines of the same words
