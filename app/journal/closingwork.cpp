@@ -75,6 +75,11 @@ bool isDueEvent(const std::vector<std::string>& work) {
 bool isDueRemoval(const std::vector<std::string>& work) {
   return !work.empty() && work[0] == kRemovalWork && work.size() > 2;
 }
+// Never a closing line's: told with its task's end alone.
+constexpr const char* kLeftoverWork = "LEFTOVER";
+bool isLeftover(const std::vector<std::string>& work) {
+  return !work.empty() && work[0] == kLeftoverWork && work.size() > 2;
+}
 
 // An owed work's failure as the describer has it: the file the error names (as the clerk
 // sees it), else fallback, and the cause.
@@ -89,7 +94,7 @@ kerno::FileFailure owedFailure(const platform::ErrorObject& e, const std::string
 }  // namespace
 
 void OwedWork::failed(off_t at, const std::vector<std::string>& work, const platform::ErrorObject& e) {
-  auto* list = isDueEvent(work) ? &events : isDueRemoval(work) ? &removals : nullptr;
+  auto* list = isDueEvent(work) ? &events : isDueRemoval(work) ? &removals : isLeftover(work) ? &leftovers : nullptr;
   if (!list) return;
   if (std::none_of(list->begin(), list->end(), [&](const Failed& f) { return f.at == at && f.work == work; }))
     list->push_back({at, work, e});
@@ -175,7 +180,31 @@ std::string owedWorkText(const OwedWork& owed) {
           return std::pair(told.file, kerno::failureCauseText(told));
         });
   }
+  if (!owed.leftovers.empty()) {
+    if (!text.empty()) text += "\r\r";
+    const std::string& task = owed.leftovers.front().work[1];
+    text += owedKindText(
+        owed.leftovers, {}, task + " munkamappáját nem tudtam eltávolítani",
+        std::to_string(owed.leftovers.size()) + " feladat munkamappáját nem tudtam eltávolítani",
+        (owed.leftovers.size() == 1 ? task + " ettől érvényes: minden új fájlja"
+                                    : std::string("A feladatok ettől érvényesek: minden új fájljuk")) +
+            " a helyén van, semmit nem kell miatta megismételni. A munkamappát, benne a korábbi fájlokkal, a "
+            "program következő indítása eltávolítja.",
+        [](const OwedWork::Failed& e, const kerno::FileFailure& told, std::size_t) {
+          return std::pair(e.work[1] + ": " + told.file, kerno::failureCauseText(told));
+        });
+  }
   return text;
+}
+
+std::string leftWorkFolder(const std::string& task, const kerno::FileFailure& failure) {
+  platform::ErrorObject e;
+  e.genCode = db::dbgen::Write;
+  e.fileName = failure.file;
+  e.osCode = failure.osCode;
+  OwedWork owed;
+  owed.failed(-1, {kLeftoverWork, task, failure.file}, e);
+  return owedWorkToTell(owed);
 }
 
 namespace {
@@ -191,7 +220,7 @@ std::set<std::pair<off_t, std::vector<std::string>>>& toldThisStart() {
 
 std::string owedWorkToTell(const OwedWork& owed) {
   OwedWork untold;
-  for (const auto* list : {&owed.events, &owed.removals})
+  for (const auto* list : {&owed.events, &owed.removals, &owed.leftovers})
     for (const OwedWork::Failed& f : *list)
       if (toldThisStart().insert({f.at, f.work}).second) untold.failed(f.at, f.work, f.error);
   return owedWorkText(untold);

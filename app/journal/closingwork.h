@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace dorvanw::journal {
 
@@ -57,9 +58,10 @@ struct OwedWork {
   };
   std::vector<Failed> events;    // undos' event lines (dueEvent)
   std::vector<Failed> removals;  // earlier files' second names (dueRemoval)
+  std::vector<Failed> leftovers;  // replacements' work folders left after their end (leftWorkFolder)
   // The failure e of the work of the closing line whose mark stands at offset at, kept once.
   void failed(off_t at, const std::vector<std::string>& work, const platform::ErrorObject& e);
-  bool any() const { return !events.empty() || !removals.empty(); }
+  bool any() const { return !events.empty() || !removals.empty() || !leftovers.empty(); }
 };
 // settleDue for every closed unit of the journal whose closing line owes work, in the order
 // those lines were written; one that fails stays due, and is in what is returned.
@@ -74,6 +76,11 @@ std::string owedWorkText(const OwedWork& owed);
 std::string owedWorkToTell(const OwedWork& owed);
 // A new start: what is still owed is told once again.
 void newStartForOwedWork();
+// A replacement of files (the restore, the take-over) whose files are all in but whose work
+// folder stays, with the old files, for the next start (its list would not go: failure):
+// what the clerk reads of it beside the task's own closing words (owedWorkToTell). task:
+// the task as the sentence's subject, its article with it ("A visszatöltés").
+std::string leftWorkFolder(const std::string& task, const kerno::FileFailure& failure);
 // The writer of a closing line that owes work does it at once (settleDue): "" where it was
 // done, else what the clerk reads of it beside the task's own closing words (owedWorkToTell:
 // the work stands, the program does it at the next start).

@@ -226,7 +226,7 @@ std::string nemVeheto(const std::string& file, const std::string& fault) {
 }
 }  // namespace
 
-std::string gulardAtvetel(const std::string& folder) {
+std::string gulardAtvetel(const std::string& folder, std::string* owed) {
   const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
   // Room for what goes in, before anything does: the copies in the unit's work folder (the
   // old tables stay there until the unit is done) and the indexes built of them, which take
@@ -295,16 +295,20 @@ std::string gulardAtvetel(const std::string& folder) {
   // The take-over's event line goes in with its tables, or not at all.
   csere.esemeny("A", "Átvétel ");
   if (const std::string error = csere.vegrehajt(); !error.empty()) return error;
+  // The tables are in; a work folder that stays is told with the take-over's end.
+  const std::string left = csere.maradt() ? journal::leftWorkFolder("A GULARD átvétel", *csere.maradt()) : std::string();
+  if (owed) *owed = left;
   try {
     kerno::NTXELL();
   } catch (const platform::RuntimeError& e) {
     // The tables are in: what is missing are indexes, which every start builds when missing.
     const auto& err = e.error();
     return kerno::failureForUser(kerno::fileFailure(
-        "A táblák átkerültek, de az indexeik nem építhetők fel", err.fileName, err.osCode,
-        "Az átvett menük, étkezőcsoportok és telephelyek a helyükön vannak; a hiányzó indexeket a program következő "
-        "indítása felépíti.",
-        "indítsa újra a programot"));
+               "A táblák átkerültek, de az indexeik nem építhetők fel", err.fileName, err.osCode,
+               "Az átvett menük, étkezőcsoportok és telephelyek a helyükön vannak; a hiányzó indexeket a program "
+               "következő indítása felépíti.",
+               "indítsa újra a programot")) +
+           (left.empty() ? std::string() : "\r\r" + left);
   }
   return {};
 }
@@ -412,12 +416,14 @@ Value ATVEVO::melo() {
     g_meg->SetFocus();
     return {};
   }
-  if (const std::string fault = gulardAtvetel(folder); !fault.empty()) {
+  std::string owed;
+  if (const std::string fault = gulardAtvetel(folder, &owed); !fault.empty()) {
     kerno::HIBAUZ(fault);
     g_meg->SetFocus();
     return {};
   }
-  kerno::MYMSGBOX("Az átvétel sikeresen lezajlott.", std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
+  kerno::MYMSGBOX("Az átvétel sikeresen lezajlott." + (owed.empty() ? std::string() : "\r\r" + owed), std::string("Vége"),
+                  {}, std::nullopt, owed.empty() ? kerno::icon::Information : kerno::icon::Warning);
   kerno::FILTOR("*.dbf", folder);
   EndDialog(Value(0));
   return Value(0);

@@ -41,8 +41,10 @@ std::string igenyAtadas(platform::Date from, std::string* why = nullptr, std::st
 // of an archive (archivecheck.h): a link, a damaged table, or one with a field the table
 // has not or of another type changes nothing. A table held elsewhere, a copy or a rename
 // that fails changes nothing either.
-// A full data directory is told, naming it, before anything goes in.
-std::string gulardAtvetel(const std::string& folder);
+// A full data directory is told, naming it, before anything goes in. *owed, when given:
+// what the clerk reads beside the closing words of a take-over done whose work folder stays
+// for the next start (""; where nothing does).
+std::string gulardAtvetel(const std::string& folder, std::string* owed = nullptr);
 // The free room of a folder the take-over asks (a test's stand-in for a disk near full).
 std::function<std::optional<std::uint64_t>(const std::string&)>& atvetelSzabadHely();
 
