@@ -2017,6 +2017,40 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
       EXPECT_FALSE(stagingLeft());
     }
   }
+  // Removals failing from any point on (a disk that refuses them): a restore told done whose
+  // work folder stays says so in its own end; one told failed has the old files back. The
+  // next start removes what stays.
+  {
+    int calls = 0;
+    {
+      // (Every removal, the work folder's reached through its descriptor among them.)
+      WriteFault count(WriteFault::countOnly(WriteOp::Remove));
+      ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+      calls = WriteFault::seen();
+    }
+    setFiles(d.data(), changed);
+    ASSERT_GT(calls, 0);
+    int toldLeft = 0;
+    for (int at = 1; at <= calls; ++at) {
+      SCOPED_TRACE("removal " + std::to_string(at) + " of " + std::to_string(calls));
+      upkeep::ToltesEredmeny t;
+      {
+        WriteFault fault({at, EIO, true, WriteOp::Remove});
+        t = upkeep::visszatolt(archive);
+      }
+      if (t.eredmeny == upkeep::Toltes::Kesz) {
+        EXPECT_EQ(notAsSaved(d.data(), saved), "");
+        EXPECT_EQ(stagingLeft(), !t.maradt.empty()) << t.maradt;
+        toldLeft += !t.maradt.empty();
+      } else {
+        EXPECT_TRUE(d.files() == changed) << t.szoveg;
+      }
+      (void)upkeep::felbeszakadtMunkak();
+      EXPECT_FALSE(stagingLeft());
+      setFiles(d.data(), changed);
+    }
+    EXPECT_GT(toldLeft, 0);
+  }
   // Renames failing from the unit's last few on (the extraction's come first): the old files
   // cannot be put back either; the list stays, and the next start makes the data whole.
   int renames = 0;
