@@ -1967,6 +1967,44 @@ TEST_F(Upkeep, AStartFindingTheEventLogGoneWritesALeftRestoresLineIntoANewLog) {
   EXPECT_EQ(apptest::notForTheClerkIn(told[0]), "") << told[0];
 }
 
+// Removals refused from any point of a restore on (a disk that refuses them): a restore told
+// done whose work folder stays says so in its own end; one told failed has the old files
+// back. The next start removes what stays.
+TEST_F(Upkeep, ARestoreWhoseRemovalsAreRefusedFromAnyPointTellsWhatStays) {
+  using testfault::WriteFault;
+  const auto [saved, changed, archive, steps] = restorableAfterChange("DorvanW_20240101_2032");
+  setFiles(d.data(), changed);
+  int calls = 0;
+  {
+    // (Every removal, the work folder's reached through its descriptor among them.)
+    WriteFault count(WriteFault::countOnly(WriteOp::Remove));
+    ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+    calls = WriteFault::seen();
+  }
+  setFiles(d.data(), changed);
+  ASSERT_GT(calls, 0);
+  int toldLeft = 0;
+  for (int at = 1; at <= calls; ++at) {
+    SCOPED_TRACE("removal " + std::to_string(at) + " of " + std::to_string(calls));
+    upkeep::ToltesEredmeny t;
+    {
+      WriteFault fault({at, EIO, true, WriteOp::Remove});
+      t = upkeep::visszatolt(archive);
+    }
+    if (t.eredmeny == upkeep::Toltes::Kesz) {
+      EXPECT_EQ(notAsSaved(d.data(), saved), "");
+      EXPECT_EQ(stagingLeft(), !t.maradt.empty()) << t.maradt;
+      toldLeft += !t.maradt.empty();
+    } else {
+      EXPECT_TRUE(d.files() == changed) << t.szoveg;
+    }
+    (void)upkeep::felbeszakadtMunkak();
+    EXPECT_FALSE(stagingLeft());
+    setFiles(d.data(), changed);
+  }
+  EXPECT_GT(toldLeft, 0) << "a folder that stayed was met";
+}
+
 // A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
 // restore stops, every old file is back, the user reads what failed; where even putting
 // them back fails, the next start does it.
@@ -2016,40 +2054,6 @@ TEST_F(Upkeep, ARestoreWhoseReplacementFailsAtAnyWriteLeavesTheOldFiles) {
       EXPECT_TRUE(d.files() == changed);
       EXPECT_FALSE(stagingLeft());
     }
-  }
-  // Removals failing from any point on (a disk that refuses them): a restore told done whose
-  // work folder stays says so in its own end; one told failed has the old files back. The
-  // next start removes what stays.
-  {
-    int calls = 0;
-    {
-      // (Every removal, the work folder's reached through its descriptor among them.)
-      WriteFault count(WriteFault::countOnly(WriteOp::Remove));
-      ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
-      calls = WriteFault::seen();
-    }
-    setFiles(d.data(), changed);
-    ASSERT_GT(calls, 0);
-    int toldLeft = 0;
-    for (int at = 1; at <= calls; ++at) {
-      SCOPED_TRACE("removal " + std::to_string(at) + " of " + std::to_string(calls));
-      upkeep::ToltesEredmeny t;
-      {
-        WriteFault fault({at, EIO, true, WriteOp::Remove});
-        t = upkeep::visszatolt(archive);
-      }
-      if (t.eredmeny == upkeep::Toltes::Kesz) {
-        EXPECT_EQ(notAsSaved(d.data(), saved), "");
-        EXPECT_EQ(stagingLeft(), !t.maradt.empty()) << t.maradt;
-        toldLeft += !t.maradt.empty();
-      } else {
-        EXPECT_TRUE(d.files() == changed) << t.szoveg;
-      }
-      (void)upkeep::felbeszakadtMunkak();
-      EXPECT_FALSE(stagingLeft());
-      setFiles(d.data(), changed);
-    }
-    EXPECT_GT(toldLeft, 0);
   }
   // Renames failing from the unit's last few on (the extraction's come first): the old files
   // cannot be put back either; the list stays, and the next start makes the data whole.
