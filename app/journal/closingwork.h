@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "proclib/syssvc/error_sys.h"
 
 namespace dorvanw::journal {
 
@@ -47,21 +48,42 @@ using DueClaims = std::set<long>;
 // Does the work of the closing line whose mark stands at offset at of the journal, then
 // turns the mark. A failure of the work is raised, the mark left as it was for the next undo.
 void settleDue(off_t at, const std::vector<std::string>& work, DueClaims& claims);
-// The owed work that could not be done, for the clerk: the first failure of each kind (the
-// work stays owed, and keeps the journal from being emptied, until a later undo does it).
+// The owed work that could not be done, for the clerk: every failure, each of its own work
+// (the work stays owed, and keeps the journal from being emptied, until a later undo does it).
 struct OwedWork {
-  std::optional<platform::ErrorObject> event;    // an undo's event line (dueEvent)
-  std::optional<platform::ErrorObject> removal;  // an earlier file's second name (dueRemoval)
-  // The failure e of work, kept where it is the first of its kind.
-  void failed(const std::vector<std::string>& work, const platform::ErrorObject& e);
-  bool any() const { return event || removal; }
+  struct Failed {
+    off_t at = -1;  // its closing line's mark (two lines may owe work of the same words)
+    std::vector<std::string> work;
+    platform::ErrorObject error;
+  };
+  std::vector<Failed> events;    // undos' event lines (dueEvent)
+  std::vector<Failed> removals;  // earlier files' second names (dueRemoval)
+  std::vector<Failed> leftovers;  // replacements' work folders left after their end (leftWorkFolder)
+  // The failure e of the work of the closing line whose mark stands at offset at, kept once.
+  void failed(off_t at, const std::vector<std::string>& work, const platform::ErrorObject& e);
+  bool any() const { return !events.empty() || !removals.empty() || !leftovers.empty(); }
 };
 // settleDue for every closed unit of the journal whose closing line owes work, in the order
 // those lines were written; one that fails stays due, and is in what is returned.
 OwedWork settleAllDue(const std::map<long, Unit>& units, DueClaims& claims);
 // What the clerk reads of owed work that could not be done, through the describer, a
-// paragraph for each kind: the file, the cause, that the work the line closed stands all
-// the same, and that the program does it once it can; "" where nothing failed.
+// paragraph for each kind naming every failure of it (its file and cause; a long list ends
+// with how many more), that the work the line closed stands all the same, and that the
+// program does it once it can; "" where nothing failed.
 std::string owedWorkText(const OwedWork& owed);
+// Owed work is told once a start until it is done, by whichever writer or undo meets it
+// first: owedWorkText of what owed holds that was not told yet in this start, now told.
+std::string owedWorkToTell(const OwedWork& owed);
+// A new start: what is still owed is told once again.
+void newStartForOwedWork();
+// A replacement of files (the restore, the take-over) whose files are all in but whose work
+// folder stays, with the old files, for the next start (its list would not go: failure):
+// what the clerk reads of it beside the task's own closing words (owedWorkToTell). task:
+// the task as the sentence's subject, its article with it ("A visszatöltés").
+std::string leftWorkFolder(const std::string& task, const kerno::FileFailure& failure);
+// The writer of a closing line that owes work does it at once (settleDue): "" where it was
+// done, else what the clerk reads of it beside the task's own closing words (owedWorkToTell:
+// the work stands, the program does it at the next start).
+std::string settleAtOnce(off_t at, const std::vector<std::string>& work);
 
 }  // namespace dorvanw::journal

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <iterator>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -812,15 +813,23 @@ struct DescribedPart {
 // persons are named by describedText once the undo is done. Read from the lines every unit
 // writes, so that a journal of any version tells it.
 std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
-  std::vector<std::pair<std::string_view, long>> records;
+  // The persons first, then the invoices, then the payments: each table's records in the
+  // order the lines first name them, each once (a unit may name tens of thousands).
+  constexpr const char* kTables[] = {"atorzs", "szlafej", "befizet"};
+  struct Named {
+    std::vector<long> inOrder;
+    std::unordered_set<long> seen;
+  };
+  Named named[std::size(kTables)];
   for (const auto& f : u.lines) {
     const Field kind = f[0];
     if (f.size() < 4 || !(kind == "RAW" || kind == "BEFORE" || kind == "AFTER" || kind == "AFTERH" ||
                           kind == "CHG" || kind == "APPEND" || kind == "APPENDH" || kind == "SUM"))
       continue;
-    if (f[2] != "atorzs" && f[2] != "szlafej" && f[2] != "befizet") continue;
-    const std::pair<std::string_view, long> r{f[2], leadingNumber(f[3])};
-    if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
+    const auto table = std::find_if(std::begin(kTables), std::end(kTables), [&](const char* t) { return f[2] == t; });
+    if (table == std::end(kTables)) continue;
+    Named& n = named[table - std::begin(kTables)];
+    if (const long recno = leadingNumber(f[3]); n.seen.insert(recno).second) n.inOrder.push_back(recno);
   }
   auto trimmed = [](const char* field) { return platform::ALLTRIM(db::fieldGetByName(field).textOr()); };
   std::vector<DescribedPart> parts;
@@ -835,10 +844,10 @@ std::vector<DescribedPart> unitDescription(const Unit& u, UndoAreas& areas) {
     parts.push_back(std::move(part));
     at = comma + 2;
   }
-  // The persons first, then the invoices, then the payments.
-  for (const char* table : {"atorzs", "szlafej", "befizet"})
-    for (const auto& [t, recno] : records) {
-      if (t != table || !areas.select(std::string(t)) || recno < 1 || recno > db::LASTREC()) continue;
+  for (std::size_t i = 0; i < std::size(kTables); ++i)
+    for (const long recno : named[i].inOrder) {
+      const std::string_view t = kTables[i];
+      if (!areas.select(std::string(t)) || recno < 1 || recno > db::LASTREC()) continue;
       db::DBGOTO(recno);
       DescribedPart part;
       if (t == "atorzs") part = {trimmed("NEV") + " (" + trimmed("KOD") + ")", trimmed("KOD"), recno};
@@ -876,8 +885,9 @@ std::string describedText(std::vector<DescribedPart> parts, UndoAreas& areas) {
     db::DBRUNLOCK(p.recno);
   }
   std::vector<std::string> texts;
+  std::unordered_set<std::string_view> seen;
   for (const DescribedPart& p : parts)
-    if (std::find(texts.begin(), texts.end(), p.text) == texts.end()) texts.push_back(p.text);
+    if (seen.insert(p.text).second) texts.push_back(p.text);
   constexpr std::size_t kShown = 4;
   std::string text;
   for (std::size_t i = 0; i < texts.size() && i < kShown; ++i) text += (i ? ", " : "") + texts[i];
@@ -2212,12 +2222,10 @@ namespace {
 
 // The owed work of closing lines the last undo could not do (an undo's event line, an
 // earlier file's second name: owed still, they keep the journal from being emptied), and
-// whether an event line was one of that undo's own units; whether the clerk was told so in
-// this start.
+// whether an event line was one of that undo's own units.
 struct OwedEvent {
   OwedWork failure;
   bool ofThisUndo = false;
-  bool told = false;
 };
 OwedEvent& owedEvent() {
   static OwedEvent owed;
@@ -2329,7 +2337,7 @@ bool undoBrokenUnits() {
         if (dueAt >= 0) settleDue(dueAt, dueWork, claims);
         else shell::ESEMIR(eventText, "A");
       } catch (const platform::RuntimeError& e) {
-        if (dueAt >= 0) owedEvent().failure.failed(dueWork, e.error());
+        if (dueAt >= 0) owedEvent().failure.failed(dueAt, dueWork, e.error());
         owedEvent().ofThisUndo = owedEvent().ofThisUndo || dueAt >= 0;
       }
     }
@@ -2477,9 +2485,8 @@ bool recoverBrokenUnits() {
   forgetUndoneNotes(notes);
   const bool undone = undoBrokenUnits();
   if (undone || !lastHeldUp().empty()) tellUndone();
-  // Once a start, however much owed work waits and however many tasks undo after it.
-  if (auto& owed = owedEvent(); owed.failure.any() && !std::exchange(owed.told, true))
-    kerno::MYMSGBOX(owedWorkText(owed.failure));
+  // Each once a start, however many tasks undo after it.
+  if (const std::string owed = owedWorkToTell(owedEvent().failure); !owed.empty()) kerno::MYMSGBOX(owed);
   return undone;
 }
 
@@ -2490,7 +2497,7 @@ bool undoneOtherThan(const std::string& task) {
 }
 
 void recoverAtStart() {
-  owedEvent().told = false;
+  newStartForOwedWork();
   recoverBrokenUnits();
   tellNotesHere();
   if (const std::string text = charging::unfinishedRunText(); !text.empty()) kerno::MYMSGBOX(text);

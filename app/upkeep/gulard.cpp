@@ -61,7 +61,7 @@ std::string exchangeFolder(const std::string& name) {
 
 platform::Date atadasKezdete(platform::Date today) { return platform::ADDMONTH(platform::BOM(today), -5); }
 
-std::string igenyAtadas(platform::Date from, std::string* why) {
+std::string igenyAtadas(platform::Date from, std::string* why, std::string* owed) {
   const std::string folder = exchangeFolder("ATADO");
   constexpr const char* kNotMade = "A GULARD-nak szánt állomány nem készült el; az adatokon nem változott semmi.";
   // The exchange folder is written by others of the group: it is held by its descriptor
@@ -181,13 +181,11 @@ std::string igenyAtadas(platform::Date from, std::string* why) {
     unit.named(written, beneath, journal::kHandOverRoot);
     if (sys::FRENAME(written, beneath, sys::Naming::Outside) != 0) return failed(path::forOutsideFile(shown), sys::FERROR());
     unit.done(removal.empty() ? std::string() : journal::dueFields(removal));
-    // The hand-over stands: the earlier table's second name goes now, or with the next undo.
+    // The hand-over stands: the earlier table's second name goes now, or with the next undo,
+    // and one that will not go now is told at once.
     if (unit.dueAt() >= 0) {
-      journal::DueClaims claims;
-      try {
-        journal::settleDue(unit.dueAt(), removal, claims);
-      } catch (const platform::RuntimeError&) {
-      }
+      const std::string left = journal::settleAtOnce(unit.dueAt(), removal);
+      if (owed) *owed = left;
     }
   } catch (const platform::RuntimeError& e) {
     const auto failure = journal::failedWrite(e);
@@ -228,7 +226,7 @@ std::string nemVeheto(const std::string& file, const std::string& fault) {
 }
 }  // namespace
 
-std::string gulardAtvetel(const std::string& folder) {
+std::string gulardAtvetel(const std::string& folder, std::string* owed) {
   const std::string ut = path::withSlash(path::resolve(pubSzoveg("pub_ut")));
   // Room for what goes in, before anything does: the copies in the unit's work folder (the
   // old tables stay there until the unit is done) and the indexes built of them, which take
@@ -297,16 +295,20 @@ std::string gulardAtvetel(const std::string& folder) {
   // The take-over's event line goes in with its tables, or not at all.
   csere.esemeny("A", "Átvétel ");
   if (const std::string error = csere.vegrehajt(); !error.empty()) return error;
+  // The tables are in; a work folder that stays is told with the take-over's end.
+  const std::string left = csere.maradt() ? journal::leftWorkFolder("A GULARD átvétel", *csere.maradt()) : std::string();
+  if (owed) *owed = left;
   try {
     kerno::NTXELL();
   } catch (const platform::RuntimeError& e) {
     // The tables are in: what is missing are indexes, which every start builds when missing.
     const auto& err = e.error();
     return kerno::failureForUser(kerno::fileFailure(
-        "A táblák átkerültek, de az indexeik nem építhetők fel", err.fileName, err.osCode,
-        "Az átvett menük, étkezőcsoportok és telephelyek a helyükön vannak; a hiányzó indexeket a program következő "
-        "indítása felépíti.",
-        "indítsa újra a programot"));
+               "A táblák átkerültek, de az indexeik nem építhetők fel", err.fileName, err.osCode,
+               "Az átvett menük, étkezőcsoportok és telephelyek a helyükön vannak; a hiányzó indexeket a program "
+               "következő indítása felépíti.",
+               "indítsa újra a programot")) +
+           (left.empty() ? std::string() : "\r\r" + left);
   }
   return {};
 }
@@ -323,13 +325,14 @@ Value ATADELSZ() {
   kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
   exchangeFolder("ATADO");
   if (kerno::DONTES(" Indulhat az átadás? ", std::string("Igények átadása"), false)) {
-    std::string why;
-    if (igenyAtadas(atadasKezdete(platform::DATE()), &why).empty()) {
+    std::string why, owed;
+    if (igenyAtadas(atadasKezdete(platform::DATE()), &why, &owed).empty()) {
       kerno::HIBAUZ("Az átadás nem sikerült" + (why.empty() ? std::string() : ": " + why));
     } else {
       kerno::MYMSGBOX("Az igények átadása sikeresen lezajlott." + std::string("\r\r") +
-                          "Az adatok a DORVANW alatti ATADO könyvtárban találhatóak!",
-                      std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
+                          "Az adatok a DORVANW alatti ATADO könyvtárban találhatóak!" +
+                          (owed.empty() ? std::string() : "\r\r" + owed),
+                      std::string("Vége"), {}, std::nullopt, owed.empty() ? kerno::icon::Information : kerno::icon::Warning);
     }
   } else {
     kerno::MYMSGBOX("Az átadás MEGSZAKÍTVA", std::string("Leáll"));
@@ -413,12 +416,14 @@ Value ATVEVO::melo() {
     g_meg->SetFocus();
     return {};
   }
-  if (const std::string fault = gulardAtvetel(folder); !fault.empty()) {
+  std::string owed;
+  if (const std::string fault = gulardAtvetel(folder, &owed); !fault.empty()) {
     kerno::HIBAUZ(fault);
     g_meg->SetFocus();
     return {};
   }
-  kerno::MYMSGBOX("Az átvétel sikeresen lezajlott.", std::string("Vége"), {}, std::nullopt, kerno::icon::Information);
+  kerno::MYMSGBOX("Az átvétel sikeresen lezajlott." + (owed.empty() ? std::string() : "\r\r" + owed), std::string("Vége"),
+                  {}, std::nullopt, owed.empty() ? kerno::icon::Information : kerno::icon::Warning);
   kerno::FILTOR("*.dbf", folder);
   EndDialog(Value(0));
   return Value(0);

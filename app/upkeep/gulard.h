@@ -30,8 +30,10 @@ platform::Date atadasKezdete(platform::Date today);
 
 // Copies the day orders from the first day on into ATADO/IGTORZS.DBF (igtorzs open and
 // selected); the file written, "" when it could not be written (*why, when given, then
-// says which file, why and what to do).
-std::string igenyAtadas(platform::Date from, std::string* why = nullptr);
+// says which file, why and what to do). *owed, when given: what the clerk reads beside the
+// hand-over's closing words of its end left owed (the earlier table's second name that
+// would not go: the hand-over stands, the next start removes it); "" where nothing is.
+std::string igenyAtadas(platform::Date from, std::string* why = nullptr, std::string* owed = nullptr);
 
 // The take-over from the folder (ending in a separator): "" when done, else the message
 // shown (a file that is no sound table of the program, a table held elsewhere, a file that
@@ -39,8 +41,10 @@ std::string igenyAtadas(platform::Date from, std::string* why = nullptr);
 // of an archive (archivecheck.h): a link, a damaged table, or one with a field the table
 // has not or of another type changes nothing. A table held elsewhere, a copy or a rename
 // that fails changes nothing either.
-// A full data directory is told, naming it, before anything goes in.
-std::string gulardAtvetel(const std::string& folder);
+// A full data directory is told, naming it, before anything goes in. *owed, when given:
+// what the clerk reads beside the closing words of a take-over done whose work folder stays
+// for the next start (""; where nothing does).
+std::string gulardAtvetel(const std::string& folder, std::string* owed = nullptr);
 // The free room of a folder the take-over asks (a test's stand-in for a disk near full).
 std::function<std::optional<std::uint64_t>(const std::string&)>& atvetelSzabadHely();
 

@@ -15,6 +15,7 @@
 #include "app/common/formlayout.h"
 #include "app/journal/billinghold.h"
 #include "app/journal/journalfile.h"
+#include "app/journal/closingwork.h"
 #include "app/journal/undo.h"
 #include "app/shell/eventlog.h"
 #include "app/shell/mainwin.h"
@@ -733,6 +734,8 @@ ToltesEredmeny visszatolt(const std::string& archive, const sys::ArchiveCallback
     if (!it.staged.empty()) r.csere.push_back(it.dest);
   // Every file is in: only the event line failed, and the restart after the restore writes it.
   if (!error.empty()) r.szoveg = std::move(error);
+  // A work folder that stays, with the old files, is told with the restore's end.
+  if (csere.maradt()) r.maradt = journal::leftWorkFolder("A visszatöltés", *csere.maradt());
   return finish(Toltes::Kesz);
 }
 
@@ -1082,6 +1085,7 @@ void TOLT::indit() {
   switch (r.eredmeny) {
     case Toltes::Kesz:
       if (!r.szoveg.empty()) kerno::HIBAUZ(r.szoveg);
+      if (!r.maradt.empty()) kerno::MYMSGBOX(r.maradt);
       // The link came back with the company data: the clerk learns where the menus, groups
       // and sites are read from now.
       if (r.gulardUtana != gulardKapcsolt())

@@ -81,6 +81,7 @@ struct ToltesEredmeny {
   std::string teendo;  // what to do where choosing another backup is not the way ("" it is)
   std::vector<std::string> csere;  // the files replaced or added (native paths)
   bool gulardUtana = false;        // the archive's company table links GULARD's data
+  std::string maradt;  // with Kesz: what the clerk reads of its work folder left for the next start ("" none)
 };
 
 // Restores the archive over pub_ut (and pub_gulardut) as the file comment says; the

@@ -232,12 +232,7 @@ std::string failureText(const ErrorObject& e);
 // The lines of a failure of a file: what failed, the file and the cause; whether the work
 // stands; what to do.
 std::string describedFailure(const FileFailure& f) {
-  std::string cause = f.cause;
-  // A full disk in the words of every task: the folder that has no room.
-  if (cause.empty() && platform::sys::isDiskFull(f.osCode) && !f.file.empty())
-    cause = platform::sys::failedWriteCause(f.file, f.osCode);
-  if (cause.empty()) cause = platform::sys::failureCause(f.osCode);
-  if (cause.empty()) cause = f.kind == FileFailure::Write ? "a lemez nem fogadta el az írást" : "a fájl nem olvasható";
+  const std::string cause = failureCauseText(f);
   const std::string own = ownFileWords() && !f.file.empty() ? ownFileWords()(f.file) : std::string();
   const std::string named = own.empty() ? f.file : own;
   const std::string told =
@@ -296,6 +291,16 @@ std::string asBoxLines(std::string text) {
   return text;
 }
 }  // namespace
+
+std::string failureCauseText(const FileFailure& f) {
+  std::string cause = f.cause;
+  // A full disk in the words of every task: the folder that has no room.
+  if (cause.empty() && platform::sys::isDiskFull(f.osCode) && !f.file.empty())
+    cause = platform::sys::failedWriteCause(f.file, f.osCode);
+  if (cause.empty()) cause = platform::sys::failureCause(f.osCode);
+  if (cause.empty()) cause = f.kind == FileFailure::Write ? "a lemez nem fogadta el az írást" : "a fájl nem olvasható";
+  return cause;
+}
 
 std::string failureForUser(const FileFailure& f) {
   // A work folder that is itself what the failure is about (one left behind that the start

@@ -58,6 +58,8 @@ struct FileFailure {
 };
 // Its lines, separated by ";": [step: ]file: cause.; the work; "Teendő: " what to do.
 std::string failureForUser(const FileFailure& f);
+// Its cause as those lines word it (for a caller that names several files of one step).
+std::string failureCauseText(const FileFailure& f);
 
 // What the clerk reads of a damaged value met while a task reads on (an error that
 // platform::db::isDamagedTable takes): the table and the value, that the task stopped and

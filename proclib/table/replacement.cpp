@@ -233,12 +233,14 @@ Atiras atirva(const Lepes& l) {
 // ---------------------------------------------------------------- the list
 
 // The list of a unit that ends here goes; a removal that fails once is tried again, as the
-// start would judge a list left behind anew.
-bool listaTorles(const std::string& folder) {
+// start would judge a list left behind anew. 0 where it went, else the errno of the last try.
+int listaTorlesHiba(const std::string& folder) {
+  int err = 0;
   for (int tries = 0; tries < 2; ++tries)
-    if (sys::io::removeFile(folder + kLista) == 0) return true;
-  return false;
+    if ((err = sys::io::removeFile(folder + kLista)) == 0) return 0;
+  return err;
 }
+bool listaTorles(const std::string& folder) { return listaTorlesHiba(folder) == 0; }
 
 // The list of a unit that was not made, every old file in its place: where it cannot go,
 // the new files waiting in the work folder go first, so that the start, finding the list,
@@ -960,6 +962,7 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
   listaHiba_ = 0;
   foglalt_.clear();
   nevFoglalt_ = helyen_ = kovetkezoInditase_ = false;
+  maradt_.reset();
   if (mappa().empty()) return mappaHiba();
   // The user means the folder of this name: one swapped away since the unit began is no
   // folder to change.
@@ -1030,8 +1033,10 @@ std::string CsereEgyseg::lepesekVegrehajtasa() {
       }
     }
     // Done: a list that cannot go is judged by the start as done too (atirva, and a new
-    // name's file changed since is left as it stands), whatever became of the new files.
-    (void)listaTorles(mappa());
+    // name's file changed since is left as it stands), whatever became of the new files. It
+    // is told with the task's end (maradt), as the folder and the old files stay till then.
+    if (const int err = listaTorlesHiba(mappa()); err != 0)
+      maradt_ = fileFailure("", mappa_.nev(), sys::osCodeFromErrno(err), {}, {});
     return {};
   }
   nevFoglalt_ = f.nevFoglalt;

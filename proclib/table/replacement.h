@@ -161,6 +161,10 @@ class CsereEgyseg {
   // put back, or the list could not be removed): the next start finishes or undoes the unit,
   // and only then is it known which files the folder holds, and whether the event line goes in.
   bool kovetkezoInditase() const { return kovetkezoInditase_; }
+  // After a vegrehajt() that put every file in (""): the work folder (as the user sees it)
+  // and why its list would not go, where it would not. The unit stands; the folder, with
+  // the old files, waits for the next start, which finds the unit finished and removes it.
+  const std::optional<FileFailure>& maradt() const { return maradt_; }
 
   // Called before each step on the folder's files (the old file's second name, the move);
   // tests stop a replacement there.
@@ -181,6 +185,7 @@ class CsereEgyseg {
   bool helyen_ = false;
   bool kovetkezoInditase_ = false;
   int listaHiba_ = 0;
+  std::optional<FileFailure> maradt_;
 };
 
 // What the start did with one replacement a dead process left.

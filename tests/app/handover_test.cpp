@@ -67,10 +67,12 @@ class HandOver : public ::testing::Test {
   }
   std::string atado() const { return d.base() + "ATADO/"; }
 
-  // The hand-over as the menu item runs it: whether the clerk was told it is done.
-  static bool handOver() {
+  // The hand-over as the menu item runs it: whether the clerk was told it is done (owed:
+  // what its closing box adds of its end left owed).
+  static bool handOver() { return handOverTelling(nullptr); }
+  static bool handOverTelling(std::string* owed) {
     kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
-    const bool done = !dorvanw::upkeep::igenyAtadas(apptest::ymd(2024, 1, 1)).empty();
+    const bool done = !dorvanw::upkeep::igenyAtadas(apptest::ymd(2024, 1, 1), nullptr, owed).empty();
     db::DBCLOSEALL();
     return done;
   }
@@ -356,18 +358,29 @@ TEST_F(HandOverOverAnEarlierTable, AFailedWriteAnywhereIsToldAndLeavesTheEarlier
   platform::sys::writeFaultHook = nullptr;
   const int all = ops;
   reset();
-  int toldEarlier = 0;
+  int toldEarlier = 0, toldAtOnce = 0;
   for (failAt = 1; failAt <= all; ++failAt) {
     SCOPED_TRACE("failed at write " + std::to_string(failAt) + " of " + std::to_string(all));
     ops = 0;
     platform::sys::writeFaultHook = hook;
     kerno::NYIT(Value(0), "igtorzs", false, std::string("igtorzs"), true);
-    std::string why;
-    const bool done = !dorvanw::upkeep::igenyAtadas(apptest::ymd(2024, 1, 1), &why).empty();
+    std::string why, owed;
+    const bool done = !dorvanw::upkeep::igenyAtadas(apptest::ymd(2024, 1, 1), &why, &owed).empty();
     db::DBCLOSEALL();
     platform::sys::writeFaultHook = nullptr;
     undoLines.clear();
     const bool unsure = why.find("Nem biztos") != std::string::npos;
+    // A hand-over told done whose earlier table keeps its second name says so in its own box.
+    bool secondName = false;
+    for (const auto& e : fs::directory_iterator(atado())) secondName = secondName || e.path().extension() == ".elozo";
+    // (A removal whose folder's sync failed is told too, naming the folder: it may stand yet.)
+    if (done) {
+      const bool told = owed.find("megőrzött második nevét nem tudtam törölni") != std::string::npos;
+      if (secondName) EXPECT_TRUE(told) << owed;
+      if (told && !secondName) EXPECT_NE(owed.find("/ATADO/: "), std::string::npos) << owed;
+      if (told) EXPECT_NE(owed.find("Az átadás ettől érvényes"), std::string::npos) << owed;
+      toldAtOnce += secondName;
+    }
     if (!done && !unsure) {
       EXPECT_EQ(state(), before) << why;
       EXPECT_NE(why.find("a korábbi átadás IGTORZS.DBF állománya maradt meg"), std::string::npos) << why;
@@ -381,16 +394,19 @@ TEST_F(HandOverOverAnEarlierTable, AFailedWriteAnywhereIsToldAndLeavesTheEarlier
     if (HasFailure()) return;
   }
   EXPECT_GT(toldEarlier, 0);
+  EXPECT_GT(toldAtOnce, 0) << "a failed removal of the second name was met";
 }
 TEST_F(HandOverOverAnEarlierTable, AKillAtAnySyncLeavesTheNewTableOrTheEarlierOne) { killScan(); }
 TEST_F(HandOverOverAnEarlierTable, APowerCutAtAnySyncLeavesTheNewTableOrTheEarlierOne) { cutScan(); }
 TEST_F(HandOverOverAnEarlierTable, TheUndoBrokenOffTwiceAtAnySyncBringsTheEarlierTableBack) { undoTwiceScan(); }
 
 // The earlier table's second name that the disk will not let go (its removal refused): the
-// hand-over is told done and stands. Each start after it says so once, through the
-// describer: the name as the clerk finds it under ATADO, the cause, that the hand-over
-// stands; a billing task's undo in the same start says nothing more. Once the removal goes
-// through, the name goes, the journal is emptied, and nothing more is said of it.
+// hand-over is told done and stands, and its own closing box says so at once. Each start
+// after it says so once, through the describer: the name as the clerk finds it under ATADO,
+// the cause, that the hand-over stands; a billing task's undo in the same start says nothing
+// more. A second hand-over whose name will not go either is told of its own, and the start
+// after it names both. Once the removal goes through, the names go, the journal is emptied,
+// and nothing more is said of them.
 TEST_F(HandOverOverAnEarlierTable, ASecondNameTheDiskWillNotLetGoIsToldOnceAStartUntilItGoes) {
   unbrokenSyncs();
   static bool refuse;
@@ -400,32 +416,60 @@ TEST_F(HandOverOverAnEarlierTable, ASecondNameTheDiskWillNotLetGoIsToldOnceAStar
       return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EACCES};
     return platform::sys::InjectedFault{};
   };
-  ASSERT_TRUE(handOver());
-  std::string kept;
-  for (const auto& e : fs::directory_iterator(atado()))
-    if (e.path().extension() == ".elozo") kept = e.path().filename().string();
-  ASSERT_FALSE(kept.empty()) << "the removal was refused";
+  // The second names standing in ATADO, the new ones first.
+  std::vector<std::string> names;
+  const auto secondNames = [&] {
+    for (const auto& e : fs::directory_iterator(atado()))
+      if (const std::string name = e.path().filename().string();
+          e.path().extension() == ".elozo" && std::find(names.begin(), names.end(), name) == names.end())
+        names.insert(names.begin(), name);
+  };
   const std::string owed = "megőrzött második nevét nem tudtam törölni";
-  const auto toldOnce = [&](const std::string& said) {
-    EXPECT_EQ(said.find(owed), said.rfind(owed)) << "once\n" << said;
-    EXPECT_NE(said.find(owed), std::string::npos) << said;
-    EXPECT_NE(said.find("ATADO/" + kept), std::string::npos) << said;
+  const auto toldOnce = [&](const std::string& said, const std::vector<std::string>& kept) {
+    EXPECT_EQ(said.find("Az átadás ettől érvényes"), said.rfind("Az átadás ettől érvényes")) << "one paragraph\n" << said;
+    EXPECT_NE(said.find(kept.size() > 1 ? "második nevét" : owed), std::string::npos) << said;
+    for (const std::string& k : kept) {
+      EXPECT_EQ(said.find("ATADO/" + k), said.rfind("ATADO/" + k)) << "once\n" << said;
+      EXPECT_NE(said.find("ATADO/" + k), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find("nincs jogosultság"), std::string::npos) << "the cause\n" << said;
     EXPECT_NE(said.find("Az átadás ettől érvényes"), std::string::npos) << said;
+    EXPECT_NE(said.find("semmit nem kell miatta megismételni"), std::string::npos) << said;
     EXPECT_FALSE(toldUndone(said)) << said;
   };
-  toldOnce(nextStart());
+  std::string atOnce;
+  boxes.shown().clear();
+  ASSERT_TRUE(handOverTelling(&atOnce));
+  secondNames();
+  ASSERT_EQ(names.size(), 1u) << "the removal was refused";
+  toldOnce(atOnce, names);
+  EXPECT_NE(atOnce.find("a program indításakor"), std::string::npos) << "when it goes\n" << atOnce;
+  EXPECT_TRUE(boxes.texts().empty()) << "told in the hand-over's box alone\n" << ::testing::PrintToString(boxes.texts());
+  EXPECT_FALSE(dorvanw::journal::recoverBrokenUnits());
+  EXPECT_TRUE(boxes.texts().empty()) << "told in this start\n" << ::testing::PrintToString(boxes.texts());
+  toldOnce(nextStart(), names);
   EXPECT_GT(fs::file_size(d.data() + "terheles.jnl"), 0u) << "owed: the journal is kept";
   boxes.shown().clear();
   EXPECT_FALSE(dorvanw::journal::recoverBrokenUnits());
   EXPECT_TRUE(boxes.texts().empty()) << ::testing::PrintToString(boxes.texts());
-  toldOnce(nextStart());
+  toldOnce(nextStart(), names);
+  // A second hand-over over the first's table: its own name is told at once, the first's is not
+  // again in this start; the next start names both.
+  ASSERT_TRUE(handOverTelling(&atOnce));
+  secondNames();
+  ASSERT_EQ(names.size(), 2u);
+  toldOnce(atOnce, {names[0]});
+  EXPECT_EQ(atOnce.find(names[1]), std::string::npos) << atOnce;
+  toldOnce(nextStart(), names);
   refuse = false;
   const std::string said = nextStart();
-  EXPECT_EQ(said.find(owed), std::string::npos) << said;
-  EXPECT_FALSE(fs::exists(atado() + kept));
+  EXPECT_EQ(said.find("második nevét"), std::string::npos) << said;
+  for (const std::string& k : names) EXPECT_FALSE(fs::exists(atado() + k)) << k;
   expectJournalEmptied();
-  EXPECT_EQ(state(), whole) << said;
-  EXPECT_EQ(nextStart().find(owed), std::string::npos);
+  auto now = state(), want = whole;
+  want.push_back(whole.back());  // each hand-over's event line
+  EXPECT_EQ(now, want) << said;
+  EXPECT_EQ(nextStart().find("második nevét"), std::string::npos);
 }
 
 }  // namespace

@@ -1386,7 +1386,7 @@ TEST(JournalUndo, AnEventLineTheLogWillNotTakeIsToldOnceAStartAndWrittenOnceItDo
     for (std::size_t i = said.find(what); i != std::string::npos; i = said.find(what, i + 1)) ++n;
     return n;
   };
-  const std::string owed = "A visszavonás sora nem került be az eseménynaplóba";
+  const std::string owed = "nem került be az eseménynaplóba";
   brokenUnit();
   brokenUnit();
   PinnedDay::restore();
@@ -1394,6 +1394,7 @@ TEST(JournalUndo, AnEventLineTheLogWillNotTakeIsToldOnceAStartAndWrittenOnceItDo
   const std::string first = apptest::saidAtTheNextStart(boxes);
   EXPECT_EQ(count(first, "visszavontam"), 1u) << first;
   EXPECT_EQ(count(first, owed), 1u) << "one box for both lines\n" << first;
+  EXPECT_NE(first.find("A visszavonások 2 sora nem került be"), std::string::npos) << "both named\n" << first;
   EXPECT_NE(first.find(d.data() + "esemeny.dbf: írási vagy olvasási hiba a lemezen"), std::string::npos) << first;
   EXPECT_NE(first.find("ettől érvényes"), std::string::npos) << first;
   EXPECT_EQ(first.find("eseménynaplóban is olvasható"), std::string::npos) << "not said where it is not\n" << first;
@@ -1415,6 +1416,64 @@ TEST(JournalUndo, AnEventLineTheLogWillNotTakeIsToldOnceAStartAndWrittenOnceItDo
   EXPECT_EQ(std::filesystem::file_size(journal::journalFile()), 0u) << "nothing owed: the journal is emptied";
   EXPECT_EQ(apptest::saidAtTheNextStart(boxes).find(owed), std::string::npos);
   EXPECT_EQ(undoLines(), 2) << "and never again";
+}
+
+// Every owed failure is named, each with its file and cause (the cause once where all have
+// the same), those that read alike once, and a long list ends with how many more; one
+// failure reads as the describer's one file.
+TEST(ClosingWork, EveryOwedFailureIsNamedWithItsFileAndCause) {
+  apptest::DataDir d;
+  const auto error = [](const std::string& file, int err) {
+    platform::ErrorObject e;
+    e.genCode = db::dbgen::Write;
+    e.fileName = file;
+    e.osCode = platform::osCodeFromErrno(err);
+    return e;
+  };
+  const auto removal = [&](int i) { return journal::dueRemoval("ATADO/~IGTORZS-" + std::to_string(i) + ".elozo", "1:2"); };
+  const auto removedFile = [&](int i) { return d.base() + "ATADO/~IGTORZS-" + std::to_string(i) + ".elozo"; };
+  struct Case {
+    const char* what;
+    int removals, events;
+    int odd;  // the cause of every other name
+    std::vector<std::string> said, unsaid;
+  };
+  const Case cases[] = {
+      {"one of each", 1, 1, EIO,
+       {"második nevét nem tudtam törölni", "~IGTORZS-0.elozo: nincs jogosultság", "A visszavonás sora nem került be",
+        "esemeny.dbf: írási vagy olvasási hiba"},
+       {"és még"}},
+      {"two names with their own causes, two event lines alike", 2, 2, EIO,
+       {"IGTORZS.DBF 2 megőrzött második nevét", "~IGTORZS-0.elozo (nincs jogosultság",
+        "~IGTORZS-1.elozo (írási vagy olvasási hiba", "A visszavonások 2 sora",
+        "„Visszavonva: Befizetés” (2 sor): " + d.data() + "esemeny.dbf: írási vagy olvasási hiba"},
+       {"és még"}},
+      {"seven names: five and how many more", 7, 0, EIO,
+       {"IGTORZS.DBF 7 megőrzött", "~IGTORZS-4.elozo (nincs jogosultság", "és még 2"},
+       {"~IGTORZS-5.elozo", "~IGTORZS-6.elozo", "eseménynapló"}},
+      {"names of one cause: the cause once", 3, 0, EACCES,
+       {"~IGTORZS-0.elozo, ", "~IGTORZS-1.elozo, ", "~IGTORZS-2.elozo: nincs jogosultság"},
+       {"(nincs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal::OwedWork owed;
+    for (int i = 0; i < c.removals; ++i) owed.failed(i, removal(i), error(removedFile(i), i % 2 ? c.odd : EACCES));
+    for (int i = 0; i < c.events; ++i) {
+      const auto line = journal::dueEvent("A", "Visszavonva: Befizetés");
+      owed.failed(100 + i, line, error(d.data() + "esemeny.dbf", EIO));  // two lines of the same words
+    }
+    owed.failed(0, removal(0), error(removedFile(0), EIO));  // the same line again: once
+    const std::string text = journal::owedWorkText(owed);
+    for (const std::string& s : c.said) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    for (const std::string& s : c.unsaid) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    EXPECT_EQ(text.find("~IGTORZS-0.elozo"), text.rfind("~IGTORZS-0.elozo")) << text;
+    if (c.removals) EXPECT_NE(text.find("Az átadás ettől érvényes"), std::string::npos) << text;
+    // Told once a start, whichever asks.
+    journal::newStartForOwedWork();
+    EXPECT_EQ(journal::owedWorkToTell(owed), text);
+    EXPECT_EQ(journal::owedWorkToTell(owed), "");
+  }
 }
 
 // A unit's work and final names are the data directory's, as the next start reaches it:

@@ -1967,6 +1967,44 @@ TEST_F(Upkeep, AStartFindingTheEventLogGoneWritesALeftRestoresLineIntoANewLog) {
   EXPECT_EQ(apptest::notForTheClerkIn(told[0]), "") << told[0];
 }
 
+// Removals refused from any point of a restore on (a disk that refuses them): a restore told
+// done whose work folder stays says so in its own end; one told failed has the old files
+// back. The next start removes what stays.
+TEST_F(Upkeep, ARestoreWhoseRemovalsAreRefusedFromAnyPointTellsWhatStays) {
+  using testfault::WriteFault;
+  const auto [saved, changed, archive, steps] = restorableAfterChange("DorvanW_20240101_2032");
+  setFiles(d.data(), changed);
+  int calls = 0;
+  {
+    // (Every removal, the work folder's reached through its descriptor among them.)
+    WriteFault count(WriteFault::countOnly(WriteOp::Remove));
+    ASSERT_EQ(upkeep::visszatolt(archive).eredmeny, upkeep::Toltes::Kesz);
+    calls = WriteFault::seen();
+  }
+  setFiles(d.data(), changed);
+  ASSERT_GT(calls, 0);
+  int toldLeft = 0;
+  for (int at = 1; at <= calls; ++at) {
+    SCOPED_TRACE("removal " + std::to_string(at) + " of " + std::to_string(calls));
+    upkeep::ToltesEredmeny t;
+    {
+      WriteFault fault({at, EIO, true, WriteOp::Remove});
+      t = upkeep::visszatolt(archive);
+    }
+    if (t.eredmeny == upkeep::Toltes::Kesz) {
+      EXPECT_EQ(notAsSaved(d.data(), saved), "");
+      EXPECT_EQ(stagingLeft(), !t.maradt.empty()) << t.maradt;
+      toldLeft += !t.maradt.empty();
+    } else {
+      EXPECT_TRUE(d.files() == changed) << t.szoveg;
+    }
+    (void)upkeep::felbeszakadtMunkak();
+    EXPECT_FALSE(stagingLeft());
+    setFiles(d.data(), changed);
+  }
+  EXPECT_GT(toldLeft, 0) << "a folder that stayed was met";
+}
+
 // A write, sync, rename or link of the unit that fails (a full disk, an I/O error): the
 // restore stops, every old file is back, the user reads what failed; where even putting
 // them back fails, the next start does it.
@@ -2199,6 +2237,65 @@ TEST_F(Upkeep, ATakeOverKilledBetweenItsRenamesIsCompletedByTheNextStart) {
   EXPECT_FALSE(upkeep::felbeszakadtMunkak().varakozik);
   EXPECT_TRUE(readAll(d.data() + "telep.dbf") == gulard["telep"]);
   EXPECT_TRUE(namesFrom(d.data(), ".atvetel-").empty());
+}
+
+// The take-over and the restore whose files are all in but whose list of moves the disk will
+// not let go: the task stands, and its own end says so at once in the owed-work words (the
+// work folder as the clerk sees it, the cause, that nothing is to be repeated, that the next
+// start removes it); the next start finishes the unit and the folder goes.
+TEST_F(Upkeep, AWorkFolderLeftAfterTheFilesAreInIsToldWithTheTasksEnd) {
+  const std::string in = d.base() + "ATVEVO/";
+  fs::create_directories(in);
+  for (const char* t : {"menu", "igenylo", "telep"}) fs::copy_file(d.data() + t + ".dbf", in + t + ".dbf");
+  const auto [saved, changed, archive, total] = restorableAfterChange("DorvanW_20240101_2031");
+  static bool refuse;
+  refuse = false;
+  platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+    if (refuse && op == platform::sys::WriteOp::Remove && path.ends_with("/lista"))
+      return platform::sys::InjectedFault{platform::sys::FaultAnswer::Error, EACCES};
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhooked([] { platform::sys::writeFaultHook = nullptr; });
+  const struct {
+    const char* name;
+    std::function<std::string()> run;
+    std::string folder, task;
+  } cases[] = {
+      {"restore",
+       [archive = archive] {
+         const auto r = upkeep::visszatolt(archive);
+         EXPECT_EQ(r.eredmeny, upkeep::Toltes::Kesz) << r.szoveg;
+         return r.maradt;
+       },
+       ".visszatoltes-", "A visszatöltés"},
+      {"take-over",
+       [&] {
+         std::string owed;
+         EXPECT_EQ(upkeep::gulardAtvetel(in, &owed), "");
+         return owed;
+       },
+       ".atvetel-", "A GULARD átvétel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    refuse = true;
+    const std::string said = c.run();
+    refuse = false;
+    EXPECT_NE(said.find(c.task + " munkamappáját nem tudtam eltávolítani"), std::string::npos) << said;
+    EXPECT_NE(said.find(d.data() + c.folder), std::string::npos) << "the folder named\n" << said;
+    EXPECT_EQ(said.find(d.data()), said.rfind(d.data())) << "named once\n" << said;
+    EXPECT_NE(said.find("nincs jogosultság"), std::string::npos) << said;
+    EXPECT_NE(said.find("semmit nem kell miatta megismételni"), std::string::npos) << said;
+    EXPECT_NE(said.find("következő indítása eltávolítja"), std::string::npos) << said;
+    EXPECT_EQ(namesFrom(d.data(), c.folder).size(), 1u) << "left for the next start";
+    const auto start = upkeep::felbeszakadtMunkak();
+    EXPECT_EQ(start.uzenetek.size(), 1u) << ::testing::PrintToString(start.uzenetek);
+    EXPECT_TRUE(namesFrom(d.data(), c.folder).empty());
+    // Nothing left, nothing told.
+    std::string none = c.run();
+    EXPECT_EQ(none, "");
+    EXPECT_TRUE(namesFrom(d.data(), c.folder).empty());
+  }
 }
 
 // The take-over and the restore killed before each write, sync, rename and create of the data
