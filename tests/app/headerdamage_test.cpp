@@ -63,12 +63,24 @@ const std::vector<Garbage>& garbages() {
       {"paramet", "CUTSZLA", "      1?40"},  // the invoice counter
       {"paramet", "UTINKA", "2026?617"},     // the last charged day
       {"szlafej", "EBRUTTO", "      9?00.00"},
+      {"szlafej", "ESZDAT", "2026061?"},     // the invoice's date
       {"szlatet", "TELAD", "        95O0.00"},
       {"befizet", "BOSSZ", "     9500x"},
       {"inka", "DATUM", "20261340"},
       {"atorzs", "GONDOZAS", "x"},           // a logical
+      {"atorzs", "PASZBE", "    1?9500"},    // the person's paid total
+      {"cnev", "DIREKT", "x"},               // the seller's direct debit mark
+      {"jelszo", "AZON", "9?"},              // the user's number (99: the service user)
   };
   return g;
+}
+// Every damage of the header: those of the count and of a width against the record length,
+// and those the record length does not show (decimals, a width moved to the next field).
+std::vector<Damage> layoutDamages() {
+  std::vector<Damage> damages = headerDamages();
+  damages.push_back({"tizedesek", decimalsUp});
+  damages.push_back({"szélesség áthelyezve a következő mezőre", apptest::widthMoved});
+  return damages;
 }
 bool putGarbage(std::string& b, const Garbage& g) {
   const Descriptor d = descriptor(b, g.field);
@@ -172,12 +184,12 @@ TEST_P(HeaderDamage, AtTheStart) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
   const auto before = files();
-  std::vector<Damage> damages = headerDamages();
-  damages.push_back({"tizedesek", decimalsUp});
+  std::vector<Damage> damages = layoutDamages();
   // The values the start reads through are the parameters' (the counters, the last charged
-  // day): those of the other tables are told where they are read (below).
+  // day) and the seller's: those of the other tables are told where they are read (below).
   for (const auto& g : garbages())
-    if (table == g.table && table == "paramet") damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+    if (table == g.table && (table == "paramet" || table == "cnev"))
+      damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
     std::string damaged = before.at(table + ".dbf");
     if (!d.apply(damaged)) continue;
@@ -198,7 +210,7 @@ TEST_P(HeaderDamage, AtAnOpenDuringWork) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
   // A count lowered while the program runs too: a record appended would go over a hidden one.
-  std::vector<Damage> damages = headerDamages();
+  std::vector<Damage> damages = layoutDamages();
   for (const auto& g : garbages())
     if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
@@ -253,8 +265,7 @@ TEST_P(HeaderDamage, InAnArchiveToRestore) {
   const std::string table = GetParam();
   shell::startUp(t.path());
   const auto before = files();
-  std::vector<Damage> damages = headerDamages();
-  damages.push_back({"tizedesek", decimalsUp});
+  std::vector<Damage> damages = layoutDamages();
   for (const auto& g : garbages())
     if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   const std::string copy = t.path() + "masolat/";
