@@ -335,6 +335,50 @@ TEST_F(IndexKeyChanged, IsToldAsTheIndexsDamageAndBuiltAgainFromTheCatalogue) {
   EXPECT_TRUE(fileBytes(data() + "szlafej.dbf") == table);
 }
 
+// The catalogue's key of an index changed under the index's own name (a byte of the
+// catalogue, another program's write): the index check would build the index on it, and
+// every task would seek and walk that order by another key, untold. At the start it is the
+// catalogue's damage, told with the restore offered: no index is built on it, and every file
+// stays as it was.
+TEST_F(IndexKeyChanged, ACatalogueKeyChangedUnderItsIndexNameIsToldAtTheStartAndNoIndexBuiltOnIt) {
+  const std::string catalogue = data() + "ntx.dbf";
+  std::string damaged = fileBytes(catalogue);
+  const Descriptor table = descriptor(damaged, "DBF"), index = descriptor(damaged, "NTX"), key = descriptor(damaged, "KULCS");
+  ASSERT_GT(key.at, 0u);
+  const std::size_t header = le16(damaged, 8), length = le16(damaged, 10);
+  bool changed = false;
+  for (std::size_t at = header; at + length <= damaged.size() && !changed; at += length)
+    if (damaged.compare(at + table.value, 8, "SZLAFEJ ") == 0 && damaged.compare(at + index.value, 8, "SZLAFEJ1") == 0) {
+      std::string swapped = "EPER+STR(ESORSZ,10)";
+      swapped.resize(static_cast<std::size_t>(key.len), ' ');
+      damaged.replace(at + key.value, swapped.size(), swapped);
+      changed = true;
+    }
+  ASSERT_TRUE(changed);
+  const auto before = files();
+  writeBytes(catalogue, damaged);
+  bool went = false;
+  const auto shown = startQuitting(&went);
+  EXPECT_FALSE(went);
+  const kerno::MessageBoxRequest* offer = nullptr;
+  for (const auto& box : shown)
+    if (box.title == "Adatbázis ellenőrzés" && !box.buttons.empty() && box.buttons.front() == "~Visszatöltés") offer = &box;
+  ASSERT_TRUE(offer) << texts(shown);
+  EXPECT_EQ(offer->text.rfind(catalogue + ": sérült tábla: ", 0), 0u) << offer->text;
+  EXPECT_NE(offer->text.find("SZLAFEJ1"), std::string::npos) << offer->text;
+  EXPECT_NE(offer->text.find("EPER+STR(ESORSZ,10)"), std::string::npos) << offer->text;
+  EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
+  EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
+  EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
+  auto now = files();
+  EXPECT_TRUE(now.at("ntx.dbf") == damaged) << "nothing of it written";
+  now["ntx.dbf"] = before.at("ntx.dbf");
+  EXPECT_TRUE(now == before) << "an index built on the changed key";
+  writeBytes(catalogue, before.at("ntx.dbf"));
+  (void)startQuitting(&went);
+  EXPECT_TRUE(went) << "put back, the catalogue passes";
+}
+
 class KeyOverDamage : public HeaderDamage {};
 
 // An index the start builds again (its file gone) over a key whose value is no number: told
