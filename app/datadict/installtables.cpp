@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 
 #include "app/datadict/catalogue.h"
@@ -13,6 +12,7 @@
 #include "app/datadict/dictionary.h"
 #include "app/datadict/tabletext.h"
 #include "app/shell/storage.h"
+#include "app/upkeep/archivecheck.h"
 #include "platform/core/error.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
@@ -234,44 +234,22 @@ void refuseForeignCatalogueKeys(const std::string& installDir) {
   if (const Value due = platform::pub<Value>("pub_spec"); due.isArray() && !due.items().empty()) return;
   const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
   if (!platform::sys::FILE(path + ".dbf")) return;
-  const auto norm = [](const std::string& s) { return platform::UPPER(platform::ALLTRIM(s)); };
-  std::map<std::pair<std::string, std::string>, std::string> installed;
-  for (const auto& r : readCatalogue(installDir + "ntx.txt"))
-    if (!r.index.empty()) installed[{r.table, r.index}] = norm(r.key);
-  const std::string file = db::existingPath(path, ".dbf");
-  std::string fault;
-  try {
-    const auto cat = db::DbfFile::open(file);
-    int tableField = -1, indexField = -1, keyField = -1;
-    for (std::size_t i = 0; i < cat->fields().size(); ++i) {
-      if (cat->fields()[i].name == "DBF") tableField = static_cast<int>(i);
-      if (cat->fields()[i].name == "NTX") indexField = static_cast<int>(i);
-      if (cat->fields()[i].name == "KULCS") keyField = static_cast<int>(i);
-    }
-    if (tableField < 0 || indexField < 0 || keyField < 0) return;  // the table check's to tell
-    std::string rec(static_cast<std::size_t>(cat->recordLen()), ' ');
-    const std::uint32_t count = cat->readCount();
-    for (std::uint32_t n = 1; n <= count && fault.empty(); ++n) {
-      cat->readRecord(n, rec.data());
-      if (rec[0] == '*') continue;
-      const std::string table = norm(cat->getField(rec.data(), tableField).textOr());
-      const std::string index = norm(cat->getField(rec.data(), indexField).textOr());
-      const auto wanted = installed.find({table, index});
-      if (wanted == installed.end()) continue;
-      const std::string key = norm(cat->getField(rec.data(), keyField).textOr());
-      if (key != wanted->second)
-        fault = "a(z) " + table + " tábla " + index + " indexének kulcsa a katalógus " + std::to_string(n) +
-                ". sorában " + key + ", de a program telepítése szerint " + wanted->second +
-                " (a katalógust más program vagy egy sérülés írta át; az erre épített index más sorrendben "
-                "keresne, mint amit a program feladatai várnak)";
-    }
-  } catch (const platform::RuntimeError&) {
-    return;  // a catalogue that does not read is the table check's to tell
+  // The catalogue's keys by index, trimmed and in upper case (none where it does not read:
+  // the table check's to tell).
+  const auto keys = upkeep::AdatIsmeret().indexKulcsok();
+  for (const auto& r : readCatalogue(installDir + "ntx.txt")) {
+    const auto stored = keys.find(lower(r.index));
+    const std::string wanted = platform::UPPER(platform::ALLTRIM(r.key));
+    if (r.index.empty() || stored == keys.end() || stored->second == wanted) continue;
+    kerno::tellUnusableTable(
+        path, db::existingPath(path, ".dbf") + ": " + db::kDamagedTable + "a(z) " + r.table + " tábla " + r.index +
+                  " indexének kulcsa a katalógusban " + stored->second + ", de a program telepítése szerint " + wanted +
+                  " (a katalógust más program vagy egy sérülés írta át; az erre épített index más sorrendben keresne, "
+                  "mint amit a program feladatai várnak). A program nem épít belőle indexet, és nem ír a katalógusba. "
+                  "Az újraindexelés ezt nem javítja.\r\r" +
+                  kerno::damagedAtStartTodo());
+    return;
   }
-  if (fault.empty()) return;
-  kerno::tellUnusableTable(path, file + ": " + db::kDamagedTable + fault +
-                                     ". A program nem épít belőle indexet, és nem ír a katalógusba. Az újraindexelés "
-                                     "ezt nem javítja.\r\r" + kerno::damagedAtStartTodo());
 }
 
 bool createGiroRejectTable(const std::string& installDir) {

@@ -142,8 +142,9 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
   // The start told the damage of the file with the restore offered, and wrote nothing: the
   // damaged file as it was (or, for one the installation fills and made anew at the
   // clerk's word, kept aside as it was), every other file as before.
+  // told: the offer's text.
   void expectToldAndKept(const std::string& table, const std::map<std::string, std::string>& before,
-                         const std::string& damaged) {
+                         const std::string& damaged, std::string* told = nullptr) {
     const std::string dbf = data() + table + ".dbf";
     bool went = false;
     const auto shown = startQuitting(&went);
@@ -152,6 +153,7 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
       if (box.title == "Adatbázis ellenőrzés" && !box.buttons.empty() && box.buttons.front() == "~Visszatöltés")
         offer = &box;
     ASSERT_TRUE(offer) << texts(shown);
+    if (told) *told = offer->text;
     EXPECT_EQ(offer->text.rfind(dbf + ": ", 0), 0u) << offer->text;
     EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
     EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
@@ -357,24 +359,12 @@ TEST_F(IndexKeyChanged, ACatalogueKeyChangedUnderItsIndexNameIsToldAtTheStartAnd
   ASSERT_TRUE(changed);
   const auto before = files();
   writeBytes(catalogue, damaged);
+  std::string told;
+  expectToldAndKept("ntx", before, damaged, &told);
+  EXPECT_NE(told.find(catalogue + ": sérült tábla: "), std::string::npos) << told;
+  EXPECT_NE(told.find("SZLAFEJ1"), std::string::npos) << told;
+  EXPECT_NE(told.find("EPER+STR(ESORSZ,10)"), std::string::npos) << told;
   bool went = false;
-  const auto shown = startQuitting(&went);
-  EXPECT_FALSE(went);
-  const kerno::MessageBoxRequest* offer = nullptr;
-  for (const auto& box : shown)
-    if (box.title == "Adatbázis ellenőrzés" && !box.buttons.empty() && box.buttons.front() == "~Visszatöltés") offer = &box;
-  ASSERT_TRUE(offer) << texts(shown);
-  EXPECT_EQ(offer->text.rfind(catalogue + ": sérült tábla: ", 0), 0u) << offer->text;
-  EXPECT_NE(offer->text.find("SZLAFEJ1"), std::string::npos) << offer->text;
-  EXPECT_NE(offer->text.find("EPER+STR(ESORSZ,10)"), std::string::npos) << offer->text;
-  EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
-  EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
-  EXPECT_EQ(texts(shown).find("Rendellenes"), std::string::npos) << texts(shown);
-  auto now = files();
-  EXPECT_TRUE(now.at("ntx.dbf") == damaged) << "nothing of it written";
-  now["ntx.dbf"] = before.at("ntx.dbf");
-  EXPECT_TRUE(now == before) << "an index built on the changed key";
-  writeBytes(catalogue, before.at("ntx.dbf"));
   (void)startQuitting(&went);
   EXPECT_TRUE(went) << "put back, the catalogue passes";
 }
