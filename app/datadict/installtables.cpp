@@ -230,26 +230,42 @@ void checkInstallTexts(const std::string& installDir) {
   if (missing("pub_ut", "gir_hibk")) readTableText(installDir + "gir_hibk.txt");
 }
 
+namespace {
+
+bool upgradeStepsDue() {
+  const Value due = platform::pub<Value>("pub_spec");
+  return due.isArray() && !due.items().empty();
+}
+
+}  // namespace
+
+std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key) {
+  if (upgradeStepsDue()) return {};
+  const std::string name = platform::UPPER(platform::ALLTRIM(index)), stored = platform::UPPER(platform::ALLTRIM(key));
+  for (const auto& r : readCatalogue(installDir + "ntx.txt")) {
+    const std::string wanted = platform::UPPER(platform::ALLTRIM(r.key));
+    if (r.index.empty() || r.index != name || stored == wanted) continue;
+    return "a(z) " + r.table + " tábla " + r.index + " indexének kulcsa a katalógusban " + stored +
+           ", de a program telepítése szerint " + wanted +
+           " (a katalógust más program vagy egy sérülés írta át; az erre épített index más sorrendben keresne, mint "
+           "amit a program feladatai várnak)";
+  }
+  return {};
+}
+
 void refuseForeignCatalogueKeys(const std::string& installDir) {
-  if (const Value due = platform::pub<Value>("pub_spec"); due.isArray() && !due.items().empty()) return;
+  if (upgradeStepsDue()) return;
   const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
   if (!platform::sys::FILE(path + ".dbf")) return;
-  // The catalogue's keys by index, trimmed and in upper case (none where it does not read:
-  // the table check's to tell).
-  const auto keys = upkeep::AdatIsmeret().indexKulcsok();
-  for (const auto& r : readCatalogue(installDir + "ntx.txt")) {
-    const auto stored = keys.find(lower(r.index));
-    const std::string wanted = platform::UPPER(platform::ALLTRIM(r.key));
-    if (r.index.empty() || stored == keys.end() || stored->second == wanted) continue;
-    kerno::tellUnusableTable(
-        path, db::existingPath(path, ".dbf") + ": " + db::kDamagedTable + "a(z) " + r.table + " tábla " + r.index +
-                  " indexének kulcsa a katalógusban " + stored->second + ", de a program telepítése szerint " + wanted +
-                  " (a katalógust más program vagy egy sérülés írta át; az erre épített index más sorrendben keresne, "
-                  "mint amit a program feladatai várnak). A program nem épít belőle indexet, és nem ír a katalógusba. "
-                  "Az újraindexelés ezt nem javítja.\r\r" +
-                  kerno::damagedAtStartTodo());
-    return;
-  }
+  // The catalogue's keys by index (none where it does not read: the table check's to tell).
+  for (const auto& [index, key] : upkeep::AdatIsmeret().indexKulcsok())
+    if (const std::string fault = foreignCatalogueKey(installDir, index, key); !fault.empty()) {
+      kerno::tellUnusableTable(path, db::existingPath(path, ".dbf") + ": " + db::kDamagedTable + fault +
+                                         ". A program nem épít belőle indexet, és nem ír a katalógusba. Az "
+                                         "újraindexelés ezt nem javítja.\r\r" +
+                                         kerno::damagedAtStartTodo());
+      return;
+    }
 }
 
 bool createGiroRejectTable(const std::string& installDir) {

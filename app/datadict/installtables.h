@@ -36,5 +36,10 @@ bool createGiroRejectTable(const std::string& installDir);
 // Only data of this version is judged so: while upgrade steps are due (pub_spec) the rows
 // are an older version's, whose keys the steps set.
 void refuseForeignCatalogueKeys(const std::string& installDir);
+// Why the catalogue's key of an index (its name, any case) is not the installation's
+// (installDir's ntx.txt) for it, the index, the table and both keys named; "" when it is, the
+// installation names no such index, or upgrade steps are due. The opens' word on it
+// (kerno::catalogueKeys).
+std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key);
 
 }  // namespace dorvanw::datadict

@@ -338,11 +338,11 @@ TEST_F(IndexKeyChanged, IsToldAsTheIndexsDamageAndBuiltAgainFromTheCatalogue) {
 }
 
 // The catalogue's key of an index changed under the index's own name (a byte of the
-// catalogue, another program's write): the index check would build the index on it, and
-// every task would seek and walk that order by another key, untold. At the start it is the
-// catalogue's damage, told with the restore offered: no index is built on it, and every file
-// stays as it was.
-TEST_F(IndexKeyChanged, ACatalogueKeyChangedUnderItsIndexNameIsToldAtTheStartAndNoIndexBuiltOnIt) {
+// catalogue, another program's write): an open would build the index on it, as would the
+// index check at the start, and every task would seek and walk that order by another key,
+// untold. At an open during work and at the start it is the catalogue's damage, told with the
+// restore: no index is built on it, and every file stays as it was.
+TEST_F(IndexKeyChanged, ACatalogueKeyChangedUnderItsIndexNameIsToldAndNoIndexBuiltOnIt) {
   const std::string catalogue = data() + "ntx.dbf";
   std::string damaged = fileBytes(catalogue);
   const Descriptor table = descriptor(damaged, "DBF"), index = descriptor(damaged, "NTX"), key = descriptor(damaged, "KULCS");
@@ -357,13 +357,41 @@ TEST_F(IndexKeyChanged, ACatalogueKeyChangedUnderItsIndexNameIsToldAtTheStartAnd
       changed = true;
     }
   ASSERT_TRUE(changed);
+  const auto named = [&](const std::string& told) {
+    EXPECT_NE(told.find(catalogue + ": sérült tábla: "), std::string::npos) << told;
+    EXPECT_NE(told.find("SZLAFEJ1"), std::string::npos) << told;
+    EXPECT_NE(told.find("EPER+STR(ESORSZ,10)"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+    EXPECT_EQ(apptest::englishIn(told), "") << told;
+  };
   const auto before = files();
+
+  // Changed while the program runs: the task's open.
+  shell::startUp(t.path());
+  db::DBCLOSEALL();
   writeBytes(catalogue, damaged);
-  std::string told;
-  expectToldAndKept("ntx", before, damaged, &told);
-  EXPECT_NE(told.find(catalogue + ": sérült tábla: "), std::string::npos) << told;
-  EXPECT_NE(told.find("SZLAFEJ1"), std::string::npos) << told;
-  EXPECT_NE(told.find("EPER+STR(ESORSZ,10)"), std::string::npos) << told;
+  boxes->shown.clear();
+  {
+    kerno::TaskRuns running;
+    try {
+      EXPECT_FALSE(kerno::NYIT(Value(0.0), "szlafej"));
+    } catch (const kerno::TaskEndedByOpen&) {
+    }
+  }
+  db::DBCLOSEALL();
+  const std::string told = texts(boxes->shown);
+  named(told);
+  EXPECT_EQ(told.find("Index javítása"), std::string::npos) << told;
+  auto now = files();
+  EXPECT_TRUE(now.at("ntx.dbf") == damaged) << "nothing of it written";
+  now["ntx.dbf"] = before.at("ntx.dbf");
+  EXPECT_TRUE(now == before) << "an index built on the changed key";
+  shell::shutDown();
+
+  // At the start.
+  std::string offered;
+  expectToldAndKept("ntx", before, damaged, &offered);
+  named(offered);
   bool went = false;
   (void)startQuitting(&went);
   EXPECT_TRUE(went) << "put back, the catalogue passes";
