@@ -239,10 +239,13 @@ bool upgradeStepsDue() {
 
 }  // namespace
 
-std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key) {
-  if (upgradeStepsDue()) return {};
+namespace {
+
+// Why the catalogue's key of an index is not the installation's rows' for it ("" when it is,
+// or when they name no such index).
+std::string foreignKeyOf(const std::vector<CatalogueRow>& installed, const std::string& index, const std::string& key) {
   const std::string name = platform::UPPER(platform::ALLTRIM(index)), stored = platform::UPPER(platform::ALLTRIM(key));
-  for (const auto& r : readCatalogue(installDir + "ntx.txt")) {
+  for (const auto& r : installed) {
     const std::string wanted = platform::UPPER(platform::ALLTRIM(r.key));
     if (r.index.empty() || r.index != name || stored == wanted) continue;
     return "a(z) " + r.table + " tábla " + r.index + " indexének kulcsa a katalógusban " + stored +
@@ -253,13 +256,21 @@ std::string foreignCatalogueKey(const std::string& installDir, const std::string
   return {};
 }
 
+}  // namespace
+
+std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key) {
+  if (upgradeStepsDue()) return {};
+  return foreignKeyOf(readCatalogue(installDir + "ntx.txt"), index, key);
+}
+
 void refuseForeignCatalogueKeys(const std::string& installDir) {
   if (upgradeStepsDue()) return;
   const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
   if (!platform::sys::FILE(path + ".dbf")) return;
+  const std::vector<CatalogueRow> installed = readCatalogue(installDir + "ntx.txt");
   // The catalogue's keys by index (none where it does not read: the table check's to tell).
   for (const auto& [index, key] : upkeep::AdatIsmeret().indexKulcsok())
-    if (const std::string fault = foreignCatalogueKey(installDir, index, key); !fault.empty()) {
+    if (const std::string fault = foreignKeyOf(installed, index, key); !fault.empty()) {
       kerno::tellUnusableTable(path, db::existingPath(path, ".dbf") + ": " + db::kDamagedTable + fault +
                                          ". A program nem épít belőle indexet, és nem ír a katalógusba. Az "
                                          "újraindexelés ezt nem javítja.\r\r" +
