@@ -7,6 +7,7 @@
 #include "app/common/codelookup.h"
 #include "app/common/infowindow.h"
 #include "app/common/printparams.h"
+#include "app/common/textlistshow.h"
 #include "app/persons/ember_val.h"
 #include "app/shell/lookups.h"
 #include "app/shell/menutask.h"
@@ -296,7 +297,7 @@ void writeTextForm(const EnrolmentForm& form, TextListSink& out) {
 
 void printTextForm(const EnrolmentForm& form) {
   // The text form goes into a character document and its print dialog, with the help
-  // button.
+  // button, shown as every text list is.
   struct Sink : TextListSink {
     explicit Sink(kerno::DOCUMENT& d) : doc(d) {}
     void setHeader(const std::vector<std::string>& lines) override { doc.setheader(lines); }
@@ -310,7 +311,7 @@ void printTextForm(const EnrolmentForm& form) {
   doc.HeaderWidth = kTextWidth;
   Sink sink(doc);
   writeTextForm(form, sink);
-  doc.UserInterface(std::nullopt, std::nullopt, {}, true);
+  showTextList(doc);
   doc.Destroy();
 }
 

@@ -12,6 +12,7 @@
 #include "app/datadict/dictionary.h"
 #include "app/datadict/tabletext.h"
 #include "app/shell/storage.h"
+#include "app/upkeep/archivecheck.h"
 #include "platform/core/error.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
@@ -227,6 +228,55 @@ void checkInstallTexts(const std::string& installDir) {
   if (missing("pub_menuut", lower(platform::pub<std::string>("pub_menu")))) readTableText(installDir + "menufile.txt");
   if (missing("pub_ut", kCodeTable)) readTableText(installDir + "kodtar.txt");
   if (missing("pub_ut", "gir_hibk")) readTableText(installDir + "gir_hibk.txt");
+}
+
+namespace {
+
+bool upgradeStepsDue() {
+  const Value due = platform::pub<Value>("pub_spec");
+  return due.isArray() && !due.items().empty();
+}
+
+}  // namespace
+
+namespace {
+
+// Why the catalogue's key of an index is not the installation's rows' for it ("" when it is,
+// or when they name no such index).
+std::string foreignKeyOf(const std::vector<CatalogueRow>& installed, const std::string& index, const std::string& key) {
+  const std::string name = platform::UPPER(platform::ALLTRIM(index)), stored = platform::UPPER(platform::ALLTRIM(key));
+  for (const auto& r : installed) {
+    const std::string wanted = platform::UPPER(platform::ALLTRIM(r.key));
+    if (r.index.empty() || r.index != name || stored == wanted) continue;
+    return "a(z) " + r.table + " tábla " + r.index + " indexének kulcsa a katalógusban " + stored +
+           ", de a program telepítése szerint " + wanted +
+           " (a katalógust más program vagy egy sérülés írta át; az erre épített index más sorrendben keresne, mint "
+           "amit a program feladatai várnak)";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key) {
+  if (upgradeStepsDue()) return {};
+  return foreignKeyOf(readCatalogue(installDir + "ntx.txt"), index, key);
+}
+
+void refuseForeignCatalogueKeys(const std::string& installDir) {
+  if (upgradeStepsDue()) return;
+  const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
+  if (!platform::sys::FILE(path + ".dbf")) return;
+  const std::vector<CatalogueRow> installed = readCatalogue(installDir + "ntx.txt");
+  // The catalogue's keys by index (none where it does not read: the table check's to tell).
+  for (const auto& [index, key] : upkeep::AdatIsmeret().indexKulcsok())
+    if (const std::string fault = foreignKeyOf(installed, index, key); !fault.empty()) {
+      kerno::tellUnusableTable(path, db::existingPath(path, ".dbf") + ": " + db::kDamagedTable + fault +
+                                         ". A program nem épít belőle indexet, és nem ír a katalógusba. Az "
+                                         "újraindexelés ezt nem javítja.\r\r" +
+                                         kerno::damagedAtStartTodo());
+      return;
+    }
 }
 
 bool createGiroRejectTable(const std::string& installDir) {

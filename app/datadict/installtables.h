@@ -28,4 +28,18 @@ void checkInstallTexts(const std::string& installDir);
 // catalogue that lacks them. True when the table was created.
 bool createGiroRejectTable(const std::string& installDir);
 
+// The index catalogue's rows against the installation's (installDir's ntx.txt): a row of
+// an index the installation names (the same table and index) whose key is another is the
+// catalogue's damage (a byte changed, another program's write). An index built on it would
+// seek and walk by another key than every task expects of that order, with nothing told.
+// Told with the restore offered, and the program ends; nothing is written, no index built.
+// Only data of this version is judged so: while upgrade steps are due (pub_spec) the rows
+// are an older version's, whose keys the steps set.
+void refuseForeignCatalogueKeys(const std::string& installDir);
+// Why the catalogue's key of an index (its name, any case) is not the installation's
+// (installDir's ntx.txt) for it, the index, the table and both keys named; "" when it is, the
+// installation names no such index, or upgrade steps are due. The opens' word on it
+// (kerno::catalogueKeys).
+std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key);
+
 }  // namespace dorvanw::datadict

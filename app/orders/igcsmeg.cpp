@@ -5,6 +5,7 @@
 #include "app/common/formlayout.h"
 #include "app/common/layoutparts.h"
 #include "app/common/printparams.h"
+#include "app/common/textlistshow.h"
 #include "app/orders/igenykar.h"
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
@@ -173,7 +174,7 @@ void printGroupList(const GroupList& l) {
       doc.setheader(l.header);
       doc.Title = l.title;
       for (const auto& line : groupListLines(l.result)) doc.addline(line);
-      doc.UserInterface(std::nullopt, std::nullopt, {}, true);
+      showTextList(doc);
       doc.Destroy();
     }
   }

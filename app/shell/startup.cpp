@@ -44,6 +44,8 @@
 #include "app/journal/journalunit.h"
 #include "app/journal/undo.h"
 #include "app/common/installdata.h"
+#include "app/datadict/catalogue.h"
+#include "app/datadict/installtables.h"
 #include "app/options/framecolours.h"
 #include "app/company/runsettings.h"
 #include "proclib/msgbox/funkbill.h"
@@ -314,6 +316,15 @@ void startUp(const std::string& baseDirIn) {
   // Every table opened by name has the fields the dictionary gives it, or is damage.
   kerno::fieldsOfTable() = upkeep::megnyitottMezokHibaja;
   kerno::valuesRelied() = datadict::everyValueRelied;
+  // An index is built on no key of the catalogue that is not the installation's.
+  // (The start refuses an installation text it cannot read; one gone since is no word on it.)
+  kerno::catalogueKeys() = [](const std::string& index, const std::string& key) {
+    try {
+      return datadict::foreignCatalogueKey(installDataDirectory(), index, key);
+    } catch (const datadict::DataTextError&) {
+      return std::string();
+    }
+  };
   // A field a message names is named by the clerk's words for it.
   datadict::nameFieldsByTheirWords();
   INIT3_SOCMAPII();

@@ -226,6 +226,8 @@ StorageSummary checkTablesFromTexts() {
   summary.created.insert(summary.created.end(), report.created.begin(), report.created.end());
   summary.upgraded = report.upgraded;
   if (datadict::createGiroRejectTable(installDataDirectory())) summary.created.push_back("gir_hibk");
+  // Before any index is built from the catalogue's keys.
+  datadict::refuseForeignCatalogueKeys(installDataDirectory());
   datadict::finishNewTables(newTables);
   summary.unchanged = report.unchanged >= installTables ? report.unchanged - installTables : 0;
 

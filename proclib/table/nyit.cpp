@@ -542,6 +542,11 @@ ValuesRelied& valuesRelied() {
   return relied;
 }
 
+CatalogueKeyCheck& catalogueKeys() {
+  static CatalogueKeyCheck check;
+  return check;
+}
+
 std::function<void()>& taskEndedByOpen() {
   static std::function<void()> end;
   return end;
@@ -670,6 +675,15 @@ std::optional<bool> keysNotCatalogued(const Catalogued& found, const std::functi
     if (cause.empty()) cause = "sérült index (a kulcsa " + stored + ", de a katalógus szerint " + wanted + ")";
   }
   if (foreign.empty()) return std::nullopt;
+  // A key the catalogue itself holds changed is no key to build an index on: the catalogue's
+  // damage, told with the restore (its fault names the index and both keys).
+  if (catalogueKeys())
+    for (const auto& [indexPath, key] : foreign)
+      if (const std::string fault = catalogueKeys()(platform::path::stem(indexPath), key); !fault.empty()) {
+        db::DBCLOSEAREA();
+        return refusedAsDamaged(db::existingPath(pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")), ".dbf"), fault,
+                                "ORDLISTADD");
+      }
   const std::string index = db::existingPath(foreign.front().first, ".ntx");
   db::DBCLOSEAREA();
   FileFailure f = fileFailure({}, index, 0, {}, {}, FileFailure::Open);

@@ -60,6 +60,15 @@ bool INXNYIT(const std::string& file, const std::string& indexList, bool exclusi
 using FieldsCheck = std::function<std::string(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& fields)>;
 FieldsCheck& fieldsOfTable();
 
+// The program's word on an index's key as the catalogue gives it (the index file's name
+// without folder or extension, the catalogue's key): why it is not the key the program's
+// installation gives that index (a byte of the catalogue changed, another program's write),
+// "" when it is or the program knows no such index. An open that finds an index off its
+// catalogue key refuses, where the catalogue's own key is so, as the catalogue's damage,
+// rather than build the index on it. Unset: no check.
+using CatalogueKeyCheck = std::function<std::string(const std::string& index, const std::string& key)>;
+CatalogueKeyCheck& catalogueKeys();
+
 // The program's word on the tables whose every value it counts on as it reads them (the
 // parameters' counters and last charged days, the seller's data on every invoice): true for
 // such a table's path. An open by name of one refuses it as a damaged table (as above) when

@@ -63,12 +63,24 @@ const std::vector<Garbage>& garbages() {
       {"paramet", "CUTSZLA", "      1?40"},  // the invoice counter
       {"paramet", "UTINKA", "2026?617"},     // the last charged day
       {"szlafej", "EBRUTTO", "      9?00.00"},
+      {"szlafej", "ESZDAT", "2026061?"},     // the invoice's date
       {"szlatet", "TELAD", "        95O0.00"},
       {"befizet", "BOSSZ", "     9500x"},
       {"inka", "DATUM", "20261340"},
       {"atorzs", "GONDOZAS", "x"},           // a logical
+      {"atorzs", "PASZBE", "    1?9500"},    // the person's paid total
+      {"cnev", "DIREKT", "x"},               // the seller's direct debit mark
+      {"jelszo", "AZON", "9?"},              // the user's number (99: the service user)
   };
   return g;
+}
+// Every damage of the header: those of the count and of a width against the record length,
+// and those the record length does not show (decimals, a width moved to the next field).
+std::vector<Damage> layoutDamages() {
+  std::vector<Damage> damages = headerDamages();
+  damages.push_back({"tizedesek", decimalsUp});
+  damages.push_back({"szélesség áthelyezve a következő mezőre", apptest::widthMoved});
+  return damages;
 }
 bool putGarbage(std::string& b, const Garbage& g) {
   const Descriptor d = descriptor(b, g.field);
@@ -130,8 +142,9 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
   // The start told the damage of the file with the restore offered, and wrote nothing: the
   // damaged file as it was (or, for one the installation fills and made anew at the
   // clerk's word, kept aside as it was), every other file as before.
+  // told: the offer's text.
   void expectToldAndKept(const std::string& table, const std::map<std::string, std::string>& before,
-                         const std::string& damaged) {
+                         const std::string& damaged, std::string* told = nullptr) {
     const std::string dbf = data() + table + ".dbf";
     bool went = false;
     const auto shown = startQuitting(&went);
@@ -140,6 +153,7 @@ class HeaderDamage : public apptest::DamagedStartTest, public ::testing::WithPar
       if (box.title == "Adatbázis ellenőrzés" && !box.buttons.empty() && box.buttons.front() == "~Visszatöltés")
         offer = &box;
     ASSERT_TRUE(offer) << texts(shown);
+    if (told) *told = offer->text;
     EXPECT_EQ(offer->text.rfind(dbf + ": ", 0), 0u) << offer->text;
     EXPECT_NE(offer->text.find("Teendő: "), std::string::npos) << offer->text;
     EXPECT_EQ(apptest::englishIn(offer->text), "") << offer->text;
@@ -172,12 +186,12 @@ TEST_P(HeaderDamage, AtTheStart) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
   const auto before = files();
-  std::vector<Damage> damages = headerDamages();
-  damages.push_back({"tizedesek", decimalsUp});
+  std::vector<Damage> damages = layoutDamages();
   // The values the start reads through are the parameters' (the counters, the last charged
-  // day): those of the other tables are told where they are read (below).
+  // day) and the seller's: those of the other tables are told where they are read (below).
   for (const auto& g : garbages())
-    if (table == g.table && table == "paramet") damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
+    if (table == g.table && (table == "paramet" || table == "cnev"))
+      damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
     std::string damaged = before.at(table + ".dbf");
     if (!d.apply(damaged)) continue;
@@ -198,7 +212,7 @@ TEST_P(HeaderDamage, AtAnOpenDuringWork) {
   const std::string table = GetParam();
   const std::string dbf = data() + table + ".dbf";
   // A count lowered while the program runs too: a record appended would go over a hidden one.
-  std::vector<Damage> damages = headerDamages();
+  std::vector<Damage> damages = layoutDamages();
   for (const auto& g : garbages())
     if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   for (const Damage& d : damages) {
@@ -253,8 +267,7 @@ TEST_P(HeaderDamage, InAnArchiveToRestore) {
   const std::string table = GetParam();
   shell::startUp(t.path());
   const auto before = files();
-  std::vector<Damage> damages = headerDamages();
-  damages.push_back({"tizedesek", decimalsUp});
+  std::vector<Damage> damages = layoutDamages();
   for (const auto& g : garbages())
     if (table == g.table) damages.push_back({g.field, [g](std::string& b) { return putGarbage(b, g); }});
   const std::string copy = t.path() + "masolat/";
@@ -322,6 +335,66 @@ TEST_F(IndexKeyChanged, IsToldAsTheIndexsDamageAndBuiltAgainFromTheCatalogue) {
   EXPECT_TRUE(went);
   EXPECT_EQ(storedKey(), key);
   EXPECT_TRUE(fileBytes(data() + "szlafej.dbf") == table);
+}
+
+// The catalogue's key of an index changed under the index's own name (a byte of the
+// catalogue, another program's write): an open would build the index on it, as would the
+// index check at the start, and every task would seek and walk that order by another key,
+// untold. At an open during work and at the start it is the catalogue's damage, told with the
+// restore: no index is built on it, and every file stays as it was.
+TEST_F(IndexKeyChanged, ACatalogueKeyChangedUnderItsIndexNameIsToldAndNoIndexBuiltOnIt) {
+  const std::string catalogue = data() + "ntx.dbf";
+  std::string damaged = fileBytes(catalogue);
+  const Descriptor table = descriptor(damaged, "DBF"), index = descriptor(damaged, "NTX"), key = descriptor(damaged, "KULCS");
+  ASSERT_GT(key.at, 0u);
+  const std::size_t header = le16(damaged, 8), length = le16(damaged, 10);
+  bool changed = false;
+  for (std::size_t at = header; at + length <= damaged.size() && !changed; at += length)
+    if (damaged.compare(at + table.value, 8, "SZLAFEJ ") == 0 && damaged.compare(at + index.value, 8, "SZLAFEJ1") == 0) {
+      std::string swapped = "EPER+STR(ESORSZ,10)";
+      swapped.resize(static_cast<std::size_t>(key.len), ' ');
+      damaged.replace(at + key.value, swapped.size(), swapped);
+      changed = true;
+    }
+  ASSERT_TRUE(changed);
+  const auto named = [&](const std::string& told) {
+    EXPECT_NE(told.find(catalogue + ": sérült tábla: "), std::string::npos) << told;
+    EXPECT_NE(told.find("SZLAFEJ1"), std::string::npos) << told;
+    EXPECT_NE(told.find("EPER+STR(ESORSZ,10)"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+    EXPECT_EQ(apptest::englishIn(told), "") << told;
+  };
+  const auto before = files();
+
+  // Changed while the program runs: the task's open.
+  shell::startUp(t.path());
+  db::DBCLOSEALL();
+  writeBytes(catalogue, damaged);
+  boxes->shown.clear();
+  {
+    kerno::TaskRuns running;
+    try {
+      EXPECT_FALSE(kerno::NYIT(Value(0.0), "szlafej"));
+    } catch (const kerno::TaskEndedByOpen&) {
+    }
+  }
+  db::DBCLOSEALL();
+  const std::string told = texts(boxes->shown);
+  named(told);
+  EXPECT_EQ(told.find("Index javítása"), std::string::npos) << told;
+  auto now = files();
+  EXPECT_TRUE(now.at("ntx.dbf") == damaged) << "nothing of it written";
+  now["ntx.dbf"] = before.at("ntx.dbf");
+  EXPECT_TRUE(now == before) << "an index built on the changed key";
+  shell::shutDown();
+
+  // At the start.
+  std::string offered;
+  expectToldAndKept("ntx", before, damaged, &offered);
+  named(offered);
+  bool went = false;
+  (void)startQuitting(&went);
+  EXPECT_TRUE(went) << "put back, the catalogue passes";
 }
 
 class KeyOverDamage : public HeaderDamage {};

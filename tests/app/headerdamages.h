@@ -80,6 +80,21 @@ inline const std::vector<Damage>& headerDamages() {
   return damages;
 }
 
+// One field's width given to the next (the second field's to the third, both character or
+// number): the header still adds up to its record length and the file to its count, and
+// every field between the two is read shifted. Only the check against the catalogue sees it.
+inline bool widthMoved(std::string& b) {
+  const std::size_t at = 32 + 32, next = at + 32;
+  if (next + 32 > b.size() || b[next] == '\x0D') return false;
+  for (std::size_t d : {at, next})
+    if (b[d + 11] != 'C' && b[d + 11] != 'N') return false;
+  if (static_cast<unsigned char>(b[at + 16]) < 2 || static_cast<unsigned char>(b[at + 16]) <= static_cast<unsigned char>(b[at + 17]) + 1)
+    return false;
+  b[at + 16] = static_cast<char>(static_cast<unsigned char>(b[at + 16]) - 1);
+  b[next + 16] = static_cast<char>(static_cast<unsigned char>(b[next + 16]) + 1);
+  return true;
+}
+
 // Decimals changed: a layout no version had, which only the check against the catalogue
 // sees (the record length still adds up).
 inline bool decimalsUp(std::string& b) {

@@ -1302,16 +1302,21 @@ TEST_F(Startup, EditionMarkerStoredGeometryRestoredAndUnprintedInvoicesRecalled)
 }
 
 TEST_F(Startup, TheReminderAnswersNoForAnInvoiceOrderOfAnotherKeyType) {
+  // An installation whose third invoice order is on the numeric status itself (its
+  // catalogue's key is the installation's own, not a changed byte of it).
+  const std::string inst = t.path() + "inst/";
+  std::filesystem::copy(DORVAN_DATA_DIR, inst, std::filesystem::copy_options::recursive);
+  std::ifstream in(inst + "ntx.txt");
+  std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string row = "SZLAFEJ|SZLAFEJ3|STR(EJEL,1)+EPER+STR(ESORSZ,10)";
+  ASSERT_NE(rows.find(row), std::string::npos);
+  rows.replace(rows.find(row), row.size(), "SZLAFEJ|SZLAFEJ3|EJEL");
+  t.write("inst/ntx.txt", rows);
+  ::setenv("DORVANW_DATA", inst.c_str(), 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("DORVANW_DATA"); }
+  } unset;
   shell::startUp(t.path());
-  shell::shutDown();
-  // A catalogue whose third invoice order is on the numeric status itself.
-  db::DBSELECTAREA(0);
-  ASSERT_TRUE(db::DBUSEAREA(true, std::nullopt, data() + "ntx.dbf", "CAT", false));
-  for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP(1))
-    if (rtrim(db::fieldGetByName("NTX").text()) == "SZLAFEJ3") db::fieldPutByName("KULCS", Value("EJEL"));
-  db::DBCLOSEAREA();
-  std::filesystem::remove(data() + "szlafej3.ntx");
-  shell::startUp(t.path());  // the index check builds it on the new key
   apptest::addRecord("szlafej", {{"EJEL", Value(1)}});
   EXPECT_FALSE(shell::unprintedInvoicesExist()) << "the text \"1\" is not sought on a numeric order";
   EXPECT_FALSE(shell::KILEPFUN(true));

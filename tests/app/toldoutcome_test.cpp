@@ -3701,11 +3701,12 @@ TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheMenusCostListToldAndNothingPrint
 
 // The enrolment forms and the meal tickets (urlap) for a site, a group and one person, over
 // this month as the period dialog offers it: the first site or group offered, or Tóth Ede,
-// chosen once, the preview of the form or the tickets read, and the choice then left.
-Task enrolmentPrinted(const char* name, int mode) {
-  return {name, [mode] {
+// chosen once, the preview of the form or the tickets read (the form's text layout is read as
+// its text list), and the choice then left.
+Task enrolmentPrinted(const char* name, int mode, bool drawn = true) {
+  return {name, [mode, drawn] {
     const Value graphic = platform::pub<Value>("pub_graflist");
-    platform::setPub("pub_graflist", Value(true));
+    platform::setPub("pub_graflist", Value(drawn));
     auto offered = std::make_shared<int>(0);
     const kerno::PickChooser chooser =
         kerno::setPickChooser([offered](const kerno::PickRequest&) { return ++*offered == 1 ? 1 : 0; });
@@ -3718,7 +3719,7 @@ Task enrolmentPrinted(const char* name, int mode) {
     const auto read = std::make_shared<PreviewsRead::element_type>();
     steps->addWhen([] { return shownForm<dorvanw::DATUM>() != nullptr; }, [] { shownForm<dorvanw::DATUM>()->vege(); });
     if (person) apptest::pickPerson(*steps, "00003");
-    previewReadWhenShown(*steps, read);
+    if (drawn) previewReadWhenShown(*steps, read);
     if (person) apptest::pickPerson(*steps, "");
     return runShown(*steps, ("urlap(" + std::to_string(mode) + ")").c_str());
   }, {}};
@@ -3729,13 +3730,16 @@ const Task kEnrolmentForPerson = enrolmentPrinted("enrolment form for a person",
 const Task kTicketsForSite = enrolmentPrinted("meal tickets for a site", 11);
 const Task kTicketsForGroup = enrolmentPrinted("meal tickets for a group", 12);
 const Task kTicketsForPerson = enrolmentPrinted("meal tickets for a person", 13);
+const Task kEnrolmentTextForSite = enrolmentPrinted("enrolment form for a site as text", 1, false);
+const Task kEnrolmentTextForGroup = enrolmentPrinted("enrolment form for a group as text", 2, false);
+const Task kEnrolmentTextForPerson = enrolmentPrinted("enrolment form for a person as text", 3, false);
 // Tóth Ede's site, and a day of his orders today, which this month holds at any clock.
 TEST_F(ToldOutcome, AValueNoFieldCanHoldStopsTheEnrolmentFormsAndTheMealTicketsToldAndNothingPrintedFromIt) {
   dorvanw::orderlists::registerOrderListProcedures();
   d.site("01", "Fő utca");
   d.siteDayRecord("00003", "001", "01", today(), {"    ", "    ", "0001", "    ", "    "}, {0, 0, 500, 0, 0}, "1");
   valueScan({&kEnrolmentForSite, &kEnrolmentForGroup, &kEnrolmentForPerson, &kTicketsForSite, &kTicketsForGroup,
-             &kTicketsForPerson});
+             &kTicketsForPerson, &kEnrolmentTextForSite, &kEnrolmentTextForGroup, &kEnrolmentTextForPerson});
 }
 
 // The authorization form of one person (Felhatalmazás személyenként): Tóth Ede chosen, the
