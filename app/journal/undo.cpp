@@ -661,7 +661,9 @@ std::vector<SumFieldsOfArea>& sumFieldsOfArea() {
   return known;
 }
 void forgetSumFields() { sumFieldsOfArea().clear(); }
-double sumFieldValue(std::uint32_t field) {
+// The position of the sum field (by its sumNameId) in the selected area's table; 0 or less
+// where it has none.
+int sumFieldPos(std::uint32_t field) {
   const auto& now = db::Workspace::current().currentArea();
   auto& known = sumFieldsOfArea();
   auto at = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.area == &now && k.path == now.path(); });
@@ -669,8 +671,19 @@ double sumFieldValue(std::uint32_t field) {
   auto& pos = at->pos;
   if (pos.size() <= field) pos.resize(field + 1, 0);
   if (pos[field] == 0) pos[field] = now.fieldPos(sumName(field));
-  if (pos[field] <= 0) return db::fieldGetByName(sumName(field)).numOr(0);
-  return db::FIELDGET(pos[field]).numOr(0);
+  return pos[field];
+}
+double sumFieldValue(std::uint32_t field) {
+  const int pos = sumFieldPos(field);
+  if (pos <= 0) return db::fieldGetByName(sumName(field)).numOr(0);
+  return db::FIELDGET(pos).numOr(0);
+}
+// The sum field of the selected record set to v, as fieldPutByName sets it (a table without
+// the field raises as it does).
+void putSumField(std::uint32_t field, double v) {
+  const int pos = sumFieldPos(field);
+  if (pos <= 0) db::fieldPutByName(sumName(field), Value(v));
+  else db::FIELDPUT(pos, Value(v));
 }
 
 // A running sum of a record, as a SUM line names it: the table, the record, the field (the
@@ -719,16 +732,22 @@ class SumTargets {
   }
   std::size_t size() const { return all_.size(); }
   bool empty() const { return all_.empty(); }
-  // The place of the sum, npos where none.
+  // The place of the sum, npos where none. Looked for first beside the sum found last: a
+  // walk over a batch's lines asks for the sums of one record after another, where a search
+  // of the whole run for each of its hundreds of thousands cost a miss of the cache a step.
   std::size_t find(const SumKey& k) const {
-    const auto at = std::lower_bound(all_.begin(), all_.end(), k,
-                                     [](const auto& e, const SumKey& key) { return sumBefore(e.first, key); });
-    return at != all_.end() && at->first == k ? static_cast<std::size_t>(at - all_.begin()) : npos;
+    const auto before = [](const auto& e, const SumKey& key) { return sumBefore(e.first, key); };
+    for (std::size_t at = last_ > 2 ? last_ - 2 : 0; at < all_.size() && at < last_ + 3; ++at)
+      if (all_[at].first == k) return last_ = at;
+    const auto at = std::lower_bound(all_.begin(), all_.end(), k, before);
+    if (at == all_.end() || !(at->first == k)) return npos;
+    return last_ = static_cast<std::size_t>(at - all_.begin());
   }
   double value(std::size_t at) const { return all_[at].second; }
 
  private:
   std::vector<std::pair<SumKey, double>> all_;
+  mutable std::size_t last_ = 0;  // the place find found last
 };
 
 // A line of another unit that read a running sum: where it stands, and the value it found.
@@ -794,7 +813,8 @@ struct UndoPlan {
   std::string kept;  // some of its steps left, the others undone
   std::vector<std::string> back;  // the earlier files put back under their names, as the clerk finds them
 };
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
+// Once the unit is undone its lines are given up (u.lines, u.at empty).
+void undoLines(Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
                UndoPlan& plan);
 
 // One part of what a unit was doing, as unitDescription tells it: a person's part is named
@@ -995,7 +1015,7 @@ off_t closeUndone(int fd, long id, const std::vector<std::string>& work) {
 // it has alone may be the event log.
 // Every table of the unit is opened first: where one cannot be, nothing of the unit is
 // undone (held names it), and the unit stays for a later undo.
-bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, const SumReaders& readers,
+bool undoUnit(int fd, long id, Unit& u, const std::map<double, off_t>& takings, const SumReaders& readers,
               std::string& what, std::vector<double>& missed, HeldUpUnit& held, std::string& left, std::string& kept,
               std::vector<std::string>& putBack) {
   const shell::SelectedAreaGuard back;
@@ -1149,11 +1169,16 @@ class LinesOfRecords {
 // The places of a unit's APPEND and APPENDH lines, by their table and record, in the unit's
 // order.
 using AppendLinesOf = LinesOfRecords;
-AppendLinesOf appendLinesOf(const Unit& u) {
+// bare, when given, learns whether the unit holds such a line without bytes or hash (an
+// earlier build's, its record only), which the list leaves out.
+AppendLinesOf appendLinesOf(const Unit& u, bool* bare = nullptr) {
   AppendLinesOf out;
+  if (bare) *bare = false;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
-    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out.add({f[2], leadingNumber(f[3])}, i);
+    if (!(f[0] == "APPEND" || f[0] == "APPENDH")) continue;
+    if (f.size() > 4) out.add({f[2], leadingNumber(f[3])}, i);
+    else if (bare && f.size() > 3) *bare = true;
   }
   out.sort();
   return out;
@@ -1694,7 +1719,6 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
     lines.clear();
     for (; at < linesOf.size() && linesOf[at].first == key; ++at) lines.push_back(linesOf[at].second);
     const std::string& table = sumName(key.table);
-    const std::string& field = sumName(key.field);
     const long recno = key.record;
     if (!areas.select(table) || recno < 1 || recno > db::LASTREC()) continue;
     lookAt(recno);
@@ -1803,15 +1827,24 @@ struct PaidToFollow {
 };
 std::vector<PaidToFollow> paidToFollow(const Unit& u, const SumTargets& sums,
                                        const std::set<std::size_t>& keptLines, UndoAreas& areas) {
-  std::map<long, double> found;  // by record: the paid amount before the unit's first change of it
+  // By record: the paid amount before the unit's first change of it (a batch's hundreds of
+  // thousands of invoices in one sorted run, the first of each record kept).
+  std::vector<std::pair<long, double>> found;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f[0] == "SUM" && f.size() > 6 && f[2] == "szlafej" && f[4] == "EFOSSZ" && !keptLines.count(i))
-      found.emplace(leadingNumber(f[3]), lineNumber(f[6].c_str()));
+      found.emplace_back(leadingNumber(f[3]), lineNumber(f[6].c_str()));
   }
+  const auto byRecord = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(found.begin(), found.end(), byRecord)) std::stable_sort(found.begin(), found.end(), byRecord);
+  found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              found.end());
+  const SumKey paid("szlafej", 0, "EFOSSZ");
   std::vector<PaidToFollow> out;
   for (const auto& [recno, was] : found) {
-    const std::size_t target = sums.find({"szlafej", recno, "EFOSSZ"});
+    SumKey key = paid;
+    key.record = recno;
+    const std::size_t target = sums.find(key);
     if (target == SumTargets::npos || sameSum(sums.value(target), was)) continue;
     if (!areas.select("szlafej") || recno < 1 || recno > db::LASTREC()) continue;
     lookAt(recno);
@@ -1941,8 +1974,11 @@ std::set<std::string> fieldsWrittenSince(const LineView& before, const LineView*
   return others;
 }
 
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
-               UndoPlan& plan) {
+// undoLines' walk over the unit's lines, the last first: what it leaves to be done once the
+// lines are no longer needed goes to cuts (the records to cut off the tables' ends) and
+// follow (the invoices whose paid status follows the amount undone).
+void undoEachLine(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed,
+                  UndoAreas& areas, UndoPlan& plan, TailCuts& cuts, std::vector<PaidToFollow>& follow) {
   const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
   // A record put back whole stands as it was before the change whose line is put back: the
   // lines the unit wrote about it after that one (its old contents taken for a change it
@@ -1960,12 +1996,13 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // did (a charging run) is finished by its next run, which reads the records as they stand:
   // its lines are undone one by one where their record is as the unit left it.
   const bool back = announcedBack(u);
-  const AppendLinesOf appends = appendLinesOf(u);
+  bool bareAppends = false;
+  const AppendLinesOf appends = appendLinesOf(u, &bareAppends);
   const std::set<std::size_t> keptLines = stepsLeft(u, putBack, areas, plan, appends, back);
   const bool listsItsWork = listsWhatItDid(u);
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
-  const std::vector<PaidToFollow> follow = paidToFollow(u, sums, keptLines, areas);
+  follow = paidToFollow(u, sums, keptLines, areas);
   std::vector<bool> sumsPut(sums.size());  // by the sum's place in sums
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -1982,11 +2019,17 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // The records whose APPEND line was met (the last first).
   // Each record's APPEND or APPENDH line that decides its fate: the last of them the loop
   // below meets first (the loop goes from the last line back, past the lines kept).
-  LinesOfRecords appendLines;
-  for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (const auto& f = u.lines[i]; (f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3 && !keptLines.count(i))
-      appendLines.add({f[2], leadingNumber(f[3])}, i);
-  appendLines.sort();
+  // Where no step is kept and every such line carries its bytes or hash, these are the very
+  // lines of appends (a batch's hundreds of thousands, not listed twice).
+  LinesOfRecords ownAppendLines;
+  const bool sameAsAppends = keptLines.empty() && !bareAppends;
+  if (!sameAsAppends) {
+    for (std::size_t i = 0; i < u.lines.size(); ++i)
+      if (const auto& f = u.lines[i]; (f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3 && !keptLines.count(i))
+        ownAppendLines.add({f[2], leadingNumber(f[3])}, i);
+    ownAppendLines.sort();
+  }
+  const LinesOfRecords& appendLines = sameAsAppends ? appends : ownAppendLines;
   const auto decided = [&](std::size_t i, const LineView& f) {
     const auto lines = appendLines.of({f[2], leadingNumber(f[3])});
     return !lines.empty() && lines.back() != i;
@@ -1999,7 +2042,6 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     const auto at = ownAppends->find(table);
     cutOwnPastCount(at == ownAppends->end() ? OwnAppends{} : at->second);
   };
-  TailCuts cuts;
   // The folders beside the data folder its NAMED and WORK lines may name files in.
   NamedRoots roots;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
@@ -2031,8 +2073,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       sumsPut[target] = true;
       if (r < 1 || r > db::LASTREC()) continue;
       lockRecord(r);
-      if (const double v = sums.value(target); !sameSum(db::fieldGetByName(f[4]).numOr(0), v))
-        db::fieldPutByName(f[4], Value(v));
+      if (const double v = sums.value(target); !sameSum(sumFieldValue(key.field), v)) putSumField(key.field, v);
       release();
     } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
       takeBackHashedAppends(leadingNumber(f[3]), leadingNumber(f[4]), f[5]);
@@ -2200,6 +2241,18 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       else putsJournalled.insert(key);
     }
   }
+}
+
+void undoLines(Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
+               UndoPlan& plan) {
+  TailCuts cuts;
+  std::vector<PaidToFollow> follow;
+  undoEachLine(u, takings, missed, areas, plan, cuts, follow);
+  // What is left reads no line of the unit: the lines (the most of what the undo holds, a
+  // batch's hundreds of megabytes) go before the cuts, whose index changes the tables then
+  // hold in their stead.
+  u.lines = UnitLines();
+  u.at = {};
   cuts.cutAll(areas);
   followPaid(follow, areas);
 }
@@ -2254,9 +2307,9 @@ bool undoBrokenUnits() {
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
     SumReaders readers;
-    const auto scan =
+    auto scan =
         scanUnits(fd, id, [&](off_t at, std::string_view line, const Unit& sofar) { readers.take(at, line, sofar); });
-    const auto& now = scan.units;
+    auto& now = scan.units;
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
       std::string what, left, kept;
