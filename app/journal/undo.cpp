@@ -103,8 +103,21 @@ bool wholeHashMatches(std::string_view hash, std::string_view bytes) {
 
 // The areas the undo opened alone, whose records put back are kept back and go to the file
 // together (in runs of neighbouring records, at the settle) instead of one write each.
-std::set<const db::WorkArea*>& gathering() {
-  static std::set<const db::WorkArea*> areas;
+// (A few areas at most, asked for at every record a batch's undo reads or writes: a short
+// run of them, not a tree.)
+class AreaSet {
+ public:
+  void insert(const db::WorkArea* a) {
+    if (!count(a)) all_.push_back(a);
+  }
+  void erase(const db::WorkArea* a) { all_.erase(std::remove(all_.begin(), all_.end(), a), all_.end()); }
+  std::size_t count(const db::WorkArea* a) const { return std::find(all_.begin(), all_.end(), a) != all_.end() ? 1 : 0; }
+
+ private:
+  std::vector<const db::WorkArea*> all_;
+};
+AreaSet& gathering() {
+  static AreaSet areas;
   return areas;
 }
 
