@@ -524,16 +524,18 @@ void headerIfEmpty(int fd, const std::string& path) {
   writeText(fd, framed(std::string(kHeaderKind) + "\t" + freshToken()), path);
 }
 
-off_t appendLine(int fd, const std::string& line, bool lockIt) {
+off_t appendLine(int fd, const std::string& line, bool lockIt) { return appendFramedLine(fd, framed(line), lockIt); }
+
+off_t appendFramedLine(int fd, std::string_view text, bool lockIt) {
   lockByte(fd, F_WRLCK, kAppendGuard, true);
   try {
     headerIfEmpty(fd, journalFile());
-    writeText(fd, framed(line), journalFile());
+    writeText(fd, text, journalFile());
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
     throw;
   }
-  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(line.size() + kLineTail.size());
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(text.size() - kLineHead.size());
   if (lockIt) lockByte(fd, F_WRLCK, at, false);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   return at;

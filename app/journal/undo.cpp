@@ -732,6 +732,8 @@ class SumTargets {
  public:
   static constexpr std::size_t npos = std::size_t(-1);
   void add(const SumKey& k, double v) { all_.emplace_back(k, v); }
+  // Room for n sums at once, where a batch's run grown by doubling held the old and the new.
+  void reserve(std::size_t n) { all_.reserve(n); }
   // Once every sum is added; a sum added twice holds the later value.
   void sort() {
     const auto bySum = [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); };
@@ -1724,8 +1726,12 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
   if (!std::is_sorted(linesOf.begin(), linesOf.end(), bySum)) std::stable_sort(linesOf.begin(), linesOf.end(), bySum);
   const auto& readers = *plan.readers;
   const std::vector<SumReader> none;
-  std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
+  // Framed as it is written: a batch's hundreds of thousands of sums on one line, no copy
+  // of it made to frame it.
+  std::string line;
   line.reserve(linesOf.size() * 40);
+  line.append(kLineHead).append(kSumsBack).append("\t").append(std::to_string(plan.id));
+  targets.reserve(linesOf.size());
   std::vector<std::size_t> lines;
   for (std::size_t at = 0; at < linesOf.size();) {
     const SumKey key = linesOf[at].first;
@@ -1752,7 +1758,9 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
     line += exactNumber(target);
   }
   targets.sort();
-  appendLine(plan.fd, line, false);
+  linesOf = {};  // given up before the write: the batch's sums are held in targets and the line
+  line.append(kLineTail);
+  appendFramedLine(plan.fd, line, false);
   syncJournal(plan.fd, journalFile());
   return targets;
 }
