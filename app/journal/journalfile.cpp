@@ -524,18 +524,39 @@ void headerIfEmpty(int fd, const std::string& path) {
   writeText(fd, framed(std::string(kHeaderKind) + "\t" + freshToken()), path);
 }
 
-off_t appendLine(int fd, const std::string& line, bool lockIt) { return appendFramedLine(fd, framed(line), lockIt); }
-
-off_t appendFramedLine(int fd, std::string_view text, bool lockIt) {
+off_t appendLineInPieces(int fd, const std::function<bool(std::string&)>& next) {
   lockByte(fd, F_WRLCK, kAppendGuard, true);
+  std::size_t written = 0;
   try {
-    headerIfEmpty(fd, journalFile());
-    writeText(fd, text, journalFile());
+    const std::string path = journalFile();
+    headerIfEmpty(fd, path);
+    std::string piece(kLineHead);
+    for (bool more = true; more;) {
+      more = next(piece);
+      if (!more) piece.append(kLineTail);
+      writeText(fd, piece, path);
+      written += piece.size();
+      piece.clear();
+    }
   } catch (...) {
     lockByte(fd, F_UNLCK, kAppendGuard, false);
     throw;
   }
-  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(text.size() - kLineHead.size());
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(written - kLineHead.size());
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  return at;
+}
+
+off_t appendLine(int fd, const std::string& line, bool lockIt) {
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  try {
+    headerIfEmpty(fd, journalFile());
+    writeText(fd, framed(line), journalFile());
+  } catch (...) {
+    lockByte(fd, F_UNLCK, kAppendGuard, false);
+    throw;
+  }
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(line.size() + kLineTail.size());
   if (lockIt) lockByte(fd, F_WRLCK, at, false);
   lockByte(fd, F_UNLCK, kAppendGuard, false);
   return at;

@@ -759,6 +759,7 @@ class SumTargets {
     return last_ = static_cast<std::size_t>(at - all_.begin());
   }
   double value(std::size_t at) const { return all_[at].second; }
+  const SumKey& key(std::size_t at) const { return all_[at].first; }
 
  private:
   std::vector<std::pair<SumKey, double>> all_;
@@ -1726,11 +1727,6 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
   if (!std::is_sorted(linesOf.begin(), linesOf.end(), bySum)) std::stable_sort(linesOf.begin(), linesOf.end(), bySum);
   const auto& readers = *plan.readers;
   const std::vector<SumReader> none;
-  // Framed as it is written: a batch's hundreds of thousands of sums on one line, no copy
-  // of it made to frame it.
-  std::string line;
-  line.reserve(linesOf.size() * 40);
-  line.append(kLineHead).append(kSumsBack).append("\t").append(std::to_string(plan.id));
   targets.reserve(linesOf.size());
   std::vector<std::size_t> lines;
   for (std::size_t at = 0; at < linesOf.size();) {
@@ -1746,21 +1742,31 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
     const auto r = readers.empty() ? readers.end() : readers.find(key);
     const double target = sumUndone(now, u, lines, r == readers.end() ? none : r->second);
     targets.add(key, target);
-    char number[24];
-    const auto written = std::to_chars(number, number + sizeof number, recno).ptr;
-    line += '\t';
-    line += escapedSumName(key.table);
-    line += '\t';
-    line.append(number, static_cast<std::size_t>(written - number));
-    line += '\t';
-    line += escapedSumName(key.field);
-    line += '\t';
-    line += exactNumber(target);
   }
   targets.sort();
-  linesOf = {};  // given up before the write: the batch's sums are held in targets and the line
-  line.append(kLineTail);
-  appendFramedLine(plan.fd, line, false);
+  linesOf = {};  // given up before the write: the batch's sums are held once, in targets
+  // The line (table, record, field and value of each sum, in the order of the sums) goes to
+  // the journal a piece at a time as it is put together: a batch's hundreds of thousands of
+  // sums are never held as text whole.
+  constexpr std::size_t kPiece = 1 << 20;
+  std::size_t next = 0;
+  appendLineInPieces(plan.fd, [&](std::string& piece) {
+    if (next == 0) piece.append(kSumsBack).append("\t").append(std::to_string(plan.id));
+    for (; next < targets.size() && piece.size() < kPiece; ++next) {
+      const SumKey& key = targets.key(next);
+      char number[24];
+      const auto written = std::to_chars(number, number + sizeof number, key.record).ptr;
+      piece += '\t';
+      piece += escapedSumName(key.table);
+      piece += '\t';
+      piece.append(number, static_cast<std::size_t>(written - number));
+      piece += '\t';
+      piece += escapedSumName(key.field);
+      piece += '\t';
+      piece += exactNumber(targets.value(next));
+    }
+    return next < targets.size();
+  });
   syncJournal(plan.fd, journalFile());
   return targets;
 }
