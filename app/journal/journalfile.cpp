@@ -177,6 +177,34 @@ void UnitLines::push(std::string_view line) {
   char* out = first;
   const char* p = line.data();
   const char* const end = p + line.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time up to the next tab or backslash: a line's fields are runs of
+  // plain bytes (numbers, names, hashes) copied whole, the byte after them taken below.
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned hit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+    if (hit == 0) {
+      std::memcpy(out, p, 16);
+      out += 16;
+      p += 16;
+      continue;
+    }
+    const auto plain = static_cast<std::size_t>(__builtin_ctz(hit));
+    std::memcpy(out, p, plain);
+    out += plain;
+    p += plain;
+    if (*p++ == '\t') {
+      ends_.push_back(static_cast<std::uint32_t>(out - first));
+      *out++ = '\0';
+    } else if (p < end) {
+      const char e = *p++;
+      *out++ = e == 't' ? '\t' : e == 'n' ? '\n' : e;
+    } else {
+      *out++ = '\\';
+    }
+  }
+#endif
   while (p < end) {
     const char c = *p++;
     if (c == '\t') {
@@ -494,6 +522,29 @@ constexpr std::size_t kTokenAt = 1 + kHeaderKind.size() + 1;
 void headerIfEmpty(int fd, const std::string& path) {
   if (fileSize(fd) != 0) return;
   writeText(fd, framed(std::string(kHeaderKind) + "\t" + freshToken()), path);
+}
+
+off_t appendLineInPieces(int fd, const std::function<bool(std::string&)>& next) {
+  lockByte(fd, F_WRLCK, kAppendGuard, true);
+  std::size_t written = 0;
+  try {
+    const std::string path = journalFile();
+    headerIfEmpty(fd, path);
+    std::string piece(kLineHead);
+    for (bool more = true; more;) {
+      more = next(piece);
+      if (!more) piece.append(kLineTail);
+      writeText(fd, piece, path);
+      written += piece.size();
+      piece.clear();
+    }
+  } catch (...) {
+    lockByte(fd, F_UNLCK, kAppendGuard, false);
+    throw;
+  }
+  const off_t at = ::lseek(fd, 0, SEEK_CUR) - static_cast<off_t>(written - kLineHead.size());
+  lockByte(fd, F_UNLCK, kAppendGuard, false);
+  return at;
 }
 
 off_t appendLine(int fd, const std::string& line, bool lockIt) {

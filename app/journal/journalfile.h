@@ -169,6 +169,11 @@ void headerIfEmpty(int fd, const std::string& path);
 // Appends one line under the append guard (the header first where the journal is empty); returns the offset it landed at. lockIt: the
 // line's first byte is locked for this open file before the guard is let go.
 off_t appendLine(int fd, const std::string& line, bool lockIt);
+// The same for a line of many megabytes, never held whole: next(piece) appends the next
+// piece of its text (escaped, tab between its fields) to piece and says whether another
+// follows; each is written as it comes, all under the append guard. Written only in part
+// (a full disk), the line lacks its end mark and is no line, as any line cut short.
+off_t appendLineInPieces(int fd, const std::function<bool(std::string&)>& next);
 // Turns the kind of the line at `at` from `was` into `now` (of the same length) where it
 // stands, synced: the line is then read as the other kind, whatever else the file holds.
 // False when the line there is no `was` line or the turn could not be written or synced;

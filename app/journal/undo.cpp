@@ -104,8 +104,21 @@ bool wholeHashMatches(std::string_view hash, std::string_view bytes) {
 
 // The areas the undo opened alone, whose records put back are kept back and go to the file
 // together (in runs of neighbouring records, at the settle) instead of one write each.
-std::set<const db::WorkArea*>& gathering() {
-  static std::set<const db::WorkArea*> areas;
+// (A few areas at most, asked for at every record a batch's undo reads or writes: a short
+// run of them, not a tree.)
+class AreaSet {
+ public:
+  void insert(const db::WorkArea* a) {
+    if (!count(a)) all_.push_back(a);
+  }
+  void erase(const db::WorkArea* a) { all_.erase(std::remove(all_.begin(), all_.end(), a), all_.end()); }
+  std::size_t count(const db::WorkArea* a) const { return std::find(all_.begin(), all_.end(), a) != all_.end() ? 1 : 0; }
+
+ private:
+  std::vector<const db::WorkArea*> all_;
+};
+AreaSet& gathering() {
+  static AreaSet areas;
   return areas;
 }
 
@@ -662,7 +675,9 @@ std::vector<SumFieldsOfArea>& sumFieldsOfArea() {
   return known;
 }
 void forgetSumFields() { sumFieldsOfArea().clear(); }
-double sumFieldValue(std::uint32_t field) {
+// The position of the sum field (by its sumNameId) in the selected area's table; 0 or less
+// where it has none.
+int sumFieldPos(std::uint32_t field) {
   const auto& now = db::Workspace::current().currentArea();
   auto& known = sumFieldsOfArea();
   auto at = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.area == &now && k.path == now.path(); });
@@ -670,8 +685,19 @@ double sumFieldValue(std::uint32_t field) {
   auto& pos = at->pos;
   if (pos.size() <= field) pos.resize(field + 1, 0);
   if (pos[field] == 0) pos[field] = now.fieldPos(sumName(field));
-  if (pos[field] <= 0) return db::fieldGetByName(sumName(field)).numOr(0);
-  return db::FIELDGET(pos[field]).numOr(0);
+  return pos[field];
+}
+double sumFieldValue(std::uint32_t field) {
+  const int pos = sumFieldPos(field);
+  if (pos <= 0) return db::fieldGetByName(sumName(field)).numOr(0);
+  return db::FIELDGET(pos).numOr(0);
+}
+// The sum field of the selected record set to v, as fieldPutByName sets it (a table without
+// the field raises as it does).
+void putSumField(std::uint32_t field, double v) {
+  const int pos = sumFieldPos(field);
+  if (pos <= 0) db::fieldPutByName(sumName(field), Value(v));
+  else db::FIELDPUT(pos, Value(v));
 }
 
 // A running sum of a record, as a SUM line names it: the table, the record, the field (the
@@ -707,6 +733,8 @@ class SumTargets {
  public:
   static constexpr std::size_t npos = std::size_t(-1);
   void add(const SumKey& k, double v) { all_.emplace_back(k, v); }
+  // Room for n sums at once, where a batch's run grown by doubling held the old and the new.
+  void reserve(std::size_t n) { all_.reserve(n); }
   // Once every sum is added; a sum added twice holds the later value.
   void sort() {
     const auto bySum = [](const auto& a, const auto& b) { return sumBefore(a.first, b.first); };
@@ -720,16 +748,23 @@ class SumTargets {
   }
   std::size_t size() const { return all_.size(); }
   bool empty() const { return all_.empty(); }
-  // The place of the sum, npos where none.
+  // The place of the sum, npos where none. Looked for first beside the sum found last: a
+  // walk over a batch's lines asks for the sums of one record after another, where a search
+  // of the whole run for each of its hundreds of thousands cost a miss of the cache a step.
   std::size_t find(const SumKey& k) const {
-    const auto at = std::lower_bound(all_.begin(), all_.end(), k,
-                                     [](const auto& e, const SumKey& key) { return sumBefore(e.first, key); });
-    return at != all_.end() && at->first == k ? static_cast<std::size_t>(at - all_.begin()) : npos;
+    const auto before = [](const auto& e, const SumKey& key) { return sumBefore(e.first, key); };
+    for (std::size_t at = last_ > 2 ? last_ - 2 : 0; at < all_.size() && at < last_ + 3; ++at)
+      if (all_[at].first == k) return last_ = at;
+    const auto at = std::lower_bound(all_.begin(), all_.end(), k, before);
+    if (at == all_.end() || !(at->first == k)) return npos;
+    return last_ = static_cast<std::size_t>(at - all_.begin());
   }
   double value(std::size_t at) const { return all_[at].second; }
+  const SumKey& key(std::size_t at) const { return all_[at].first; }
 
  private:
   std::vector<std::pair<SumKey, double>> all_;
+  mutable std::size_t last_ = 0;  // the place find found last
 };
 
 // A line of another unit that read a running sum: where it stands, and the value it found.
@@ -795,7 +830,8 @@ struct UndoPlan {
   std::string kept;  // some of its steps left, the others undone
   std::vector<std::string> back;  // the earlier files put back under their names, as the clerk finds them
 };
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
+// Once the unit is undone its lines are given up (u.lines, u.at empty).
+void undoLines(Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
                UndoPlan& plan);
 
 // One part of what a unit was doing, as unitDescription tells it: a person's part is named
@@ -1005,7 +1041,7 @@ off_t closeUndone(int fd, long id, const std::vector<std::string>& work) {
 // it has alone may be the event log.
 // Every table of the unit is opened first: where one cannot be, nothing of the unit is
 // undone (held names it), and the unit stays for a later undo.
-bool undoUnit(int fd, long id, const Unit& u, const std::map<double, off_t>& takings, const SumReaders& readers,
+bool undoUnit(int fd, long id, Unit& u, const std::map<double, off_t>& takings, const SumReaders& readers,
               std::string& what, std::vector<double>& missed, HeldUpUnit& held, std::string& left, std::string& kept,
               std::vector<std::string>& putBack) {
   const shell::SelectedAreaGuard back;
@@ -1159,11 +1195,16 @@ class LinesOfRecords {
 // The places of a unit's APPEND and APPENDH lines, by their table and record, in the unit's
 // order.
 using AppendLinesOf = LinesOfRecords;
-AppendLinesOf appendLinesOf(const Unit& u) {
+// bare, when given, learns whether the unit holds such a line without bytes or hash (an
+// earlier build's, its record only), which the list leaves out.
+AppendLinesOf appendLinesOf(const Unit& u, bool* bare = nullptr) {
   AppendLinesOf out;
+  if (bare) *bare = false;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
-    if (f.size() > 4 && (f[0] == "APPEND" || f[0] == "APPENDH")) out.add({f[2], leadingNumber(f[3])}, i);
+    if (!(f[0] == "APPEND" || f[0] == "APPENDH")) continue;
+    if (f.size() > 4) out.add({f[2], leadingNumber(f[3])}, i);
+    else if (bare && f.size() > 3) *bare = true;
   }
   out.sort();
   return out;
@@ -1696,15 +1737,13 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
   if (!std::is_sorted(linesOf.begin(), linesOf.end(), bySum)) std::stable_sort(linesOf.begin(), linesOf.end(), bySum);
   const auto& readers = *plan.readers;
   const std::vector<SumReader> none;
-  std::string line = std::string(kSumsBack) + "\t" + std::to_string(plan.id);
-  line.reserve(linesOf.size() * 40);
+  targets.reserve(linesOf.size());
   std::vector<std::size_t> lines;
   for (std::size_t at = 0; at < linesOf.size();) {
     const SumKey key = linesOf[at].first;
     lines.clear();
     for (; at < linesOf.size() && linesOf[at].first == key; ++at) lines.push_back(linesOf[at].second);
     const std::string& table = sumName(key.table);
-    const std::string& field = sumName(key.field);
     const long recno = key.record;
     if (!areas.select(table) || recno < 1 || recno > db::LASTREC()) continue;
     lookAt(recno);
@@ -1713,19 +1752,31 @@ SumTargets sumsUndone(const Unit& u, UndoAreas& areas, const UndoPlan& plan, con
     const auto r = readers.empty() ? readers.end() : readers.find(key);
     const double target = sumUndone(now, u, lines, r == readers.end() ? none : r->second);
     targets.add(key, target);
-    char number[24];
-    const auto written = std::to_chars(number, number + sizeof number, recno).ptr;
-    line += '\t';
-    line += escapedSumName(key.table);
-    line += '\t';
-    line.append(number, static_cast<std::size_t>(written - number));
-    line += '\t';
-    line += escapedSumName(key.field);
-    line += '\t';
-    line += exactNumber(target);
   }
   targets.sort();
-  appendLine(plan.fd, line, false);
+  linesOf = {};  // given up before the write: the batch's sums are held once, in targets
+  // The line (table, record, field and value of each sum, in the order of the sums) goes to
+  // the journal a piece at a time as it is put together: a batch's hundreds of thousands of
+  // sums are never held as text whole.
+  constexpr std::size_t kPiece = 1 << 20;
+  std::size_t next = 0;
+  appendLineInPieces(plan.fd, [&](std::string& piece) {
+    if (next == 0) piece.append(kSumsBack).append("\t").append(std::to_string(plan.id));
+    for (; next < targets.size() && piece.size() < kPiece; ++next) {
+      const SumKey& key = targets.key(next);
+      char number[24];
+      const auto written = std::to_chars(number, number + sizeof number, key.record).ptr;
+      piece += '\t';
+      piece += escapedSumName(key.table);
+      piece += '\t';
+      piece.append(number, static_cast<std::size_t>(written - number));
+      piece += '\t';
+      piece += escapedSumName(key.field);
+      piece += '\t';
+      piece += exactNumber(targets.value(next));
+    }
+    return next < targets.size();
+  });
   syncJournal(plan.fd, journalFile());
   return targets;
 }
@@ -1813,15 +1864,24 @@ struct PaidToFollow {
 };
 std::vector<PaidToFollow> paidToFollow(const Unit& u, const SumTargets& sums,
                                        const std::set<std::size_t>& keptLines, UndoAreas& areas) {
-  std::map<long, double> found;  // by record: the paid amount before the unit's first change of it
+  // By record: the paid amount before the unit's first change of it (a batch's hundreds of
+  // thousands of invoices in one sorted run, the first of each record kept).
+  std::vector<std::pair<long, double>> found;
   for (std::size_t i = 0; i < u.lines.size(); ++i) {
     const auto& f = u.lines[i];
     if (f[0] == "SUM" && f.size() > 6 && f[2] == "szlafej" && f[4] == "EFOSSZ" && !keptLines.count(i))
-      found.emplace(leadingNumber(f[3]), lineNumber(f[6].c_str()));
+      found.emplace_back(leadingNumber(f[3]), lineNumber(f[6].c_str()));
   }
+  const auto byRecord = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(found.begin(), found.end(), byRecord)) std::stable_sort(found.begin(), found.end(), byRecord);
+  found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              found.end());
+  const SumKey paid("szlafej", 0, "EFOSSZ");
   std::vector<PaidToFollow> out;
   for (const auto& [recno, was] : found) {
-    const std::size_t target = sums.find({"szlafej", recno, "EFOSSZ"});
+    SumKey key = paid;
+    key.record = recno;
+    const std::size_t target = sums.find(key);
     if (target == SumTargets::npos || sameSum(sums.value(target), was)) continue;
     if (!areas.select("szlafej") || recno < 1 || recno > db::LASTREC()) continue;
     lookAt(recno);
@@ -1951,8 +2011,11 @@ std::set<std::string> fieldsWrittenSince(const LineView& before, const LineView*
   return others;
 }
 
-void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
-               UndoPlan& plan) {
+// undoLines' walk over the unit's lines, the last first: what it leaves to be done once the
+// lines are no longer needed goes to cuts (the records to cut off the tables' ends) and
+// follow (the invoices whose paid status follows the amount undone).
+void undoEachLine(const Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed,
+                  UndoAreas& areas, UndoPlan& plan, TailCuts& cuts, std::vector<PaidToFollow>& follow) {
   const std::set<std::size_t> putBack = putBackCutRecords(u, areas);
   // A record put back whole stands as it was before the change whose line is put back: the
   // lines the unit wrote about it after that one (its old contents taken for a change it
@@ -1970,12 +2033,13 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // did (a charging run) is finished by its next run, which reads the records as they stand:
   // its lines are undone one by one where their record is as the unit left it.
   const bool back = announcedBack(u);
-  const AppendLinesOf appends = appendLinesOf(u);
+  bool bareAppends = false;
+  const AppendLinesOf appends = appendLinesOf(u, &bareAppends);
   const std::set<std::size_t> keptLines = stepsLeft(u, putBack, areas, plan, appends, back);
   const bool listsItsWork = listsWhatItDid(u);
   if (!plan.left.empty()) return;
   const auto sums = sumsUndone(u, areas, plan, keptLines);
-  const std::vector<PaidToFollow> follow = paidToFollow(u, sums, keptLines, areas);
+  follow = paidToFollow(u, sums, keptLines, areas);
   std::vector<bool> sumsPut(sums.size());  // by the sum's place in sums
   // The records as the unit left them (deletion flag and bytes), by table and number.
   struct After {
@@ -1992,11 +2056,17 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
   // The records whose APPEND line was met (the last first).
   // Each record's APPEND or APPENDH line that decides its fate: the last of them the loop
   // below meets first (the loop goes from the last line back, past the lines kept).
-  LinesOfRecords appendLines;
-  for (std::size_t i = 0; i < u.lines.size(); ++i)
-    if (const auto& f = u.lines[i]; (f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3 && !keptLines.count(i))
-      appendLines.add({f[2], leadingNumber(f[3])}, i);
-  appendLines.sort();
+  // Where no step is kept and every such line carries its bytes or hash, these are the very
+  // lines of appends (a batch's hundreds of thousands, not listed twice).
+  LinesOfRecords ownAppendLines;
+  const bool sameAsAppends = keptLines.empty() && !bareAppends;
+  if (!sameAsAppends) {
+    for (std::size_t i = 0; i < u.lines.size(); ++i)
+      if (const auto& f = u.lines[i]; (f[0] == "APPEND" || f[0] == "APPENDH") && f.size() > 3 && !keptLines.count(i))
+        ownAppendLines.add({f[2], leadingNumber(f[3])}, i);
+    ownAppendLines.sort();
+  }
+  const LinesOfRecords& appendLines = sameAsAppends ? appends : ownAppendLines;
   const auto decided = [&](std::size_t i, const LineView& f) {
     const auto lines = appendLines.of({f[2], leadingNumber(f[3])});
     return !lines.empty() && lines.back() != i;
@@ -2009,7 +2079,6 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
     const auto at = ownAppends->find(table);
     cutOwnPastCount(at == ownAppends->end() ? OwnAppends{} : at->second);
   };
-  TailCuts cuts;
   // The folders beside the data folder its NAMED and WORK lines may name files in.
   NamedRoots roots;
   for (std::size_t i = u.lines.size(); i-- > 0;) {
@@ -2041,8 +2110,7 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       sumsPut[target] = true;
       if (r < 1 || r > db::LASTREC()) continue;
       lockRecord(r);
-      if (const double v = sums.value(target); !sameSum(db::fieldGetByName(f[4]).numOr(0), v))
-        db::fieldPutByName(f[4], Value(v));
+      if (const double v = sums.value(target); !sameSum(sumFieldValue(key.field), v)) putSumField(key.field, v);
       release();
     } else if (kind == "APPENDS" && f.size() > 5 && areas.select(f[2])) {
       takeBackHashedAppends(leadingNumber(f[3]), leadingNumber(f[4]), f[5]);
@@ -2210,6 +2278,18 @@ void undoLines(const Unit& u, const std::map<double, off_t>& takings, std::vecto
       else putsJournalled.insert(key);
     }
   }
+}
+
+void undoLines(Unit& u, const std::map<double, off_t>& takings, std::vector<double>& missed, UndoAreas& areas,
+               UndoPlan& plan) {
+  TailCuts cuts;
+  std::vector<PaidToFollow> follow;
+  undoEachLine(u, takings, missed, areas, plan, cuts, follow);
+  // What is left reads no line of the unit: the lines (the most of what the undo holds, a
+  // batch's hundreds of megabytes) go before the cuts, whose index changes the tables then
+  // hold in their stead.
+  u.lines = UnitLines();
+  u.at = {};
   cuts.cutAll(areas);
   followPaid(follow, areas);
 }
@@ -2262,9 +2342,9 @@ bool undoBrokenUnits() {
     if (u.closed || !deadUnit(fd, id)) continue;  // closed, or its process lives
     // Another task may have undone it just before this one got the lock.
     SumReaders readers;
-    const auto scan =
+    auto scan =
         scanUnits(fd, id, [&](off_t at, std::string_view line, const Unit& sofar) { readers.take(at, line, sofar); });
-    const auto& now = scan.units;
+    auto& now = scan.units;
     const auto it = now.find(id);
     if (it != now.end() && !it->second.closed) {
       std::string what, left, kept;

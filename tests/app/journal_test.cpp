@@ -111,6 +111,28 @@ TEST(JournalRead, AUnitsLinesGiveEveryFieldAsTheLineHoldsItShortOrLong) {
   }
 }
 
+// A line written a piece at a time (an undo's sums of a batch, never held whole) is one
+// line, read back as the line written whole would be, the line after it on its own.
+TEST(JournalRead, ALineWrittenInPiecesIsReadAsOneLine) {
+  apptest::DataDir d;
+  const int fd = journal::openJournal(true);
+  ASSERT_GE(fd, 0);
+  journal::ScopeCloser closer{fd};
+  const std::vector<std::string> pieces = {"SUMBACK\t7", "\tatorzs\t1\tPASZBE\t15", "00", "", "\tszlafej\t2\tEFOSSZ\t0"};
+  std::size_t next = 0;
+  const off_t at = journal::appendLineInPieces(fd, [&](std::string& piece) {
+    piece += pieces[next++];
+    return next < pieces.size();
+  });
+  const off_t after = journal::appendLine(fd, "STEP\t7\t2", false);
+  const auto lines = journal::readLines(fd);
+  ASSERT_EQ(lines.size(), 3u);  // the header first
+  EXPECT_EQ(lines[1].at, at);
+  EXPECT_EQ(lines[1].f, journal::split("SUMBACK\t7\tatorzs\t1\tPASZBE\t1500\tszlafej\t2\tEFOSSZ\t0"));
+  EXPECT_EQ(lines[2].at, after);
+  EXPECT_EQ(lines[2].f, journal::split("STEP\t7\t2"));
+}
+
 // Every reader of the journal tells a read that fails as the failed read of the journal it
 // is (the file and the cause), and none takes the journal for an empty one: the dead
 // workstation's unit stays in it, whole, for the next start that can read it to undo.
