@@ -871,9 +871,12 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
     fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(err), to, osCodeOf(err));
   FdGuard guard(out, to);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
-  std::vector<char> in(per * len), kept;
-  kept.reserve(in.size() + 1);
+  const std::size_t per = std::clamp<std::size_t>(kPackChunk / len, 1, std::max<std::uint32_t>(c, 1));
+  // (Left unset: every byte is read into it before it is copied.)
+  const std::size_t room = per * len;
+  const std::unique_ptr<char[]> in(new char[room]);
+  std::vector<char> kept;
+  kept.reserve(room + 1);
   off_t at = headerLen_;
   std::uint32_t n = 0;
   auto spill = [&] {
@@ -884,14 +887,14 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
   };
   for (std::uint32_t r = 1; r <= c;) {
     const std::uint32_t k = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
-    if (readRecords(r, k, in.data()) != k)
+    if (readRecords(r, k, in.get()) != k)
       fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
     for (std::uint32_t i = 0; i < k; ++i) {
-      const char* rec = in.data() + std::size_t(i) * len;
+      const char* rec = in.get() + std::size_t(i) * len;
       if (*rec == '*') continue;
       kept.insert(kept.end(), rec, rec + len);
       ++n;
-      if (kept.size() + len > in.size()) spill();
+      if (kept.size() + len > room) spill();
     }
     r += k;
   }
