@@ -841,14 +841,20 @@ std::uint32_t DbfFile::lookAtRecords(std::string* valueFault, bool deletedToo) c
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
     if (readRecords(r, n, in) != n)
       fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const char* rec = in + std::size_t(i) * len;
-      if (*rec == '*') {
-        if (first == 0) first = r + i;
-        if (!valueFault) return first;
-        if (!deletedToo) continue;
-      }
-      if (!valueFault || forms->plain(std::string_view(rec + 1, len - 1))) continue;
+    if (!valueFault) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (in[std::size_t(i) * len] == '*') return r + i;
+      r += n;
+      continue;
+    }
+    // Every record not in its plainest forms read field by field.
+    for (std::size_t i = 0; i < n; ++i) {
+      std::size_t deleted = n - i;
+      const std::size_t plain = forms->firstNotPlain(in + i * len, n - i, len, deletedToo, deleted);
+      if (first == 0 && deleted < n - i) first = r + static_cast<std::uint32_t>(i + deleted);
+      i += plain;
+      if (i >= n) break;
+      const char* rec = in + i * len;
       for (int f = 0; f < static_cast<int>(fields_.size()); ++f)
         if (std::string why = this->valueFault(rec, f); !why.empty()) {
           *valueFault = std::move(why);

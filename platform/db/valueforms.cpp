@@ -109,6 +109,26 @@ bool ValueForms::plainWhole(const char* all) {
 }
 #endif
 
+std::size_t ValueForms::firstNotPlain(const char* recs, std::size_t n, std::size_t len, bool deletedToo,
+                                      std::size_t& deleted) {
+  const auto passed = [&](std::size_t i) {
+    if (deleted == n && recs[i * len] == '*') deleted = i;
+    return !deletedToo && recs[i * len] == '*';
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // (The near look's loop on its own: its tests of the layout stand outside it.)
+  if (near_ && usable_ && len == len_ + 1) {
+    for (; i < n; ++i)
+      if (!passed(i) && !plainNear(recs + i * len + 1)) return i;
+    return n;
+  }
+#endif
+  for (; i < n; ++i)
+    if (!passed(i) && !plain(std::string_view(recs + i * len + 1, len - 1))) return i;
+  return n;
+}
+
 void ValueForms::forget() {
   std::memset(image_, ' ', sizeof image_);
   for (NearDate& d : nearDate_) d.days = 0;

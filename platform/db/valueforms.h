@@ -72,6 +72,12 @@ class ValueForms {
     return bad == 0;
   }
 
+  // The first of n records from recs (each len bytes, its flag byte first) that is not plain,
+  // n when none; a record marked deleted is passed over but where deletedToo, and the first
+  // of those met is put in deleted (left where none is). A table's records read whole go
+  // through here (the pack's look, the opens' look at every value).
+  std::size_t firstNotPlain(const char* recs, std::size_t n, std::size_t len, bool deletedToo, std::size_t& deleted);
+
  private:
   struct Number;
   struct Date;

@@ -589,17 +589,22 @@ TEST(File, EveryValueLookTellsADeletedRecordsValueThePacksLookPassesOver) {
   const struct {
     std::vector<std::string> records;
     std::string every, kept;  // a word of each look's answer ("" none)
+    std::uint32_t firstDeleted;
   } cases[] = {
-      {{" ab      140020270101", " cd        12        "}, "", ""},
-      {{" ab      140020270101", "*cd      1?4020270101"}, "1?40", ""},
-      {{"*ab      140020270132", " cd      1?4020270101"}, "20270132", "1?40"},
-      {{" ab      1 4020270101", " cd      1?4020270101"}, "1 40", "1 40"},
+      {{" ab      140020270101", " cd        12        "}, "", "", 0},
+      {{" ab      140020270101", "*cd      1?4020270101"}, "1?40", "", 2},
+      {{"*ab      140020270132", " cd      1?4020270101"}, "20270132", "1?40", 1},
+      {{" ab      1 4020270101", " cd      1?4020270101"}, "1 40", "1 40", 0},
+      {{" ab      140020270101", "*cd      140020270101", " ef      140020270101", "*gh      1?40        ",
+        " ij      1?40        "},
+       "1?40", "1?40", 2},
   };
   for (const auto& c : cases) {
     dir.write("paramet.dbf", dbtest::rawTable(0x03, f, c.records));
     const auto t = DbfFile::open(dir / "paramet.dbf");
     std::string kept;
-    (void)t->firstDeleted(&kept);
+    EXPECT_EQ(t->firstDeleted(&kept), c.firstDeleted);
+    EXPECT_EQ(t->firstDeleted(), c.firstDeleted);
     const std::string every = t->everyValueFault();
     EXPECT_EQ(every.empty(), c.every.empty()) << every;
     EXPECT_NE(every.find(c.every), std::string::npos) << every;
