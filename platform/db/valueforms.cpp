@@ -67,19 +67,16 @@ void ValueForms::nearLayout(const std::vector<FieldSpec>& fields) {
     if (f.type == 'N' || f.type == 'L') std::fill_n(value.begin() + static_cast<std::ptrdiff_t>(at), len, true);
     at += len;
   }
-  // Eight bytes from the first such byte not yet covered (those ending with the record where
-  // fewer are left), until every one is.
+  // Sixteen bytes from the first such byte not yet covered (those ending with the record
+  // where fewer are left), until every one is.
   for (std::size_t from = 0;;) {
     while (from < len_ && !value[from]) ++from;
     if (from == len_) break;
     if (words_ == kNearWords) return;
-    const std::size_t word = std::min(from, len_ - 8);
-    std::uint64_t mask = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-      if (value[word + i]) mask |= std::uint64_t{0xFF} << (8 * i);
-    wordAt_[words_] = static_cast<std::uint16_t>(word);
-    wordMask_[words_++] = mask;
-    from = word + 8;
+    const std::size_t word = std::min(from, len_ - kLoad);
+    for (std::size_t i = 0; i < kLoad; ++i) wordSkip_[words_][i] = value[word + i] ? 0 : 0xFF;
+    wordAt_[words_++] = static_cast<std::uint16_t>(word);
+    from = word + kLoad;
   }
   for (const Date& d : dates_) nearDate_[nearDates_++].at = d.at;
   near_ = true;

@@ -81,19 +81,22 @@ class ValueForms {
  private:
   struct Number;
   struct Date;
+#if defined(__SSE2__)
   // A near layout (the day lines' and most of the program's small tables): its numbers' and
-  // logicals' bytes are compared, eight at a time, with those of the last record found
+  // logicals' bytes are compared, sixteen at a time, with those of the last record found
   // plain, and its dates each with that record's (a run's records differ mostly in a day and
   // a text). Any other number or logical is the whole record looked at afresh (plainWhole).
   [[gnu::always_inline]] bool plainNear(const char* all) {
-    std::uint64_t rest = 0;
+    // Each byte the same or not one of theirs, all the compares' answers taken together.
+    __m128i same = _mm_set1_epi8(-1);
     for (unsigned k = 0; k < words_; ++k) {
-      std::uint64_t a, b;
-      std::memcpy(&a, all + wordAt_[k], 8);
-      std::memcpy(&b, image_ + wordAt_[k], 8);
-      rest |= (a ^ b) & wordMask_[k];
+      const unsigned at = wordAt_[k];
+      same = _mm_and_si128(
+          same, _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(all + at)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(image_ + at))),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(wordSkip_[k]))));
     }
-    if (rest) [[unlikely]]
+    if (_mm_movemask_epi8(same) != 0xFFFF) [[unlikely]]
       return plainWhole(all);
     std::uint32_t bad = 0;
     for (unsigned k = 0; k < nearDates_; ++k) {
@@ -120,7 +123,6 @@ class ValueForms {
   }
   // A near layout's record looked at whole, each value afresh; found plain, it is the image.
   bool plainWhole(const char* all);
-#if defined(__SSE2__)
   // The bits of a number's bytes that are no part of its plainest form (0: it is in it, or
   // blank), read from the sixteen bytes x loaded from its load.
   [[gnu::always_inline]] static std::uint32_t numberBad(__m128i x, const Number& f, const char* all) {
@@ -185,19 +187,19 @@ class ValueForms {
   std::vector<std::uint16_t> logicals_;
   std::size_t len_ = 0;
   bool usable_ = false;
-  // A near layout (plainNear): the eight bytes from each wordAt_ hold its numbers' and
-  // logicals' bytes where wordMask_ has theirs; its dates each with the days of the month the
+  // A near layout (plainNear): the sixteen bytes from each wordAt_ hold its numbers' and
+  // logicals' bytes where wordSkip_ has 0 (0xFF: a byte of no such field); its dates each with the days of the month the
   // image's holds (kDayEnds, 0: none); image_ the bytes of the last record found plain.
   struct NearDate {
     std::uint16_t at = 0;
     unsigned days = 0;
   };
-  static constexpr unsigned kNearWords = 6, kNearDates = 3;
+  static constexpr unsigned kNearWords = 4, kNearDates = 3;
   static constexpr std::size_t kNearImage = 128;
   bool near_ = false;
   unsigned words_ = 0, nearDates_ = 0;
   std::uint16_t wordAt_[kNearWords] = {};
-  std::uint64_t wordMask_[kNearWords] = {};
+  alignas(16) unsigned char wordSkip_[kNearWords][16] = {};
   NearDate nearDate_[kNearDates];
   char image_[kNearImage];
   static const std::array<std::uint8_t, 256> kNotLogical;
