@@ -835,7 +835,7 @@ std::uint32_t DbfFile::lookAtRecords(std::string* valueFault, bool deletedToo) c
   const std::unique_ptr<char[]> room(new char[per * len]);
   char* const in = room.get();
   std::optional<ValueForms> forms;
-  if (valueFault) forms.emplace(std::vector<FieldSpec>(fields_.begin(), fields_.end()));
+  if (valueFault) forms.emplace(fields_);
   std::uint32_t first = 0;
   for (std::uint32_t r = 1; r <= c;) {
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));

@@ -18,10 +18,14 @@ const std::array<std::uint8_t, 256> ValueForms::kNotLogical = [] {
   return out;
 }();
 
-ValueForms::ValueForms(const std::vector<FieldSpec>& fields) {
+ValueForms::ValueForms(const std::vector<FieldSpec>& fields) { build(fields); }
+ValueForms::ValueForms(const std::vector<FieldInfo>& fields) { build(fields); }
+
+template <class Field>
+void ValueForms::build(const std::vector<Field>& fields) {
   std::size_t at = 0;
   bool wide = false;
-  for (const FieldSpec& f : fields) {
+  for (const Field& f : fields) {
     const std::size_t len = static_cast<std::size_t>(f.len);
     if (f.type == 'N') {
       if (len == 0 || len > kLoad || f.dec < 0 || (f.dec > 0 && static_cast<std::size_t>(f.dec) + 2 > len)) wide = true;
@@ -56,13 +60,14 @@ ValueForms::ValueForms(const std::vector<FieldSpec>& fields) {
   forget();
 }
 
-void ValueForms::nearLayout(const std::vector<FieldSpec>& fields) {
+template <class Field>
+void ValueForms::nearLayout(const std::vector<Field>& fields) {
 #if defined(__SSE2__)
   if (!usable_ || len_ < kLoad || len_ > kNearImage || dates_.size() > kNearDates) return;
   // The numbers' and logicals' bytes, a flag a byte.
   std::vector<bool> value(len_, false);
   std::size_t at = 0;
-  for (const FieldSpec& f : fields) {
+  for (const Field& f : fields) {
     const std::size_t len = static_cast<std::size_t>(f.len);
     if (f.type == 'N' || f.type == 'L') std::fill_n(value.begin() + static_cast<std::ptrdiff_t>(at), len, true);
     at += len;

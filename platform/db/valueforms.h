@@ -26,6 +26,7 @@ class ValueForms {
   ValueForms() = default;
   // The fields in their order in the record (past its flag byte), each len bytes.
   explicit ValueForms(const std::vector<FieldSpec>& fields);
+  explicit ValueForms(const std::vector<FieldInfo>& fields);  // a table's own, read in place
 
   // Whether every number, date and logical of a record's fields' bytes is in its plainest
   // form: a number blanks then digits (with its point where its decimals put it) or all
@@ -180,8 +181,12 @@ class ValueForms {
   // A record not found plain: what the last ones held is no longer taken for plain (a field
   // of a record that failed may be none).
   void forget();
+  // The constructors' work, of a table's fields or of a layout given.
+  template <class Field>
+  void build(const std::vector<Field>& fields);
   // Takes the layout for plainNear where its values allow.
-  void nearLayout(const std::vector<FieldSpec>& fields);
+  template <class Field>
+  void nearLayout(const std::vector<Field>& fields);
   std::vector<Number> numbers_;
   std::vector<Date> dates_;
   std::vector<std::uint16_t> logicals_;
