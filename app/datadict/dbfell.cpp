@@ -210,16 +210,10 @@ std::string strangeFieldFault(const std::string& table, const std::string& path,
 std::string unreadableValueFault(const std::string& path) {
   try {
     const auto f = db::DbfFile::open(db::existingPath(path, ".dbf"));
-    std::string rec(static_cast<std::size_t>(f->recordLen()), ' ');
-    const std::uint32_t count = f->readCount();
-    for (std::uint32_t n = 1; n <= count; ++n) {
-      f->readRecord(n, rec.data());
-      for (std::size_t i = 0; i < f->fields().size(); ++i)
-        if (const std::string fault = f->valueFault(rec.data(), static_cast<int>(i)); !fault.empty())
-          return f->path() + ": " + db::kDamagedTable + fault +
-                 ". A program nem ad belőle számot, és nem ír a táblába. Az újraindexelés ezt nem javítja.\r\r" +
-                 kerno::damagedAtStartTodo();
-    }
+    if (const std::string fault = f->everyValueFault(); !fault.empty())
+      return f->path() + ": " + db::kDamagedTable + fault +
+             ". A program nem ad belőle számot, és nem ír a táblába. Az újraindexelés ezt nem javítja.\r\r" +
+             kerno::damagedAtStartTodo();
   } catch (const std::exception&) {
     // A table that does not open or read is the table check's to tell.
   }

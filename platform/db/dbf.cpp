@@ -818,26 +818,43 @@ std::uint32_t DbfFile::recordsPastCount() const {
   return n;
 }
 
-std::uint32_t DbfFile::firstDeleted(std::string* valueFault) const {
+std::uint32_t DbfFile::firstDeleted(std::string* valueFault) const { return lookAtRecords(valueFault, false); }
+
+std::string DbfFile::everyValueFault() const {
+  std::string fault;
+  (void)lookAtRecords(&fault, true);
+  return fault;
+}
+
+std::uint32_t DbfFile::lookAtRecords(std::string* valueFault, bool deletedToo) const {
   const std::uint32_t c = readCount();
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
-  std::vector<char> in(per * len);
+  // (A table of a few records is read in a room of their size.)
+  const std::size_t per = std::clamp<std::size_t>(kPackChunk / len, 1, std::max<std::uint32_t>(c, 1));
+  // (Left unset: every byte is read into it before it is looked at.)
+  const std::unique_ptr<char[]> room(new char[per * len]);
+  char* const in = room.get();
   std::optional<ValueForms> forms;
-  if (valueFault) forms.emplace(std::vector<FieldSpec>(fields_.begin(), fields_.end()));
+  if (valueFault) forms.emplace(fields_);
   std::uint32_t first = 0;
   for (std::uint32_t r = 1; r <= c;) {
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
-    if (readRecords(r, n, in.data()) != n)
+    if (readRecords(r, n, in) != n)
       fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const char* rec = in.data() + std::size_t(i) * len;
-      if (*rec == '*') {
-        if (first == 0) first = r + i;
-        if (!valueFault) return first;
-        continue;
-      }
-      if (!valueFault || forms->plain(std::string_view(rec + 1, len - 1))) continue;
+    if (!valueFault) {
+      for (std::uint32_t i = 0; i < n; ++i)
+        if (in[std::size_t(i) * len] == '*') return r + i;
+      r += n;
+      continue;
+    }
+    // Every record not in its plainest forms read field by field.
+    for (std::size_t i = 0; i < n; ++i) {
+      std::size_t deleted = n - i;
+      const std::size_t plain = forms->firstNotPlain(in + i * len, n - i, len, deletedToo, deleted);
+      if (first == 0 && deleted < n - i) first = r + static_cast<std::uint32_t>(i + deleted);
+      i += plain;
+      if (i >= n) break;
+      const char* rec = in + i * len;
       for (int f = 0; f < static_cast<int>(fields_.size()); ++f)
         if (std::string why = this->valueFault(rec, f); !why.empty()) {
           *valueFault = std::move(why);
@@ -860,9 +877,12 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
     fail(dbgen::Create, std::string("cannot create the packed table: ") + std::strerror(err), to, osCodeOf(err));
   FdGuard guard(out, to);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
-  const std::size_t per = std::max<std::size_t>(1, kPackChunk / len);
-  std::vector<char> in(per * len), kept;
-  kept.reserve(in.size() + 1);
+  const std::size_t per = std::clamp<std::size_t>(kPackChunk / len, 1, std::max<std::uint32_t>(c, 1));
+  // (Left unset: every byte is read into it before it is copied.)
+  const std::size_t room = per * len;
+  const std::unique_ptr<char[]> in(new char[room]);
+  std::vector<char> kept;
+  kept.reserve(room + 1);
   off_t at = headerLen_;
   std::uint32_t n = 0;
   auto spill = [&] {
@@ -873,14 +893,14 @@ std::uint32_t DbfFile::writePacked(const std::string& to) const {
   };
   for (std::uint32_t r = 1; r <= c;) {
     const std::uint32_t k = static_cast<std::uint32_t>(std::min<std::size_t>(per, c - r + 1));
-    if (readRecords(r, k, in.data()) != k)
+    if (readRecords(r, k, in.get()) != k)
       fail(dbgen::Corruption, "record " + std::to_string(r) + " lies beyond the end of the file", path_);
     for (std::uint32_t i = 0; i < k; ++i) {
-      const char* rec = in.data() + std::size_t(i) * len;
+      const char* rec = in.get() + std::size_t(i) * len;
       if (*rec == '*') continue;
       kept.insert(kept.end(), rec, rec + len);
       ++n;
-      if (kept.size() + len > in.size()) spill();
+      if (kept.size() + len > room) spill();
     }
     r += k;
   }

@@ -277,6 +277,10 @@ class DbfFile {
   // whole, and the first number, date or logical of one that its field cannot hold is told
   // there (valueFault's words; "" when every one reads).
   std::uint32_t firstDeleted(std::string* valueFault = nullptr) const;
+  // The first number, date or logical that its field cannot hold in any record the file
+  // holds, those marked deleted too (valueFault's words; "" when every one reads): for a table
+  // whose every value the program relies on. Read as firstDeleted reads the kept ones.
+  std::string everyValueFault() const;
   // PACK's new table: writes the records not marked deleted, in their order, with this
   // table's header to a new file `to` (never over an existing one), and syncs it; returns
   // their count. The memo blocks they name stay in this table's memo file.
@@ -316,6 +320,8 @@ class DbfFile {
 
  private:
   DbfFile() = default;
+  // firstDeleted's read, the records marked deleted looked at too where deletedToo.
+  std::uint32_t lookAtRecords(std::string* valueFault, bool deletedToo) const;
   std::string path_;
   int fd_ = -1;
   bool readOnlyFd_ = false;

@@ -41,6 +41,8 @@ std::string WorkArea::keptValueFault() const {
   return fault;
 }
 
+std::string WorkArea::everyValueFault() const { return dbf_ ? dbf_->everyValueFault() : std::string(); }
+
 std::string WorkArea::valueFault(int pos) const {
   if (!dbf_ || pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
   return dbf_->valueFault(buf_.data(), pos - 1);

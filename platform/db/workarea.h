@@ -239,6 +239,8 @@ class WorkArea {
   // and a pack keeps (not marked deleted), by the pack's own look (DbfFile::firstDeleted):
   // "" when every one reads or no table is open.
   std::string keptValueFault() const;
+  // The same of every record the file holds, those marked deleted too (DbfFile::everyValueFault).
+  std::string everyValueFault() const;
   int headerLen() const;
   int recordLen() const;
   Value fieldGet(int pos) const;  // NIL for 0 / out of range / unsupported types

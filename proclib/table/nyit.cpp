@@ -631,19 +631,6 @@ bool keyOutsideTable(const std::string& indexPath, const std::string& name) {
                           "ORDLISTADD");
 }
 
-// A value of a record of the table just opened (no order attached yet) that its field cannot
-// hold: why, "" when every one reads. The area stands at its top again.
-std::string valueFaultOfRecords() {
-  const db::WorkArea& area = db::Workspace::current().currentArea();
-  std::string fault;
-  for (long r = 1; r <= db::LASTREC() && fault.empty(); ++r) {
-    db::DBGOTO(r);
-    for (int i = 1; i <= db::FCOUNT() && fault.empty(); ++i) fault = area.valueFault(i);
-  }
-  db::DBGOTOP();
-  return fault;
-}
-
 // The table just opened in the selected area against the program's word on its fields, and
 // its count against its file: false, told as a damaged table and nothing left open, when the
 // fields are no layout of it or whole records stand past the count that no append on its
@@ -654,7 +641,9 @@ bool headerAccepted() {
   const db::WorkArea& area = db::Workspace::current().currentArea();
   std::string fault = fieldsOfTable() ? fieldsOfTable()(area.path(), area.structure()) : std::string();
   if (fault.empty() && t_ownAppends == 0) fault = area.pastCountFault();
-  if (fault.empty() && valuesRelied() && valuesRelied()(area.path())) fault = valueFaultOfRecords();
+  // A value of any record, a deleted one too, that its field cannot hold (read from the file
+  // as a pack's look reads it; the area does not move).
+  if (fault.empty() && valuesRelied() && valuesRelied()(area.path())) fault = area.everyValueFault();
   return fault.empty() || refusedAsDamaged(area.path(), fault, "DBUSEAREA");
 }
 

@@ -578,3 +578,37 @@ TEST_F(DbFile, AHeaderIsReadOnceForASmallTableAndWholeFromShortReads) {
   }
 }
 
+
+// A table whose every value the program relies on is looked at in every record, those marked
+// deleted too (a recall brings one back); a pack's look reads only those it keeps. Either
+// tells the first value its field cannot hold, by record, then by field.
+TEST(File, EveryValueLookTellsADeletedRecordsValueThePacksLookPassesOver) {
+  dbtest::TempDir dir;
+  using dbtest::RawField;
+  const std::vector<RawField> f = {{"KOD", 'C', 2, 0}, {"CUTSZLA", 'N', 10, 0}, {"UTINKA", 'D', 8, 0}};
+  const struct {
+    std::vector<std::string> records;
+    std::string every, kept;  // a word of each look's answer ("" none)
+    std::uint32_t firstDeleted;
+  } cases[] = {
+      {{" ab      140020270101", " cd        12        "}, "", "", 0},
+      {{" ab      140020270101", "*cd      1?4020270101"}, "1?40", "", 2},
+      {{"*ab      140020270132", " cd      1?4020270101"}, "20270132", "1?40", 1},
+      {{" ab      1 4020270101", " cd      1?4020270101"}, "1 40", "1 40", 0},
+      {{" ab      140020270101", "*cd      140020270101", " ef      140020270101", "*gh      1?40        ",
+        " ij      1?40        "},
+       "1?40", "1?40", 2},
+  };
+  for (const auto& c : cases) {
+    dir.write("paramet.dbf", dbtest::rawTable(0x03, f, c.records));
+    const auto t = DbfFile::open(dir / "paramet.dbf");
+    std::string kept;
+    EXPECT_EQ(t->firstDeleted(&kept), c.firstDeleted);
+    EXPECT_EQ(t->firstDeleted(), c.firstDeleted);
+    const std::string every = t->everyValueFault();
+    EXPECT_EQ(every.empty(), c.every.empty()) << every;
+    EXPECT_NE(every.find(c.every), std::string::npos) << every;
+    EXPECT_EQ(kept.empty(), c.kept.empty()) << kept;
+    EXPECT_NE(kept.find(c.kept), std::string::npos) << kept;
+  }
+}

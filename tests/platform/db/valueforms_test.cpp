@@ -6,6 +6,7 @@
 
 #include "platform/time/dates.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -28,6 +29,16 @@ bool heldDate(std::string_view b) {
          !platform::STOD(b).isEmpty();
 }
 bool heldLogical(char c) { return std::string_view("TtYyFfNn ?\0", 11).find(c) != std::string_view::npos; }
+
+// A number field's bytes in their plainest form: the whole part's digits (cut to the room
+// the field has for them), its decimals each the digit given, blanks before.
+std::string numberText(const FieldSpec& f, unsigned whole, char decimal) {
+  const std::size_t room = static_cast<std::size_t>(f.len - (f.dec ? f.dec + 1 : 0));
+  std::string v = std::to_string(whole);
+  if (v.size() > room) v.resize(room);
+  if (f.dec) v += "." + std::string(static_cast<std::size_t>(f.dec), decimal);
+  return std::string(static_cast<std::size_t>(f.len) - v.size(), ' ') + v;
+}
 
 }  // namespace
 
@@ -139,11 +150,8 @@ TEST(ValueForms, OverEveryLayoutWhatItPassesIsAValueItsFieldMayHold) {
     if (f.type == 'L') s[0] = "TFNY ?"[rng() % 6];
     if (f.type == 'D' && rng() % 4) s = "20260" + std::to_string(1 + rng() % 9) + std::to_string(10 + rng() % 19);
     if (f.type == 'N' && rng() % 4) {
-      const std::size_t whole = static_cast<std::size_t>(f.len - (f.dec ? f.dec + 1 : 0));
-      std::string v = std::to_string(rng() % 1000);
-      if (v.size() > whole) v.resize(whole);
-      if (f.dec) v += "." + std::string(static_cast<std::size_t>(f.dec), '0' + static_cast<char>(rng() % 10));
-      s.replace(s.size() - v.size(), v.size(), v);
+      const unsigned whole = rng() % 1000;
+      s = numberText(f, whole, '0' + static_cast<char>(rng() % 10));
     }
     return s;
   };
@@ -168,5 +176,83 @@ TEST(ValueForms, OverEveryLayoutWhatItPassesIsAValueItsFieldMayHold) {
       }
     }
     EXPECT_GT(passed, 1000) << fields.front().name;
+  }
+}
+
+namespace {
+
+// The plainest form of a field's bytes, as the look defines it: a number blank, or blanks then
+// digits with its point where its decimals put it and a digit before it; a date blank or a
+// day every year has; a logical one of its letters.
+bool plainestForm(const FieldSpec& f, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (f.type == 'L') return heldLogical(b[0]);
+  if (b.find_first_not_of(' ') == std::string_view::npos) return true;
+  if (f.type == 'D') {
+    if (!std::all_of(b.begin(), b.end(), digit) || b.substr(0, 4) == "0000") return false;
+    static const int days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int month = (b[4] - '0') * 10 + (b[5] - '0'), day = (b[6] - '0') * 10 + (b[7] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= days[month];
+  }
+  const std::size_t lead = b.find_first_not_of(' ');
+  const std::size_t point = f.dec > 0 ? b.size() - static_cast<std::size_t>(f.dec) - 1 : b.size();
+  if (f.dec > 0 && lead >= point) return false;
+  for (std::size_t i = lead; i < b.size(); ++i)
+    if (i == point ? b[i] != '.' : !digit(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+// Record after record of one layout, each differing from the one before in one field (a day,
+// a price, a mark, as a run's records do), its bytes drawn in their plainest form or not: the
+// look answers each exactly as a look at every value afresh would. The layouts: a date among
+// the numbers, a number ending where the record does and a mark at its start, the values
+// wide apart in a long record, more dates than the compares of a small record take.
+TEST(ValueForms, RecordsDifferingFieldByFieldAreAnsweredAsEveryValueLookedAtAfresh) {
+  const std::vector<std::vector<FieldSpec>> layouts{
+      {{"L", 'L', 1, 0}, {"D1", 'D', 8, 0}, {"N", 'N', 7, 2}, {"D2", 'D', 8, 0}, {"C", 'C', 9, 0}, {"M", 'N', 5, 0}},
+      {{"D", 'D', 8, 0}, {"K", 'C', 5, 0}, {"A", 'N', 10, 2}, {"B", 'N', 10, 2}, {"U", 'C', 2, 0}, {"V", 'L', 1, 0},
+       {"S", 'C', 15, 0}},
+      {{"N", 'N', 3, 0}, {"T", 'C', 120, 0}, {"D", 'D', 8, 0}, {"M", 'N', 12, 4}, {"L", 'L', 1, 0}},
+      {{"D1", 'D', 8, 0}, {"D2", 'D', 8, 0}, {"D3", 'D', 8, 0}, {"D4", 'D', 8, 0}, {"N", 'N', 4, 0}},
+  };
+  std::mt19937 rng(20270103);
+  const std::string_view alphabet("0123456789 .-?\0", 15);
+  const auto drawn = [&](const FieldSpec& f) {
+    std::string s(static_cast<std::size_t>(f.len), ' ');
+    if (f.type == 'C') return std::string(s.size(), "abc"[rng() % 3]);
+    if (f.type == 'L') s[0] = "TFNY ?x"[rng() % 7];
+    static const char* const days[] = {"20260131", "20260130", "20260201", "20260228", "20260229",
+                                       "20260431", "20261301", "00000101", "19991231"};
+    if (f.type == 'D' && rng() % 6) s = days[rng() % 9];
+    if (f.type == 'N' && rng() % 6) {
+      const unsigned whole = rng() % 3 ? 5 : rng() % 1000;
+      s = numberText(f, whole, '0' + static_cast<char>(rng() % 10));
+    }
+    if (rng() % 6 == 0) s[rng() % s.size()] = alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  for (const auto& fields : layouts) {
+    ValueForms forms(fields);
+    std::vector<std::string> values;
+    for (const FieldSpec& f : fields) values.emplace_back(static_cast<std::size_t>(f.len), ' ');
+    int plain = 0;
+    for (int round = 0; round < 40000; ++round) {
+      const std::size_t i = rng() % fields.size();
+      values[i] = drawn(fields[i]);
+      std::string r;
+      bool expected = true;
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        r += values[k];
+        if (fields[k].type != 'C') expected = expected && plainestForm(fields[k], values[k]);
+      }
+      ASSERT_EQ(forms.plain(r), expected) << fields.front().name << " [" << r << "] after changing " << fields[i].name;
+      plain += expected;
+      // A record that was no value everywhere is drawn anew from blanks, as a run goes on
+      // past a record it told.
+      if (!expected && rng() % 2) values[i].assign(values[i].size(), ' ');
+    }
+    EXPECT_GT(plain, 5000) << fields.front().name;
   }
 }
