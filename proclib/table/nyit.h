@@ -149,12 +149,17 @@ class QuietOpen {
   // What stopped the last open, for a caller that tells it in its own words: the file and
   // the cause (nullopt while no open failed).
   const std::optional<FileFailure>& failure() const { return failure_; }
+  // The whole text the last open that failed would have shown (its line, then the
+  // describer's), for a caller that tells it as it is ("" while none failed so).
+  const std::string& told() const { return told_; }
 
  private:
   std::string why_;
   std::optional<FileFailure> failure_;
+  std::string told_;
   std::string* outer_;
   std::optional<FileFailure>* outerFailure_;
+  std::string* outerTold_;
 };
 
 // For a task that opens many tables in a row: while one lives, the index catalogue the
