@@ -884,8 +884,9 @@ PostingRows postConfirmedDebits(std::string* failure) {
   const bool otp = otpFormat();
   {
     // What refuses the return table is this posting's failure, told as it is to every caller
-    // (not only inside a menu task, whose end would tell it).
-    const kerno::QuietOpen quiet;
+    // (not only inside a menu task, whose end would tell it); an index the open built again
+    // is still told as any open tells it.
+    const kerno::QuietOpen quiet(true);
     bool opened = kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
     // Open alone: the items taken off it are written in runs (see dropPosted).
     if (opened) db::Workspace::current().currentArea().keepFileLock(true);

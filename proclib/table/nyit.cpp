@@ -77,6 +77,7 @@ void closeAllSelectFirst(bool tableOpen = false) {
 
 thread_local std::optional<FileFailure>* t_quietFailure = nullptr;
 thread_local std::string* t_quietTold = nullptr;
+thread_local bool t_quietShowsNotes = false;  // the QuietOpen in force shows an open's notes
 thread_local bool t_keysRebuilt = false;  // an open again after its indexes' keys were built
 thread_local int t_tasks = 0;
 thread_local int t_ownAppends = 0;
@@ -554,16 +555,19 @@ std::function<void()>& taskEndedByOpen() {
   return end;
 }
 
-QuietOpen::QuietOpen() : outer_(t_quiet), outerFailure_(t_quietFailure), outerTold_(t_quietTold) {
+QuietOpen::QuietOpen(bool showNotes)
+    : outer_(t_quiet), outerFailure_(t_quietFailure), outerTold_(t_quietTold), outerShowsNotes_(t_quietShowsNotes) {
   t_quiet = &why_;
   t_quietFailure = &failure_;
   t_quietTold = &told_;
+  t_quietShowsNotes = showNotes;
 }
 
 QuietOpen::~QuietOpen() {
   t_quiet = outer_;
   t_quietFailure = outerFailure_;
   t_quietTold = outerTold_;
+  t_quietShowsNotes = outerShowsNotes_;
 }
 
 CatalogueKept::CatalogueKept() { ++t_keeping.depth; }
@@ -705,7 +709,7 @@ std::optional<bool> keysNotCatalogued(const Catalogued& found, const std::functi
     for (const auto& [indexPath, key] : foreign) INDEXGEN(key, indexPath);
   }
   db::DBCLOSEAREA();
-  if (!t_quiet) {
+  if (!t_quiet || t_quietShowsNotes) {
     f.work = "A program az indexet a katalógus kulcsával újraépítette; a tábla adatain nem változott semmi.";
     f.todo = "ha ismét előfordul, nézze meg, melyik más program ír az adatmappába, és";
     f.again = "folytassa a munkát";

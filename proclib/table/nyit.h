@@ -141,7 +141,9 @@ void endAtFolderInTablesPlace(const std::string& tablePath);
 
 class QuietOpen {
  public:
-  QuietOpen();
+  // showNotes: what an open tells that is no failure (an index it built again) is still
+  // shown, for a caller that tells only the failure itself.
+  explicit QuietOpen(bool showNotes = false);
   ~QuietOpen();
   QuietOpen(const QuietOpen&) = delete;
   QuietOpen& operator=(const QuietOpen&) = delete;
@@ -160,6 +162,7 @@ class QuietOpen {
   std::string* outer_;
   std::optional<FileFailure>* outerFailure_;
   std::string* outerTold_;
+  bool outerShowsNotes_;
 };
 
 // For a task that opens many tables in a row: while one lives, the index catalogue the
