@@ -140,11 +140,12 @@ const platform::Date kDebitDate = platform::Date::fromYmd(2026, 5, 19);
 std::string padded(const std::string& s, long n) { return platform::PADR(platform::LEFT(s, n), n); }
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-// The records of the file of kItems items handed over on kListed, as the hand-over writes
-// them (header, items, trailer), given to `each` one at a time.
+// The records of the file of kItems items (or `items`) handed over on kListed (or `fileDate`),
+// as the hand-over writes them (header, items, trailer), given to `each` one at a time.
 template <class Each>
-void handedRecords(bool otp, Each each) {
-  const std::string file = platform::DTOS(kListed), debit = platform::DTOS(kDebitDate);
+void handedRecords(bool otp, Each each, platform::Date fileDate = kListed, int items = kItems) {
+  const int kItems = items;
+  const std::string file = platform::DTOS(fileDate), debit = platform::DTOS(kDebitDate);
   double total = 0;
   if (otp)
     each("80102" + kSender + file + "01" + spaces(10) + "00000000" + debit + "00000000" + spaces(50) + "EEK" + spaces(60));
@@ -335,6 +336,80 @@ BENCHMARK(BM_GiroReturnHanded)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturn)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OtpReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GiroReturnOneAddressee)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A return of a day on which no file was handed over (the 16th of May), taken over in a data
+// folder that keeps a year's daily copies of both formats, from the 16th of May of the year
+// before (DORVAN_COPY_ITEMS items each, 200 unless asked): the take-over refuses it naming
+// the last files handed over. Its processor time, wall time and the peak memory the
+// refusal adds are the measure: what it reads of the copies.
+void refusalAtAYearOfCopies(benchmark::State& state, bool otp) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::gui::harness::ensureApplication();
+  apptest::Boxes boxes;
+  const Value hidden = platform::settings().set(platform::set::Deleted, Value(true));
+  const int copyItems = std::getenv("DORVAN_COPY_ITEMS") ? std::atoi(std::getenv("DORVAN_COPY_ITEMS")) : 200;
+  constexpr int kReturned = 10;
+  double wall = 0, cpu = 0, peakBefore = 0, peakAfter = 0;
+  std::string told;
+  for (auto _ : state) {
+    apptest::DataDir d;
+    platform::setPub("pub_bank", Value(otp ? "OTP " : "GIRO"));
+    d.bankData({{"TEPFJSZ", Value(kSender)}, {"LKPFJSZ", Value(kOwnAccount)}, {"BANKNEV", Value("OTP Bank")}});
+    const platform::Date first = platform::Date::fromYmd(2025, 5, 16);
+    for (platform::Date day = first; day < platform::Date::fromYmd(2026, 5, 16); day = day.plusDays(1))
+      for (const bool format : {true, false}) {
+        std::vector<std::string> rows;
+        handedRecords(format, [&](const std::string& r) { rows.push_back(r); }, day, copyItems);
+        dorvanw::bank::writeCopyStore(d.data() + dorvanw::bank::copyStoreName(format, day), format, rows);
+      }
+    std::string text;
+    double total = 0;
+    if (otp) text = apptest::otpReturnHeader("20260520") + "\r\n";
+    else text = "01DETSTA9" + kSender.substr(0, 13) + "202605160000" + std::string(92, ' ') + "\r\n";
+    for (int i = 1; i <= kReturned; ++i) {
+      total += amount(i);
+      text += (otp ? apptest::otpReturnItem(i, amount(i), payer(i), account(i), "Személy " + code(i), '1', "00")
+                   : apptest::giroReturnLine(i, amount(i), "00", "20260519", code(i))) +
+              "\r\n";
+    }
+    if (otp)
+      text += platform::PADR("88888OIBA", 21) + "20260516" + std::string(20, ' ') + platform::STRZERO(kReturned, 7) +
+              platform::STRZERO(total, 14) + std::string(108, ' ') + "\r\n";
+    else text += "03" + platform::STRZERO(kReturned, 6) + platform::STRZERO(total, 16) + "\r\n";
+    const std::string file = d.base() + "ret.txt";
+    std::ofstream(file, std::ios::binary) << platform::cp852::encodeLossy(text);
+    malloc_trim(0);
+    // The refusal's own peak: the process's high-water mark set back to what it holds now.
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+    peakBefore = statusMb("VmRSS:");
+    const double c0 = bench::cpuSeconds();
+    const auto t0 = Clock::now();
+    told = otp ? dorvanw::bank::takeOverOtp(file, "ret.txt", platform::Date::fromYmd(2026, 5, 16))
+               : dorvanw::bank::takeOverGiro(file);
+    wall = seconds(t0, Clock::now());
+    cpu = bench::cpuSeconds() - c0;
+    peakAfter = statusMb("VmHWM:");
+    db::DBCLOSEALL();
+  }
+  platform::settings().set(platform::set::Deleted, hidden);
+  if (told.find(dorvanw::bank::kNoHandedFileText) == std::string::npos)
+    state.SkipWithError(("not refused as a return of no file handed over: " + told).c_str());
+  state.counters["copies"] = 730;
+  state.counters["copy_items"] = copyItems;
+  state.counters["refusal_s"] = wall;
+  state.counters["refusal_cpu_s"] = cpu;
+  state.counters["refusal_added_mb"] = peakAfter - peakBefore;
+  std::fprintf(stderr, "%s refusal at a year of daily copies of %d items in both formats: %.3f s (processor %.3f s), "
+               "peak %.1f MiB over %.1f MiB before\n",
+               otp ? "OTP" : "giro", copyItems, wall, cpu, peakAfter - peakBefore, peakBefore);
+}
+void BM_OtpRefusalAtAYearOfCopies(benchmark::State& state) { refusalAtAYearOfCopies(state, true); }
+void BM_GiroRefusalAtAYearOfCopies(benchmark::State& state) { refusalAtAYearOfCopies(state, false); }
+BENCHMARK(BM_OtpRefusalAtAYearOfCopies)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GiroRefusalAtAYearOfCopies)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The undo of a posting broken off: the return's items in one batch, posted by a child
 // process killed just before the batch's closing line (every item's lines and records

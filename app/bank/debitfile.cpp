@@ -311,9 +311,17 @@ class CopyCheck {
                 forints(sum_) + " összegben";
       return false;
     }
+    // The hand-over makes no file whose items add up to 0 Ft: such a copy is none of its.
+    if (sum_ == 0) {
+      damage_ = "nincs benne 0 Ft-nál nagyobb tétel (a zárósora szerint 0 tétel, 0 Ft), ilyen állományt az átadás "
+                "nem készít";
+      return false;
+    }
     return true;
   }
   const std::string& damage() const { return damage_; }
+  // The trailer's bytes (once end() found the copy whole, its last row).
+  const std::string& trailer() const { return trailer_; }
 
  private:
   bool notItem(long n) {
@@ -363,26 +371,29 @@ CopyRead readCopy(const std::string& path, bool otp, const CopyReading& how) {
     }
     if (opened) {
       platform::db::Workspace& w = platform::db::Workspace::current();
-      const db::WorkArea* a = w.area(w.selected());
+      db::WorkArea* a = w.area(w.selected());
       const int at = a ? a->fieldPos("ADATOK") : 0;
       const std::vector<db::FieldSpec> fields = a ? a->structure() : std::vector<db::FieldSpec>{};
       if (at == 0 || fields.size() != 1 || fields.front().type != 'C' || fields.front().len != storeWidth(otp)) {
         read.damage = "a szerkezete nem egy " + std::string(otp ? "OTP-s" : "GIRO") + " banki állomány mentéséé";
       } else {
-        for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
-          const std::string_view row = a->fieldBytes(at);
-          if (!check.row(row)) break;
+        // (The one field, ADATOK, follows the record's flag byte. A row kept is its text as
+        // the field gives it.)
+        const std::size_t width = static_cast<std::size_t>(storeWidth(otp));
+        a->eachRecordBytes([&](std::uint32_t, std::string_view record) {
+          const std::string_view row = record.substr(1, width);
+          if (!check.row(row)) return false;
           if (how.each) how.each(row, check.item());
-          if (how.keep == CopyKeep::All || (how.keep == CopyKeep::Ends && read.rows.empty()))
-            read.rows.push_back(db::fieldGetByName("ADATOK").textOr());
-        }
-        if (check.end()) {
+          if (how.keep == CopyKeep::All || (how.keep == CopyKeep::Ends && read.rows.empty()) || how.headerOnly)
+            read.rows.push_back(platform::cp852::decode(row));
+          return !how.headerOnly;
+        });
+        if (how.headerOnly && check.damage().empty() && !read.rows.empty()) {
           read.outcome = CopyRead::Whole;
-          // The last row, the trailer, read again as text.
-          if (how.keep == CopyKeep::Ends) {
-            db::DBGOBOTTOM();
-            read.rows.push_back(db::fieldGetByName("ADATOK").textOr());
-          }
+        } else if (check.end()) {
+          read.outcome = CopyRead::Whole;
+          // The last row, the trailer.
+          if (how.keep == CopyKeep::Ends) read.rows.push_back(platform::cp852::decode(check.trailer()));
         } else {
           read.damage = check.damage();
         }
@@ -434,7 +445,7 @@ std::optional<StoredFile> rewriteFromStore(const std::string& storePath, bool ot
 }
 
 HandedOver handedOverOf(const std::vector<std::string>& rows, const std::string& storeName, bool otp) {
-  if (rows.size() < 2) return {};
+  if (rows.empty()) return {};
   const std::string& header = rows.front();
   if (otp)
     return {std::string(1, 'U').append(platform::SUBSTR(header, 10, 7)) + "." +

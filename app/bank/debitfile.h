@@ -92,7 +92,8 @@ bool writeCopyStore(const std::string& path, bool otp, const std::vector<std::st
 // before anything of it is taken: its one field ADATOK of the format's width; its first row
 // the header ("80102", "01"), every row between an item ("88000", "02") whose serial and
 // amount are numbers, its last row the trailer ("88888", "03") whose item count and total
-// are the items' (those of 0 Ft uncounted, as the hand-over counts them). Whole, or else
+// are the items' (those of 0 Ft uncounted, as the hand-over counts them), and not 0 Ft (the
+// hand-over makes no file of items that add up to nothing). Whole, or else
 // what of it is damaged, in the words damagedCopyText takes; Busy when it was to be had for
 // this workstation alone and another holds it.
 struct CopyRead {
@@ -117,6 +118,10 @@ struct CopyReading {
   // Opened for this workstation alone, and left open as MENTO once whole (its caller closes
   // it when done): no one replaces it while a file is written from it.
   bool exclusive = false;
+  // Only the first row read, and judged with the layout as the header (the rest unread,
+  // nothing of it checked): enough to name the file and its day for a caller that takes
+  // nothing of its items. Whole then says only that its layout and header are the format's.
+  bool headerOnly = false;
 };
 CopyRead readCopy(const std::string& path, bool otp, const CopyReading& how = {});
 // The rows of a copy store, in record order, each at the field's full width, the format
@@ -128,8 +133,8 @@ std::optional<std::vector<std::string>> readCopyStore(const std::string& path);
 std::string copyNotMadeText(const std::string& path, const std::string& what);
 
 // The name a copy store's file was written under ("U1234567.061", "Giro0406.csb") and its
-// file date, read from the store's rows and its own name (the day of an OTP file's date
-// stands in it); an empty name when the rows hold no file.
+// file date, read from the store's header (its first row) and its own name (the day of an
+// OTP file's date stands in it); an empty name when there are no rows.
 struct HandedOver {
   std::string name;
   platform::Date fileDate;

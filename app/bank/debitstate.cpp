@@ -411,11 +411,14 @@ std::string unreadCopyText(const std::string& step, const UnreadCopy& u, const s
 // format before anything of it is given (readCopy); rowsOf, where given, makes for each copy
 // (by its path) what is given its rows as they are read. A copy whose name (in lower case)
 // `wanted` refuses is not opened. A copy that cannot be opened or read, or is not whole, or
-// a listing that fails, is set in unread, and no copy is given then.
+// a listing that fails, is set in unread, and no copy is given then. headerOnly: each copy's
+// header alone is read and judged (see CopyReading), its rows that one, for a caller that
+// names the files and takes nothing of their items.
 using EachCopyRow = std::function<void(std::string_view row, const CopyItem* item)>;
 std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = false,
                               const std::function<bool(const std::string&)>& wanted = {},
-                              const std::function<EachCopyRow(const std::string& path)>& rowsOf = {}) {
+                              const std::function<EachCopyRow(const std::string& path)>& rowsOf = {},
+                              bool headerOnly = false) {
   std::vector<Store> stores;
   unread.reset();
   const std::string dir = platform::memvarGet("pub_ut").value_or(Value("")).textOr();
@@ -432,6 +435,7 @@ std::vector<Store> copyStores(std::optional<UnreadCopy>& unread, bool heads = fa
     Store s{otp, {}, {}, (std::filesystem::path(dir.empty() ? "." : dir) / name).string()};
     CopyReading how;
     how.keep = heads ? CopyKeep::Ends : CopyKeep::All;
+    how.headerOnly = headerOnly;
     if (rowsOf) how.each = rowsOf(s.path);
     CopyRead read = readCopy(s.path, otp, how);
     if (!read.whole()) {
@@ -1524,16 +1528,33 @@ DebitsAtBank::DebitsAtBank() {
 }
 
 namespace {
+// How many of the files handed over last a refused return's text names.
+constexpr std::size_t kLastHandedNamed = 3;
 // The files handed over in the format, by their date: by the records and the copies kept
-// of them.
+// of them. A copy is placed by its header alone (a folder of a year's daily copies is not
+// read whole to name three of them); the copies of the days kLastHandedNamed newest are
+// read whole, so that a file named from a damaged copy is told as its damage.
 std::map<platform::Date, std::string> handedFiles(bool otp, const std::vector<DebitItem>& all,
                                                  std::optional<UnreadCopy>& unread) {
   std::map<platform::Date, std::string> handed;
   for (const DebitItem& i : all)
     if (i.otp == otp && !i.file.empty() && !i.fileDate.isEmpty() && i.state != debit::Unmatched)
       handed.emplace(i.fileDate, i.file);
-  for (const Store& st : copyStores(unread, true))
-    if (st.otp == otp) handed.emplace(st.file.fileDate, st.file.name);
+  const std::vector<Store> copies = copyStores(
+      unread, true, [otp](const std::string& lower) { return lower.starts_with("otpm") == otp; }, {}, true);
+  if (unread) return {};
+  for (const Store& st : copies) handed.emplace(st.file.fileDate, st.file.name);
+  std::set<platform::Date> named;
+  for (auto f = handed.rbegin(); f != handed.rend() && named.size() < kLastHandedNamed; ++f) named.insert(f->first);
+  for (const Store& st : copies) {
+    if (!named.count(st.file.fileDate)) continue;
+    CopyReading whole;
+    whole.keep = CopyKeep::None;
+    if (const CopyRead read = readCopy(st.path, otp, whole); !read.whole()) {
+      unread = UnreadCopy{st.path, 0, read.damage};
+      return {};
+    }
+  }
   return handed;
 }
 }  // namespace
@@ -2082,7 +2103,7 @@ std::string returnOfNoHandedFile(bool otp, platform::Date answered, const std::s
     std::string text = head + ", de ilyen napon nem adtunk át állományt";
     if (!handed.empty()) {
       std::vector<std::string> last;
-      for (auto f = handed.rbegin(); f != handed.rend() && last.size() < 3; ++f)
+      for (auto f = handed.rbegin(); f != handed.rend() && last.size() < kLastHandedNamed; ++f)
         last.push_back(f->second + " (" + platform::DTOC(f->first) + ")");
       text += " (a legutóbb átadottak: " + joined(last) + ")";
     }

@@ -882,14 +882,30 @@ PostingRows postConfirmedDebits(std::string* failure) {
     else kerno::MYMSGBOX(kPostingResumed);
   }
   const bool otp = otpFormat();
-  kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
-  // Open alone: the items taken off it are written in runs (see dropPosted).
-  db::Workspace::current().currentArea().keepFileLock(true);
-  // The items kept back for the next posting are packed into a new table at the end, every
-  // byte of them written back: one holding a value its field cannot hold is the table's
-  // damage, refused here, before the posting's first write (the older debits' reading is
-  // one), rather than at the pack once the batches stand.
-  if (!kerno::keptValuesAccepted()) return {};
+  {
+    // What refuses the return table is this posting's failure, told as it is to every caller
+    // (not only inside a menu task, whose end would tell it); an index the open built again
+    // is still told as any open tells it.
+    const kerno::QuietOpen quiet(true);
+    bool opened = kerno::NYIT(Value(0), otp ? "otp_vit" : "gir_vit", true, std::string("OTP_VIT"));
+    // Open alone: the items taken off it are written in runs (see dropPosted).
+    if (opened) db::Workspace::current().currentArea().keepFileLock(true);
+    // The items kept back for the next posting are packed into a new table at the end, every
+    // byte of them written back: one holding a value its field cannot hold is the table's
+    // damage, refused here, before the posting's first write (the older debits' reading is
+    // one), rather than at the pack once the batches stand.
+    opened = opened && kerno::keptValuesAccepted();
+    if (!opened) {
+      if (db::SELECT("OTP_VIT") != 0) {
+        db::DBSELECTAREA("OTP_VIT");
+        db::DBCLOSEAREA();
+      }
+      const std::string told = !quiet.told().empty() ? quiet.told() : quiet.why();
+      if (failure) *failure = told;
+      else kerno::HIBAUZ(told);
+      return {};
+    }
+  }
   if (std::string failed; !convertOldDebits(&failed)) {
     if (db::SELECT("OTP_VIT") != 0) {
       db::DBSELECTAREA("OTP_VIT");

@@ -241,6 +241,12 @@ class WorkArea {
   std::string keptValueFault() const;
   // The same of every record the file holds, those marked deleted too (DbfFile::everyValueFault).
   std::string everyValueFault() const;
+  // Each record of the table in record order, as this area holds it (the flag byte first),
+  // read from the file in long stretches without moving the area: for a caller that reads
+  // a table through once, for whom a step of the walk for each record would cost more than
+  // the record. No order or filter applies; the records SET DELETED hides are passed over.
+  // Stops where `each` returns false. A read that fails raises as a walk's read does.
+  void eachRecordBytes(const std::function<bool(std::uint32_t recno, std::string_view record)>& each);
   int headerLen() const;
   int recordLen() const;
   Value fieldGet(int pos) const;  // NIL for 0 / out of range / unsupported types

@@ -397,22 +397,67 @@ void WorkArea::goPosition(double percent) {
   endWalk(p.has_value());
 }
 
+namespace {
+// The records 1 to onDisk as the file holds them, read a stretch of 256 KiB at a time, each
+// given to `each(recno, bytes)` until it returns false (then 0), else up to where the file
+// ends: the number of the first record not given (onDisk + 1 when every one was).
+template <class Each>
+std::uint32_t eachOnDisk(const DbfFile& dbf, std::uint32_t onDisk, Each each) {
+  const std::size_t len = static_cast<std::size_t>(dbf.recordLen());
+  const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
+  std::string b(std::size_t(std::min(chunk, std::max<std::uint32_t>(onDisk, 1))) * len, ' ');
+  std::uint32_t r = 1;
+  while (r <= onDisk) {
+    std::uint32_t n = std::min(chunk, onDisk - r + 1);
+    std::uint32_t got = dbf.readRecords(r, n, b.data());
+    if (got == 0) break;
+    for (std::uint32_t i = 0; i < got; ++i)
+      if (!each(r + i, std::string_view(b.data() + std::size_t(i) * len, len))) return 0;
+    r += got;
+  }
+  return r;
+}
+}  // namespace
+
+void WorkArea::eachRecordBytes(const std::function<bool(std::uint32_t recno, std::string_view record)>& each) {
+  if (!dbf_) return;
+  flush();
+  const std::uint32_t c = count();
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
+  const bool hide = hidesDeletedNow();
+  // Records still in the append buffer are not on disk yet; a record changed under the file
+  // lock is given as this area holds it.
+  const std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? std::min(c, kept_.appended.first() - 1) : c;
+  const auto give = [&](std::uint32_t n, std::string_view rec) {
+    if (!kept_.held.empty())
+      if (const auto held = kept_.held.find(n); held != kept_.held.end()) rec = held->second;
+    return (hide && !rec.empty() && rec[0] == '*') || each(n, rec);
+  };
+  bool on = true;
+  const std::uint32_t missed = eachOnDisk(*dbf_, onDisk, [&](std::uint32_t n, std::string_view rec) { return on = give(n, rec); });
+  // A record the count gives and the file does not hold is read alone: its read raises
+  // (naming the file) as a walk's does.
+  if (on && missed != 0 && missed <= onDisk) {
+    std::string rec(len, ' ');
+    for (std::uint32_t n = missed; on && n <= onDisk; ++n) {
+      dbf_->readRecord(n, rec.data());
+      on = give(n, rec);
+    }
+  }
+  for (std::uint32_t n = onDisk + 1; on && n <= c; ++n)
+    if (const char* rec = kept_.appended.at(n, len)) on = give(n, std::string_view(rec, len));
+}
+
 std::vector<std::uint32_t> WorkArea::deletedRecords() {
   std::vector<std::uint32_t> out;
   const std::uint32_t c = count();
-  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   // Records still in the append buffer are not on disk yet.
   const std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? std::min(c, kept_.appended.first() - 1) : c;
-  const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (256 * 1024) / len));
-  std::string b(std::size_t(chunk) * len, ' ');
-  for (std::uint32_t r = 1; r <= onDisk;) {
-    std::uint32_t n = std::min(chunk, onDisk - r + 1);
-    std::uint32_t got = dbf_->readRecords(r, n, b.data());
-    if (got == 0) break;
-    for (std::uint32_t i = 0; i < got; ++i)
-      if (b[std::size_t(i) * len] == '*') out.push_back(r + i);
-    r += got;
-  }
+  eachOnDisk(*dbf_, onDisk, [&](std::uint32_t n, std::string_view rec) {
+    if (rec[0] == '*') out.push_back(n);
+    return true;
+  });
+  const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   for (std::uint32_t i = 0; i < kept_.appended.keptCount() && kept_.appended.first() + i <= c; ++i)
     if (kept_.appended.data()[std::size_t(i) * len] == '*') out.push_back(kept_.appended.first() + i);
   for (const auto& [n, rec] : kept_.held) {

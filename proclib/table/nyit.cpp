@@ -76,6 +76,8 @@ void closeAllSelectFirst(bool tableOpen = false) {
 }
 
 thread_local std::optional<FileFailure>* t_quietFailure = nullptr;
+thread_local std::string* t_quietTold = nullptr;
+thread_local bool t_quietShowsNotes = false;  // the QuietOpen in force shows an open's notes
 thread_local bool t_keysRebuilt = false;  // an open again after its indexes' keys were built
 thread_local int t_tasks = 0;
 thread_local int t_ownAppends = 0;
@@ -93,6 +95,7 @@ void failedOpen(const std::string& text, const FileFailure& failure) {
   }
   *t_quiet = failure.cause.empty() ? text : failure.file + ": " + failure.cause;
   *t_quietFailure = failure;
+  *t_quietTold = text;
 }
 
 // A file that is not there, as an open fails at it.
@@ -367,6 +370,11 @@ std::optional<Catalogued> tableAndIndexes(const std::string& name) {
     if (t_quiet) {
       *t_quietFailure = missingFile(tablePath + ".DBF");
       *t_quiet = notFoundLine(**t_quietFailure, tablePath + ".DBF", tablePath + " adatállomány nem található!");
+      FileFailure told = **t_quietFailure;
+      told.work = refusedOpenWork(told.file);
+      if (!folderInPlace(told)) told.todo = "tegye vissza a táblát a helyére (vagy töltse vissza a legutóbbi mentést), majd";
+      told.again = "indítsa újra a feladatot";
+      *t_quietTold = *t_quiet + ";" + failureForUser(told);
       db::DBSELECTAREA(callerArea);
       return std::nullopt;
     }
@@ -552,14 +560,19 @@ std::function<void()>& taskEndedByOpen() {
   return end;
 }
 
-QuietOpen::QuietOpen() : outer_(t_quiet), outerFailure_(t_quietFailure) {
+QuietOpen::QuietOpen(bool showNotes)
+    : outer_(t_quiet), outerFailure_(t_quietFailure), outerTold_(t_quietTold), outerShowsNotes_(t_quietShowsNotes) {
   t_quiet = &why_;
   t_quietFailure = &failure_;
+  t_quietTold = &told_;
+  t_quietShowsNotes = showNotes;
 }
 
 QuietOpen::~QuietOpen() {
   t_quiet = outer_;
   t_quietFailure = outerFailure_;
+  t_quietTold = outerTold_;
+  t_quietShowsNotes = outerShowsNotes_;
 }
 
 CatalogueKept::CatalogueKept() { ++t_keeping.depth; }
@@ -699,7 +712,7 @@ std::optional<bool> keysNotCatalogued(const Catalogued& found, const std::functi
     for (const auto& [indexPath, key] : foreign) INDEXGEN(key, indexPath);
   }
   db::DBCLOSEAREA();
-  if (!t_quiet) {
+  if (!t_quiet || t_quietShowsNotes) {
     f.work = "A program az indexet a katalógus kulcsával újraépítette; a tábla adatain nem változott semmi.";
     f.todo = "ha ismét előfordul, nézze meg, melyik más program ír az adatmappába, és";
     f.again = "folytassa a munkát";

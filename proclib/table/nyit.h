@@ -150,7 +150,9 @@ void endAtFolderInTablesPlace(const std::string& tablePath);
 
 class QuietOpen {
  public:
-  QuietOpen();
+  // showNotes: what an open tells that is no failure (an index it built again) is still
+  // shown, for a caller that tells only the failure itself.
+  explicit QuietOpen(bool showNotes = false);
   ~QuietOpen();
   QuietOpen(const QuietOpen&) = delete;
   QuietOpen& operator=(const QuietOpen&) = delete;
@@ -158,12 +160,18 @@ class QuietOpen {
   // What stopped the last open, for a caller that tells it in its own words: the file and
   // the cause (nullopt while no open failed).
   const std::optional<FileFailure>& failure() const { return failure_; }
+  // The whole text the last open that failed would have shown (its line, then the
+  // describer's), for a caller that tells it as it is ("" while none failed so).
+  const std::string& told() const { return told_; }
 
  private:
   std::string why_;
   std::optional<FileFailure> failure_;
+  std::string told_;
   std::string* outer_;
   std::optional<FileFailure>* outerFailure_;
+  std::string* outerTold_;
+  bool outerShowsNotes_;
 };
 
 // For a task that opens many tables in a row: while one lives, the index catalogue the

@@ -3511,8 +3511,10 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
                                          otpRecord(2, 3300, "P2", "444444445555555566666666", "Űrhajós Éva"),
                                          otpTrailer("20260515", 2, 15800)};
   ASSERT_TRUE(writeCopyStore(d.data() + "otpm0515.dbf", true, records));
-  ASSERT_TRUE(writeCopyStore(d.data() + "otpm0102.dbf", true, {otpHeader("20260102", "20260105"),
-                                                               otpTrailer("20260102", 0, 0)}));
+  ASSERT_TRUE(writeCopyStore(d.data() + "otpm0102.dbf", true,
+                             {otpHeader("20260102", "20260105"),
+                              otpRecord(1, 12500, "P1", "111111112222222233333333", "Kovács Ödön"),
+                              otpTrailer("20260102", 1, 12500)}));
   ASSERT_TRUE(writeCopyStore(d.data() + "giro0601.dbf", false, {giroHeader("20260601", "20260603")}));
   const std::string target = d.base() + "lemez/";
   std::filesystem::create_directories(target);
@@ -3571,7 +3573,9 @@ TEST_F(Bank, AnOtpCopyIsTheStoredFileByteForByteUnderItsNameWithItsCoverSheetAnd
 
 TEST_F(Bank, TheBankFolderDialogStartsInTheDataDirectoryThenWhereTheLastBankFileWent) {
   ASSERT_TRUE(writeCopyStore(d.data() + "otpm0515.dbf", true,
-                             {otpHeader("20260515", "20260517"), otpTrailer("20260515", 0, 0)}));
+                             {otpHeader("20260515", "20260517"),
+                              otpRecord(1, 12500, "P1", "111111112222222233333333", "Kovács Ödön"),
+                              otpTrailer("20260515", 1, 12500)}));
   const std::string target = d.base() + "lemez/";
   std::filesystem::create_directories(target);
   std::vector<std::string> starts;
@@ -3661,7 +3665,10 @@ TEST_F(Bank, AGiroCopyGetsNewDatesAndTheNewDaysNameAndACancelledDateKeepsTheList
 
 TEST_F(Bank, ACopyStoreHeldByAnotherWorkstationIsReportedBusyWithTheListLeftOpen) {
   const std::string store = d.data() + "otpm0515.dbf";
-  ASSERT_TRUE(writeCopyStore(store, true, {otpHeader("20260515", "20260519"), otpTrailer("20260515", 0, 0)}));
+  ASSERT_TRUE(writeCopyStore(store, true,
+                             {otpHeader("20260515", "20260519"),
+                              otpRecord(1, 12500, "P1", "111111112222222233333333", "Kovács Ödön"),
+                              otpTrailer("20260515", 1, 12500)}));
   apptest::OtherWorkstation other([&] { db::DBUSEAREA(true, std::nullopt, store, "MASIK", false); });
   ASSERT_TRUE(other.ready());
   bool stillOpen = false;

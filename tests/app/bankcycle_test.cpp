@@ -37,6 +37,7 @@ class BankCycleCase : public BankCycle {
   void aFormatChangeWithAFileAtTheBankIsAskedAndItsReturnToldAsTheOtherFormats();
   void aReturnOfASharedIdentificationTakenOverAgainIsRefusedNamingItself();
   void aFileWhoseCopyIsGoneIsHeldAgainstItsRecords();
+  void aValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything();
   // Two files handed over on the test's day, of March's and of April's invoices: their records.
   std::pair<std::vector<std::string>, std::vector<std::string>> twoFilesOfTheDay() {
     charge(3, &Payer::march);
@@ -819,26 +820,49 @@ TEST_F(GiroCycle, AFileWhoseCopyIsGoneIsHeldAgainstItsRecords) { aFileWhoseCopyI
 // The posting keeps back the items whose invoice is not printed yet and packs the return table
 // at its end, writing every byte of them back: a number no field can hold in one of them (in
 // a field the posting itself never reads) is the table's damage, told before the posting's
-// first write, and every file stays as it was.
-TEST_F(OtpCycle, AValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything) {
+// first write, and every file stays as it was. Told so to every caller: the menu task, and
+// the posting called outside one, with a failure to fill (no box then) or without (its box).
+void BankCycleCase::aValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything() {
   charge(3, &Payer::march);
   const std::vector<std::string> sent = recordsOf(produce());
   ASSERT_EQ(sent.size(), 5u);
   takeOver(bankReturn(sent));
-  d().fieldBytes("otp_vit", 1, "OFT", "     12ab?3400");
+  if (otp()) d().fieldBytes("otp_vit", 1, "OFT", "     12ab?3400");
+  else d().fieldBytes("gir_vit", 1, "TERHKOD", "  12ab?340");
   const auto files = d().files();
-  post();
-  ASSERT_FALSE(boxes.texts().empty());
-  const std::string told = boxes.texts().back();
-  EXPECT_NE(told.find("otp_vit"), std::string::npos) << told;
-  EXPECT_NE(told.find("sérült"), std::string::npos) << told;
-  EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
-  EXPECT_EQ(told.find("beépítés"), std::string::npos) << "nothing posted to tell of: " << told;
-  // (The journal of the take-over, a unit done, is let go at the posting's start.)
-  const auto now = d().files();
-  for (const auto& [file, bytes] : files)
-    if (file != "terheles.jnl")
-      EXPECT_TRUE(now.count(file) && now.at(file) == bytes) << file << " written: " << told;
-  for (const auto& [file, bytes] : now) EXPECT_TRUE(files.count(file)) << file << " made: " << told;
-  EXPECT_EQ(now.at("terheles.jnl").find("UNIT\tbank"), std::string::npos) << now.at("terheles.jnl");
+  for (const std::string how : {"menu", "failure", "box"}) {
+    SCOPED_TRACE(how);
+    boxes.shown().clear();
+    std::string told;
+    if (how == "menu") {
+      post();
+      ASSERT_FALSE(boxes.texts().empty());
+      told = boxes.texts().back();
+    } else if (how == "failure") {
+      EXPECT_TRUE(dorvanw::bank::postConfirmedDebits(&told).empty());
+      EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front();
+    } else {
+      EXPECT_TRUE(dorvanw::bank::postConfirmedDebits().empty());
+      ASSERT_EQ(boxes.texts().size(), 1u);
+      told = boxes.texts().back();
+    }
+    db::DBCLOSEALL();
+    EXPECT_NE(told.find(otp() ? "otp_vit" : "gir_vit"), std::string::npos) << told;
+    EXPECT_NE(told.find("sérült"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+    EXPECT_EQ(told.find("beépítés"), std::string::npos) << "nothing posted to tell of: " << told;
+    // (The journal of the take-over, a unit done, is let go at the posting's start.)
+    const auto now = d().files();
+    for (const auto& [file, bytes] : files)
+      if (file != "terheles.jnl")
+        EXPECT_TRUE(now.count(file) && now.at(file) == bytes) << file << " written: " << told;
+    for (const auto& [file, bytes] : now) EXPECT_TRUE(files.count(file)) << file << " made: " << told;
+    EXPECT_EQ(now.at("terheles.jnl").find("UNIT\tbank"), std::string::npos) << now.at("terheles.jnl");
+  }
+}
+TEST_F(OtpCycle, AValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything) {
+  aValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything();
+}
+TEST_F(GiroCycle, AValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything) {
+  aValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWritesAnything();
 }

@@ -327,6 +327,17 @@ TEST_F(IndexKeyChanged, IsToldAsTheIndexsDamageAndBuiltAgainFromTheCatalogue) {
   EXPECT_EQ(apptest::englishIn(told), "") << told;
   EXPECT_EQ(storedKey(), key);
   EXPECT_TRUE(fileBytes(data() + "szlafej.dbf") == table) << "nothing of the table written";
+  // Under a quiet open that tells only its failures itself, the index built again is told
+  // all the same.
+  changeKey();
+  boxes->shown.clear();
+  {
+    const kerno::QuietOpen quiet(true);
+    ASSERT_TRUE(kerno::NYIT(Value(0.0), "szlafej")) << quiet.told();
+  }
+  db::DBCLOSEALL();
+  EXPECT_NE(texts(boxes->shown).find("szlafej1.ntx: sérült index"), std::string::npos) << texts(boxes->shown);
+  EXPECT_EQ(storedKey(), key);
   shell::shutDown();
 
   changeKey();

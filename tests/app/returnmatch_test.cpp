@@ -171,6 +171,7 @@ class ReturnMatch : public BankCycle {
   void aReturnOfAFileHandedOverBeforeARestoreIsRefusedNamingIt();
   void aCopyWithAnItemNoNumberIsToldAndNothingDone();
   void aCopyThatCannotBeReadIsToldAndNothingDone();
+  void aReturnOfADayOfNoFileNamesTheLastHandedOverAndTellsADamagedCopyOnlyOfThose();
   // The March file handed over (its records) and April charged, a further file of the day to come.
   std::vector<std::string> sentWithAnotherCharged() {
     charge(3, &Payer::march);
@@ -521,3 +522,62 @@ TEST_F(OtpReturnMatch, ACopyWithAnItemNoNumberIsToldAndNothingDone) { aCopyWithA
 TEST_F(GiroReturnMatch, ACopyWithAnItemNoNumberIsToldAndNothingDone) { aCopyWithAnItemNoNumberIsToldAndNothingDone(); }
 TEST_F(OtpReturnMatch, ACopyThatCannotBeReadIsToldAndNothingDone) { aCopyThatCannotBeReadIsToldAndNothingDone(); }
 TEST_F(GiroReturnMatch, ACopyThatCannotBeReadIsToldAndNothingDone) { aCopyThatCannotBeReadIsToldAndNothingDone(); }
+
+// A return of a day on which no file was handed over is refused naming the last three files
+// handed over. A copy is placed by its header alone: the copies of the days named are read
+// whole, and one of them damaged is told as its damage; a damaged copy of an older day, of
+// which nothing is named, does not stop the refusal; a copy whose header is none is told.
+void ReturnMatch::aReturnOfADayOfNoFileNamesTheLastHandedOverAndTellsADamagedCopyOnlyOfThose() {
+  charge(3, &Payer::march);
+  apptest::issuePreparedInvoices();
+  const std::vector<std::string> sent = recordsOf(produce());
+  ASSERT_EQ(sent.size(), 5u);
+  const std::vector<std::string> rows = dorvanw::bank::readCopyStore(d().data() + (otp() ? "otpm0406.dbf" : "giro0406.dbf")).value();
+  // The copy of the same file as handed over on another day (its header's file date).
+  const auto copyOf = [&](Date day, const std::function<void(std::vector<std::string>&)>& spoil = {}) {
+    std::vector<std::string> r = rows;
+    r.front().replace(otp() ? 21 : 22, 8, platform::DTOS(day));
+    if (spoil) spoil(r);
+    const std::string store = d().data() + dorvanw::bank::copyStoreName(otp(), day);
+    EXPECT_TRUE(dorvanw::bank::writeCopyStore(store, otp(), r));
+    return store;
+  };
+  const std::function<void(std::vector<std::string>&)> countOff = [this](std::vector<std::string>& r) {
+    r.back()[otp() ? 55 : 7] = '9';
+  };
+  for (int day = 2; day <= 6; ++day) copyOf(ymd(2026, 3, day), day == 2 ? countOff : nullptr);
+  // Our own file's answer, as if of the 10th of April.
+  std::vector<std::string> other = sent;
+  if (otp()) other.back().replace(21, 8, "20260410");
+  else other.front().replace(22, 8, "20260410");
+  const auto refused = [&] { return tryTakeOver(bankReturn(other), "R10.TXT", ymd(2026, 4, 10)); };
+  std::string told = refused();
+  EXPECT_NE(told.find(dorvanw::bank::kNoHandedFileText), std::string::npos) << told;
+  EXPECT_NE(told.find("a legutóbb átadottak: "), std::string::npos) << told;
+  for (const char* named : {"(2026.04.06)", "(2026.03.06)", "(2026.03.05)"})
+    EXPECT_NE(told.find(named), std::string::npos) << named << ": " << told;
+  EXPECT_EQ(told.find("(2026.03.04)"), std::string::npos) << told;
+  EXPECT_EQ(told.find("sérült"), std::string::npos) << "a copy of a day not named told: " << told;
+  EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty()) << told;
+  // A damaged copy of a day named; then a copy whose first row is no header.
+  const std::function<void(std::vector<std::string>&)> noHeader = [this](std::vector<std::string>& r) {
+    r.front().replace(0, otp() ? 5 : 2, otp() ? "88000" : "02");
+  };
+  for (const auto& [what, day, spoil] : {std::tuple{"a copy named", ymd(2026, 3, 5), countOff},
+                                         std::tuple{"a copy with no header", ymd(2026, 3, 1), noHeader}}) {
+    SCOPED_TRACE(what);
+    const std::string store = copyOf(day, spoil);
+    told = refused();
+    EXPECT_NE(told.find(store), std::string::npos) << told;
+    EXPECT_NE(told.find("sérült"), std::string::npos) << told;
+    EXPECT_NE(told.find("Teendő: "), std::string::npos) << told;
+    EXPECT_TRUE(d().rows(otp() ? "otp_vit" : "gir_vit").empty()) << told;
+    copyOf(ymd(2026, 3, 5));
+  }
+}
+TEST_F(OtpReturnMatch, AReturnOfADayOfNoFileNamesTheLastHandedOverAndTellsADamagedCopyOnlyOfThose) {
+  aReturnOfADayOfNoFileNamesTheLastHandedOverAndTellsADamagedCopyOnlyOfThose();
+}
+TEST_F(GiroReturnMatch, AReturnOfADayOfNoFileNamesTheLastHandedOverAndTellsADamagedCopyOnlyOfThose) {
+  aReturnOfADayOfNoFileNamesTheLastHandedOverAndTellsADamagedCopyOnlyOfThose();
+}

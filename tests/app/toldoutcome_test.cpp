@@ -544,6 +544,8 @@ bool posting() {
   std::string failure;
   dorvanw::bank::postConfirmedDebits(&failure);
   db::DBCLOSEALL();
+  // (Told as the menu task tells it.)
+  if (!failure.empty()) kerno::HIBAUZ(failure);
   return failure.empty();
 }
 // Tóth Ede's prepared invoice 103 issued: its item and header marked, its print owed.

@@ -418,3 +418,38 @@ TEST_F(Nav, AFixedFieldNameAnswersForTheTableSelectedNow) {
   name[0] = 'T';
   EXPECT_EQ(fieldGetFixed(name).text(), "s1    ");
 }
+
+// A table read through by its bytes is the table a walk in record order sees, SET DELETED
+// either way: a record deleted, one changed and one appended under the file lock (kept back,
+// not written yet) as this area holds them; the reading stops where it is told to.
+TEST_F(Nav, EachRecordsBytesAreWhatAWalkSees) {
+  fill(6);
+  DBGOTO(2);
+  DBDELETE();
+  ASSERT_TRUE(FLOCK());
+  DBGOTO(3);
+  FIELDPUT(2, Value("held"));
+  DBGOTO(5);
+  DBDELETE();
+  ASSERT_TRUE(DBAPPEND());
+  FIELDPUT(1, Value(7));
+  FIELDPUT(2, Value("new"));
+  WorkArea& area = Workspace::current().currentArea();
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide ? "deleted hidden" : "deleted shown");
+    settings().set(set::Deleted, hide);
+    std::vector<std::pair<std::uint32_t, std::string>> walked, read;
+    for (DBGOTOP(); !DBEOF(); DBSKIP())
+      walked.emplace_back(RECNO(), std::string(DELETED() ? "*" : " ") + std::string(area.fieldsBytes()));
+    area.eachRecordBytes([&](std::uint32_t n, std::string_view rec) {
+      read.emplace_back(n, std::string(rec));
+      return true;
+    });
+    EXPECT_EQ(read, walked);
+    EXPECT_EQ(read.size(), hide ? 5u : 7u);
+    std::size_t given = 0;
+    area.eachRecordBytes([&](std::uint32_t, std::string_view) { return ++given < 2; });
+    EXPECT_EQ(given, 2u);
+  }
+  DBUNLOCK();
+}
