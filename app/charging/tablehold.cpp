@@ -64,6 +64,9 @@ void releaseTables(TableAliases aliases) {
     if (db::WorkArea* a = areaOf(alias)) {
       a->keepFileLock(false);
       a->unlock();
+      // The disk starts taking what the unlock wrote while the next table writes its own:
+      // the sync that follows the release waits for less.
+      a->startCommit();
     }
 }
 
