@@ -298,8 +298,10 @@ namespace {
 constexpr std::size_t kHelpers = 3;  // with the caller, four syncs waiting at once
 
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno), for each i next hands out.
-void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<std::size_t>& next) {
+// beside: a sync of syncTogether (a test's sideSyncHook is asked first).
+void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<std::size_t>& next, bool beside = false) {
   for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
+    if (beside && sideSyncHook) sideSyncHook(fds[i]);
     int err = 0;
     for (int interrupts = 0; ::fdatasync(fds[i]) != 0; ++interrupts) {
       err = errno;
@@ -313,7 +315,7 @@ void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<st
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   std::atomic<std::size_t> next{0};
-  const auto work = [&] { syncsOf(fds, errs, next); };
+  const auto work = [&] { syncsOf(fds, errs, next, true); };
   std::vector<std::thread> helpers;
   const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
   helpers.reserve(wanted);
