@@ -4,6 +4,7 @@
 
 #include "app/journal/journalunit.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/checkedio.h"
 
 namespace dorvanw::charging {
 
@@ -60,10 +61,15 @@ std::size_t keptBytes(TableAliases aliases) {
 }
 
 void releaseTables(TableAliases aliases) {
+  const platform::sys::io::WriteBackBeside started;
   for (const char* alias : aliases)
     if (db::WorkArea* a = areaOf(alias)) {
       a->keepFileLock(false);
       a->unlock();
+      // The disk starts taking what the unlock wrote while the next table writes its own
+      // (the kernel's part of that on a thread beside): the sync that follows the release
+      // waits for less.
+      a->startCommit();
     }
 }
 

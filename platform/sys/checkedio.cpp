@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -298,8 +299,10 @@ namespace {
 constexpr std::size_t kHelpers = 3;  // with the caller, four syncs waiting at once
 
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno), for each i next hands out.
-void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<std::size_t>& next) {
+// beside: a sync of syncTogether (a test's sideSyncHook is asked first).
+void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<std::size_t>& next, bool beside = false) {
   for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
+    if (beside && sideSyncHook) sideSyncHook(fds[i]);
     int err = 0;
     for (int interrupts = 0; ::fdatasync(fds[i]) != 0; ++interrupts) {
       err = errno;
@@ -313,7 +316,7 @@ void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<st
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   std::atomic<std::size_t> next{0};
-  const auto work = [&] { syncsOf(fds, errs, next); };
+  const auto work = [&] { syncsOf(fds, errs, next, true); };
   std::vector<std::thread> helpers;
   const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
   helpers.reserve(wanted);
@@ -428,10 +431,67 @@ int syncFile(int fd, const std::string& path) {
   return syncLoop(path, [fd] { return ::fsync(fd); });
 }
 
-void startWriteBack(int fd) {
+namespace {
+thread_local WriteBackBeside::Queue* t_writeBackBeside = nullptr;
+
+void writeBackNow(int fd) {
   const int was = errno;  // nothing to tell: the caller's errno stays
   (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   errno = was;
+}
+}  // namespace
+
+struct WriteBackBeside::Queue {
+  std::mutex m;
+  std::condition_variable handed;
+  std::vector<int> fds;  // under m: handed over, not started yet
+  bool closed = false;
+  std::thread helper;
+  bool failed = false;  // no helper could be made: the caller starts its own
+
+  void loop() {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      handed.wait(lock, [&] { return !fds.empty() || closed; });
+      if (fds.empty()) return;
+      std::vector<int> now;
+      now.swap(fds);
+      lock.unlock();
+      for (int fd : now) writeBackNow(fd);
+      lock.lock();
+    }
+  }
+};
+
+WriteBackBeside::WriteBackBeside() : queue_(new Queue), was_(t_writeBackBeside) { t_writeBackBeside = queue_; }
+
+WriteBackBeside::~WriteBackBeside() {
+  t_writeBackBeside = was_;
+  {
+    const std::lock_guard<std::mutex> lock(queue_->m);
+    queue_->closed = true;
+  }
+  queue_->handed.notify_all();
+  if (queue_->helper.joinable()) queue_->helper.join();
+  delete queue_;
+}
+
+void startWriteBack(int fd) {
+  WriteBackBeside::Queue* q = t_writeBackBeside;
+  if (!q || q->failed) return writeBackNow(fd);
+  if (!q->helper.joinable()) {
+    try {
+      q->helper = std::thread([q] { q->loop(); });
+    } catch (const std::system_error&) {
+      q->failed = true;
+      return writeBackNow(fd);
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(q->m);
+    q->fds.push_back(fd);
+  }
+  q->handed.notify_one();
 }
 
 int syncFolder(const std::string& folder) {

@@ -65,6 +65,22 @@ int syncPath(const std::string& path);
 // Only a hint: its answer is not asked for (nor a test's fault), the sync that follows it
 // tells whatever fails; a file system that cannot do it leaves the work to that sync.
 void startWriteBack(int fd);
+// While one lives, the calling thread's startWriteBack hands its files to a helper thread made
+// for it, which starts their write-back while the caller goes on (writing the next table), so
+// that the kernel's work of sending a file to the disk overlaps the writes of the next ones.
+// Its end waits for the helper, which ends with it: the files handed over stay open until then.
+class WriteBackBeside {
+ public:
+  WriteBackBeside();
+  ~WriteBackBeside();
+  WriteBackBeside(const WriteBackBeside&) = delete;
+  WriteBackBeside& operator=(const WriteBackBeside&) = delete;
+  struct Queue;
+
+ private:
+  Queue* queue_;
+  Queue* was_;
+};
 
 // What an open file's own writes still ask of the disk. A file nothing was written to
 // through it since its last sync that got through has nothing of its writer's to wait for:

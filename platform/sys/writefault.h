@@ -30,6 +30,11 @@ struct InjectedFault {
 
 extern InjectedFault (*writeFaultHook)(WriteOp op, const std::string& path);
 
+// Asked before each sync of a round made side by side (io::syncTogether), on the caller's
+// thread or a helper's, with the file's descriptor: a test may hold the sync back there, to
+// see that nothing relying on it is written meanwhile. Always null in the program.
+extern void (*sideSyncHook)(int fd);
+
 // True while the hook is asked about a write that lands wholly on bytes the file has: a
 // full disk does not refuse it, as it needs no new block (a line turned in place, say).
 extern bool injectedWriteOverwrites;

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -2273,6 +2276,56 @@ TEST(ChargingJournal, TheRunSyncsWhatEachUnitWroteOnceBeforeItsClosingLineAndNot
     }
   }
   EXPECT_GT(d.rows("szlafej").size(), invoices);
+  EXPECT_FALSE(RunJournal().unfinished());
+}
+
+// The syncs of a unit's tables that wait for the disk side by side, on helper threads beside
+// the run, have all answered before the journal takes another line, the unit's closing line
+// among them: a line written while one of them is still out could reach the disk before the
+// table it closes. Here the first helpers' syncs are held back until the run either waits
+// for them (it writes nothing meanwhile, and each goes on after a while) or writes a line of
+// its journal, which would be the fault.
+TEST(ChargingJournal, NoJournalLineIsWrittenWhileASyncOfItsTablesWaitsBesideTheRun) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  std::ofstream(d.data() + "terheles.jnl", std::ios::app).flush();
+  struct Watch {
+    std::mutex m;
+    std::condition_variable lineWritten;
+    int out = 0, held = 0, early = 0;
+    std::uint64_t lines = 0;
+  };
+  static Watch* w = nullptr;
+  Watch watch;
+  w = &watch;
+  platform::sys::sideSyncHook = [](int) {
+    std::unique_lock<std::mutex> lock(w->m);
+    if (w->held >= 4) return;
+    ++w->held;
+    ++w->out;
+    const std::uint64_t seen = w->lines;
+    w->lineWritten.wait_for(lock, std::chrono::milliseconds(200), [&] { return w->lines != seen; });
+    --w->out;
+  };
+  platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+    if (op == platform::sys::WriteOp::Write && path.ends_with("terheles.jnl")) {
+      const std::lock_guard<std::mutex> lock(w->m);
+      if (w->out > 0) ++w->early;
+      ++w->lines;
+      w->lineWritten.notify_all();
+    }
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] {
+    platform::sys::writeFaultHook = nullptr;
+    platform::sys::sideSyncHook = nullptr;
+  });
+  chargeWithJournal();
+  EXPECT_GT(watch.held, 0) << "the tables' syncs waited side by side";
+  EXPECT_EQ(watch.early, 0) << "a line of the journal written while a sync of its tables was out";
   EXPECT_FALSE(RunJournal().unfinished());
 }
 

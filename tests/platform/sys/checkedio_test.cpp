@@ -333,6 +333,40 @@ TEST(CheckedIo, SyncsMadeTogetherAreToldByEachFilesOwnSync) {
   for (int f : fd) ::close(f);
 }
 
+// The threads the process has now.
+std::size_t threadsOfProcess() {
+  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Write-back started beside its caller goes to a helper made for the first file handed over,
+// which ends with the scope: the process is as single-threaded after it as before, and one
+// that handed over nothing made no thread. The caller's errno is its own throughout.
+TEST(CheckedIo, WriteBackStartedBesideEndsWithItsScope) {
+  testutil::TempDir d;
+  const std::size_t before = threadsOfProcess();
+  {
+    const io::WriteBackBeside beside;
+    EXPECT_EQ(threadsOfProcess(), before) << "no helper before a file is handed over";
+  }
+  EXPECT_EQ(threadsOfProcess(), before);
+  int fd[2];
+  for (int i = 0; i < 2; ++i) {
+    fd[i] = ::open((d / ("w" + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd[i], 0);
+    ASSERT_EQ(io::pwriteAll(fd[i], "ab", 2, 0, d / "w"), 0);
+  }
+  {
+    const io::WriteBackBeside beside;
+    errno = EAGAIN;
+    for (int f : fd) io::startWriteBack(f);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_EQ(threadsOfProcess(), before + 1) << "one helper for the scope";
+  }
+  EXPECT_EQ(threadsOfProcess(), before) << "the helper ended with the scope";
+  for (int f : fd) ::close(f);
+}
+
 // Two threads that sync together at the same time each get their own files' answers: the
 // one set of helper threads takes one run after the other.
 TEST(CheckedIo, SyncsMadeTogetherOnTwoThreadsAtOnceAreEachAnswered) {
