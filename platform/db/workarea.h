@@ -257,8 +257,8 @@ class WorkArea {
   // A run that settles hundreds of thousands of records writes a few neighbouring fields
   // of each.
   bool fieldsPutBytes(int from, int to, std::string_view bytes);
-  // One field's bytes: fieldsPutBytes of it alone, with the common case inline.
-  bool fieldPutBytes(int pos, std::string_view bytes);
+  // One field's bytes: fieldsPutBytes of it alone, its common case inline.
+  bool fieldPutBytes(int pos, std::string_view bytes) { return putBytes<true>(pos, pos, bytes); }
   // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
   // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";
   // both leave the field unchanged unless the handler substitutes a value. Returns
@@ -697,6 +697,14 @@ class WorkArea {
     return upTo & ~(FastKey::fieldBit(from - 1) - 1);
   }
   bool writeRefused();
+  // fieldsPutBytes and fieldPutBytes, one body: the common case (a change under way on a
+  // writable table, a stretch of the bytes' length) written here, everything else by
+  // fieldsPutBytesAsked. one: a single field (from == to), its stretch's ends folded into
+  // one where the body is made.
+  template <bool one>
+  bool putBytes(int from, int to, std::string_view bytes);
+  // fieldsPutBytes past its common case: every check asked again, each refusal raised.
+  bool fieldsPutBytesAsked(int from, int to, std::string_view bytes);
   // Throws a write error naming the file when it was opened read-only against the caller's
   // wish (see DbfFile::writeRefusal).
   void checkWritable() const;
@@ -912,25 +920,27 @@ inline std::string_view WorkArea::fieldBytes(int pos) const {
   return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
 }
 
-inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
-  // The common case inline: a change under way on a writable table, a field of the length
-  // the bytes have. Everything else (the first write of a change, a refusal, a wrong
-  // position or length) goes to fieldsPutBytes, which asks everything again.
-  if (buf_.dirty() && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
+template <bool one>
+inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
+  if constexpr (one) to = from;
+  if (buf_.dirty() && !readOnly_ && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
                                                       reinterpret_cast<const char*>(fields.data()));
-    if (static_cast<std::size_t>(pos) * sizeof(FieldInfo) <= room) {
-      const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-      if (bytes.size() == static_cast<std::size_t>(f.len) && buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-        buf_.touch(FastKey::fieldBit(pos - 1));
-        copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
+    if (static_cast<std::size_t>(to) * sizeof(FieldInfo) <= room) {
+      const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
+      const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
+      if (bytes.size() == static_cast<std::size_t>(last.offset + last.len - first.offset) &&
+          buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+        buf_.touch(fieldBits(from, to));
+        // The bytes may be another field of this very record (never an overlapping one).
+        copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
         return true;
       }
     }
   }
-  return fieldsPutBytes(pos, pos, bytes);
+  return fieldsPutBytesAsked(from, to, bytes);
 }
 
 }  // namespace platform::db
