@@ -34,6 +34,7 @@
 #include "platform/db/keptback.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/movestate.h"
+#include "platform/db/orderscope.h"
 #include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
@@ -132,12 +133,6 @@ inline constexpr int Appended = 10;   // after an append
 inline constexpr int Refreshed = 11;  // after a refresh of the current record
 inline constexpr int Closing = 12;    // before the area closes
 }  // namespace notify
-
-namespace scope {
-inline constexpr int Top = 1;
-inline constexpr int Bottom = 2;
-inline constexpr int Both = 255;
-}  // namespace scope
 
 // ORDCONDSET: the conditions of the next index creation.
 struct OrderCondition {
@@ -789,7 +784,6 @@ class WorkArea {
   // From p (inclusive) walk in direction until a visible record; loads it.
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
   bool searchLocate(std::optional<Pos> p);
-  int scopeSide(const Order& o, const std::string& key) const;
   void settle(const Pos& p);
   // The area's record, its state and current key, put back when the scope ends (for
   // answers that move or fill the buffer with other records).
@@ -873,8 +867,7 @@ class WorkArea {
   bool hasCond_ = false;
 
   AreaFilter filter_;
-  Value locateFor_;
-  Value locateWhile_;
+  LocateCondition locate_;  // LOCATE's conditions, for CONTINUE
   Relations relations_;
   RecordLocks locks_;
   void addLock(std::uint32_t r);

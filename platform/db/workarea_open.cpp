@@ -116,8 +116,7 @@ void WorkArea::closeNow() {
       a->locks_.clear();
       a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
       a->filter_.clear();
-      a->locateFor_ = Value();
-      a->locateWhile_ = Value();
+      a->locate_ = LocateCondition();
       a->relations_.clear();
       a->clients_.reset();
       a->cargo_ = Value();
