@@ -24,12 +24,6 @@ void WorkArea::dropRelationsTo(int childArea) {
   relations_.dropTo(childArea);
 }
 
-// ------------------------------------------------------------------------ clients
-
-void AreaClients::tellEach(int code) {
-  const std::vector<NotifyClient*> copy = list_;
-  for (auto* c : copy)
-    if (std::find(list_.begin(), list_.end(), c) != list_.end()) c->Notify(kDbNotifyEvent, code);
-}
+void WorkArea::syncRelations() { relations_.moveChildren(ws_, *this); }
 
 }  // namespace platform::db

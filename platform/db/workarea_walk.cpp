@@ -136,21 +136,6 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
   }
 }
 
-void WorkArea::syncRelations() {
-  for (const auto& r : relations_) {
-    WorkArea* child = ws_ ? ws_->area(r.child) : nullptr;
-    if (!child || child == this) continue;
-    if (eof_) {
-      child->goTo(0);
-      child->found_ = false;
-      continue;
-    }
-    Value k = evalHere(r.keyBlock);
-    if (child->order() > 0) child->seek(k, false);
-    else child->goTo(static_cast<long>(k.numOr(0)));
-  }
-}
-
 // ------------------------------------------------------------------------ navigation
 
 void WorkArea::goTop() { goEnd(true); }
