@@ -34,6 +34,7 @@
 #include "platform/db/keptback.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/movestate.h"
+#include "platform/db/ordercopy.h"
 #include "platform/db/orderscope.h"
 #include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
@@ -158,29 +159,6 @@ struct Scope {
   long next = 0;
   long record = 0;
   bool rest = false;
-};
-
-// The entries of an order read once, each with the bytes of some fields of its record
-// (WorkArea::copyOrder): for a task that looks up more keys than walking the whole order
-// once costs, the index's pages and the records read from memory instead of the file.
-class OrderCopy {
- public:
-  std::size_t size() const { return stride_ == 0 ? 0 : rows_.size() / stride_; }
-  // The entry a seek of key (not soft) would land on, by its place in the copy, or -1
-  // where that seek finds nothing.
-  long find(const Value& key) const;
-  // The bytes of the n-th field asked for (from 0) of the entry at `at`.
-  std::string_view field(long at, std::size_t n) const {
-    const auto [offset, len] = fields_[n];
-    return std::string_view(rows_).substr(static_cast<std::size_t>(at) * stride_ + offset, len);
-  }
-
- private:
-  friend class WorkArea;
-  int keySize_ = 0, keyDecimals_ = 0;
-  std::size_t stride_ = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> fields_;  // within a row: offset, length
-  std::string rows_;  // each entry: its key, then the fields' bytes
 };
 
 class WorkArea {
@@ -354,7 +332,7 @@ class WorkArea {
   std::string orderFor(int n = 0) const;
   bool orderDescending(int n = 0) const;
   bool orderUnique(int n = 0) const;
-  void orderCondSet(const OrderCondition& c) { cond_ = c; hasCond_ = true; }
+  void orderCondSet(const OrderCondition& c) { cond_ = c; }
   // INDEX ON / DBCREATEINDEX / ORDCREATE: builds the file (replacing one), the area
   // positioned on each record in turn while keyBlock (compiled from keyText when NIL) is
   // evaluated; afterwards it is the only open order, controlling, the pointer at the top.
@@ -680,10 +658,13 @@ class WorkArea {
   // have neither.
   void notify(int code) { clients_.tell(code); }
   void afterMove() {
-    if (!relations_.empty()) syncRelations();
+    syncRelations();
     notify(notify::Moved);
   }
-  void syncRelations();
+  // The children of the relations moved for the current record (Relations::moveChildren).
+  void syncRelations() {
+    if (!relations_.empty()) relations_.moveChildren(ws_, *this);
+  }
   void beginChange();
   // The bits of the fields from..to (FastKey::fieldBit: from the 64th on, the last).
   static std::uint64_t fieldBits(int from, int to) {
@@ -863,8 +844,7 @@ class WorkArea {
 
   std::vector<std::unique_ptr<Order>> orders_;
   int focus_ = 0;
-  OrderCondition cond_;
-  bool hasCond_ = false;
+  std::optional<OrderCondition> cond_;  // the next index creation's (orderCondSet)
 
   AreaFilter filter_;
   LocateCondition locate_;  // LOCATE's conditions, for CONTINUE

@@ -120,7 +120,7 @@ void WorkArea::closeNow() {
       a->relations_.clear();
       a->clients_.reset();
       a->cargo_ = Value();
-      a->hasCond_ = false;
+      a->cond_.reset();
       a->buf_.settled();
       a->eof_ = a->bof_ = true;
       a->found_ = false;

@@ -24,6 +24,4 @@ void WorkArea::dropRelationsTo(int childArea) {
   relations_.dropTo(childArea);
 }
 
-void WorkArea::syncRelations() { relations_.moveChildren(ws_, *this); }
-
 }  // namespace platform::db
