@@ -4,19 +4,6 @@ namespace platform::db {
 
 // ------------------------------------------------------------------------ filter, scope, locate
 
-bool WorkArea::filterAccepts() {
-  // The compiled filter reads this area's record where the evaluator would read the
-  // selected area of the calling thread's workspace: the same record while that workspace
-  // is ours.
-  const RecordFilter* onBytes = filter_.onBytes();
-  if (onBytes && ws_ && number_ != 0 && fieldSource() == ws_ &&
-      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-    const RecordFilter::Answer a = onBytes->test(buf_.data());
-    if (a != RecordFilter::Answer::Evaluate) return a == RecordFilter::Answer::Yes;
-  }
-  return truthy(evalHere(filter_.block()));
-}
-
 void WorkArea::setFilter(const Value& block, const std::string& text) {
   if (!dbf_) return;
   Value b = block.isBlock() ? block : !text.empty() ? toBlock(compile(text)) : Value();
@@ -67,30 +54,6 @@ bool WorkArea::continueLocate() {
   flush();
   auto p = walkVisible(nextPos(currentPos(), true), true);
   return searchLocate(p);
-}
-
-// Walks from p while the WHILE condition holds to the first record meeting the FOR
-// condition; without one the area ends on the phantom record (or where WHILE stopped).
-bool WorkArea::searchLocate(std::optional<Pos> p) {
-  found_ = false;
-  while (p) {
-    if (!locate_.whileBlock.isNil() && !truthy(evalHere(locate_.whileBlock))) break;
-    if (locate_.forBlock.isNil() || truthy(evalHere(locate_.forBlock))) {
-      found_ = true;
-      eof_ = bof_ = false;
-      afterMove();
-      return true;
-    }
-    p = walkVisible(nextPos(*p, true), true);
-  }
-  if (!p) {
-    toPhantom(count());
-    bof_ = false;
-  } else {
-    eof_ = bof_ = false;
-  }
-  afterMove();
-  return false;
 }
 
 }  // namespace platform::db

@@ -11,6 +11,19 @@ Value WorkArea::evalHere(const Value& block) {
 
 bool WorkArea::hidesDeletedNow() { return settings().deleted(); }
 
+bool WorkArea::filterAccepts() {
+  // The compiled filter reads this area's record where the evaluator would read the
+  // selected area of the calling thread's workspace: the same record while that workspace
+  // is ours.
+  const RecordFilter* onBytes = filter_.onBytes();
+  if (onBytes && ws_ && number_ != 0 && fieldSource() == ws_ &&
+      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+    const RecordFilter::Answer a = onBytes->test(buf_.data());
+    if (a != RecordFilter::Answer::Evaluate) return a == RecordFilter::Answer::Yes;
+  }
+  return truthy(evalHere(filter_.block()));
+}
+
 // ------------------------------------------------------------------------ walking
 
 WorkArea::Order* WorkArea::focusOrder() {
@@ -87,7 +100,9 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
   return p;
 }
 
-bool WorkArea::walkFrom(Pos& p, bool forward) {
+// (Aligned to a cache line, as skip is: a walk's every step runs both, and with the same
+// instructions their speed moved by 5-10 % with where the code before them happened to end.)
+[[gnu::aligned(64)]] bool WorkArea::walkFrom(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
     // Record order: the numbers themselves (a filtered scan passes most records here).
@@ -182,7 +197,8 @@ void WorkArea::goTo(long recno) {
   afterMove();
 }
 
-void WorkArea::skip(long n) {
+// (Aligned to a cache line: see walkFrom.)
+[[gnu::aligned(64)]] void WorkArea::skip(long n) {
   if (!dbf_) return;
   MoveScope move(*this, n != 0);
   if (n == 0) {
@@ -544,6 +560,30 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   }
   afterMove();
   return found_;
+}
+
+// Walks from p while the WHILE condition holds to the first record meeting the FOR
+// condition; without one the area ends on the phantom record (or where WHILE stopped).
+bool WorkArea::searchLocate(std::optional<Pos> p) {
+  found_ = false;
+  while (p) {
+    if (!locate_.whileBlock.isNil() && !truthy(evalHere(locate_.whileBlock))) break;
+    if (locate_.forBlock.isNil() || truthy(evalHere(locate_.forBlock))) {
+      found_ = true;
+      eof_ = bof_ = false;
+      afterMove();
+      return true;
+    }
+    p = walkVisible(nextPos(*p, true), true);
+  }
+  if (!p) {
+    toPhantom(count());
+    bof_ = false;
+  } else {
+    eof_ = bof_ = false;
+  }
+  afterMove();
+  return false;
 }
 
 }  // namespace platform::db
