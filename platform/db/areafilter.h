@@ -36,4 +36,10 @@ class AreaFilter {
   std::shared_ptr<const RecordFilter> onBytes_;
 };
 
+// LOCATE's conditions, kept for CONTINUE: FOR (NIL: any record) and WHILE (NIL: to the end).
+struct LocateCondition {
+  Value forBlock;
+  Value whileBlock;
+};
+
 }  // namespace platform::db

@@ -8,6 +8,9 @@
 
 namespace platform::db {
 
+class WorkArea;
+class Workspace;
+
 // A work area's relations into child areas: each child positioned by a key of the parent's
 // record (numbered from 1 in the order they were set).
 class Relations {
@@ -36,6 +39,11 @@ class Relations {
   }
   auto begin() const { return list_.begin(); }
   auto end() const { return list_.end(); }
+  // After every move of the parent: each child (an area of ws, never the parent itself)
+  // stands on the record its key names, found by a seek in the child's controlling order
+  // or as a record number; with the parent past the end, on its own phantom record,
+  // nothing found.
+  void moveChildren(Workspace* ws, WorkArea& parent) const;
 
  private:
   std::vector<Relation> list_;

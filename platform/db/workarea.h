@@ -34,6 +34,8 @@
 #include "platform/db/keptback.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/movestate.h"
+#include "platform/db/ordercopy.h"
+#include "platform/db/orderscope.h"
 #include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
 #include "platform/db/recordlocks.h"
@@ -133,12 +135,6 @@ inline constexpr int Refreshed = 11;  // after a refresh of the current record
 inline constexpr int Closing = 12;    // before the area closes
 }  // namespace notify
 
-namespace scope {
-inline constexpr int Top = 1;
-inline constexpr int Bottom = 2;
-inline constexpr int Both = 255;
-}  // namespace scope
-
 // ORDCONDSET: the conditions of the next index creation.
 struct OrderCondition {
   std::string forText;
@@ -163,29 +159,6 @@ struct Scope {
   long next = 0;
   long record = 0;
   bool rest = false;
-};
-
-// The entries of an order read once, each with the bytes of some fields of its record
-// (WorkArea::copyOrder): for a task that looks up more keys than walking the whole order
-// once costs, the index's pages and the records read from memory instead of the file.
-class OrderCopy {
- public:
-  std::size_t size() const { return stride_ == 0 ? 0 : rows_.size() / stride_; }
-  // The entry a seek of key (not soft) would land on, by its place in the copy, or -1
-  // where that seek finds nothing.
-  long find(const Value& key) const;
-  // The bytes of the n-th field asked for (from 0) of the entry at `at`.
-  std::string_view field(long at, std::size_t n) const {
-    const auto [offset, len] = fields_[n];
-    return std::string_view(rows_).substr(static_cast<std::size_t>(at) * stride_ + offset, len);
-  }
-
- private:
-  friend class WorkArea;
-  int keySize_ = 0, keyDecimals_ = 0;
-  std::size_t stride_ = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> fields_;  // within a row: offset, length
-  std::string rows_;  // each entry: its key, then the fields' bytes
 };
 
 class WorkArea {
@@ -265,8 +238,8 @@ class WorkArea {
   // A run that settles hundreds of thousands of records writes a few neighbouring fields
   // of each.
   bool fieldsPutBytes(int from, int to, std::string_view bytes);
-  // One field's bytes: fieldsPutBytes of it alone, with the common case inline.
-  bool fieldPutBytes(int pos, std::string_view bytes);
+  // One field's bytes: fieldsPutBytes of it alone, its common case inline.
+  bool fieldPutBytes(int pos, std::string_view bytes) { return putBytes<true>(pos, pos, bytes); }
   // Writes a field of the current record (C cut/padded, N by STR(v, len, dec), D, L, M).
   // A wrong type raises genCode 1, a number too wide genCode 63 with operation "NAME:=";
   // both leave the field unchanged unless the handler substitutes a value. Returns
@@ -367,7 +340,7 @@ class WorkArea {
   std::string orderFor(int n = 0) const;
   bool orderDescending(int n = 0) const;
   bool orderUnique(int n = 0) const;
-  void orderCondSet(const OrderCondition& c) { cond_ = c; hasCond_ = true; }
+  void orderCondSet(const OrderCondition& c) { cond_ = c; }
   // INDEX ON / DBCREATEINDEX / ORDCREATE: builds the file (replacing one), the area
   // positioned on each record in turn while keyBlock (compiled from keyText when NIL) is
   // evaluated; afterwards it is the only open order, controlling, the pointer at the top.
@@ -693,10 +666,13 @@ class WorkArea {
   // have neither.
   void notify(int code) { clients_.tell(code); }
   void afterMove() {
-    if (!relations_.empty()) syncRelations();
+    syncRelations();
     notify(notify::Moved);
   }
-  void syncRelations();
+  // The children of the relations moved for the current record (Relations::moveChildren).
+  void syncRelations() {
+    if (!relations_.empty()) relations_.moveChildren(ws_, *this);
+  }
   void beginChange();
   // The bits of the fields from..to (FastKey::fieldBit: from the 64th on, the last).
   static std::uint64_t fieldBits(int from, int to) {
@@ -705,6 +681,14 @@ class WorkArea {
     return upTo & ~(FastKey::fieldBit(from - 1) - 1);
   }
   bool writeRefused();
+  // fieldsPutBytes and fieldPutBytes, one body: the common case (a change under way on a
+  // writable table, a stretch of the bytes' length) written here, everything else by
+  // fieldsPutBytesAsked. one: a single field (from == to), its stretch's ends folded into
+  // one where the body is made.
+  template <bool one>
+  bool putBytes(int from, int to, std::string_view bytes);
+  // fieldsPutBytes past its common case: every check asked again, each refusal raised.
+  bool fieldsPutBytesAsked(int from, int to, std::string_view bytes);
   // Throws a write error naming the file when it was opened read-only against the caller's
   // wish (see DbfFile::writeRefusal).
   void checkWritable() const;
@@ -789,7 +773,6 @@ class WorkArea {
   // From p (inclusive) walk in direction until a visible record; loads it.
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
   bool searchLocate(std::optional<Pos> p);
-  int scopeSide(const Order& o, const std::string& key) const;
   void settle(const Pos& p);
   // The area's record, its state and current key, put back when the scope ends (for
   // answers that move or fill the buffer with other records).
@@ -869,12 +852,10 @@ class WorkArea {
 
   std::vector<std::unique_ptr<Order>> orders_;
   int focus_ = 0;
-  OrderCondition cond_;
-  bool hasCond_ = false;
+  std::optional<OrderCondition> cond_;  // the next index creation's (orderCondSet)
 
   AreaFilter filter_;
-  Value locateFor_;
-  Value locateWhile_;
+  LocateCondition locate_;  // LOCATE's conditions, for CONTINUE
   Relations relations_;
   RecordLocks locks_;
   void addLock(std::uint32_t r);
@@ -920,25 +901,27 @@ inline std::string_view WorkArea::fieldBytes(int pos) const {
   return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
 }
 
-inline bool WorkArea::fieldPutBytes(int pos, std::string_view bytes) {
-  // The common case inline: a change under way on a writable table, a field of the length
-  // the bytes have. Everything else (the first write of a change, a refusal, a wrong
-  // position or length) goes to fieldsPutBytes, which asks everything again.
-  if (buf_.dirty() && !readOnly_ && !eof_ && pos >= 1 && dbf_ && dbf_->writeRefusal() == 0) {
+template <bool one>
+inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
+  if constexpr (one) to = from;
+  if (buf_.dirty() && !readOnly_ && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
                                                       reinterpret_cast<const char*>(fields.data()));
-    if (static_cast<std::size_t>(pos) * sizeof(FieldInfo) <= room) {
-      const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-      if (bytes.size() == static_cast<std::size_t>(f.len) && buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-        buf_.touch(FastKey::fieldBit(pos - 1));
-        copyShort(buf_.data() + f.offset, bytes.data(), bytes.size());
+    if (static_cast<std::size_t>(to) * sizeof(FieldInfo) <= room) {
+      const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
+      const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
+      if (bytes.size() == static_cast<std::size_t>(last.offset + last.len - first.offset) &&
+          buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
+        buf_.touch(fieldBits(from, to));
+        // The bytes may be another field of this very record (never an overlapping one).
+        copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
         return true;
       }
     }
   }
-  return fieldsPutBytes(pos, pos, bytes);
+  return fieldsPutBytesAsked(from, to, bytes);
 }
 
 }  // namespace platform::db

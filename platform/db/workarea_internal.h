@@ -44,8 +44,7 @@ struct WorkArea::Order {
   std::unique_ptr<FastKey> fastKey;  // the key read from the record, when its text allows
   Value forBlock;
   std::string path;
-  Value scopeTop, scopeBottom;
-  std::optional<std::string> topKey, bottomKey;
+  OrderScope scope;
   // The key captured at the first change of a record, and the key it has after it: two
   // keys per change, written into bytes that keep their room from one record to the next.
   using KeySlot = NtxKey;

@@ -116,12 +116,11 @@ void WorkArea::closeNow() {
       a->locks_.clear();
       a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
       a->filter_.clear();
-      a->locateFor_ = Value();
-      a->locateWhile_ = Value();
+      a->locate_ = LocateCondition();
       a->relations_.clear();
       a->clients_.reset();
       a->cargo_ = Value();
-      a->hasCond_ = false;
+      a->cond_.reset();
       a->buf_.settled();
       a->eof_ = a->bof_ = true;
       a->found_ = false;

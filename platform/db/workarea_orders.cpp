@@ -187,9 +187,9 @@ void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, st
 bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
   if (!dbf_) return false;
   flush();
-  OrderCondition cond = hasCond_ ? cond_ : OrderCondition{};
-  bool useCond = hasCond_;
-  hasCond_ = false;
+  OrderCondition cond = cond_.value_or(OrderCondition{});
+  bool useCond = cond_.has_value();
+  cond_.reset();
   auto o = std::make_unique<Order>();
   o->path = newFilePath(file, ".ntx");
   o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(keyText));
@@ -310,22 +310,6 @@ void WorkArea::dropOrdersWithoutFile() {
     else if (focus_ > n) --focus_;
   }
   curKey_.reset();
-}
-
-long OrderCopy::find(const Value& key) const {
-  const std::string k = encodeSeekKey(key, keySize_, keyDecimals_);
-  const std::size_t n = size();
-  // (the sought key is never longer than an entry's: encodeSeekKey cuts it to the key size)
-  const auto cmpAt = [&](std::size_t at) { return keyBytesCmp(rows_.data() + at * stride_, k.data(), k.size()); };
-  // The first entry whose key, as long as the sought one, is not below it: where the
-  // index's own search stops.
-  std::size_t lo = 0, hi = n;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (cmpAt(mid) < 0) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < n && cmpAt(lo) == 0 ? static_cast<long>(lo) : -1;
 }
 
 OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {

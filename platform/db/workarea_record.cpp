@@ -44,7 +44,9 @@ bool WorkArea::evalFor(Order& o) {
   return truthy(evalHere(o.forBlock));
 }
 
-bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) {
+bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) { return putBytes<false>(from, to, bytes); }
+
+bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
   if (from < 1 || to < from || !dbf_) return false;
   const std::vector<FieldInfo>& fields = dbf_->fields();
   if (static_cast<std::size_t>(to) > fields.size()) return false;

@@ -35,12 +35,6 @@ std::string WorkArea::searchKey(Order& o, const Value& key) {
   return encodeSeekKey(key, o.info().keySize, o.info().keyDecimals);
 }
 
-int WorkArea::scopeSide(const Order& o, const std::string& key) const {
-  if (o.topKey && key.compare(0, o.topKey->size(), *o.topKey) < 0) return -1;
-  if (o.bottomKey && key.compare(0, o.bottomKey->size(), *o.bottomKey) > 0) return 1;
-  return 0;
-}
-
 std::optional<WorkArea::Pos> WorkArea::firstPos() {
   Order* o = focusOrder();
   if (!o) {
@@ -49,8 +43,8 @@ std::optional<WorkArea::Pos> WorkArea::firstPos() {
     return Pos{1, {}};
   }
   std::optional<NtxEntry> e;
-  if (!o->desc()) e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
-  else e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
+  if (!o->desc()) e = o->scope.top() ? o->file->seek(*o->scope.top()) : o->file->first();
+  else e = o->scope.bottom() ? o->file->seekLast(*o->scope.bottom()) : o->file->last();
   if (!e) return std::nullopt;
   return Pos{e->recno, std::move(e->key)};
 }
@@ -63,8 +57,8 @@ std::optional<WorkArea::Pos> WorkArea::lastPos() {
     return Pos{c, {}};
   }
   std::optional<NtxEntry> e;
-  if (!o->desc()) e = o->bottomKey ? o->file->seekLast(*o->bottomKey) : o->file->last();
-  else e = o->topKey ? o->file->seek(*o->topKey) : o->file->first();
+  if (!o->desc()) e = o->scope.bottom() ? o->file->seekLast(*o->scope.bottom()) : o->file->last();
+  else e = o->scope.top() ? o->file->seek(*o->scope.top()) : o->file->first();
   if (!e) return std::nullopt;
   return Pos{e->recno, std::move(e->key)};
 }
@@ -106,7 +100,9 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
   return p;
 }
 
-bool WorkArea::walkFrom(Pos& p, bool forward) {
+// (Aligned to a cache line, as skip is: a walk's every step runs both, and with the same
+// instructions their speed moved by 5-10 % with where the code before them happened to end.)
+[[gnu::aligned(64)]] bool WorkArea::walkFrom(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
     // Record order: the numbers themselves (a filtered scan passes most records here).
@@ -141,7 +137,7 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
   for (;;) {
     // (skipWithin's step in an ascending order, within its own move)
     if (within_ && move_.depth() == 1 && !o->desc() && within_->passedBy(p.key)) return false;
-    if (const int side = scopeSide(*o, p.key); side != 0) {
+    if (const int side = o->scope.side(p.key); side != 0) {
       if (side == beyond) return false;
     } else if (hasRecord(p.recno) || checkIndexedRecord(*o, p.recno)) {
       load(p.recno);
@@ -152,21 +148,6 @@ bool WorkArea::walkFrom(Pos& p, bool forward) {
       }
     }
     if (!stepPos(p, forward)) return false;
-  }
-}
-
-void WorkArea::syncRelations() {
-  for (const auto& r : relations_) {
-    WorkArea* child = ws_ ? ws_->area(r.child) : nullptr;
-    if (!child || child == this) continue;
-    if (eof_) {
-      child->goTo(0);
-      child->found_ = false;
-      continue;
-    }
-    Value k = evalHere(r.keyBlock);
-    if (child->order() > 0) child->seek(k, false);
-    else child->goTo(static_cast<long>(k.numOr(0)));
   }
 }
 
@@ -216,7 +197,8 @@ void WorkArea::goTo(long recno) {
   afterMove();
 }
 
-void WorkArea::skip(long n) {
+// (Aligned to a cache line: see walkFrom.)
+[[gnu::aligned(64)]] void WorkArea::skip(long n) {
   if (!dbf_) return;
   MoveScope move(*this, n != 0);
   if (n == 0) {
@@ -487,12 +469,12 @@ bool WorkArea::visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std:
          o.file->path());
   lo = 1;
   hi = total;
-  if (o.topKey) {
-    auto e = o.file->seek(*o.topKey);
+  if (o.scope.top()) {
+    auto e = o.file->seek(*o.scope.top());
     lo = e ? o.file->position(*e) : total + 1;
   }
-  if (o.bottomKey) {
-    auto e = o.file->seekLast(*o.bottomKey);
+  if (o.scope.bottom()) {
+    auto e = o.file->seekLast(*o.scope.bottom());
     hi = e ? o.file->position(*e) : 0;
   }
   if (lo > hi || !hides()) return true;
@@ -625,76 +607,13 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   return found_;
 }
 
-// ------------------------------------------------------------------------ filter, scope, locate
-
-void WorkArea::setFilter(const Value& block, const std::string& text) {
-  if (!dbf_) return;
-  Value b = block.isBlock() ? block : !text.empty() ? toBlock(compile(text)) : Value();
-  auto onBytes = RecordFilter::make(b, *dbf_, [this](const std::string& name) { return fieldPos(name); });
-  filter_.set(std::move(b), text, std::move(onBytes));
-}
-
-void WorkArea::clearFilter() { filter_.clear(); }
-
-Value WorkArea::scopeValue(int kind) const {
-  if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return Value();
-  const Order& o = *orders_[static_cast<std::size_t>(focus_ - 1)];
-  return kind == scope::Bottom ? o.scopeBottom : o.scopeTop;
-}
-
-void WorkArea::setScope(int kind, const Value& v) {
-  Order* o = focusOrder();
-  if (!o) return;
-  if (kind == scope::Top || kind == scope::Both) {
-    o->scopeTop = v;
-    if (v.isNil()) o->topKey.reset();
-    else o->topKey = searchKey(*o, v);
-  }
-  if (kind == scope::Bottom || kind == scope::Both) {
-    o->scopeBottom = v;
-    if (v.isNil()) o->bottomKey.reset();
-    else o->bottomKey = searchKey(*o, v);
-  }
-}
-
-void WorkArea::clearScope(int kind) { setScope(kind, Value()); }
-
-bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest) {
-  if (!dbf_) return false;
-  MoveScope move(*this);
-  locateFor_ = forBlock;
-  locateWhile_ = whileBlock;
-  if (!eof_) notify(notify::Leaving);
-  flush();
-  std::optional<Pos> p;
-  if (rest) {
-    if (!eof_) p = walkVisible(currentPos(), true);
-  } else {
-    p = walkVisible(firstPos(), true);
-  }
-  return searchLocate(p);
-}
-
-bool WorkArea::continueLocate() {
-  if (!dbf_) return false;
-  MoveScope move(*this);
-  if (eof_) {
-    found_ = false;
-    return false;
-  }
-  notify(notify::Leaving);
-  flush();
-  auto p = walkVisible(nextPos(currentPos(), true), true);
-  return searchLocate(p);
-}
-
 // Walks from p while the WHILE condition holds to the first record meeting the FOR
 // condition; without one the area ends on the phantom record (or where WHILE stopped).
 bool WorkArea::searchLocate(std::optional<Pos> p) {
   found_ = false;
   while (p) {
-    if (!locateWhile_.isNil() && !truthy(evalHere(locateWhile_))) break;
-    if (locateFor_.isNil() || truthy(evalHere(locateFor_))) {
+    if (!locate_.whileBlock.isNil() && !truthy(evalHere(locate_.whileBlock))) break;
+    if (locate_.forBlock.isNil() || truthy(evalHere(locate_.forBlock))) {
       found_ = true;
       eof_ = bof_ = false;
       afterMove();
