@@ -17,6 +17,7 @@
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/indexgen.h"
 #include "proclib/table/neterr.h"
+#include "proclib/syssvc/error_sys.h"
 #include "proclib/table/nyit.h"
 #include "proclib/table/pastcount.h"
 #include "proclib/table/pathutil.h"
@@ -213,6 +214,17 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
                                                       ", NTX: " + ntx + ")",
                                          platform::refusalCause(e)));
       faults.push_back("ind.ell (a kulcs nem futtatható): " + name + " " + ntx);
+      continue;
+    }
+    // Nor is an index built on a key of the catalogue that is not the installation's: the
+    // catalogue's damage, told with the restore; the index stays as it is.
+    if (const std::string foreign = foreignCatalogueKey(ntx, rawKey); !foreign.empty()) {
+      FileFailure f = fileFailureOf(catalogueKeyDamage(foreign)).value_or(FileFailure{});
+      f.kind = FileFailure::Open;
+      f.work = "A program erre a kulcsra nem épít indexet, és nem ír a katalógusba; a többi index ellenőrzése "
+               "folytatódik.";
+      HIBAUZ(failureForUser(f));
+      faults.push_back("ind.ell (idegen kulcs a katalógusban): " + name + " " + ntx);
       continue;
     }
     // One there but empty or unreadable (its name on the disk before its contents) is

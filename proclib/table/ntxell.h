@@ -20,7 +20,8 @@ class CSIKBOX;
 // Returns the faults found ("ind.ell (méret hiba): NAME" - also for a damaged tree -,
 // "ind.ell (eltérő kulcs): NAME" - also for a FOR condition in its header, which no index of
 // the catalogue has -, "ind.ell (eltérő rekord szám): NAME", "ind.ell (félbemaradt
-// írás): NAME" for a table left with changes in flight). Tables are opened exclusively in work area 2,
+// írás): NAME" for a table left with changes in flight, "ind.ell (idegen kulcs a katalógusban):
+// TABLE INDEX" for a catalogue key the program's word refuses (catalogueKeys), left unbuilt). Tables are opened exclusively in work area 2,
 // which is left closed and selected; a table another workstation holds is passed over.
 std::vector<std::string> NTXELL(std::optional<bool> rebuildAll = std::nullopt,
                                 std::optional<bool> progressWindow = std::nullopt,

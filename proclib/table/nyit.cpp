@@ -555,6 +555,15 @@ CatalogueKeyCheck& catalogueKeys() {
   return check;
 }
 
+std::string foreignCatalogueKey(const std::string& indexFile, const std::string& key) {
+  return catalogueKeys() ? catalogueKeys()(platform::path::stem(indexFile), key) : std::string();
+}
+
+platform::ErrorObject catalogueKeyDamage(const std::string& fault) {
+  const std::string cat = db::existingPath(pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")), ".dbf");
+  return db::makeError(platform::gen::OpenError, cat + ": " + db::kDamagedTable + fault, cat, 0, "ORDLISTADD");
+}
+
 std::function<void()>& taskEndedByOpen() {
   static std::function<void()> end;
   return end;
@@ -679,13 +688,12 @@ std::optional<bool> keysNotCatalogued(const Catalogued& found, const std::functi
   if (foreign.empty()) return std::nullopt;
   // A key the catalogue itself holds changed is no key to build an index on: the catalogue's
   // damage, told with the restore (its fault names the index and both keys).
-  if (catalogueKeys())
-    for (const auto& [indexPath, key] : foreign)
-      if (const std::string fault = catalogueKeys()(platform::path::stem(indexPath), key); !fault.empty()) {
-        db::DBCLOSEAREA();
-        return refusedAsDamaged(db::existingPath(pubText("pub_ntxut") + ALLTRIM(pubText("pub_ntx")), ".dbf"), fault,
-                                "ORDLISTADD");
-      }
+  for (const auto& [indexPath, key] : foreign)
+    if (const std::string fault = foreignCatalogueKey(indexPath, key); !fault.empty()) {
+      db::DBCLOSEAREA();
+      const platform::ErrorObject e = catalogueKeyDamage(fault);
+      return refusedAsDamaged(e.fileName, fault, "ORDLISTADD");
+    }
   const std::string index = db::existingPath(foreign.front().first, ".ntx");
   db::DBCLOSEAREA();
   FileFailure f = fileFailure({}, index, 0, {}, {}, FileFailure::Open);

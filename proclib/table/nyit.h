@@ -68,6 +68,14 @@ FieldsCheck& fieldsOfTable();
 // rather than build the index on it. Unset: no check.
 using CatalogueKeyCheck = std::function<std::string(const std::string& index, const std::string& key)>;
 CatalogueKeyCheck& catalogueKeys();
+// The same asked for an index file (its path, with or without folder and extension) as a
+// builder is about to build it on the catalogue's key: why the catalogue is damaged so (the
+// index and both keys named), "" when it is not or no check is set. Every builder of the
+// catalogue's indexes (an open, the index check, the reindex) asks it, so none builds an
+// index on a foreign key.
+std::string foreignCatalogueKey(const std::string& indexFile, const std::string& key);
+// That fault as the catalogue file's damage (the error a refused open of it gives).
+platform::ErrorObject catalogueKeyDamage(const std::string& fault);
 
 // The program's word on the tables whose every value it counts on as it reads them (the
 // parameters' counters and last charged days, the seller's data on every invoice): true for

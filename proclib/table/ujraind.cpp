@@ -425,6 +425,16 @@ bool INDFORM::indul() {
       reported = true;
     };
     const std::string untouched = "A tábla adatain nem változott semmi, az indexei a régiek maradtak.";
+    // A key of the catalogue that is not the installation's is no key to build on: the
+    // catalogue's damage, told as every damaged table is; the table's indexes stay as they are.
+    std::string foreign;
+    for (const auto& [ntx, key] : orders)
+      if (foreign.empty() && !key.empty()) foreign = foreignCatalogueKey(ntx, key);
+    if (!foreign.empty()) {
+      damaged(catalogueKeyDamage(foreign), untouched);
+      notBuilt.push_back(name);
+      continue;
+    }
     if (const auto refused = engineRefusal(table)) {
       damaged(*refused, untouched);
       notBuilt.push_back(name);

@@ -143,6 +143,39 @@ TEST_F(NtxellTest, BuildsMissingIndexesThenFindsNothing) {
   EXPECT_TRUE(boxes->shown.empty());
 }
 
+// A catalogue key the program's word refuses (another program's write of the catalogue,
+// under the index's own name) is built on neither where the index is missing nor where it
+// stands: told as the catalogue's damage with the restore, the index left as it is, the
+// run going on with the others.
+TEST_F(NtxellTest, AKeyOfTheCatalogueTheProgramRefusesIsToldAndNoIndexBuiltOnIt) {
+  db::DBSELECTAREA(9);
+  ASSERT_TRUE(kerno::NTXELL().empty());
+  const std::string standing = dir.read("atorzs2.ntx");
+  kerno::catalogueKeys() = [](const std::string& index, const std::string& key) {
+    return platform::UPPER(index) == "ATORZS2" ? "a kulcsa " + key + " idegen" : std::string();
+  };
+  struct Unset {
+    ~Unset() { kerno::catalogueKeys() = nullptr; }
+  } unset;
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "index missing" : "index standing");
+    if (missing) std::filesystem::remove(dir / "atorzs2.ntx");
+    std::filesystem::remove(dir / "atorzs1.ntx");
+    boxes->shown.clear();
+    db::DBSELECTAREA(9);
+    const std::vector<std::string> faults = kerno::NTXELL();
+    EXPECT_EQ(faults, std::vector<std::string>{"ind.ell (idegen kulcs a katalógusban): ATORZS ATORZS2"});
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    const std::string told = boxes->shown.front().text;
+    for (const std::string& part : {db::existingPath(catDir() + "ntx", ".dbf") + ": sérült tábla: a kulcsa str(kod,4) idegen",
+                                    std::string("Teendő: "), std::string("Visszatöltés")})
+      EXPECT_NE(told.find(part), std::string::npos) << told;
+    EXPECT_EQ(dir.exists("atorzs2.ntx"), !missing) << "nothing built on the key";
+    if (!missing) EXPECT_EQ(dir.read("atorzs2.ntx"), standing) << "the standing index left as it is";
+    EXPECT_TRUE(dir.exists("atorzs1.ntx")) << "the other indexes built";
+  }
+}
+
 // One run builds all its indexes in one work folder per directory, and the build of a small
 // table's index (which is over in a moment) goes to the screen with the screen step, not at
 // its beginning, its line, its bar's first move and its end.

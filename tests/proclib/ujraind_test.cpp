@@ -505,6 +505,34 @@ TEST_F(Reindex, EveryDamagedTableIsToldWithTheRestoreAndNothingOfItWritten) {
   }
 }
 
+// A catalogue key the program's word refuses is no key to build on: the reindex tells it as
+// the catalogue's damage with the restore, leaves the table and its indexes as they are and
+// names the table as not done.
+TEST_F(Reindex, AKeyOfTheCatalogueTheProgramRefusesIsToldAndTheTablesIndexesLeft) {
+  kerno::catalogueKeys() = [](const std::string& index, const std::string& key) {
+    return platform::UPPER(index) == "ATORZS2" ? "a kulcsa " + key + " idegen" : std::string();
+  };
+  struct Unset {
+    ~Unset() { kerno::catalogueKeys() = nullptr; }
+  } unset;
+  const std::string table = dir.read("atorzs.dbf");
+  open();
+  form->tomkell->SetData(Value(true));
+  form->egysem();
+  row(1).items()[4] = Value("*");
+  form->indul();
+  const std::vector<std::string> told = texts();
+  ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+  for (const std::string& part : {std::string(": sérült tábla: a kulcsa str(kod,4) idegen"), std::string("Teendő: "),
+                                  std::string("Visszatöltés"), std::string("indítsa újra az újraindexelést")})
+    EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
+  EXPECT_EQ(told.back(), notBuiltClosing(0, "ATORZS"));
+  EXPECT_EQ(dir.read("atorzs.dbf"), table) << "not packed";
+  EXPECT_FALSE(dir.exists("atorzs2.ntx")) << "nothing built on the key";
+  EXPECT_FALSE(dir.exists("atorzs1.ntx")) << "the table's indexes left as they are";
+  EXPECT_TRUE(db::Workspace::current().usedAreas().empty()) << "nothing stays open";
+}
+
 TEST_F(Reindex, PacktiltKeepsDeletedRecords) {
   makeTable(catDir() + "ntx", {{"DBF", 'C', 8, 0}, {"NTX", 'C', 8, 0}, {"KULCS", 'C', 250, 0}, {"PACKTILT", 'L', 1, 0}},
             {{Value("ATORZS"), Value("ATORZS1"), Value("nev"), Value(true)}});
