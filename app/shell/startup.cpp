@@ -409,6 +409,9 @@ void shutDown() {
     run().markerHeld = false;
   }
   platform::sys::releaseHeldForTheRun();
+  // The installation's word on the catalogue's keys is the started program's: what runs
+  // after its end (a test's own index check over another catalogue) builds as it finds.
+  kerno::catalogueKeys() = nullptr;
 }
 
 namespace {
