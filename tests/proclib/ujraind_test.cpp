@@ -96,6 +96,15 @@ class Reindex : public kernotest::KernoTest {
     db::DBCLOSEAREA();
     return n;
   }
+  // A run over atorzs alone, packing, from a window opened for it: the boxes it showed.
+  std::vector<std::string> reindexAtorzsAlone() {
+    open();
+    form->tomkell->SetData(Value(true));
+    form->egysem();
+    row(1).items()[4] = Value("*");
+    form->indul();
+    return texts();
+  }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
     for (const auto& b : boxes->shown) out.push_back(b.text);
@@ -482,12 +491,7 @@ TEST_F(Reindex, EveryDamagedTableIsToldWithTheRestoreAndNothingOfItWritten) {
     std::string bytes = proper;
     c.damage(bytes);
     dir.write("atorzs.dbf", bytes);
-    open();
-    form->tomkell->SetData(Value(true));
-    form->egysem();
-    row(1).items()[4] = Value("*");
-    form->indul();
-    const std::vector<std::string> told = texts();
+    const std::vector<std::string> told = reindexAtorzsAlone();
     ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
     for (const std::string& part : {dir.path() + "atorzs.dbf: " + c.cause, std::string("Teendő: "),
                                     std::string("Visszatöltés"), std::string("indítsa újra az újraindexelést")})
@@ -516,12 +520,7 @@ TEST_F(Reindex, AKeyOfTheCatalogueTheProgramRefusesIsToldAndTheTablesIndexesLeft
     ~Unset() { kerno::catalogueKeys() = nullptr; }
   } unset;
   const std::string table = dir.read("atorzs.dbf");
-  open();
-  form->tomkell->SetData(Value(true));
-  form->egysem();
-  row(1).items()[4] = Value("*");
-  form->indul();
-  const std::vector<std::string> told = texts();
+  const std::vector<std::string> told = reindexAtorzsAlone();
   ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
   for (const std::string& part : {std::string(": sérült tábla: a kulcsa str(kod,4) idegen"), std::string("Teendő: "),
                                   std::string("Visszatöltés"), std::string("indítsa újra az újraindexelést")})
