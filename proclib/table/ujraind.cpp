@@ -431,7 +431,9 @@ bool INDFORM::indul() {
     for (const auto& [ntx, key] : orders)
       if (foreign.empty() && !key.empty()) foreign = foreignCatalogueKey(ntx, key);
     if (!foreign.empty()) {
-      damaged(catalogueKeyDamage(foreign), untouched);
+      // The file named is the catalogue's: the table whose indexes stay is named by itself.
+      damaged(catalogueKeyDamage(foreign),
+              "A(z) " + name + " tábla adatain nem változott semmi, az indexei a régiek maradtak.");
       notBuilt.push_back(name);
       continue;
     }

@@ -522,7 +522,8 @@ TEST_F(Reindex, AKeyOfTheCatalogueTheProgramRefusesIsToldAndTheTablesIndexesLeft
   const std::string table = dir.read("atorzs.dbf");
   const std::vector<std::string> told = reindexAtorzsAlone();
   ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
-  for (const std::string& part : {std::string(": sérült tábla: a kulcsa str(kod,4) idegen"), std::string("Teendő: "),
+  for (const std::string& part : {std::string(": sérült tábla: a kulcsa str(kod,4) idegen"),
+                                  std::string("A(z) ATORZS tábla adatain nem változott semmi"), std::string("Teendő: "),
                                   std::string("Visszatöltés"), std::string("indítsa újra az újraindexelést")})
     EXPECT_NE(told.front().find(part), std::string::npos) << told.front();
   EXPECT_EQ(told.back(), notBuiltClosing(0, "ATORZS"));
