@@ -246,8 +246,9 @@ namespace {
 std::string foreignKeyOf(const std::vector<CatalogueRow>& installed, const std::string& index, const std::string& key) {
   const std::string name = platform::UPPER(platform::ALLTRIM(index)), stored = platform::UPPER(platform::ALLTRIM(key));
   for (const auto& r : installed) {
+    if (r.index.empty() || r.index != name) continue;
     const std::string wanted = platform::UPPER(platform::ALLTRIM(r.key));
-    if (r.index.empty() || r.index != name || stored == wanted) continue;
+    if (stored == wanted) continue;
     return "a(z) " + r.table + " tábla " + r.index + " indexének kulcsa a katalógusban " + stored +
            ", de a program telepítése szerint " + wanted +
            " (a katalógust más program vagy egy sérülés írta át; az erre épített index más sorrendben keresne, mint "
@@ -258,9 +259,11 @@ std::string foreignKeyOf(const std::vector<CatalogueRow>& installed, const std::
 
 }  // namespace
 
-std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key) {
+std::string InstalledCatalogueKeys::foreignKey(const std::string& installDir, const std::string& index,
+                                               const std::string& key) {
   if (upgradeStepsDue()) return {};
-  return foreignKeyOf(readCatalogue(installDir + "ntx.txt"), index, key);
+  if (!rows_) rows_ = readCatalogue(installDir + "ntx.txt");
+  return foreignKeyOf(*rows_, index, key);
 }
 
 void refuseForeignCatalogueKeys(const std::string& installDir) {

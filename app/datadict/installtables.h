@@ -3,8 +3,11 @@
 // data/menufile.txt, and the code table, data/kodtar.txt) become table files at the first
 // start, when they are missing.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/datadict/catalogue.h"
 
 namespace dorvanw::datadict {
 
@@ -36,10 +39,19 @@ bool createGiroRejectTable(const std::string& installDir);
 // Only data of this version is judged so: while upgrade steps are due (pub_spec) the rows
 // are an older version's, whose keys the steps set.
 void refuseForeignCatalogueKeys(const std::string& installDir);
-// Why the catalogue's key of an index (its name, any case) is not the installation's
-// (installDir's ntx.txt) for it, the index, the table and both keys named; "" when it is, the
-// installation names no such index, or upgrade steps are due. The opens' word on it
-// (kerno::catalogueKeys).
-std::string foreignCatalogueKey(const std::string& installDir, const std::string& index, const std::string& key);
+// The opens' and the index builders' word on a catalogue key (kerno::catalogueKeys) for one
+// run of the program: every index of the catalogue is asked about, so the installation's
+// rows are read once, the first time (a text that does not read is read again when asked).
+class InstalledCatalogueKeys {
+ public:
+  // Why the catalogue's key of an index (its name, any case) is not the installation's
+  // (installDir's ntx.txt) for it, the index, the table and both keys named; "" when it is,
+  // the installation names no such index, or upgrade steps are due. Throws DataTextError
+  // for a text that does not read.
+  std::string foreignKey(const std::string& installDir, const std::string& index, const std::string& key);
+
+ private:
+  std::optional<std::vector<CatalogueRow>> rows_;
+};
 
 }  // namespace dorvanw::datadict

@@ -318,9 +318,10 @@ void startUp(const std::string& baseDirIn) {
   kerno::valuesRelied() = datadict::everyValueRelied;
   // An index is built on no key of the catalogue that is not the installation's.
   // (The start refuses an installation text it cannot read; one gone since is no word on it.)
-  kerno::catalogueKeys() = [](const std::string& index, const std::string& key) {
+  kerno::catalogueKeys() = [keys = std::make_shared<datadict::InstalledCatalogueKeys>()](const std::string& index,
+                                                                                        const std::string& key) {
     try {
-      return datadict::foreignCatalogueKey(installDataDirectory(), index, key);
+      return keys->foreignKey(installDataDirectory(), index, key);
     } catch (const datadict::DataTextError&) {
       return std::string();
     }
