@@ -548,8 +548,6 @@ void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now) {
   window->static1->setCaption(tablePath + " ellenőrzés");
   window->static2->setCaption(" ");
   window->static3->setCaption(" ");
-  // The status line above says the same: it still named the table before, "… OK...".
-  vexa2::SETSTATUSMESSAGE(tablePath + " ellenőrzés...");
   // The check runs on the GUI thread without letting events through: the line is put on
   // the screen here, or the window stays as it was until the check is over.
   if (now && gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/common/installdata.h"
-#include "classlib/appsvc/app.h"
 #include "app/common/passwords.h"
 #include "app/datadict/dbfell.h"
 #include "app/datadict/dictionary.h"
@@ -242,17 +241,13 @@ TEST_F(Dbfell, TheCheckWindowNamesTheTableItReadsAndNothingOfTheOneBefore) {
   dorvanw::datadict::DBFELL();
   struct Seen {
     std::vector<std::string> lines;  // the window's first two lines at the read
-    std::string status, statusAtRead;
     bool looked = false;
   };
   static Seen seen;
   seen = {};
-  const auto before = vexa2::setStatusHandler(
-      [](const std::string& text, std::optional<long>, const platform::Value&, const platform::Value&) { seen.status = text; });
   platform::sys::readFaultHook = [](const std::string& path) {
     if (seen.looked || path.find("szlafej.dbf") == std::string::npos) return platform::sys::InjectedFault{};
     seen.looked = true;
-    seen.statusAtRead = seen.status;
     for (const auto& w : platform::gui::AppDesktop()->childList())
       if (auto check = std::dynamic_pointer_cast<kerno::STRUMOD>(w); check && check->Status() == 1)
         seen.lines = {check->static1->caption(), platform::ALLTRIM(check->static2->caption())};
@@ -260,10 +255,8 @@ TEST_F(Dbfell, TheCheckWindowNamesTheTableItReadsAndNothingOfTheOneBefore) {
   };
   dorvanw::datadict::DBFELL();
   platform::sys::readFaultHook = nullptr;
-  vexa2::setStatusHandler(before);
   ASSERT_TRUE(seen.looked);
   EXPECT_EQ(seen.lines, (std::vector<std::string>{data() + "szlafej ellenőrzés", ""}));
-  EXPECT_EQ(seen.statusAtRead, data() + "szlafej ellenőrzés...") << "the status line names the table it reads";
 }
 
 }  // namespace
