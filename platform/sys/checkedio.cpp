@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -27,6 +28,33 @@ namespace {
 
 // The looks at an opened file's status (its kind, its flags) the opens of this thread made.
 thread_local std::uint64_t t_statusLooks = 0;
+
+// The reads and writes of this layer go to the kernel straight, not through the C library's
+// wrappers. Once a process has made a thread (the syncs side by side make some for one
+// commit and let them go), the library takes it for multi-threaded for good, and each
+// wrapper of a call that may wait turns the calling thread's cancellation on and off around
+// it: two atomic updates a call, some 3 % of a shared walk, which reads a record and an index
+// header a step. No thread of this program is ever cancelled, so the calls mean the same.
+#if defined(__LP64__) && defined(SYS_pread64) && defined(SYS_pwrite64) && defined(SYS_preadv) && defined(SYS_pwritev)
+ssize_t kernelRead(int fd, void* buf, std::size_t n, off_t off) { return ::syscall(SYS_pread64, fd, buf, n, off); }
+ssize_t kernelWrite(int fd, const void* buf, std::size_t n, off_t off) {
+  return ::syscall(SYS_pwrite64, fd, buf, n, off);
+}
+ssize_t kernelWrite(int fd, const void* buf, std::size_t n) { return ::syscall(SYS_write, fd, buf, n); }
+// The kernel takes a vector call's offset in two halves; on a 64-bit system the low one is all of it.
+ssize_t kernelReadv(int fd, const iovec* iov, int count, off_t off) {
+  return ::syscall(SYS_preadv, fd, iov, count, off, 0L);
+}
+ssize_t kernelWritev(int fd, const iovec* iov, int count, off_t off) {
+  return ::syscall(SYS_pwritev, fd, iov, count, off, 0L);
+}
+#else
+ssize_t kernelRead(int fd, void* buf, std::size_t n, off_t off) { return ::pread(fd, buf, n, off); }
+ssize_t kernelWrite(int fd, const void* buf, std::size_t n, off_t off) { return ::pwrite(fd, buf, n, off); }
+ssize_t kernelWrite(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
+ssize_t kernelReadv(int fd, const iovec* iov, int count, off_t off) { return ::preadv(fd, iov, count, off); }
+ssize_t kernelWritev(int fd, const iovec* iov, int count, off_t off) { return ::pwritev(fd, iov, count, off); }
+#endif
 
 int failed(int err) {
   errno = err;
@@ -191,18 +219,18 @@ struct OverwriteTold {
 
 int writeAll(int fd, const void* buf, std::size_t n, const std::string& path, std::size_t* written) {
   return writeLoop(static_cast<const char*>(buf), n, 0, path,
-                   [fd](const char* p, std::size_t k, off_t) { return ::write(fd, p, k); }, written);
+                   [fd](const char* p, std::size_t k, off_t) { return kernelWrite(fd, p, k); }, written);
 }
 
 int pwriteAll(int fd, const void* buf, std::size_t n, off_t off, const std::string& path) {
   const OverwriteTold told{fd, off, n};
   return writeLoop(static_cast<const char*>(buf), n, off, path,
-                   [fd](const char* p, std::size_t k, off_t at) { return ::pwrite(fd, p, k, at); });
+                   [fd](const char* p, std::size_t k, off_t at) { return kernelWrite(fd, p, k, at); });
 }
 
 int pwriteAside(int fd, const void* buf, std::size_t n, off_t off) {
   return writeLoop(static_cast<const char*>(buf), n, off, std::string(),
-                   [fd](const char* p, std::size_t k, off_t at) { return ::pwrite(fd, p, k, at); }, nullptr, false);
+                   [fd](const char* p, std::size_t k, off_t at) { return kernelWrite(fd, p, k, at); }, nullptr, false);
 }
 
 int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string& path) {
@@ -237,7 +265,7 @@ int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string
   // The usual case, with no test's hook: one call takes every buffer. Any other answer goes
   // by the rule below, with what that call wrote counted.
   if (!writeFaultHook && left > 0) {
-    const ssize_t r = ::pwritev(fd, iov, count, off);
+    const ssize_t r = kernelWritev(fd, iov, count, off);
     if (r > 0 && static_cast<std::size_t>(r) == left) return done();
     if (r == 0) return failed(ENOSPC);
     if (r < 0 && errno != EINTR) return failed(errno);
@@ -254,7 +282,7 @@ int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string
     if (f.answer == FaultAnswer::Part) give = left / 2;
     ssize_t r;
     if (give == left) {
-      r = ::pwritev(fd, cur, curCount, off);
+      r = kernelWritev(fd, cur, curCount, off);
     } else {
       // The first give bytes of the buffers.
       std::vector<iovec> part;
@@ -263,7 +291,7 @@ int pwritevAll(int fd, const iovec* iov, int count, off_t off, const std::string
         part.push_back({cur[i].iov_base, len});
         give -= len;
       }
-      r = ::pwritev(fd, part.data(), static_cast<int>(part.size()), off);
+      r = kernelWritev(fd, part.data(), static_cast<int>(part.size()), off);
     }
     if (r < 0) {
       if (errno == EINTR && ++interrupts <= kMaxInterrupts) continue;
@@ -762,7 +790,7 @@ int readAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path,
       return failed(injectedErr(f));
     }
     const std::size_t ask = f.answer == FaultAnswer::Part && n - got > 1 ? (n - got) / 2 : n - got;
-    const ssize_t r = ::pread(fd, p + got, ask, off + static_cast<off_t>(got));
+    const ssize_t r = kernelRead(fd, p + got, ask, off + static_cast<off_t>(got));
     if (r < 0) {
       if (errno == EINTR && ++interrupts <= kMaxInterrupts) continue;
       return failed(errno);
@@ -780,7 +808,7 @@ int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& pa
   // The usual case, with no test's hook: one read gets every byte (or meets the file's end).
   // Any other answer goes by the rule of every read, with what that read got counted.
   if (!readFaultHook && n > 0) {
-    const ssize_t r = ::pread(fd, buf, n, off);
+    const ssize_t r = kernelRead(fd, buf, n, off);
     if (r >= 0 && (r == 0 || static_cast<std::size_t>(r) == n)) {
       got = static_cast<std::size_t>(r);
       return done();
@@ -809,7 +837,7 @@ int readvAllAt(int fd, const iovec* iov, int count, off_t off, const std::string
   got = 0;
   // The usual case, with no test's hook: one call fills every buffer.
   if (!readFaultHook && want > 0) {
-    const ssize_t r = ::preadv(fd, iov, count, off);
+    const ssize_t r = kernelReadv(fd, iov, count, off);
     if (r > 0 && static_cast<std::size_t>(r) == want) {
       got = want;
       return done();

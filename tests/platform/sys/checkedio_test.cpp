@@ -3,6 +3,7 @@
 // same way a real one would, by the one rule, with nothing looping for good and errno the
 // returned error.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,6 +256,47 @@ TEST(CheckedIo, TheSystemsOwnFailureIsTheCallsAnswer) {
   EXPECT_EQ(io::syncData(p[1], "pipe"), 0);
   ::close(p[0]);
   ::close(p[1]);
+}
+
+// The layer's reads and writes go to the kernel straight. The C library's wrappers of them
+// are cancellation points: once a process has made a thread (the syncs side by side make
+// some), each wrapped call turns the thread's cancellation on and off around it, which a
+// walk of a shared table pays at every step. A thread whose cancellation is pending shows
+// which way a call went: through a wrapper it would end at that call.
+TEST(CheckedIo, ReadsAndWritesAreNoCancellationPoints) {
+  testutil::TempDir d;
+  d.write("f", kBytes);
+  struct Run {
+    int fd;
+    std::string path;
+    int answered = 0;
+  } run{::open((d / "f").c_str(), O_RDWR | O_CLOEXEC), d / "f"};
+  ASSERT_GE(run.fd, 0);
+  pthread_t thread;
+  ASSERT_EQ(::pthread_create(
+                &thread, nullptr,
+                [](void* arg) -> void* {
+                  Run& r = *static_cast<Run*>(arg);
+                  ::pthread_cancel(::pthread_self());
+                  char buf[4];
+                  std::size_t got = 0;
+                  iovec iov[2] = {{buf, 2}, {buf + 2, 2}};
+                  r.answered += io::readAllAt(r.fd, buf, 4, 0, r.path, got) == 0 && got == 4;
+                  r.answered += io::readSomeAt(r.fd, buf, 4, 2, r.path, got) == 0 && got == 4;
+                  r.answered += io::readvAllAt(r.fd, iov, 2, 4, r.path, got) == 0 && got == 4;
+                  r.answered += io::pwriteAll(r.fd, "ab", 2, 0, r.path) == 0;
+                  r.answered += io::pwritevAll(r.fd, iov, 2, 2, r.path) == 0;
+                  r.answered += io::writeAll(r.fd, "cd", 2, r.path) == 0;
+                  return nullptr;
+                },
+                &run),
+            0);
+  void* result = nullptr;
+  ASSERT_EQ(::pthread_join(thread, &result), 0);
+  ::close(run.fd);
+  EXPECT_NE(result, PTHREAD_CANCELED) << "a call of the layer was a cancellation point";
+  EXPECT_EQ(run.answered, 6);
+  EXPECT_EQ(d.read("f"), "cd45676789");
 }
 
 // A failed sync as a real kernel tells it: once, the next sync of the file answering 0 for
