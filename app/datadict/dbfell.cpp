@@ -294,7 +294,7 @@ int DBFELL(DbfellReport* report) {
   for (const TableDef& t : dictionary(edition)) {
     const std::string dir = platform::pub<std::string>(dirMemvar(t.dir));
     const std::string name = tableName(t);
-    kerno::showTableCheck(window.get(), dir + name, false);
+    kerno::announceTableCheck(window.get(), dir + name);
     if (name == "paramet") noteVersionCodes();
     KREAL(name, t.fields, dir, report);
     if (everyValueRelied(name))

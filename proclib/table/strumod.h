@@ -49,6 +49,10 @@ class STRUMOD : public _strumod {
   // Ends the window: it is destroyed (it never runs modally here).
   void EndDialog(const platform::Value& result = platform::Value(true));
   void SetTitle(const std::string& title) { setTitle(title); }
+
+  // The table whose check the lines were put up for ahead of it (announceTableCheck), until
+  // the check itself comes to them: "" when none.
+  std::string checkAnnounced;
 };
 
 }  // namespace kerno

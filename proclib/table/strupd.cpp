@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "classlib/appsvc/app.h"
 #include "proclib/syssvc/error_sys.h"
@@ -543,11 +544,27 @@ bool tellUnusableTable(const std::string& tablePath, const std::string& fault) {
   return true;
 }
 
+namespace {
+
+void putTableCheck(STRUMOD& window, const std::string& tablePath) {
+  window.static1->setCaption(tablePath + " ellenőrzés");
+  window.static2->setCaption(" ");
+  // (Mostly blank already: each check ends so.)
+  if (window.static3->caption() != " ") window.static3->setCaption(" ");
+}
+
+}  // namespace
+
+void announceTableCheck(STRUMOD* window, const std::string& tablePath) {
+  if (!window) return;
+  putTableCheck(*window, tablePath);
+  window->checkAnnounced = tablePath;
+}
+
 void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now) {
   if (!window) return;
-  window->static1->setCaption(tablePath + " ellenőrzés");
-  window->static2->setCaption(" ");
-  window->static3->setCaption(" ");
+  // Put up once a table: where the caller announced this table's check, they stand.
+  if (std::exchange(window->checkAnnounced, std::string()) != tablePath) putTableCheck(*window, tablePath);
   // The check runs on the GUI thread without letting events through: the line is put on
   // the screen here, or the window stays as it was until the check is over.
   if (now && gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);
