@@ -308,6 +308,7 @@ int DBFELL(DbfellReport* report) {
   window->EndDialog();
   db::DBCLOSEALL();
   finishNewTables(newTables);
+  if (report) report->catalogueKeys = before.known.indexKulcsok();
   return 0;
 }
 

@@ -286,7 +286,7 @@ std::string InstalledCatalogueKeys::foreignKey(const std::string& installDir, co
   return {};
 }
 
-void refuseForeignCatalogueKeys(const std::string& installDir) {
+void refuseForeignCatalogueKeys(const std::string& installDir, const std::map<std::string, std::string>* found) {
   if (upgradeStepsDue()) return;
   const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
   if (!platform::sys::FILE(path + ".dbf")) return;
@@ -294,7 +294,9 @@ void refuseForeignCatalogueKeys(const std::string& installDir) {
   InstalledCatalogueKeys own;
   InstalledCatalogueKeys& installed = run ? *run : own;
   // The catalogue's keys by index (none where it does not read: the table check's to tell).
-  for (const auto& [index, key] : upkeep::katalogusKulcsai(db::existingPath(path, ".dbf")))
+  const std::map<std::string, std::string> read = found ? std::map<std::string, std::string>()
+                                                         : upkeep::katalogusKulcsai(db::existingPath(path, ".dbf"));
+  for (const auto& [index, key] : found ? *found : read)
     if (const std::string fault = installed.foreignKey(installDir, index, key); !fault.empty()) {
       kerno::tellUnusableTable(path, db::existingPath(path, ".dbf") + ": " + db::kDamagedTable + fault +
                                          ". A program nem épít belőle indexet, és nem ír a katalógusba. Az "

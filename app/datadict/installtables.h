@@ -3,6 +3,7 @@
 // data/menufile.txt, and the code table, data/kodtar.txt) become table files at the first
 // start, when they are missing.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,10 @@ bool createGiroRejectTable(const std::string& installDir);
 // Told with the restore offered, and the program ends; nothing is written, no index built.
 // Only data of this version is judged so: while upgrade steps are due (pub_spec) the rows
 // are an older version's, whose keys the steps set.
-void refuseForeignCatalogueKeys(const std::string& installDir);
+// found: the catalogue's keys by index as the start's table check read them (nullptr: read
+// here).
+void refuseForeignCatalogueKeys(const std::string& installDir,
+                                const std::map<std::string, std::string>* found = nullptr);
 // The installation's index catalogue (installDir's ntx.txt) for one run of the program: the
 // start's steps (the check of the texts, the tables made from them, the refusal above) and
 // the opens' and the index builders' word on a catalogue key (kerno::catalogueKeys) go by

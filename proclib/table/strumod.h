@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "classlib/dialog/kvdialog.h"
@@ -53,6 +54,12 @@ class STRUMOD : public _strumod {
   // The table whose check the lines were put up for ahead of it (announceTableCheck), until
   // the check itself comes to them: "" when none.
   std::string checkAnnounced;
+  // A verdict for line 2 in a row of announced checks: put there once events are let through
+  // (a wait's rounds, which draw the window), unless the next table's check is announced
+  // first; one cleared before anybody could see it costs no drawing. Dropped by the next
+  // announcement.
+  void verdictLater(const std::string& text);
+  std::string verdictDue;
 };
 
 }  // namespace kerno

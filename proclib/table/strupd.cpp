@@ -557,6 +557,7 @@ void putTableCheck(STRUMOD& window, const std::string& tablePath) {
 
 void announceTableCheck(STRUMOD* window, const std::string& tablePath) {
   if (!window) return;
+  window->verdictDue.clear();
   putTableCheck(*window, tablePath);
   window->checkAnnounced = tablePath;
 }
@@ -615,6 +616,9 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   };
 
   bool exists = platform::sys::FILE(path + ".dbf");
+  // One of a row of checks (the start's): its verdict that all is well waits for the window
+  // to be drawn, and is mostly replaced by the next table's lines before that.
+  const bool inRow = out && window->checkAnnounced == path;
   // A table to make new shows its check with the line that it is made.
   if (out) showTableCheck(window, path, exists);
   // Before the table is used at all: nothing of it may be written in our code page, nor
@@ -649,7 +653,8 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   bool any = flags[0] || flags[1] || flags[2] || flags[3];
   if (!any && hasMemo && !platform::sys::FILE(path + ".dbt")) flags[4] = any = true;
   if (!any) {
-    line(2, "Minden rendben van.", false);
+    if (inRow) window->verdictLater("Minden rendben van.");
+    else line(2, "Minden rendben van.", false);
     statusText(path + " OK...");
     return finish(condition.has_value());
   }
