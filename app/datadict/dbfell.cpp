@@ -9,6 +9,7 @@
 #include "app/shell/storage.h"
 #include "app/upkeep/archivecheck.h"
 #include "app/upkeep/restore.h"
+#include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
@@ -306,6 +307,8 @@ int DBFELL(DbfellReport* report) {
     }
   }
   window->EndDialog();
+  // The status line named the last table's check.
+  vexa2::SETSTATUSMESSAGE("");
   db::DBCLOSEALL();
   finishNewTables(newTables);
   if (report) report->catalogueKeys = before.known.indexKulcsok();

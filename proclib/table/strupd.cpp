@@ -560,6 +560,9 @@ void announceTableCheck(STRUMOD* window, const std::string& tablePath) {
   window->verdictDue.clear();
   putTableCheck(*window, tablePath);
   window->checkAnnounced = tablePath;
+  // The status line says the same: in the row it names the table being checked, where a
+  // check's own "… OK..." would stand beside the next table's lines while that one waits.
+  vexa2::SETSTATUSMESSAGE(tablePath + " ellenőrzés...");
 }
 
 void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now) {
@@ -578,10 +581,13 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   // "\:\\\server\share\table": the network path from its fourth character.
   if (path.rfind("\\:\\\\\\", 0) == 0) path = path.substr(3);
 
-  for (const auto& f : structure) {
-    int same = 0;
-    for (const auto& g : structure) same += UPPER(f.name) == UPPER(g.name);
-    if (same > 1) {
+  // Each name put in upper case once: every one is compared with every other.
+  std::vector<std::string> upperNames;
+  upperNames.reserve(structure.size());
+  for (const auto& f : structure) upperNames.push_back(UPPER(f.name));
+  for (std::size_t i = 0; i < structure.size(); ++i) {
+    const auto& f = structure[i];
+    if (std::count(upperNames.begin(), upperNames.end(), upperNames[i]) > 1) {
       std::string text = "Dupla mezőnév -> Quit. (" + path + "->" + f.name + ")\r\rA prog kilép!";
       HIBAUZ(text);
       endProgram(text);
@@ -653,9 +659,12 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   bool any = flags[0] || flags[1] || flags[2] || flags[3];
   if (!any && hasMemo && !platform::sys::FILE(path + ".dbt")) flags[4] = any = true;
   if (!any) {
-    if (inRow) window->verdictLater("Minden rendben van.");
-    else line(2, "Minden rendben van.", false);
-    statusText(path + " OK...");
+    if (inRow) {
+      window->verdictLater("Minden rendben van.");
+    } else {
+      line(2, "Minden rendben van.", false);
+      statusText(path + " OK...");
+    }
     return finish(condition.has_value());
   }
 

@@ -55,7 +55,8 @@ bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRU
 void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now);
 // The same lines put up by the caller of a table's check ahead of it (a loop over the tables
 // that reads each before its check does), not drawn: the check's own showTableCheck of that
-// table then finds them standing and only draws them.
+// table then finds them standing and only draws them. The status line names the table's
+// check too ("… ellenőrzés..."), and the check of a sound table in the row leaves it so.
 void announceTableCheck(STRUMOD* window, const std::string& tablePath);
 
 // Why a memo file (.dbt) holds less than its header says, in a sentence without its file
