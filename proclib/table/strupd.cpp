@@ -548,9 +548,10 @@ namespace {
 
 void putTableCheck(STRUMOD& window, const std::string& tablePath) {
   window.static1->setCaption(tablePath + " ellenőrzés");
-  window.static2->setCaption(" ");
-  // (Mostly blank already: each check ends so.)
-  if (window.static3->caption() != " ") window.static3->setCaption(" ");
+  // (Mostly blank already: each check ends so, and a sound table's verdict in a row of
+  // checks was never put there.)
+  for (const auto& line : {window.static2, window.static3})
+    if (line->caption() != " ") line->setCaption(" ");
 }
 
 }  // namespace
@@ -607,6 +608,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   // that takes time, not once per line.
   auto line = [&](int n, const std::string& text, bool now = true) {
     if (!out) return;
+    if (n == 2) window->verdictDue.clear();  // a verdict of another check yet to be put there
     (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3)->setCaption(text);
     // The check runs on the GUI thread without letting events through: the line is put on
     // the screen here, or the window stays empty until the check is over.
