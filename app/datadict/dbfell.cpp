@@ -9,6 +9,7 @@
 #include "app/shell/storage.h"
 #include "app/upkeep/archivecheck.h"
 #include "app/upkeep/restore.h"
+#include "classlib/appsvc/app.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
@@ -294,7 +295,7 @@ int DBFELL(DbfellReport* report) {
   for (const TableDef& t : dictionary(edition)) {
     const std::string dir = platform::pub<std::string>(dirMemvar(t.dir));
     const std::string name = tableName(t);
-    kerno::showTableCheck(window.get(), dir + name, false);
+    kerno::announceTableCheck(window.get(), dir + name);
     if (name == "paramet") noteVersionCodes();
     KREAL(name, t.fields, dir, report);
     if (everyValueRelied(name))
@@ -306,8 +307,11 @@ int DBFELL(DbfellReport* report) {
     }
   }
   window->EndDialog();
+  // The status line named the last table's check.
+  vexa2::SETSTATUSMESSAGE("");
   db::DBCLOSEALL();
   finishNewTables(newTables);
+  if (report) report->catalogueKeys = before.known.indexKulcsok();
   return 0;
 }
 

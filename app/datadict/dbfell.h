@@ -6,6 +6,7 @@
 // first users.
 
 #include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct DbfellReport {
   // Tables that could not be made (told as they failed): a new database is not finished.
   std::vector<std::string> missing;
   int unchanged = 0;
+  // The index catalogue's keys by index (trimmed, upper case) as the check found it at its
+  // beginning (none where it did not read).
+  std::map<std::string, std::string> catalogueKeys;
 };
 
 // DBFELL(): needs pub_ut, pub_listaut, pub_menuut, pub_ntxut, pub_menu, pub_ntx, pub_spec

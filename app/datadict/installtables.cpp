@@ -33,6 +33,17 @@
 
 namespace dorvanw::datadict {
 
+namespace {
+
+// The installation's rows: the running program's, read once; else read now into own.
+const std::vector<CatalogueRow>& installedRows(const std::string& installDir, std::vector<CatalogueRow>& own) {
+  if (const auto& run = runsInstalledCatalogue()) return run->rows(installDir);
+  own = readCatalogue(installDir + "ntx.txt");
+  return own;
+}
+
+}  // namespace
+
 namespace db = platform::db;
 using platform::Value;
 
@@ -184,7 +195,8 @@ std::vector<std::string> createInstallTables(const std::string& installDir) {
   if (!platform::sys::FILE(ntxPath + ".dbf")) {
     const TableDef* def = findTable(dictionary(" "), kCatalogueTable);
     std::vector<std::vector<std::string>> rows;
-    for (const auto& r : readCatalogue(installDir + "ntx.txt")) rows.push_back({r.table, r.index, r.key});
+    std::vector<CatalogueRow> own;
+    for (const auto& r : installedRows(installDir, own)) rows.push_back({r.table, r.index, r.key});
     writeTable(ntxPath, def->fields, rows);
     created.push_back(ntxName);
   } else {
@@ -208,7 +220,8 @@ std::vector<std::string> createInstallTables(const std::string& installDir) {
 }
 
 void checkInstallTexts(const std::string& installDir) {
-  readCatalogue(installDir + "ntx.txt");
+  std::vector<CatalogueRow> own;
+  installedRows(installDir, own);
   // A damaged table the installation fills is told first, with its way out (the restore, or
   // the table set aside and made anew), so that its text is read as a missing table's.
   for (const char* table : {kCodeTable, kGiroRejectTable})
@@ -239,41 +252,52 @@ bool upgradeStepsDue() {
 
 }  // namespace
 
-namespace {
+std::shared_ptr<InstalledCatalogueKeys>& runsInstalledCatalogue() {
+  static std::shared_ptr<InstalledCatalogueKeys> run;
+  return run;
+}
 
-// Why the catalogue's key of an index is not the installation's rows' for it ("" when it is,
-// or when they name no such index).
-std::string foreignKeyOf(const std::vector<CatalogueRow>& installed, const std::string& index, const std::string& key) {
-  const std::string name = platform::UPPER(platform::ALLTRIM(index)), stored = platform::UPPER(platform::ALLTRIM(key));
-  for (const auto& r : installed) {
-    if (r.index.empty() || r.index != name) continue;
-    const std::string wanted = platform::UPPER(platform::ALLTRIM(r.key));
-    if (stored == wanted) continue;
+const std::vector<CatalogueRow>& InstalledCatalogueKeys::rows(const std::string& installDir) {
+  if (!rows_ || dir_ != installDir) {
+    rows_.reset();
+    byIndex_.clear();
+    rows_ = readCatalogue(installDir + "ntx.txt");
+    dir_ = installDir;
+    for (const auto& r : *rows_)
+      if (!r.index.empty()) byIndex_[r.index].push_back({r.table, r.index, platform::UPPER(platform::ALLTRIM(r.key))});
+  }
+  return *rows_;
+}
+
+std::string InstalledCatalogueKeys::foreignKey(const std::string& installDir, const std::string& index,
+                                               const std::string& key) {
+  if (upgradeStepsDue()) return {};
+  rows(installDir);
+  const auto named = byIndex_.find(platform::UPPER(platform::ALLTRIM(index)));
+  if (named == byIndex_.end()) return {};
+  const std::string stored = platform::UPPER(platform::ALLTRIM(key));
+  for (const Wanted& r : named->second) {
+    if (stored == r.key) continue;
     return "a(z) " + r.table + " tábla " + r.index + " indexének kulcsa a katalógusban " + stored +
-           ", de a program telepítése szerint " + wanted +
+           ", de a program telepítése szerint " + r.key +
            " (a katalógust más program vagy egy sérülés írta át; az erre épített index más sorrendben keresne, mint "
            "amit a program feladatai várnak)";
   }
   return {};
 }
 
-}  // namespace
-
-std::string InstalledCatalogueKeys::foreignKey(const std::string& installDir, const std::string& index,
-                                               const std::string& key) {
-  if (upgradeStepsDue()) return {};
-  if (!rows_) rows_ = readCatalogue(installDir + "ntx.txt");
-  return foreignKeyOf(*rows_, index, key);
-}
-
-void refuseForeignCatalogueKeys(const std::string& installDir) {
+void refuseForeignCatalogueKeys(const std::string& installDir, const std::map<std::string, std::string>* found) {
   if (upgradeStepsDue()) return;
   const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
   if (!platform::sys::FILE(path + ".dbf")) return;
-  const std::vector<CatalogueRow> installed = readCatalogue(installDir + "ntx.txt");
+  const auto run = runsInstalledCatalogue();
+  InstalledCatalogueKeys own;
+  InstalledCatalogueKeys& installed = run ? *run : own;
   // The catalogue's keys by index (none where it does not read: the table check's to tell).
-  for (const auto& [index, key] : upkeep::AdatIsmeret().indexKulcsok())
-    if (const std::string fault = foreignKeyOf(installed, index, key); !fault.empty()) {
+  const std::map<std::string, std::string> read = found ? std::map<std::string, std::string>()
+                                                         : upkeep::katalogusKulcsai(db::existingPath(path, ".dbf"));
+  for (const auto& [index, key] : found ? *found : read)
+    if (const std::string fault = installed.foreignKey(installDir, index, key); !fault.empty()) {
       kerno::tellUnusableTable(path, db::existingPath(path, ".dbf") + ": " + db::kDamagedTable + fault +
                                          ". A program nem épít belőle indexet, és nem ír a katalógusba. Az "
                                          "újraindexelés ezt nem javítja.\r\r" +
@@ -285,7 +309,8 @@ void refuseForeignCatalogueKeys(const std::string& installDir) {
 bool createGiroRejectTable(const std::string& installDir) {
   const char* const table = "GIR_HIBK";
   std::vector<CatalogueRow> wanted;
-  for (const auto& r : readCatalogue(installDir + "ntx.txt"))
+  std::vector<CatalogueRow> own;
+  for (const auto& r : installedRows(installDir, own))
     if (r.table == table) wanted.push_back(r);
   const std::string path = platform::pub<std::string>("pub_ntxut") + lower(platform::pub<std::string>("pub_ntx"));
   const bool haveIndex = platform::sys::FILE(path + ".ntx");

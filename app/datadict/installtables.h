@@ -3,8 +3,11 @@
 // data/menufile.txt, and the code table, data/kodtar.txt) become table files at the first
 // start, when they are missing.
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/datadict/catalogue.h"
@@ -38,12 +41,19 @@ bool createGiroRejectTable(const std::string& installDir);
 // Told with the restore offered, and the program ends; nothing is written, no index built.
 // Only data of this version is judged so: while upgrade steps are due (pub_spec) the rows
 // are an older version's, whose keys the steps set.
-void refuseForeignCatalogueKeys(const std::string& installDir);
-// The opens' and the index builders' word on a catalogue key (kerno::catalogueKeys) for one
-// run of the program: every index of the catalogue is asked about, so the installation's
-// rows are read once, the first time (a text that does not read is read again when asked).
+// found: the catalogue's keys by index as the start's table check read them (nullptr: read
+// here).
+void refuseForeignCatalogueKeys(const std::string& installDir,
+                                const std::map<std::string, std::string>* found = nullptr);
+// The installation's index catalogue (installDir's ntx.txt) for one run of the program: the
+// start's steps (the check of the texts, the tables made from them, the refusal above) and
+// the opens' and the index builders' word on a catalogue key (kerno::catalogueKeys) go by
+// the rows read once, the first time asked (a text that does not read throws DataTextError
+// and is read again when next asked).
 class InstalledCatalogueKeys {
  public:
+  // The installation's rows, as readCatalogue gives them.
+  const std::vector<CatalogueRow>& rows(const std::string& installDir);
   // Why the catalogue's key of an index (its name, any case) is not the installation's
   // (installDir's ntx.txt) for it, the index, the table and both keys named; "" when it is,
   // the installation names no such index, or upgrade steps are due. Throws DataTextError
@@ -51,7 +61,15 @@ class InstalledCatalogueKeys {
   std::string foreignKey(const std::string& installDir, const std::string& index, const std::string& key);
 
  private:
+  struct Wanted {
+    std::string table, index, key;  // the key trimmed, upper case
+  };
+  std::string dir_;
   std::optional<std::vector<CatalogueRow>> rows_;
+  std::unordered_map<std::string, std::vector<Wanted>> byIndex_;  // by the index's name
 };
+// The running program's (the start sets it, its end clears it); unset, every step reads the
+// text itself.
+std::shared_ptr<InstalledCatalogueKeys>& runsInstalledCatalogue();
 
 }  // namespace dorvanw::datadict

@@ -876,30 +876,11 @@ JournalUnit::TableNames& JournalUnit::findNames(const db::WorkArea& area) {
 
 void JournalUnit::refuseCarriedGarbage(const db::WorkArea& area, const TableNames& t, std::string_view all) {
   if (!db::ValuesReliedOn::active()) return;
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (const TableNames::ValueField& f : t.values) {
     if (f.at + f.len > all.size()) break;
-    const char* p = all.data() + f.at;
-    // Each value in its plainest form first (a number's characters, a day's digits of a
-    // month and a day every month has, a blank); only one that is not so is read as a
-    // value, which tells it as the table's damage where its field cannot hold it.
-    bool plain = false;
-    switch (f.type) {
-      case 'N':
-        plain = db::numberFieldForm(std::string_view(p, f.len));
-        break;
-      case 'D':
-        plain = f.len == 8 &&
-                ((p[0] == ' ' && std::string_view(p, 8).find_first_not_of(' ') == std::string_view::npos) ||
-                 (digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) && std::string_view(p, 4) != "0000" &&
-                  ((p[4] == '0' && p[5] >= '1' && p[5] <= '9') || (p[4] == '1' && p[5] >= '0' && p[5] <= '2')) &&
-                  ((p[6] == '0' && p[7] >= '1' && p[7] <= '9') || (p[6] == '1' && digit(p[7])) ||
-                   (p[6] == '2' && p[7] >= '0' && p[7] <= '8'))));
-        break;
-      default:
-        plain = f.len >= 1 && std::string_view("TtYyFfNn ?\0", 11).find(*p) != std::string_view::npos;
-        break;
-    }
+    // Each value in its plainest form first; only one that is not so is read as a value,
+    // which tells it as the table's damage where its field cannot hold it.
+    const bool plain = db::ValueForms::plainValue(f.type, all.substr(f.at, f.len));
     if (!plain && !area.valueFault(f.pos).empty()) (void)area.fieldGet(f.pos);
   }
 }

@@ -318,8 +318,11 @@ void startUp(const std::string& baseDirIn) {
   kerno::valuesRelied() = datadict::everyValueRelied;
   // An index is built on no key of the catalogue that is not the installation's.
   // (The start refuses an installation text it cannot read; one gone since is no word on it.)
-  kerno::catalogueKeys() = [keys = std::make_shared<datadict::InstalledCatalogueKeys>()](const std::string& index,
-                                                                                        const std::string& key) {
+  // The installation's catalogue is read once for the run: the start's steps and the
+  // builders' word on a key share it.
+  datadict::runsInstalledCatalogue() = std::make_shared<datadict::InstalledCatalogueKeys>();
+  kerno::catalogueKeys() = [keys = datadict::runsInstalledCatalogue()](const std::string& index,
+                                                                       const std::string& key) {
     try {
       return keys->foreignKey(installDataDirectory(), index, key);
     } catch (const datadict::DataTextError&) {
@@ -413,6 +416,7 @@ void shutDown() {
   // The installation's word on the catalogue's keys is the started program's: what runs
   // after its end (a test's own index check over another catalogue) builds as it finds.
   kerno::catalogueKeys() = nullptr;
+  datadict::runsInstalledCatalogue() = nullptr;
 }
 
 namespace {

@@ -227,7 +227,8 @@ StorageSummary checkTablesFromTexts() {
   summary.upgraded = report.upgraded;
   if (datadict::createGiroRejectTable(installDataDirectory())) summary.created.push_back("gir_hibk");
   // Before any index is built from the catalogue's keys.
-  datadict::refuseForeignCatalogueKeys(installDataDirectory());
+  // (Its keys as the table check found them: the rows made since are the installation's.)
+  datadict::refuseForeignCatalogueKeys(installDataDirectory(), &report.catalogueKeys);
   datadict::finishNewTables(newTables);
   summary.unchanged = report.unchanged >= installTables ? report.unchanged - installTables : 0;
 

@@ -242,7 +242,13 @@ AdatIsmeret::AdatIsmeret() {
 
 std::map<std::string, std::string> AdatIsmeret::indexKulcsok(const std::string& catalogueFile) const {
   if (catalogueFile.empty()) return indexKey_;
-  std::map<std::string, std::string> keys{{catalogueTables_.front(), kKatalogusKulcs}};
+  return katalogusKulcsai(catalogueFile);
+}
+
+std::map<std::string, std::string> katalogusKulcsai(const std::string& catalogueFile) {
+  std::string catName = lower(pubSzoveg("pub_ntx"));
+  if (catName.empty()) catName = datadict::kCatalogueTable;
+  std::map<std::string, std::string> keys{{catName, kKatalogusKulcs}};
   try {
     for (const auto& row : katalogusSorai(catalogueFile))
       if (!row.index.empty()) keys[row.index] = row.key;

@@ -108,6 +108,11 @@ class AdatIsmeret {
   std::vector<std::string> catalogueTables_;
 };
 
+// The key texts (trimmed, upper case) by index stem (lower case) that a catalogue table
+// gives, its own index's among them, as AdatIsmeret::indexKulcsok reads them of a catalogue
+// from elsewhere; none when it cannot be read.
+std::map<std::string, std::string> katalogusKulcsai(const std::string& catalogueFile);
+
 // Why a table's fields, as its header gives them, are no structure any version of the
 // dictionary's table `def` had (nullptr: a table the dictionary does not list, whose fields
 // are only checked for a usable type and a name once): a field the list does not know, one

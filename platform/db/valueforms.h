@@ -73,6 +73,22 @@ class ValueForms {
     return bad == 0;
   }
 
+  // One field's bytes in the plainest form of its type ('N', 'D', 'L'), the rules plain()
+  // applies to a record's fields taken one at a time: a number as the engine reads one
+  // (numberFieldForm), a date all blanks or a day of a month every year has, a logical one of
+  // its letters. For a record that failed plain(): only the fields that fail this are read.
+  static bool plainValue(char type, std::string_view bytes) {
+    if (type == 'N') return numberFieldForm(bytes);
+    if (type == 'D') {
+      if (bytes.size() != 8) return false;
+      std::uint64_t w;
+      std::memcpy(&w, bytes.data(), 8);
+      unsigned days = 0;
+      return w == kBlankDate || dateHeld(w, days);
+    }
+    return !bytes.empty() && !kNotLogical[static_cast<unsigned char>(bytes[0])];
+  }
+
   // The first of n records from recs (each len bytes, its flag byte first) that is not plain,
   // n when none; a record marked deleted is passed over but where deletedToo, and the first
   // of those met is put in deleted (left where none is). A table's records read whole go

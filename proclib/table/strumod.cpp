@@ -3,6 +3,8 @@
 #include <QtGui/QPalette>
 #include <QtWidgets/QWidget>
 
+#include <utility>
+
 #include "platform/gui/events.h"
 #include "platform/gui/presparam.h"
 
@@ -93,6 +95,21 @@ STRUMOD& STRUMOD::center() {
 }
 
 void STRUMOD::EndDialog(const Value&) { destroy(); }
+
+void STRUMOD::verdictLater(const std::string& text) {
+  const bool posted = !verdictDue.empty();
+  verdictDue = text;
+  if (posted) return;
+  const std::weak_ptr<gui::Window> self = weak_from_this();
+  if (self.expired() || !gui::isGuiThread()) {
+    static2->setCaption(std::exchange(verdictDue, std::string()));
+    return;
+  }
+  gui::postToGui([self] {
+    const auto window = std::dynamic_pointer_cast<STRUMOD>(self.lock());
+    if (window && !window->verdictDue.empty()) window->static2->setCaption(std::exchange(window->verdictDue, std::string()));
+  });
+}
 
 // The class tables: the lines answer by name (names compare without regard to case).
 

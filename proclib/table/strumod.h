@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "classlib/dialog/kvdialog.h"
@@ -49,6 +50,16 @@ class STRUMOD : public _strumod {
   // Ends the window: it is destroyed (it never runs modally here).
   void EndDialog(const platform::Value& result = platform::Value(true));
   void SetTitle(const std::string& title) { setTitle(title); }
+
+  // The table whose check the lines were put up for ahead of it (announceTableCheck), until
+  // the check itself comes to them: "" when none.
+  std::string checkAnnounced;
+  // A verdict for line 2 in a row of announced checks: put there once events are let through
+  // (a wait's rounds, which draw the window), unless the next table's check is announced
+  // first; one cleared before anybody could see it costs no drawing. Dropped by the next
+  // announcement.
+  void verdictLater(const std::string& text);
+  std::string verdictDue;
 };
 
 }  // namespace kerno

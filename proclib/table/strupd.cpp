@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "classlib/appsvc/app.h"
 #include "proclib/syssvc/error_sys.h"
@@ -543,11 +544,32 @@ bool tellUnusableTable(const std::string& tablePath, const std::string& fault) {
   return true;
 }
 
+namespace {
+
+void putTableCheck(STRUMOD& window, const std::string& tablePath) {
+  window.static1->setCaption(tablePath + " ellenőrzés");
+  // (Mostly blank already: each check ends so, and a sound table's verdict in a row of
+  // checks was never put there.)
+  for (const auto& line : {window.static2, window.static3})
+    if (line->caption() != " ") line->setCaption(" ");
+}
+
+}  // namespace
+
+void announceTableCheck(STRUMOD* window, const std::string& tablePath) {
+  if (!window) return;
+  window->verdictDue.clear();
+  putTableCheck(*window, tablePath);
+  window->checkAnnounced = tablePath;
+  // The status line says the same: in the row it names the table being checked, where a
+  // check's own "… OK..." would stand beside the next table's lines while that one waits.
+  vexa2::SETSTATUSMESSAGE(tablePath + " ellenőrzés...");
+}
+
 void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now) {
   if (!window) return;
-  window->static1->setCaption(tablePath + " ellenőrzés");
-  window->static2->setCaption(" ");
-  window->static3->setCaption(" ");
+  // Put up once a table: where the caller announced this table's check, they stand.
+  if (std::exchange(window->checkAnnounced, std::string()) != tablePath) putTableCheck(*window, tablePath);
   // The check runs on the GUI thread without letting events through: the line is put on
   // the screen here, or the window stays as it was until the check is over.
   if (now && gui::isGuiThread() && window->Status() == 1) gui::showNow(*window);
@@ -560,10 +582,13 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   // "\:\\\server\share\table": the network path from its fourth character.
   if (path.rfind("\\:\\\\\\", 0) == 0) path = path.substr(3);
 
-  for (const auto& f : structure) {
-    int same = 0;
-    for (const auto& g : structure) same += UPPER(f.name) == UPPER(g.name);
-    if (same > 1) {
+  // Each name put in upper case once: every one is compared with every other.
+  std::vector<std::string> upperNames;
+  upperNames.reserve(structure.size());
+  for (const auto& f : structure) upperNames.push_back(UPPER(f.name));
+  for (std::size_t i = 0; i < structure.size(); ++i) {
+    const auto& f = structure[i];
+    if (std::count(upperNames.begin(), upperNames.end(), upperNames[i]) > 1) {
       std::string text = "Dupla mezőnév -> Quit. (" + path + "->" + f.name + ")\r\rA prog kilép!";
       HIBAUZ(text);
       endProgram(text);
@@ -583,6 +608,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   // that takes time, not once per line.
   auto line = [&](int n, const std::string& text, bool now = true) {
     if (!out) return;
+    if (n == 2) window->verdictDue.clear();  // a verdict of another check yet to be put there
     (n == 1 ? window->static1 : n == 2 ? window->static2 : window->static3)->setCaption(text);
     // The check runs on the GUI thread without letting events through: the line is put on
     // the screen here, or the window stays empty until the check is over.
@@ -598,6 +624,9 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   };
 
   bool exists = platform::sys::FILE(path + ".dbf");
+  // One of a row of checks (the start's): its verdict that all is well waits for the window
+  // to be drawn, and is mostly replaced by the next table's lines before that.
+  const bool inRow = out && window->checkAnnounced == path;
   // A table to make new shows its check with the line that it is made.
   if (out) showTableCheck(window, path, exists);
   // Before the table is used at all: nothing of it may be written in our code page, nor
@@ -632,8 +661,12 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   bool any = flags[0] || flags[1] || flags[2] || flags[3];
   if (!any && hasMemo && !platform::sys::FILE(path + ".dbt")) flags[4] = any = true;
   if (!any) {
-    line(2, "Minden rendben van.", false);
-    statusText(path + " OK...");
+    if (inRow) {
+      window->verdictLater("Minden rendben van.");
+    } else {
+      line(2, "Minden rendben van.", false);
+      statusText(path + " OK...");
+    }
     return finish(condition.has_value());
   }
 

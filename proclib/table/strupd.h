@@ -53,6 +53,11 @@ bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRU
 // line names the table ("… ellenőrzés"), the lines of the one before are cleared. now: put
 // on the screen at once; else when the window is next drawn (a wait's rounds draw it).
 void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now);
+// The same lines put up by the caller of a table's check ahead of it (a loop over the tables
+// that reads each before its check does), not drawn: the check's own showTableCheck of that
+// table then finds them standing and only draws them. The status line names the table's
+// check too ("… ellenőrzés..."), and the check of a sound table in the row leaves it so.
+void announceTableCheck(STRUMOD* window, const std::string& tablePath);
 
 // Why a memo file (.dbt) holds less than its header says, in a sentence without its file
 // name: cut before its last block, or inside it before the end mark of the last memo; ""

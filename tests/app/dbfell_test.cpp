@@ -10,6 +10,7 @@
 #include "app/datadict/dbfell.h"
 #include "app/datadict/dictionary.h"
 #include "app/datadict/installtables.h"
+#include "classlib/appsvc/app.h"
 #include "apptestdir.h"
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
@@ -257,6 +258,34 @@ TEST_F(Dbfell, TheCheckWindowNamesTheTableItReadsAndNothingOfTheOneBefore) {
   platform::sys::readFaultHook = nullptr;
   ASSERT_TRUE(seen.looked);
   EXPECT_EQ(seen.lines, (std::vector<std::string>{data() + "szlafej ellenőrzés", ""}));
+}
+
+// The status line beside the check window, at the first read of each table (a read that may
+// wait for another workstation): it names the table being read, not the one before it as
+// checked ("… OK..."); and once the check is over it names no table's check.
+TEST_F(Dbfell, TheStatusLineNamesTheTableItReadsAndNoCheckOnceItIsOver) {
+  platform::gui::harness::ensureApplication();
+  dorvanw::datadict::DBFELL();
+  struct Seen {
+    std::string status, atRead;
+    bool looked = false;
+  };
+  static Seen seen;
+  seen = {};
+  const auto before = vexa2::setStatusHandler(
+      [](const std::string& text, std::optional<long>, const platform::Value&, const platform::Value&) { seen.status = text; });
+  platform::sys::readFaultHook = [](const std::string& path) {
+    if (seen.looked || path.find("szlafej.dbf") == std::string::npos) return platform::sys::InjectedFault{};
+    seen.looked = true;
+    seen.atRead = seen.status;
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::datadict::DBFELL();
+  platform::sys::readFaultHook = nullptr;
+  vexa2::setStatusHandler(before);
+  ASSERT_TRUE(seen.looked);
+  EXPECT_EQ(seen.atRead, data() + "szlafej ellenőrzés...");
+  EXPECT_EQ(seen.status.find("ellenőrzés"), std::string::npos) << seen.status;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "swappedfolder.h"
 #include "writefault.h"
 #include "platform/core/eval.h"
+#include "platform/gui/harness.h"
 #include "platform/sys/files.h"
 #include "platform/text/strings.h"
 #include "proclib/table/indexgen.h"
@@ -187,6 +188,26 @@ TEST_F(StrupdTest, SameStructureUpToCaseAndBlanksIsLeftAlone) {
   EXPECT_TRUE(dir.exists("atorzs1.ntx"));
   // With a condition the result is .T. when nothing had to change.
   EXPECT_TRUE(STRUPD(dir / "atorzs", f, nullptr, false, std::string(".f.")));
+}
+
+// In a row of checks (the start's: each table announced before anything reads it), a sound
+// table's verdict stands once events are let through (a wait's rounds, which draw the
+// window), and never comes back over the next table's lines once that one is announced.
+TEST_F(StrupdTest, InARowOfChecksASoundTablesVerdictShowsWhenDrawnAndNotOverTheNextTable) {
+  platform::gui::harness::ensureApplication();
+  const std::vector<db::FieldSpec> same = oldFields();
+  kerno::announceTableCheck(window.get(), dir / "atorzs");
+  EXPECT_FALSE(STRUPD(dir / "atorzs", same, window.get()));
+  platform::gui::harness::runUntilIdle();
+  EXPECT_EQ(window->static1->caption(), dir.path() + "atorzs ellenőrzés");
+  EXPECT_EQ(window->static2->caption(), "Minden rendben van.");
+
+  kerno::announceTableCheck(window.get(), dir / "atorzs");
+  EXPECT_FALSE(STRUPD(dir / "atorzs", same, window.get()));
+  kerno::announceTableCheck(window.get(), dir / "masik");
+  platform::gui::harness::runUntilIdle();
+  EXPECT_EQ(window->static1->caption(), dir.path() + "masik ellenőrzés");
+  EXPECT_EQ(platform::ALLTRIM(window->static2->caption()), "") << "the verdict of the table before";
 }
 
 TEST_F(StrupdTest, NewTableAndMissingMemoFile) {
