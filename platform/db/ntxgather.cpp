@@ -9,7 +9,7 @@ namespace [[gnu::visibility("hidden")]] ntxcore {
 // a split on every level and a new root.
 std::size_t NtxImpl::pagesPerMove() {
   int h = 0;
-  for (std::uint32_t p = root_;; ++h) {
+  for (std::uint32_t p = head_.root();; ++h) {
     const std::uint8_t* d = enter(p, h, true);
     if (cnt(d) == 0 || isLeaf(d)) break;
     p = childPage(d, 0);
@@ -18,12 +18,12 @@ std::size_t NtxImpl::pagesPerMove() {
 }
 
 inline std::uint8_t* NtxImpl::gatherRoom() {
-  if (!lock_.privateMode() || lock_.held() || info_.unique || !writable_ || needReload_ || gatherFailed_) return nullptr;
+  if (!lock_.privateMode() || lock_.held() || head_.info().unique || !writable_ || head_.reloadDue() || gatherFailed_) return nullptr;
   if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
   if (moves_.count() == 0) {
     cache_.newOp();
     gatheredPagesEach_ = pagesPerMove();
-    moves_.sizeFor(static_cast<std::size_t>(shape_.keySize));  // (for the key the file has now)
+    moves_.sizeFor(static_cast<std::size_t>(head_.shape().keySize));  // (for the key the file has now)
   } else if (gatherFull()) {
     putGatheredNow(true);
     if (gatherFull()) putGatheredNow(false);
@@ -83,7 +83,7 @@ NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
   }
   const auto* a = reinterpret_cast<const std::uint8_t*>(from);
   const auto* b = reinterpret_cast<const std::uint8_t*>(to);
-  if (info_.unique) {
+  if (head_.info().unique) {
     removeKey(a, recno);
     if (!existsKey(b)) insertKey(b, recno);
   } else {
@@ -109,7 +109,7 @@ void NtxImpl::putGatheredNow(bool keepTail) {
 
 
 void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const auto ks = static_cast<std::size_t>(head_.shape().keySize);
   if (!pending_.reserve(ks)) {
     putPendingNow(true);
     (void)pending_.reserve(ks);  // (none held now: room for one at least)
@@ -124,7 +124,7 @@ void NtxImpl::dropPending(bool keepRoom) {
 }
 
 void NtxImpl::putPendingNow(bool keepRoom) {
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const auto ks = static_cast<std::size_t>(head_.shape().keySize);
   pending_.sort(ks);
   putting([&] {
     pending_.forEach(ks, [&](const std::uint8_t* key, std::uint32_t recno) {
@@ -140,7 +140,7 @@ void NtxImpl::putPendingNow(bool keepRoom) {
 
 // The first entry at or after (key, recno).
 void NtxImpl::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
-  std::uint32_t p = root_;
+  std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     const std::uint8_t* d = enter(p, depth, true);
     const int j = bound(d, key, recno, false);
@@ -173,7 +173,7 @@ void NtxImpl::advance(Cursor& c, const std::uint8_t* d) {
 // The gathered moves in the order they came; answers how many went in (all but a tail
 // kept, see putGathered).
 std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const auto ks = static_cast<std::size_t>(head_.shape().keySize);
   const std::size_t n = moves_.count();
   RowRoom::Spot* const spots = rows_.spots();
   Cursor c;
@@ -258,7 +258,7 @@ void NtxImpl::spreadRow(int count, int pages, const std::uint32_t* kids, const s
   int from = 0;
   for (int t = 0; t < pages; ++t) {
     const int c = each + (t < more ? 1 : 0);
-    buildPage(getPage(kids[t], true), shape_, rows_.pointers() + from, c, nullptr);
+    buildPage(getPage(kids[t], true), head_.shape(), rows_.pointers() + from, c, nullptr);
     markDirtyPage(kids[t]);
     countsForget(kids[t]);
     from += c;
@@ -276,7 +276,7 @@ void NtxImpl::spreadRow(int count, int pages, const std::uint32_t* kids, const s
 // branch page left below its least count is refilled as a removal refills it.
 bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   const int m = static_cast<int>(j - i);
-  const int most = shape_.maxItems, least = shape_.minKeys;
+  const int most = head_.shape().maxItems, least = head_.shape().minKeys;
   // (at most the leaves of the row, a neighbour, the page above and the root it may end)
   if (cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > privateRoom())
     publish("move");
@@ -284,11 +284,11 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   auto isOld = [&](const std::uint8_t* it, int e) {
     return sameItem(it, moves_.old(i + static_cast<std::size_t>(e)), moves_.rec(i + static_cast<std::size_t>(e)));
   };
-  const auto es = static_cast<std::size_t>(shape_.entrySize);
+  const auto es = static_cast<std::size_t>(head_.shape().entrySize);
   PathStep path[kMaxDepth + 2];
   int depth = 0;
   bool inLeaf = false;
-  for (std::uint32_t p = root_;; ++depth) {
+  for (std::uint32_t p = head_.root();; ++depth) {
     const std::uint8_t* d = enter(p, depth, true);
     const int n = cnt(d);
     const int at = boundItem(d, moves_.old(i), moves_.rec(i));
@@ -316,7 +316,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
           copyBytes(b, item(dl, e) + 4, es);
           kept[count++] = b;
         }
-      buildPage(dl, shape_, kept, count, nullptr);
+      buildPage(dl, head_.shape(), kept, count, nullptr);
       markDirtyPage(path[depth].page);
       for (int k = 0; k <= depth; ++k) countsAdd(path[k].page, -m);
       return true;
@@ -397,9 +397,8 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   const int pc = cnt(pd);
   for (int t = pages; t <= hi - lo; ++t) freePage(kids[t]);
   if (top == 0 && pc == 0) {
-    root_ = kids[0];
+    head_.setRoot(kids[0]);
     freePage(pp);
-    headerDirty_ = true;
   } else if (top > 0 && pc < least) {
     refill(path, top);
   }
@@ -413,7 +412,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
 // no room for the separators, one by one (answers false).
 bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   const int m = static_cast<int>(j - i);
-  const int most = shape_.maxItems;
+  const int most = head_.shape().maxItems;
   // (at most the pages of a split leaf, the page above and a new root change)
   if (cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
   cache_.newOp();
@@ -423,7 +422,7 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   const std::uint32_t firstRec = moves_.rec(i), lastRec = moves_.rec(j - 1);
   int depth = 0;
   bool fits = true;
-  for (std::uint32_t p = root_;; ++depth) {
+  for (std::uint32_t p = head_.root();; ++depth) {
     const std::uint8_t* d = enter(p, depth, true);
     const int n = cnt(d);
     const int at = boundItem(d, first, firstRec);
@@ -449,8 +448,8 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
     return false;
   }
   // The leaf's entries and the row's in order, aside: the pages are built again over them.
-  const auto es = static_cast<std::size_t>(shape_.entrySize);
-  const auto ks = static_cast<std::size_t>(shape_.keySize);
+  const auto es = static_cast<std::size_t>(head_.shape().entrySize);
+  const auto ks = static_cast<std::size_t>(head_.shape().keySize);
   rows_.entriesFor(static_cast<std::size_t>(total), es);
   std::uint8_t* const start = rows_.entry(0);
   std::uint8_t* b = start;
@@ -464,7 +463,7 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   for (int e = 0; e < total; ++e) entries[e] = start + static_cast<std::size_t>(e) * es;
   for (int k = 0; k < depth; ++k) countsAdd(path[k].page, m);
   if (pages == 1) {
-    buildPage(d, shape_, entries, total, nullptr);
+    buildPage(d, head_.shape(), entries, total, nullptr);
     markDirtyPage(leafPage);
     countsAdd(leafPage, m);
     return true;
@@ -478,10 +477,9 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
     // The leaf was the root: a new root over its pages.
     const std::uint32_t r = newPage();
     for (int t = 0; t < pages; ++t) kids[t] *= kPage;
-    buildPage(getPage(r, true), shape_, seps, pages - 1, kids);
+    buildPage(getPage(r, true), head_.shape(), seps, pages - 1, kids);
     markDirtyPage(r);
-    root_ = r;
-    headerDirty_ = true;
+    head_.setRoot(r);
     return true;
   }
   const std::uint32_t parent = path[depth - 1].page;

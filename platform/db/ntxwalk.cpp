@@ -28,10 +28,10 @@ bool NtxImpl::step(std::string& key, std::uint32_t& recno, bool forward) {
 std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
   Op op(*this, false, "verify");
   const auto at = [](std::uint32_t page) { return hexOffset(static_cast<std::uint64_t>(page) * kPage); };
-  std::vector<bool> pageSeen(numPages_, false);
+  std::vector<bool> pageSeen(head_.pages(), false);
   std::vector<bool> recordSeen(static_cast<std::size_t>(lastRecord) + 1, false);
   auto take = [&](std::uint32_t page) {
-    if (page == 0 || page >= numPages_) damaged("page offset " + at(page) + " out of range");
+    if (page == 0 || page >= head_.pages()) damaged("page offset " + at(page) + " out of range");
     if (pageSeen[page]) damaged("page at offset " + at(page) + " reached twice (a page loop?)");
     pageSeen[page] = true;
   };
@@ -49,10 +49,10 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
     std::memcpy(stack.back().page, d, kPage);
     stack.back().step = 0;
   };
-  std::vector<std::uint8_t> prev(static_cast<std::size_t>(shape_.keySize));
+  std::vector<std::uint8_t> prev(static_cast<std::size_t>(head_.shape().keySize));
   std::uint32_t prevRec = 0;
   std::uint32_t total = 0;
-  descend(root_);
+  descend(head_.root());
   while (!stack.empty()) {
     const std::uint8_t* d = stack.back().page;
     const int s = stack.back().step++;
@@ -77,7 +77,7 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
     prevRec = rec;
     ++total;
   }
-  for (std::uint32_t p = free_; p != 0;) {
+  for (std::uint32_t p = head_.freeList(); p != 0;) {
     take(p);
     const std::uint8_t* d = getPage(p, false);
     if (cnt(d) != 0) damaged("free page list points to a page in use");
@@ -88,7 +88,7 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
 }
 
 std::optional<NtxEntry> NtxImpl::edge(bool right) {
-  std::uint32_t p = root_;
+  std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, false);
     int n = cnt(d);
@@ -105,7 +105,7 @@ std::optional<NtxEntry> NtxImpl::edge(bool right) {
 // too, so where `from` lies between its first and last entry, its neighbour in the leaf
 // is its neighbour in the tree.
 const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno, bool forward) {
-  if (walk_.shape != shapeGen_) return nullptr;
+  if (walk_.shape != head_.shapeGen()) return nullptr;
   PathStep& here = walk_.path[walk_.level];
   const std::uint8_t* d = getPage(here.page, false);
   const int n = cnt(d);
@@ -172,7 +172,7 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
     have = true;
   } else {
     walk_.shape = 0;
-    std::uint32_t p = root_;
+    std::uint32_t p = head_.root();
     int at = 0, atLevel = -1;
     for (int depth = 0;; ++depth) {
       std::uint8_t* d = enter(p, depth, false);
@@ -195,7 +195,7 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
     }
     // The walk stands on the entry found, the way down to it kept.
     if (have) {
-      walk_.shape = shapeGen_;
+      walk_.shape = head_.shapeGen();
       walk_.level = atLevel;
       walk_.path[atLevel].idx = at;
     }
