@@ -8,8 +8,7 @@ namespace [[gnu::visibility("hidden")]] ntxcore {
 void NtxImpl::close(bool tell) {
   if (fd_ < 0) return;
   std::exception_ptr first;
-  gatherFailed_ = nullptr;  // told when it happened; its changes are gone
-  gatherPending_ = moves_.count() != 0 || !pending_.empty();
+  gathered_.forgetFailure();  // told when it happened; its changes are gone
   try {
     putGathered();
     if (hasDirty()) {
@@ -54,7 +53,7 @@ void NtxImpl::setPrivate(bool on) {
     // nobody is writing this file now, so the header is read without its lock byte.
     refresh("lock");
     lock_.setPrivateMode(true);
-    singly_ = inPlace_ = 0;
+    gathered_.newStretch();
     return;
   }
   putGathered();

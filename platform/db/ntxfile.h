@@ -9,10 +9,9 @@
 #include "platform/db/ntxchanges.h"
 #include "platform/db/ntxcounts.h"
 #include "platform/db/ntxfinger.h"
+#include "platform/db/ntxgathered.h"
 #include "platform/db/ntxheader.h"
-#include "platform/db/ntxmoves.h"
 #include "platform/db/ntxpagefile.h"
-#include "platform/db/ntxpending.h"
 #include "platform/db/ntxrowroom.h"
 
 namespace platform::db {
@@ -34,7 +33,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     } catch (const std::exception& e) {
       keepUntoldFailure(e);
     }
-    dropPending();
+    gathered_.dropKeys();
   }
 
   void close(bool tell = true) override;
@@ -133,10 +132,10 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + gathered_.pagesHeld() + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
-  std::size_t privateChanged() const override { return lock_.privateMode() ? cache_.dirtyCount() + moves_.count() : 0; }
+  std::size_t privateChanged() const override { return lock_.privateMode() ? cache_.dirtyCount() + moves().count() : 0; }
   void setPrivateRoom(bool longTask) override { lock_.setLongPrivate(longTask); }
   std::size_t privateRoom() const override {
     return lock_.longPrivate() ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
@@ -146,8 +145,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   void discardChanges() override {
     dropCache();
-    gatherFailed_ = nullptr;
-    gatherPending_ = false;
+    gathered_.forgetFailure();
   }
 
   void hold(bool exclusive) override { beginHold(exclusive); }
@@ -205,9 +203,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // at the next operation.
   void dropCache() {
     discardPages();
-    moves_.clear();
-    dropPending();
-    gatherPending_ = gatherFailed_ != nullptr;
+    gathered_.drop();
     head_.reloadNext();
   }
 
@@ -415,7 +411,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // for the private stretch.
   [[gnu::noinline]] std::size_t pagesPerMove();
   bool gatherFull() const {
-    return moves_.full() || cache_.dirtyCount() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return gathered_.full(cache_.dirtyCount(), privateRoom());
   }
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.
@@ -426,7 +422,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // keepTail (gathering is full): a row at the end that cannot go in place yet, since the
   // next moves may go on with it (a person's lines cut short), stays gathered.
   void putGathered() {
-    if (gatherPending_) [[unlikely]]
+    if (gathered_.due()) [[unlikely]]
       putGatheredNow(false);
   }
   [[gnu::noinline]] void putGatheredNow(bool keepTail);
@@ -441,8 +437,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     } catch (...) {
       changing_ = wasChanging;
       dropCache();
-      gatherFailed_ = std::current_exception();
-      gatherPending_ = true;
+      gathered_.keepFailure(std::current_exception());
       throw;
     }
     changing_ = wasChanging;
@@ -455,12 +450,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // failure putting them in fails that use and every later one until the changes are
   // discarded or the file is closed.
   bool pends() const {
-    return !lock_.shared() && writable_ && !head_.info().unique && !head_.reloadDue() && !gatherFailed_ && (!lastInRow() || !pending_.empty());
+    return !lock_.shared() && writable_ && !head_.info().unique && !head_.reloadDue() && !gathered_.failed() && (!lastInRow() || !gathered_.keys().empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
   // keepRoom: see PendingKeys::drop.
   [[gnu::noinline]] void putPendingNow(bool keepRoom = false);
-  void dropPending(bool keepRoom = false);
   // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
   struct Cursor {
     PathStep path[kMaxDepth + 2];
@@ -475,9 +469,10 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   [[gnu::noinline]] std::size_t putGatheredMoves(bool keepTail);
   // The new entry of gathered move i before move j's, compared in line (a row's keys are
   // mostly alike but for their records: a person's lines changing state).
+  const GatheredMoves& moves() const { return gathered_.moves(); }
   bool ascending(std::size_t i, std::size_t j) const {
-    const int c = keyBytesCmp(moves_.now(i), moves_.now(j), static_cast<std::size_t>(head_.shape().keySize));
-    return c < 0 || (c == 0 && moves_.rec(i) < moves_.rec(j));
+    const int c = keyBytesCmp(moves().now(i), moves().now(j), static_cast<std::size_t>(head_.shape().keySize));
+    return c < 0 || (c == 0 && moves().rec(i) < moves().rec(j));
   }
   [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
 
@@ -517,17 +512,12 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   bool writable_ = true;
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
   TreeHeader head_;  // (after path_, fd_ and syncDue_, which it reads)
-  bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
 
   PageFile cache_;  // the cached pages, read and written in runs (after syncDue_ and head_, which it reads)
 
   SubtreeCounts counts_;
-  GatheredMoves moves_;  // gathered in private mode (see move, gatherRoom)
+  GatheredChanges gathered_;  // the moves gathered in private mode (see move, gatherRoom), the keys of a file opened alone (see pend)
   RowRoom rows_;  // where the gathered moves' rows are worked
-  std::size_t gatheredPagesEach_ = 0;
-  std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
-  std::exception_ptr gatherFailed_;
-  PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
 
   // Where the last step stood, good while the tree's shape generation stays walk_.shape: see walkOn.
   WalkFinger walk_;

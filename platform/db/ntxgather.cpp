@@ -18,17 +18,16 @@ std::size_t NtxImpl::pagesPerMove() {
 }
 
 inline std::uint8_t* NtxImpl::gatherRoom() {
-  if (!lock_.privateMode() || lock_.held() || head_.info().unique || !writable_ || head_.reloadDue() || gatherFailed_) return nullptr;
-  if (singly_ >= kGatherTrial && singly_ > inPlace_ / 4) return nullptr;
-  if (moves_.count() == 0) {
+  if (!lock_.privateMode() || lock_.held() || head_.info().unique || !writable_ || head_.reloadDue() || gathered_.failed()) return nullptr;
+  if (!gathered_.worthGathering()) return nullptr;
+  if (moves().count() == 0) {
     cache_.newOp();
-    gatheredPagesEach_ = pagesPerMove();
-    moves_.sizeFor(static_cast<std::size_t>(head_.shape().keySize));  // (for the key the file has now)
+    gathered_.begin(pagesPerMove(), static_cast<std::size_t>(head_.shape().keySize));  // (for the key the file has now)
   } else if (gatherFull()) {
     putGatheredNow(true);
     if (gatherFull()) putGatheredNow(false);
   }
-  return moves_.room();
+  return gathered_.room();
 }
 
 // A key the caller has, cut or padded with blanks to `size` bytes at `at`.
@@ -41,7 +40,7 @@ static inline void putKey(char* at, const char* key, std::size_t n, std::size_t 
 NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
   if (std::uint8_t* room = gatherRoom()) {
     // Gathered: both keys written where the move waits until it goes in, by the room's size.
-    const std::size_t ks = moves_.keySize();
+    const std::size_t ks = moves().keySize();
     char* from = reinterpret_cast<char*>(room);
     char* to = from + ks;
     if (keys.write) {
@@ -53,8 +52,7 @@ NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
     keys.now = to;
     keys.nowSize = ks;
     if (sameBytes(from, to, ks)) return MoveDone::Alike;
-    moves_.take(recno);
-    gatherPending_ = true;
+    gathered_.take(recno);
     return MoveDone::Moved;
   }
   Op op(*this, true, "move");
@@ -94,48 +92,37 @@ NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
 }
 
 void NtxImpl::putGatheredNow(bool keepTail) {
-  if (gatherFailed_) std::rethrow_exception(gatherFailed_);
-  if (!pending_.empty()) putPendingNow();
-  if (moves_.count() == 0) {
-    gatherPending_ = false;
-    return;
-  }
+  gathered_.rethrowFailure();
+  if (!gathered_.keys().empty()) putPendingNow();
+  if (moves().count() == 0) return;  // (nothing due now)
   cache_.newOp();
   std::size_t done = 0;
   putting([&] { done = putGatheredMoves(keepTail); });
-  moves_.dropFront(done);
-  gatherPending_ = moves_.count() != 0;
+  gathered_.wentIn(done);
 }
 
 
 void NtxImpl::pend(const std::uint8_t* key, std::uint32_t recno) {
   const auto ks = static_cast<std::size_t>(head_.shape().keySize);
-  if (!pending_.reserve(ks)) {
+  if (!gathered_.reserveKey(ks)) {
     putPendingNow(true);
-    (void)pending_.reserve(ks);  // (none held now: room for one at least)
+    (void)gathered_.reserveKey(ks);  // (none held now: room for one at least)
   }
-  pending_.add(key, ks, recno);
-  gatherPending_ = true;
-}
-
-void NtxImpl::dropPending(bool keepRoom) {
-  pending_.drop(keepRoom);
-  if (moves_.count() == 0 && !gatherFailed_) gatherPending_ = false;
+  gathered_.addKey(key, ks, recno);
 }
 
 void NtxImpl::putPendingNow(bool keepRoom) {
   const auto ks = static_cast<std::size_t>(head_.shape().keySize);
-  pending_.sort(ks);
+  gathered_.sortKeys(ks);
   putting([&] {
-    pending_.forEach(ks, [&](const std::uint8_t* key, std::uint32_t recno) {
+    gathered_.keys().forEach(ks, [&](const std::uint8_t* key, std::uint32_t recno) {
       // One operation a key, as one by one: the cache may let go of any page but the
       // key's own way down.
       cache_.newOp();
       insertKey(key, recno);
     });
   });
-  dropPending(keepRoom);
-  gatherPending_ = moves_.count() != 0;
+  gathered_.dropKeys(keepRoom);
 }
 
 // The first entry at or after (key, recno).
@@ -174,15 +161,15 @@ void NtxImpl::advance(Cursor& c, const std::uint8_t* d) {
 // kept, see putGathered).
 std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
   const auto ks = static_cast<std::size_t>(head_.shape().keySize);
-  const std::size_t n = moves_.count();
+  const std::size_t n = moves().count();
   RowRoom::Spot* const spots = rows_.spots();
   Cursor c;
   for (std::size_t i = 0; i < n;) {
     cache_.newOp();  // (the pages of one row stay cached while it is written)
-    const std::uint8_t* o = moves_.old(i);
-    const std::uint8_t* b = moves_.now(i);
+    const std::uint8_t* o = moves().old(i);
+    const std::uint8_t* b = moves().now(i);
     // From the lower of the two keys: the old entry must come first.
-    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, moves_.rec(i));
+    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, moves().rec(i));
     // The row: old keys standing one after the other, new keys ascending. (Its pages
     // stay cached until it is written: where its entries lie stays good.)
     std::size_t j = i;
@@ -191,7 +178,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       std::uint32_t page = c.path[c.level].page;
       std::uint8_t* d = getPage(page, true);
       std::uint8_t* e = item(d, c.path[c.level].idx);
-      while (sameItem(e, moves_.old(j), moves_.rec(j))) {
+      while (sameItem(e, moves().old(j), moves().rec(j))) {
         spots[j++ - i] = {e, page};
         if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
           ++c.path[c.level].idx;
@@ -208,14 +195,14 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       }
       if (j > i && c.level >= 0) next = e;
     }
-    if (j > i && (!next || cmpItem(next, moves_.now(j - 1), moves_.rec(j - 1)) > 0)) {
+    if (j > i && (!next || cmpItem(next, moves().now(j - 1), moves().rec(j - 1)) > 0)) {
       std::uint32_t marked = 0;
       for (std::size_t k = i; k < j; ++k) {
         const RowRoom::Spot& s = spots[k - i];
-        copyBytes(s.item + 8, moves_.now(k), ks);
+        copyBytes(s.item + 8, moves().now(k), ks);
         if (s.page != marked) markDirtyPage(marked = s.page);
       }
-      inPlace_ += j - i;
+      gathered_.wentInPlace(j - i);
       i = j;
       continue;
     }
@@ -225,7 +212,7 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     // entries. Taken out first and put in after, they leave the keys the moves one by one
     // leave, each record being in the row once.
     std::size_t r = i + 1;
-    while (r < n && moves_.rec(r) > moves_.rec(r - 1) && keyBytesCmp(moves_.now(r - 1), moves_.now(r), ks) <= 0)
+    while (r < n && moves().rec(r) > moves().rec(r - 1) && keyBytesCmp(moves().now(r - 1), moves().now(r), ks) <= 0)
       ++r;
     if (keepTail && std::max(j, r) == n && i > 0) return i;
     if (r - i >= kRowLeast) {
@@ -233,10 +220,11 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
         for (std::size_t k = i; k < r; ++k) {
           cache_.newOp();
           if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-          removeKey(moves_.old(k), moves_.rec(k));
+          removeKey(moves().old(k), moves().rec(k));
         }
       }
-      (putRow(i, r) ? inPlace_ : singly_) += r - i;
+      if (putRow(i, r)) gathered_.wentInPlace(r - i);
+      else gathered_.wentSingly(r - i);
       i = r;
       continue;
     }
@@ -244,8 +232,8 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
       cache_.newOp();
       if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-      moveKey(moves_.old(i), moves_.now(i), moves_.rec(i));
-      ++singly_;
+      moveKey(moves().old(i), moves().now(i), moves().rec(i));
+      gathered_.wentSingly(1);
     }
   }
   return n;
@@ -282,7 +270,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     publish("move");
   cache_.newOp();
   auto isOld = [&](const std::uint8_t* it, int e) {
-    return sameItem(it, moves_.old(i + static_cast<std::size_t>(e)), moves_.rec(i + static_cast<std::size_t>(e)));
+    return sameItem(it, moves().old(i + static_cast<std::size_t>(e)), moves().rec(i + static_cast<std::size_t>(e)));
   };
   const auto es = static_cast<std::size_t>(head_.shape().entrySize);
   PathStep path[kMaxDepth + 2];
@@ -291,7 +279,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   for (std::uint32_t p = head_.root();; ++depth) {
     const std::uint8_t* d = enter(p, depth, true);
     const int n = cnt(d);
-    const int at = boundItem(d, moves_.old(i), moves_.rec(i));
+    const int at = boundItem(d, moves().old(i), moves().rec(i));
     path[depth] = {p, at};
     if (at < n && isOld(item(d, at), 0)) {
       inLeaf = isLeaf(d);
@@ -417,9 +405,9 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   if (cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
   cache_.newOp();
   PathStep path[kMaxDepth + 2];
-  const std::uint8_t* first = moves_.now(i);
-  const std::uint8_t* last = moves_.now(j - 1);
-  const std::uint32_t firstRec = moves_.rec(i), lastRec = moves_.rec(j - 1);
+  const std::uint8_t* first = moves().now(i);
+  const std::uint8_t* last = moves().now(j - 1);
+  const std::uint32_t firstRec = moves().rec(i), lastRec = moves().rec(j - 1);
   int depth = 0;
   bool fits = true;
   for (std::uint32_t p = head_.root();; ++depth) {
@@ -443,7 +431,7 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
     for (std::size_t k = i; k < j; ++k) {
       cache_.newOp();
       if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-      insertKey(moves_.now(k), moves_.rec(k));
+      insertKey(moves().now(k), moves().rec(k));
     }
     return false;
   }
@@ -455,8 +443,8 @@ bool NtxImpl::putRow(std::size_t i, std::size_t j) {
   std::uint8_t* b = start;
   for (int e = 0; e < at; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
   for (std::size_t k = i; k < j; ++k, b += es) {
-    wr32(b, moves_.rec(k));
-    copyBytes(b + 4, moves_.now(k), ks);
+    wr32(b, moves().rec(k));
+    copyBytes(b + 4, moves().now(k), ks);
   }
   for (int e = at; e < n; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
   const std::uint8_t** entries = rows_.pointers();
