@@ -99,10 +99,7 @@ void OpBracket::unlockAfter(bool write) {
 
 void NtxImpl::parseHeader(const std::uint8_t* h, const char* op) {
   if (head_.take(h, op)) {
-    const auto ks = static_cast<std::size_t>(head_.shape().keySize);
-    keyBuf_.assign(ks, ' ');
-    movedKey_.assign(ks, ' ');
-    bestKey_.assign(ks, ' ');
+    keyRooms_.sizeFor(static_cast<std::size_t>(head_.shape().keySize));
     reshape();
   }
   growSlotMap();

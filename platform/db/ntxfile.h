@@ -11,6 +11,7 @@
 #include "platform/db/ntxfinger.h"
 #include "platform/db/ntxgathered.h"
 #include "platform/db/ntxheader.h"
+#include "platform/db/ntxkeys.h"
 #include "platform/db/ntxpagefile.h"
 #include "platform/db/ntxrowroom.h"
 
@@ -60,9 +61,9 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   using NtxFile::insert;
   using NtxFile::remove;
   void insert(std::string_view k, std::uint32_t recno) override {
-    if (pends()) return pend(changeKey(k), recno);
+    if (pends()) return pend(keyRooms_.given(k), recno);
     Op op(*this, true, "insert");
-    const std::uint8_t* key = changeKey(k);
+    const std::uint8_t* key = keyRooms_.given(k);
     if (head_.info().unique && existsKey(key)) return op.done();
     insertKey(key, recno);
     op.done();
@@ -70,7 +71,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   void remove(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "remove");
-    removeKey(changeKey(k), recno);
+    removeKey(keyRooms_.given(k), recno);
     op.done();
   }
 
@@ -88,11 +89,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   }
 
   std::optional<NtxEntry> next(const NtxEntry& from) override {
-    return readOp("next", [&] { return neighbour(normKey(from.key), from.recno, true); });
+    return readOp("next", [&] { return neighbour(keyRooms_.padded(from.key), from.recno, true); });
   }
 
   std::optional<NtxEntry> prev(const NtxEntry& from) override {
-    return readOp("prev", [&] { return neighbour(normKey(from.key), from.recno, false); });
+    return readOp("prev", [&] { return neighbour(keyRooms_.padded(from.key), from.recno, false); });
   }
 
   bool step(std::string& key, std::uint32_t& recno, bool forward) override;
@@ -112,7 +113,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   }
 
   std::uint32_t position(const NtxEntry& e) override {
-    return readOp("position", [&] { return positionImpl(normKey(e.key), e.recno); });
+    return readOp("position", [&] { return positionImpl(keyRooms_.padded(e.key), e.recno); });
   }
 
   std::optional<NtxEntry> atPosition(std::uint32_t pos) override {
@@ -330,21 +331,6 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     return d;
   }
 
-  // The key of an insertion or removal: one of the full size is read where it lies (the
-  // caller's bytes, which the change does not touch), without a copy.
-  const std::uint8_t* changeKey(std::string_view k) {
-    if (k.size() == keyBuf_.size()) return reinterpret_cast<const std::uint8_t*>(k.data());
-    return normKey(k);
-  }
-  const std::uint8_t* normKey(std::string_view k) { return padInto(keyBuf_, k); }
-  // k cut or padded with blanks to the key's size, in buf (a key's size already).
-  static const std::uint8_t* padInto(std::string& buf, std::string_view k) {
-    std::size_t n = std::min(k.size(), buf.size());
-    std::memcpy(buf.data(), k.data(), n);
-    std::memset(buf.data() + n, ' ', buf.size() - n);
-    return reinterpret_cast<const std::uint8_t*>(buf.data());
-  }
-
   NtxEntry entryOf(const std::uint8_t* it) const {
     return NtxEntry{std::string(reinterpret_cast<const char*>(it + 8), static_cast<std::size_t>(head_.shape().keySize)), rd32(it + 4)};
   }
@@ -360,7 +346,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     std::uint32_t bestRec = 0;
     const std::uint8_t* found = neighbourAt(key, recno, forward, bestRec);
     if (!found) return std::nullopt;
-    return NtxEntry{std::string(reinterpret_cast<const char*>(found), bestKey_.size()), bestRec};
+    return NtxEntry{std::string(reinterpret_cast<const char*>(found), keyRooms_.size()), bestRec};
   }
 
   const std::uint8_t* neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec);
@@ -368,7 +354,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   std::optional<NtxEntry> seekImpl(std::string_view key, bool last) {
     std::uint32_t bestRec = 0;
     if (!seekAt(key, last, bestRec)) return std::nullopt;
-    return NtxEntry{bestKey_, bestRec};
+    return NtxEntry{keyRooms_.foundKey(), bestRec};
   }
 
   bool seekAt(std::string_view key, bool last, std::uint32_t& bestRec);
@@ -525,9 +511,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // their order (a return's payers, a person's invoices) land in it again.
   SeekFinger seek_;
 
-  std::string keyBuf_;
-  std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
-  std::string bestKey_;
+  KeyRooms keyRooms_;  // a key given, a move's two, a key found: each of the key's size
 
   friend class OpBracket;
   friend class TreeChanges;

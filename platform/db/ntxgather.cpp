@@ -30,65 +30,59 @@ inline std::uint8_t* NtxImpl::gatherRoom() {
   return gathered_.room();
 }
 
-// A key the caller has, cut or padded with blanks to `size` bytes at `at`.
-static inline void putKey(char* at, const char* key, std::size_t n, std::size_t size) {
-  n = std::min(n, size);
-  std::memcpy(at, key, n);
-  if (n < size) std::memset(at + n, ' ', size - n);
-}
-
-NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
-  if (std::uint8_t* room = gatherRoom()) {
-    // Gathered: both keys written where the move waits until it goes in, by the room's size.
-    const std::size_t ks = moves().keySize();
-    char* from = reinterpret_cast<char*>(room);
-    char* to = from + ks;
-    if (keys.write) {
-      if (!keys.write(keys, from, to, ks)) return MoveDone::NotWritten;
-    } else {
-      putKey(from, keys.from, keys.fromSize, ks);
-      putKey(to, keys.to, keys.toSize, ks);
-    }
-    keys.now = to;
-    keys.nowSize = ks;
-    if (sameBytes(from, to, ks)) return MoveDone::Alike;
-    gathered_.take(recno);
-    return MoveDone::Moved;
-  }
-  Op op(*this, true, "move");
-  // Into the index's own keys, of the size the file has now (its refresh above may have
-  // found it rebuilt since): movedKey_ takes the new one while keyBuf_ holds the old. The
-  // caller's own keys are read where they are where they have that size already.
-  const std::size_t ks = keyBuf_.size();
-  const char* from = keyBuf_.data();
-  const char* to = movedKey_.data();
+// The one writer of a move's two keys, ks bytes each (the index's size), into the rooms the
+// index takes them in, fromRoom and toRoom: a compiled key written by its own writer of
+// both, or two keys the caller has, cut or padded with blanks. lend: a key the caller has of
+// that size already is read where it lies, and from and to point there (a move made at
+// once; a gathered move waits in its room). Sets the new key as written (keys.now).
+template <bool lend>
+[[gnu::always_inline]] inline NtxFile::MoveDone moveKeys(NtxFile::MoveKeys& keys, char* fromRoom, char* toRoom, std::size_t ks,
+                                                         const char*& from, const char*& to) {
+  from = fromRoom;
+  to = toRoom;
   if (keys.write) {
-    if (!keys.write(keys, keyBuf_.data(), movedKey_.data(), ks)) {
-      op.done();
-      return MoveDone::NotWritten;
-    }
+    if (!keys.write(keys, fromRoom, toRoom, ks)) return NtxFile::MoveDone::NotWritten;
   } else {
-    if (keys.fromSize == ks) from = keys.from;
-    else putKey(keyBuf_.data(), keys.from, keys.fromSize, ks);
-    if (keys.toSize == ks) to = keys.to;
-    else putKey(movedKey_.data(), keys.to, keys.toSize, ks);
+    if (lend && keys.fromSize == ks) from = keys.from;
+    else padKey(fromRoom, {keys.from, keys.fromSize}, ks);
+    if (lend && keys.toSize == ks) to = keys.to;
+    else padKey(toRoom, {keys.to, keys.toSize}, ks);
   }
   keys.now = to;
   keys.nowSize = ks;
-  if (sameBytes(from, to, ks)) {
-    op.done();
-    return MoveDone::Alike;
+  return sameBytes(from, to, ks) ? NtxFile::MoveDone::Alike : NtxFile::MoveDone::Moved;
+}
+
+NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
+  const char* from;
+  const char* to;
+  if (std::uint8_t* room = gatherRoom()) {
+    // Gathered: both keys written where the move waits until it goes in, by the size its
+    // room was made for (the file's key size when the gathering began: nobody else
+    // changes the file meanwhile).
+    const std::size_t ks = moves().keySize();
+    char* at = reinterpret_cast<char*>(room);
+    const MoveDone done = moveKeys<false>(keys, at, at + ks, ks, from, to);
+    if (done == MoveDone::Moved) gathered_.take(recno);
+    return done;
   }
-  const auto* a = reinterpret_cast<const std::uint8_t*>(from);
-  const auto* b = reinterpret_cast<const std::uint8_t*>(to);
-  if (head_.info().unique) {
-    removeKey(a, recno);
-    if (!existsKey(b)) insertKey(b, recno);
-  } else {
-    moveKey(a, b, recno);
+  Op op(*this, true, "move");
+  // Into the index's own rooms, of the size the file has now (its refresh above may have
+  // found it rebuilt since).
+  const std::size_t ks = keyRooms_.size();
+  const MoveDone done = moveKeys<true>(keys, keyRooms_.moveFrom(), keyRooms_.moveTo(), ks, from, to);
+  if (done == MoveDone::Moved) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(from);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(to);
+    if (head_.info().unique) {
+      removeKey(a, recno);
+      if (!existsKey(b)) insertKey(b, recno);
+    } else {
+      moveKey(a, b, recno);
+    }
   }
   op.done();
-  return MoveDone::Moved;
+  return done;
 }
 
 void NtxImpl::putGatheredNow(bool keepTail) {

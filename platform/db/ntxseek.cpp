@@ -9,8 +9,8 @@ bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std:
   return readOp(last ? "seekLast" : "seek", [&] {
     std::uint32_t r = 0;
     if (!seekAt(key, last, r)) return false;
-    if (found.size() == bestKey_.size()) copyKey(found.data(), bestKey_.data(), found.size());
-    else found.assign(bestKey_);
+    if (found.size() == keyRooms_.size()) copyKey(found.data(), keyRooms_.found(), found.size());
+    else found.assign(keyRooms_.foundKey());
     recno = r;
     return true;
   });
@@ -30,12 +30,12 @@ bool NtxImpl::seekInLeaf(const std::uint8_t* k, std::size_t len, bool last, std:
   const int j = prefixBound(d, k, len, last);
   if (j < 1 || j > n - 1) return false;
   const std::uint8_t* it = item(d, last ? j - 1 : j);
-  copyKey(bestKey_.data(), it + 8, bestKey_.size());
+  copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
   bestRec = rd32(it + 4);
   return true;
 }
 
-// seekImpl's answer left in bestKey_ and bestRec; false when none.
+// seekImpl's answer left in the key found (keyRooms_) and bestRec; false when none.
 bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
   std::size_t len = std::min(key.size(), static_cast<std::size_t>(head_.shape().keySize));
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
@@ -73,7 +73,7 @@ bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
   seek_.leaf = p;
   if (have) {
     const std::uint8_t* it = leafItem ? leafItem : item(enter(upperPage, upperDepth, false), upperAt);
-    copyKey(bestKey_.data(), it + 8, bestKey_.size());
+    copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
     bestRec = rd32(it + 4);
   }
   return have;

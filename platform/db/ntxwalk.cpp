@@ -8,14 +8,13 @@ namespace [[gnu::visibility("hidden")]] ntxcore {
 bool NtxImpl::step(std::string& key, std::uint32_t& recno, bool forward) {
   return readOp(forward ? "next" : "prev", [&] {
     // A key of the file's size is the entry's own: compared where it is.
-    const std::uint8_t* k = key.size() == keyBuf_.size() ? reinterpret_cast<const std::uint8_t*>(key.data())
-                                                          : normKey(key);
+    const std::uint8_t* k = keyRooms_.given(key);
     std::uint32_t r = 0;
     const std::uint8_t* found = neighbourAt(k, recno, forward, r);
     if (!found) return false;
-    // (found may be the page's bytes, or bestKey_: never the caller's key)
-    if (key.size() == bestKey_.size()) copyKey(key.data(), found, key.size());
-    else key.assign(reinterpret_cast<const char*>(found), bestKey_.size());
+    // (found may be the page's bytes, or the key found: never the caller's key)
+    if (key.size() == keyRooms_.size()) copyKey(key.data(), found, key.size());
+    else key.assign(reinterpret_cast<const char*>(found), keyRooms_.size());
     recno = r;
     return true;
   });
@@ -162,10 +161,10 @@ const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno
 
 // neighbour's answer: its key's bytes (nullptr past the end) and bestRec. A step within
 // the walk's page gives the bytes where they lie in the cached page (good until the next
-// page is taken), which the caller copies once; a descent gives them in bestKey_.
+// page is taken), which the caller copies once; a descent gives them in the key found (keyRooms_).
 const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
   bool have = false;
-  const std::uint8_t* found = reinterpret_cast<const std::uint8_t*>(bestKey_.data());
+  const std::uint8_t* found = keyRooms_.found();
   if (const std::uint8_t* it = walkOn(key, recno, forward)) {
     found = it + 8;
     bestRec = rd32(it + 4);
@@ -184,7 +183,7 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
       walk_.path[depth] = {p, j};
       if (cand >= 0 && cand < n) {
         const std::uint8_t* it = item(d, cand);
-        copyKey(bestKey_.data(), it + 8, bestKey_.size());
+        copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
         bestRec = rd32(it + 4);
         have = true;
         at = cand;
@@ -202,7 +201,7 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
   }
   if (!have) return nullptr;
   // A walk must move strictly: a broken order would otherwise loop for ever.
-  int c = keyBytesCmp(found, key, bestKey_.size());
+  int c = keyBytesCmp(found, key, keyRooms_.size());
   if (c == 0) c = bestRec < recno ? -1 : (bestRec > recno ? 1 : 0);
   if (forward ? c <= 0 : c >= 0) damaged("keys out of order");
   return found;
