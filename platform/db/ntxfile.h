@@ -1,7 +1,12 @@
 #pragma once
-// An open NTX file (NtxImpl): its life, locks and header (ntxfile.cpp), its page cache
-// (ntxcache.cpp), seeks (ntxseek.cpp), walks (ntxwalk.cpp), changes (ntxinsert.cpp) and
-// gathered moves (ntxgather.cpp).
+// An open NTX file (NtxImpl): its life, locks and the header's load (ntxfile.cpp), its page
+// cache (ntxcache.cpp), seeks (ntxseek.cpp), walks (ntxwalk.cpp), changes (ntxinsert.cpp),
+// its moves and what it gathers (ntxgather.cpp) and how gathered moves go in (ntxrows.cpp).
+// It is made of parts that own their state: the header (TreeHeader, ntxheader.h), the
+// cached pages (PageFile), what waits to go in (GatheredChanges, ntxgathered.h), the rooms
+// of its keys (KeyRooms, ntxkeys.h), the rows' room (RowRoom), the subtree counts, the
+// fingers of the walk and the seek, the bracket of its operations (OpBracket) and the tree's
+// changes (TreeChanges).
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxbracket.h"
