@@ -138,7 +138,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + gathered_.pagesHeld() + kPrivateReserve > privateRoom();
+    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + gathered_.pagesNeeded() + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
   std::size_t privateChanged() const override { return lock_.privateMode() ? cache_.dirtyCount() + moves().count() : 0; }
@@ -402,7 +402,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // for the private stretch.
   [[gnu::noinline]] std::size_t pagesPerMove();
   bool gatherFull() const {
-    return gathered_.full(cache_.dirtyCount(), privateRoom());
+    return moves().full() || cache_.dirtyCount() + gathered_.pagesNeeded(1) + kPrivateReserve > privateRoom();
   }
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.

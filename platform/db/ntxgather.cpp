@@ -33,16 +33,18 @@ inline std::uint8_t* NtxImpl::gatherRoom() {
 
 // The one writer of a move's two keys, ks bytes each (the index's size), into the rooms the
 // index takes them in, fromRoom and toRoom: a compiled key written by its own writer of
-// both, or two keys the caller has, cut or padded with blanks. lend: a key the caller has of
-// that size already is read where it lies, and from and to point there (a move made at
-// once; a gathered move waits in its room). Sets the new key as written (keys.now).
+// both, or two keys the caller has, cut or padded with blanks; false where the compiled key
+// cannot be written for these records. lend: a key the caller has of that size already is
+// read where it lies, and from and to point there (a move made at once; a gathered move
+// waits in its room). Sets the new key as written (keys.now). (Each caller compares the two
+// itself: the gathered move's compare stays its own, in line with its room.)
 template <bool lend>
-[[gnu::always_inline]] inline NtxFile::MoveDone moveKeys(NtxFile::MoveKeys& keys, char* fromRoom, char* toRoom, std::size_t ks,
-                                                         const char*& from, const char*& to) {
+[[gnu::always_inline]] inline bool moveKeys(NtxFile::MoveKeys& keys, char* fromRoom, char* toRoom, std::size_t ks, const char*& from,
+                                            const char*& to) {
   from = fromRoom;
   to = toRoom;
   if (keys.write) {
-    if (!keys.write(keys, fromRoom, toRoom, ks)) return NtxFile::MoveDone::NotWritten;
+    if (!keys.write(keys, fromRoom, toRoom, ks)) return false;
   } else {
     if (lend && keys.fromSize == ks) from = keys.from;
     else padKey(fromRoom, {keys.from, keys.fromSize}, ks);
@@ -51,39 +53,47 @@ template <bool lend>
   }
   keys.now = to;
   keys.nowSize = ks;
-  return sameBytes(from, to, ks) ? NtxFile::MoveDone::Alike : NtxFile::MoveDone::Moved;
+  return true;
 }
 
 NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
-  const char* from;
-  const char* to;
   if (std::uint8_t* room = gatherRoom()) {
     // Gathered: both keys written where the move waits until it goes in, by the size its
     // room was made for (the file's key size when the gathering began: nobody else
     // changes the file meanwhile).
     const std::size_t ks = moves().keySize();
     char* at = reinterpret_cast<char*>(room);
-    const MoveDone done = moveKeys<false>(keys, at, at + ks, ks, from, to);
-    if (done == MoveDone::Moved) gathered_.take(recno);
-    return done;
+    const char* from;
+    const char* to;
+    if (!moveKeys<false>(keys, at, at + ks, ks, from, to)) return MoveDone::NotWritten;
+    if (sameBytes(from, to, ks)) return MoveDone::Alike;
+    gathered_.take(recno);
+    return MoveDone::Moved;
   }
   Op op(*this, true, "move");
   // Into the index's own rooms, of the size the file has now (its refresh above may have
   // found it rebuilt since).
   const std::size_t ks = keyRooms_.size();
-  const MoveDone done = moveKeys<true>(keys, keyRooms_.moveFrom(), keyRooms_.moveTo(), ks, from, to);
-  if (done == MoveDone::Moved) {
-    const auto* a = reinterpret_cast<const std::uint8_t*>(from);
-    const auto* b = reinterpret_cast<const std::uint8_t*>(to);
-    if (head_.info().unique) {
-      removeKey(a, recno);
-      if (!existsKey(b)) insertKey(b, recno);
-    } else {
-      moveKey(a, b, recno);
-    }
+  const char* from;
+  const char* to;
+  if (!moveKeys<true>(keys, keyRooms_.moveFrom(), keyRooms_.moveTo(), ks, from, to)) {
+    op.done();
+    return MoveDone::NotWritten;
+  }
+  if (sameBytes(from, to, ks)) {
+    op.done();
+    return MoveDone::Alike;
+  }
+  const auto* a = reinterpret_cast<const std::uint8_t*>(from);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(to);
+  if (head_.info().unique) {
+    removeKey(a, recno);
+    if (!existsKey(b)) insertKey(b, recno);
+  } else {
+    moveKey(a, b, recno);
   }
   op.done();
-  return done;
+  return MoveDone::Moved;
 }
 
 void NtxImpl::putGatheredNow(bool keepTail) {

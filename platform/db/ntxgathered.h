@@ -32,13 +32,9 @@ class GatheredChanges {
     pagesEach_ = pagesEach;
     moves_.sizeFor(keySize);
   }
-  // The changed pages the gathered moves may need at most when they go in.
-  std::size_t pagesHeld() const { return moves_.count() * pagesEach_; }
-  // No room for one more move: they are all taken, or `dirty` changed pages and what the
-  // moves and one more may need, with the reserve, pass `room`.
-  bool full(std::size_t dirty, std::size_t room) const {
-    return moves_.full() || dirty + (moves_.count() + 1) * pagesEach_ + kPrivateReserve > room;
-  }
+  // The changed pages the gathered moves and `more` moves beside them may need at most when
+  // they go in (the file holds them against the room its private stretch has).
+  std::size_t pagesNeeded(std::size_t more = 0) const { return (moves_.count() + more) * pagesEach_; }
   // The next move's room (its old key, then its new one, moves().keySize() bytes each), and
   // the move counted once written.
   std::uint8_t* room() { return moves_.room(); }
