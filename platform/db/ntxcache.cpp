@@ -6,16 +6,16 @@ namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
 void NtxImpl::growSlotMap() {
-  cache_.fit(numPages_);
-  counts_.fit(numPages_, cache_.mapSize());
+  cache_.fit(head_.pages());
+  counts_.fit(head_.pages(), cache_.mapSize());
 }
 
 // Forgets every cached page (and unwritten change).
 void NtxImpl::discardPages() {
   cache_.discard();
-  headerDirty_ = false;
+  head_.markWritten();
   counts_.forgetAll();
-  ++shapeGen_;
+  head_.newShape();
   // The walks' read-ahead went by the pages they had cached: a walk goes on from one
   // page again, and a descent into the changed file is no walk.
   cache_.streams().reset();
@@ -46,8 +46,7 @@ void NtxImpl::writeBack() {
   }
   cache_.writeRuns(dirty);
   cache_.clearDirty();
-  writeHeader();
-  headerDirty_ = false;
+  head_.write();
 }
 
 // Writes a changed page that leaves the cache together with the changed pages after it
@@ -55,8 +54,8 @@ void NtxImpl::writeBack() {
 // order it made them, and so writes them in runs, not one by one.
 void NtxImpl::writeLeaving(int si) {
   int run[kWriteRun];
-  cache_.writeRun(run, cache_.leavingRun(si, numPages_, run));
-  headerDirty_ = true;
+  cache_.writeRun(run, cache_.leavingRun(si, head_.pages(), run));
+  head_.markDirty();
 }
 
 // A shared file keeps the slots its cache grew in private mode afterwards: the pages stay
@@ -147,7 +146,7 @@ void PageCache::releaseGrown() {
 
 // getPage of a page out of range or not cached.
 std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
-  if (page == 0 || page >= numPages_)
+  if (page == 0 || page >= head_.pages())
     damaged("page offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " out of range");
   // Before anything is read from disk, for the pages read ahead as well.
   if (lock_.unlockedRead()) lockMidRead();
@@ -163,7 +162,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   // misses are no walk's either.
   ReadStreams::Stream* const stream = changingShared() ? nullptr : &cache_.streams().of(page);
   std::size_t n = 1;
-  while (stream && n < stream->run && page + n < numPages_ && cache_.slotOf(page + static_cast<std::uint32_t>(n)) < 0) {
+  while (stream && n < stream->run && page + n < head_.pages() && cache_.slotOf(page + static_cast<std::uint32_t>(n)) < 0) {
     const int more = tryAllocSlot();
     if (more < 0) break;
     mapSlot(more, page + static_cast<std::uint32_t>(n));
@@ -204,15 +203,15 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
 std::string NtxImpl::pageFault(const std::uint8_t* d, std::uint32_t page) const {
   const int n = rd16(d);
   auto at = [&]() { return "page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage); };
-  if (n > shape_.maxItems)
-    return at() + " holds " + std::to_string(n) + " keys (at most " + std::to_string(shape_.maxItems) + ")";
+  if (n > head_.shape().maxItems)
+    return at() + " holds " + std::to_string(n) + " keys (at most " + std::to_string(head_.shape().maxItems) + ")";
   std::uint64_t seen[4] = {0, 0, 0, 0};
-  for (int j = 0; j <= shape_.maxItems; ++j) {
+  for (int j = 0; j <= head_.shape().maxItems; ++j) {
     int o = rd16(d + 2 + 2 * j);
-    int rel = o - shape_.base;
-    if (rel < 0 || rel % shape_.itemSize != 0 || rel / shape_.itemSize > shape_.maxItems)
+    int rel = o - head_.shape().base;
+    if (rel < 0 || rel % head_.shape().itemSize != 0 || rel / head_.shape().itemSize > head_.shape().maxItems)
       return at() + " has a bad item offset " + std::to_string(o);
-    int k = rel / shape_.itemSize;
+    int k = rel / head_.shape().itemSize;
     if (seen[k >> 6] & (1ULL << (k & 63))) return at() + " uses an item slot twice";
     seen[k >> 6] |= 1ULL << (k & 63);
   }
@@ -221,7 +220,7 @@ std::string NtxImpl::pageFault(const std::uint8_t* d, std::uint32_t page) const 
     std::uint32_t c = rd32(d + rd16(d + 2 + 2 * j));
     if (leaf) {
       if (c != 0) return at() + " mixes leaf and branch items";
-    } else if (c == 0 || c % kPage != 0 || c / kPage >= numPages_ || c / kPage == page) {
+    } else if (c == 0 || c % kPage != 0 || c / kPage >= head_.pages() || c / kPage == page) {
       return at() + " refers to a child page at offset " + hexOffset(c) + " out of range";
     }
   }

@@ -1,4 +1,4 @@
-// An open NTX file: its close, load, locks, holds, private mode, header and flush.
+// An open NTX file: its close, load, locks, holds, private mode, header taken over and flush.
 
 #include "platform/db/ntxfile.h"
 
@@ -8,8 +8,7 @@ namespace [[gnu::visibility("hidden")]] ntxcore {
 void NtxImpl::close(bool tell) {
   if (fd_ < 0) return;
   std::exception_ptr first;
-  gatherFailed_ = nullptr;  // told when it happened; its changes are gone
-  gatherPending_ = moves_.count() != 0 || !pending_.empty();
+  gathered_.forgetFailure();  // told when it happened; its changes are gone
   try {
     putGathered();
     if (hasDirty()) {
@@ -54,7 +53,7 @@ void NtxImpl::setPrivate(bool on) {
     // nobody is writing this file now, so the header is read without its lock byte.
     refresh("lock");
     lock_.setPrivateMode(true);
-    singly_ = inPlace_ = 0;
+    gathered_.newStretch();
     return;
   }
   putGathered();
@@ -99,55 +98,8 @@ void OpBracket::unlockAfter(bool write) {
 }
 
 void NtxImpl::parseHeader(const std::uint8_t* h, const char* op) {
-  ++shapeGen_;
-  struct stat st {};
-  if (sys::io::statusOf(fd_, st) != 0) fail(path_, gen::OpenError, osCodeOf(errno), "cannot query the file size", op);
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  auto bad = [&](const std::string& what) { fail(path_, gen::OpenError, 0, "damaged index: " + what, op); };
-  if (size < 2 * kPage) bad("file length " + std::to_string(size) + " is below 2048 bytes");
-  if ((size - kPage) % kPage != 0) bad("file length " + std::to_string(size) + " is not 1024 + a multiple of 1024");
-  if (size / kPage > 0xFFFFFFFFULL / kPage) bad("file too large");
-  // The signature word is not a test of the file: other NTX writers keep their own
-  // version and flag bits in it. The tree is judged by the fields below and by its pages;
-  // of the signature only the bit of a stored FOR condition is read.
-  const bool hasFor = (rd16(h + hSig) & kSignatureFor) != 0;
-  int ks = rd16(h + hKeySize);
-  if (ks < 1 || ks > kNtxMaxKeySize) bad("key size " + std::to_string(ks) + " out of range");
-  if (rd16(h + hItemSize) != ks + 8) bad("item size " + std::to_string(rd16(h + hItemSize)) + " does not match key size " + std::to_string(ks));
-  int dec = rd16(h + hKeyDec);
-  if (dec >= ks) bad("key decimals " + std::to_string(dec) + " do not fit key size " + std::to_string(ks));
-  int maxIt = rd16(h + hMaxItems);
-  if (maxIt < 2 || maxIt > maxItemsFit(ks) || maxIt > 255)
-    bad("maximum keys per page " + std::to_string(maxIt) + " impossible for key size " + std::to_string(ks));
-  NtxHeaderInfo info;
-  if (!fieldText(h + hKeyText, kTextField, info.keyText)) bad("key text not terminated");
-  // Without the FOR bit the condition field is not ours to read; the order name is only
-  // shown, so a name field another writer filled otherwise counts as no name.
-  if (hasFor && !fieldText(h + hForText, kTextField, info.forText)) bad("FOR text not terminated");
-  if (!fieldText(h + hOrderName, kNameField, info.orderName)) info.orderName.clear();
-  info.keySize = ks;
-  info.keyDecimals = dec;
-  info.unique = h[hUnique] != 0;
-  info.descending = h[hDescend] != 0;
-  std::uint32_t pages = static_cast<std::uint32_t>(size / kPage);
-  std::uint32_t rootOff = rd32(h + hRoot), freeOff = rd32(h + hFree);
-  if (rootOff % kPage != 0 || rootOff < kPage || rootOff / kPage >= pages)
-    bad("root page offset " + hexOffset(rootOff) + " out of range");
-  if (freeOff != 0 && (freeOff % kPage != 0 || freeOff / kPage >= pages || freeOff == rootOff))
-    bad("free page offset " + hexOffset(freeOff) + " out of range");
-  // Accepted: take it over.
-  bool reshaped = ks != shape_.keySize || maxIt != shape_.maxItems;
-  info_ = std::move(info);
-  shape_.set(ks, maxIt);
-  numPages_ = pages;
-  root_ = rootOff / kPage;
-  free_ = freeOff / kPage;
-  counter_ = headerCounter(h);
-  std::memcpy(header_, h, kPage);
-  if (reshaped) {
-    keyBuf_.assign(static_cast<std::size_t>(ks), ' ');
-    movedKey_.assign(static_cast<std::size_t>(ks), ' ');
-    bestKey_.assign(static_cast<std::size_t>(ks), ' ');
+  if (head_.take(h, op)) {
+    keyRooms_.sizeFor(static_cast<std::size_t>(head_.shape().keySize));
     reshape();
   }
   growSlotMap();
@@ -159,44 +111,33 @@ void NtxImpl::scanPageCounts(const char* op) {
   constexpr std::uint32_t kChunkPages = 64;
   // Only as large as the file needs, and left unfilled: every byte looked at is read into
   // it first (most indexes are a page or two, opened many times a run).
-  const std::uint32_t chunk = std::min(kChunkPages, numPages_ > 1 ? numPages_ - 1 : 1);
+  const std::uint32_t chunk = std::min(kChunkPages, head_.pages() > 1 ? head_.pages() - 1 : 1);
   const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(chunk) * kPage);
   int rootSlot = -1;  // the root as the scan read it
-  for (std::uint32_t p = 1; p < numPages_; p += chunk) {
-    std::uint32_t n = std::min(chunk, numPages_ - p);
+  for (std::uint32_t p = 1; p < head_.pages(); p += chunk) {
+    std::uint32_t n = std::min(chunk, head_.pages() - p);
     if (!readOrTell(buf.get(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
       fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
-    if (root_ >= p && root_ - p < n && cache_.slotOf(root_) < 0) {
+    if (head_.root() >= p && head_.root() - p < n && cache_.slotOf(head_.root()) < 0) {
       rootSlot = allocSlot();
-      std::memcpy(cache_.slot(rootSlot).data, buf.get() + static_cast<std::size_t>(root_ - p) * kPage, kPage);
+      std::memcpy(cache_.slot(rootSlot).data, buf.get() + static_cast<std::size_t>(head_.root() - p) * kPage, kPage);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
       int c = rd16(buf.get() + static_cast<std::size_t>(i) * kPage);
-      if (c > shape_.maxItems)
+      if (c > head_.shape().maxItems)
         fail(path_, gen::OpenError, 0,
              "damaged index: page at offset " + hexOffset(static_cast<std::uint64_t>(p + i) * kPage) + " holds " +
-                 std::to_string(c) + " keys (at most " + std::to_string(shape_.maxItems) + ")",
+                 std::to_string(c) + " keys (at most " + std::to_string(head_.shape().maxItems) + ")",
              op);
     }
   }
   // The root page itself must be a sound page: checked (and cached) from what the scan
   // read, or read and checked on its own.
-  if (rootSlot >= 0 && pageFault(cache_.slot(rootSlot).data, root_).empty()) {
-    mapSlot(rootSlot, root_);
+  if (rootSlot >= 0 && pageFault(cache_.slot(rootSlot).data, head_.root()).empty()) {
+    mapSlot(rootSlot, head_.root());
     return;
   }
-  getPage(root_, true);
-}
-
-void NtxImpl::writeHeader() {
-  ++counter_;
-  wr16(header_ + hCounterLo, counter_ & 0xFFFF);
-  wr16(header_ + hCounterHi, counter_ >> 16);
-  wr32(header_ + hRoot, root_ * kPage);
-  wr32(header_ + hFree, free_ * kPage);
-  syncDue_.written();
-  if (!writeFull(fd_, header_, kPage, 0, path_))
-    fail(path_, kGenWrite, osCodeOf(errno), "cannot write the header", "write");
+  getPage(head_.root(), true);
 }
 
 }  // namespace ntxcore

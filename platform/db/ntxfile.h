@@ -1,7 +1,12 @@
 #pragma once
-// An open NTX file (NtxImpl): its life, locks and header (ntxfile.cpp), its page cache
-// (ntxcache.cpp), seeks (ntxseek.cpp), walks (ntxwalk.cpp), changes (ntxinsert.cpp) and
-// gathered moves (ntxgather.cpp).
+// An open NTX file (NtxImpl): its life, locks and the header's load (ntxfile.cpp), its page
+// cache (ntxcache.cpp), seeks (ntxseek.cpp), walks (ntxwalk.cpp), changes (ntxinsert.cpp),
+// its moves and what it gathers (ntxgather.cpp) and how gathered moves go in (ntxrows.cpp).
+// It is made of parts that own their state: the header (TreeHeader, ntxheader.h), the
+// cached pages (PageFile), what waits to go in (GatheredChanges, ntxgathered.h), the rooms
+// of its keys (KeyRooms, ntxkeys.h), the rows' room (RowRoom), the subtree counts, the
+// fingers of the walk and the seek, the bracket of its operations (OpBracket) and the tree's
+// changes (TreeChanges).
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxbracket.h"
@@ -9,9 +14,10 @@
 #include "platform/db/ntxchanges.h"
 #include "platform/db/ntxcounts.h"
 #include "platform/db/ntxfinger.h"
-#include "platform/db/ntxmoves.h"
+#include "platform/db/ntxgathered.h"
+#include "platform/db/ntxheader.h"
+#include "platform/db/ntxkeys.h"
 #include "platform/db/ntxpagefile.h"
-#include "platform/db/ntxpending.h"
 #include "platform/db/ntxrowroom.h"
 
 namespace platform::db {
@@ -24,7 +30,8 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
       : NtxImpl(std::move(path), fd, writable, shared, fileId(fd), written) {}
   // id: the file's device and inode, from a stat the opener took already.
   NtxImpl(std::string path, int fd, bool writable, bool shared, HoldRegistry::Id id, bool written = false)
-      : OpBracket(path_, fd_, shared, id), path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), cache_(path_, fd_, syncDue_, shape_) {}
+      : OpBracket(path_, fd_, shared, id), path_(std::move(path)), fd_(fd), writable_(writable), syncDue_(written), head_(path_, fd_, syncDue_),
+        cache_(path_, fd_, syncDue_, head_.shape()) {}
 
   ~NtxImpl() override {
     try {
@@ -32,7 +39,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     } catch (const std::exception& e) {
       keepUntoldFailure(e);
     }
-    dropPending();
+    gathered_.dropKeys();
   }
 
   void close(bool tell = true) override;
@@ -42,34 +49,34 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // scan = false: the file was just written from a checked image; only the root is read.
   void load(const char* op, bool scan = true) {
     std::uint8_t h[kPage];
-    if (!readOrTell(h, kPage, 0, "the header", op)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
+    if (!head_.read(h, op)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
     parseHeader(h, op);
     if (scan) scanPageCounts(op);
-    else getPage(root_, true);
+    else getPage(head_.root(), true);
   }
 
   void lockForLoad(const char* op) { lock_.lock(false, op); }
 
-  const NtxHeaderInfo& info() const override { return info_; }
+  const NtxHeaderInfo& info() const override { return head_.info(); }
   const std::string& path() const override { return path_; }
-  std::uint32_t updateCounter() const override { return counter_; }
+  std::uint32_t updateCounter() const override { return head_.counter(); }
 
   // ---- operations -----------------------------------------------------------------------
 
   using NtxFile::insert;
   using NtxFile::remove;
   void insert(std::string_view k, std::uint32_t recno) override {
-    if (pends()) return pend(changeKey(k), recno);
+    if (pends()) return pend(keyRooms_.given(k), recno);
     Op op(*this, true, "insert");
-    const std::uint8_t* key = changeKey(k);
-    if (info_.unique && existsKey(key)) return op.done();
+    const std::uint8_t* key = keyRooms_.given(k);
+    if (head_.info().unique && existsKey(key)) return op.done();
     insertKey(key, recno);
     op.done();
   }
 
   void remove(std::string_view k, std::uint32_t recno) override {
     Op op(*this, true, "remove");
-    removeKey(changeKey(k), recno);
+    removeKey(keyRooms_.given(k), recno);
     op.done();
   }
 
@@ -87,11 +94,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   }
 
   std::optional<NtxEntry> next(const NtxEntry& from) override {
-    return readOp("next", [&] { return neighbour(normKey(from.key), from.recno, true); });
+    return readOp("next", [&] { return neighbour(keyRooms_.padded(from.key), from.recno, true); });
   }
 
   std::optional<NtxEntry> prev(const NtxEntry& from) override {
-    return readOp("prev", [&] { return neighbour(normKey(from.key), from.recno, false); });
+    return readOp("prev", [&] { return neighbour(keyRooms_.padded(from.key), from.recno, false); });
   }
 
   bool step(std::string& key, std::uint32_t& recno, bool forward) override;
@@ -107,11 +114,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   }
 
   std::uint32_t count() override {
-    return readOp("count", [&] { return subtree(root_, 0); });
+    return readOp("count", [&] { return subtree(head_.root(), 0); });
   }
 
   std::uint32_t position(const NtxEntry& e) override {
-    return readOp("position", [&] { return positionImpl(normKey(e.key), e.recno); });
+    return readOp("position", [&] { return positionImpl(keyRooms_.padded(e.key), e.recno); });
   }
 
   std::optional<NtxEntry> atPosition(std::uint32_t pos) override {
@@ -131,10 +138,10 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   // (with the pages the gathered moves could change at most)
   bool privateFull() const override {
-    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + moves_.count() * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + gathered_.pagesNeeded() + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
-  std::size_t privateChanged() const override { return lock_.privateMode() ? cache_.dirtyCount() + moves_.count() : 0; }
+  std::size_t privateChanged() const override { return lock_.privateMode() ? cache_.dirtyCount() + moves().count() : 0; }
   void setPrivateRoom(bool longTask) override { lock_.setLongPrivate(longTask); }
   std::size_t privateRoom() const override {
     return lock_.longPrivate() ? std::min(privatePages * kLongPrivateFactor, kLongPrivateMax) : privatePages;
@@ -144,8 +151,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   void discardChanges() override {
     dropCache();
-    gatherFailed_ = nullptr;
-    gatherPending_ = false;
+    gathered_.forgetFailure();
   }
 
   void hold(bool exclusive) override { beginHold(exclusive); }
@@ -157,17 +163,15 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     fail(path_, kGenCorruption, 0, "damaged index: " + what, op);
   }
 
-  // Reads n bytes at off whole: false when the file ends first (a truncated index, damage
-  // the caller names); a read the disk refuses raises the read error with its cause, never
-  // taken for damage (the index is sound, the disk did not answer).
+  // (see ntxcore::readOrTell)
   bool readOrTell(void* buf, std::size_t n, std::uint64_t off, const std::string& what, const char* op) const {
-    if (readFull(fd_, buf, n, off, path_)) return true;
-    if (const int err = errno) fail(path_, kGenRead, osCodeOf(err), "cannot read " + what + ": " + std::strerror(err), op);
-    return false;
+    return ntxcore::readOrTell(fd_, path_, buf, n, off, what, op);
   }
 
   // ---- header ---------------------------------------------------------------------------
 
+  // Takes over the header h read from the file (see TreeHeader::take), the rooms sized by
+  // the key's size made anew for a new page layout.
   void parseHeader(const std::uint8_t* h, const char* op);
 
   void scanPageCounts(const char* op);
@@ -175,19 +179,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // Re-reads the header; when another writer changed the file, forgets every cached page.
   void refresh(const char* op) {
     std::uint8_t h[kPage];
-    if (!readOrTell(h, kPage, 0, "the header", op)) fail(path_, kGenRead, 0, "damaged index: cannot read the header", op);
-    if (!needReload_ && headerCurrent(h)) return;
+    if (!head_.read(h, op)) fail(path_, kGenRead, 0, "damaged index: cannot read the header", op);
+    if (!head_.reloadDue() && head_.current(h)) return;
     discardPages();
     parseHeader(h, op);
-    needReload_ = false;
-  }
-
-  void writeHeader();
-
-  // The header h (read from the file) is the one this object last saw: the same update
-  // counter and tree shape.
-  bool headerCurrent(const std::uint8_t* h) const {
-    return headerCounter(h) == counter_ && std::memcmp(h, header_, hKeyText) == 0;
+    head_.reloaded();
   }
 
   // True when a read may go without the lock (see OpBracket::readOp): a shared file outside
@@ -195,11 +191,9 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // object last saw, with pages cached to read. A hold of another object of the file in
   // this process is left to the locked path, which reports it.
   bool headerUnchanged() {
-    if (!lock_.shared() || lock_.privateMode() || lock_.held() || needReload_ || cache_.empty()) return false;
+    if (!lock_.shared() || lock_.privateMode() || lock_.held() || head_.reloadDue() || cache_.empty()) return false;
     if (lock_.othersHold()) return false;
-    std::uint8_t h[kPage];
-    if (!readFull(fd_, h, kPage, 0, path_)) return false;
-    return headerCurrent(h);
+    return head_.currentOnFile();
   }
 
   // ---- page cache -----------------------------------------------------------------------
@@ -208,17 +202,15 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   void growSlotMap();
 
-  bool hasDirty() const { return cache_.anyDirty() || headerDirty_; }
+  bool hasDirty() const { return cache_.anyDirty() || head_.dirty(); }
 
   void discardPages();
   // After a failure part-way through a change: forget the pages and re-read the header
   // at the next operation.
   void dropCache() {
     discardPages();
-    moves_.clear();
-    dropPending();
-    gatherPending_ = gatherFailed_ != nullptr;
-    needReload_ = true;
+    gathered_.drop();
+    head_.reloadNext();
   }
 
   void writeBack();
@@ -252,7 +244,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   void markDirty(int si) {
     cache_.markDirty(si);
-    headerDirty_ = true;
+    head_.markDirty();
   }
   void markDirtyPage(std::uint32_t page) { markDirty(cache_.slotOf(page)); }
 
@@ -260,7 +252,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // A change visits its pages several times, nearly always in the cache: that way stays
   // short enough to be inlined.
   std::uint8_t* getPage(std::uint32_t page, bool pin) {
-    if (page != 0 && page < numPages_) {
+    if (page != 0 && page < head_.pages()) {
       if (const int si = cache_.slotOf(page); si >= 0) return cache_.use(si, pin);
     }
     return loadPage(page, pin);
@@ -284,7 +276,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   bool isLeaf(const std::uint8_t* d) const { return rd32(item(d, 0)) == 0; }
 
   int cmpKey(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
-    int c = keyBytesCmp(it + 8, key, static_cast<std::size_t>(shape_.keySize));
+    int c = keyBytesCmp(it + 8, key, static_cast<std::size_t>(head_.shape().keySize));
     if (c) return c;
     std::uint32_t r = rd32(it + 4);
     return r < recno ? -1 : (r > recno ? 1 : 0);
@@ -339,28 +331,13 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     // The search below visits a handful of the page's items one after the other; fetching
     // all of its lines at once turns as many memory waits into about one.
     for (int off = 64; off < kPage; off += 64) __builtin_prefetch(d + off);
-    if (cnt(d) == 0 && (page != root_ || !isLeaf(d)))
+    if (cnt(d) == 0 && (page != head_.root() || !isLeaf(d)))
       damaged("empty page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " inside the tree");
     return d;
   }
 
-  // The key of an insertion or removal: one of the full size is read where it lies (the
-  // caller's bytes, which the change does not touch), without a copy.
-  const std::uint8_t* changeKey(std::string_view k) {
-    if (k.size() == keyBuf_.size()) return reinterpret_cast<const std::uint8_t*>(k.data());
-    return normKey(k);
-  }
-  const std::uint8_t* normKey(std::string_view k) { return padInto(keyBuf_, k); }
-  // k cut or padded with blanks to the key's size, in buf (a key's size already).
-  static const std::uint8_t* padInto(std::string& buf, std::string_view k) {
-    std::size_t n = std::min(k.size(), buf.size());
-    std::memcpy(buf.data(), k.data(), n);
-    std::memset(buf.data() + n, ' ', buf.size() - n);
-    return reinterpret_cast<const std::uint8_t*>(buf.data());
-  }
-
   NtxEntry entryOf(const std::uint8_t* it) const {
-    return NtxEntry{std::string(reinterpret_cast<const char*>(it + 8), static_cast<std::size_t>(shape_.keySize)), rd32(it + 4)};
+    return NtxEntry{std::string(reinterpret_cast<const char*>(it + 8), static_cast<std::size_t>(head_.shape().keySize)), rd32(it + 4)};
   }
 
   // ---- reading --------------------------------------------------------------------------
@@ -374,7 +351,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     std::uint32_t bestRec = 0;
     const std::uint8_t* found = neighbourAt(key, recno, forward, bestRec);
     if (!found) return std::nullopt;
-    return NtxEntry{std::string(reinterpret_cast<const char*>(found), bestKey_.size()), bestRec};
+    return NtxEntry{std::string(reinterpret_cast<const char*>(found), keyRooms_.size()), bestRec};
   }
 
   const std::uint8_t* neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec);
@@ -382,15 +359,15 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   std::optional<NtxEntry> seekImpl(std::string_view key, bool last) {
     std::uint32_t bestRec = 0;
     if (!seekAt(key, last, bestRec)) return std::nullopt;
-    return NtxEntry{bestKey_, bestRec};
+    return NtxEntry{keyRooms_.foundKey(), bestRec};
   }
 
   bool seekAt(std::string_view key, bool last, std::uint32_t& bestRec);
   [[gnu::noinline]] bool seekInLeaf(const std::uint8_t* key, std::size_t len, bool last, std::uint32_t& bestRec);
 
   bool existsKey(const std::uint8_t* key) {
-    auto e = seekImpl(std::string_view(reinterpret_cast<const char*>(key), static_cast<std::size_t>(shape_.keySize)), false);
-    return e && std::memcmp(e->key.data(), key, static_cast<std::size_t>(shape_.keySize)) == 0;
+    auto e = seekImpl(std::string_view(reinterpret_cast<const char*>(key), static_cast<std::size_t>(head_.shape().keySize)), false);
+    return e && std::memcmp(e->key.data(), key, static_cast<std::size_t>(head_.shape().keySize)) == 0;
   }
 
   std::uint32_t subtree(std::uint32_t page, int depth);
@@ -425,7 +402,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // for the private stretch.
   [[gnu::noinline]] std::size_t pagesPerMove();
   bool gatherFull() const {
-    return moves_.full() || cache_.dirtyCount() + (moves_.count() + 1) * gatheredPagesEach_ + kPrivateReserve > privateRoom();
+    return moves().full() || cache_.dirtyCount() + gathered_.pagesNeeded(1) + kPrivateReserve > privateRoom();
   }
   // The room of the next gathered move (its old key, then its new one), made where gathering
   // is full; null where moves are not gathered now.
@@ -436,7 +413,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // keepTail (gathering is full): a row at the end that cannot go in place yet, since the
   // next moves may go on with it (a person's lines cut short), stays gathered.
   void putGathered() {
-    if (gatherPending_) [[unlikely]]
+    if (gathered_.due()) [[unlikely]]
       putGatheredNow(false);
   }
   [[gnu::noinline]] void putGatheredNow(bool keepTail);
@@ -451,8 +428,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
     } catch (...) {
       changing_ = wasChanging;
       dropCache();
-      gatherFailed_ = std::current_exception();
-      gatherPending_ = true;
+      gathered_.keepFailure(std::current_exception());
       throw;
     }
     changing_ = wasChanging;
@@ -465,12 +441,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // failure putting them in fails that use and every later one until the changes are
   // discarded or the file is closed.
   bool pends() const {
-    return !lock_.shared() && writable_ && !info_.unique && !needReload_ && !gatherFailed_ && (!lastInRow() || !pending_.empty());
+    return !lock_.shared() && writable_ && !head_.info().unique && !head_.reloadDue() && !gathered_.failed() && (!lastInRow() || !gathered_.keys().empty());
   }
   void pend(const std::uint8_t* key, std::uint32_t recno);
   // keepRoom: see PendingKeys::drop.
   [[gnu::noinline]] void putPendingNow(bool keepRoom = false);
-  void dropPending(bool keepRoom = false);
   // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
   struct Cursor {
     PathStep path[kMaxDepth + 2];
@@ -485,9 +460,10 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   [[gnu::noinline]] std::size_t putGatheredMoves(bool keepTail);
   // The new entry of gathered move i before move j's, compared in line (a row's keys are
   // mostly alike but for their records: a person's lines changing state).
+  const GatheredMoves& moves() const { return gathered_.moves(); }
   bool ascending(std::size_t i, std::size_t j) const {
-    const int c = keyBytesCmp(moves_.now(i), moves_.now(j), static_cast<std::size_t>(shape_.keySize));
-    return c < 0 || (c == 0 && moves_.rec(i) < moves_.rec(j));
+    const int c = keyBytesCmp(moves().now(i), moves().now(j), static_cast<std::size_t>(head_.shape().keySize));
+    return c < 0 || (c == 0 && moves().rec(i) < moves().rec(j));
   }
   [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
 
@@ -513,10 +489,10 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // most entries apart, then the key's bytes as whole words (no call, no byte order).
   bool sameItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
     return rd32(it + 4) == recno && sameBytes(reinterpret_cast<const char*>(it + 8), reinterpret_cast<const char*>(key),
-                                              static_cast<std::size_t>(shape_.keySize));
+                                              static_cast<std::size_t>(head_.shape().keySize));
   }
   int cmpKeys(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb) const {
-    if (const int c = std::memcmp(a, b, static_cast<std::size_t>(shape_.keySize))) return c;
+    if (const int c = std::memcmp(a, b, static_cast<std::size_t>(head_.shape().keySize))) return c;
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
   }
 
@@ -526,39 +502,21 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   int fd_ = -1;
   bool writable_ = true;
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
-  NtxHeaderInfo info_;
-  Shape shape_;
-  std::uint8_t header_[kPage] = {};
-  std::uint32_t root_ = 0;
-  std::uint32_t free_ = 0;
-  std::uint32_t counter_ = 0;
-  std::uint32_t numPages_ = 0;
-  bool headerDirty_ = false;
-  bool needReload_ = false;
-  bool gatherPending_ = false;  // moves gathered (private mode), or a failure putting them in kept
+  TreeHeader head_;  // (after path_, fd_ and syncDue_, which it reads)
 
-  PageFile cache_;  // the cached pages, read and written in runs (after syncDue_ and shape_, which it reads)
+  PageFile cache_;  // the cached pages, read and written in runs (after syncDue_ and head_, which it reads)
 
   SubtreeCounts counts_;
-  // Changed whenever a page joins or leaves the tree (a branch page's children move), or
-  // the cached pages are forgotten: a finger's way down is good while it stays the same.
-  std::uint64_t shapeGen_ = 1;
-  GatheredMoves moves_;  // gathered in private mode (see move, gatherRoom)
+  GatheredChanges gathered_;  // the moves gathered in private mode (see move, gatherRoom), the keys of a file opened alone (see pend)
   RowRoom rows_;  // where the gathered moves' rows are worked
-  std::size_t gatheredPagesEach_ = 0;
-  std::size_t singly_ = 0, inPlace_ = 0;  // gathered moves put in key by key, and in place or as rows
-  std::exception_ptr gatherFailed_;
-  PendingKeys pending_;  // the keys a file opened alone gathered (see pend)
 
-  // Where the last step stood, good while shapeGen_ stays walk_.shape: see walkOn.
+  // Where the last step stood, good while the tree's shape generation stays walk_.shape: see walkOn.
   WalkFinger walk_;
-  // The leaf the last seek ended in, good while shapeGen_ stays seek_.shape: keys sought in
+  // The leaf the last seek ended in, good while the shape generation stays seek_.shape: keys sought in
   // their order (a return's payers, a person's invoices) land in it again.
   SeekFinger seek_;
 
-  std::string keyBuf_;
-  std::string movedKey_;  // move's new key, padded, while keyBuf_ may hold the old one
-  std::string bestKey_;
+  KeyRooms keyRooms_;  // a key given, a move's two, a key found: each of the key's size
 
   friend class OpBracket;
   friend class TreeChanges;
@@ -586,7 +544,7 @@ inline OpBracket::Op::Op(OpBracket& b, bool write, const char* name) : b_(b), wr
       f.putGathered();
       if (write && !lock.held() && f.cache_.dirtyCount() + kPrivateMargin > f.privateRoom()) b_.publish(name);
     }
-    if (f.needReload_) f.refresh(name);
+    if (f.head_.reloadDue()) f.refresh(name);
     return;
   }
   b_.lockAndRefresh(write, name);
@@ -620,7 +578,7 @@ auto OpBracket::readOp(const char* name, F&& read) -> decltype(read()) {
       ~Restore() { changing = was; }
     } restore{changing_, changing_};
     changing_ = false;
-    if (f.needReload_) f.refresh(name);
+    if (f.head_.reloadDue()) f.refresh(name);
     return read();
   }
   if (f.headerUnchanged()) {
@@ -646,8 +604,7 @@ auto OpBracket::readOp(const char* name, F&& read) -> decltype(read()) {
 inline void OpBracket::lockMidRead() {
   lock_.lockMidRead();
   const NtxImpl& f = tree();
-  std::uint8_t h[kPage];
-  if (!readFull(f.fd_, h, kPage, 0, f.path_) || !f.headerCurrent(h)) throw CacheMiss{};
+  if (!f.head_.currentOnFile()) throw CacheMiss{};
 }
 
 inline void OpBracket::publish(const char* op) {

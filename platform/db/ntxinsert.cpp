@@ -8,15 +8,15 @@ namespace [[gnu::visibility("hidden")]] ntxcore {
 void NtxImpl::clear() {
   Op op(*this, true, "clear");
   discardPages();
-  numPages_ = 2;
+  head_.setPages(2);
   growSlotMap();
   int slot = allocSlot();
   mapSlot(slot, 1);
   std::uint8_t* d = cache_.slot(slot).data;
-  buildPage(d, shape_, nullptr, 0, nullptr);
+  buildPage(d, head_.shape(), nullptr, 0, nullptr);
   markDirty(slot);
-  root_ = 1;
-  free_ = 0;
+  head_.setRoot(1);
+  head_.setFreeList(0);
   counts_.forgetAll();
   writeBack();  // now, so that the truncation below never cuts pages still wanted
   syncDue_.written();
@@ -28,35 +28,34 @@ void NtxImpl::clear() {
 // A fresh page (from the free list or at the end of the file), mapped and pinned.
 std::uint32_t NtxImpl::newPage() {
   std::uint32_t p;
-  if (free_ != 0) {
-    p = free_;
+  if (head_.freeList() != 0) {
+    p = head_.freeList();
     std::uint8_t* d = getPage(p, true);
-    if (cnt(d) != 0 || p == root_) damaged("free page list points to a page in use");
+    if (cnt(d) != 0 || p == head_.root()) damaged("free page list points to a page in use");
     std::uint32_t nextOff = rd32(item(d, 0));
-    if (nextOff % kPage != 0 || nextOff / kPage >= numPages_ || nextOff / kPage == p)
+    if (nextOff % kPage != 0 || nextOff / kPage >= head_.pages() || nextOff / kPage == p)
       damaged("free page list broken at offset " + hexOffset(static_cast<std::uint64_t>(p) * kPage));
-    free_ = nextOff / kPage;
+    head_.setFreeList(nextOff / kPage);
   } else {
-    if (numPages_ >= 0xFFFFFFFFU / kPage) damaged("index file full");
-    p = numPages_++;
+    if (!head_.mayGrow()) damaged("index file full");
+    p = head_.grow();
     growSlotMap();
     int si = allocSlot();
     mapSlot(si, p);
   }
   countsForget(p);
-  ++shapeGen_;
+  head_.newShape();
   return p;
 }
 
 void NtxImpl::freePage(std::uint32_t p) {
-  ++shapeGen_;
+  head_.newShape();
   std::uint8_t* d = getPage(p, true);
-  buildPage(d, shape_, nullptr, 0, nullptr);
-  wr32(item(d, 0), free_ * kPage);
-  free_ = p;
+  buildPage(d, head_.shape(), nullptr, 0, nullptr);
+  wr32(item(d, 0), head_.freeList() * kPage);
+  head_.setFreeList(p);
   markDirtyPage(p);
   countsForget(p);
-  headerDirty_ = true;
 }
 
 // ---- tree changes ---------------------------------------------------------------------
@@ -66,15 +65,15 @@ inline const NtxImpl& TreeChanges::tree() const { return static_cast<const NtxIm
 
 void TreeChanges::reshape() {
   NtxImpl& tree = this->tree();
-  carry_.assign(static_cast<std::size_t>(tree.shape_.entrySize), 0);
-  scratch_.assign(static_cast<std::size_t>(2 * (tree.shape_.maxItems + 2)) * static_cast<std::size_t>(tree.shape_.entrySize), 0);
-  scratchPtr_.assign(static_cast<std::size_t>(2 * (tree.shape_.maxItems + 2)), nullptr);
-  scratchKids_.assign(static_cast<std::size_t>(2 * (tree.shape_.maxItems + 2)), 0);
+  carry_.assign(static_cast<std::size_t>(tree.head_.shape().entrySize), 0);
+  scratch_.assign(static_cast<std::size_t>(2 * (tree.head_.shape().maxItems + 2)) * static_cast<std::size_t>(tree.head_.shape().entrySize), 0);
+  scratchPtr_.assign(static_cast<std::size_t>(2 * (tree.head_.shape().maxItems + 2)), nullptr);
+  scratchKids_.assign(static_cast<std::size_t>(2 * (tree.head_.shape().maxItems + 2)), 0);
 }
 
 inline void TreeChanges::remember(Finger& f, const PathStep* path, int depth) {
   NtxImpl& tree = this->tree();
-  f.shape = tree.shapeGen_;
+  f.shape = tree.head_.shapeGen();
   f.depth = depth;
   std::copy(path, path + depth + 1, f.path);
 }
@@ -109,8 +108,8 @@ inline int TreeChanges::follow(const Finger& f, int j, PathStep* path) const {
 
 inline void TreeChanges::setScratch(int at, const std::uint8_t* entry) {
   NtxImpl& tree = this->tree();
-  std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * tree.shape_.entrySize;
-  std::memcpy(dst, entry, static_cast<std::size_t>(tree.shape_.entrySize));
+  std::uint8_t* dst = scratch_.data() + static_cast<std::size_t>(at) * tree.head_.shape().entrySize;
+  std::memcpy(dst, entry, static_cast<std::size_t>(tree.head_.shape().entrySize));
   scratchPtr_[at] = dst;
 }
 
@@ -126,7 +125,7 @@ void TreeChanges::appendItems(std::uint8_t* d, int m, Entry entry, Right right) 
   std::uint8_t* offs = d + 2;
   const std::uint16_t last = rd16(offs + 2 * n);
   std::uint32_t child = rd32(d + last);
-  const auto size = static_cast<std::size_t>(tree.shape_.entrySize);
+  const auto size = static_cast<std::size_t>(tree.head_.shape().entrySize);
   for (int i = 0; i < m; ++i) {
     const std::uint16_t slot = rd16(offs + 2 * (n + 1 + i));
     wr16(offs + 2 * (n + i), slot);
@@ -153,7 +152,7 @@ void TreeChanges::prependItems(std::uint8_t* d, int m, Entry entry) {
   const std::uint32_t child = rd32(tree.item(d, 0));
   std::memmove(offs + 2 * m, offs, static_cast<std::size_t>(2 * (n + 1)));
   wr32(d + rd16(offs + 2 * m), 0);
-  const auto size = static_cast<std::size_t>(tree.shape_.entrySize);
+  const auto size = static_cast<std::size_t>(tree.head_.shape().entrySize);
   for (int p = 0; p < m; ++p) {
     wr16(offs + 2 * p, slots[p]);
     wr32(d + slots[p], p == 0 ? child : 0);
@@ -168,17 +167,17 @@ inline void TreeChanges::dropTail(std::uint8_t* d, int count) {
   NtxImpl& tree = this->tree();
   const int n = tree.cnt(d);
   wr16(d, static_cast<std::uint32_t>(count));
-  std::memset(tree.item(d, count) + 4, 0, static_cast<std::size_t>(tree.shape_.entrySize));
+  std::memset(tree.item(d, count) + 4, 0, static_cast<std::size_t>(tree.head_.shape().entrySize));
   clearSlots(d, count + 1, n);
 }
 // Zeroes the items of slots from..to (unused ones).
 inline void TreeChanges::clearSlots(std::uint8_t* d, int from, int to) {
   NtxImpl& tree = this->tree();
-  for (int j = from; j <= to; ++j) std::memset(tree.item(d, j), 0, static_cast<std::size_t>(tree.shape_.itemSize));
+  for (int j = from; j <= to; ++j) std::memset(tree.item(d, j), 0, static_cast<std::size_t>(tree.head_.shape().itemSize));
 }
 
 // A leaf that one removal leaves above the least count (or the root): no page to refill.
-inline bool TreeChanges::leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || tree().cnt(d) > tree().shape_.minKeys; }
+inline bool TreeChanges::leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || tree().cnt(d) > tree().head_.shape().minKeys; }
 // The removal of slot j of the finger's leaf, which keeps its least count: the tree keeps
 // its shape and the way down.
 inline void TreeChanges::removeFromFingerLeaf(int j) {
@@ -192,7 +191,7 @@ inline void TreeChanges::removeFromFingerLeaf(int j) {
 // The finger's leaf, when it still stands where the finger says and holds keys.
 std::uint8_t* TreeChanges::fingerLeaf(Finger& f) {
   NtxImpl& tree = this->tree();
-  if (f.shape != tree.shapeGen_ && !stillOnWay(f)) return nullptr;
+  if (f.shape != tree.head_.shapeGen() && !stillOnWay(f)) return nullptr;
   std::uint8_t* d = tree.getPage(f.path[f.depth].page, true);
   return tree.cnt(d) > 0 && tree.isLeaf(d) ? d : nullptr;
 }
@@ -202,14 +201,14 @@ std::uint8_t* TreeChanges::fingerLeaf(Finger& f) {
 // so are the way down to it. The finger then holds for the tree as it is.
 bool TreeChanges::stillOnWay(Finger& f) {
   NtxImpl& tree = this->tree();
-  if (f.shape == 0 || f.path[0].page != tree.root_) return false;
+  if (f.shape == 0 || f.path[0].page != tree.head_.root()) return false;
   for (int k = 0; k < f.depth; ++k) {
-    if (f.path[k].page >= tree.numPages_) return false;
+    if (f.path[k].page >= tree.head_.pages()) return false;
     const std::uint8_t* d = tree.getPage(f.path[k].page, true);
     if (tree.isLeaf(d) || f.path[k].idx > tree.cnt(d) || tree.childPage(d, f.path[k].idx) != f.path[k + 1].page) return false;
   }
-  if (f.path[f.depth].page >= tree.numPages_) return false;
-  f.shape = tree.shapeGen_;
+  if (f.path[f.depth].page >= tree.head_.pages()) return false;
+  f.shape = tree.head_.shapeGen();
   return true;
 }
 
@@ -225,7 +224,7 @@ void TreeChanges::insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, 
   std::uint8_t* it = d + slot;
   std::uint8_t* after = tree.item(d, j + 1);
   wr32(it, rd32(after));
-  std::memcpy(it + 4, entry, static_cast<std::size_t>(tree.shape_.entrySize));
+  std::memcpy(it + 4, entry, static_cast<std::size_t>(tree.head_.shape().entrySize));
   wr32(after, right);
   wr16(d, static_cast<std::uint32_t>(n + 1));
 }
@@ -242,7 +241,7 @@ void TreeChanges::removeFirstItems(std::uint8_t* d, int k) {
   std::memmove(offs, offs + 2 * k, static_cast<std::size_t>(2 * (n + 1 - k)));
   for (int p = 0; p < k; ++p) {
     std::memcpy(offs + 2 * (n - p), gone + 2 * p, 2);
-    std::memset(d + rd16(gone + 2 * p), 0, static_cast<std::size_t>(tree.shape_.itemSize));
+    std::memset(d + rd16(gone + 2 * p), 0, static_cast<std::size_t>(tree.head_.shape().itemSize));
   }
   wr16(d, static_cast<std::uint32_t>(n - k));
 }
@@ -276,14 +275,14 @@ int TreeChanges::passLeft(const PathStep* path, int k) {
   const std::uint32_t lp = tree.childPage(pd, ci - 1);
   std::uint8_t* dl = tree.getPage(lp, true);
   const int nl = tree.cnt(dl);
-  const int m = std::min(tree.shape_.maxItems - nl, j);  // entries the neighbour takes, with the separator
+  const int m = std::min(tree.head_.shape().maxItems - nl, j);  // entries the neighbour takes, with the separator
   if (m < 2) return -1;
   std::uint8_t* d = tree.getPage(page, true);
   // The separator goes down to the end of the neighbour, followed by the leaf's first
   // m - 1 keys; its key m - 1 goes up. All of them stand before the carried entry.
   std::uint8_t* sep = tree.item(pd, ci - 1) + 4;
   appendItems(dl, m, [&](int i) { return i == 0 ? sep : tree.item(d, i - 1) + 4; }, [](int) { return 0U; });
-  std::memcpy(sep, tree.item(d, m - 1) + 4, static_cast<std::size_t>(tree.shape_.entrySize));
+  std::memcpy(sep, tree.item(d, m - 1) + 4, static_cast<std::size_t>(tree.head_.shape().entrySize));
   removeFront(d, m);
   insertItem(d, j - m, carry_.data(), 0);
   tree.markDirtyPage(page);
@@ -303,18 +302,18 @@ bool TreeChanges::passRight(const PathStep* path, int k, bool many) {
   const std::uint32_t rp = tree.childPage(pd, ci + 1);
   std::uint8_t* dr = tree.getPage(rp, true);
   const int nr = tree.cnt(dr);
-  if (nr >= tree.shape_.maxItems) return false;
+  if (nr >= tree.head_.shape().maxItems) return false;
   std::uint8_t* d = tree.getPage(page, true);
   const int n = tree.cnt(d);
   // Of the n + 1 entries (the carried one in slot j), the last m - 1 go to the front of
   // the neighbour, before the separator that comes down; entry t = n + 1 - m goes up.
   // The carried entry goes itself where it is the last (m is then 1).
-  const int m = many ? std::max(1, std::min(tree.shape_.maxItems - nr, n - j)) : 1;
+  const int m = many ? std::max(1, std::min(tree.head_.shape().maxItems - nr, n - j)) : 1;
   const int t = n + 1 - m;
   auto entry = [&](int i) { return i < j ? tree.item(d, i) + 4 : i == j ? carry_.data() : tree.item(d, i - 1) + 4; };
   std::uint8_t* sep = tree.item(pd, ci) + 4;
   prependItems(dr, m, [&](int p) { return p == m - 1 ? sep : entry(t + 1 + p); });
-  std::memcpy(sep, entry(t), static_cast<std::size_t>(tree.shape_.entrySize));
+  std::memcpy(sep, entry(t), static_cast<std::size_t>(tree.head_.shape().entrySize));
   // A leaf's slots past its count hold no key and lead to no child: dropping its last
   // keys is setting the count.
   if (j >= t) {
@@ -389,7 +388,7 @@ void TreeChanges::moveKey(const std::uint8_t* a, const std::uint8_t* b, std::uin
     int p = -1;
     // A run of insertions lands after the one before; elsewhere only a key between the
     // leaf's first and last is searched for.
-    if (in.shape == tree.shapeGen_ && in.depth == depth && in.path[depth].page == removed_.path[depth].page)
+    if (in.shape == tree.head_.shapeGen() && in.depth == depth && in.path[depth].page == removed_.path[depth].page)
       p = tree.boundNear(d, b, recno, in.path[depth].idx + 1);
     else if (tree.cmpKey(tree.item(d, 0), b, recno) < 0 && tree.cmpKey(tree.item(d, n - 1), b, recno) > 0)
       p = tree.bound(d, b, recno, false);
@@ -408,7 +407,7 @@ void TreeChanges::moveKey(const std::uint8_t* a, const std::uint8_t* b, std::uin
   if (q < i) std::memmove(offs + 2 * (q + 1), offs + 2 * q, static_cast<std::size_t>(2 * (i - q)));
   else if (q > i) std::memmove(offs + 2 * i, offs + 2 * (i + 1), static_cast<std::size_t>(2 * (q - i)));
   wr16(offs + 2 * q, slot);
-  std::memcpy(d + slot + 8, b, static_cast<std::size_t>(tree.shape_.keySize));
+  std::memcpy(d + slot + 8, b, static_cast<std::size_t>(tree.head_.shape().keySize));
   tree.markDirtyPage(removed_.path[depth].page);
   remember(inserted_, removed_.path, depth);
   inserted_.path[depth].idx = q;
@@ -428,10 +427,10 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
     if (lj < tree.cnt(leaf) && tree.cmpKey(tree.item(leaf, lj), key, recno) == 0) return;  // present already
     inserted_.path[inserted_.depth].idx = lj;
     lastInRow_ = true;
-    if (tree.cnt(leaf) < tree.shape_.maxItems) {
+    if (tree.cnt(leaf) < tree.head_.shape().maxItems) {
       // Room in the leaf: nothing climbs, and the way down stays as the finger holds it.
       wr32(carry_.data(), recno);
-      std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(tree.shape_.keySize));
+      std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(tree.head_.shape().keySize));
       insertItem(leaf, lj, carry_.data(), 0);
       tree.markDirtyPage(inserted_.path[inserted_.depth].page);
       for (int i = 0; i <= inserted_.depth; ++i) tree.countsAdd(inserted_.path[i].page, 1);
@@ -439,7 +438,7 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
     }
     depth = follow(inserted_, lj, path);
   } else {
-    std::uint32_t p = tree.root_;
+    std::uint32_t p = tree.head_.root();
     for (;; ++depth) {
       std::uint8_t* d = tree.enter(p, depth, true);
       int j = tree.bound(d, key, recno, false);
@@ -454,7 +453,7 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
   }
   // The entry to place, climbing while pages split.
   wr32(carry_.data(), recno);
-  std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(tree.shape_.keySize));
+  std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(tree.head_.shape().keySize));
   std::uint32_t right = 0;
   const std::uint32_t leafPage = path[depth].page;
   const int leafAt = path[depth].idx;
@@ -465,7 +464,7 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
     const int j = path[k].idx;
     std::uint8_t* d = tree.getPage(page, true);
     const int n = tree.cnt(d);
-    if (n < tree.shape_.maxItems) {
+    if (n < tree.head_.shape().maxItems) {
       insertItem(d, j, carry_.data(), right * kPage);
       tree.markDirtyPage(page);
       break;
@@ -482,7 +481,7 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
     // half and the middle key are copied aside first, since the page is built again over
     // its own items.
     const int total = n + 1;
-    const int l = tree.shape_.maxItems / 2;
+    const int l = tree.head_.shape().maxItems / 2;
     std::uint32_t q = tree.newPage();
     std::uint8_t* dq = tree.getPage(q, true);
     d = tree.getPage(page, true);
@@ -492,10 +491,10 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
     for (int e = 0; e <= total; ++e)
       scratchKids_[e] = e <= j ? rd32(tree.item(d, e)) : e == j + 1 ? right * kPage : rd32(tree.item(d, e - 1));
     for (int e = l + 1; e < total; ++e) scratchPtr_[e] = entryAt(e);
-    buildPage(dq, tree.shape_, scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
+    buildPage(dq, tree.head_.shape(), scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
     for (int e = 0; e <= l; ++e) setScratch(e, entryAt(e));
-    buildPage(d, tree.shape_, scratchPtr_.data(), l, scratchKids_.data());
-    std::memcpy(carry_.data(), scratchPtr_[l], static_cast<std::size_t>(tree.shape_.entrySize));
+    buildPage(d, tree.head_.shape(), scratchPtr_.data(), l, scratchKids_.data());
+    std::memcpy(carry_.data(), scratchPtr_[l], static_cast<std::size_t>(tree.head_.shape().entrySize));
     right = q;
     if (k == depth) leafRight = q;
     tree.markDirtyPage(page);
@@ -508,15 +507,15 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
   // the key went to: the next key of a run (the next appended record's, the next line's)
   // lands beside it without a descent. A leaf that was the root has no such page: the new
   // root comes below, and the next change finds its way down again.
-  if (leafRight != 0 && depth > 0 && k == depth - 1 && leafAt != tree.shape_.maxItems / 2) {
+  if (leafRight != 0 && depth > 0 && k == depth - 1 && leafAt != tree.head_.shape().maxItems / 2) {
     std::copy(path, path + depth, inserted_.path);
     inserted_.depth = depth;
-    inserted_.shape = tree.shapeGen_;
-    if (leafAt < tree.shape_.maxItems / 2) {
+    inserted_.shape = tree.head_.shapeGen();
+    if (leafAt < tree.head_.shape().maxItems / 2) {
       inserted_.path[depth] = {leafPage, leafAt};
     } else {
       ++inserted_.path[depth - 1].idx;
-      inserted_.path[depth] = {leafRight, leafAt - tree.shape_.maxItems / 2 - 1};
+      inserted_.path[depth] = {leafRight, leafAt - tree.head_.shape().maxItems / 2 - 1};
     }
   }
   if (k < 0) {
@@ -524,11 +523,10 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
     std::uint32_t r = tree.newPage();
     std::uint8_t* dr = tree.getPage(r, true);
     const std::uint8_t* e[1] = {carry_.data()};
-    std::uint32_t kids[2] = {tree.root_ * kPage, right * kPage};
-    buildPage(dr, tree.shape_, e, 1, kids);
+    std::uint32_t kids[2] = {tree.head_.root() * kPage, right * kPage};
+    buildPage(dr, tree.head_.shape(), e, 1, kids);
     tree.markDirtyPage(r);
-    tree.root_ = r;
-    tree.headerDirty_ = true;
+    tree.head_.setRoot(r);
   }
   for (int i = 0; i <= depth; ++i)
     if (path[i].page) tree.countsAdd(path[i].page, 1);
@@ -547,7 +545,7 @@ void TreeChanges::removeKey(const std::uint8_t* key, std::uint32_t recno) {
     if (leafKeepsLeast(leaf, removed_.depth)) return removeFromFingerLeaf(lj);
     depth = found = follow(removed_, lj, path);
   } else {
-    std::uint32_t p = tree.root_;
+    std::uint32_t p = tree.head_.root();
     for (;; ++depth) {
       std::uint8_t* d = tree.enter(p, depth, true);
       const int n = tree.cnt(d);
@@ -581,14 +579,14 @@ void TreeChanges::removeKey(const std::uint8_t* key, std::uint32_t recno) {
     }
     std::uint8_t* ld = tree.getPage(path[depth].page, true);
     const int ln = tree.cnt(ld);
-    std::memcpy(tree.item(fdp, fj) + 4, tree.item(ld, ln - 1) + 4, static_cast<std::size_t>(tree.shape_.entrySize));
+    std::memcpy(tree.item(fdp, fj) + 4, tree.item(ld, ln - 1) + 4, static_cast<std::size_t>(tree.head_.shape().entrySize));
     dropTail(ld, ln - 1);  // the last key's slot becomes the (null) rightmost child
     path[depth].idx = ln - 1;
     tree.markDirtyPage(path[found].page);
     tree.markDirtyPage(path[depth].page);
   }
   for (int i = 0; i <= depth; ++i) tree.countsAdd(path[i].page, -1);
-  if (depth > 0 && tree.cnt(tree.getPage(path[depth].page, true)) < tree.shape_.minKeys) refill(path, depth);
+  if (depth > 0 && tree.cnt(tree.getPage(path[depth].page, true)) < tree.head_.shape().minKeys) refill(path, depth);
 }
 
 // Refills the pages on the way down to path[depth] that fell below the least count, from
@@ -598,7 +596,7 @@ void TreeChanges::refill(const PathStep* path, int depth) {
   // Refill pages that fell below the minimum, from the leaf upwards.
   for (int k = depth; k > 0; --k) {
     std::uint8_t* d = tree.getPage(path[k].page, true);
-    if (tree.cnt(d) >= tree.shape_.minKeys) break;
+    if (tree.cnt(d) >= tree.head_.shape().minKeys) break;
     const std::uint32_t parent = path[k - 1].page;
     std::uint8_t* pd = tree.getPage(parent, true);
     const int pn = tree.cnt(pd);
@@ -609,8 +607,8 @@ void TreeChanges::refill(const PathStep* path, int depth) {
     // splits again (keys moving from one page to the next, records changing state one
     // after the other, would merge and split at every change): a left neighbour with
     // keys to spare shares them instead.
-    if (ci > 0 && ci < pn && tree.cnt(d) + 1 + tree.cnt(tree.getPage(tree.childPage(pd, ci + 1), true)) == tree.shape_.maxItems &&
-        tree.cnt(tree.getPage(tree.childPage(pd, ci - 1), true)) > tree.shape_.minKeys)
+    if (ci > 0 && ci < pn && tree.cnt(d) + 1 + tree.cnt(tree.getPage(tree.childPage(pd, ci + 1), true)) == tree.head_.shape().maxItems &&
+        tree.cnt(tree.getPage(tree.childPage(pd, ci - 1), true)) > tree.head_.shape().minKeys)
       s = ci - 1;
     const std::uint32_t left = tree.childPage(pd, s), right = tree.childPage(pd, s + 1);
     std::uint8_t* dl = tree.getPage(left, true);
@@ -619,7 +617,7 @@ void TreeChanges::refill(const PathStep* path, int depth) {
     const int total = nl + 1 + nr;
     // The entries move one by one between the two pages, through the separator: a few
     // of them, where building both pages again would copy all.
-    if (total <= tree.shape_.maxItems) {
+    if (total <= tree.head_.shape().maxItems) {
       // Merge right into left; the separator comes down.
       appendItems(
           dl, nr + 1, [&](int i) { return i == 0 ? tree.item(pd, s) + 4 : tree.item(dr, i - 1) + 4; },
@@ -634,7 +632,7 @@ void TreeChanges::refill(const PathStep* path, int depth) {
     }
     // Share evenly; the middle entry becomes the separator (the tree keeps its shape).
     const int l = (total - 1) / 2;
-    const auto size = static_cast<std::size_t>(tree.shape_.entrySize);
+    const auto size = static_cast<std::size_t>(tree.head_.shape().entrySize);
     if (nl < l) {
       // The separator and the first right keys go to the end of left; the next right key
       // goes up.
@@ -661,12 +659,11 @@ void TreeChanges::refill(const PathStep* path, int depth) {
     tree.countsForget(right);
     break;
   }
-  std::uint8_t* rd = tree.getPage(tree.root_, true);
+  std::uint8_t* rd = tree.getPage(tree.head_.root(), true);
   if (tree.cnt(rd) == 0 && !tree.isLeaf(rd)) {
-    std::uint32_t old = tree.root_;
-    tree.root_ = tree.childPage(rd, 0);
+    std::uint32_t old = tree.head_.root();
+    tree.head_.setRoot(tree.childPage(rd, 0));
     tree.freePage(old);
-    tree.headerDirty_ = true;
   }
 }
 

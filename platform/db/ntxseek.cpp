@@ -9,8 +9,8 @@ bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std:
   return readOp(last ? "seekLast" : "seek", [&] {
     std::uint32_t r = 0;
     if (!seekAt(key, last, r)) return false;
-    if (found.size() == bestKey_.size()) copyKey(found.data(), bestKey_.data(), found.size());
-    else found.assign(bestKey_);
+    if (found.size() == keyRooms_.size()) copyKey(found.data(), keyRooms_.found(), found.size());
+    else found.assign(keyRooms_.foundKey());
     recno = r;
     return true;
   });
@@ -21,7 +21,7 @@ bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std:
 // tree too) is answered there, as the descent would answer it, without one. Its last entry
 // and its first, asked first, tell a key beyond the leaf at once.
 bool NtxImpl::seekInLeaf(const std::uint8_t* k, std::size_t len, bool last, std::uint32_t& bestRec) {
-  if (seek_.shape != shapeGen_ || seek_.leaf == 0 || seek_.leaf >= numPages_) return false;
+  if (seek_.shape != head_.shapeGen() || seek_.leaf == 0 || seek_.leaf >= head_.pages()) return false;
   const std::uint8_t* d = getPage(seek_.leaf, false);
   const int n = cnt(d);
   if (!isLeaf(d) || n < 2 || keyBytesCmp(item(d, n - 1) + 8, k, len) <= (last ? 0 : -1) ||
@@ -30,14 +30,14 @@ bool NtxImpl::seekInLeaf(const std::uint8_t* k, std::size_t len, bool last, std:
   const int j = prefixBound(d, k, len, last);
   if (j < 1 || j > n - 1) return false;
   const std::uint8_t* it = item(d, last ? j - 1 : j);
-  copyKey(bestKey_.data(), it + 8, bestKey_.size());
+  copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
   bestRec = rd32(it + 4);
   return true;
 }
 
-// seekImpl's answer left in bestKey_ and bestRec; false when none.
+// seekImpl's answer left in the key found (keyRooms_) and bestRec; false when none.
 bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
-  std::size_t len = std::min(key.size(), static_cast<std::size_t>(shape_.keySize));
+  std::size_t len = std::min(key.size(), static_cast<std::size_t>(head_.shape().keySize));
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
   // The last seek's leaf is tried only while seeks come near one another (the last one was
   // answered there, or its descent ended in it again): random seeks pay nothing for it.
@@ -46,7 +46,7 @@ bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
   // place and its key copied only when the leaf has none (mostly it has).
   bool have = false;
   const std::uint8_t* leafItem = nullptr;
-  std::uint32_t p = root_, upperPage = 0;
+  std::uint32_t p = head_.root(), upperPage = 0;
   int upperAt = 0, upperDepth = 0;
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, false);
@@ -68,12 +68,12 @@ bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
     if (leaf) break;
     p = childPage(d, j);
   }
-  seek_.near = seek_.leaf == p && seek_.shape == shapeGen_;
-  seek_.shape = shapeGen_;
+  seek_.near = seek_.leaf == p && seek_.shape == head_.shapeGen();
+  seek_.shape = head_.shapeGen();
   seek_.leaf = p;
   if (have) {
     const std::uint8_t* it = leafItem ? leafItem : item(enter(upperPage, upperDepth, false), upperAt);
-    copyKey(bestKey_.data(), it + 8, bestKey_.size());
+    copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
     bestRec = rd32(it + 4);
   }
   return have;
@@ -97,7 +97,7 @@ std::uint32_t NtxImpl::subtree(std::uint32_t page, int depth) {
 
 std::uint32_t NtxImpl::positionImpl(const std::uint8_t* key, std::uint32_t recno) {
   std::uint64_t rank = 0;
-  std::uint32_t p = root_;
+  std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, true);
     int n = cnt(d);
@@ -117,7 +117,7 @@ std::uint32_t NtxImpl::positionImpl(const std::uint8_t* key, std::uint32_t recno
 std::optional<NtxEntry> NtxImpl::atPositionImpl(std::uint32_t pos) {
   if (pos == 0) return std::nullopt;
   std::uint64_t rest = pos;
-  std::uint32_t p = root_;
+  std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, true);
     int n = cnt(d);

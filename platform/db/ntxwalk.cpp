@@ -8,14 +8,13 @@ namespace [[gnu::visibility("hidden")]] ntxcore {
 bool NtxImpl::step(std::string& key, std::uint32_t& recno, bool forward) {
   return readOp(forward ? "next" : "prev", [&] {
     // A key of the file's size is the entry's own: compared where it is.
-    const std::uint8_t* k = key.size() == keyBuf_.size() ? reinterpret_cast<const std::uint8_t*>(key.data())
-                                                          : normKey(key);
+    const std::uint8_t* k = keyRooms_.given(key);
     std::uint32_t r = 0;
     const std::uint8_t* found = neighbourAt(k, recno, forward, r);
     if (!found) return false;
-    // (found may be the page's bytes, or bestKey_: never the caller's key)
-    if (key.size() == bestKey_.size()) copyKey(key.data(), found, key.size());
-    else key.assign(reinterpret_cast<const char*>(found), bestKey_.size());
+    // (found may be the page's bytes, or the key found: never the caller's key)
+    if (key.size() == keyRooms_.size()) copyKey(key.data(), found, key.size());
+    else key.assign(reinterpret_cast<const char*>(found), keyRooms_.size());
     recno = r;
     return true;
   });
@@ -28,10 +27,10 @@ bool NtxImpl::step(std::string& key, std::uint32_t& recno, bool forward) {
 std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
   Op op(*this, false, "verify");
   const auto at = [](std::uint32_t page) { return hexOffset(static_cast<std::uint64_t>(page) * kPage); };
-  std::vector<bool> pageSeen(numPages_, false);
+  std::vector<bool> pageSeen(head_.pages(), false);
   std::vector<bool> recordSeen(static_cast<std::size_t>(lastRecord) + 1, false);
   auto take = [&](std::uint32_t page) {
-    if (page == 0 || page >= numPages_) damaged("page offset " + at(page) + " out of range");
+    if (page == 0 || page >= head_.pages()) damaged("page offset " + at(page) + " out of range");
     if (pageSeen[page]) damaged("page at offset " + at(page) + " reached twice (a page loop?)");
     pageSeen[page] = true;
   };
@@ -49,10 +48,10 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
     std::memcpy(stack.back().page, d, kPage);
     stack.back().step = 0;
   };
-  std::vector<std::uint8_t> prev(static_cast<std::size_t>(shape_.keySize));
+  std::vector<std::uint8_t> prev(static_cast<std::size_t>(head_.shape().keySize));
   std::uint32_t prevRec = 0;
   std::uint32_t total = 0;
-  descend(root_);
+  descend(head_.root());
   while (!stack.empty()) {
     const std::uint8_t* d = stack.back().page;
     const int s = stack.back().step++;
@@ -77,7 +76,7 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
     prevRec = rec;
     ++total;
   }
-  for (std::uint32_t p = free_; p != 0;) {
+  for (std::uint32_t p = head_.freeList(); p != 0;) {
     take(p);
     const std::uint8_t* d = getPage(p, false);
     if (cnt(d) != 0) damaged("free page list points to a page in use");
@@ -88,7 +87,7 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
 }
 
 std::optional<NtxEntry> NtxImpl::edge(bool right) {
-  std::uint32_t p = root_;
+  std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, false);
     int n = cnt(d);
@@ -105,7 +104,7 @@ std::optional<NtxEntry> NtxImpl::edge(bool right) {
 // too, so where `from` lies between its first and last entry, its neighbour in the leaf
 // is its neighbour in the tree.
 const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno, bool forward) {
-  if (walk_.shape != shapeGen_) return nullptr;
+  if (walk_.shape != head_.shapeGen()) return nullptr;
   PathStep& here = walk_.path[walk_.level];
   const std::uint8_t* d = getPage(here.page, false);
   const int n = cnt(d);
@@ -162,17 +161,17 @@ const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno
 
 // neighbour's answer: its key's bytes (nullptr past the end) and bestRec. A step within
 // the walk's page gives the bytes where they lie in the cached page (good until the next
-// page is taken), which the caller copies once; a descent gives them in bestKey_.
+// page is taken), which the caller copies once; a descent gives them in the key found (keyRooms_).
 const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
   bool have = false;
-  const std::uint8_t* found = reinterpret_cast<const std::uint8_t*>(bestKey_.data());
+  const std::uint8_t* found = keyRooms_.found();
   if (const std::uint8_t* it = walkOn(key, recno, forward)) {
     found = it + 8;
     bestRec = rd32(it + 4);
     have = true;
   } else {
     walk_.shape = 0;
-    std::uint32_t p = root_;
+    std::uint32_t p = head_.root();
     int at = 0, atLevel = -1;
     for (int depth = 0;; ++depth) {
       std::uint8_t* d = enter(p, depth, false);
@@ -184,7 +183,7 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
       walk_.path[depth] = {p, j};
       if (cand >= 0 && cand < n) {
         const std::uint8_t* it = item(d, cand);
-        copyKey(bestKey_.data(), it + 8, bestKey_.size());
+        copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
         bestRec = rd32(it + 4);
         have = true;
         at = cand;
@@ -195,14 +194,14 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
     }
     // The walk stands on the entry found, the way down to it kept.
     if (have) {
-      walk_.shape = shapeGen_;
+      walk_.shape = head_.shapeGen();
       walk_.level = atLevel;
       walk_.path[atLevel].idx = at;
     }
   }
   if (!have) return nullptr;
   // A walk must move strictly: a broken order would otherwise loop for ever.
-  int c = keyBytesCmp(found, key, bestKey_.size());
+  int c = keyBytesCmp(found, key, keyRooms_.size());
   if (c == 0) c = bestRec < recno ? -1 : (bestRec > recno ? 1 : 0);
   if (forward ? c <= 0 : c >= 0) damaged("keys out of order");
   return found;
