@@ -85,7 +85,7 @@ void WorkArea::beginChange() {
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       Order& o = *orders_[i];
       // The controlling order too: its key is worked out again at the flush only when the
-      // change reaches its fields, and the current key (curKey_) stays right when it does not.
+      // change reaches its fields, and the current key (orders_.key()) stays right when it does not.
       o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil();
       o.oldKey.reset();
       if (o.oldLater) continue;
@@ -139,7 +139,7 @@ void WorkArea::undoChange(bool onFile) {
     o->oldKey.reset();
     o->oldLater = false;
   }
-  curKey_.reset();
+  orders_.key().reset();
   buf_.settled();
 }
 
@@ -195,7 +195,7 @@ void WorkArea::flushChange(bool& onFile) {
           const NtxFile::MoveDone done = o.file->move(recno_, keys);
           if (done != NtxFile::MoveDone::NotWritten) {
             if (done == NtxFile::MoveDone::Alike) o.roomBias = -16;
-            if (static_cast<int>(i) + 1 == focus_) curKey_ = std::string_view(keys.now, keys.nowSize);
+            if (static_cast<int>(i) + 1 == orders_.focus()) orders_.key() = std::string_view(keys.now, keys.nowSize);
             continue;
           }
         }
@@ -240,10 +240,10 @@ void WorkArea::flushChange(bool& onFile) {
       // A shared index has the change on disk already; an exclusive one (or one under the
       // file lock) keeps its pages cached until commit, unlock or close.
     }
-    if (static_cast<int>(i) + 1 == focus_) {
-      if (!nk) curKey_.reset();
-      else if (curKey_) curKey_->assign(nk.bytes);
-      else curKey_ = nk.bytes;
+    if (static_cast<int>(i) + 1 == orders_.focus()) {
+      if (!nk) orders_.key().reset();
+      else if (orders_.key()) orders_.key()->assign(nk.bytes);
+      else orders_.key() = nk.bytes;
     }
     o.oldKey.reset();
   }
