@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/value.h"
+#include "platform/db/areaorders.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/orderscope.h"
@@ -37,6 +38,22 @@ struct AreaOrder {
 
   const NtxHeaderInfo& info() const { return file->info(); }
   bool desc() const { return file->info().descending; }
+  // The room of a key written straight into k: as long as the keys of the index whose
+  // header is info (mostly it is already, the key of the last change; the library's resize
+  // is a call). info: the order's, asked once by the caller (the index's answer is a call).
+  static char* keyRoom(std::string& k, const NtxHeaderInfo& info) {
+    const auto size = static_cast<std::size_t>(info.keySize);
+    if (k.size() != size) k.resize(size);
+    return k.data();
+  }
 };
+
+inline void AreaOrders::changeForgotten() {
+  key_.reset();
+  for (auto& o : list_) {
+    o->oldKey.reset();
+    o->oldLater = false;
+  }
+}
 
 }  // namespace platform::db

@@ -19,6 +19,7 @@
 namespace platform::db {
 
 struct AreaOrder;
+class WorkArea;
 
 // ORDCONDSET: the conditions of the next index creation.
 struct OrderCondition {
@@ -130,11 +131,29 @@ class AreaOrders {
   void setCondition(const OrderCondition& c) { cond_ = c; }
   std::optional<OrderCondition> takeCondition() { return std::exchange(cond_, std::nullopt); }
 
+  // A change of the area's current record begins: each order takes the key the record
+  // has (a key of fields only is read later from the record as it was, where the change
+  // reaches its fields).
+  inline void keysBeforeChange(WorkArea& a);
+  // The change's flush, the record written: each order whose key it moved has the move
+  // made in its index, one call each (NtxFile::move where both keys are written straight
+  // into the index's own room, else NtxFile::changeKey); the controlling key follows.
+  inline void moveKeys(WorkArea& a);
+  // The change was undone, or a record just appended stands in the buffer: no order keeps
+  // a key of a change, and the controlling key is not known.
+  // (The two above are defined in areaorders_change.h, this one in areaorder.h: inline,
+  // they lie on every change and append.)
+  inline void changeForgotten();
+
   // The controlling key of the current record.
   KnownKey& key() { return key_; }
   const KnownKey& key() const { return key_; }
 
  private:
+  // One order's move of the change (moveKeys); readsRecord: asked of the first order that
+  // needs it (-1 before).
+  void moveKey(WorkArea& a, AreaOrder& o, bool focused, int& readsRecord);
+
   List list_;
   int focus_ = 0;
   std::optional<OrderCondition> cond_;

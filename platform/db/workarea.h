@@ -809,6 +809,8 @@ class WorkArea {
   // to this area (true when one did).
   bool takeOwnWholeHold();
   friend void unitLocksEnd();
+  // The orders move the keys of the area's changed record (AreaOrders::moveKeys).
+  friend class AreaOrders;
   bool fileLock_ = false;
   bool keepFile_ = false;
   bool noSync_ = false;  // a scratch table's close does not wait for the disk

@@ -149,12 +149,6 @@ inline std::atomic<std::uint64_t> marksDropped{0};
 
 inline void markDropped() { marksDropped.fetch_add(1, std::memory_order_release); }
 
-// A key's room made size bytes long; mostly it is already (the key of the last change), and
-// the library's resize is a call.
-inline void sizeKey(std::string& key, int size) {
-  if (key.size() != static_cast<std::size_t>(size)) key.resize(static_cast<std::size_t>(size));
-}
-
 // Before a write of a change. A table without orders has no index to disagree with; a
 // scratch table goes after use. markedAt: the area's own (see marksDropped).
 inline void markBusyNow(const WorkArea& a, std::uint64_t& markedAt) {
