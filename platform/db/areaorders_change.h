@@ -2,9 +2,9 @@
 // The one way a changed record moves its keys in the area's orders: the keys it had are
 // taken at the change's start (or left to be read from the record as it was), and at its
 // flush each order's move goes to its index in one call. Included by the file of the
-// record's change and flush alone: inline there, these are the loops they were in the
-// flush (a call from one file of the library to another is never inlined, and the flush
-// runs for every record a run writes).
+// record's change and flush alone: inline there, they cost the flush no call (a call from
+// one file of the library to another is never inlined, and the flush runs for every record
+// a run writes).
 
 #include "platform/db/workarea_internal.h"
 
