@@ -29,6 +29,7 @@
 #include "platform/db/aheadrecords.h"
 #include "platform/db/areaclients.h"
 #include "platform/db/areafilter.h"
+#include "platform/db/areaorders.h"
 #include "platform/db/dbf.h"
 #include "platform/db/fieldslots.h"
 #include "platform/db/keptback.h"
@@ -134,22 +135,6 @@ inline constexpr int Appended = 10;   // after an append
 inline constexpr int Refreshed = 11;  // after a refresh of the current record
 inline constexpr int Closing = 12;    // before the area closes
 }  // namespace notify
-
-// ORDCONDSET: the conditions of the next index creation.
-struct OrderCondition {
-  std::string forText;
-  Value forBlock;     // evaluated per record; compiled from forText when NIL
-  bool all = true;
-  Value whileBlock;   // build stops at the first record where it is .F.
-  Value evalBlock;    // called every `interval` records (progress)
-  long interval = 0;
-  long start = 0;     // first record number (0: the top)
-  long next = 0;      // at most this many records (0: all)
-  long record = 0;    // only this record
-  bool rest = false;  // from the current record
-  bool descending = false;
-  bool unique = false;
-};
 
 // Scope of DBEVAL, COPY TO, APPEND FROM, export and import: FOR/WHILE blocks (NIL: all),
 // NEXT n, RECORD n, REST.
@@ -326,8 +311,8 @@ class WorkArea {
   // the evaluator does not know).
   bool orderListAdd(const std::string& file, const Value& keyBlock = {});
   void orderListClear();
-  int orderCount() const { return static_cast<int>(orders_.size()); }
-  int order() const { return focus_; }
+  int orderCount() const { return orders_.count(); }
+  int order() const { return orders_.focus(); }
   int setOrder(int n);                        // returns the previous
   int setOrder(const std::string& nameOrBag); // returns the previous
   int orderPosition(const std::string& nameOrBag) const;  // 0 when none matches
@@ -340,7 +325,7 @@ class WorkArea {
   std::string orderFor(int n = 0) const;
   bool orderDescending(int n = 0) const;
   bool orderUnique(int n = 0) const;
-  void orderCondSet(const OrderCondition& c) { cond_ = c; }
+  void orderCondSet(const OrderCondition& c) { orders_.setCondition(c); }
   // INDEX ON / DBCREATEINDEX / ORDCREATE: builds the file (replacing one), the area
   // positioned on each record in turn while keyBlock (compiled from keyText when NIL) is
   // evaluated; afterwards it is the only open order, controlling, the pointer at the top.
@@ -541,37 +526,11 @@ class WorkArea {
   static bool hidesDeletedNow();  // SET DELETED as it is now (a move takes it at its start)
   bool filterAccepts();           // the filter's answer for the loaded record
   void goEnd(bool top);
-  struct Order;
+  using Order = AreaOrder;
   struct Pos {
     std::uint32_t recno = 0;
     std::string key;
   };
-  // The key of the current record in the controlling order, when known. Its room stays
-  // when it is forgotten, so that a walk puts each record's key into the same bytes.
-  class KnownKey {
-   public:
-    explicit operator bool() const { return has_; }
-    std::string& operator*() { return bytes_; }
-    const std::string& operator*() const { return bytes_; }
-    std::string* operator->() { return &bytes_; }
-    const std::string* operator->() const { return &bytes_; }
-    void reset() { has_ = false; }
-    KnownKey& operator=(std::string_view k) {
-      assignKey(bytes_, k);
-      has_ = true;
-      return *this;
-    }
-    KnownKey& operator=(std::string&& k) {
-      bytes_.swap(k);
-      has_ = true;
-      return *this;
-    }
-
-   private:
-    std::string bytes_;
-    bool has_ = false;
-  };
-
   // The record count: read once per move, when the move first needs it.
   std::uint32_t count() const;
   // Record recno exists. A shared table never shrinks while it is open (PACK and ZAP need
@@ -726,7 +685,7 @@ class WorkArea {
   // Index upkeep of a change: o's key of the current record written into out, in the room
   // out keeps from one record to the next.
   void keyInto(Order& o, std::string& out);
-  Order* focusOrder();
+  Order* focusOrder() const { return orders_.focused(); }
   // Order-agnostic walking in the controlling order (or record order).
   std::optional<Pos> firstPos();
   std::optional<Pos> lastPos();
@@ -745,30 +704,6 @@ class WorkArea {
   // skipWithin's prefix while its step runs (null otherwise): the outermost move's walk
   // (a forward one) in an ascending order stops at an entry past it.
   const KeyPrefix* within_ = nullptr;
-  // Keys of one order have one length: copied over the bytes before, in their room.
-  // A key of up to 32 bytes (most are) as two words or two pairs of them that overlap, all
-  // loaded before any is stored: a walk copies one at every step, and the library's move
-  // costs more in its call than in its work.
-  [[gnu::always_inline]] static void assignKey(std::string& to, std::string_view k) {
-    const std::size_t n = k.size();
-    if (to.size() != n) {
-      to.assign(k.data(), n);
-    } else if (n > 16 && n <= 32) {
-      std::uint64_t a[2], b[2];
-      std::memcpy(a, k.data(), 16);
-      std::memcpy(b, k.data() + n - 16, 16);
-      std::memcpy(to.data(), a, 16);
-      std::memcpy(to.data() + n - 16, b, 16);
-    } else if (n >= 8 && n <= 16) {
-      std::uint64_t a, b;
-      std::memcpy(&a, k.data(), 8);
-      std::memcpy(&b, k.data() + n - 8, 8);
-      std::memcpy(to.data(), &a, 8);
-      std::memcpy(to.data() + n - 8, &b, 8);
-    } else {
-      std::memmove(to.data(), k.data(), n);
-    }
-  }
   Pos currentPos();
   // From p (inclusive) walk in direction until a visible record; loads it.
   std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
@@ -783,7 +718,7 @@ class WorkArea {
     bool eof, bof;
     KnownKey key;
     explicit KeepRecord(WorkArea& w)
-        : a(w), buf(w.buf_.save()), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), key(w.curKey_) {}
+        : a(w), buf(w.buf_.save()), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), key(w.orders_.key()) {}
     KeepRecord(const KeepRecord&) = delete;
     KeepRecord& operator=(const KeepRecord&) = delete;
     ~KeepRecord() {
@@ -792,7 +727,7 @@ class WorkArea {
       a.phantomLater_ = false;
       a.eof_ = eof;
       a.bof_ = bof;
-      a.curKey_ = std::move(key);
+      a.orders_.key() = std::move(key);
     }
   };
   // Numbers of the deleted records, ascending (one scan of the flag bytes).
@@ -848,11 +783,10 @@ class WorkArea {
   bool found_ = false;
   std::uint64_t markedAt_ = 0;  // the in-flight mark's count when this area set it, plus one
   bool written_ = false;  // something was written since the open or the last commit
-  KnownKey curKey_;  // key of the current record in the controlling order
 
-  std::vector<std::unique_ptr<Order>> orders_;
-  int focus_ = 0;
-  std::optional<OrderCondition> cond_;  // the next index creation's (orderCondSet)
+  // The orders, the controlling one and its key of the current record, the next index
+  // creation's conditions.
+  AreaOrders orders_;
 
   AreaFilter filter_;
   LocateCondition locate_;  // LOCATE's conditions, for CONTINUE
@@ -875,6 +809,8 @@ class WorkArea {
   // to this area (true when one did).
   bool takeOwnWholeHold();
   friend void unitLocksEnd();
+  // The orders move the keys of the area's changed record (AreaOrders::moveKeys).
+  friend class AreaOrders;
   bool fileLock_ = false;
   bool keepFile_ = false;
   bool noSync_ = false;  // a scratch table's close does not wait for the disk

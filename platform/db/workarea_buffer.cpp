@@ -176,7 +176,7 @@ void WorkArea::load(std::uint32_t recno) {
   phantomLater_ = false;
   eof_ = false;
   buf_.settled();
-  curKey_.reset();
+  orders_.key().reset();
 }
 
 std::uint32_t WorkArea::recnoNow() const {
@@ -199,7 +199,7 @@ void WorkArea::toPhantom(std::uint32_t count) {
   phantomLater_ = false;
   eof_ = true;
   buf_.settled();
-  curKey_.reset();
+  orders_.key().reset();
 }
 
 bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf_.empty() && buf_[0] == '*'; }

@@ -93,11 +93,7 @@ bool WorkArea::appendPastCount(std::string& records) {
   phantomLater_ = false;
   eof_ = bof_ = false;
   found_ = false;
-  curKey_.reset();
-  for (auto& o : orders_) {
-    o->oldKey.reset();
-    o->oldLater = false;
-  }
+  orders_.changeForgotten();
   buf_.beginAppend();
 }
 

@@ -14,8 +14,9 @@ void WorkArea::setFilter(const Value& block, const std::string& text) {
 void WorkArea::clearFilter() { filter_.clear(); }
 
 Value WorkArea::scopeValue(int kind) const {
-  if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return Value();
-  const Order& o = *orders_[static_cast<std::size_t>(focus_ - 1)];
+  const Order* focused = focusOrder();
+  if (!focused) return Value();
+  const Order& o = *focused;
   return o.scope.value(kind);
 }
 

@@ -1,4 +1,4 @@
-// The parts of the table cursor's files share: the order's state, the constants of its
+// The parts of the table cursor's files share: the constants of its
 // reads and writes, the in-flight marks of the areas. Included by workarea*.cpp only.
 #pragma once
 
@@ -22,6 +22,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/fieldsource.h"
 #include "platform/core/settings.h"
+#include "platform/db/areaorder.h"
 #include "platform/db/dberror.h"
 #include "platform/db/holders.h"
 #include "platform/db/inflight.h"
@@ -37,33 +38,6 @@
 #include "platform/text/cp852.h"
 
 namespace platform::db {
-
-struct WorkArea::Order {
-  std::unique_ptr<NtxFile> file;
-  Value keyBlock;
-  std::unique_ptr<FastKey> fastKey;  // the key read from the record, when its text allows
-  Value forBlock;
-  std::string path;
-  OrderScope scope;
-  // The key captured at the first change of a record, and the key it has after it: two
-  // keys per change, written into bytes that keep their room from one record to the next.
-  using KeySlot = NtxKey;
-  KeySlot oldKey, newKey;
-  // The index was found out of step with the table (outOfStep): for the rest of this open
-  // its keys are counted by a walk, which passes over the entries that do not match.
-  bool stale = false;
-  // A key of fields only is not computed at the first change: the record as it was is kept
-  // instead, and the key only computed from it when the change reaches those fields.
-  bool oldLater = false;
-  // Whether its changes' keys mostly differ, under the file lock: then both keys are written
-  // straight where the index takes the move (NtxFile::move with a writer), in vain where
-  // they come out alike. That puts it well below 0, each key that changed one up; the
-  // writer is handed over at 0.
-  int roomBias = 0;
-
-  const NtxHeaderInfo& info() const { return file->info(); }
-  bool desc() const { return file->info().descending; }
-};
 
 namespace workarea_detail {
 
@@ -174,12 +148,6 @@ inline std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
 inline std::atomic<std::uint64_t> marksDropped{0};
 
 inline void markDropped() { marksDropped.fetch_add(1, std::memory_order_release); }
-
-// A key's room made size bytes long; mostly it is already (the key of the last change), and
-// the library's resize is a call.
-inline void sizeKey(std::string& key, int size) {
-  if (key.size() != static_cast<std::size_t>(size)) key.resize(static_cast<std::size_t>(size));
-}
 
 // Before a write of a change. A table without orders has no index to disagree with; a
 // scratch table goes after use. markedAt: the area's own (see marksDropped).

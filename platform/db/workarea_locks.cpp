@@ -38,11 +38,11 @@ bool WorkArea::lockRecord(long recno) {
   // Under the file lock (or alone with the file) the record read is the one on file: no
   // other process has been able to change it since.
   if (r == recno_ && !eof_ && !buf_.dirty() && !privateMode()) {
-    auto key = curKey_;
+    auto key = orders_.key();
     bool b = bof_;
     load(r);  // the record as it is now, under the lock
     bof_ = b;
-    if (key && focusOrder() && evalKey(*focusOrder()) == *key) curKey_ = key;
+    if (key && focusOrder() && evalKey(*focusOrder()) == *key) orders_.key() = key;
   }
   return true;
 }

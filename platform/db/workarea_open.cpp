@@ -105,7 +105,6 @@ void WorkArea::closeNow() {
     WorkArea* a;
     ~Finish() {
       a->orders_.clear();
-      a->focus_ = 0;
       releaseMark(*a);
       a->keepUnitLocksPastClose();  // where a failure came before it
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
@@ -120,13 +119,12 @@ void WorkArea::closeNow() {
       a->relations_.clear();
       a->clients_.reset();
       a->cargo_ = Value();
-      a->cond_.reset();
+      (void)a->orders_.takeCondition();
       a->buf_.settled();
       a->eof_ = a->bof_ = true;
       a->found_ = false;
       a->recno_ = 0;
       a->phantomLater_ = false;
-      a->curKey_.reset();
       a->alias_.clear();
       a->stamp_ = Workspace::nextStamp();
     }

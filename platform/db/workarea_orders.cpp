@@ -40,32 +40,23 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
       return false;
     }
     o->path = p;
-    orders_.push_back(std::move(o));
-    break;
+    if (orders_.add(std::move(o))) goTop();
+    return true;
   }
-  if (focus_ == 0) {
-    focus_ = static_cast<int>(orders_.size());
-    curKey_.reset();
-    goTop();
-  }
-  return true;
 }
 
 void WorkArea::orderListClear() {
   flush();
   const std::exception_ptr failed = closeOrderFiles();
   orders_.clear();
-  focus_ = 0;
-  curKey_.reset();
   if (failed) std::rethrow_exception(failed);
 }
 
 int WorkArea::setOrder(int n) {
-  int prev = focus_;
-  if (n >= 0 && n <= static_cast<int>(orders_.size()) && n != focus_) {
+  const int prev = orders_.focus();
+  if (n >= 0 && n <= orders_.count() && n != prev) {
     flush();
-    focus_ = n;
-    curKey_.reset();
+    orders_.focusOn(n);
   }
   return prev;
 }
@@ -86,54 +77,44 @@ int WorkArea::orderPosition(const std::string& nameOrBag) const {
 int WorkArea::setOrder(const std::string& nameOrBag) {
   if (nameOrBag.empty()) return setOrder(0);
   int n = orderPosition(nameOrBag);
-  if (n == 0) return focus_;
+  if (n == 0) return orders_.focus();
   return setOrder(n);
 }
 
-namespace {
-int orderIndex(int n, int focus) { return n == 0 ? focus : n; }
-}  // namespace
-
 std::string WorkArea::orderName(int n) const {
-  n = orderIndex(n, focus_);
-  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
-  return upperName(baseNameOf(orders_[static_cast<std::size_t>(n - 1)]->path));
+  const Order* o = orders_.at(n);
+  return o ? upperName(baseNameOf(o->path)) : std::string();
 }
 
 std::string WorkArea::orderBagName(int n) const {
-  n = orderIndex(n, focus_);
-  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
-  return fileNameOf(orders_[static_cast<std::size_t>(n - 1)]->path);
+  const Order* o = orders_.at(n);
+  return o ? fileNameOf(o->path) : std::string();
 }
 
 const std::string& WorkArea::controllingKey() const {
   static const std::string none;
-  return focus_ >= 1 && focus_ <= static_cast<int>(orders_.size()) ? orders_[static_cast<std::size_t>(focus_ - 1)]->info().keyText
-                                                                   : none;
+  const Order* o = orders_.focused();
+  return o ? o->info().keyText : none;
 }
 
 std::string WorkArea::indexKey(int n) const {
-  n = orderIndex(n, focus_);
-  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
-  return orders_[static_cast<std::size_t>(n - 1)]->info().keyText;
+  const Order* o = orders_.at(n);
+  return o ? o->info().keyText : std::string();
 }
 
 std::string WorkArea::orderFor(int n) const {
-  n = orderIndex(n, focus_);
-  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
-  return orders_[static_cast<std::size_t>(n - 1)]->info().forText;
+  const Order* o = orders_.at(n);
+  return o ? o->info().forText : std::string();
 }
 
 bool WorkArea::orderDescending(int n) const {
-  n = orderIndex(n, focus_);
-  if (n < 1 || n > static_cast<int>(orders_.size())) return false;
-  return orders_[static_cast<std::size_t>(n - 1)]->info().descending;
+  const Order* o = orders_.at(n);
+  return o && o->info().descending;
 }
 
 bool WorkArea::orderUnique(int n) const {
-  n = orderIndex(n, focus_);
-  if (n < 1 || n > static_cast<int>(orders_.size())) return false;
-  return orders_[static_cast<std::size_t>(n - 1)]->info().unique;
+  const Order* o = orders_.at(n);
+  return o && o->info().unique;
 }
 
 void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
@@ -187,9 +168,9 @@ void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, st
 bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
   if (!dbf_) return false;
   flush();
-  OrderCondition cond = cond_.value_or(OrderCondition{});
-  bool useCond = cond_.has_value();
-  cond_.reset();
+  const std::optional<OrderCondition> pending = orders_.takeCondition();
+  const OrderCondition cond = pending.value_or(OrderCondition{});
+  const bool useCond = pending.has_value();
   auto o = std::make_unique<Order>();
   o->path = newFilePath(file, ".ntx");
   o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(keyText));
@@ -210,15 +191,11 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   if (!savedEof && cond.rest) load(savedRec);
   if (const std::exception_ptr failed = closeOrderFiles()) {
     orders_.clear();
-    focus_ = 0;
     std::rethrow_exception(failed);
   }
   orders_.clear();
-  focus_ = 0;
   buildOrder(*o, info, useCond ? &cond : nullptr);
-  orders_.push_back(std::move(o));
-  focus_ = 1;
-  curKey_.reset();
+  orders_.add(std::move(o));  // the only order, controlling
   goTop();
   return true;
 }
@@ -227,11 +204,8 @@ bool WorkArea::orderDestroy(const std::string& nameOrBag) {
   int n = orderPosition(nameOrBag);
   if (n == 0) return false;
   flush();
-  std::string p = orders_[static_cast<std::size_t>(n - 1)]->path;
-  orders_.erase(orders_.begin() + (n - 1));
-  if (focus_ == n) focus_ = 0;
-  else if (focus_ > n) --focus_;
-  curKey_.reset();
+  const std::string p = orders_[static_cast<std::size_t>(n - 1)]->path;
+  orders_.remove(static_cast<std::size_t>(n - 1));
   if (const int err = sys::io::removeFile(p)) fail(dbgen::Write, std::string("cannot remove the index: ") + std::strerror(err), p, osCodeOf(err));
   return true;
 }
@@ -240,7 +214,7 @@ void WorkArea::reindex() {
   if (!dbf_) return;
   flush();
   rebuildOrders();
-  curKey_.reset();
+  orders_.key().reset();
   goTop();
 }
 
@@ -303,13 +277,9 @@ void WorkArea::installOrders(const std::vector<std::size_t>& which, std::vector<
 
 void WorkArea::dropOrdersWithoutFile() {
   for (std::size_t i = orders_.size(); i-- > 0;) {
-    if (orders_[i]->file) continue;
-    const int n = static_cast<int>(i) + 1;
-    orders_.erase(orders_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (focus_ == n) focus_ = 0;
-    else if (focus_ > n) --focus_;
+    if (!orders_[i]->file) orders_.remove(i);
   }
-  curKey_.reset();
+  orders_.key().reset();
 }
 
 OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {

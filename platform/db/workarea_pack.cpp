@@ -43,7 +43,7 @@ void WorkArea::pack() {
     }
   }
   locks_.clear();
-  curKey_.reset();
+  orders_.key().reset();
   goTop();
 }
 
@@ -184,7 +184,7 @@ void WorkArea::zap() {
     o->file->flush(false);
   }
   locks_.clear();
-  curKey_.reset();
+  orders_.key().reset();
   goTop();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/db/areaorders_change.h"
 #include "platform/db/workarea_internal.h"
 
 namespace platform::db {
@@ -19,10 +20,10 @@ bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, ch
 }
 
 void WorkArea::keyInto(Order& o, std::string& out) {
-  const int size = o.info().keySize, dec = o.info().keyDecimals;
+  const NtxHeaderInfo& info = o.info();
+  const int size = info.keySize, dec = info.keyDecimals;
   if (size > 0 && o.fastKey && o.fastKey->writable()) {
-    sizeKey(out, size);
-    if (writeKeyStraight(o, size, dec, out.data())) return;
+    if (writeKeyStraight(o, size, dec, Order::keyRoom(out, info))) return;
   }
   out = keyFor(o, size, dec);
 }
@@ -82,18 +83,7 @@ void WorkArea::beginChange() {
   if (buf_.dirty()) return;
   if (!buf_.appended()) {
     buf_.keepBefore();
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-      Order& o = *orders_[i];
-      // The controlling order too: its key is worked out again at the flush only when the
-      // change reaches its fields, and the current key (curKey_) stays right when it does not.
-      o.oldLater = o.fastKey && o.fastKey->fieldsOnly() && o.forBlock.isNil();
-      o.oldKey.reset();
-      if (o.oldLater) continue;
-      if (evalFor(o)) {
-        keyInto(o, o.oldKey.bytes);
-        o.oldKey.has = true;
-      }
-    }
+    orders_.keysBeforeChange(*this);
   }
   buf_.beginChange();
 }
@@ -135,11 +125,7 @@ void WorkArea::undoChange(bool onFile) {
   }
   ahead_.rewrite(recno_, before.data(), len);
   buf_.undo();
-  for (auto& o : orders_) {
-    o->oldKey.reset();
-    o->oldLater = false;
-  }
-  curKey_.reset();
+  orders_.changeForgotten();
   buf_.settled();
 }
 
@@ -170,83 +156,7 @@ void WorkArea::flushChange(bool& onFile) {
   written_ = true;
   // Keep the read-ahead copy in step with what this area wrote.
   ahead_.rewrite(recno_, buf_.data(), len);
-  // Whether compiled keys may read the record bytes (compiledKeyReadsRecord) is the same
-  // for every order: asked once, when a change first reaches a key.
-  int readsRecord = -1;
-  for (std::size_t i = 0; i < orders_.size(); ++i) {
-    Order& o = *orders_[i];
-    bool newWritten = false;
-    if (o.oldLater) {
-      o.oldLater = false;
-      // The key stays where the change wrote none of its fields. Where it did, both keys
-      // are written straight from the record as it was and as it is where the key allows, in
-      // one go, what the change left alone written once: alike, they change nothing.
-      if ((o.fastKey->fieldMask() & buf_.touched()) == 0) continue;
-      const NtxHeaderInfo& info = o.info();
-      const int size = info.keySize;
-      const bool writable = size > 0 && before.size() == buf_.size() && o.fastKey->writable();
-      if (writable) {
-        if (readsRecord < 0) readsRecord = compiledKeyReadsRecord(o);
-        // Under the file lock, where the keys of its changes mostly differ, both keys are
-        // written straight where the index takes the move (mostly the room it gathers moves
-        // in: a file open alone never does), by the index's size: no copy of them.
-        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0) {
-          NtxFile::MoveKeys keys(&FastKey::writeMoveKeys, *o.fastKey, *dbf_, before.data(), buf_.data(), info.keyDecimals);
-          const NtxFile::MoveDone done = o.file->move(recno_, keys);
-          if (done != NtxFile::MoveDone::NotWritten) {
-            if (done == NtxFile::MoveDone::Alike) o.roomBias = -16;
-            if (static_cast<int>(i) + 1 == focus_) curKey_ = std::string_view(keys.now, keys.nowSize);
-            continue;
-          }
-        }
-        if (readsRecord) {
-          sizeKey(o.oldKey.bytes, size);
-          sizeKey(o.newKey.bytes, size);
-          newWritten = o.fastKey->writeFieldsOfChange(*dbf_, before.data(), buf_.data(), size, info.keyDecimals,
-                                                      o.oldKey.bytes.data(), o.newKey.bytes.data());
-        }
-      }
-      // The other ways only where the bytes the key reads differ (fields written again
-      // with what they held leave the key as it is, and unread by them).
-      if (!newWritten && o.fastKey->sameFields(*dbf_, before.data(), buf_.data())) continue;
-      bool straight = newWritten;
-      if (!straight && writable) {
-        sizeKey(o.oldKey.bytes, size);
-        straight = writeKeyStraight(o, size, info.keyDecimals, o.oldKey.bytes.data(), before.data());
-      }
-      if (!straight) {
-        // The other ways read the record buffer: the record as it was goes there for the
-        // moment, and back whatever happens (a failed change is undone to it).
-        struct Swapped {
-          RecordBuffer& a;
-          ~Swapped() { a.swapWithBefore(); }
-        } swapped{buf_};
-        buf_.swapWithBefore();
-        keyInto(o, o.oldKey.bytes);
-      }
-      o.oldKey.has = true;
-    }
-    Order::KeySlot& nk = o.newKey;
-    nk.has = newWritten || evalFor(o);
-    if (nk && !newWritten) keyInto(o, nk.bytes);
-    const std::string& ok = o.oldKey.bytes;
-    if (o.oldKey.has != nk.has ||
-        (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
-      // A shared index is changed under one write hold; under the file lock the index
-      // gathers its changes until the unlock instead.
-      if (o.file->changeKey(o.oldKey, nk, recno_, shared_ && !fileLock_) &&
-          o.roomBias < 0)
-        ++o.roomBias;
-      // A shared index has the change on disk already; an exclusive one (or one under the
-      // file lock) keeps its pages cached until commit, unlock or close.
-    }
-    if (static_cast<int>(i) + 1 == focus_) {
-      if (!nk) curKey_.reset();
-      else if (curKey_) curKey_->assign(nk.bytes);
-      else curKey_ = nk.bytes;
-    }
-    o.oldKey.reset();
-  }
+  orders_.moveKeys(*this);
   buf_.settled();
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they

@@ -26,11 +26,6 @@ bool WorkArea::filterAccepts() {
 
 // ------------------------------------------------------------------------ walking
 
-WorkArea::Order* WorkArea::focusOrder() {
-  if (focus_ < 1 || focus_ > static_cast<int>(orders_.size())) return nullptr;
-  return orders_[static_cast<std::size_t>(focus_ - 1)].get();
-}
-
 std::string WorkArea::searchKey(Order& o, const Value& key) {
   return encodeSeekKey(key, o.info().keySize, o.info().keyDecimals);
 }
@@ -89,8 +84,8 @@ bool WorkArea::stepPos(Pos& p, bool forward) {
 WorkArea::Pos WorkArea::currentPos() {
   Pos p{recnoNow(), {}};
   if (Order* o = focusOrder()) {
-    if (!curKey_) curKey_ = evalKey(*o);
-    p.key = *curKey_;
+    if (!orders_.key()) orders_.key() = evalKey(*o);
+    p.key = *orders_.key();
   }
   return p;
 }
@@ -143,7 +138,7 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
       load(p.recno);
       // Alone with the table and no killed writer's mark met: every entry matches its record.
       if ((privateMode() && trustKnown_ && trusted_) || entryMatches(*o, p.key)) {
-        curKey_ = p.key;
+        orders_.key() = p.key;
         if (visibleNow()) return true;
       }
     }
@@ -227,9 +222,9 @@ void WorkArea::goTo(long recno) {
     Pos& cur = move_.depth() == 1 ? walkPos_ : inner;
     cur.recno = recnoNow();
     if (Order* o = focusOrder()) {
-      if (curKey_) assignKey(cur.key, *curKey_);
+      if (orders_.key()) assignKey(cur.key, *orders_.key());
       else cur.key = evalKey(*o);
-      curKey_.reset();
+      orders_.key().reset();
     }
     bof_ = false;
     for (long i = 0; i < n; ++i) {

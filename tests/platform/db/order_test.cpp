@@ -789,6 +789,13 @@ TEST_F(Orders, OrderListFromFiles) {
   EXPECT_TRUE(ORDDESTROY("bynum"));
   EXPECT_FALSE(dir.exists("bynum.ntx"));
   EXPECT_EQ(ORDCOUNT(), 1);
+  // The controlling order stays controlling when one before it goes, at its new place.
+  EXPECT_EQ(INDEXORD(), 1);
+  EXPECT_EQ(INDEXKEY(0), "CODE");
+  // And when it goes itself, record order is left.
+  EXPECT_TRUE(ORDDESTROY("bycode"));
+  EXPECT_EQ(INDEXORD(), 0);
+  EXPECT_EQ(INDEXKEY(0), "");
 }
 
 // ORDKEYNO and ORDKEYCOUNT answer from index positions when no filter is set; they must
