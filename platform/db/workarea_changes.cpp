@@ -109,10 +109,10 @@ bool WorkArea::append(bool releaseLocks) {
   // The classic append lets go of the record locks; a file lock stays, so that a run that
   // locked the whole table keeps other workstations out until it unlocks.
   if (releaseLocks) {
-    if (fileLock_) locks_.clear();  // record locks lie inside the file lock's byte range
+    if (locks_.file()) locks_.records().clear();  // record locks lie inside the file lock's byte range
     else unlock();
   }
-  if (!shared_ || fileLock_) {
+  if (!shared_ || locks_.file()) {
     // Exclusive, or under the file lock: nobody else can write the file, so the record
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest). Under a kept file lock they
@@ -149,8 +149,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (appendWindowHook) appendWindowHook();
     const bool lockNow = !isLocked(n);
     // (The record may lie in the whole table another area of this thread keeps for a unit.)
-    if (lockNow && !ofdTryLock(fd, kRecordLockBase + n, 1, true) &&
-        !(releaseOwnKept(n) && ofdTryLock(fd, kRecordLockBase + n, 1, true))) {
+    if (lockNow && !AreaLocks::tryRecord(fd, n) && !(releaseOwnKept(n) && AreaLocks::tryRecord(fd, n))) {
       lockRefused(path());
       appendLock.release();
       ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),
@@ -165,7 +164,7 @@ bool WorkArea::append(bool releaseLocks) {
     // The count again where it is used, under both locks: the append lock holds it still
     // against this program, not against an earlier build on another workstation.
     if (dbf_->readCount() + 1 != n) {
-      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow) locks_.letGoTried(fd, n);
       continue;
     }
     std::string blank = dbf_->blankRecord();
@@ -190,7 +189,7 @@ bool WorkArea::append(bool releaseLocks) {
         markAppended(*this);
       } catch (const RuntimeError&) {
       }
-      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow) locks_.letGoTried(fd, n);
       throw;
     }
     appendLock.release();

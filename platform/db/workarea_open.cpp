@@ -65,8 +65,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   stamp_ = Workspace::nextStamp();
   markedAt_ = 0;
   buf_.bytes() = dbf_->blankRecord();
-  locks_.clear();
-  fileLock_ = keepFile_ = false;
+  locks_.reset();
   if (keepsWhole) keepWholeForUnit();
   kept_.appended.clear();
   kept_.held.clear();
@@ -113,8 +112,8 @@ void WorkArea::closeNow() {
       a->kept_.held.clear();
       a->move_.forgetKnown();
       a->dropCaches();
-      a->locks_.clear();
-      a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
+      a->locks_.reset();
+      a->noSync_ = a->discarding_ = false;
       a->filter_.clear();
       a->locate_ = LocateCondition();
       a->relations_.clear();

@@ -42,7 +42,7 @@ void WorkArea::pack() {
       packAside();
     }
   }
-  locks_.clear();
+  locks_.records().clear();
   curKey_.reset();
   goTop();
 }
@@ -183,7 +183,7 @@ void WorkArea::zap() {
     o->file->clear();
     o->file->flush(false);
   }
-  locks_.clear();
+  locks_.records().clear();
   curKey_.reset();
   goTop();
 }
@@ -217,7 +217,7 @@ bool WorkArea::truncateFrom(long first) {
   markAppended(*this);
   move_.forgetKnown();
   dropCaches();
-  locks_.removeRange(left + 1, UINT32_MAX);
+  locks_.records().removeRange(left + 1, UINT32_MAX);
   toPhantom(left);
   bof_ = left == 0;
   return true;

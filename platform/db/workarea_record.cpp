@@ -190,7 +190,7 @@ void WorkArea::flushChange(bool& onFile) {
         // Under the file lock, where the keys of its changes mostly differ, both keys are
         // written straight where the index takes the move (mostly the room it gathers moves
         // in: a file open alone never does), by the index's size: no copy of them.
-        if (readsRecord && shared_ && fileLock_ && o.roomBias >= 0) {
+        if (readsRecord && shared_ && fileLocked() && o.roomBias >= 0) {
           NtxFile::MoveKeys keys(&FastKey::writeMoveKeys, *o.fastKey, *dbf_, before.data(), buf_.data(), info.keyDecimals);
           const NtxFile::MoveDone done = o.file->move(recno_, keys);
           if (done != NtxFile::MoveDone::NotWritten) {
@@ -234,7 +234,7 @@ void WorkArea::flushChange(bool& onFile) {
         (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
       // A shared index is changed under one write hold; under the file lock the index
       // gathers its changes until the unlock instead.
-      if (o.file->changeKey(o.oldKey, nk, recno_, shared_ && !fileLock_) &&
+      if (o.file->changeKey(o.oldKey, nk, recno_, shared_ && !fileLocked()) &&
           o.roomBias < 0)
         ++o.roomBias;
       // A shared index has the change on disk already; an exclusive one (or one under the
