@@ -29,6 +29,7 @@
 #include "platform/db/aheadrecords.h"
 #include "platform/db/areaclients.h"
 #include "platform/db/arealocks.h"
+#include "platform/db/areawrites.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/dbf.h"
 #include "platform/db/fieldslots.h"
@@ -380,7 +381,7 @@ class WorkArea {
   void keepFileLock(bool keep);
   // A scratch table, erased right after its close (a list's work table): the close writes
   // what is pending without waiting for the disk.
-  void forgoSync() { noSync_ = true; }
+  void forgoSync() { writes_.forgoSync(); }
   // The table was made by this process before this open (see DbfFile::madeHere).
   bool tableMadeHere() const;
   bool fileLockKept() const { return locks_.keepsFile() && locks_.file() && shared_; }
@@ -845,8 +846,9 @@ class WorkArea {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  std::uint64_t markedAt_ = 0;  // the in-flight mark's count when this area set it, plus one
-  bool written_ = false;  // something was written since the open or the last commit
+  // What was written since the open or the last synced commit, the in-flight mark's state,
+  // and how the close ends (a scratch table's, a discarded one's).
+  AreaWrites writes_;
   KnownKey curKey_;  // key of the current record in the controlling order
 
   std::vector<std::unique_ptr<Order>> orders_;
@@ -872,8 +874,6 @@ class WorkArea {
   // to this area (true when one did).
   bool takeOwnWholeHold();
   friend void unitLocksEnd();
-  bool noSync_ = false;  // a scratch table's close does not wait for the disk
-  bool discarding_ = false;  // the close writes nothing kept and tells no close's failure
   std::string spare_;  // a record's room for fieldPut
   AreaClients clients_;
   Value cargo_;

@@ -145,7 +145,7 @@ void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
   if (beforeOwnWriteHook && !kept_.empty()) beforeOwnWriteHook(*this);
-  kept_.write(*dbf_, *this, shared_, noSync_);
+  kept_.write(*dbf_, *this, shared_, writes_.scratch());
 }
 
 void WorkArea::checkpoint() {

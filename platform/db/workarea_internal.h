@@ -181,19 +181,25 @@ inline void sizeKey(std::string& key, int size) {
   if (key.size() != static_cast<std::size_t>(size)) key.resize(static_cast<std::size_t>(size));
 }
 
+}  // namespace workarea_detail
+
 // Before a write of a change. A table without orders has no index to disagree with; a
-// scratch table goes after use. markedAt: the area's own (see marksDropped).
-inline void markBusyNow(const WorkArea& a, std::uint64_t& markedAt) {
+// scratch table goes after use. The area's own count (see marksDropped) tells a mark set
+// since nothing was dropped.
+inline void AreaWrites::busyNow(const WorkArea& a) {
+  using namespace workarea_detail;
   std::lock_guard<std::mutex> lock(marksMutex);
   const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
   areaMarks()[&a].mark.set(a.path());
-  markedAt = at + 1;
+  markSetAt(at);
 }
 
-inline void markBusy(const WorkArea& a, bool anyOrder, bool scratch, std::uint64_t& markedAt) {
-  if (!anyOrder || scratch || markedAt == marksDropped.load(std::memory_order_acquire) + 1) return;
-  markBusyNow(a, markedAt);
+inline void AreaWrites::busy(const WorkArea& a, bool anyOrder) {
+  if (!anyOrder || scratch_ || markSetSince(workarea_detail::marksDropped.load(std::memory_order_acquire))) return;
+  busyNow(a);
 }
+
+namespace workarea_detail {
 
 // Before the area's records go past the table's count (under the append lock, or on a table
 // open alone), and once the count covers them or they are taken back: a record past the
@@ -209,17 +215,26 @@ inline void markAppending(const WorkArea& a, bool anyOrder, bool scratch, bool d
   m.mark.setAppending(a.path(), anyOrder, durable);
 }
 
-// markAppending and markBusy in one, before the first record of a run of appends kept back
+}  // namespace workarea_detail
+
+inline void AreaWrites::appending(const WorkArea& a, bool anyOrder, bool durable) const {
+  workarea_detail::markAppending(a, anyOrder, scratch_, durable);
+}
+
+// markAppending and busy in one, before the first record of a run of appends kept back
 // (exclusive or under the file lock): one write of the byte, and one wait where it is new.
-inline void markAppendingBusy(const WorkArea& a, bool anyOrder, bool scratch, std::uint64_t& markedAt) {
-  if (scratch) return;
+inline void AreaWrites::appendingBusy(const WorkArea& a, bool anyOrder) {
+  using namespace workarea_detail;
+  if (scratch_) return;
   std::lock_guard<std::mutex> lock(marksMutex);
   const std::uint64_t at = marksDropped.load(std::memory_order_relaxed);
   AreaMark& m = areaMarks()[&a];
   m.appendCounted = false;
   m.mark.setAppending(a.path(), anyOrder);
-  if (anyOrder) markedAt = at + 1;
+  if (anyOrder) markSetAt(at);
 }
+
+namespace workarea_detail {
 
 inline void markAppended(const WorkArea& a) {
   std::lock_guard<std::mutex> lock(marksMutex);
@@ -240,13 +255,17 @@ inline void markAppendCounted(const WorkArea& a) {
   if (auto m = marks.find(&a); m != marks.end()) m->second.appendCounted = true;
 }
 
-// The area took a lock: its next change looks whether the mark file still stands.
-inline void markRecheck(const WorkArea& a, std::uint64_t& markedAt) {
-  markedAt = 0;
+}  // namespace workarea_detail
+
+inline void AreaWrites::recheck(const WorkArea& a) {
+  using namespace workarea_detail;
+  markedAt_ = 0;
   std::lock_guard<std::mutex> lock(marksMutex);
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end()) m->second.mark.recheck();
 }
+
+namespace workarea_detail {
 
 // Everything the area had in flight is out. synced: and on the disk, every record, count
 // and index page the area wrote (a synced commit's or the close's syncs): the mark's byte on

@@ -30,7 +30,7 @@ bool WorkArea::lockRecord(long recno) {
     if (beforeLockHook) beforeLockHook(*this);
     if (!AreaLocks::tryRecord(dbf_->fd(), r) && !(releaseOwnKept(r) && AreaLocks::tryRecord(dbf_->fd(), r)))
       return lockRefused(path());
-    markRecheck(*this, markedAt_);
+    writes_.recheck(*this);
     dropCaches();  // what the lock covers is read from the file from now on
   }
   addLock(r);
@@ -65,7 +65,7 @@ bool WorkArea::lockFile() {
     }
   }
   locks_.setFile(true);
-  markRecheck(*this, markedAt_);
+  writes_.recheck(*this);
   trustKnown_ = false;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !buf_.dirty()) {
