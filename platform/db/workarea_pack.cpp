@@ -1,3 +1,4 @@
+#include "platform/db/packaside.h"
 #include "platform/db/workarea_internal.h"
 
 namespace platform::db {
@@ -39,7 +40,7 @@ void WorkArea::pack() {
       if (orders_.empty()) markStuck(*this);
       rebuildOrders();
     } else {
-      packAside();
+      PackAside(*this).run();
     }
   }
   locks_.records().clear();
@@ -48,110 +49,6 @@ void WorkArea::pack() {
 }
 
 std::unique_ptr<FileReplacement> (*fileReplacementHook)(const std::string& kind, const std::string& dir) = nullptr;
-
-namespace {
-// The engine's own single rename of a new table over the old one, made durable.
-void renameOver(const std::string& from, const std::string& to) {
-  if (const int err = sys::io::renameSynced(from, to))
-    fail(dbgen::Write, std::string("cannot put the packed table in place: ") + std::strerror(err), to, osCodeOf(err));
-}
-
-bool sameInode(int fd, const std::string& p) {
-  struct stat a, b;
-  return ::fstat(fd, &a) == 0 && sys::io::lookAt(p, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-}  // namespace
-
-// The packed table is written aside and takes the table's place whole, with the orders
-// whose files lie beside it built aside from it too, as one unit (replacing.h): a kill or a
-// failure at any step leaves the old files or the new ones, for outside readers as well.
-// The new table is held exclusively here before it goes in, so the table stays this area's
-// alone throughout; orders elsewhere are rebuilt in place afterwards, under the mark.
-void WorkArea::packAside() {
-  // Named by their folder, which the unit's moves name (the current one for a bare name).
-  auto folderOf = [](const std::string& p) { return path::dirPart(p).empty() ? std::string("./") : path::dirPart(p); };
-  const std::string original = dbf_->path();
-  const std::string dir = folderOf(original);
-  const std::string table = dir + path::fileName(original);
-  std::unique_ptr<FileReplacement> unit = fileReplacementHook ? fileReplacementHook(kPackReplacement, dir) : nullptr;
-  if (unit && unit->folder().empty()) fail(dbgen::Write, "cannot pack: " + unit->why(), table);
-  const std::string work = unit ? unit->folder() + path::fileName(table)
-                                : dir + "." + path::fileName(table) + ".pack-" + std::to_string(::getpid());
-  struct Aside {
-    std::string file;
-    bool unit;
-    ~Aside() {
-      if (!unit && !file.empty()) (void)sys::io::removeFile(file);
-    }
-  } aside{work, unit != nullptr};
-  if (!unit) (void)sys::io::removeFile(work);  // an earlier run's, of a process of this number
-  dbf_->writePacked(work);
-  // The packed table, held alone from here on, is the area's while its orders are built;
-  // `other` is the table as it was until the moves are made.
-  std::unique_ptr<DbfFile> other = DbfFile::open(work, true, dbf_->memo() ? dbf_->memo()->path() : std::string());
-  std::swap(other, dbf_);
-  move_.forgetKnown();
-  dropCaches();
-  auto back = [&] {
-    std::swap(other, dbf_);
-    move_.forgetKnown();
-    dropCaches();
-  };
-  // The orders beside the table, built aside from the packed records.
-  std::vector<std::size_t> besides;
-  std::vector<std::unique_ptr<NtxFile>> built;
-  try {
-    if (unit) {
-      std::vector<std::string> at;
-      for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (!path::sameFile(folderOf(orders_[i]->path), dir)) continue;
-        besides.push_back(i);
-        at.push_back(unit->folder() + path::fileName(orders_[i]->path));
-      }
-      built = buildOrders(besides, at);
-      unit->heldByCaller(table);
-      unit->add(table, work);
-      for (std::size_t j = 0; j < besides.size(); ++j) unit->add(dir + path::fileName(orders_[besides[j]]->path), at[j]);
-      if (const std::string why = unit->run(); !why.empty()) fail(dbgen::Write, "cannot pack: " + why, table);
-    } else {
-      renameOver(work, table);
-    }
-  } catch (...) {
-    built.clear();
-    back();
-    // A unit that could not put every old file back leaves them to the next start: this
-    // area's file is no longer the table then.
-    if (!sameInode(dbf_->fd(), table)) closeAfterFailure();
-    throw;
-  }
-  aside.file.clear();
-  dbf_->renamed(original);
-  other.reset();
-  built.clear();
-  unit.reset();
-  if (orders_.empty()) markStuck(*this);
-  // Orders whose files went in with the table are opened from their places; the rest are
-  // rebuilt there.
-  std::vector<std::size_t> rest;
-  try {
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-      if (std::find(besides.begin(), besides.end(), i) != besides.end()) {
-        orders_[i]->file.reset();
-        orders_[i]->file = NtxFile::open(orders_[i]->path, shared_);
-      } else {
-        rest.push_back(i);
-      }
-    }
-  } catch (...) {
-    dropOrdersWithoutFile();  // left for the index check to build again
-    throw;
-  }
-  if (!rest.empty()) {
-    std::vector<std::string> at;
-    for (std::size_t i : rest) at.push_back(orders_[i]->path);
-    installOrders(rest, buildOrders(rest, at));
-  }
-}
 
 void WorkArea::zap() {
   if (!dbf_) return;
