@@ -430,7 +430,7 @@ long WorkArea::appendFrom(const std::string& file, const std::vector<std::string
     if (!append(false)) return;
     for (const auto& [t, sp] : pairs) fieldPut(t, source.fieldGet(sp));
     flush();
-    if (shared_ && !fileLock_) unlockRecord(recno_);
+    if (shared_ && !locks_.file()) unlockRecord(recno_);
     ++added;
   });
   return added;
@@ -546,7 +546,7 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
     if (!append(false)) break;
     buf_.bytes() = std::move(rec);
     flush();
-    if (shared_ && !fileLock_) unlockRecord(recno_);
+    if (shared_ && !locks_.file()) unlockRecord(recno_);
     ++added;
   }
   return added;

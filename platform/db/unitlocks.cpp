@@ -87,23 +87,23 @@ void unitLocksEnd() {
   // Each kept record the task has let go of since; one it holds still (or inside its file
   // lock again) stays with the task.
   for (WorkArea* a : std::exchange(t_keepers, {})) {
-    if (a->dbf_ && !a->fileLock_)
-      for (const std::uint32_t r : a->unit_.records())
+    if (a->dbf_ && !a->locks_.file())
+      for (const std::uint32_t r : a->locks_.unit().records())
         if (!a->isLocked(r)) ofdUnlock(a->dbf_->fd(), kRecordLockBase + r, 1);
-    a->unit_.clear();
+    a->locks_.unit().clear();
   }
   // A whole table kept: every byte but the records the area holds now goes. One under its
   // file lock again keeps it to its own unlock; one open alone keeps its open.
   for (WorkArea* a : std::exchange(t_wholeKeepers, {})) {
-    a->unit_.setWhole(false);
-    if (a->dbf_ && a->shared_ && !a->fileLock_) aroundRecords(a->dbf_->fd(), heldRecords(a->locks_.list()), false);
+    a->locks_.unit().setWhole(false);
+    if (a->dbf_ && a->shared_ && !a->locks_.file()) aroundRecords(a->dbf_->fd(), heldRecords(a->locks_.records().list()), false);
   }
   for (const ClosedKeeping& c : std::exchange(t_closedKeeping, {})) sys::io::closeDuplicate(c.fd);
 }
 
 void WorkArea::keepWholeForUnit() {
-  if (unit_.whole()) return;
-  unit_.setWhole(true);
+  if (locks_.unit().whole()) return;
+  locks_.unit().setWhole(true);
   t_wholeKeepers.push_back(this);
 }
 
@@ -116,19 +116,19 @@ bool WorkArea::takeOwnWholeHold() {
   std::vector<std::uint32_t> around;
   for (auto it = t_wholeKeepers.begin(); it != t_wholeKeepers.end();) {
     WorkArea* a = *it;
-    if (a == this || !a->dbf_ || !a->shared_ || a->fileLock_ || a->fileIdentity() != file) {
+    if (a == this || !a->dbf_ || !a->shared_ || a->locks_.file() || a->fileIdentity() != file) {
       ++it;
       continue;
     }
-    std::vector<std::uint32_t> stay = heldRecords(a->locks_.list());
+    std::vector<std::uint32_t> stay = heldRecords(a->locks_.records().list());
     if (!stay.empty()) {
-      if (a->unit_.records().empty() && std::find(t_keepers.begin(), t_keepers.end(), a) == t_keepers.end())
+      if (a->locks_.unit().records().empty() && std::find(t_keepers.begin(), t_keepers.end(), a) == t_keepers.end())
         t_keepers.push_back(a);
-      for (const std::uint32_t r : stay) a->unit_.add(r);
+      for (const std::uint32_t r : stay) a->locks_.unit().add(r);
     }
-    aroundRecords(a->dbf_->fd(), a->unit_.records(), false);
-    around.insert(around.end(), a->unit_.records().begin(), a->unit_.records().end());
-    a->unit_.setWhole(false);
+    aroundRecords(a->dbf_->fd(), a->locks_.unit().records(), false);
+    around.insert(around.end(), a->locks_.unit().records().begin(), a->locks_.unit().records().end());
+    a->locks_.unit().setWhole(false);
     it = t_wholeKeepers.erase(it);
     moved = true;
   }
@@ -159,7 +159,7 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
       if ((r == 0 || *it == r) && !(holder && holder->isLocked(*it))) {
         ofdUnlock(fd, kRecordLockBase + *it, 1);
         // Inside the whole table this area keeps now, it stays kept.
-        if (unit_.whole()) (void)ofdTryLock(dbf_->fd(), kRecordLockBase + *it, 1, true);
+        if (locks_.unit().whole()) (void)ofdTryLock(dbf_->fd(), kRecordLockBase + *it, 1, true);
         it = kept.erase(it);
         released = true;
       } else {
@@ -168,7 +168,7 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
     }
   };
   for (WorkArea* a : t_keepers)
-    if (a != this && a->dbf_ && !a->fileLock_ && a->fileIdentity() == file) take(a->dbf_->fd(), a->unit_.records(), a);
+    if (a != this && a->dbf_ && !a->locks_.file() && a->fileIdentity() == file) take(a->dbf_->fd(), a->locks_.unit().records(), a);
   for (ClosedKeeping& c : t_closedKeeping)
     if (c.file == file) take(c.fd, c.records, nullptr);
   errno = was;
@@ -206,42 +206,42 @@ void unitAloneHoldsOfClosedTableShare(const std::string& path) {
 
 void WorkArea::keepLockForUnit(long recno) {
   if (t_openUnits == 0 || !dbf_) return;
-  if (!shared_ || fileLock_) {
+  if (!shared_ || locks_.file()) {
     keepWholeForUnit();
     return;
   }
   const std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
   if (r == 0 || recno < 0 || !isLocked(r)) return;
-  if (unit_.keeps(r)) return;
-  if (unit_.records().empty() && std::find(t_keepers.begin(), t_keepers.end(), this) == t_keepers.end())
+  if (locks_.unit().keeps(r)) return;
+  if (locks_.unit().records().empty() && std::find(t_keepers.begin(), t_keepers.end(), this) == t_keepers.end())
     t_keepers.push_back(this);
-  unit_.add(r);
+  locks_.unit().add(r);
 }
 
-void WorkArea::unlockAroundKept() { aroundRecords(dbf_->fd(), unit_.records(), false); }
+void AreaLocks::letGoAroundKept(int fd) const { aroundRecords(fd, unit_.records(), false); }
 
 void WorkArea::keepUnitLocksPastClose() {
-  if (unit_.whole()) {
+  if (locks_.unit().whole()) {
     // Every lock of the descriptor stays with a duplicate of it: the records and the file
     // lock's bytes, or the open alone.
-    unit_.setWhole(false);
+    locks_.unit().setWhole(false);
     std::erase(t_wholeKeepers, this);
     if (dbf_ && dbf_->fd() >= 0)
       if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
         t_closedKeeping.push_back({kept, fileIdentity(), {}, true, !shared_});
-    unit_.clear();
+    locks_.unit().clear();
     std::erase(t_keepers, this);
     return;
   }
-  if (unit_.records().empty()) return;
+  if (locks_.unit().records().empty()) return;
   if (dbf_ && shared_ && dbf_->fd() >= 0) {
     // The locks belong to the open file description: a second descriptor of it keeps them
     // through the close of the first, and only them once the rest are let go.
-    unlockAroundKept();
+    locks_.letGoAroundKept(dbf_->fd());
     if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
-      t_closedKeeping.push_back({kept, fileIdentity(), unit_.records()});
+      t_closedKeeping.push_back({kept, fileIdentity(), locks_.unit().records()});
   }
-  unit_.clear();
+  locks_.unit().clear();
   std::erase(t_keepers, this);
 }
 

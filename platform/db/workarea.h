@@ -28,6 +28,8 @@
 #include "platform/core/error.h"
 #include "platform/db/aheadrecords.h"
 #include "platform/db/areaclients.h"
+#include "platform/db/arealocks.h"
+#include "platform/db/areawrites.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/areaorders.h"
 #include "platform/db/dbf.h"
@@ -39,9 +41,7 @@
 #include "platform/db/orderscope.h"
 #include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
-#include "platform/db/recordlocks.h"
 #include "platform/db/relations.h"
-#include "platform/db/unithold.h"
 
 namespace platform::db {
 
@@ -351,7 +351,7 @@ class WorkArea {
   void unlockRecord(long recno);
   void unlock();
   std::vector<long> lockList() const;
-  bool fileLocked() const { return fileLock_; }
+  bool fileLocked() const { return locks_.file(); }
   // The protected-task lock is held through this area (its one record locked): marked on
   // the table's descriptor, so that another workstation waiting for it can name this one;
   // the mark goes when the area closes (holders.h).
@@ -366,10 +366,10 @@ class WorkArea {
   void keepFileLock(bool keep);
   // A scratch table, erased right after its close (a list's work table): the close writes
   // what is pending without waiting for the disk.
-  void forgoSync() { noSync_ = true; }
+  void forgoSync() { writes_.forgoSync(); }
   // The table was made by this process before this open (see DbfFile::madeHere).
   bool tableMadeHere() const;
-  bool fileLockKept() const { return keepFile_ && fileLock_ && shared_; }
+  bool fileLockKept() const { return locks_.keepsFile() && locks_.file() && shared_; }
   // The bytes of records this area keeps back from the files (changed and appended).
   std::size_t keptBytes() const;
   // Under a kept file lock: one of its indexes has gathered changed pages past seven
@@ -578,7 +578,7 @@ class WorkArea {
   // moves, appended records are collected in memory and written with one header update, and
   // index changes are gathered, at commit, unlock or close (or when the buffer fills). Other
   // processes meanwhile see the table as it was at the lock.
-  bool privateMode() const { return dbf_ && (!shared_ || fileLock_); }
+  bool privateMode() const { return dbf_ && (!shared_ || locks_.file()); }
   // Alone with the table, nothing is in flight but this area's own changes: its entries all
   // match their records unless a killed writer's mark stood when that began (asked once,
   // at the first entry met since the open or the file lock).
@@ -603,7 +603,7 @@ class WorkArea {
   mutable PrivateCount privateCount_;
   // A changed record is kept back (kept_.held) rather than written at once: under the file lock
   // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
-  bool keepsChanges() const { return (shared_ && fileLock_) || (!shared_ && keepFile_); }
+  bool keepsChanges() const { return (shared_ && locks_.file()) || (!shared_ && locks_.keepsFile()); }
   // After whole records were appended up to `last`: the area stands past them, the count
   // knows them, and their write-back to the disk begins.
   void endsAfterAppended(std::uint32_t last);
@@ -781,8 +781,9 @@ class WorkArea {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  std::uint64_t markedAt_ = 0;  // the in-flight mark's count when this area set it, plus one
-  bool written_ = false;  // something was written since the open or the last commit
+  // What was written since the open or the last synced commit, the in-flight mark's state,
+  // and how the close ends (a scratch table's, a discarded one's).
+  AreaWrites writes_;
 
   // The orders, the controlling one and its key of the current record, the next index
   // creation's conditions.
@@ -791,14 +792,12 @@ class WorkArea {
   AreaFilter filter_;
   LocateCondition locate_;  // LOCATE's conditions, for CONTINUE
   Relations relations_;
-  RecordLocks locks_;
+  // The records locked, the file lock and its keep, and what the open units keep of the
+  // table (keepLockForUnit): the records, or the area's whole hold (file lock bytes, or the
+  // open alone) to the end of the open units.
+  AreaLocks locks_;
   void addLock(std::uint32_t r);
-  // The records open units keep locked (keepLockForUnit), and whether the area's whole hold
-  // of its table (file lock bytes, or the open alone) lasts to the end of the open units.
-  UnitHold unit_;
-  // Lets go of the record locks and the file lock but the bytes of the records unit_ keeps.
-  void unlockAroundKept();
-  // At the close: the locks unit_ keeps stay with a duplicate of the descriptor.
+  // At the close: the locks the open units keep stay with a duplicate of the descriptor.
   void keepUnitLocksPastClose();
   // A lock refused where another descriptor of this thread keeps it for a unit: let go there
   // (r 0: every record of the file), true when any was; errno stays.
@@ -811,10 +810,6 @@ class WorkArea {
   friend void unitLocksEnd();
   // The orders move the keys of the area's changed record (AreaOrders::moveKeys).
   friend class AreaOrders;
-  bool fileLock_ = false;
-  bool keepFile_ = false;
-  bool noSync_ = false;  // a scratch table's close does not wait for the disk
-  bool discarding_ = false;  // the close writes nothing kept and tells no close's failure
   std::string spare_;  // a record's room for fieldPut
   AreaClients clients_;
   Value cargo_;

@@ -117,7 +117,7 @@ void WorkArea::dropKept() {
     // Appended records never counted are no records of the table.
     const auto [first, last] = *appended;
     privateCount_.forget();
-    locks_.removeRange(first, last);
+    locks_.records().removeRange(first, last);
     if (!eof_ && recno_ >= first && recno_ <= last) {
       buf_.forgetChange();
       toPhantom(dbf_->readCount());
@@ -125,7 +125,7 @@ void WorkArea::dropKept() {
   }
   dropCaches();
   // The gathered index changes named the records that went: forgotten, not published.
-  if (shared_ && fileLock_)
+  if (shared_ && locks_.file())
     for (auto& o : orders_) o->file->discardChanges();
 }
 
@@ -145,7 +145,7 @@ void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
   if (beforeOwnWriteHook && !kept_.empty()) beforeOwnWriteHook(*this);
-  kept_.write(*dbf_, *this, shared_, noSync_);
+  kept_.write(*dbf_, *this, shared_, writes_.scratch());
 }
 
 void WorkArea::checkpoint() {
@@ -153,7 +153,7 @@ void WorkArea::checkpoint() {
   // keeps its records: the mark stays for the index check, whatever the area does next.
   MarkGuard guard{*this};
   spillAppends();
-  if (shared_ && fileLock_)
+  if (shared_ && locks_.file())
     for (auto& o : orders_) o->file->flush(false);
 }
 

@@ -32,7 +32,7 @@ bool WorkArea::appendRecords(std::string& records) {
   // bytes are the buffer itself, never copied.
   kept_.appended.take(records, static_cast<std::uint32_t>(n), kept_.appended.keptCount() == 0 ? currentCount() + 1 : 0);
   const std::uint32_t last = kept_.appended.last();
-  written_ = true;
+  writes_.wrote();
   spillAppends();
   kept_.appended.giveRoom(records);  // both empty: the caller keeps the room
   endsAfterAppended(last);
@@ -47,7 +47,7 @@ void WorkArea::endsAfterAppended(std::uint32_t last) {
   bof_ = false;
   // The disk starts taking them while the caller makes the next ones: the sync that ends
   // the work waits for less.
-  if (!noSync_) dbf_->startWriteBack();
+  if (!writes_.scratch()) dbf_->startWriteBack();
   if (ws_) ws_->setNetErr(false);
 }
 
@@ -68,9 +68,9 @@ bool WorkArea::appendPastCount(std::string& records) {
       // The records stay past the count for the whole run, while the disk takes its other
       // writes (a journal's synced lines among them): the mark that explains them reaches
       // the disk first.
-      markAppending(*this, false, noSync_, true);
+      writes_.appending(*this, false, true);
     }
-    written_ = true;
+    writes_.wrote();
     try {
       dbf_->writeRecordsAndEnd(first, n, records.data());
     } catch (...) {
@@ -105,10 +105,10 @@ bool WorkArea::append(bool releaseLocks) {
   // The classic append lets go of the record locks; a file lock stays, so that a run that
   // locked the whole table keeps other workstations out until it unlocks.
   if (releaseLocks) {
-    if (fileLock_) locks_.clear();  // record locks lie inside the file lock's byte range
+    if (locks_.file()) locks_.records().clear();  // record locks lie inside the file lock's byte range
     else unlock();
   }
-  if (!shared_ || fileLock_) {
+  if (!shared_ || locks_.file()) {
     // Exclusive, or under the file lock: nobody else can write the file, so the record
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest). Under a kept file lock they
@@ -118,14 +118,14 @@ bool WorkArea::append(bool releaseLocks) {
     // The first record of a run kept back sets the append mark with the change mark, in its
     // one write and wait for the disk: the records go past the count when they are written
     // (spillKept), whose own set of it then finds it on the disk already.
-    if (kept_.appended.keptCount() == 0) markAppendingBusy(*this, !orders_.empty(), noSync_, markedAt_);
-    else markBusy(*this, !orders_.empty(), noSync_, markedAt_);
+    if (kept_.appended.keptCount() == 0) writes_.appendingBusy(*this, !orders_.empty());
+    else writes_.busy(*this, !orders_.empty());
     std::uint32_t n = currentCount() + 1;
     // A blank record, in the room the buffers keep from one append to the next.
     const auto len = static_cast<std::size_t>(dbf_->recordLen());
     kept_.appended.addBlank(n, len);
     privateCount_.set(n);
-    written_ = true;
+    writes_.wrote();
     addLock(n);
     move_.appended(n);
     if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
@@ -145,8 +145,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (appendWindowHook) appendWindowHook();
     const bool lockNow = !isLocked(n);
     // (The record may lie in the whole table another area of this thread keeps for a unit.)
-    if (lockNow && !ofdTryLock(fd, kRecordLockBase + n, 1, true) &&
-        !(releaseOwnKept(n) && ofdTryLock(fd, kRecordLockBase + n, 1, true))) {
+    if (lockNow && !AreaLocks::tryRecord(fd, n) && !(releaseOwnKept(n) && AreaLocks::tryRecord(fd, n))) {
       lockRefused(path());
       appendLock.release();
       ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),
@@ -161,15 +160,15 @@ bool WorkArea::append(bool releaseLocks) {
     // The count again where it is used, under both locks: the append lock holds it still
     // against this program, not against an earlier build on another workstation.
     if (dbf_->readCount() + 1 != n) {
-      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow) locks_.letGoTried(fd, n);
       continue;
     }
     std::string blank = dbf_->blankRecord();
     try {
-      written_ = true;
+      writes_.wrote();
       // The change mark is cleared when the record's keys are written, at its flush.
       if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
-      markAppending(*this, !orders_.empty(), noSync_);
+      writes_.appending(*this, !orders_.empty());
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
       // With indexes the change mark is set with the append's and cleared at the record's
@@ -186,7 +185,7 @@ bool WorkArea::append(bool releaseLocks) {
         markAppended(*this);
       } catch (const RuntimeError&) {
       }
-      if (lockNow && !unit_.whole()) ofdUnlock(fd, kRecordLockBase + n, 1);
+      if (lockNow) locks_.letGoTried(fd, n);
       throw;
     }
     appendLock.release();
@@ -216,7 +215,7 @@ void WorkArea::commit(bool sync) {
   // Synced, the mark's clear goes to its file too: a writer killed after its commit leaves
   // no mark (its next change waits for the disk again).
   markSettled(*this, sync);
-  if (sync) written_ = false;  // else the close still syncs
+  if (sync) writes_.synced();  // else the close still syncs
   notify(notify::Refreshed);
 }
 
@@ -268,12 +267,12 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
   std::vector<std::pair<WorkArea*, bool>> marked;  // the area, its append mark set
   const auto appends = [&](const WorkArea* a) { return std::find(appending.begin(), appending.end(), a) != appending.end(); };
   const auto take = [&](WorkArea* a) {
-    if (!a->dbf_ || a->noSync_ || a->readOnly_) return;
+    if (!a->dbf_ || a->writes_.scratch() || a->readOnly_) return;
     if (std::any_of(marked.begin(), marked.end(), [&](const auto& m) { return m.first == a; })) return;
     const bool orders = !a->orders_.empty(), append = appends(a);
     if (!orders && !append) return;  // no index to disagree with, no records past the count
     // Set since the last clear: nothing to do (an append mark is asked for anew each time).
-    if (!onDisk && !append && a->markedAt_ == at + 1) return;
+    if (!onDisk && !append && a->writes_.markSetSince(at)) return;
     marks.push_back({&areaMarks()[a].mark, a->path(), orders, append});
     marked.emplace_back(a, append);
   };
@@ -285,7 +284,7 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
   // Only once every mark is safe (aside: safe before any write it guards): an area whose
   // mark is not skips no set of its own.
   for (const auto& [a, append] : marked) {
-    if (!a->orders_.empty()) a->markedAt_ = at + 1;
+    if (!a->orders_.empty()) a->writes_.markSetAt(at);
     // Nothing of the area's stands past the count yet: the clear that ends its changes
     // (markSettled) clears the append mark with them, unless an append set it since.
     if (append && a->kept_.appended.empty()) areaMarks()[a].appendCounted = true;
@@ -316,7 +315,7 @@ bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
     dbf_->readRecord(static_cast<std::uint32_t>(r), bytes.data());
     if (!ours(bytes)) return false;
   }
-  written_ = true;
+  writes_.wrote();
   dbf_->truncateTo(c);
   return true;
 }

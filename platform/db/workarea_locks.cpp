@@ -5,11 +5,11 @@ namespace platform::db {
 // ------------------------------------------------------------------------ locks
 
 bool WorkArea::isLocked(long recno) const {
-  return locks_.has(static_cast<std::uint32_t>(recno));
+  return locks_.records().has(static_cast<std::uint32_t>(recno));
 }
 
 void WorkArea::addLock(std::uint32_t r) {
-  locks_.add(r);
+  locks_.records().add(r);
 }
 
 void WorkArea::markTaskLockHeld() {
@@ -17,7 +17,7 @@ void WorkArea::markTaskLockHeld() {
 }
 
 std::vector<long> WorkArea::lockList() const {
-  return locks_.list();
+  return locks_.records().list();
 }
 
 bool WorkArea::lockRecord(long recno) {
@@ -25,13 +25,12 @@ bool WorkArea::lockRecord(long recno) {
   std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
   if (r == 0 || recno < 0) return false;
   if (isLocked(r)) return true;
-  if (shared_ && !fileLock_) {
+  if (shared_ && !locks_.file()) {
     checkWritable();
     if (beforeLockHook) beforeLockHook(*this);
-    if (!ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true) &&
-        !(releaseOwnKept(r) && ofdTryLock(dbf_->fd(), kRecordLockBase + r, 1, true)))
+    if (!AreaLocks::tryRecord(dbf_->fd(), r) && !(releaseOwnKept(r) && AreaLocks::tryRecord(dbf_->fd(), r)))
       return lockRefused(path());
-    markRecheck(*this, markedAt_);
+    writes_.recheck(*this);
     dropCaches();  // what the lock covers is read from the file from now on
   }
   addLock(r);
@@ -49,11 +48,10 @@ bool WorkArea::lockRecord(long recno) {
 
 bool WorkArea::lockFile() {
   if (!dbf_) return false;
-  if (fileLock_) return true;
+  if (locks_.file()) return true;
   if (shared_) checkWritable();
   if (shared_ && beforeLockHook) beforeLockHook(*this);
-  if (shared_ && !ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true) &&
-      !(releaseOwnKept(0) && ofdTryLock(dbf_->fd(), kFileLockStart, kFileLockLength, true)))
+  if (shared_ && !AreaLocks::tryFile(dbf_->fd()) && !(releaseOwnKept(0) && AreaLocks::tryFile(dbf_->fd())))
     return lockRefused(path());
   if (shared_) {
     // Nobody else can change the table or its indexes now: the indexes keep their changes
@@ -62,12 +60,12 @@ bool WorkArea::lockFile() {
       for (auto& o : orders_) o->file->setPrivate(true);
     } catch (...) {
       for (auto& o : orders_) o->file->setPrivate(false);
-      ofdUnlock(dbf_->fd(), kFileLockStart, kFileLockLength);
+      AreaLocks::unlockFileBytes(dbf_->fd());
       throw;
     }
   }
-  fileLock_ = true;
-  markRecheck(*this, markedAt_);
+  locks_.setFile(true);
+  writes_.recheck(*this);
   trustKnown_ = false;
   dropCaches();  // start from the file as it is now
   if (!eof_ && !buf_.dirty()) {
@@ -83,9 +81,9 @@ void WorkArea::unlockRecord(long recno) {
   std::uint32_t r = static_cast<std::uint32_t>(recno);
   if (!isLocked(r)) return;
   flush();
-  locks_.remove(r);
-  if (shared_ && !fileLock_) {
-    if (!unit_.whole() && !unit_.keeps(r)) ofdUnlock(dbf_->fd(), kRecordLockBase + r, 1);
+  locks_.records().remove(r);
+  if (shared_ && !locks_.file()) {
+    locks_.letGoRecord(dbf_->fd(), r);
     dropCaches();
   }
 }
@@ -106,9 +104,9 @@ void WorkArea::writeKept() {
 }
 
 void WorkArea::keepFileLock(bool keep) {
-  keepFile_ = keep;
+  locks_.keepFile(keep);
   // The indexes' private stretch began with the lock; its end (the unlock) ends the room.
-  if (keep && shared_ && fileLock_)
+  if (keep && shared_ && locks_.file())
     for (auto& o : orders_) o->file->setPrivateRoom(true);
 }
 
@@ -117,13 +115,13 @@ void WorkArea::unlock() {
   MarkGuard guard{*this};  // the indexes' publishing below, as at a checkpoint
   flush();
   if (fileLockKept()) {
-    locks_.clear();  // record locks lie inside the file lock's byte range
+    locks_.records().clear();  // record locks lie inside the file lock's byte range
     return;
   }
   // A table open exclusively that kept its changes back writes them at the first unlock
   // after the keep ended, as a shared one under its file lock does.
-  if (!shared_ && !keepFile_ && !kept_.held.empty()) spillAppends();
-  if (fileLock_ && shared_) {
+  if (!shared_ && !locks_.keepsFile() && !kept_.held.empty()) spillAppends();
+  if (locks_.file() && shared_) {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.
     spillAppends();
@@ -134,14 +132,12 @@ void WorkArea::unlock() {
   // Other processes may write again: what the file layer kept of it goes before the lock
   // does (the kept changes have gone out, joined through it where they lay a few apart).
   if (shared_) dbf_->dropHeld();
-  if (shared_ && !unit_.whole() && (fileLock_ || !locks_.empty())) {
-    // (A whole table an open unit wrote under the file lock stays locked to its end.)
-    if (unit_.records().empty()) ofdUnlock(dbf_->fd(), kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
-    else unlockAroundKept();  // what an open unit wrote stays locked to its end
-  }
-  locks_.clear();
+  // What an open unit wrote stays locked to its end (a whole table written under the file
+  // lock, or its records).
+  if (shared_ && (locks_.file() || !locks_.records().empty())) locks_.letGoAll(dbf_->fd());
+  locks_.records().clear();
   if (shared_) dropCaches();  // other processes may write again
-  fileLock_ = false;
+  locks_.setFile(false);
 }
 
 }  // namespace platform::db

@@ -63,10 +63,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   readOnly_ = readOnly;
   alias_ = al;
   stamp_ = Workspace::nextStamp();
-  markedAt_ = 0;
   buf_.bytes() = dbf_->blankRecord();
-  locks_.clear();
-  fileLock_ = keepFile_ = false;
+  locks_.reset();
   if (keepsWhole) keepWholeForUnit();
   kept_.appended.clear();
   kept_.held.clear();
@@ -75,7 +73,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   dropCaches();
   found_ = false;
   buf_.settled();
-  written_ = false;
+  writes_.opened();
   if (ws_) ws_->setNetErr(false);
   goTop();
   return true;
@@ -93,8 +91,7 @@ void WorkArea::closeDiscarding() {
   buf_.settled();
   kept_.held.clear();
   kept_.appended.clear();
-  written_ = false;
-  discarding_ = true;
+  writes_.discard();
   close();
 }
 
@@ -112,8 +109,8 @@ void WorkArea::closeNow() {
       a->kept_.held.clear();
       a->move_.forgetKnown();
       a->dropCaches();
-      a->locks_.clear();
-      a->fileLock_ = a->keepFile_ = a->noSync_ = a->discarding_ = false;
+      a->locks_.reset();
+      a->writes_.closed();
       a->filter_.clear();
       a->locate_ = LocateCondition();
       a->relations_.clear();
@@ -131,7 +128,7 @@ void WorkArea::closeNow() {
   } finish{this};
   flush();
   spillAppends();
-  const bool sync = written_ && !noSync_;
+  const bool sync = writes_.written() && !writes_.scratch();
   if (sync) {
     writeBackStarted();
     syncDueTogether();
@@ -140,11 +137,11 @@ void WorkArea::closeNow() {
   for (auto& o : orders_) o->file->flush(sync);
   // Synced just now, or at the last commit with nothing written since; a discarded table
   // goes right after, with nothing anyone keeps.
-  markSettled(*this, sync || !written_ || discarding_);
+  markSettled(*this, sync || !writes_.written() || writes_.discarding());
   keepUnitLocksPastClose();
   // The descriptors' closes tell a late write error (a network share's) as a failed write;
   // every file is closed, the first failure told.
-  const bool tell = !discarding_;
+  const bool tell = !writes_.discarding();
   std::exception_ptr first = closeOrderFiles(tell);
   try {
     dbf_->close(tell);

@@ -11,7 +11,7 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
     auto o = std::make_unique<Order>();
     try {
       o->file = NtxFile::open(p, shared_);
-      if (shared_ && fileLock_) o->file->setPrivate(true);
+      if (shared_ && fileLocked()) o->file->setPrivate(true);
       // An index file's key and condition are text from the shared folder: they may only
       // compute (no mail, file, print or program start, no table writes). One that asks for
       // more, or does not compile, is no index this program wrote: a damaged index, which
@@ -150,7 +150,7 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
   }
   o.file.reset();
   o.file = build.finish(shared_);
-  if (shared_ && fileLock_) o.file->setPrivate(true);
+  if (shared_ && fileLocked()) o.file->setPrivate(true);
 }
 
 void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno) {
@@ -271,7 +271,7 @@ void WorkArea::installOrders(const std::vector<std::size_t>& which, std::vector<
   for (std::size_t i = 0; i < which.size(); ++i) {
     Order& o = *orders_[which[i]];
     o.file = std::move(files[i]);
-    if (shared_ && fileLock_) o.file->setPrivate(true);
+    if (shared_ && fileLocked()) o.file->setPrivate(true);
   }
 }
 

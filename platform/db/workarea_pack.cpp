@@ -25,11 +25,11 @@ void WorkArea::pack() {
   std::string valueFault;
   const std::uint32_t firstGone = dbf_->firstDeleted(ValuesReliedOn::active() ? &valueFault : nullptr);
   if (!valueFault.empty()) fail(gen::OpenError, kDamagedTable + valueFault, path());
-  written_ = true;
+  writes_.wrote();
   // Every index of the table names records by number, the ones not open here too: the mark
   // stays until the orders are rebuilt, and for good when they are not open here or a pack
   // fails (the index check at the next start rebuilds them).
-  markBusy(*this, true, noSync_, markedAt_);
+  writes_.busy(*this, true);
   {
     MarkGuard guard{*this};
     if (firstGone == 0) {
@@ -42,7 +42,7 @@ void WorkArea::pack() {
       packAside();
     }
   }
-  locks_.clear();
+  locks_.records().clear();
   orders_.key().reset();
   goTop();
 }
@@ -163,8 +163,8 @@ void WorkArea::zap() {
     return;
   }
   buf_.forgetChange();
-  written_ = true;
-  markBusy(*this, !orders_.empty(), noSync_, markedAt_);
+  writes_.wrote();
+  writes_.busy(*this, !orders_.empty());
   kept_.appended.clear();
   kept_.held.clear();
   dropCaches();
@@ -172,7 +172,7 @@ void WorkArea::zap() {
   // its end, never a count of records the file no longer holds. The append mark, on the disk
   // before the count, tells the next open that what stands past the count is to be cut,
   // not damage of the header.
-  markAppending(*this, false, noSync_, true);
+  writes_.appending(*this, false, true);
   dbf_->writeCount(0);
   dbf_->truncateTo(0);
   markAppended(*this);
@@ -183,7 +183,7 @@ void WorkArea::zap() {
     o->file->clear();
     o->file->flush(false);
   }
-  locks_.clear();
+  locks_.records().clear();
   orders_.key().reset();
   goTop();
 }
@@ -195,8 +195,8 @@ bool WorkArea::truncateFrom(long first) {
   dropCaches();
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
-  written_ = true;
-  markBusy(*this, !orders_.empty(), noSync_, markedAt_);
+  writes_.wrote();
+  writes_.busy(*this, !orders_.empty());
   // The keys the records have in each order, looked up from the records themselves (none
   // to read without an order).
   for (std::uint32_t r = static_cast<std::uint32_t>(first); !orders_.empty() && r <= c; ++r) {
@@ -211,13 +211,13 @@ bool WorkArea::truncateFrom(long first) {
   for (auto& o : orders_) o->file->flush(false);
   const std::uint32_t left = static_cast<std::uint32_t>(first) - 1;
   // As at a zap: the records past the new count, until the cut, are the mark's to explain.
-  markAppending(*this, false, noSync_, true);
+  writes_.appending(*this, false, true);
   dbf_->writeCount(left);
   dbf_->truncateTo(left);
   markAppended(*this);
   move_.forgetKnown();
   dropCaches();
-  locks_.removeRange(left + 1, UINT32_MAX);
+  locks_.records().removeRange(left + 1, UINT32_MAX);
   toPhantom(left);
   bof_ = left == 0;
   return true;

@@ -132,7 +132,7 @@ void WorkArea::undoChange(bool onFile) {
 void WorkArea::flushChange(bool& onFile) {
   if (beforeRecordFlushHook) [[unlikely]]
     beforeRecordFlushHook(*this);
-  markBusy(*this, !orders_.empty(), noSync_, markedAt_);
+  writes_.busy(*this, !orders_.empty());
   const std::size_t len = buf_.size();
   const std::string& before = buf_.before();
   if (char* pending = kept_.appended.at(recno_, len)) {
@@ -153,7 +153,7 @@ void WorkArea::flushChange(bool& onFile) {
     dbf_->writeRecord(recno_, buf_.data());
     if (indexWriteHook) indexWriteHook();
   }
-  written_ = true;
+  writes_.wrote();
   // Keep the read-ahead copy in step with what this area wrote.
   ahead_.rewrite(recno_, buf_.data(), len);
   orders_.moveKeys(*this);

@@ -1,0 +1,69 @@
+#pragma once
+// What one area holds locked of its table and how: the records it locked, the file lock and
+// its keep across unlocks (WorkArea::keepFileLock), and what the open units of writes keep of
+// it (UnitHold), with the byte ranges of the descriptor those locks are (ofdlock.h). The
+// area decides when to lock and what a lock does to its buffer, caches and indexes; this
+// class keeps what is held and takes and lets go of the bytes.
+
+#include <cstdint>
+
+#include "platform/db/ofdlock.h"
+#include "platform/db/recordlocks.h"
+#include "platform/db/unithold.h"
+
+namespace platform::db {
+
+class AreaLocks {
+ public:
+  // The records locked, ascending.
+  RecordLocks& records() { return records_; }
+  const RecordLocks& records() const { return records_; }
+  // What the open units keep.
+  UnitHold& unit() { return unit_; }
+  const UnitHold& unit() const { return unit_; }
+
+  // The file lock is held (or taken as held: a table open alone has nobody to keep out).
+  bool file() const { return file_; }
+  void setFile(bool held) { file_ = held; }
+  // The file lock is kept across unlocks (a table open alone keeps its changes back).
+  bool keepsFile() const { return keepFile_; }
+  void keepFile(bool keep) { keepFile_ = keep; }
+
+  // At an open and at a close: nothing held and nothing kept across unlocks. What the open
+  // units keep is theirs to let go of (unitlocks.cpp).
+  void reset() {
+    records_.clear();
+    file_ = keepFile_ = false;
+  }
+
+  // One try each, never waiting: record r's byte, and the file lock's range.
+  static bool tryRecord(int fd, std::uint32_t r) { return ofdTryLock(fd, kRecordLockBase + r, 1, true); }
+  static bool tryFile(int fd) { return ofdTryLock(fd, kFileLockStart, kFileLockLength, true); }
+  static void unlockFileBytes(int fd) { ofdUnlock(fd, kFileLockStart, kFileLockLength); }
+  // Record r's byte goes, unless an open unit keeps it (the record, or the whole table).
+  void letGoRecord(int fd, std::uint32_t r) const {
+    if (!unit_.whole() && !unit_.keeps(r)) ofdUnlock(fd, kRecordLockBase + r, 1);
+  }
+  // The byte of record r locked just now for an append that then did not take it: it goes
+  // unless the whole table is kept for a unit (which held it before).
+  void letGoTried(int fd, std::uint32_t r) const {
+    if (!unit_.whole()) ofdUnlock(fd, kRecordLockBase + r, 1);
+  }
+  // Every record's byte and the file lock's range go, but the bytes of the records an open
+  // unit keeps; nothing where the whole table is kept (its unit ends it).
+  void letGoAll(int fd) const {
+    if (unit_.whole()) return;
+    if (unit_.records().empty()) ofdUnlock(fd, kRecordLockBase, kFileLockStart + kFileLockLength - kRecordLockBase);
+    else letGoAroundKept(fd);
+  }
+  // The same where the unit keeps some records: the ranges around them (unitlocks.cpp).
+  void letGoAroundKept(int fd) const;
+
+ private:
+  RecordLocks records_;
+  UnitHold unit_;
+  bool file_ = false;
+  bool keepFile_ = false;
+};
+
+}  // namespace platform::db
