@@ -5,7 +5,8 @@
 // reads, made in the same process just before, and against a plain SQLite program doing
 // the same work on the same records (the baseline; see LiteRun).
 // It prints the bytes each side sent to the disk, and a physical reference: the read plus one
-// sequential write of what the run left in its tables and wrote to its journal, synced.
+// sequential write of what the run left in its tables and wrote to its journal, synced (the
+// fastest of three such writes: see bestSequentialWrite).
 // Targets: the run takes at most twice that reference, and at most a fifth of the SQLite
 // program's time.
 
@@ -186,6 +187,25 @@ double sequentialWrite(const std::vector<std::uintmax_t>& sizes, const std::stri
   for (int fd : fds) ::close(fd);
   fs::remove_all(dir);
   return took;
+}
+
+// The same write made a few times over, the fastest kept. On this kind of disk one write of
+// a few hundred megabytes now and then takes two or three times as long as the ones beside it
+// (a stall of the disk's host, not of this process), while the run it is set against moves by
+// a tenth; a single write made the run's ratio to the reference wander more than the run did.
+// Each repeat writes, syncs and removes the same files, so the fastest is what that write
+// costs on this disk. spread gets the slowest over the fastest.
+double bestSequentialWrite(const std::vector<std::uintmax_t>& sizes, const std::string& folder, double& bytes,
+                           double& spread) {
+  constexpr int kRepeats = 3;
+  double best = 0, worst = 0;
+  for (int i = 0; i < kRepeats; ++i) {
+    const double took = sequentialWrite(sizes, folder, bytes);
+    best = i == 0 ? took : std::min(best, took);
+    worst = std::max(worst, took);
+  }
+  spread = best > 0 ? worst / best : 0;
+  return best;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -792,7 +812,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   platform::gui::harness::ensureApplication();
   apptest::Boxes boxes;
   double made = 0, read = 0, charged = 0, readCpu = 0, chargedCpu = 0, chargedSys = 0, lite = 0, liteCpu = 0,
-         liteSys = 0, chargedMb = 0, droppedMb = 0, liteMb = 0, physicalWrite = 0, physicalBytes = 0, peakMb = 0;
+         liteSys = 0, chargedMb = 0, droppedMb = 0, liteMb = 0, physicalWrite = 0, physicalBytes = 0, physicalSpread = 0, peakMb = 0;
   std::size_t physicalFiles = 0;
   std::size_t invoices = 0, items = 0;
   long liteInvoices = 0, liteItems = 0;
@@ -877,7 +897,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
       }
       // The journal is emptied at the run's end: what the run wrote to it counts.
       sizes.insert(sizes.begin(), dorvanw::journal::ownBytes() - journalBefore);
-      physicalWrite = sequentialWrite(sizes, d.base(), physicalBytes);
+      physicalWrite = bestSequentialWrite(sizes, d.base(), physicalBytes, physicalSpread);
       physicalFiles = sizes.size();
     }
     dorvanw::setTextListPresenter(previous);
@@ -929,6 +949,7 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
   const double physical = read + physicalWrite;
   state.counters["physical_s"] = physical;
   state.counters["run_per_physical"] = physical > 0 ? charged / physical : 0;
+  state.counters["physical_write_spread"] = physicalSpread;
   state.counters["sqlite_written_mb"] = liteMb;
   std::fprintf(stderr,
                "charging %d persons: fill %.2f s, sequential read %.3f s, run %.2f s (%.1f times the read); "
@@ -937,12 +958,12 @@ void BM_ChargeTenThousandPersons(benchmark::State& state) {
                "%ld items; the run made %zu, %zu); run / SQLite: %.2f, processor time %.2f\n"
                "written to the disk: run %.1f MB (%.1f MB of it dropped unwritten: work files removed first), SQLite %.1f MB\n"
                "physical reference: the read %.3f s + one sequential write of the %.1f MB the run left in %zu files, "
-               "synced, %.3f s = %.3f s; run / reference: %.2f\n",
+               "synced, %.3f s (fastest of three; the slowest %.2f times it) = %.3f s; run / reference: %.2f\n",
                kPersons, made, read, charged, read > 0 ? charged / read : 0, readCpu, chargedCpu,
                readCpu > 0 ? chargedCpu / readCpu : 0, chargedSys, lite, liteCpu, liteSys, liteInvoices, liteItems,
                invoices, items,
                lite > 0 ? charged / lite : 0, liteCpu > 0 ? chargedCpu / liteCpu : 0, chargedMb, droppedMb, liteMb, read, physicalBytes / 1e6, physicalFiles,
-               physicalWrite, physical, physical > 0 ? charged / physical : 0);
+               physicalWrite, physicalSpread, physical, physical > 0 ? charged / physical : 0);
 }
 BENCHMARK(BM_ChargeTenThousandPersons)->Iterations(1)->Unit(benchmark::kSecond);
 
