@@ -2499,6 +2499,43 @@ TEST(ChargingJournal, AfterAKilledRunTheUndoAndEveryStartSayWhoseRunItWasAndWher
   EXPECT_EQ(str(d.rows("esemeny").back(), "ESZOV"), "Visszavonva: Terhelés véglegesítése");
 }
 
+// The closing's event record joins the last batch's writes: kept back with them, it reaches
+// the event log whole after the sync of the journal that the batch's invoices wait for,
+// where its intention and then its filled record each waited for a sync of their own.
+TEST(ChargingJournal, TheClosingsEventRecordWaitsForNoJournalSyncOfItsOwn) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  static std::vector<std::pair<platform::sys::WriteOp, std::string>> calls;
+  calls.clear();
+  platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
+    calls.emplace_back(op, path);
+    return platform::sys::InjectedFault{};
+  };
+  chargeWithJournal();
+  platform::sys::writeFaultHook = nullptr;
+  // The journal's syncs made before the file's first and before its last write.
+  const auto syncsBeforeWrites = [](const std::string& file) {
+    int syncs = 0;
+    std::pair<int, int> at{-1, -1};
+    for (const auto& [op, path] : calls) {
+      if (op == platform::sys::WriteOp::Write && path.ends_with("/" + file)) {
+        if (at.first < 0) at.first = syncs;
+        at.second = syncs;
+      }
+      if (op == platform::sys::WriteOp::Sync && path.ends_with("/terheles.jnl")) ++syncs;
+    }
+    return at;
+  };
+  EXPECT_EQ(d.rows("esemeny").size(), 1u);
+  const auto log = syncsBeforeWrites("esemeny.dbf"), invoices = syncsBeforeWrites("szlafej.dbf");
+  ASSERT_GE(invoices.second, 1);
+  EXPECT_EQ(log.first, log.second) << "the record's writes wait for no sync between them";
+  EXPECT_EQ(log.second, invoices.second);
+}
+
 // The run's end empties the journal; a unit another process opened during the run and left
 // open when it died keeps it, for the next billing task to undo.
 TEST(ChargingJournal, TheRunsEndEmptiesTheJournalUnlessAnotherUnitIsOpen) {
