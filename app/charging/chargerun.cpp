@@ -411,7 +411,7 @@ constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    
 // opened for its closing unit.
 constexpr const char* kAppended[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET"};
 constexpr const char* kAppendedAndLog[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET", "ESEMENY"};
-// The tables a batch holds, with the event log that the closing's record holds (holdLog).
+// The tables a batch holds, with the event log that the closing's record holds.
 constexpr auto kWrittenAndLog = [] {
   std::array<const char*, std::size(kWritten) + 1> all{};
   std::copy(std::begin(kWritten), std::end(kWritten), all.begin());
@@ -428,17 +428,6 @@ constexpr std::size_t kBatchBytes = 24 * 1024 * 1024;
 db::WorkArea* areaOf(const char* alias) {
   const int n = db::SELECT(alias);
   return n > 0 ? &db::Workspace::current().areaAt(n) : nullptr;
-}
-
-// The run's own event log held as the batch's tables are (one try, waiting for none), its
-// writes kept back until the batch lets its tables go. Its mark is set by its first write
-// there, as by the record's write without the hold: its name is on the disk since the
-// first batch's marks.
-bool holdLog() {
-  db::WorkArea* a = areaOf("ESEMENY");
-  if (!a || (!a->fileLocked() && !a->lockFile())) return false;
-  a->keepFileLock(true);
-  return true;
 }
 
 }  // namespace
@@ -572,7 +561,7 @@ void ChargeRun::closing() {
     // the batch's, where it waited for two syncs of the journal of its own.
     if (journal_) {
       const int back = db::SELECT();
-      logHeld_ = ownLog_ && batchHeld_ && holdLog();
+      logHeld_ = ownLog_ && batchHeld_ && holdAlso("ESEMENY");
       db::DBSELECTAREA(back);
       journal_->event("A", text, ownLog_, logHeld_);
     } else {

@@ -2508,29 +2508,14 @@ TEST(ChargingJournal, TheClosingsEventRecordWaitsForNoJournalSyncOfItsOwn) {
   apptest::DataDir d;
   fixture(d);
   mainRoad(d);
-  static std::vector<std::pair<platform::sys::WriteOp, std::string>> calls;
-  calls.clear();
-  platform::sys::writeFaultHook = [](platform::sys::WriteOp op, const std::string& path) {
-    calls.emplace_back(op, path);
-    return platform::sys::InjectedFault{};
-  };
-  chargeWithJournal();
-  platform::sys::writeFaultHook = nullptr;
-  // The journal's syncs made before the file's first and before its last write.
-  const auto syncsBeforeWrites = [](const std::string& file) {
-    int syncs = 0;
-    std::pair<int, int> at{-1, -1};
-    for (const auto& [op, path] : calls) {
-      if (op == platform::sys::WriteOp::Write && path.ends_with("/" + file)) {
-        if (at.first < 0) at.first = syncs;
-        at.second = syncs;
-      }
-      if (op == platform::sys::WriteOp::Sync && path.ends_with("/terheles.jnl")) ++syncs;
-    }
-    return at;
-  };
+  std::pair<int, int> log, invoices;
+  {
+    const testfault::CallOrder order;
+    chargeWithJournal();
+    log = order.syncsBeforeWrites("esemeny.dbf", "terheles.jnl");
+    invoices = order.syncsBeforeWrites("szlafej.dbf", "terheles.jnl");
+  }
   EXPECT_EQ(d.rows("esemeny").size(), 1u);
-  const auto log = syncsBeforeWrites("esemeny.dbf"), invoices = syncsBeforeWrites("szlafej.dbf");
   ASSERT_GE(invoices.second, 1);
   EXPECT_EQ(log.first, log.second) << "the record's writes wait for no sync between them";
   EXPECT_EQ(log.second, invoices.second);
