@@ -577,4 +577,42 @@ class PowerCut {
   }
 };
 
+// Keeps the kind and the file of every call the checked layer makes while it lives, in
+// their order, for a test that asks what waited for what.
+class CallOrder {
+ public:
+  CallOrder() {
+    calls().clear();
+    platform::sys::writeFaultHook = &hook;
+  }
+  ~CallOrder() { platform::sys::writeFaultHook = nullptr; }
+  CallOrder(const CallOrder&) = delete;
+  CallOrder& operator=(const CallOrder&) = delete;
+
+  // How many syncs of the file named synced were made before the first and before the last
+  // write of the file named written ({-1, -1}: it was not written).
+  static std::pair<int, int> syncsBeforeWrites(const std::string& written, const std::string& synced) {
+    int syncs = 0;
+    std::pair<int, int> at{-1, -1};
+    for (const auto& [op, path] : calls()) {
+      if (op == WriteOp::Write && path.ends_with("/" + written)) {
+        if (at.first < 0) at.first = syncs;
+        at.second = syncs;
+      }
+      if (op == WriteOp::Sync && path.ends_with("/" + synced)) ++syncs;
+    }
+    return at;
+  }
+
+ private:
+  static std::vector<std::pair<WriteOp, std::string>>& calls() {
+    static std::vector<std::pair<WriteOp, std::string>> kept;
+    return kept;
+  }
+  static platform::sys::InjectedFault hook(WriteOp op, const std::string& path) {
+    calls().emplace_back(op, path);
+    return {};
+  }
+};
+
 }  // namespace testfault

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -693,6 +695,16 @@ constexpr const char* kAppended[] = {"ELUTASIT", "BEFIZET"};
 // What a batch syncs at its end: those, and the return table its items were taken off, so
 // that no batch is done on the disk with items of it still there for a posting to book again.
 constexpr const char* kSynced[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS", "OTP_VIT"};
+// Both with the event log, which the last batch holds for the posting's event line.
+template <std::size_t N>
+constexpr auto withLog(const char* const (&tables)[N]) {
+  std::array<const char*, N + 1> all{};
+  std::copy(std::begin(tables), std::end(tables), all.begin());
+  all.back() = "ESEMENY";
+  return all;
+}
+constexpr auto kWrittenAndLog = withLog(kWritten);
+constexpr auto kSyncedAndLog = withLog(kSynced);
 
 // The event line of a posting that booked the return's items.
 constexpr const char* kPostingEvent = "Banki terhelések beépítése";
@@ -938,7 +950,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
   journal::JournalUnit batch;
   batch.gather();
   batch.resumable();
-  bool held = false;
+  bool held = false, logHeld = false;
   int inBatch = 0, kept = 0, keptBack = 0;
   std::vector<long> posted;  // the batch's items, still on the return table
   const auto letGo = [&] {
@@ -946,14 +958,14 @@ PostingRows postConfirmedDebits(std::string* failure) {
     held = false;
     // The lines first, then the writes they cover.
     batch.flush();
-    charging::releaseTables(kWritten);
+    charging::releaseTables(logHeld ? charging::TableAliases(kWrittenAndLog) : charging::TableAliases(kWritten));
   };
   const auto endBatch = [&] {
     dropPosted(batch, posted);
     letGo();
     // The batch's writes reach the disk before its unit is done: a sync that fails undoes
     // the batch, as any failed write does.
-    charging::syncTables(kSynced);
+    charging::syncTables(std::exchange(logHeld, false) ? charging::TableAliases(kSyncedAndLog) : charging::TableAliases(kSynced));
     batch.done();
     // A gathering unit's closing line is on the disk only once a sync covers it; one that
     // fails withdraws it, and the batch is undone with the broken one. So the batch counts
@@ -998,8 +1010,25 @@ PostingRows postConfirmedDebits(std::string* failure) {
       }
     }
     if (held) {
-      batch.event("A", kPostingEvent);
+      // The last batch holds the event log with its tables where it can (the log opened
+      // here, one try at its lock): the line's record goes out with the batch's writes,
+      // after the lines that go to the disk with the batch's, and is synced with its tables,
+      // where its own lines each waited for a sync of the journal and its close for its own.
+      bool ownLog = false;
+      if (db::SELECT("ESEMENY") == 0) {
+        const int back = db::SELECT();
+        ownLog = kerno::NYIT(Value(0), "esemeny", false, std::string("ESEMENY"), false) && db::SELECT("ESEMENY") != 0;
+        logHeld = ownLog && charging::holdAlso("ESEMENY");
+        db::DBSELECTAREA(back);
+      }
+      batch.event("A", kPostingEvent, ownLog, logHeld);
       endBatch();
+      if (ownLog) {
+        const int back = db::SELECT();
+        db::DBSELECTAREA(std::string_view("ESEMENY"));
+        db::DBCLOSEAREA();
+        db::DBSELECTAREA(back);
+      }
     } else if (single) {
       single->event("A", kPostingEvent);
       endSingle();

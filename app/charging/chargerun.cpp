@@ -5,6 +5,9 @@
 #include "app/charging/tablehold.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <utility>
 #include <cmath>
 
 #include "app/common/codelookup.h"
@@ -408,6 +411,13 @@ constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    
 // opened for its closing unit.
 constexpr const char* kAppended[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET"};
 constexpr const char* kAppendedAndLog[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET", "ESEMENY"};
+// The tables a batch holds, with the event log that the closing's record holds.
+constexpr auto kWrittenAndLog = [] {
+  std::array<const char*, std::size(kWritten) + 1> all{};
+  std::copy(std::begin(kWritten), std::end(kWritten), all.begin());
+  all.back() = "ESEMENY";
+  return all;
+}();
 
 // Records one table keeps back for a batch before the batch writes them to the files: below
 // what an area under a kept file lock keeps back before it writes on its own in the middle
@@ -510,7 +520,7 @@ void ChargeRun::dropBatchHold() {
   const int back = db::SELECT();
   // The debit items the batch kept back (the run holds that table alone).
   if (db::WorkArea* a = areaOf("OTP_TET")) a->commit(false);
-  releaseTables(kWritten);
+  releaseTables(std::exchange(logHeld_, false) ? TableAliases(kWrittenAndLog) : TableAliases(kWritten));
   db::DBSELECTAREA(back);
 }
 
@@ -546,8 +556,17 @@ void ChargeRun::closing() {
   if (!journal_) db::DBCOMMIT();
   if (volt) {
     const std::string text = "Terhelés véglegesités " + platform::DTOC(kezd) + "-" + platform::DTOC(veg);
-    if (journal_) journal_->event("A", text, ownLog_);
-    else shell::EESEMIR("A", text);
+    // Closing a batch that holds its tables, the run's own log is held with them (one try):
+    // its record then goes out with the batch's writes, after the lines that go out with
+    // the batch's, where it waited for two syncs of the journal of its own.
+    if (journal_) {
+      const int back = db::SELECT();
+      logHeld_ = ownLog_ && batchHeld_ && holdAlso("ESEMENY");
+      db::DBSELECTAREA(back);
+      journal_->event("A", text, ownLog_, logHeld_);
+    } else {
+      shell::EESEMIR("A", text);
+    }
   }
   else
     kerno::HIBAUZ("Nincs elszámolható tétel!");

@@ -554,6 +554,7 @@ struct ChargeRun {
   // The run opened the event log itself (ESEMENY, for writing) for its closing unit's line,
   // and its mark stands on the disk since the first batch's hold.
   bool ownLog_ = false, logMarked_ = false;
+  bool logHeld_ = false;  // the closing's event record kept back with the last batch's writes
   // The estimate found none of the person's corrections while the batch held the tables:
   // nobody else can add one before the invoice, which then need not look again.
   bool noCorrectionsHeld_ = false;

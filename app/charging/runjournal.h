@@ -56,7 +56,9 @@ class RunJournal {
   void appended(bool withImage = false) { unit_.appended(withImage); }
   void sum(const std::string& field, double delta) { unit_.sum(field, delta); }
   double takeNumber(bool sync, bool keptBack = false) { return unit_.takeNumber(sync, keptBack); }
-  void event(const std::string& kind, const std::string& text, bool openLog = false) { unit_.event(kind, text, openLog); }
+  void event(const std::string& kind, const std::string& text, bool openLog = false, bool kept = false) {
+    unit_.event(kind, text, openLog, kept);
+  }
   // What the open unit puts on the run's list, kept for a run finished after a break.
   void listed(const std::vector<std::string>& fields) { unit_.note("LIST", fields); }
   void listed(const std::function<void(journal::NoteFields&)>& fill) { unit_.note("LIST", fill); }

@@ -53,6 +53,13 @@ bool holdTables(TableAliases aliases, TableAliases appended) {
   return all;
 }
 
+bool holdAlso(const char* alias) {
+  db::WorkArea* a = areaOf(alias);
+  if (!a || (!a->fileLocked() && !a->lockFile())) return false;
+  a->keepFileLock(true);
+  return true;
+}
+
 std::size_t keptBytes(TableAliases aliases) {
   std::size_t kept = 0;
   for (const char* alias : aliases)

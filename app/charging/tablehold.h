@@ -28,6 +28,12 @@ using TableAliases = std::span<const char* const>;
 // the task has alone, the event log of its closing line), so that none waits for the disk
 // alone at its first append.
 bool holdTables(TableAliases aliases, TableAliases appended = {});
+// One try at the file lock of the open table of the alias, kept as holdTables keeps it, for
+// a table a batch's last unit writes once at its end (the task's own event log): its writes
+// stay back until the batch lets its tables go, after the lines that cover them. Its mark
+// is set by its first write there, as by a write without the hold. False (nothing held)
+// when the table is not open or another workstation holds it.
+bool holdAlso(const char* alias);
 // The bytes of records the tables keep back from the files.
 std::size_t keptBytes(TableAliases aliases);
 // Ends the keep and lets each table go: what it kept back goes to the files.

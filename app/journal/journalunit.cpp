@@ -1516,14 +1516,23 @@ std::string JournalUnit::keptAside(const std::string& kept, const std::string& t
   return identity;
 }
 
-void JournalUnit::event(const std::string& kind, const std::string& text, bool openLog) {
+void JournalUnit::event(const std::string& kind, const std::string& text, bool openLog, bool kept) {
   auto& watch = shell::eventAppendWatch();
   const shell::EventAppendWatch previous = watch;
-  watch.adding = [this] { adding(); };
-  // The event log writes its record itself: the record's number goes out with its bytes,
-  // ahead of that write (appendedFilled, and the flush before the table's write); the
-  // intention before the append covers the blank record until then.
-  watch.appended = [this] { appended(); };
+  if (kept && gather_) {
+    // Nothing of the record reaches the file before the unit's lines do: its intention and
+    // its line with its bytes wait with them, as a held table's appends of the unit do.
+    watch.adding = [this] { adding(false); };
+    watch.appended = nullptr;
+    watch.filled = [this] { appended(true); };
+  } else {
+    watch.adding = [this] { adding(); };
+    // The event log writes its record itself: the record's number goes out with its bytes,
+    // ahead of that write (appendedFilled, and the flush before the table's write); the
+    // intention before the append covers the blank record until then.
+    watch.appended = [this] { appended(); };
+    watch.filled = nullptr;
+  }
   shell::ScopeExit back([&] { watch = previous; });
   if (openLog) shell::ESEMIR(text, kind);
   else shell::EESEMIR(kind, text);

@@ -266,7 +266,10 @@ class JournalUnit {
   // Appends an event-log record (EESEMIR) as a write of the unit. openLog: the task holds
   // the log open itself, for writing, under its own name (ESEMENY): the record goes through
   // that area (ESEMIR), which stays open, its sync left to the task's commit of its tables.
-  void event(const std::string& kind, const std::string& text, bool openLog = false);
+  // kept: the log's area keeps its writes back (its file lock kept by a batch of this
+  // gathering unit): the record goes with the unit's other lines, bytes and all, and reaches
+  // the file after them, where its own lines would each wait for a sync of the journal.
+  void event(const std::string& kind, const std::string& text, bool openLog = false, bool kept = false);
   // The unit's writes are in the files; extra goes on its closing line. Before that line is
   // written every file the unit changed is on the disk: each table it journalled a change
   // of that is still open (its records, indexes and memo; a table closed since was synced

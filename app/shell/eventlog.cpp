@@ -33,6 +33,7 @@ void appendEvent(const std::string& kind, const std::string& text, std::optional
   db::fieldPutByName("EORA", Value(day ? time : platform::TIME()));
   db::fieldPutByName("EKIT", Value(platform::LEFT(kind, 5)));
   db::fieldPutByName("ESZOV", Value(platform::LEFT(platform::ALLTRIM(text), 40)));
+  if (watch.filled) watch.filled();
   db::DBUNLOCK();
 }
 

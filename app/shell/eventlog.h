@@ -40,9 +40,11 @@ void eventOnce(platform::Date day, const std::string& time, const std::string& k
 long eventsLogged();
 
 // Lets a journalled unit of writes record the log's appends: adding runs in the log's area
-// just before the append, appended just after it (the new record current). Empty: nothing.
+// just before the append, appended just after it (the new record current), filled once its
+// fields are put and before its unlock (a unit that keeps the log's writes back journals
+// the record with its bytes there). Empty: nothing.
 struct EventAppendWatch {
-  std::function<void()> adding, appended;
+  std::function<void()> adding, appended, filled;
 };
 EventAppendWatch& eventAppendWatch();
 

@@ -3040,6 +3040,26 @@ TEST_F(Bank, TheJournalIsSyncedOncePerBatchNotOncePerItem) {
 // A return of thousands of items is posted in batches of many thousand: its files are
 // synced once each, together, at a batch's end (and the journal before the tables write
 // what they kept back), not once for every two hundred items.
+// The posting's event line joins its last batch's writes: kept back with them, the log's
+// record reaches the file whole after the sync of the journal that the batch's payments
+// wait for, where its intention and then its filled record each waited for a sync of their
+// own (and the log's close for its own sync).
+TEST_F(Bank, ThePostingsEventRecordWaitsForNoJournalSyncOfItsOwn) {
+  postingData();
+  std::pair<int, int> log, payments;
+  {
+    const testfault::CallOrder order;
+    ASSERT_EQ(postConfirmedDebits().size(), 8u);
+    log = order.syncsBeforeWrites("esemeny.dbf", "terheles.jnl");
+    payments = order.syncsBeforeWrites("befizet.dbf", "terheles.jnl");
+  }
+  ASSERT_FALSE(d.rows("esemeny").empty());
+  EXPECT_EQ(platform::TRIM(d.rows("esemeny").back().at("ESZOV").textOr()), "Banki terhelések beépítése");
+  ASSERT_GE(payments.second, 1);
+  EXPECT_EQ(log.first, log.second) << "the record's writes wait for no sync between them";
+  EXPECT_EQ(log.second, payments.second);
+}
+
 TEST_F(Bank, APostingOfThousandsOfItemsSyncsItsFilesAFewTimes) {
   platform::setPub("ctargyev", Value("2026"));
   constexpr int kItems = 2500;

@@ -2499,6 +2499,28 @@ TEST(ChargingJournal, AfterAKilledRunTheUndoAndEveryStartSayWhoseRunItWasAndWher
   EXPECT_EQ(str(d.rows("esemeny").back(), "ESZOV"), "Visszavonva: Terhelés véglegesítése");
 }
 
+// The closing's event record joins the last batch's writes: kept back with them, it reaches
+// the event log whole after the sync of the journal that the batch's invoices wait for,
+// where its intention and then its filled record each waited for a sync of their own.
+TEST(ChargingJournal, TheClosingsEventRecordWaitsForNoJournalSyncOfItsOwn) {
+  apptest::Boxes boxes;
+  apptest::CapturedLists unread;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  std::pair<int, int> log, invoices;
+  {
+    const testfault::CallOrder order;
+    chargeWithJournal();
+    log = order.syncsBeforeWrites("esemeny.dbf", "terheles.jnl");
+    invoices = order.syncsBeforeWrites("szlafej.dbf", "terheles.jnl");
+  }
+  EXPECT_EQ(d.rows("esemeny").size(), 1u);
+  ASSERT_GE(invoices.second, 1);
+  EXPECT_EQ(log.first, log.second) << "the record's writes wait for no sync between them";
+  EXPECT_EQ(log.second, invoices.second);
+}
+
 // The run's end empties the journal; a unit another process opened during the run and left
 // open when it died keeps it, for the next billing task to undo.
 TEST(ChargingJournal, TheRunsEndEmptiesTheJournalUnlessAnotherUnitIsOpen) {
