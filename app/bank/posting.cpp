@@ -29,6 +29,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/dberror.h"
+#include "platform/db/marksacross.h"
 #include "platform/db/workspace.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
@@ -963,6 +964,9 @@ PostingRows postConfirmedDebits(std::string* failure) {
     inBatch = 0;
   };
   try {
+    // The batches' tables keep their marks set from one batch to the next: one wait for the
+    // disk per table, not per batch (released before the undo below runs).
+    const db::MarksAcrossUnits across;
     // Broken off by an error, the posting lets the tables go (the unit stays open: the
     // next billing task undoes it); a write that fails again leaves it to the undo.
     shell::ScopeExit release([&] {

@@ -23,6 +23,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/marksacross.h"
 #include "platform/sys/files.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -272,6 +273,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   std::vector<bool> shown(earlier.size(), false);
 
   kerno::PROGRESSKI();
+  // The batches' tables keep their marks set from one batch to the next: one wait for the
+  // disk per table, not per batch (let go before a failed write's undo runs).
+  const db::MarksAcrossUnits across;
   // Broken off by an error, the run lets its batch's tables go (the unit stays open: the
   // next billing task undoes it). What they kept back is in the journal already; a write
   // that fails again leaves it to the undo.
