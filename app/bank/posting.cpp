@@ -966,7 +966,7 @@ PostingRows postConfirmedDebits(std::string* failure) {
   try {
     // The batches' tables keep their marks set from one batch to the next: one wait for the
     // disk per table, not per batch (released before the undo below runs).
-    const db::MarksAcrossUnits across;
+    db::MarksAcrossUnits across;
     // Broken off by an error, the posting lets the tables go (the unit stays open: the
     // next billing task undoes it); a write that fails again leaves it to the undo.
     shell::ScopeExit release([&] {
@@ -1001,6 +1001,8 @@ PostingRows postConfirmedDebits(std::string* failure) {
         if (!postItem(*single, otp, atBank, head, refusals, rows)) ++keptBack;
       }
     }
+    // The last unit settles its marks at its own commit, as a posting of one unit does.
+    across.end();
     if (held) {
       batch.event("A", kPostingEvent);
       endBatch();

@@ -1,5 +1,7 @@
 #include "platform/db/marksacross.h"
 
+#include <utility>
+
 #include "platform/db/workarea_internal.h"
 
 namespace platform::db {
@@ -8,8 +10,8 @@ MarksAcrossUnits::MarksAcrossUnits() : outermost_(marksAcross == nullptr) {
   if (outermost_) marksAcross = this;
 }
 
-MarksAcrossUnits::~MarksAcrossUnits() {
-  if (!outermost_) return;
+void MarksAcrossUnits::end() {
+  if (!std::exchange(outermost_, false)) return;
   marksAcross = nullptr;
   std::lock_guard<std::mutex> lock(marksMutex);
   for (auto& [area, m] : areaMarks()) {

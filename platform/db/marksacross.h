@@ -14,13 +14,20 @@
 // commit and that no set followed (so too when an exception leaves the scope); a mark set
 // since keeps its byte for its writer's next commit or close. A close within the scope
 // settles as it always does, after its own syncs. Scopes nest: the outermost one settles.
+//
+// A task ends the scope (end()) before its last unit's commit, which then settles its marks
+// as a task of one unit does: a kill after that commit and before the unit's closing line
+// leaves no mark, and the undo, not another workstation's open of a marked table, takes the
+// unit back.
 
 namespace platform::db {
 
 class MarksAcrossUnits {
  public:
   MarksAcrossUnits();
-  ~MarksAcrossUnits();
+  ~MarksAcrossUnits() { end(); }
+  // Settles what the scope's units left set (see above); later commits settle at once.
+  void end();
   MarksAcrossUnits(const MarksAcrossUnits&) = delete;
   MarksAcrossUnits& operator=(const MarksAcrossUnits&) = delete;
 
