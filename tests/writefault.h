@@ -58,6 +58,25 @@ inline void dieBeforeSyncUnder(const std::string& folder, int n, int code) {
   };
 }
 
+// The syncs of each table's in-flight mark file while it lives, by the file's name: a task
+// of many units waits for each mark once. It owns platform::sys::writeFaultHook meanwhile.
+struct MarkSyncs {
+  static std::map<std::string, int>& counted() {
+    static std::map<std::string, int> n;
+    return n;
+  }
+  MarkSyncs() {
+    counted().clear();
+    platform::sys::writeFaultHook = [](WriteOp op, const std::string& path) {
+      if (op == WriteOp::Sync && path.ends_with(".ntm")) ++counted()[path.substr(path.find_last_of('/') + 1)];
+      return platform::sys::InjectedFault{};
+    };
+  }
+  ~MarkSyncs() { platform::sys::writeFaultHook = nullptr; }
+  MarkSyncs(const MarkSyncs&) = delete;
+  MarkSyncs& operator=(const MarkSyncs&) = delete;
+};
+
 struct WriteFault {
   struct Plan {
     int at = 1;                      // the first failing call, counted from 1

@@ -31,6 +31,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/dberror.h"
+#include "platform/db/marksacross.h"
 #include "platform/db/workspace.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
@@ -975,6 +976,9 @@ PostingRows postConfirmedDebits(std::string* failure) {
     inBatch = 0;
   };
   try {
+    // The batches' tables keep their marks set from one batch to the next: one wait for the
+    // disk per table, not per batch (released before the undo below runs).
+    db::MarksAcrossUnits across;
     // Broken off by an error, the posting lets the tables go (the unit stays open: the
     // next billing task undoes it); a write that fails again leaves it to the undo.
     shell::ScopeExit release([&] {
@@ -1009,6 +1013,8 @@ PostingRows postConfirmedDebits(std::string* failure) {
         if (!postItem(*single, otp, atBank, head, refusals, rows)) ++keptBack;
       }
     }
+    // The last unit settles its marks at its own commit, as a posting of one unit does.
+    across.end();
     if (held) {
       // The last batch holds the event log with its tables where it can (the log opened
       // here, one try at its lock): the line's record goes out with the batch's writes,

@@ -26,6 +26,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/marksacross.h"
 #include "platform/sys/files.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -275,6 +276,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
   std::vector<bool> shown(earlier.size(), false);
 
   kerno::PROGRESSKI();
+  // The batches' tables keep their marks set from one batch to the next: one wait for the
+  // disk per table, not per batch (let go before a failed write's undo runs).
+  db::MarksAcrossUnits across;
   // Broken off by an error, the run lets its batch's tables go (the unit stays open: the
   // next billing task undoes it). What they kept back is in the journal already; a write
   // that fails again leaves it to the undo.
@@ -356,6 +360,9 @@ void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pendin
     if (!batchHeld_ || ++batchVisited_ >= batchSize()) closeBatch();
     else if (keepsTooMuch()) writeKept();
   }
+  // The last batch settles its marks at its own commit (the closing unit's, which it joins),
+  // as a run of one batch does.
+  across.end();
   // The last batch stays open for the closing work (see below); the refused debits, each a
   // unit of its own, close it first where there are any.
   if (!journal_) closeBatch();

@@ -25,7 +25,11 @@ struct AreaMark {
   bool stuck = false;  // a write failed half way: the mark stays for the index check
   // The count covers the area's last append, whose mark goes with the change mark's clear.
   bool appendCounted = false;
+  // The scope (MarksAcrossUnits) whose end settles the byte a synced commit left set.
+  const void* owedTo = nullptr;
 };
+// The task's scope on this thread that keeps its tables' marks set across its units.
+inline thread_local const void* marksAcross = nullptr;
 inline std::mutex marksMutex;
 inline std::unordered_map<const WorkArea*, AreaMark>& areaMarks() {
   static auto* marks = new std::unordered_map<const WorkArea*, AreaMark>();  // outlives every area
@@ -127,15 +131,21 @@ namespace workarea_detail {
 
 // Everything the area had in flight is out. synced: and on the disk, every record, count
 // and index page the area wrote (a synced commit's or the close's syncs): the mark's byte on
-// the file is cleared too (InFlightMark::settle); until then it stays set there.
-inline void markSettled(const WorkArea& a, bool synced = false) {
+// the file is cleared too (InFlightMark::settle); until then it stays set there. A commit
+// (acrossUnits) under a task's MarksAcrossUnits leaves the byte set to the scope's end.
+inline void markSettled(const WorkArea& a, bool synced = false, bool acrossUnits = false) {
   std::lock_guard<std::mutex> lock(marksMutex);
   markDropped();
   auto& marks = areaMarks();
   if (auto m = marks.find(&a); m != marks.end() && !m->second.stuck) {
     m->second.mark.clear(m->second.appendCounted);
     m->second.appendCounted = false;
-    if (synced) m->second.mark.settle();
+    if (synced && acrossUnits && marksAcross) {
+      m->second.mark.owe();
+      m->second.owedTo = marksAcross;
+    } else if (synced) {
+      m->second.mark.settle();
+    }
   }
 }
 

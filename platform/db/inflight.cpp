@@ -140,6 +140,8 @@ std::string inFlightPath(const std::string& dbfPath) {
 
 void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, bool wait) {
   const auto to = static_cast<unsigned char>(bits);
+  // What this set guards is written after the commit that owed the settle.
+  owed_ = false;
   if (inRound_) {
     // Bits the byte on the file holds already, on the disk before any write they guard.
     if (!durable && !checkDue_ && !unsure_ && (to & ~onFile_) == 0) {
@@ -369,7 +371,7 @@ void InFlightMark::release(bool tidy) {
     awaitRound();
   } catch (...) {
   }
-  inRound_ = settleDue_ = false;
+  inRound_ = settleDue_ = owed_ = false;
   if (fd_ >= 0) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once

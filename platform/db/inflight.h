@@ -90,6 +90,14 @@ class InFlightMark {
   // rebuilt). A clear that cannot be written is no failure for the same reason: the byte
   // may hold either, and the next set or settle writes it again.
   void settle();
+  // settle() left for later: a task that commits many units in a row keeps the byte set on
+  // the file across them (MarksAcrossUnits), so that the next unit's set writes and waits
+  // for nothing. settleOwed() then settles it, unless a set came since the owe(): the pages
+  // written after that set are not known to be synced, and the byte stays set for them.
+  void owe() { owed_ = fd_ >= 0; }
+  void settleOwed() {
+    if (std::exchange(owed_, false)) settle();
+  }
   // set() with the mark on the disk when this returns (its byte synced, and the folder's
   // entry when the mark file is new), for a writer whose records and index pages may reach
   // the disk in any order before its own end is safe there (an undo of a unit). A failed
@@ -182,6 +190,7 @@ class InFlightMark {
   bool madeByClaim_ = false;  // this writer's claim made the mark file
   bool inRound_ = false;  // its sync is in a round of setAside still on its way
   bool settleDue_ = false;  // settled meanwhile: written once the round is in
+  bool owed_ = false;  // owe() and no set since: every clear's pages are synced
   long slot_ = -1;
 };
 

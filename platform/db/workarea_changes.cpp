@@ -213,8 +213,9 @@ void WorkArea::commit(bool sync) {
   if (sync && !dbf_->readOnlyFd()) dbf_->sync();
   for (auto& o : orders_) o->file->flush(sync);
   // Synced, the mark's clear goes to its file too: a writer killed after its commit leaves
-  // no mark (its next change waits for the disk again).
-  markSettled(*this, sync);
+  // no mark (its next change waits for the disk again); under a task's MarksAcrossUnits, at
+  // the scope's end.
+  markSettled(*this, sync, true);
   if (sync) writes_.synced();  // else the close still syncs
   notify(notify::Refreshed);
 }

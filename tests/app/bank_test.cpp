@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -42,6 +43,7 @@
 #include "openwindow.h"
 #include "otherws.h"
 #include "toldfailure.h"
+#include "platform/db/inflight.h"
 #include "writefault.h"
 #include "readfault.h"
 #include "toldwords.h"
@@ -2835,6 +2837,32 @@ TEST_F(Bank, APostingKilledInALaterBatchKeepsTheWholeBatchesAndIsFinishedByTheNe
   postConfirmedDebits();
   EXPECT_EQ(boxes.texts().size(), shown) << "nothing left to undo";
   EXPECT_EQ(snapshot(), whole);
+}
+
+// A posting of several batches, each a unit with its synced commit, waits for each table's
+// in-flight mark once, not once a batch: the marks stay set on the disk from one batch to the
+// next and are settled at its end (on a file server each sync is a round trip).
+TEST_F(Bank, APostingOfManyBatchesWaitsForEachTablesMarkOnce) {
+  platform::setPub("ctargyev", Value("2026"));
+  const ShortBatches batches;
+  constexpr int kItems = 650;
+  {
+    apptest::DataDir::Bulk bulk(d);
+    const auto items = debitPayers(d, kItems);
+    d.clear("otp_vit");
+    d.add("otp_vit", items);
+  }
+  std::map<std::string, int> syncs;
+  {
+    const testfault::MarkSyncs count;
+    postConfirmedDebits();
+    syncs = testfault::MarkSyncs::counted();
+  }
+  ASSERT_EQ(d.rows("befizet").size(), size_t(kItems));
+  for (const char* mark : {"atorzs.ntm", "szlafej.ntm", "befizet.ntm"}) EXPECT_EQ(syncs[mark], 1) << mark;
+  for (const auto& [mark, n] : syncs) EXPECT_LE(n, 1) << mark;
+  for (const char* t : {"atorzs", "szlafej", "befizet"})
+    EXPECT_FALSE(platform::db::inFlightLeft(d.data() + t + ".dbf")) << t << ": settled at the end";
 }
 
 // A posting run whole: its journalled writes.

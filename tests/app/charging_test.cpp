@@ -36,6 +36,7 @@
 #include "heldrecords.h"
 #include "killedtask.h"
 #include "toldfailure.h"
+#include "platform/db/inflight.h"
 #include "writefault.h"
 #include "formcapture.h"
 #include "ordertask.h"
@@ -1373,6 +1374,32 @@ TEST(ChargingJournal, TextOnALineIsEscapedWhereverItsSpecialBytesStand) {
       out.text(t);
       EXPECT_EQ(line.view(), "HEAD" + escaped(t)) << "[" << escaped(t) << "]";
     }
+  }
+}
+
+// A run of many batches (a person each), each a unit with its synced commit, waits for each
+// table's in-flight mark once, not once a batch: the marks stay set on the disk from one
+// batch to the next and are settled at the run's end.
+TEST(ChargingJournal, ARunOfManyBatchesWaitsForEachTablesMarkOnce) {
+  const int batch = ChargeRun::batchSize();
+  dorvanw::shell::ScopeExit back([&] { ChargeRun::batchSize() = batch; });
+  ChargeRun::batchSize() = 1;
+  apptest::Boxes boxes;
+  apptest::CapturedLists lists;
+  apptest::DataDir d;
+  fixture(d);
+  mainRoad(d);
+  std::map<std::string, int> syncs;
+  {
+    const testfault::MarkSyncs count;
+    chargeWithJournal();
+    syncs = testfault::MarkSyncs::counted();
+  }
+  ASSERT_EQ(lists.lists.size(), 1u);
+  EXPECT_GT(syncs["szlafej.ntm"], 0);
+  for (const auto& [mark, n] : syncs) {
+    EXPECT_LE(n, 1) << mark;
+    EXPECT_FALSE(platform::db::inFlightLeft(d.data() + mark.substr(0, mark.size() - 4) + ".dbf")) << mark << ": settled at the end";
   }
 }
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "../../readfault.h"
 #include "../../writefault.h"
@@ -23,6 +24,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbf.h"
 #include "platform/db/inflight.h"
+#include "platform/db/marksacross.h"
 #include "platform/db/ntx.h"
 #include "platform/db/readcount.h"
 #include "platform/db/workspace.h"
@@ -832,6 +834,96 @@ TEST_F(Faults, APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked
         if (i == files.size()) break;
       }
     }
+  }
+}
+
+// A task of many units in a row (MarksAcrossUnits), each unit an append and a change under
+// their locks, then a synced commit: the table's mark waits for the disk once for the task,
+// not once a unit. A power cut at any sync, the disk keeping any of each file's unsynced
+// states, never leaves an index astray or records past the count unmarked, and one after the
+// first unit's commit, up to the last unit's, finds the mark set: the index check rebuilds.
+TEST_F(Faults, ATasksUnitsKeepTheMarkSetOnTheDiskAndWaitForItOnce) {
+  makeTable(dir);
+  const std::vector<std::string> files = {"pay.ntm", "pay.dbf", "paycode.ntx", "payid.ntx"};
+  dbtest::TempDir here;
+  copyDir(dir, here);
+  std::vector<int> committed;  // the syncs made when each unit's commit was in
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(here.path(), true);
+    ASSERT_TRUE(openTable(here, true));
+    {
+      const MarksAcrossUnits across;
+      for (int u = 0; u < 3; ++u) {
+        ASSERT_TRUE(DBAPPEND());
+        FIELDPUT(1, Value(61 + u));
+        FIELDPUT(2, Value("K" + std::to_string(61 + u)));
+        DBGOTO(7 + u);
+        ASSERT_TRUE(RLOCK());
+        FIELDPUT(1, Value(907 + u));
+        FIELDPUT(2, Value("K" + std::to_string(907 + u)));
+        DBUNLOCK();
+        DBCOMMIT();
+        committed.push_back(testfault::PowerCut::syncs());
+      }
+    }
+    // Its end settled the mark: nothing of the task is in flight.
+    EXPECT_EQ(here.read("pay.ntm").find_first_not_of('\0'), std::string::npos);
+    DBCLOSEALL();
+    syncs = testfault::PowerCut::syncs();
+  }
+  int markSyncs = 0;
+  for (int n = 1; n <= syncs; ++n) markSyncs += testfault::PowerCut::synced(n) == "pay.ntm" ? 1 : 0;
+  ASSERT_EQ(markSyncs, 1);
+  for (int at = 1; at <= syncs + 1; ++at) {
+    const bool betweenUnits = at > committed.front() && at <= committed.back();
+    std::vector<std::size_t> count, pick(files.size(), 0);
+    for (const std::string& f : files) count.push_back(std::max<std::size_t>(1, testfault::PowerCut::statesAt(at, f).size()));
+    for (;;) {
+      std::string trace = "cut at sync " + std::to_string(at) + ", states";
+      for (std::size_t i = 0; i < files.size(); ++i) trace += " " + files[i] + " " + std::to_string(pick[i]);
+      SCOPED_TRACE(trace);
+      testfault::PowerCut::rebuildKeeping(at, here.path(), [&](const std::string& file, std::size_t) {
+        const auto i = std::find(files.begin(), files.end(), file);
+        return i == files.end() ? std::size_t{0} : pick[static_cast<std::size_t>(i - files.begin())];
+      });
+      const bool marked = inFlightLeft(here / "pay.dbf");
+      const int wrong = wrongEntries(here, "paycode.ntx", 2, 8) + wrongEntries(here, "payid.ntx", 1, 5);
+      EXPECT_TRUE(wrong == 0 || marked) << wrong << " index entries disagree, no mark left";
+      EXPECT_TRUE(marked || !betweenUnits) << "the mark cleared on the disk between two units";
+      const std::uint32_t past = DbfFile::open(here / "pay.dbf", true)->recordsPastCount();
+      EXPECT_TRUE(past == 0 || appendMarked(here / "pay.dbf")) << past << " records past the count, no mark left";
+      if (::testing::Test::HasFailure()) return;
+      std::size_t i = 0;
+      while (i < files.size() && ++pick[i] == count[i]) pick[i++] = 0;
+      if (i == files.size()) break;
+    }
+  }
+}
+
+// Left by an exception, the scope settles what its synced commits covered, and nothing set
+// since: a unit broken off after its change reached the file keeps the mark on the disk.
+TEST_F(Faults, ATaskBrokenOffBetweenItsUnitsKeepsTheMarkOfTheUnitInHand) {
+  makeTable(dir);
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "broken off in the second unit" : "after the first unit's commit");
+    dbtest::TempDir here;
+    copyDir(dir, here);
+    ASSERT_TRUE(openTable(here, true));
+    try {
+      const MarksAcrossUnits across;
+      for (int u = 0; u < 2; ++u) {
+        DBGOTO(7 + u);
+        ASSERT_TRUE(RLOCK());
+        FIELDPUT(1, Value(907 + u));
+        DBUNLOCK();
+        if (u == 0 || !broken) DBCOMMIT();
+        if (u == 1) throw std::runtime_error("broken off");
+      }
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(here.read("pay.ntm").find_first_not_of('\0') != std::string::npos, broken);
+    DBCLOSEALL();
   }
 }
 
