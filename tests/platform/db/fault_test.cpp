@@ -102,6 +102,40 @@ void copyDir(const dbtest::TempDir& from, const dbtest::TempDir& to) {
     std::filesystem::copy_file(from / name, to / name, std::filesystem::copy_options::overwrite_existing);
 }
 
+// The power-cut scan of the table in here, after work that made syncs syncs: a cut at every
+// sync (and after the last), the disk keeping of each file every one of the states its
+// unsynced writes passed through, in every choice of one state a file. At each the table
+// must hold no index entry that disagrees with it and no record past its count without a
+// mark on the disk to tell of it; more(at, marked) checks what else a case asks. Stops at the
+// first failure.
+void everyCutLeavesNothingAstrayUnmarked(const dbtest::TempDir& here, int syncs,
+                                         const std::function<void(int at, bool marked)>& more = {}) {
+  const std::vector<std::string> files = {"pay.ntm", "pay.dbf", "paycode.ntx", "payid.ntx"};
+  for (int at = 1; at <= syncs + 1; ++at) {
+    std::vector<std::size_t> count, pick(files.size(), 0);
+    for (const std::string& f : files) count.push_back(std::max<std::size_t>(1, testfault::PowerCut::statesAt(at, f).size()));
+    for (;;) {
+      std::string trace = "cut at sync " + std::to_string(at) + ", states";
+      for (std::size_t i = 0; i < files.size(); ++i) trace += " " + files[i] + " " + std::to_string(pick[i]);
+      SCOPED_TRACE(trace);
+      testfault::PowerCut::rebuildKeeping(at, here.path(), [&](const std::string& file, std::size_t) {
+        const auto i = std::find(files.begin(), files.end(), file);
+        return i == files.end() ? std::size_t{0} : pick[static_cast<std::size_t>(i - files.begin())];
+      });
+      const bool marked = inFlightLeft(here / "pay.dbf");
+      const int wrong = wrongEntries(here, "paycode.ntx", 2, 8) + wrongEntries(here, "payid.ntx", 1, 5);
+      EXPECT_TRUE(wrong == 0 || marked) << wrong << " index entries disagree, no mark left";
+      if (more) more(at, marked);
+      const std::uint32_t past = DbfFile::open(here / "pay.dbf", true)->recordsPastCount();
+      EXPECT_TRUE(past == 0 || appendMarked(here / "pay.dbf")) << past << " records past the count, no mark left";
+      if (::testing::Test::HasFailure()) return;
+      std::size_t i = 0;
+      while (i < files.size() && ++pick[i] == count[i]) pick[i++] = 0;
+      if (i == files.size()) break;
+    }
+  }
+}
+
 class Faults : public ::testing::Test {
  protected:
   void TearDown() override { DBCLOSEALL(); }
@@ -797,7 +831,6 @@ TEST_F(Faults, APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked
          DBUNLOCK();
        }},
   };
-  const std::vector<std::string> files = {"pay.ntm", "pay.dbf", "paycode.ntx", "payid.ntx"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dbtest::TempDir here;
@@ -811,29 +844,8 @@ TEST_F(Faults, APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked
       syncs = testfault::PowerCut::syncs();
     }
     ASSERT_GT(syncs, 0);
-    for (int at = 1; at <= syncs + 1; ++at) {
-      // Every choice of one state per file.
-      std::vector<std::size_t> count, pick(files.size(), 0);
-      for (const std::string& f : files) count.push_back(std::max<std::size_t>(1, testfault::PowerCut::statesAt(at, f).size()));
-      for (;;) {
-        std::string trace = "cut at sync " + std::to_string(at) + ", states";
-        for (std::size_t i = 0; i < files.size(); ++i) trace += " " + files[i] + " " + std::to_string(pick[i]);
-        SCOPED_TRACE(trace);
-        testfault::PowerCut::rebuildKeeping(at, here.path(), [&](const std::string& file, std::size_t) {
-          const auto i = std::find(files.begin(), files.end(), file);
-          return i == files.end() ? std::size_t{0} : pick[static_cast<std::size_t>(i - files.begin())];
-        });
-        const bool marked = inFlightLeft(here / "pay.dbf");
-        const int wrong = wrongEntries(here, "paycode.ntx", 2, 8) + wrongEntries(here, "payid.ntx", 1, 5);
-        EXPECT_TRUE(wrong == 0 || marked) << wrong << " index entries disagree, no mark left";
-        const std::uint32_t past = DbfFile::open(here / "pay.dbf", true)->recordsPastCount();
-        EXPECT_TRUE(past == 0 || appendMarked(here / "pay.dbf")) << past << " records past the count, no mark left";
-        if (::testing::Test::HasFailure()) return;
-        std::size_t i = 0;
-        while (i < files.size() && ++pick[i] == count[i]) pick[i++] = 0;
-        if (i == files.size()) break;
-      }
-    }
+    everyCutLeavesNothingAstrayUnmarked(here, syncs);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
@@ -844,7 +856,6 @@ TEST_F(Faults, APowerCutKeepingAnyUnsyncedWritesNeverLeavesAnIndexAstrayUnmarked
 // first unit's commit, up to the last unit's, finds the mark set: the index check rebuilds.
 TEST_F(Faults, ATasksUnitsKeepTheMarkSetOnTheDiskAndWaitForItOnce) {
   makeTable(dir);
-  const std::vector<std::string> files = {"pay.ntm", "pay.dbf", "paycode.ntx", "payid.ntx"};
   dbtest::TempDir here;
   copyDir(dir, here);
   std::vector<int> committed;  // the syncs made when each unit's commit was in
@@ -875,30 +886,10 @@ TEST_F(Faults, ATasksUnitsKeepTheMarkSetOnTheDiskAndWaitForItOnce) {
   int markSyncs = 0;
   for (int n = 1; n <= syncs; ++n) markSyncs += testfault::PowerCut::synced(n) == "pay.ntm" ? 1 : 0;
   ASSERT_EQ(markSyncs, 1);
-  for (int at = 1; at <= syncs + 1; ++at) {
+  everyCutLeavesNothingAstrayUnmarked(here, syncs, [&](int at, bool marked) {
     const bool betweenUnits = at > committed.front() && at <= committed.back();
-    std::vector<std::size_t> count, pick(files.size(), 0);
-    for (const std::string& f : files) count.push_back(std::max<std::size_t>(1, testfault::PowerCut::statesAt(at, f).size()));
-    for (;;) {
-      std::string trace = "cut at sync " + std::to_string(at) + ", states";
-      for (std::size_t i = 0; i < files.size(); ++i) trace += " " + files[i] + " " + std::to_string(pick[i]);
-      SCOPED_TRACE(trace);
-      testfault::PowerCut::rebuildKeeping(at, here.path(), [&](const std::string& file, std::size_t) {
-        const auto i = std::find(files.begin(), files.end(), file);
-        return i == files.end() ? std::size_t{0} : pick[static_cast<std::size_t>(i - files.begin())];
-      });
-      const bool marked = inFlightLeft(here / "pay.dbf");
-      const int wrong = wrongEntries(here, "paycode.ntx", 2, 8) + wrongEntries(here, "payid.ntx", 1, 5);
-      EXPECT_TRUE(wrong == 0 || marked) << wrong << " index entries disagree, no mark left";
-      EXPECT_TRUE(marked || !betweenUnits) << "the mark cleared on the disk between two units";
-      const std::uint32_t past = DbfFile::open(here / "pay.dbf", true)->recordsPastCount();
-      EXPECT_TRUE(past == 0 || appendMarked(here / "pay.dbf")) << past << " records past the count, no mark left";
-      if (::testing::Test::HasFailure()) return;
-      std::size_t i = 0;
-      while (i < files.size() && ++pick[i] == count[i]) pick[i++] = 0;
-      if (i == files.size()) break;
-    }
-  }
+    EXPECT_TRUE(marked || !betweenUnits) << "the mark cleared on the disk between two units";
+  });
 }
 
 // Left by an exception, the scope settles what its synced commits covered, and nothing set
