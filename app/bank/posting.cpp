@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <iterator>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -697,15 +695,8 @@ constexpr const char* kAppended[] = {"ELUTASIT", "BEFIZET"};
 // that no batch is done on the disk with items of it still there for a posting to book again.
 constexpr const char* kSynced[] = {"ELUTASIT", "BEFIZET", "SZLAFEJ", "TERHTET", "ATORZS", "OTP_VIT"};
 // Both with the event log, which the last batch holds for the posting's event line.
-template <std::size_t N>
-constexpr auto withLog(const char* const (&tables)[N]) {
-  std::array<const char*, N + 1> all{};
-  std::copy(std::begin(tables), std::end(tables), all.begin());
-  all.back() = "ESEMENY";
-  return all;
-}
-constexpr auto kWrittenAndLog = withLog(kWritten);
-constexpr auto kSyncedAndLog = withLog(kSynced);
+constexpr auto kWrittenAndLog = charging::withEventLog(kWritten);
+constexpr auto kSyncedAndLog = charging::withEventLog(kSynced);
 
 // The event line of a posting that booked the return's items.
 constexpr const char* kPostingEvent = "Banki terhelések beépítése";

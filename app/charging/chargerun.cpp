@@ -5,8 +5,6 @@
 #include "app/charging/tablehold.h"
 
 #include <algorithm>
-#include <array>
-#include <iterator>
 #include <utility>
 #include <cmath>
 
@@ -417,14 +415,9 @@ constexpr const char* kWritten[] = {"INKA",   "PARAMET", "UTALVANY", "RORO",    
 // those of the bank file open alone); the first batch also the event log that the run
 // opened for its closing unit.
 constexpr const char* kAppended[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET"};
-constexpr const char* kAppendedAndLog[] = {"SZLAFEJ", "SZLATET", "TERHTET", "OTP_TET", "ESEMENY"};
+constexpr auto kAppendedAndLog = withEventLog(kAppended);
 // The tables a batch holds, with the event log that the closing's record holds.
-constexpr auto kWrittenAndLog = [] {
-  std::array<const char*, std::size(kWritten) + 1> all{};
-  std::copy(std::begin(kWritten), std::end(kWritten), all.begin());
-  all.back() = "ESEMENY";
-  return all;
-}();
+constexpr auto kWrittenAndLog = withEventLog(kWritten);
 
 // Records one table keeps back for a batch before the batch writes them to the files: below
 // what an area under a kept file lock keeps back before it writes on its own in the middle

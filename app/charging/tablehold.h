@@ -6,8 +6,11 @@
 // have gone out. No other workstation waits on a half-written batch, and none is shut out
 // for long: a batch is short.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -18,6 +21,16 @@ class JournalUnit;
 namespace dorvanw::charging {
 
 using TableAliases = std::span<const char* const>;
+
+// The aliases with the task's own event log after them ("ESEMENY"), for a batch whose last
+// unit holds the log with its tables (holdAlso).
+template <std::size_t N>
+constexpr std::array<const char*, N + 1> withEventLog(const char* const (&aliases)[N]) {
+  std::array<const char*, N + 1> all{};
+  std::copy(std::begin(aliases), std::end(aliases), all.begin());
+  all.back() = "ESEMENY";
+  return all;
+}
 
 // One try at the file lock of each open table of the aliases, waiting for none: a
 // workstation holding one of them may be waiting for another, and the task must not wait
