@@ -398,10 +398,16 @@ void InFlightMark::release(bool tidy) {
 
 namespace {
 
+std::atomic<std::uint64_t> g_opens{0};
+
+// The look lent to the open that follows it on this thread (MarkFileLook).
+thread_local MarkFileLook* t_lent = nullptr;
+
 // The bytes of a table's mark file, read through a descriptor opened here and left open for
 // the caller (who looks at its locks, then closes it); none, and no descriptor, without a
 // mark file. One that is there but cannot be opened or read is not clear: a failed read.
 std::optional<std::string> markBytes(const std::string& path, int& fd) {
+  g_opens.fetch_add(1, std::memory_order_relaxed);
   fd = sys::io::openFd(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
@@ -416,7 +422,22 @@ std::optional<std::string> markBytes(const std::string& path, int& fd) {
   return read;
 }
 
+// Whether the bytes read through fd hold a change mark that no live writer's lock covers.
+bool changesLeft(int fd, const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if ((bytes[i] & kChangesBit) == 0) continue;
+    // A live writer holds its byte's lock: its changes are still on their way, not lost.
+    if (ofdTryLock(fd, i, 1, false)) {
+      ofdUnlock(fd, i, 1);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::uint64_t markFileOpens() { return g_opens.load(std::memory_order_relaxed); }
 
 int standMarkFile(const std::string& dbfPath) {
   const std::string path = inFlightPath(dbfPath);
@@ -435,18 +456,37 @@ bool inFlightLeft(const std::string& dbfPath) {
   int fd = -1;
   const auto read = markBytes(path, fd);
   if (!read) return false;
-  const std::string& bytes = *read;
-  bool left = false;
-  for (std::size_t i = 0; i < bytes.size() && !left; ++i) {
-    if ((bytes[i] & kChangesBit) == 0) continue;
-    // A live writer holds its byte's lock: its changes are still on their way, not lost.
-    if (ofdTryLock(fd, i, 1, false)) {
-      ofdUnlock(fd, i, 1);
-      left = true;
-    }
-  }
+  const bool left = changesLeft(fd, *read);
   ::close(fd);
   return left;
+}
+
+MarkFileLook::MarkFileLook(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
+  std::optional<std::string> read;
+  bool none = false;
+  g_opens.fetch_add(1, std::memory_order_relaxed);
+  fd_ = sys::io::openFd(path_, O_RDWR);
+  if (fd_ >= 0) {
+    read = readAll(fd_, path_);
+    if (!read) {
+      const int err = errno;
+      ::close(std::exchange(fd_, -1));
+      markUnreadable(path_, err);
+    }
+    writable_ = true;
+  } else if (errno == ENOENT || errno == ENOTDIR) {
+    none = true;
+  }
+  // Not to be written by this user (or not a file to write): read as inFlightLeft reads it,
+  // which tells what refuses that.
+  if (fd_ < 0 && !none) read = markBytes(path_, fd_);
+  if (read) left_ = changesLeft(fd_, *read);
+  outer_ = std::exchange(t_lent, this);
+}
+
+MarkFileLook::~MarkFileLook() {
+  t_lent = outer_;
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool appendMarked(const std::string& dbfPath) {
@@ -458,7 +498,16 @@ bool appendMarked(const std::string& dbfPath) {
 }
 
 GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
-  fd_ = sys::io::openFd(path_, O_RDWR);
+  // The look before the open, with nothing left in flight, has the file open already.
+  for (const MarkFileLook* look = t_lent; look && fd_ < 0; look = look->outer_)
+    if (look->path_ == path_ && look->writable_ && !look->left_ && look->fd_ >= 0) {
+      fd_ = look->fd_;
+      lent_ = true;
+    }
+  if (fd_ < 0) {
+    g_opens.fetch_add(1, std::memory_order_relaxed);
+    fd_ = sys::io::openFd(path_, O_RDWR);
+  }
   if (fd_ < 0) return;
   // Marks that cannot be read explain nothing: the records past the count stay for the
   // table's check to tell.
@@ -473,7 +522,11 @@ GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPat
 }
 
 GoneAppends::~GoneAppends() {
-  if (fd_ >= 0) ::close(fd_);  // lets go of the bytes' locks
+  if (lent_) {
+    for (const auto& [slot, bits] : slots_) ofdUnlock(fd_, static_cast<std::uint64_t>(slot), 1);
+  } else if (fd_ >= 0) {
+    ::close(fd_);  // lets go of the bytes' locks
+  }
 }
 
 void GoneAppends::settle() {

@@ -32,6 +32,7 @@
 // directories know nothing of the mark file, and a directory without one has nothing in
 // flight.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -204,6 +205,39 @@ int standMarkFile(const std::string& dbfPath);
 // A mark that no live writer holds, left by one killed (or failed) before its changes were
 // out: the table's indexes may disagree with it.
 bool inFlightLeft(const std::string& dbfPath);
+
+// The look at a table's mark file before a shared open of the table (whether a killed
+// writer's mark is left, for the repair before the open), held so that the open's own look
+// (GoneAppends, on this thread while this object lives) reads the file through the same
+// descriptor: one open of the mark file a table's open, not two. The open reads the bytes
+// again and takes the locks then, as it would through a descriptor of its own; only when
+// nothing is left in flight is the look lent (a repair rebuilds the indexes and removes the
+// file, and the open after it looks for itself). A mark file removed by another process in
+// between (only with every byte clear: an exclusive repair's end, a tidy close) holds no
+// append mark the open could miss.
+class MarkFileLook {
+ public:
+  // The file is opened for writing where this user may (as the table's open opens the table,
+  // whose look takes the bytes' locks and clears them), else for reading.
+  explicit MarkFileLook(const std::string& dbfPath);
+  ~MarkFileLook();
+  MarkFileLook(const MarkFileLook&) = delete;
+  MarkFileLook& operator=(const MarkFileLook&) = delete;
+  // inFlightLeft() as this look finds it, failing as that does.
+  bool left() const { return left_; }
+
+ private:
+  friend class GoneAppends;
+  std::string path_;
+  int fd_ = -1;
+  bool writable_ = false;
+  bool left_ = false;
+  MarkFileLook* outer_ = nullptr;  // the look lent before this one on the thread
+};
+
+// The opens of mark files by the looks at them (inFlightLeft, MarkFileLook, GoneAppends,
+// appendMarked).
+std::uint64_t markFileOpens();
 // The append marks of writers gone before the count covered their records: what stands
 // past the table's count is theirs, and no live writer of this program has anything there
 // but under the append lock. While it lives it holds those writers' bytes (no live writer
@@ -222,6 +256,7 @@ class GoneAppends {
  private:
   std::string path_;
   int fd_ = -1;
+  bool lent_ = false;  // fd_ is a MarkFileLook's: its locks are let go here, the file stays open
   std::vector<std::pair<long, char>> slots_;  // byte, what it holds
 };
 

@@ -19,6 +19,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/workspace.h"
 #include "platform/db/holders.h"
+#include "platform/db/inflight.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
@@ -419,12 +420,14 @@ bool openAlone(const std::string& tablePath, const std::string& alias) {
   return db::DBUSEAREA(false, std::nullopt, tablePath, alias, false, false) && db::USED();
 }
 
-// Before a shared open of a table whose indexes a killed writer left out of step: rebuilt
-// when the table can be held alone for a moment, else the user is told (once a run). The
-// attempt says nothing of its own: whatever refuses it (another open, no right to write)
-// only means not now, and the shared open that follows reports what it meets.
-void repairBeforeSharedOpen(const Catalogued& found) {
-  if (!detail::leftInFlight(found.tablePath)) return;
+// Before a shared open of a table whose indexes a killed writer left out of step (look: its
+// mark file as looked at just now): rebuilt when the table can be held alone for a moment,
+// else the user is told (once a run). The attempt says nothing of its own: whatever refuses
+// it (another open, no right to write) only means not now, and the shared open that follows
+// reports what it meets.
+void repairBeforeSharedOpen(const Catalogued& found, std::optional<db::MarkFileLook>& look) {
+  if (!look->left()) return;
+  look.reset();  // the repair looks for itself, and may remove the file
   bool alone;
   {
     struct Quiet {
@@ -466,8 +469,12 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
     return NYIT(Value(static_cast<double>(here)), table, exclusive, alias, readOnly);
   };
   if (!exclusive.value_or(false)) {
-    repairBeforeSharedOpen(*found);
+    // The mark file looked at here serves the open's own look too.
+    std::optional<db::MarkFileLook> look;
+    look.emplace(db::existingPath(found->tablePath, ".dbf"));
+    repairBeforeSharedOpen(*found, look);
     if (!openWithIndexes(found->tablePath, found->list, false, al, readOnly.value_or(false), true)) return false;
+    look.reset();
     return keysNotCatalogued(*found, again).value_or(true);
   }
   // Held alone: indexes a killed writer left out of step are rebuilt before they are used.

@@ -9,6 +9,7 @@
 #include "otherprocess.h"
 #include "pinnedday.h"
 #include "platform/db/holders.h"
+#include "platform/db/inflight.h"
 #include "platform/sys/winapi.h"
 #include "platform/time/dates.h"
 #include "platform/core/memvar.h"
@@ -114,6 +115,39 @@ TEST_F(NyitTest, TheTableFoundInTheCatalogueIsNotLookedForAgain) {
   EXPECT_FALSE(kerno::INXNYIT(dir / "nincs", "", false, std::nullopt, false));
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].text, dir.path() + "NINCS.DBF fájl nincs meg!");
+}
+
+// A shared open looks at the table's mark file once: the look before the open (whether a
+// killed writer's change mark is left) serves the open's own (a gone appender's records past
+// the count, cut off, its append mark cleared). Where a change mark is left the repair runs
+// as ever: the indexes built anew and the mark file gone.
+TEST_F(NyitTest, ASharedOpenLooksAtTheMarkFileOnce) {
+  threeIndexes();
+  kerno::CatalogueKept kept;  // so that the table's are the only mark files looked at
+  ASSERT_TRUE(NYIT(0, "ATORZS"));  // the catalogue's index built
+  db::DBCLOSEAREA();
+  const std::string sound = dir.read("atorzs.dbf");
+  const std::size_t recordLen = static_cast<unsigned char>(sound[10]) | static_cast<unsigned char>(sound[11]) << 8;
+  struct Case {
+    char mark;
+    bool repaired;
+  };
+  for (const Case c : {Case{'\2', false}, Case{'\3', true}}) {
+    SCOPED_TRACE(c.repaired ? "a change mark left too" : "an append mark alone");
+    std::string bytes = sound;
+    bytes[4] = 2;  // the third record past the count
+    dir.write("atorzs.dbf", bytes);
+    dir.write("atorzs.ntm", std::string(1, c.mark));  // no live writer holds it
+    const std::uint64_t opens = db::markFileOpens();
+    ASSERT_TRUE(NYIT(0, "ATORZS"));
+    if (!c.repaired) EXPECT_EQ(db::markFileOpens() - opens, 1u);
+    EXPECT_EQ(db::LASTREC(), 2);
+    EXPECT_EQ(db::ORDCOUNT(), 3);
+    db::DBCLOSEAREA();
+    EXPECT_EQ(dir.size("atorzs.dbf"), sound.size() - recordLen) << "the gone append cut off";
+    if (c.repaired) EXPECT_FALSE(dir.exists("atorzs.ntm"));
+    else EXPECT_EQ(dir.read("atorzs.ntm"), std::string(1, '\0'));
+  }
 }
 
 TEST_F(NyitTest, DirectoryRuleComparesWholeNames) {
