@@ -97,39 +97,60 @@ void OpBracket::unlockAfter(bool write) {
   lock_.unlock();
 }
 
-void NtxImpl::parseHeader(const std::uint8_t* h, const char* op) {
-  if (head_.take(h, op)) {
+void NtxImpl::parseHeader(const std::uint8_t* h, const char* op, std::optional<std::uint64_t> size) {
+  if (size ? head_.take(h, op, *size) : head_.take(h, op)) {
     keyRooms_.sizeFor(static_cast<std::size_t>(head_.shape().keySize));
     reshape();
   }
   growSlotMap();
 }
 
-// Checks the key count of every page (a count of 256 or more, or above the maximum,
-// marks the file as damaged).
-void NtxImpl::scanPageCounts(const char* op) {
+// Checks the header and the key count of every page (a count of 256 or more, or above the
+// maximum, marks the file as damaged). The file's length is asked first, so that the header
+// and the first run of pages come in one read that ends where the file does (a read past
+// the end would take another to see the end).
+void NtxImpl::loadScanning(const char* op) {
   constexpr std::uint32_t kChunkPages = 64;
+  const std::uint64_t size = head_.fileSize(op);
+  const std::uint64_t filePages = size / kPage;
   // Only as large as the file needs, and left unfilled: every byte looked at is read into
   // it first (most indexes are a page or two, opened many times a run).
-  const std::uint32_t chunk = std::min(kChunkPages, head_.pages() > 1 ? head_.pages() - 1 : 1);
-  const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(chunk) * kPage);
+  const std::uint32_t chunk = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(filePages, 1, kChunkPages + 1) - 1);
+  const auto buf = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(chunk + 1) * kPage);
+  // The header, and as many of the pages after it as the chunk holds.
+  const std::size_t first = static_cast<std::size_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(filePages, chunk + 1)));
+  std::size_t got = 0;
+  if (const int err = sys::io::readAllAt(fd_, buf.get(), first * kPage, 0, path_, got); err != 0 && got < kPage)
+    fail(path_, kGenRead, osCodeOf(err), std::string("cannot read the header: ") + std::strerror(err), op);
+  else if (err != 0)
+    fail(path_, kGenRead, osCodeOf(err), std::string("cannot read the pages: ") + std::strerror(err), op);
+  if (got < kPage) fail(path_, gen::OpenError, 0, "cannot read the header", op);
+  parseHeader(buf.get(), op, size);
   int rootSlot = -1;  // the root as the scan read it
-  for (std::uint32_t p = 1; p < head_.pages(); p += chunk) {
-    std::uint32_t n = std::min(chunk, head_.pages() - p);
-    if (!readOrTell(buf.get(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
-      fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
+  // Pages [p, p + n) lie at `at` in buf.
+  auto check = [&](std::uint32_t p, std::uint32_t n, const std::uint8_t* at) {
     if (head_.root() >= p && head_.root() - p < n && cache_.slotOf(head_.root()) < 0) {
       rootSlot = allocSlot();
-      std::memcpy(cache_.slot(rootSlot).data, buf.get() + static_cast<std::size_t>(head_.root() - p) * kPage, kPage);
+      std::memcpy(cache_.slot(rootSlot).data, at + static_cast<std::size_t>(head_.root() - p) * kPage, kPage);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-      int c = rd16(buf.get() + static_cast<std::size_t>(i) * kPage);
+      int c = rd16(at + static_cast<std::size_t>(i) * kPage);
       if (c > head_.shape().maxItems)
         fail(path_, gen::OpenError, 0,
              "damaged index: page at offset " + hexOffset(static_cast<std::uint64_t>(p + i) * kPage) + " holds " +
                  std::to_string(c) + " keys (at most " + std::to_string(head_.shape().maxItems) + ")",
              op);
     }
+  };
+  const std::uint32_t inFirst = std::min<std::uint32_t>(head_.pages(), static_cast<std::uint32_t>(first));
+  if (got < static_cast<std::size_t>(inFirst) * kPage)
+    fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
+  check(1, inFirst - 1, buf.get() + kPage);
+  for (std::uint32_t p = inFirst; p < head_.pages(); p += chunk) {
+    std::uint32_t n = std::min(chunk, head_.pages() - p);
+    if (!readOrTell(buf.get(), static_cast<std::size_t>(n) * kPage, static_cast<std::uint64_t>(p) * kPage, "the pages", op))
+      fail(path_, gen::OpenError, 0, "damaged index: cannot read the pages (file truncated?)", op);
+    check(p, n, buf.get());
   }
   // The root page itself must be a sound page: checked (and cached) from what the scan
   // read, or read and checked on its own.

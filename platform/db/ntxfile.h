@@ -48,11 +48,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   // (or none for an exclusive open).
   // scan = false: the file was just written from a checked image; only the root is read.
   void load(const char* op, bool scan = true) {
+    if (scan) return loadScanning(op);
     std::uint8_t h[kPage];
     if (!head_.read(h, op)) fail(path_, gen::OpenError, 0, "cannot read the header", op);
     parseHeader(h, op);
-    if (scan) scanPageCounts(op);
-    else getPage(head_.root(), true);
+    getPage(head_.root(), true);
   }
 
   void lockForLoad(const char* op) { lock_.lock(false, op); }
@@ -172,9 +172,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   // Takes over the header h read from the file (see TreeHeader::take), the rooms sized by
   // the key's size made anew for a new page layout.
-  void parseHeader(const std::uint8_t* h, const char* op);
+  void parseHeader(const std::uint8_t* h, const char* op, std::optional<std::uint64_t> size = std::nullopt);
 
-  void scanPageCounts(const char* op);
+  // load() with every page's key count checked: the header and the pages after it read in
+  // runs, the header with the first run.
+  void loadScanning(const char* op);
 
   // Re-reads the header; when another writer changed the file, forgets every cached page.
   void refresh(const char* op) {

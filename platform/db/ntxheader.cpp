@@ -5,11 +5,14 @@
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
-bool TreeHeader::take(const std::uint8_t* h, const char* op) {
-  ++shapeGen_;
+std::uint64_t TreeHeader::fileSize(const char* op) const {
   struct stat st {};
   if (sys::io::statusOf(fd_, st) != 0) fail(path_, gen::OpenError, osCodeOf(errno), "cannot query the file size", op);
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool TreeHeader::take(const std::uint8_t* h, const char* op, std::uint64_t size) {
+  ++shapeGen_;
   auto bad = [&](const std::string& what) { fail(path_, gen::OpenError, 0, "damaged index: " + what, op); };
   if (size < 2 * kPage) bad("file length " + std::to_string(size) + " is below 2048 bytes");
   if ((size - kPage) % kPage != 0) bad("file length " + std::to_string(size) + " is not 1024 + a multiple of 1024");

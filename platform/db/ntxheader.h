@@ -36,7 +36,11 @@ class TreeHeader {
   // Checks the header h against itself and the file's length and takes it over; fails naming
   // the damage, and then nothing is taken. Answers whether the page layout (the key's size,
   // the keys a page holds) is another than before.
-  bool take(const std::uint8_t* h, const char* op);
+  bool take(const std::uint8_t* h, const char* op) { return take(h, op, fileSize(op)); }
+  // The same against the file's length as the caller has just asked it (fileSize).
+  bool take(const std::uint8_t* h, const char* op, std::uint64_t size);
+  // The file's length now; fails where it cannot be asked.
+  std::uint64_t fileSize(const char* op) const;
 
   // Writes the header with the update counter one further and the tree's root and free
   // list: the header is written then (see dirty).

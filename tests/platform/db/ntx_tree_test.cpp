@@ -13,6 +13,7 @@
 #include "ntx_support.h"
 #include "platform/core/error.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/writefault.h"
 
 using platform::db::NtxBuilder;
 using platform::db::NtxEntry;
@@ -831,6 +832,34 @@ TEST(NtxFiles, AnOpenFindsAnImpossibleKeyCountOnAnyPage) {
     }
     writeFile(path, sound);
     EXPECT_EQ(NtxFile::open(path, true)->count(), records);
+  }
+}
+
+// The open's check reads the header with the first run of pages: a file of a page or two
+// in one read, a large one in a read for each further run of 64 pages.
+TEST(NtxFiles, AnOpenReadsTheHeaderWithTheFirstPages) {
+  TempDir dir;
+  static std::string watched;
+  static int reads = 0;
+  for (std::uint32_t records : {3u, 3000u}) {
+    const std::string path = dir.file("reads" + std::to_string(records) + ".ntx");
+    NtxFile::create(path, infoOf(200), {}, false);
+    {
+      auto f = NtxFile::open(path, false);
+      for (std::uint32_t rec = 1; rec <= records; ++rec) f->insert(NtxEntry{keyOf(rec, 200), rec});
+    }
+    const std::size_t pages = std::filesystem::file_size(path) / 1024;
+    SCOPED_TRACE(std::to_string(pages) + " pages with the header");
+    watched = path;
+    reads = 0;
+    platform::sys::readFaultHook = [](const std::string& p) {
+      if (p == watched) ++reads;
+      return platform::sys::InjectedFault{};
+    };
+    for (const bool shared : {false, true}) (void)NtxFile::open(path, shared);
+    platform::sys::readFaultHook = nullptr;
+    const int runs = pages <= 65 ? 1 : 1 + static_cast<int>((pages - 65 + 63) / 64);
+    EXPECT_EQ(reads, 2 * runs);
   }
 }
 
