@@ -42,6 +42,23 @@ std::optional<std::string> readAll(int fd, const std::string& path) {
   return bytes;
 }
 
+// The same for a look at the marks through a descriptor just opened, whose size that open
+// saw: the bytes up to that size, in one read. A byte written past it since is a claim
+// made after the look by a writer alive then, which the look could as well have come
+// before; every byte a gone writer left was written before it went.
+std::optional<std::string> readSeen(int fd, const struct stat& seen, const std::string& path) {
+  if (seen.st_size < 0 || seen.st_size > kMaxSlots) return readAll(fd, path);  // told as that read tells it
+  std::string bytes(static_cast<std::size_t>(seen.st_size), '\0');
+  std::size_t got = 0;
+  if (!bytes.empty()) {
+    if (const int err = sys::io::readAllAt(fd, bytes.data(), bytes.size(), 0, path, got)) {
+      errno = err;
+      return std::nullopt;
+    }
+  }
+  bytes.resize(got);
+  return bytes;
+}
 
 [[noreturn]] void markFailed(const std::string& path, int err) {
   fail(dbgen::Write, std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
@@ -402,12 +419,13 @@ namespace {
 // the caller (who looks at its locks, then closes it); none, and no descriptor, without a
 // mark file. One that is there but cannot be opened or read is not clear: a failed read.
 std::optional<std::string> markBytes(const std::string& path, int& fd) {
-  fd = sys::io::openFd(path, O_RDONLY);
+  struct stat seen {};
+  fd = sys::io::openFd(path, O_RDONLY, &seen);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     markUnreadable(path, errno);
   }
-  auto read = readAll(fd, path);
+  auto read = readSeen(fd, seen, path);
   if (!read) {
     const int err = errno;
     ::close(fd);
@@ -458,11 +476,12 @@ bool appendMarked(const std::string& dbfPath) {
 }
 
 GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
-  fd_ = sys::io::openFd(path_, O_RDWR);
+  struct stat seen {};
+  fd_ = sys::io::openFd(path_, O_RDWR, &seen);
   if (fd_ < 0) return;
   // Marks that cannot be read explain nothing: the records past the count stay for the
   // table's check to tell.
-  const auto read = readAll(fd_, path_);
+  const auto read = readSeen(fd_, seen, path_);
   if (!read) return;
   const std::string& bytes = *read;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

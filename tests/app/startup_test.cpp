@@ -1525,6 +1525,28 @@ TEST_F(Startup, ASecondStartSyncsNothingItChangedNothingIn) {
   EXPECT_EQ(synced, std::vector<std::string>{}) << "folders and notes synced by the second start";
 }
 
+// Every table's mark file stands beside it from the first start on. A second start's checks
+// open each table several times to read its header or count; only the opens in a work area
+// look at the marks for gone writers' appends, in one read of the bytes the open saw (a trip
+// to the server each on a share). The bound holds the looks of the area opens and the index
+// checks (some fifty reads); a look at every open, each read to the file's end, makes over
+// four hundred.
+TEST_F(Startup, ASecondStartReadsTheMarkFilesOnlyAtItsAreaOpens) {
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::shutDown();
+  static int markReads = 0;
+  markReads = 0;
+  platform::sys::readFaultHook = [](const std::string& path) {
+    if (path.ends_with(".ntm")) ++markReads;
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::readFaultHook = nullptr; });
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_LE(markReads, 100) << "reads of the in-flight mark files";
+}
+
 // The tables a first start makes stand with their in-flight mark files, whose names reach
 // the disk with the tables': the first change of each after the start syncs the mark's byte
 // and no folder (on a share each folder sync is a trip to the server, and every table's
