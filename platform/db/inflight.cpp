@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <unordered_map>
+#include <mutex>
 
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
@@ -136,6 +138,29 @@ std::vector<int>& keptForTheProcess() {
   return *kept;
 }
 
+// The tables whose marks are kept for the session, and the bytes kept for them meanwhile
+// (keepMarkForTheSession): one a table, handed from each closing writer to the next one.
+struct SessionMark {
+  int fd = -1;
+  long slot = -1;
+  unsigned char onFile = 0;
+};
+struct SessionMarks {
+  std::mutex mutex;
+  std::vector<std::string> tables;  // their mark files' paths
+  std::unordered_map<std::string, SessionMark> held;
+};
+SessionMarks& sessionMarks() {
+  static auto* marks = new SessionMarks();  // outlives every mark
+  return *marks;
+}
+
+bool keptForTheSession(const std::string& markPath) {
+  SessionMarks& s = sessionMarks();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return std::find(s.tables.begin(), s.tables.end(), markPath) != s.tables.end();
+}
+
 // The mark file still stands at its path: not deleted, moved or replaced since it was opened.
 bool stillThere(int fd, const std::string& path) {
   g_looks.fetch_add(1, std::memory_order_relaxed);
@@ -159,6 +184,7 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, 
   const auto to = static_cast<unsigned char>(bits);
   // What this set guards is written after the commit that owed the settle.
   owed_ = false;
+  keptSettled_ = false;
   if (inRound_) {
     // Bits the byte on the file holds already, on the disk before any write they guard.
     if (!durable && !checkDue_ && !unsure_ && (to & ~onFile_) == 0) {
@@ -206,6 +232,16 @@ void InFlightMark::settle() {
     settleDue_ = true;
     return;
   }
+  // The byte, set and synced, stays so for the table's next writer here (see
+  // keepMarkForTheSession); the session's end clears it.
+  if (!unsure_ && !unsynced_ && durable_ == onFile_ && keptForTheSession(path_)) {
+    keptSettled_ = true;
+    return;
+  }
+  writeSettled();
+}
+
+void InFlightMark::writeSettled() {
   // A cleared bit is no longer sure on the disk once its clear is written, however that write
   // ends: its next set waits for the disk again.
   durable_ &= bits_;
@@ -345,6 +381,26 @@ void InFlightMark::makeDurable() {
 
 void InFlightMark::claim(const std::string& dbfPath) {
   path_ = inFlightPath(dbfPath);
+  // The byte a writer of this session left set and synced (keepMarkForTheSession), taken
+  // over while its file still stands at the path.
+  std::optional<SessionMark> kept;
+  {
+    SessionMarks& s = sessionMarks();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (auto it = s.held.find(path_); it != s.held.end()) {
+      kept = it->second;
+      s.held.erase(it);
+    }
+  }
+  if (kept) {
+    if (stillThere(kept->fd, path_)) {
+      fd_ = kept->fd;
+      slot_ = kept->slot;
+      onFile_ = durable_ = kept->onFile;
+      return;
+    }
+    ::close(kept->fd);  // a file gone or replaced since: the byte marks nothing any more
+  }
   // A writer that removes the file at its clean close holds every byte's lock meanwhile
   // (release): a claim that finds them all taken tries again shortly.
   for (int round = 0; round < 200; ++round) {
@@ -389,6 +445,28 @@ void InFlightMark::release(bool tidy) {
   } catch (...) {
   }
   inRound_ = settleDue_ = owed_ = false;
+  if (fd_ >= 0 && std::exchange(keptSettled_, false)) {
+    bool handed = false;
+    if (bits_ == 0 && !unsure_ && !clearRefused_ && !unsynced_) {
+      SessionMarks& s = sessionMarks();
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (std::find(s.tables.begin(), s.tables.end(), path_) != s.tables.end() && !s.held.count(path_)) {
+        s.held[path_] = SessionMark{fd_, slot_, onFile_};
+        handed = true;
+      }
+    }
+    if (handed) {
+      fd_ = -1;
+      bits_ = onFile_ = durable_ = 0;
+      madeUnsynced_ = madeByClaim_ = false;
+      slot_ = -1;
+      path_.clear();
+      return;
+    }
+    // Another writer's byte is kept already, or the session ended meanwhile: this one's
+    // pages are synced, and its clear is written as any settle's.
+    writeSettled();
+  }
   if (fd_ >= 0) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
@@ -435,6 +513,29 @@ std::optional<std::string> markBytes(const std::string& path, int& fd) {
 }
 
 }  // namespace
+
+void keepMarkForTheSession(const std::string& dbfPath) {
+  SessionMarks& s = sessionMarks();
+  const std::string path = inFlightPath(dbfPath);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (std::find(s.tables.begin(), s.tables.end(), path) == s.tables.end()) s.tables.push_back(path);
+}
+
+void endSessionMarks() {
+  SessionMarks& s = sessionMarks();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.tables.clear();
+  for (auto& [path, kept] : s.held) {
+    // Every page the byte covered was synced at its writer's close. A clear the disk
+    // refuses leaves the byte set: a mark too many, which has the indexes rebuilt.
+    const char clear = 0;
+    sys::injectedWriteLosesNothing = true;
+    (void)sys::io::pwriteAll(kept.fd, &clear, 1, kept.slot, path);
+    sys::injectedWriteLosesNothing = false;
+    ::close(kept.fd);  // lets go of the byte's lock
+  }
+  s.held.clear();
+}
 
 int standMarkFile(const std::string& dbfPath) {
   const std::string path = inFlightPath(dbfPath);
