@@ -1593,8 +1593,9 @@ TEST_F(Startup, TheSessionsEventLinesCutByAPowerCutAtAnySyncLeaveTheLogWhole) {
         ASSERT_TRUE(shell::mainWindow());
         const std::vector<std::string> logged = events();
         for (std::size_t i = 0; i < lines.size(); ++i)
-          if (endedAt[i] < at)
+          if (endedAt[i] < at) {
             EXPECT_NE(std::find(logged.begin(), logged.end(), "A|" + lines[i]), logged.end()) << lines[i];
+          }
         ASSERT_TRUE(kerno::NYIT(Value(0), "esemeny", false, std::string("ESEMENY"), true));
         ASSERT_GT(db::ORDCOUNT(), 0);
         for (int order = 1; order <= db::ORDCOUNT(); ++order) {
