@@ -26,6 +26,7 @@
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/holders.h"
+#include "platform/db/inflight.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/window.h"
@@ -391,6 +392,10 @@ void startUp(const std::string& baseDirIn) {
   // A billing task or return take-over that died half way is undone before anything else
   // reads its tables, and the user told so, as of a charging run left unfinished.
   journal::recoverAtStart();
+  // Every task of the session logs its lines in tasks of their own: the log's writer byte
+  // stays set and synced between them, so that only the session's first line waits for the
+  // mark's sync.
+  db::keepMarkForTheSession(db::existingPath(kerno::tableDirectory("esemeny") + "esemeny", ".dbf"));
   EESEMIR(std::string("A"), std::string("Belépés a rendszerbe"));
   // A storno or correcting invoice whose print a kill or a failure broke off is printed
   // before work goes on, or left for later knowingly. The program may be closed meanwhile
@@ -402,6 +407,7 @@ void startUp(const std::string& baseDirIn) {
 
 void shutDown() {
   db::DBCLOSEALL();
+  db::endSessionMarks();
   // The exit procedures (the application printer remembers its name) run while the
   // windows still exist.
   platform::runExitProcedures();
@@ -451,6 +457,8 @@ void endOnGiveUp() {
   // otherwise have to judge.
   kerno::addGiveUpProcedure([] { EESEMIR(std::string("A"), std::string("KILÉPÉS")); });
   kerno::addGiveUpProcedure([] {
+    // The log's byte kept between its tasks covers pages synced at their closes.
+    db::endSessionMarks();
     releaseSecondWorkstationMark();
     if (run().markerHeld) {
       releaseRunningMarker(run().baseDir + kMarkerFile);

@@ -342,6 +342,13 @@ std::string widthWords(int len, int dec) {
 std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict::TableDef* def) {
   std::set<std::string> names;
   const auto mezo = [def](const std::string& field) { return db::fieldNamedWords(def ? def->name : "", field); };
+  // The dictionary's names as a header holds them, made once for the table (every table of
+  // the start is checked so).
+  std::vector<std::string> wanted;
+  if (def) {
+    wanted.reserve(def->fields.size());
+    for (const auto& d : def->fields) wanted.push_back(platform::UPPER(platform::ALLTRIM(d.name)));
+  }
   for (const auto& fi : fields) {
     if (!fi.supported) return mezo(fi.name) + " típusa nem használható";
     // The start's rebuild takes values across by name: of two fields of one name one
@@ -349,8 +356,9 @@ std::string mezokHibaja(const std::vector<db::FieldInfo>& fields, const datadict
     if (!names.insert(fi.name).second) return mezo(fi.name) + " kétszer szerepel";
     if (!def) continue;
     const datadict::FieldDef* want = nullptr;
-    for (const auto& d : def->fields)
-      if (platform::UPPER(platform::ALLTRIM(d.name)) == fi.name) want = &d;
+    // The last of a name, should the dictionary hold it twice.
+    for (std::size_t i = wanted.size(); i-- > 0 && !want;)
+      if (wanted[i] == fi.name) want = &def->fields[i];
     if (!want) return mezo(fi.name) + " nem a tábla mezője";
     if (want->type != fi.type)
       return mezo(fi.name) + " típusa " + std::string(1, fi.type) + ", nem " + std::string(1, want->type);

@@ -1109,7 +1109,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
   f->pastAtOpen_ = size > std::uint64_t(f->headerLen_) + std::uint64_t(count) * std::uint64_t(f->recordLen_) + 1;
   if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
-  else if (!ro) settleCountedAppends(fd, path);
+  // The tidy is left to the opens of a work area (those take the open lock): a look at the
+  // header or the count (the start's checks make several a table) would read the mark file
+  // for every one of them, and the table's next open in an area tidies as well.
+  else if (!ro && openLock) settleCountedAppends(fd, path);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;

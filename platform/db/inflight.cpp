@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <unordered_map>
+#include <mutex>
 
 #include "platform/db/dberror.h"
 #include "platform/db/ofdlock.h"
@@ -42,6 +44,23 @@ std::optional<std::string> readAll(int fd, const std::string& path) {
   return bytes;
 }
 
+// The same for a look at the marks through a descriptor just opened, whose size that open
+// saw: the bytes up to that size, in one read. A byte written past it since is a claim
+// made after the look by a writer alive then, which the look could as well have come
+// before; every byte a gone writer left was written before it went.
+std::optional<std::string> readSeen(int fd, const struct stat& seen, const std::string& path) {
+  if (seen.st_size < 0 || seen.st_size > kMaxSlots) return readAll(fd, path);  // told as that read tells it
+  std::string bytes(static_cast<std::size_t>(seen.st_size), '\0');
+  std::size_t got = 0;
+  if (!bytes.empty()) {
+    if (const int err = sys::io::readAllAt(fd, bytes.data(), bytes.size(), 0, path, got)) {
+      errno = err;
+      return std::nullopt;
+    }
+  }
+  bytes.resize(got);
+  return bytes;
+}
 
 [[noreturn]] void markFailed(const std::string& path, int err) {
   fail(dbgen::Write, std::string("cannot set the in-flight mark: ") + std::strerror(err), path, osCodeOf(err));
@@ -119,6 +138,29 @@ std::vector<int>& keptForTheProcess() {
   return *kept;
 }
 
+// The tables whose marks are kept for the session, and the bytes kept for them meanwhile
+// (keepMarkForTheSession): one a table, handed from each closing writer to the next one.
+struct SessionMark {
+  int fd = -1;
+  long slot = -1;
+  unsigned char onFile = 0;
+};
+struct SessionMarks {
+  std::mutex mutex;
+  std::vector<std::string> tables;  // their mark files' paths
+  std::unordered_map<std::string, SessionMark> held;
+};
+SessionMarks& sessionMarks() {
+  static auto* marks = new SessionMarks();  // outlives every mark
+  return *marks;
+}
+
+bool keptForTheSession(const std::string& markPath) {
+  SessionMarks& s = sessionMarks();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return std::find(s.tables.begin(), s.tables.end(), markPath) != s.tables.end();
+}
+
 // The mark file still stands at its path: not deleted, moved or replaced since it was opened.
 bool stillThere(int fd, const std::string& path) {
   g_looks.fetch_add(1, std::memory_order_relaxed);
@@ -142,6 +184,7 @@ void InFlightMark::put(const std::string& dbfPath, unsigned bits, bool durable, 
   const auto to = static_cast<unsigned char>(bits);
   // What this set guards is written after the commit that owed the settle.
   owed_ = false;
+  keptSettled_ = false;
   if (inRound_) {
     // Bits the byte on the file holds already, on the disk before any write they guard.
     if (!durable && !checkDue_ && !unsure_ && (to & ~onFile_) == 0) {
@@ -189,6 +232,16 @@ void InFlightMark::settle() {
     settleDue_ = true;
     return;
   }
+  // The byte, set and synced, stays so for the table's next writer here (see
+  // keepMarkForTheSession); the session's end clears it.
+  if (!unsure_ && !unsynced_ && durable_ == onFile_ && keptForTheSession(path_)) {
+    keptSettled_ = true;
+    return;
+  }
+  writeSettled();
+}
+
+void InFlightMark::writeSettled() {
   // A cleared bit is no longer sure on the disk once its clear is written, however that write
   // ends: its next set waits for the disk again.
   durable_ &= bits_;
@@ -328,6 +381,26 @@ void InFlightMark::makeDurable() {
 
 void InFlightMark::claim(const std::string& dbfPath) {
   path_ = inFlightPath(dbfPath);
+  // The byte a writer of this session left set and synced (keepMarkForTheSession), taken
+  // over while its file still stands at the path.
+  std::optional<SessionMark> kept;
+  {
+    SessionMarks& s = sessionMarks();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (auto it = s.held.find(path_); it != s.held.end()) {
+      kept = it->second;
+      s.held.erase(it);
+    }
+  }
+  if (kept) {
+    if (stillThere(kept->fd, path_)) {
+      fd_ = kept->fd;
+      slot_ = kept->slot;
+      onFile_ = durable_ = kept->onFile;
+      return;
+    }
+    ::close(kept->fd);  // a file gone or replaced since: the byte marks nothing any more
+  }
   // A writer that removes the file at its clean close holds every byte's lock meanwhile
   // (release): a claim that finds them all taken tries again shortly.
   for (int round = 0; round < 200; ++round) {
@@ -372,6 +445,28 @@ void InFlightMark::release(bool tidy) {
   } catch (...) {
   }
   inRound_ = settleDue_ = owed_ = false;
+  if (fd_ >= 0 && std::exchange(keptSettled_, false)) {
+    bool handed = false;
+    if (bits_ == 0 && !unsure_ && !clearRefused_ && !unsynced_) {
+      SessionMarks& s = sessionMarks();
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (std::find(s.tables.begin(), s.tables.end(), path_) != s.tables.end() && !s.held.count(path_)) {
+        s.held[path_] = SessionMark{fd_, slot_, onFile_};
+        handed = true;
+      }
+    }
+    if (handed) {
+      fd_ = -1;
+      bits_ = onFile_ = durable_ = 0;
+      madeUnsynced_ = madeByClaim_ = false;
+      slot_ = -1;
+      path_.clear();
+      return;
+    }
+    // Another writer's byte is kept already, or the session ended meanwhile: this one's
+    // pages are synced, and its clear is written as any settle's.
+    writeSettled();
+  }
   if (fd_ >= 0) {
     // The file goes when no other writer holds a byte of it (all of them locked here at
     // once) and no byte is marked; a writer claiming one meanwhile finds the file gone once
@@ -408,12 +503,13 @@ thread_local MarkFileLook* t_lent = nullptr;
 // mark file. One that is there but cannot be opened or read is not clear: a failed read.
 std::optional<std::string> markBytes(const std::string& path, int& fd) {
   g_opens.fetch_add(1, std::memory_order_relaxed);
-  fd = sys::io::openFd(path, O_RDONLY);
+  struct stat seen {};
+  fd = sys::io::openFd(path, O_RDONLY, &seen);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     markUnreadable(path, errno);
   }
-  auto read = readAll(fd, path);
+  auto read = readSeen(fd, seen, path);
   if (!read) {
     const int err = errno;
     ::close(fd);
@@ -438,6 +534,29 @@ bool changesLeft(int fd, const std::string& bytes) {
 }  // namespace
 
 std::uint64_t markFileOpens() { return g_opens.load(std::memory_order_relaxed); }
+
+void keepMarkForTheSession(const std::string& dbfPath) {
+  SessionMarks& s = sessionMarks();
+  const std::string path = inFlightPath(dbfPath);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (std::find(s.tables.begin(), s.tables.end(), path) == s.tables.end()) s.tables.push_back(path);
+}
+
+void endSessionMarks() {
+  SessionMarks& s = sessionMarks();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.tables.clear();
+  for (auto& [path, kept] : s.held) {
+    // Every page the byte covered was synced at its writer's close. A clear the disk
+    // refuses leaves the byte set: a mark too many, which has the indexes rebuilt.
+    const char clear = 0;
+    sys::injectedWriteLosesNothing = true;
+    (void)sys::io::pwriteAll(kept.fd, &clear, 1, kept.slot, path);
+    sys::injectedWriteLosesNothing = false;
+    ::close(kept.fd);  // lets go of the byte's lock
+  }
+  s.held.clear();
+}
 
 int standMarkFile(const std::string& dbfPath) {
   const std::string path = inFlightPath(dbfPath);
@@ -464,10 +583,11 @@ bool inFlightLeft(const std::string& dbfPath) {
 MarkFileLook::MarkFileLook(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
   std::optional<std::string> read;
   bool none = false;
+  struct stat seen {};
   g_opens.fetch_add(1, std::memory_order_relaxed);
-  fd_ = sys::io::openFd(path_, O_RDWR);
+  fd_ = sys::io::openFd(path_, O_RDWR, &seen);
   if (fd_ >= 0) {
-    read = readAll(fd_, path_);
+    read = readSeen(fd_, seen, path_);
     if (!read) {
       const int err = errno;
       ::close(std::exchange(fd_, -1));
@@ -504,14 +624,16 @@ GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPat
       fd_ = look->fd_;
       lent_ = true;
     }
-  if (fd_ < 0) {
+  struct stat seen {};
+  if (!lent_) {
     g_opens.fetch_add(1, std::memory_order_relaxed);
-    fd_ = sys::io::openFd(path_, O_RDWR);
+    fd_ = sys::io::openFd(path_, O_RDWR, &seen);
   }
   if (fd_ < 0) return;
   // Marks that cannot be read explain nothing: the records past the count stay for the
   // table's check to tell.
-  const auto read = readAll(fd_, path_);
+  // A lent descriptor's size was seen by the look, before the repair check: read it whole.
+  const auto read = lent_ ? readAll(fd_, path_) : readSeen(fd_, seen, path_);
   if (!read) return;
   const std::string& bytes = *read;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -174,6 +174,8 @@ class InFlightMark {
   // A round of setAside still on its way for this mark: waited for.
   void awaitRound();
   void write(unsigned char to);
+  // settle()'s write of what the byte holds now.
+  void writeSettled();
   void makeDurable();
   void claim(const std::string& dbfPath);
   std::string path_;
@@ -192,8 +194,26 @@ class InFlightMark {
   bool inRound_ = false;  // its sync is in a round of setAside still on its way
   bool settleDue_ = false;  // settled meanwhile: written once the round is in
   bool owed_ = false;  // owe() and no set since: every clear's pages are synced
+  // settle() of a mark kept for the session (keepMarkForTheSession): every page its bits
+  // covered is synced, and the byte stays set on the file for the table's next writer here.
+  bool keptSettled_ = false;
   long slot_ = -1;
 };
+
+// A table that the session's tasks write one short task after another (the event log: each
+// opens it, appends a line and closes it again) keeps its writer's byte claimed and set on
+// the disk from the session's first change of it to endSessionMarks(): every later writer
+// of it here takes that byte over, set and synced already, and its change waits for no sync
+// of the mark (one each on a file server). Its closes sync its pages as every close does;
+// only the clear is left, so a kill or power cut meanwhile leaves the byte set, and the next
+// start rebuilds the table's indexes: a cost, never a loss. While the session lives the
+// byte's lock tells every other opener that a live writer holds it. dbfPath: the table as
+// its areas open it (their path()).
+void keepMarkForTheSession(const std::string& dbfPath);
+// Clears the bytes kept so (their pages were synced at their closes) and lets them go; a
+// table open in an area meanwhile keeps its own byte to its close, which settles as every
+// close does. Tables are no longer kept.
+void endSessionMarks();
 
 // Makes the empty mark file (nothing marked) of a table that has just taken its name, with
 // the table's mode and group, so that its name reaches the disk with the table's own (the

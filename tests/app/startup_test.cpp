@@ -60,6 +60,7 @@
 #include "platform/core/memvar.h"
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/inflight.h"
 #include "platform/db/ofdlock.h"
 #include "platform/db/writehook.h"
 #include "platform/gui/events.h"
@@ -1523,6 +1524,112 @@ TEST_F(Startup, ASecondStartSyncsNothingItChangedNothingIn) {
   shell::startUp(t.path());
   ASSERT_TRUE(shell::mainWindow());
   EXPECT_EQ(synced, std::vector<std::string>{}) << "folders and notes synced by the second start";
+}
+
+// The session's event lines are tasks of their own (the start's entry, each window that logs
+// its opening, the exit), each opening the log, appending and closing it: only the first one
+// waits for the sync of the log's in-flight mark (a trip to the server on a share each), and
+// the session's end leaves the mark clear, so that the next start rebuilds nothing.
+TEST_F(Startup, TheEventLogsMarkIsSyncedOnceASessionAndClearAtItsEnd) {
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::shutDown();
+  const long before = shell::eventsLogged();
+  static int markSyncs = 0;
+  markSyncs = 0;
+  platform::sys::writeFaultHook = [](testfault::WriteOp op, const std::string& path) {
+    if (op == testfault::WriteOp::Sync && path.ends_with("esemeny.ntm")) ++markSyncs;
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::writeFaultHook = nullptr; });
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::EESEMIR(std::string("A"), std::string("Csoportok"));
+  shell::ESEMIR("Szolgáltató adatai", "A");
+  EXPECT_EQ(markSyncs, 1) << "the mark's byte, before the session's first line only";
+  shell::shutDown();
+  EXPECT_EQ(shell::eventsLogged(), before + 3) << "every line of the session is in the log";
+  EXPECT_FALSE(db::inFlightLeft(t.path() + "adat/esemeny.dbf"));
+  const std::string marks = t.read("adat/esemeny.ntm");
+  EXPECT_EQ(marks.find_first_not_of('\0'), std::string::npos) << "a byte left set at the session's end";
+}
+
+// The session's event lines cut by a power cut at any sync, the disk having kept any of the
+// states the log's mark file passed through since its last sync, and of every other file the
+// state its last sync left or its latest: the log's mark byte stays set between the lines
+// and is cleared at the session's end, after the syncs of the line it covered, so the next
+// start finds every line whose task had ended, and each of the log's indexes holds every
+// record of it.
+TEST_F(Startup, TheSessionsEventLinesCutByAPowerCutAtAnySyncLeaveTheLogWhole) {
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::shutDown();
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  const std::vector<std::string> lines = {"Első sor", "Második sor"};
+  std::vector<int> endedAt;  // the syncs made when each line's task had ended
+  int syncs = 0;
+  {
+    testfault::PowerCut cut(t.path(), true);
+    for (const std::string& line : lines) {
+      shell::EESEMIR(std::string("A"), line);
+      endedAt.push_back(testfault::PowerCut::syncs());
+    }
+    shell::shutDown();
+    syncs = testfault::PowerCut::syncs();
+  }
+  ASSERT_GT(syncs, 0);
+  const std::string mark = "adat/esemeny.ntm";
+  for (int at = 1; at <= syncs + 1; ++at) {
+    const std::size_t markStates = std::max<std::size_t>(1, testfault::PowerCut::statesAt(at, mark).size());
+    for (std::size_t m = 0; m < markStates; ++m)
+      for (const bool latest : {false, true}) {
+        SCOPED_TRACE("power cut before sync " + std::to_string(at) + " of " + std::to_string(syncs) + ", mark state " +
+                     std::to_string(m) + (latest ? ", the other files as last written" : ""));
+        testfault::PowerCut::rebuildKeeping(at, t.path(), [&](const std::string& file, std::size_t n) {
+          return file == mark ? m : latest ? n - 1 : std::size_t{0};
+        });
+        shell::startUp(t.path());
+        ASSERT_TRUE(shell::mainWindow());
+        const std::vector<std::string> logged = events();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+          if (endedAt[i] < at) {
+            EXPECT_NE(std::find(logged.begin(), logged.end(), "A|" + lines[i]), logged.end()) << lines[i];
+          }
+        ASSERT_TRUE(kerno::NYIT(Value(0), "esemeny", false, std::string("ESEMENY"), true));
+        ASSERT_GT(db::ORDCOUNT(), 0);
+        for (int order = 1; order <= db::ORDCOUNT(); ++order) {
+          db::DBSETORDER(order);
+          long walked = 0;
+          for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) ++walked;
+          EXPECT_EQ(walked, db::LASTREC()) << "order " << order;
+        }
+        db::DBCLOSEALL();
+        shell::shutDown();
+      }
+  }
+}
+
+// Every table's mark file stands beside it from the first start on. A second start's checks
+// open each table several times to read its header or count; only the opens in a work area
+// look at the marks for gone writers' appends, in one read of the bytes the open saw (a trip
+// to the server each on a share). The bound holds the looks of the area opens and the index
+// checks (some fifty reads); a look at every open, each read to the file's end, makes over
+// four hundred.
+TEST_F(Startup, ASecondStartReadsTheMarkFilesOnlyAtItsAreaOpens) {
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  shell::shutDown();
+  static int markReads = 0;
+  markReads = 0;
+  platform::sys::readFaultHook = [](const std::string& path) {
+    if (path.ends_with(".ntm")) ++markReads;
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::shell::ScopeExit unhook([] { platform::sys::readFaultHook = nullptr; });
+  shell::startUp(t.path());
+  ASSERT_TRUE(shell::mainWindow());
+  EXPECT_LE(markReads, 100) << "reads of the in-flight mark files";
 }
 
 // The tables a first start makes stand with their in-flight mark files, whose names reach
