@@ -474,6 +474,7 @@ void ChargeRun::openBatch() {
   // record as before.
   const bool markLog = ownLog_ && !logMarked_;
   batchHeld_ = holdTables(kWritten, markLog ? TableAliases(kAppendedAndLog) : TableAliases(kAppended));
+  if (batchHeld_) readPersonsIn();
   if (batchHeld_ && markLog) {
     // Nothing of the log is written before the closing unit: its mark, on the disk now, is
     // cleared again at once (the commit of a table with nothing to write), and its set
@@ -514,6 +515,7 @@ void ChargeRun::closeBatch() {
 void ChargeRun::dropBatchHold() {
   if (!batchHeld_) return;
   batchHeld_ = false;
+  forgetPersonsIn();
   // The lines of everything the batch kept back go first, also when an error breaks the
   // run off: what reaches the files is always in the journal for the undo.
   if (journal_) journal_->flush();

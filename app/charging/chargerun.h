@@ -589,6 +589,32 @@ struct ChargeRun {
   // The raw bytes of the current person's code (atorzs KOD), to compare with the code
   // fields of their lines.
   std::string wazonBytes_;
+  // The persons a side table the batch holds has any record of (vouchers, corrections,
+  // care hours, changed and saved lines, fee history), read once at the batch's hold: most
+  // persons have none in most of them, and a seek for each such person finds nothing. Held
+  // by the batch, nobody else adds a record meanwhile, and the run adds none to these; a
+  // person found here, or any person while the codes are not known, is sought as before.
+  struct PersonsIn {
+    PersonsIn(const char* table, const char* code) : alias(table), field(code) {}
+    const char* alias;
+    const char* field;  // the code field the table's order begins with
+    const platform::db::WorkArea* area = nullptr;
+    std::uint64_t stamp = 0;
+    int order = 0;  // the controlling order the codes were read for
+    bool known = false, deletedHidden = false;
+    std::vector<std::uint64_t> codes;  // each code's bytes as a word, sorted
+  };
+  PersonsIn vouchersOf_{"UTALVANY", "AZON"}, correctionsOf_{"KORREK", "AZON"}, careOf_{"RORO", "IG_KOD"},
+      copiesOf_{"STORNO", "IG_KOD"}, savedOf_{"MENT_INK", "IG_KOD"}, feeHistoryOf_{"ARCHIVT", "KOD"};
+  // The current person's code as a word (codeWord_), where it can be told from the codes read
+  // (codeKnown_: digits and blanks of at most eight bytes).
+  std::uint64_t codeWord_ = 0;
+  bool codeKnown_ = false;
+  void readPersonsIn(PersonsIn& p);
+  void readPersonsIn();
+  void forgetPersonsIn();
+  // The current person has no record in the table at all (as read at the batch's hold).
+  bool noneIn(const PersonsIn& p) const;
   void letLinesGo();
   void mealItems();
   void careItems();

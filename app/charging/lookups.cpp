@@ -187,6 +187,8 @@ const std::vector<ChargeRun::HistoryRow>& ChargeRun::history(const std::string& 
       const shell::SelectedAreaGuard back;
       if (archivt_.number > 0) archivt_.select();
       else shell::MYSELECT("archivt");
+      // (A person the register holds no row of, as read at the batch's hold, has none.)
+      if (person == wazon && noneIn(feeHistoryOf_)) return none;
       for (shell::seekKey(Value(person)); !db::DBEOF(); db::DBSKIP(1)) {
         std::string codeAndKind = field<"KOD">() + field<"TIPUS">();
         if (codeAndKind.compare(0, person.size(), person) != 0) break;

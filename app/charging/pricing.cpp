@@ -1,6 +1,7 @@
 // The person's day lines: the estimate that decides whether the person is charged, the
 // addressee, the invoice number, and the loop that tallies, prices and finalises the lines.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "platform/core/eval.h"
+#include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -272,11 +274,74 @@ ChargeRun::Utalt ChargeRun::Utalt::of(const std::string& utalt) {
   return u;
 }
 
+namespace {
+
+// A code of at most eight bytes as one word, zero after its bytes.
+std::uint64_t codeWordOf(std::string_view b) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, b.data(), std::min<std::size_t>(b.size(), 8));
+  return w;
+}
+
+// The controlling order's key begins with the field (itself or joined to more): a seek of a
+// code finds a record only where the field holds that code.
+bool keyBeginsWith(const std::string& key, const char* field) {
+  const std::size_t n = std::strlen(field);
+  if (key.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(key[i])) != field[i]) return false;
+  return key.size() == n || key[n] == '+';
+}
+
+}  // namespace
+
+void ChargeRun::readPersonsIn(PersonsIn& p) {
+  p.known = false;
+  p.codes.clear();
+  const int n = db::SELECT(p.alias);
+  if (n <= 0 || atorzs_.area == nullptr) return;
+  db::WorkArea& a = db::Workspace::current().areaAt(n);
+  const fields::Slot s = fields::slotIn(a, p.field);
+  // Read where it costs less than the seeks it spares: a table of a few records a person.
+  if (s.at == 0 || s.type != 'C' || s.len != wazonBytes_.size() || s.len > 8 || !keyBeginsWith(a.controllingKey(), p.field) ||
+      a.lastRec() > 4 * atorzs_.area->lastRec() + 64)
+    return;
+  const std::size_t at = a.fieldOffset(s.at);
+  a.eachRecordBytes([&](std::uint32_t, std::string_view rec) {
+    if (rec.size() >= at + s.len) p.codes.push_back(codeWordOf(rec.substr(at, s.len)));
+    return true;
+  });
+  std::sort(p.codes.begin(), p.codes.end());
+  p.codes.erase(std::unique(p.codes.begin(), p.codes.end()), p.codes.end());
+  p.area = &a;
+  p.stamp = a.stamp();
+  p.order = a.order();
+  p.deletedHidden = platform::settings().deleted();
+  p.known = true;
+}
+
+void ChargeRun::readPersonsIn() {
+  for (PersonsIn* p : {&vouchersOf_, &correctionsOf_, &careOf_, &copiesOf_, &savedOf_, &feeHistoryOf_}) readPersonsIn(*p);
+}
+
+void ChargeRun::forgetPersonsIn() {
+  for (PersonsIn* p : {&vouchersOf_, &correctionsOf_, &careOf_, &copiesOf_, &savedOf_, &feeHistoryOf_}) p->known = false;
+}
+
+bool ChargeRun::noneIn(const PersonsIn& p) const {
+  return p.known && codeKnown_ && batchOpen_ && batchHeld_ && p.area->stamp() == p.stamp && p.area->order() == p.order &&
+         platform::settings().deleted() == p.deletedHidden && !std::binary_search(p.codes.begin(), p.codes.end(), codeWord_);
+}
+
 void ChargeRun::prePass() {
   atorzs_.select();
   const db::WorkArea& person = *atorzs_.area;
   wazon = text<"KOD">(person);
   wazonBytes_.assign(bytes<"KOD">(person));
+  // (Digits and blanks are a code's bytes in every order's key alike.)
+  codeKnown_ = wazonBytes_.size() <= 8 &&
+               std::all_of(wazonBytes_.begin(), wazonBytes_.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
+  codeWord_ = codeWordOf(wazonBytes_);
   forgetPersonLookups(wazon);
   wfm = text<"FKOD">(person);
   wfkod = paymentClass(wfm);
@@ -291,7 +356,7 @@ void ChargeRun::prePass() {
   }
 
   db::DBSELECTAREA("UTALVANY");
-  const bool voucher = seekHere(Value(wazon + voucherMonth_));
+  const bool voucher = !noneIn(vouchersOf_) && seekHere(Value(wazon + voucherMonth_));
   if (voucher && blank(field<"ZARVA">()) && num<"UTALVANY">() > 0) mft -= amount<"UTALVANY">();
   voucherHeld_ = batchOpen_ && batchHeld_ ? (voucher ? db::RECNO() : 0) : -1;
 
@@ -299,21 +364,25 @@ void ChargeRun::prePass() {
   if (care) {
     Cents sum = 0;
     db::DBSELECTAREA("RORO");
-    seekHere(Value(wazon));
-    eachOfPerson<"IG_KOD">(wazonBytes_, [&] {
-      if (blank(field<"ZARVA">()) && num<"HAVIORA">() != 0 && field<"OBKOD">() > "0") sum += amount<"HBIZOTT">();
-    });
+    if (!noneIn(careOf_)) {
+      seekHere(Value(wazon));
+      eachOfPerson<"IG_KOD">(wazonBytes_, [&] {
+        if (blank(field<"ZARVA">()) && num<"HAVIORA">() != 0 && field<"OBKOD">() > "0") sum += amount<"HBIZOTT">();
+      });
+    }
     mft += sum;
     van_roro = sum > 0;
   }
 
   korrek_.select("KORREK");
   bool anyCorrection = false;
-  seekHere(Value(wazon));
-  eachOfPerson<"AZON">(wazonBytes_, [&] {
-    mft += amount<"FT">();
-    anyCorrection = true;
-  });
+  if (!noneIn(correctionsOf_)) {
+    seekHere(Value(wazon));
+    eachOfPerson<"AZON">(wazonBytes_, [&] {
+      mft += amount<"FT">();
+      anyCorrection = true;
+    });
+  }
   noCorrectionsHeld_ = !anyCorrection && batchOpen_ && batchHeld_;
 
   inka_.select();
@@ -480,10 +549,10 @@ void ChargeRun::dayLines() {
   anySaved_ = false;
   if (kedvkell) {
     mentInk_.select();
-    anySaved_ = seekHere(Value(wazon));
+    anySaved_ = !noneIn(savedOf_) && seekHere(Value(wazon));
   }
   storno_.select();
-  anyCopy_ = vege_plusz && seekHere(Value(wazon));
+  anyCopy_ = vege_plusz && !noneIn(copiesOf_) && seekHere(Value(wazon));
   inka_.select();
   db::DBSETORDER(1);
   // Without saved lines and copies the walk takes no other lock, and may hold the day lines

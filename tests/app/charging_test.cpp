@@ -1235,6 +1235,75 @@ TEST_F(Charging, CorrectionsAndVouchersAreInvoicedInsideABatchAndWhenAddedAfterT
   for (const auto& v : d.rows("utalvany")) EXPECT_EQ(str(v, "ZARVA"), "*") << str(v, "AZON");
 }
 
+// Inside a batch the run knows which persons its side tables hold anything of (read once at
+// the batch's hold) and seeks only those: a person there with care hours, a dated delivery
+// history, a saved line with its changed-line copy, a voucher or a correction is charged as
+// a run without a journal (which seeks every person) charges her, a code of letters too.
+TEST_F(Charging, APersonsSideRowsInsideABatchAreChargedAsPersonByPerson) {
+  const auto fill = [](apptest::DataDir& dd) {
+    fixture(dd);
+    platform::setPub("pub_kedvkell", Value(true));
+    dd.delivery("1", "Alap", 100);
+    dd.delivery("2", "Kedvezményes", 80);
+    for (const char* code : {"00001", "00002", "00003", "0A004", "00005"}) {
+      dd.person(code, std::string("Személy ") + code, "001",
+                {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}, {"KISZALL", Value("2")},
+                 {"GONDOZAS", Value(std::string(code) == "00002")}});
+      for (int day : {4, 5, 6}) ::line(dd, code, day, 500);
+    }
+    dd.careRow("00002", ymd(2024, 3, 1), "1", 10, 300);
+    dd.history("00002", "EBEDSZA", "1", ymd(2024, 3, 5));
+    ::line(dd, "00003", 7, 250, "3", "M", "*", 500);  // its fee changed after invoice 90
+    dd.add("ment_ink", {{{"IG_KOD", Value("00003")}, {"DATUM", Value(ymd(2024, 3, 7))}, {"MENU_K", Value("0001")},
+                         {"TADAG", Value(500)}, {"STADAG", Value(500)}, {"ALAPFT", Value(500)}, {"KEDV", Value(0)},
+                         {"KEDV2", Value(0)}, {"SZLASZ", Value("        90/2024")}}});
+    dd.add("storno", {{{"IG_KOD", Value("00003")}, {"DATUM", Value(ymd(2024, 3, 7))}, {"MENU_K", Value("0001")},
+                       {"OKSZLA", Value("        90/2024")}}});
+    for (const char* code : {"0A004", "00005"}) {
+      dd.voucher(code, "202403", 200);
+      dd.add("korrek", {{{"AZON", Value(code)}, {"FT", Value(70)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+                         {"CIKKN", Value("Korrekció")}}});
+    }
+  };
+  // Every record of the tables the run writes, in record order.
+  const auto outcome = [](const apptest::DataDir& dd) {
+    std::string out;
+    for (const char* table : {"szlafej", "szlatet", "inka", "roro", "ment_ink", "storno", "utalvany", "korrek", "atorzs"}) {
+      out += std::string(table) + ":\n";
+      for (const Row& r : dd.rows(table)) {
+        for (const auto& [field, v] : r) out += field + "=" + (v.isText() ? v.text() : v.isNumber() ? n(v.num(), 2) : v.isDate() ? platform::DTOS(v.date()) : "") + " ";
+        out += "\n";
+      }
+    }
+    return out;
+  };
+  std::string alone;
+  {
+    apptest::DataDir dd;
+    fill(dd);
+    ChargeRun r;
+    r.kezd = ymd(2024, 3, 1);
+    r.veg = ymd(2024, 3, 31);
+    r.run();
+    db::DBCLOSEALL();
+    alone = outcome(dd);
+  }
+  apptest::DataDir dd;
+  fill(dd);
+  chargeWithJournal();
+  EXPECT_EQ(outcome(dd), alone);
+  // The rows it found: the care hours, the history's delivery price (the full one from the
+  // 5th: a discount of 20 for the 4th alone) and the resettled line.
+  std::string items;
+  for (const auto& r : dd.rows("szlatet")) items += n(num(r, "TSZLASZ")) + "/" + str(r, "TCIKKSZ") + " " + n(num(r, "BELAD")) + "|";
+  EXPECT_NE(items.find("102/0007 300|"), std::string::npos) << items;
+  EXPECT_NE(items.find("102/0008 -20|"), std::string::npos) << items;
+  EXPECT_NE(items.find("103/0002 -250|"), std::string::npos) << items;
+  EXPECT_EQ(str(dd.rows("ment_ink").at(0), "LEKEZELT"), "       103/2024");
+  EXPECT_EQ(str(dd.rows("roro").at(0), "ZARVA"), "*");
+  EXPECT_TRUE(dd.rows("korrek").empty());
+}
+
 // Whatever path a change takes to the table (here a plain commit and an append of a shared
 // table, not the unit's own store), the lines a gathering unit keeps back are in the journal
 // file before the record they cover is in the table's, so that a kill finds them to undo it.
