@@ -5,7 +5,7 @@ namespace platform::db {
 void WorkArea::pack() {
   if (!dbf_) return;
   if (writeRefused()) return;
-  if (shared_) {
+  if (shared()) {
     ErrorObject e = makeError(dbgen::Shared, path() + ": PACK needs an exclusive open", path(), 0, "PACK");
     e.canDefault = true;
     raise(e);
@@ -137,7 +137,7 @@ void WorkArea::packAside() {
     for (std::size_t i = 0; i < orders_.size(); ++i) {
       if (std::find(besides.begin(), besides.end(), i) != besides.end()) {
         orders_[i]->file.reset();
-        orders_[i]->file = NtxFile::open(orders_[i]->path, shared_);
+        orders_[i]->file = NtxFile::open(orders_[i]->path, shared());
       } else {
         rest.push_back(i);
       }
@@ -156,7 +156,7 @@ void WorkArea::packAside() {
 void WorkArea::zap() {
   if (!dbf_) return;
   if (writeRefused()) return;
-  if (shared_) {
+  if (shared()) {
     ErrorObject e = makeError(dbgen::Shared, path() + ": ZAP needs an exclusive open", path(), 0, "ZAP");
     e.canDefault = true;
     raise(e);
@@ -189,7 +189,7 @@ void WorkArea::zap() {
 }
 
 bool WorkArea::truncateFrom(long first) {
-  if (!dbf_ || shared_ || writeRefused()) return false;
+  if (!dbf_ || shared() || writeRefused()) return false;
   flush();
   spillAppends();
   dropCaches();
