@@ -741,7 +741,6 @@ class WorkArea {
   std::vector<std::unique_ptr<NtxFile>> buildOrders(const std::vector<std::size_t>& which,
                                                     const std::vector<std::string>& at);
   void installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files);
-  void packAside();
   // Adds the loaded record's key of order o to a build (nothing when the order's condition
   // leaves the record out).
   void addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno);
@@ -806,6 +805,7 @@ class WorkArea {
   // to this area (true when one did).
   bool takeOwnWholeHold();
   friend void unitLocksEnd();
+  friend class PackAside;  // a pack written aside: the table and its orders swapped in whole
   // The orders move the keys of the area's changed record (AreaOrders::moveKeys).
   friend class AreaOrders;
   std::string spare_;  // a record's room for fieldPut
