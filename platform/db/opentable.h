@@ -28,10 +28,10 @@ class OpenTable {
     serial_ = ++opens;
   }
   // The open stands: its mode, its alias and the stamp of its field lookups.
-  void opened(bool shared, bool readOnly, std::string alias, std::uint64_t stamp) {
+  void opened(bool shared, bool readOnly, const std::string& alias, std::uint64_t stamp) {
     shared_ = shared;
     readOnly_ = readOnly;
-    alias_ = std::move(alias);
+    alias_ = alias;  // (into the room the last open's alias had)
     stamp_ = stamp;
   }
   void closed(std::uint64_t stamp) {
