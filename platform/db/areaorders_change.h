@@ -45,7 +45,7 @@ namespace platform::db {
       // Under the file lock, where the keys of its changes mostly differ, both keys are
       // written straight where the index takes the move (mostly the room it gathers moves
       // in: a file open alone never does), by the index's size: no copy of them.
-      if (readsRecord && a.shared_ && a.fileLocked() && o.roomBias >= 0) {
+      if (readsRecord && a.shared() && a.fileLocked() && o.roomBias >= 0) {
         NtxFile::MoveKeys keys(&FastKey::writeMoveKeys, *o.fastKey, *a.dbf_, before.data(), buf.data(), info.keyDecimals);
         const NtxFile::MoveDone done = o.file->move(a.recno_, keys);
         if (done != NtxFile::MoveDone::NotWritten) {
@@ -86,7 +86,7 @@ namespace platform::db {
       (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
     // A shared index is changed under one write hold; under the file lock the index
     // gathers its changes until the unlock instead.
-    if (o.file->changeKey(o.oldKey, nk, a.recno_, a.shared_ && !a.fileLocked()) &&
+    if (o.file->changeKey(o.oldKey, nk, a.recno_, a.shared() && !a.fileLocked()) &&
         o.roomBias < 0)
       ++o.roomBias;
     // A shared index has the change on disk already; an exclusive one (or one under the

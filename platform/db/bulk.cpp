@@ -323,8 +323,8 @@ long WorkArea::joinTo(const std::string& alias, const std::string& file, const s
       if (auto arrow = u.find("->"); arrow != std::string::npos) {
         std::string al = trimBoth(u.substr(0, arrow));
         u = trimBoth(u.substr(arrow + 2));
-        if (sameName(al, alias_)) from = this;
-        else if (sameName(al, other->alias_)) from = other;
+        if (sameName(al, this->alias())) from = this;
+        else if (sameName(al, other->alias())) from = other;
         else continue;
       } else {
         from = fieldPos(u) > 0 ? this : other;
@@ -430,7 +430,7 @@ long WorkArea::appendFrom(const std::string& file, const std::vector<std::string
     if (!append(false)) return;
     for (const auto& [t, sp] : pairs) fieldPut(t, source.fieldGet(sp));
     flush();
-    if (shared_ && !locks_.file()) unlockRecord(recno_);
+    if (shared() && !locks_.file()) unlockRecord(recno_);
     ++added;
   });
   return added;
@@ -546,7 +546,7 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
     if (!append(false)) break;
     buf_.bytes() = std::move(rec);
     flush();
-    if (shared_ && !locks_.file()) unlockRecord(recno_);
+    if (shared() && !locks_.file()) unlockRecord(recno_);
     ++added;
   }
   return added;

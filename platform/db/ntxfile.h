@@ -4,9 +4,9 @@
 // its moves and what it gathers (ntxgather.cpp) and how gathered moves go in (ntxrows.cpp).
 // It is made of parts that own their state: the header (TreeHeader, ntxheader.h), the
 // cached pages (PageFile), what waits to go in (GatheredChanges, ntxgathered.h), the rooms
-// of its keys (KeyRooms, ntxkeys.h), the rows' room (RowRoom), the subtree counts, the
-// fingers of the walk and the seek, the bracket of its operations (OpBracket) and the tree's
-// changes (TreeChanges).
+// of its keys (KeyRooms, ntxkeys.h), the subtree counts, the fingers of the walk and the
+// seek, the bracket of its operations (OpBracket), the tree's changes (TreeChanges) and how
+// gathered moves go in (GatheredRows, ntxrows.h, with the rows' room).
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxbracket.h"
@@ -18,12 +18,12 @@
 #include "platform/db/ntxheader.h"
 #include "platform/db/ntxkeys.h"
 #include "platform/db/ntxpagefile.h"
-#include "platform/db/ntxrowroom.h"
+#include "platform/db/ntxrows.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
-class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
+class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, private GatheredRows {
  public:
   // written: the file holds writes of this process that no sync has covered yet.
   NtxImpl(std::string path, int fd, bool writable, bool shared, bool written = false)
@@ -448,55 +448,8 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
   void pend(const std::uint8_t* key, std::uint32_t recno);
   // keepRoom: see PendingKeys::drop.
   [[gnu::noinline]] void putPendingNow(bool keepRoom = false);
-  // An in-order position in the tree: the entry at path[level] (level < 0: past the last).
-  struct Cursor {
-    PathStep path[kMaxDepth + 2];
-    int level = -1;
-  };
-  // Past a page's last key: the separator above it.
-  void settle(Cursor& c) {
-    while (c.level >= 0 && c.path[c.level].idx >= cnt(getPage(c.path[c.level].page, true))) --c.level;
-  }
-  [[gnu::noinline]] void seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno);
-  [[gnu::noinline]] void advance(Cursor& c, const std::uint8_t* d);
-  [[gnu::noinline]] std::size_t putGatheredMoves(bool keepTail);
-  // The new entry of gathered move i before move j's, compared in line (a row's keys are
-  // mostly alike but for their records: a person's lines changing state).
+  // The moves gathered, in the order they came.
   const GatheredMoves& moves() const { return gathered_.moves(); }
-  bool ascending(std::size_t i, std::size_t j) const {
-    const int c = keyBytesCmp(moves().now(i), moves().now(j), static_cast<std::size_t>(head_.shape().keySize));
-    return c < 0 || (c == 0 && moves().rec(i) < moves().rec(j));
-  }
-  [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
-
-  [[gnu::noinline]] bool putRow(std::size_t i, std::size_t j);
-  void spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps);
-
-  // cmpKey for the gathered moves, by memcmp (the same order: bytes unsigned), so that
-  // the compares of the paths of every change and step stay inlined where they are
-  int cmpItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
-    return cmpKeys(it + 8, rd32(it + 4), key, recno);
-  }
-  // bound(d, key, recno, false) by cmpItem.
-  int boundItem(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno) const {
-    int lo = 0, hi = cnt(d);
-    while (lo < hi) {
-      const int mid = (lo + hi) >> 1;
-      if (cmpItem(item(d, mid), key, recno) < 0) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  }
-  // cmpItem(it, key, recno) == 0, without the order: the record number first, which tells
-  // most entries apart, then the key's bytes as whole words (no call, no byte order).
-  bool sameItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
-    return rd32(it + 4) == recno && sameBytes(reinterpret_cast<const char*>(it + 8), reinterpret_cast<const char*>(key),
-                                              static_cast<std::size_t>(head_.shape().keySize));
-  }
-  int cmpKeys(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb) const {
-    if (const int c = std::memcmp(a, b, static_cast<std::size_t>(head_.shape().keySize))) return c;
-    return ra < rb ? -1 : (ra > rb ? 1 : 0);
-  }
 
   // ---- state ----------------------------------------------------------------------------
 
@@ -510,7 +463,6 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   SubtreeCounts counts_;
   GatheredChanges gathered_;  // the moves gathered in private mode (see move, gatherRoom), the keys of a file opened alone (see pend)
-  RowRoom rows_;  // where the gathered moves' rows are worked
 
   // Where the last step stood, good while the tree's shape generation stays walk_.shape: see walkOn.
   WalkFinger walk_;
@@ -522,6 +474,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket {
 
   friend class OpBracket;
   friend class TreeChanges;
+  friend class GatheredRows;
 };
 
 // ---- the operation bracket's parts that reach into the tree (see ntxbracket.h) ------------

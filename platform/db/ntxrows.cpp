@@ -1,74 +1,117 @@
-// How the moves an NTX file gathered go into its tree: a row of them written over its old
-// keys in place, a row taken out and put in as one, or the moves one by one as they came.
+// How the moves an NTX file gathered go into its tree (GatheredRows, ntxrows.h): a row of them
+// written over its old keys in place, a row taken out and put in as one, or the moves one by
+// one as they came.
 
 #include "platform/db/ntxfile.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
+inline NtxImpl& GatheredRows::tree() { return static_cast<NtxImpl&>(*this); }
+inline const NtxImpl& GatheredRows::tree() const { return static_cast<const NtxImpl&>(*this); }
+
+inline void GatheredRows::settle(Cursor& c) {
+  NtxImpl& tree = this->tree();
+  while (c.level >= 0 && c.path[c.level].idx >= tree.cnt(tree.getPage(c.path[c.level].page, true))) --c.level;
+}
+
+inline bool GatheredRows::ascending(std::size_t i, std::size_t j) const {
+  const NtxImpl& tree = this->tree();
+  const int c = keyBytesCmp(tree.moves().now(i), tree.moves().now(j), static_cast<std::size_t>(tree.head_.shape().keySize));
+  return c < 0 || (c == 0 && tree.moves().rec(i) < tree.moves().rec(j));
+}
+
+inline int GatheredRows::cmpKeys(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb) const {
+  if (const int c = std::memcmp(a, b, static_cast<std::size_t>(tree().head_.shape().keySize))) return c;
+  return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+inline int GatheredRows::cmpItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+  return cmpKeys(it + 8, rd32(it + 4), key, recno);
+}
+
+inline int GatheredRows::boundItem(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno) const {
+  const NtxImpl& tree = this->tree();
+  int lo = 0, hi = tree.cnt(d);
+  while (lo < hi) {
+    const int mid = (lo + hi) >> 1;
+    if (cmpItem(tree.item(d, mid), key, recno) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+inline bool GatheredRows::sameItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+  return rd32(it + 4) == recno && sameBytes(reinterpret_cast<const char*>(it + 8), reinterpret_cast<const char*>(key),
+                                            static_cast<std::size_t>(tree().head_.shape().keySize));
+}
+
 // The first entry at or after (key, recno).
-void NtxImpl::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
-  std::uint32_t p = head_.root();
+void GatheredRows::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
+  NtxImpl& tree = this->tree();
+  std::uint32_t p = tree.head_.root();
   for (int depth = 0;; ++depth) {
-    const std::uint8_t* d = enter(p, depth, true);
-    const int j = bound(d, key, recno, false);
+    const std::uint8_t* d = tree.enter(p, depth, true);
+    const int j = tree.bound(d, key, recno, false);
     c.path[depth] = {p, j};
     c.level = depth;
-    if (j < cnt(d) && sameItem(item(d, j), key, recno)) return;
-    if (cnt(d) == 0 || isLeaf(d)) break;
-    p = childPage(d, j);
+    if (j < tree.cnt(d) && sameItem(tree.item(d, j), key, recno)) return;
+    if (tree.cnt(d) == 0 || tree.isLeaf(d)) break;
+    p = tree.childPage(d, j);
   }
   settle(c);
 }
 
 // The entry after the cursor's (in a branch page: the first of the subtree right of it).
-void NtxImpl::advance(Cursor& c, const std::uint8_t* d) {
+void GatheredRows::advance(Cursor& c, const std::uint8_t* d) {
+  NtxImpl& tree = this->tree();
   int k = c.level;
-  if (isLeaf(d)) {
+  if (tree.isLeaf(d)) {
     ++c.path[k].idx;
     return settle(c);
   }
-  std::uint32_t p = childPage(d, ++c.path[k].idx);
+  std::uint32_t p = tree.childPage(d, ++c.path[k].idx);
   for (++k;; ++k) {
-    const std::uint8_t* e = enter(p, k, true);
+    const std::uint8_t* e = tree.enter(p, k, true);
     c.path[k] = {p, 0};
-    if (isLeaf(e)) break;
-    p = childPage(e, 0);
+    if (tree.isLeaf(e)) break;
+    p = tree.childPage(e, 0);
   }
   c.level = k;
 }
 
 // The gathered moves in the order they came; answers how many went in (all but a tail
 // kept, see putGathered).
-std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
-  const auto ks = static_cast<std::size_t>(head_.shape().keySize);
-  const std::size_t n = moves().count();
+std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
+  NtxImpl& tree = this->tree();
+  const auto ks = static_cast<std::size_t>(tree.head_.shape().keySize);
+  const std::size_t n = tree.moves().count();
   RowRoom::Spot* const spots = rows_.spots();
   Cursor c;
   for (std::size_t i = 0; i < n;) {
-    cache_.newOp();  // (the pages of one row stay cached while it is written)
-    const std::uint8_t* o = moves().old(i);
-    const std::uint8_t* b = moves().now(i);
+    tree.cache_.newOp();  // (the pages of one row stay cached while it is written)
+    const std::uint8_t* o = tree.moves().old(i);
+    const std::uint8_t* b = tree.moves().now(i);
     // From the lower of the two keys: the old entry must come first.
-    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, moves().rec(i));
+    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, tree.moves().rec(i));
     // The row: old keys standing one after the other, new keys ascending. (Its pages
     // stay cached until it is written: where its entries lie stays good.)
     std::size_t j = i;
     const std::uint8_t* next = nullptr;  // the entry after the row's last (nullptr: none)
     if (c.level >= 0) {
       std::uint32_t page = c.path[c.level].page;
-      std::uint8_t* d = getPage(page, true);
-      std::uint8_t* e = item(d, c.path[c.level].idx);
-      while (sameItem(e, moves().old(j), moves().rec(j))) {
+      std::uint8_t* d = tree.getPage(page, true);
+      std::uint8_t* e = tree.item(d, c.path[c.level].idx);
+      while (sameItem(e, tree.moves().old(j), tree.moves().rec(j))) {
         spots[j++ - i] = {e, page};
-        if (isLeaf(d) && c.path[c.level].idx + 1 < cnt(d)) {
+        if (tree.isLeaf(d) && c.path[c.level].idx + 1 < tree.cnt(d)) {
           ++c.path[c.level].idx;
         } else {
           advance(c, d);
           if (c.level < 0) break;
-          d = getPage(page = c.path[c.level].page, true);
+          d = tree.getPage(page = c.path[c.level].page, true);
         }
-        e = item(d, c.path[c.level].idx);
+        e = tree.item(d, c.path[c.level].idx);
         if (j == n || !ascending(j - 1, j)) {
           next = e;
           break;
@@ -76,14 +119,14 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
       }
       if (j > i && c.level >= 0) next = e;
     }
-    if (j > i && (!next || cmpItem(next, moves().now(j - 1), moves().rec(j - 1)) > 0)) {
+    if (j > i && (!next || cmpItem(next, tree.moves().now(j - 1), tree.moves().rec(j - 1)) > 0)) {
       std::uint32_t marked = 0;
       for (std::size_t k = i; k < j; ++k) {
         const RowRoom::Spot& s = spots[k - i];
-        copyBytes(s.item + 8, moves().now(k), ks);
-        if (s.page != marked) markDirtyPage(marked = s.page);
+        copyBytes(s.item + 8, tree.moves().now(k), ks);
+        if (s.page != marked) tree.markDirtyPage(marked = s.page);
       }
-      gathered_.wentInPlace(j - i);
+      tree.gathered_.wentInPlace(j - i);
       i = j;
       continue;
     }
@@ -93,28 +136,28 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
     // entries. Taken out first and put in after, they leave the keys the moves one by one
     // leave, each record being in the row once.
     std::size_t r = i + 1;
-    while (r < n && moves().rec(r) > moves().rec(r - 1) && keyBytesCmp(moves().now(r - 1), moves().now(r), ks) <= 0)
+    while (r < n && tree.moves().rec(r) > tree.moves().rec(r - 1) && keyBytesCmp(tree.moves().now(r - 1), tree.moves().now(r), ks) <= 0)
       ++r;
     if (keepTail && std::max(j, r) == n && i > 0) return i;
     if (r - i >= kRowLeast) {
       if (!takeRow(i, r)) {
         for (std::size_t k = i; k < r; ++k) {
-          cache_.newOp();
-          if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-          removeKey(moves().old(k), moves().rec(k));
+          tree.cache_.newOp();
+          if (tree.cache_.dirtyCount() + kPrivateMargin > tree.privateRoom()) tree.publish("move");
+          tree.removeKey(tree.moves().old(k), tree.moves().rec(k));
         }
       }
-      if (putRow(i, r)) gathered_.wentInPlace(r - i);
-      else gathered_.wentSingly(r - i);
+      if (putRow(i, r)) tree.gathered_.wentInPlace(r - i);
+      else tree.gathered_.wentSingly(r - i);
       i = r;
       continue;
     }
     // Else the row's moves one by one, as they came.
     for (const std::size_t end = std::max(j, i + 1); i < end; ++i) {
-      cache_.newOp();
-      if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-      moveKey(moves().old(i), moves().now(i), moves().rec(i));
-      gathered_.wentSingly(1);
+      tree.cache_.newOp();
+      if (tree.cache_.dirtyCount() + kPrivateMargin > tree.privateRoom()) tree.publish("move");
+      tree.moveKey(tree.moves().old(i), tree.moves().now(i), tree.moves().rec(i));
+      tree.gathered_.wentSingly(1);
     }
   }
   return n;
@@ -122,14 +165,15 @@ std::size_t NtxImpl::putGatheredMoves(bool keepTail) {
 
 // The row's count entries (rows_.pointers()) spread evenly over pages kids[0..pages - 1], each
 // built again, the pages - 1 entries between them left in seps for the page above.
-void NtxImpl::spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps) {
+void GatheredRows::spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps) {
+  NtxImpl& tree = this->tree();
   const int keys = count - (pages - 1), each = keys / pages, more = keys % pages;
   int from = 0;
   for (int t = 0; t < pages; ++t) {
     const int c = each + (t < more ? 1 : 0);
-    buildPage(getPage(kids[t], true), head_.shape(), rows_.pointers() + from, c, nullptr);
-    markDirtyPage(kids[t]);
-    countsForget(kids[t]);
+    buildPage(tree.getPage(kids[t], true), tree.head_.shape(), rows_.pointers() + from, c, nullptr);
+    tree.markDirtyPage(kids[t]);
+    tree.countsForget(kids[t]);
     from += c;
     if (t + 1 < pages) seps[t] = rows_.pointers()[from++];
   }
@@ -143,51 +187,52 @@ void NtxImpl::spreadRow(int count, int pages, const std::uint32_t* kids, const s
 // the tree, and the branch page gets their separators in place of the old ones. Anywhere
 // else (a row under more than one branch page) answers false and changes nothing. A
 // branch page left below its least count is refilled as a removal refills it.
-bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
+bool GatheredRows::takeRow(std::size_t i, std::size_t j) {
+  NtxImpl& tree = this->tree();
   const int m = static_cast<int>(j - i);
-  const int most = head_.shape().maxItems, least = head_.shape().minKeys;
+  const int most = tree.head_.shape().maxItems, least = tree.head_.shape().minKeys;
   // (at most the leaves of the row, a neighbour, the page above and the root it may end)
-  if (cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > privateRoom())
-    publish("move");
-  cache_.newOp();
+  if (tree.cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > tree.privateRoom())
+    tree.publish("move");
+  tree.cache_.newOp();
   auto isOld = [&](const std::uint8_t* it, int e) {
-    return sameItem(it, moves().old(i + static_cast<std::size_t>(e)), moves().rec(i + static_cast<std::size_t>(e)));
+    return sameItem(it, tree.moves().old(i + static_cast<std::size_t>(e)), tree.moves().rec(i + static_cast<std::size_t>(e)));
   };
-  const auto es = static_cast<std::size_t>(head_.shape().entrySize);
+  const auto es = static_cast<std::size_t>(tree.head_.shape().entrySize);
   PathStep path[kMaxDepth + 2];
   int depth = 0;
   bool inLeaf = false;
-  for (std::uint32_t p = head_.root();; ++depth) {
-    const std::uint8_t* d = enter(p, depth, true);
-    const int n = cnt(d);
-    const int at = boundItem(d, moves().old(i), moves().rec(i));
+  for (std::uint32_t p = tree.head_.root();; ++depth) {
+    const std::uint8_t* d = tree.enter(p, depth, true);
+    const int n = tree.cnt(d);
+    const int at = boundItem(d, tree.moves().old(i), tree.moves().rec(i));
     path[depth] = {p, at};
-    if (at < n && isOld(item(d, at), 0)) {
-      inLeaf = isLeaf(d);
+    if (at < n && isOld(tree.item(d, at), 0)) {
+      inLeaf = tree.isLeaf(d);
       break;
     }
-    if (n == 0 || isLeaf(d)) return false;
-    p = childPage(d, at);
+    if (n == 0 || tree.isLeaf(d)) return false;
+    p = tree.childPage(d, at);
   }
   if (inLeaf) {
     // All of them in the leaf, which keeps its least count.
-    std::uint8_t* dl = getPage(path[depth].page, true);
-    const int nl = cnt(dl), a = path[depth].idx;
+    std::uint8_t* dl = tree.getPage(path[depth].page, true);
+    const int nl = tree.cnt(dl), a = path[depth].idx;
     if (a + m <= nl && (depth == 0 || nl - m >= least)) {
       for (int e = 1; e < m; ++e)
-        if (!isOld(item(dl, a + e), e)) return false;
+        if (!isOld(tree.item(dl, a + e), e)) return false;
       rows_.entriesFor(static_cast<std::size_t>(nl), es);
       const std::uint8_t** kept = rows_.pointers();
       int count = 0;
       for (int e = 0; e < nl; ++e)
         if (e < a || e >= a + m) {
           std::uint8_t* b = rows_.entry(static_cast<std::size_t>(count));
-          copyBytes(b, item(dl, e) + 4, es);
+          copyBytes(b, tree.item(dl, e) + 4, es);
           kept[count++] = b;
         }
-      buildPage(dl, head_.shape(), kept, count, nullptr);
-      markDirtyPage(path[depth].page);
-      for (int k = 0; k <= depth; ++k) countsAdd(path[k].page, -m);
+      buildPage(dl, tree.head_.shape(), kept, count, nullptr);
+      tree.markDirtyPage(path[depth].page);
+      for (int k = 0; k <= depth; ++k) tree.countsAdd(path[k].page, -m);
       return true;
     }
     if (depth == 0) return false;
@@ -196,27 +241,27 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
   // (past its last key: at the separator after it).
   const int top = inLeaf ? depth - 1 : depth;
   const std::uint32_t pp = path[top].page;
-  std::uint8_t* pd = getPage(pp, true);
-  const int pn = cnt(pd), c0 = path[top].idx;
+  std::uint8_t* pd = tree.getPage(pp, true);
+  const int pn = tree.cnt(pd), c0 = path[top].idx;
   std::uint32_t kids[kPage / 4];  // the pages of children lo..hi
-  const auto child = [&](int c) { return getPage(childPage(pd, c), true); };
-  if (!isLeaf(child(c0))) return false;
-  const int a = inLeaf ? path[depth].idx : cnt(child(c0));
+  const auto child = [&](int c) { return tree.getPage(tree.childPage(pd, c), true); };
+  if (!tree.isLeaf(child(c0))) return false;
+  const int a = inLeaf ? path[depth].idx : tree.cnt(child(c0));
   int e = 0, c1 = c0, inLast = 0;
   {
     const std::uint8_t* dl = child(c0);
-    for (; e < m && a + e < cnt(dl); ++e)
-      if (!isOld(item(dl, a + e), e)) return false;
+    for (; e < m && a + e < tree.cnt(dl); ++e)
+      if (!isOld(tree.item(dl, a + e), e)) return false;
   }
-  int keptCount = c1 == c0 ? cnt(child(c0)) - e : 0;
+  int keptCount = c1 == c0 ? tree.cnt(child(c0)) - e : 0;
   while (e < m) {
-    if (c1 >= pn || !isOld(item(pd, c1), e)) return false;
+    if (c1 >= pn || !isOld(tree.item(pd, c1), e)) return false;
     ++e;
     ++c1;
     const std::uint8_t* dr = child(c1);
-    const int nr = cnt(dr);
+    const int nr = tree.cnt(dr);
     for (inLast = 0; e < m && inLast < nr; ++inLast, ++e)
-      if (!isOld(item(dr, inLast), e)) return false;
+      if (!isOld(tree.item(dr, inLast), e)) return false;
     keptCount = a + nr - inLast;
   }
   int lo = c0, hi = c1;
@@ -225,7 +270,7 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     else if (lo > 0) --lo;
   }
   int total = 0;
-  for (int c = lo; c <= hi; ++c) total += cnt(child(c)) + (c < hi ? 1 : 0);
+  for (int c = lo; c <= hi; ++c) total += tree.cnt(child(c)) + (c < hi ? 1 : 0);
   total -= m;
   const int pages = (total + 1 + most) / (most + 1);
   const int pnAfter = pn - (hi - lo) + pages - 1;
@@ -244,32 +289,32 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
     ++pos;
   };
   for (int c = lo; c <= hi; ++c) {
-    kids[c - lo] = childPage(pd, c);
+    kids[c - lo] = tree.childPage(pd, c);
     const std::uint8_t* dc = child(c);
     if (c == c0) rowAt = pos + a;
-    for (int k = 0; k < cnt(dc); ++k) add(item(dc, k) + 4);
-    if (c < hi) add(item(pd, c) + 4);
+    for (int k = 0; k < tree.cnt(dc); ++k) add(tree.item(dc, k) + 4);
+    if (c < hi) add(tree.item(pd, c) + 4);
   }
-  for (int k = 0; k < top; ++k) countsAdd(path[k].page, -m);
-  countsAdd(pp, -m);
+  for (int k = 0; k < top; ++k) tree.countsAdd(path[k].page, -m);
+  tree.countsAdd(pp, -m);
   const std::uint8_t* seps[kPage / 4];
   spreadRow(kept, pages, kids, seps);
   // The branch page: the new separators over the first old ones, the others out, each
   // with the page right of it.
-  pd = getPage(pp, true);
-  for (int t = 0; t + 1 < pages; ++t) copyBytes(item(pd, lo + t) + 4, seps[t], es);
+  pd = tree.getPage(pp, true);
+  for (int t = 0; t + 1 < pages; ++t) copyBytes(tree.item(pd, lo + t) + 4, seps[t], es);
   for (int t = pages; t <= hi - lo; ++t) {
-    wr32(item(pd, lo + pages), kids[pages - 1] * kPage);
-    removeItem(pd, lo + pages - 1);
+    wr32(tree.item(pd, lo + pages), kids[pages - 1] * kPage);
+    tree.removeItem(pd, lo + pages - 1);
   }
-  markDirtyPage(pp);
-  const int pc = cnt(pd);
-  for (int t = pages; t <= hi - lo; ++t) freePage(kids[t]);
+  tree.markDirtyPage(pp);
+  const int pc = tree.cnt(pd);
+  for (int t = pages; t <= hi - lo; ++t) tree.freePage(kids[t]);
   if (top == 0 && pc == 0) {
-    head_.setRoot(kids[0]);
-    freePage(pp);
+    tree.head_.setRoot(kids[0]);
+    tree.freePage(pp);
   } else if (top > 0 && pc < least) {
-    refill(path, top);
+    tree.refill(path, top);
   }
   return true;
 }
@@ -279,82 +324,83 @@ bool NtxImpl::takeRow(std::size_t i, std::size_t j) {
 // once, which splits into as many pages as hold them (spread evenly, each at least half
 // full) with their separators into the page above; where they do not, or that page has
 // no room for the separators, one by one (answers false).
-bool NtxImpl::putRow(std::size_t i, std::size_t j) {
+bool GatheredRows::putRow(std::size_t i, std::size_t j) {
+  NtxImpl& tree = this->tree();
   const int m = static_cast<int>(j - i);
-  const int most = head_.shape().maxItems;
+  const int most = tree.head_.shape().maxItems;
   // (at most the pages of a split leaf, the page above and a new root change)
-  if (cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > privateRoom()) publish("move");
-  cache_.newOp();
+  if (tree.cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>((most + m) / most + 2) > tree.privateRoom()) tree.publish("move");
+  tree.cache_.newOp();
   PathStep path[kMaxDepth + 2];
-  const std::uint8_t* first = moves().now(i);
-  const std::uint8_t* last = moves().now(j - 1);
-  const std::uint32_t firstRec = moves().rec(i), lastRec = moves().rec(j - 1);
+  const std::uint8_t* first = tree.moves().now(i);
+  const std::uint8_t* last = tree.moves().now(j - 1);
+  const std::uint32_t firstRec = tree.moves().rec(i), lastRec = tree.moves().rec(j - 1);
   int depth = 0;
   bool fits = true;
-  for (std::uint32_t p = head_.root();; ++depth) {
-    const std::uint8_t* d = enter(p, depth, true);
-    const int n = cnt(d);
+  for (std::uint32_t p = tree.head_.root();; ++depth) {
+    const std::uint8_t* d = tree.enter(p, depth, true);
+    const int n = tree.cnt(d);
     const int at = boundItem(d, first, firstRec);
     path[depth] = {p, at};
     // An entry of the tree among them: not between the same two.
-    if (at < n && cmpItem(item(d, at), last, lastRec) <= 0) fits = false;
-    if (!fits || n == 0 || isLeaf(d)) break;
-    p = childPage(d, at);
+    if (at < n && cmpItem(tree.item(d, at), last, lastRec) <= 0) fits = false;
+    if (!fits || n == 0 || tree.isLeaf(d)) break;
+    p = tree.childPage(d, at);
   }
   const std::uint32_t leafPage = path[depth].page;
-  std::uint8_t* d = getPage(leafPage, true);
-  const int n = cnt(d), at = path[depth].idx;
+  std::uint8_t* d = tree.getPage(leafPage, true);
+  const int n = tree.cnt(d), at = path[depth].idx;
   const int total = n + m;
   const int pages = (total + 1 + most) / (most + 1);  // the fewest that hold them with pages - 1 separators
   if (fits && pages > 1)
-    fits = pages - 1 <= most && (depth == 0 || cnt(getPage(path[depth - 1].page, true)) + pages - 1 <= most);
+    fits = pages - 1 <= most && (depth == 0 || tree.cnt(tree.getPage(path[depth - 1].page, true)) + pages - 1 <= most);
   if (!fits) {
     for (std::size_t k = i; k < j; ++k) {
-      cache_.newOp();
-      if (cache_.dirtyCount() + kPrivateMargin > privateRoom()) publish("move");
-      insertKey(moves().now(k), moves().rec(k));
+      tree.cache_.newOp();
+      if (tree.cache_.dirtyCount() + kPrivateMargin > tree.privateRoom()) tree.publish("move");
+      tree.insertKey(tree.moves().now(k), tree.moves().rec(k));
     }
     return false;
   }
   // The leaf's entries and the row's in order, aside: the pages are built again over them.
-  const auto es = static_cast<std::size_t>(head_.shape().entrySize);
-  const auto ks = static_cast<std::size_t>(head_.shape().keySize);
+  const auto es = static_cast<std::size_t>(tree.head_.shape().entrySize);
+  const auto ks = static_cast<std::size_t>(tree.head_.shape().keySize);
   rows_.entriesFor(static_cast<std::size_t>(total), es);
   std::uint8_t* const start = rows_.entry(0);
   std::uint8_t* b = start;
-  for (int e = 0; e < at; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
+  for (int e = 0; e < at; ++e, b += es) copyBytes(b, tree.item(d, e) + 4, es);
   for (std::size_t k = i; k < j; ++k, b += es) {
-    wr32(b, moves().rec(k));
-    copyBytes(b + 4, moves().now(k), ks);
+    wr32(b, tree.moves().rec(k));
+    copyBytes(b + 4, tree.moves().now(k), ks);
   }
-  for (int e = at; e < n; ++e, b += es) copyBytes(b, item(d, e) + 4, es);
+  for (int e = at; e < n; ++e, b += es) copyBytes(b, tree.item(d, e) + 4, es);
   const std::uint8_t** entries = rows_.pointers();
   for (int e = 0; e < total; ++e) entries[e] = start + static_cast<std::size_t>(e) * es;
-  for (int k = 0; k < depth; ++k) countsAdd(path[k].page, m);
+  for (int k = 0; k < depth; ++k) tree.countsAdd(path[k].page, m);
   if (pages == 1) {
-    buildPage(d, head_.shape(), entries, total, nullptr);
-    markDirtyPage(leafPage);
-    countsAdd(leafPage, m);
+    buildPage(d, tree.head_.shape(), entries, total, nullptr);
+    tree.markDirtyPage(leafPage);
+    tree.countsAdd(leafPage, m);
     return true;
   }
   std::uint32_t kids[kPage / 4];
   kids[0] = leafPage;
-  for (int t = 1; t < pages; ++t) kids[t] = newPage();
+  for (int t = 1; t < pages; ++t) kids[t] = tree.newPage();
   const std::uint8_t* seps[kPage / 4];
   spreadRow(total, pages, kids, seps);
   if (depth == 0) {
     // The leaf was the root: a new root over its pages.
-    const std::uint32_t r = newPage();
+    const std::uint32_t r = tree.newPage();
     for (int t = 0; t < pages; ++t) kids[t] *= kPage;
-    buildPage(getPage(r, true), head_.shape(), seps, pages - 1, kids);
-    markDirtyPage(r);
-    head_.setRoot(r);
+    buildPage(tree.getPage(r, true), tree.head_.shape(), seps, pages - 1, kids);
+    tree.markDirtyPage(r);
+    tree.head_.setRoot(r);
     return true;
   }
   const std::uint32_t parent = path[depth - 1].page;
-  std::uint8_t* pd = getPage(parent, true);
-  for (int t = 0; t + 1 < pages; ++t) insertItem(pd, path[depth - 1].idx + t, seps[t], kids[t + 1] * kPage);
-  markDirtyPage(parent);
+  std::uint8_t* pd = tree.getPage(parent, true);
+  for (int t = 0; t + 1 < pages; ++t) tree.insertItem(pd, path[depth - 1].idx + t, seps[t], kids[t + 1] * kPage);
+  tree.markDirtyPage(parent);
   return true;
 }
 

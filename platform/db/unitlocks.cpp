@@ -96,7 +96,7 @@ void unitLocksEnd() {
   // file lock again keeps it to its own unlock; one open alone keeps its open.
   for (WorkArea* a : std::exchange(t_wholeKeepers, {})) {
     a->locks_.unit().setWhole(false);
-    if (a->dbf_ && a->shared_ && !a->locks_.file()) aroundRecords(a->dbf_->fd(), heldRecords(a->locks_.records().list()), false);
+    if (a->dbf_ && a->shared() && !a->locks_.file()) aroundRecords(a->dbf_->fd(), heldRecords(a->locks_.records().list()), false);
   }
   for (const ClosedKeeping& c : std::exchange(t_closedKeeping, {})) sys::io::closeDuplicate(c.fd);
 }
@@ -116,7 +116,7 @@ bool WorkArea::takeOwnWholeHold() {
   std::vector<std::uint32_t> around;
   for (auto it = t_wholeKeepers.begin(); it != t_wholeKeepers.end();) {
     WorkArea* a = *it;
-    if (a == this || !a->dbf_ || !a->shared_ || a->locks_.file() || a->fileIdentity() != file) {
+    if (a == this || !a->dbf_ || !a->shared() || a->locks_.file() || a->fileIdentity() != file) {
       ++it;
       continue;
     }
@@ -206,7 +206,7 @@ void unitAloneHoldsOfClosedTableShare(const std::string& path) {
 
 void WorkArea::keepLockForUnit(long recno) {
   if (t_openUnits == 0 || !dbf_) return;
-  if (!shared_ || locks_.file()) {
+  if (!shared() || locks_.file()) {
     keepWholeForUnit();
     return;
   }
@@ -228,13 +228,13 @@ void WorkArea::keepUnitLocksPastClose() {
     std::erase(t_wholeKeepers, this);
     if (dbf_ && dbf_->fd() >= 0)
       if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
-        t_closedKeeping.push_back({kept, fileIdentity(), {}, true, !shared_});
+        t_closedKeeping.push_back({kept, fileIdentity(), {}, true, !shared()});
     locks_.unit().clear();
     std::erase(t_keepers, this);
     return;
   }
   if (locks_.unit().records().empty()) return;
-  if (dbf_ && shared_ && dbf_->fd() >= 0) {
+  if (dbf_ && shared() && dbf_->fd() >= 0) {
     // The locks belong to the open file description: a second descriptor of it keeps them
     // through the close of the first, and only them once the rest are let go.
     locks_.letGoAroundKept(dbf_->fd());

@@ -37,6 +37,7 @@
 #include "platform/db/keptback.h"
 #include "platform/db/keyexpr.h"
 #include "platform/db/movestate.h"
+#include "platform/db/opentable.h"
 #include "platform/db/ordercopy.h"
 #include "platform/db/orderscope.h"
 #include "platform/db/privatecount.h"
@@ -155,18 +156,18 @@ class WorkArea {
 
   int number() const { return number_; }
   bool used() const { return dbf_ != nullptr; }
-  const std::string& alias() const { return alias_; }
+  const std::string& alias() const { return table_.alias(); }
   const std::string& path() const;  // the DBF path ("" when unused)
   // The device and inode of the DBF file held open (0 when unused): tells another file put
   // under the same name (a restore, a pack's swap) from the one seen before.
   std::pair<std::uint64_t, std::uint64_t> fileIdentity() const;
-  bool shared() const { return shared_; }
+  bool shared() const { return table_.shared(); }
   // This open's own number, never given to another open of this process: an area that still
   // shows the number it had at some moment has held the same open since (0: none open yet).
-  std::uint64_t openSerial() const { return openSerial_; }
-  bool readOnly() const { return readOnly_; }
+  std::uint64_t openSerial() const { return table_.serial(); }
+  bool readOnly() const { return table_.readOnly(); }
   // Changes on every open and close (for cached field lookups).
-  std::uint64_t stamp() const { return stamp_; }
+  std::uint64_t stamp() const { return table_.stamp(); }
 
   // ---- opening and closing
   // Opens file (".dbf" added when it has no extension, found case-insensitively) under
@@ -182,7 +183,7 @@ class WorkArea {
   void close();
   // Closes a scratch table that is erased right after, writing nothing it keeps back.
   void closeDiscarding();
-  void setAlias(std::string alias) { alias_ = std::move(alias); }
+  void setAlias(std::string alias) { table_.setAlias(std::move(alias)); }
 
   // ---- structure and fields (positions are 1-based)
   int fieldCount() const { return dbf_ ? static_cast<int>(dbf_->fields().size()) : 0; }
@@ -369,7 +370,7 @@ class WorkArea {
   void forgoSync() { writes_.forgoSync(); }
   // The table was made by this process before this open (see DbfFile::madeHere).
   bool tableMadeHere() const;
-  bool fileLockKept() const { return locks_.keepsFile() && locks_.file() && shared_; }
+  bool fileLockKept() const { return locks_.keepsFile() && locks_.file() && shared(); }
   // The bytes of records this area keeps back from the files (changed and appended).
   std::size_t keptBytes() const;
   // Under a kept file lock: one of its indexes has gathered changed pages past seven
@@ -578,7 +579,7 @@ class WorkArea {
   // moves, appended records are collected in memory and written with one header update, and
   // index changes are gathered, at commit, unlock or close (or when the buffer fills). Other
   // processes meanwhile see the table as it was at the lock.
-  bool privateMode() const { return dbf_ && (!shared_ || locks_.file()); }
+  bool privateMode() const { return dbf_ && (!shared() || locks_.file()); }
   // Alone with the table, nothing is in flight but this area's own changes: its entries all
   // match their records unless a killed writer's mark stood when that began (asked once,
   // at the first entry met since the open or the file lock).
@@ -603,13 +604,13 @@ class WorkArea {
   mutable PrivateCount privateCount_;
   // A changed record is kept back (kept_.held) rather than written at once: under the file lock
   // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
-  bool keepsChanges() const { return (shared_ && locks_.file()) || (!shared_ && locks_.keepsFile()); }
+  bool keepsChanges() const { return (shared() && locks_.file()) || (!shared() && locks_.keepsFile()); }
   // After whole records were appended up to `last`: the area stands past them, the count
   // knows them, and their write-back to the disk begins.
   void endsAfterAppended(std::uint32_t last);
   // The running move's nesting and count, and the highest count seen.
   mutable MoveState move_;
-  // The fields found by name, made for the open of stamp_ (fieldPos).
+  // The fields found by name, made for the open of stamp() (fieldPos).
   mutable FieldSlots fieldSlots_;
   // On a shared table without the file lock, the records read ahead are good only while
   // this process has written nothing of the file since their read and for kSharedAheadMs
@@ -740,7 +741,6 @@ class WorkArea {
   std::vector<std::unique_ptr<NtxFile>> buildOrders(const std::vector<std::size_t>& which,
                                                     const std::vector<std::string>& at);
   void installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files);
-  void packAside();
   // Adds the loaded record's key of order o to a build (nothing when the order's condition
   // leaves the record out).
   void addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno);
@@ -763,12 +763,9 @@ class WorkArea {
 
   Workspace* ws_;
   int number_;
-  std::string alias_;
+  // The open table's alias, mode, serial and stamp, read by every duty of the area.
+  OpenTable table_;
   std::unique_ptr<DbfFile> dbf_;
-  std::uint64_t openSerial_ = 0;
-  bool shared_ = true;
-  bool readOnly_ = false;
-  std::uint64_t stamp_ = 0;
 
   RecordBuffer buf_;  // the record, its change and the record before it
   // The record number; at the end of a shared table after a seek that found nothing it is
@@ -808,6 +805,7 @@ class WorkArea {
   // to this area (true when one did).
   bool takeOwnWholeHold();
   friend void unitLocksEnd();
+  friend class PackAside;  // a pack written aside: the table and its orders swapped in whole
   // The orders move the keys of the area's changed record (AreaOrders::moveKeys).
   friend class AreaOrders;
   std::string spare_;  // a record's room for fieldPut
@@ -835,7 +833,7 @@ inline std::string_view WorkArea::fieldBytes(int pos) const {
 template <bool one>
 inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
   if constexpr (one) to = from;
-  if (buf_.dirty() && !readOnly_ && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
+  if (buf_.dirty() && !readOnly() && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -

@@ -110,7 +110,7 @@ void WorkArea::dropKept() {
   // Records changed under the file lock: back to what they held at the lock, once that is
   // announced (a write of them cut short is then told from another's later one).
   const bool writeBack = kept_.held.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
-  const auto appended = kept_.takeBack(*dbf_, *this, shared_, writeBack, [&](std::uint32_t n, std::string_view rec) {
+  const auto appended = kept_.takeBack(*dbf_, *this, shared(), writeBack, [&](std::uint32_t n, std::string_view rec) {
     if (n == recno_ && !buf_.dirty() && !eof_) buf_.bytes() = rec;
   });
   if (appended) {
@@ -125,7 +125,7 @@ void WorkArea::dropKept() {
   }
   dropCaches();
   // The gathered index changes named the records that went: forgotten, not published.
-  if (shared_ && locks_.file())
+  if (shared() && locks_.file())
     for (auto& o : orders_) o->file->discardChanges();
 }
 
@@ -134,7 +134,7 @@ void WorkArea::forgetKept() {
   if (buf_.dirty()) undoChange(false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
-  if (!shared_ && kept_.appended.keptCount() > 0 && !orders_.empty()) {
+  if (!shared() && kept_.appended.keptCount() > 0 && !orders_.empty()) {
     for (auto& o : orders_) o->file->discardChanges();
     markStuck(*this);
   }
@@ -145,7 +145,7 @@ void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
   if (beforeOwnWriteHook && !kept_.empty()) beforeOwnWriteHook(*this);
-  kept_.write(*dbf_, *this, shared_, writes_.scratch());
+  kept_.write(*dbf_, *this, shared(), writes_.scratch());
 }
 
 void WorkArea::checkpoint() {
@@ -153,7 +153,7 @@ void WorkArea::checkpoint() {
   // keeps its records: the mark stays for the index check, whatever the area does next.
   MarkGuard guard{*this};
   spillAppends();
-  if (shared_ && locks_.file())
+  if (shared() && locks_.file())
     for (auto& o : orders_) o->file->flush(false);
 }
 

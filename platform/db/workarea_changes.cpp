@@ -15,7 +15,7 @@ bool WorkArea::appendRecords(std::string& records) {
   }
   if (records.empty()) return true;
   const std::size_t n = records.size() / len;
-  if (shared_ || !orders_.empty()) {
+  if (shared() || !orders_.empty()) {
     for (std::size_t i = 0; i < n; ++i) {
       if (!append()) return false;
       std::memcpy(buf_.data(), records.data() + i * len, len);
@@ -53,7 +53,7 @@ void WorkArea::endsAfterAppended(std::uint32_t last) {
 
 bool WorkArea::appendPastCount(std::string& records) {
   const auto len = dbf_ ? static_cast<std::size_t>(dbf_->recordLen()) : 0;
-  if (!dbf_ || shared_ || !orders_.empty() || records.empty() || records.size() % len != 0)
+  if (!dbf_ || shared() || !orders_.empty() || records.empty() || records.size() % len != 0)
     return appendRecords(records);
   if (writeRefused()) return false;
   if (!eof_) notify(notify::Leaving);
@@ -108,7 +108,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (locks_.file()) locks_.records().clear();  // record locks lie inside the file lock's byte range
     else unlock();
   }
-  if (!shared_ || locks_.file()) {
+  if (!shared() || locks_.file()) {
     // Exclusive, or under the file lock: nobody else can write the file, so the record
     // joins the buffer of appended records; they reach the file with one write and one
     // header update (at commit, unlock or close at the latest). Under a kept file lock they
@@ -268,7 +268,7 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
   std::vector<std::pair<WorkArea*, bool>> marked;  // the area, its append mark set
   const auto appends = [&](const WorkArea* a) { return std::find(appending.begin(), appending.end(), a) != appending.end(); };
   const auto take = [&](WorkArea* a) {
-    if (!a->dbf_ || a->writes_.scratch() || a->readOnly_) return;
+    if (!a->dbf_ || a->writes_.scratch() || a->readOnly()) return;
     if (std::any_of(marked.begin(), marked.end(), [&](const auto& m) { return m.first == a; })) return;
     const bool orders = !a->orders_.empty(), append = appends(a);
     if (!orders && !append) return;  // no index to disagree with, no records past the count
@@ -302,7 +302,7 @@ void WorkArea::settleInFlightOnDisk() {
 }
 
 bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
-  if (!dbf_ || shared_ || writeRefused()) return false;
+  if (!dbf_ || shared() || writeRefused()) return false;
   flush();
   spillAppends();
   dropCaches();

@@ -14,7 +14,7 @@ int WorkArea::fieldPos(std::string_view name) const {
   std::size_t b = 0, e = name.size();
   while (b < e && name[b] == ' ') ++b;
   while (e > b && name[e - 1] == ' ') --e;
-  return fieldSlots_.find(dbf_->fields(), name.substr(b, e - b), stamp_);
+  return fieldSlots_.find(dbf_->fields(), name.substr(b, e - b), stamp());
 }
 
 std::vector<FieldSpec> WorkArea::structure() const {
@@ -47,7 +47,7 @@ bool WorkArea::writeRefused() {
     raise(e);
     return true;
   }
-  if (readOnly_) {
+  if (readOnly()) {
     ErrorObject e = makeError(dbgen::ReadOnly, path() + ": table is open read-only", path());
     e.canDefault = true;
     raise(e);
@@ -89,7 +89,7 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
     return false;
   }
   // The checks of writeRefused, its errors only where one applies (every field write asks).
-  if ((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) return false;
+  if ((readOnly() || dbf_->writeRefusal() != 0) && writeRefused()) return false;
   if (eof_) return false;  // the phantom record is never written
   if (beforeMemoPutHook && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type == 'M') [[unlikely]]
     beforeMemoPutHook(*this, pos, v);

@@ -25,7 +25,7 @@ bool WorkArea::lockRecord(long recno) {
   std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
   if (r == 0 || recno < 0) return false;
   if (isLocked(r)) return true;
-  if (shared_ && !locks_.file()) {
+  if (shared() && !locks_.file()) {
     checkWritable();
     if (beforeLockHook) beforeLockHook(*this);
     if (!AreaLocks::tryRecord(dbf_->fd(), r) && !(releaseOwnKept(r) && AreaLocks::tryRecord(dbf_->fd(), r)))
@@ -49,11 +49,11 @@ bool WorkArea::lockRecord(long recno) {
 bool WorkArea::lockFile() {
   if (!dbf_) return false;
   if (locks_.file()) return true;
-  if (shared_) checkWritable();
-  if (shared_ && beforeLockHook) beforeLockHook(*this);
-  if (shared_ && !AreaLocks::tryFile(dbf_->fd()) && !(releaseOwnKept(0) && AreaLocks::tryFile(dbf_->fd())))
+  if (shared()) checkWritable();
+  if (shared() && beforeLockHook) beforeLockHook(*this);
+  if (shared() && !AreaLocks::tryFile(dbf_->fd()) && !(releaseOwnKept(0) && AreaLocks::tryFile(dbf_->fd())))
     return lockRefused(path());
-  if (shared_) {
+  if (shared()) {
     // Nobody else can change the table or its indexes now: the indexes keep their changes
     // until the unlock.
     try {
@@ -82,7 +82,7 @@ void WorkArea::unlockRecord(long recno) {
   if (!isLocked(r)) return;
   flush();
   locks_.records().remove(r);
-  if (shared_ && !locks_.file()) {
+  if (shared() && !locks_.file()) {
     locks_.letGoRecord(dbf_->fd(), r);
     dropCaches();
   }
@@ -106,7 +106,7 @@ void WorkArea::writeKept() {
 void WorkArea::keepFileLock(bool keep) {
   locks_.keepFile(keep);
   // The indexes' private stretch began with the lock; its end (the unlock) ends the room.
-  if (keep && shared_ && locks_.file())
+  if (keep && shared() && locks_.file())
     for (auto& o : orders_) o->file->setPrivateRoom(true);
 }
 
@@ -120,8 +120,8 @@ void WorkArea::unlock() {
   }
   // A table open exclusively that kept its changes back writes them at the first unlock
   // after the keep ended, as a shared one under its file lock does.
-  if (!shared_ && !locks_.keepsFile() && !kept_.held.empty()) spillAppends();
-  if (locks_.file() && shared_) {
+  if (!shared() && !locks_.keepsFile() && !kept_.held.empty()) spillAppends();
+  if (locks_.file() && shared()) {
     // What other processes can see goes out before the lock does: the appended records
     // and their count, then the indexes.
     spillAppends();
@@ -131,12 +131,12 @@ void WorkArea::unlock() {
   }
   // Other processes may write again: what the file layer kept of it goes before the lock
   // does (the kept changes have gone out, joined through it where they lay a few apart).
-  if (shared_) dbf_->dropHeld();
+  if (shared()) dbf_->dropHeld();
   // What an open unit wrote stays locked to its end (a whole table written under the file
   // lock, or its records).
-  if (shared_ && (locks_.file() || !locks_.records().empty())) locks_.letGoAll(dbf_->fd());
+  if (shared() && (locks_.file() || !locks_.records().empty())) locks_.letGoAll(dbf_->fd());
   locks_.records().clear();
-  if (shared_) dropCaches();  // other processes may write again
+  if (shared()) dropCaches();  // other processes may write again
   locks_.setFile(false);
 }
 

@@ -53,16 +53,12 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
       return false;
     }
     dbf_ = std::move(f);
-    static std::atomic<std::uint64_t> opens{0};
-    openSerial_ = ++opens;
+    table_.newSerial();
     break;
   }
   // Who holds the table, for another workstation that waits for it.
   markHolding(dbf_->fd(), dbf_->path());
-  shared_ = shared;
-  readOnly_ = readOnly;
-  alias_ = al;
-  stamp_ = Workspace::nextStamp();
+  table_.opened(shared, readOnly, al, Workspace::nextStamp());
   buf_.bytes() = dbf_->blankRecord();
   locks_.reset();
   if (keepsWhole) keepWholeForUnit();
@@ -122,8 +118,7 @@ void WorkArea::closeNow() {
       a->found_ = false;
       a->recno_ = 0;
       a->phantomLater_ = false;
-      a->alias_.clear();
-      a->stamp_ = Workspace::nextStamp();
+      a->table_.closed(Workspace::nextStamp());
     }
   } finish{this};
   flush();

@@ -10,8 +10,8 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
   for (;;) {
     auto o = std::make_unique<Order>();
     try {
-      o->file = NtxFile::open(p, shared_);
-      if (shared_ && fileLocked()) o->file->setPrivate(true);
+      o->file = NtxFile::open(p, shared());
+      if (shared() && fileLocked()) o->file->setPrivate(true);
       // An index file's key and condition are text from the shared folder: they may only
       // compute (no mail, file, print or program start, no table writes). One that asks for
       // more, or does not compile, is no index this program wrote: a damaged index, which
@@ -24,7 +24,7 @@ bool WorkArea::orderListAdd(const std::string& file, const Value& keyBlock) {
         }
       };
       o->keyBlock = keyBlock.isBlock() ? keyBlock : compiled(o->file->info().keyText, "kulcs");
-      if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias_);
+      if (!keyBlock.isBlock()) o->fastKey = FastKey::make(o->file->info().keyText, *dbf_, alias());
       if (!o->file->info().forText.empty()) o->forBlock = compiled(o->file->info().forText, "FOR feltétel");
     } catch (const RuntimeError& err) {
       // As for the table: looked for only when the open fails.
@@ -149,8 +149,8 @@ void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondit
     addKey(build, o, info, r);
   }
   o.file.reset();
-  o.file = build.finish(shared_);
-  if (shared_ && fileLocked()) o.file->setPrivate(true);
+  o.file = build.finish(shared());
+  if (shared() && fileLocked()) o.file->setPrivate(true);
 }
 
 void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno) {
@@ -174,7 +174,7 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   auto o = std::make_unique<Order>();
   o->path = newFilePath(file, ".ntx");
   o->keyBlock = keyBlock.isBlock() ? keyBlock : toBlock(compileCondition(keyText));
-  if (!keyBlock.isBlock()) o->fastKey = FastKey::make(keyText, *dbf_, alias_);
+  if (!keyBlock.isBlock()) o->fastKey = FastKey::make(keyText, *dbf_, alias());
   if (cond.forBlock.isBlock()) o->forBlock = cond.forBlock;
   else if (!cond.forText.empty()) o->forBlock = toBlock(compileCondition(cond.forText));
   // Key shape from the key on a blank record.
@@ -253,7 +253,7 @@ std::vector<std::unique_ptr<NtxFile>> WorkArea::buildOrders(const std::vector<st
   try {
     for (std::size_t i = 0; i < n; ++i) {
       if (at[i] == orders_[which[i]]->path) orders_[which[i]]->file.reset();  // built over it
-      out.push_back(builds[i]->finish(shared_));
+      out.push_back(builds[i]->finish(shared()));
       builds[i].reset();
     }
   } catch (...) {
@@ -271,7 +271,7 @@ void WorkArea::installOrders(const std::vector<std::size_t>& which, std::vector<
   for (std::size_t i = 0; i < which.size(); ++i) {
     Order& o = *orders_[which[i]];
     o.file = std::move(files[i]);
-    if (shared_ && fileLocked()) o.file->setPrivate(true);
+    if (shared() && fileLocked()) o.file->setPrivate(true);
   }
 }
 

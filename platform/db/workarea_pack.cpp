@@ -1,3 +1,4 @@
+#include "platform/db/packaside.h"
 #include "platform/db/workarea_internal.h"
 
 namespace platform::db {
@@ -5,7 +6,7 @@ namespace platform::db {
 void WorkArea::pack() {
   if (!dbf_) return;
   if (writeRefused()) return;
-  if (shared_) {
+  if (shared()) {
     ErrorObject e = makeError(dbgen::Shared, path() + ": PACK needs an exclusive open", path(), 0, "PACK");
     e.canDefault = true;
     raise(e);
@@ -39,7 +40,7 @@ void WorkArea::pack() {
       if (orders_.empty()) markStuck(*this);
       rebuildOrders();
     } else {
-      packAside();
+      PackAside(*this).run();
     }
   }
   locks_.records().clear();
@@ -50,6 +51,9 @@ void WorkArea::pack() {
 std::unique_ptr<FileReplacement> (*fileReplacementHook)(const std::string& kind, const std::string& dir) = nullptr;
 
 namespace {
+// A path's folder as the unit's moves name it (the current one for a bare name).
+std::string folderOf(const std::string& p) { return path::dirPart(p).empty() ? std::string("./") : path::dirPart(p); }
+
 // The engine's own single rename of a new table over the old one, made durable.
 void renameOver(const std::string& from, const std::string& to) {
   if (const int err = sys::io::renameSynced(from, to))
@@ -62,101 +66,104 @@ bool sameInode(int fd, const std::string& p) {
 }
 }  // namespace
 
-// The packed table is written aside and takes the table's place whole, with the orders
-// whose files lie beside it built aside from it too, as one unit (replacing.h): a kill or a
-// failure at any step leaves the old files or the new ones, for outside readers as well.
-// The new table is held exclusively here before it goes in, so the table stays this area's
-// alone throughout; orders elsewhere are rebuilt in place afterwards, under the mark.
-void WorkArea::packAside() {
-  // Named by their folder, which the unit's moves name (the current one for a bare name).
-  auto folderOf = [](const std::string& p) { return path::dirPart(p).empty() ? std::string("./") : path::dirPart(p); };
-  const std::string original = dbf_->path();
-  const std::string dir = folderOf(original);
-  const std::string table = dir + path::fileName(original);
-  std::unique_ptr<FileReplacement> unit = fileReplacementHook ? fileReplacementHook(kPackReplacement, dir) : nullptr;
-  if (unit && unit->folder().empty()) fail(dbgen::Write, "cannot pack: " + unit->why(), table);
-  const std::string work = unit ? unit->folder() + path::fileName(table)
-                                : dir + "." + path::fileName(table) + ".pack-" + std::to_string(::getpid());
-  struct Aside {
-    std::string file;
-    bool unit;
-    ~Aside() {
-      if (!unit && !file.empty()) (void)sys::io::removeFile(file);
-    }
-  } aside{work, unit != nullptr};
-  if (!unit) (void)sys::io::removeFile(work);  // an earlier run's, of a process of this number
-  dbf_->writePacked(work);
-  // The packed table, held alone from here on, is the area's while its orders are built;
-  // `other` is the table as it was until the moves are made.
-  std::unique_ptr<DbfFile> other = DbfFile::open(work, true, dbf_->memo() ? dbf_->memo()->path() : std::string());
-  std::swap(other, dbf_);
-  move_.forgetKnown();
-  dropCaches();
-  auto back = [&] {
-    std::swap(other, dbf_);
-    move_.forgetKnown();
-    dropCaches();
-  };
-  // The orders beside the table, built aside from the packed records.
-  std::vector<std::size_t> besides;
-  std::vector<std::unique_ptr<NtxFile>> built;
+PackAside::PackAside(WorkArea& area)
+    : a_(area),
+      original_(area.dbf_->path()),
+      dir_(folderOf(original_)),
+      table_(dir_ + path::fileName(original_)),
+      unit_(fileReplacementHook ? fileReplacementHook(kPackReplacement, dir_) : nullptr),
+      work_(unit_ ? unit_->folder() + path::fileName(table_)
+                  : dir_ + "." + path::fileName(table_) + ".pack-" + std::to_string(::getpid())),
+      aside_{std::string(), unit_ != nullptr} {
+  if (unit_ && unit_->folder().empty()) fail(dbgen::Write, "cannot pack: " + unit_->why(), table_);
+  aside_.file = work_;
+}
+
+PackAside::Aside::~Aside() {
+  if (!unit && !file.empty()) (void)sys::io::removeFile(file);
+}
+
+void PackAside::run() {
+  writeAside();
   try {
-    if (unit) {
-      std::vector<std::string> at;
-      for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (!path::sameFile(folderOf(orders_[i]->path), dir)) continue;
-        besides.push_back(i);
-        at.push_back(unit->folder() + path::fileName(orders_[i]->path));
-      }
-      built = buildOrders(besides, at);
-      unit->heldByCaller(table);
-      unit->add(table, work);
-      for (std::size_t j = 0; j < besides.size(); ++j) unit->add(dir + path::fileName(orders_[besides[j]]->path), at[j]);
-      if (const std::string why = unit->run(); !why.empty()) fail(dbgen::Write, "cannot pack: " + why, table);
-    } else {
-      renameOver(work, table);
-    }
+    putInPlace();
   } catch (...) {
-    built.clear();
+    built_.clear();
     back();
     // A unit that could not put every old file back leaves them to the next start: this
     // area's file is no longer the table then.
-    if (!sameInode(dbf_->fd(), table)) closeAfterFailure();
+    if (!sameInode(a_.dbf_->fd(), table_)) a_.closeAfterFailure();
     throw;
   }
-  aside.file.clear();
-  dbf_->renamed(original);
-  other.reset();
-  built.clear();
-  unit.reset();
-  if (orders_.empty()) markStuck(*this);
-  // Orders whose files went in with the table are opened from their places; the rest are
-  // rebuilt there.
+  aside_.file.clear();
+  a_.dbf_->renamed(original_);
+  other_.reset();
+  built_.clear();
+  unit_.reset();
+  if (a_.orders_.empty()) markStuck(a_);
+  openOrders();
+}
+
+void PackAside::writeAside() {
+  if (!unit_) (void)sys::io::removeFile(work_);  // an earlier run's, of a process of this number
+  a_.dbf_->writePacked(work_);
+  other_ = DbfFile::open(work_, true, a_.dbf_->memo() ? a_.dbf_->memo()->path() : std::string());
+  std::swap(other_, a_.dbf_);
+  a_.move_.forgetKnown();
+  a_.dropCaches();
+}
+
+void PackAside::back() {
+  std::swap(other_, a_.dbf_);
+  a_.move_.forgetKnown();
+  a_.dropCaches();
+}
+
+void PackAside::putInPlace() {
+  if (!unit_) {
+    renameOver(work_, table_);
+    return;
+  }
+  std::vector<std::string> at;
+  for (std::size_t i = 0; i < a_.orders_.size(); ++i) {
+    if (!path::sameFile(folderOf(a_.orders_[i]->path), dir_)) continue;
+    besides_.push_back(i);
+    at.push_back(unit_->folder() + path::fileName(a_.orders_[i]->path));
+  }
+  built_ = a_.buildOrders(besides_, at);
+  unit_->heldByCaller(table_);
+  unit_->add(table_, work_);
+  for (std::size_t j = 0; j < besides_.size(); ++j)
+    unit_->add(dir_ + path::fileName(a_.orders_[besides_[j]]->path), at[j]);
+  if (const std::string why = unit_->run(); !why.empty()) fail(dbgen::Write, "cannot pack: " + why, table_);
+}
+
+void PackAside::openOrders() {
   std::vector<std::size_t> rest;
   try {
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-      if (std::find(besides.begin(), besides.end(), i) != besides.end()) {
-        orders_[i]->file.reset();
-        orders_[i]->file = NtxFile::open(orders_[i]->path, shared_);
+    for (std::size_t i = 0; i < a_.orders_.size(); ++i) {
+      if (std::find(besides_.begin(), besides_.end(), i) != besides_.end()) {
+        a_.orders_[i]->file.reset();
+        a_.orders_[i]->file = NtxFile::open(a_.orders_[i]->path, a_.shared());
       } else {
         rest.push_back(i);
       }
     }
   } catch (...) {
-    dropOrdersWithoutFile();  // left for the index check to build again
+    a_.dropOrdersWithoutFile();  // left for the index check to build again
     throw;
   }
   if (!rest.empty()) {
     std::vector<std::string> at;
-    for (std::size_t i : rest) at.push_back(orders_[i]->path);
-    installOrders(rest, buildOrders(rest, at));
+    for (std::size_t i : rest) at.push_back(a_.orders_[i]->path);
+    a_.installOrders(rest, a_.buildOrders(rest, at));
   }
 }
 
 void WorkArea::zap() {
   if (!dbf_) return;
   if (writeRefused()) return;
-  if (shared_) {
+  if (shared()) {
     ErrorObject e = makeError(dbgen::Shared, path() + ": ZAP needs an exclusive open", path(), 0, "ZAP");
     e.canDefault = true;
     raise(e);
@@ -189,7 +196,7 @@ void WorkArea::zap() {
 }
 
 bool WorkArea::truncateFrom(long first) {
-  if (!dbf_ || shared_ || writeRefused()) return false;
+  if (!dbf_ || shared() || writeRefused()) return false;
   flush();
   spillAppends();
   dropCaches();

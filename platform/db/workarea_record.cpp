@@ -56,13 +56,13 @@ bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
   if (bytes.size() != static_cast<std::size_t>(last.offset + last.len - first.offset) ||
       buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
     return false;
-  if (readOnly_ || dbf_->writeRefusal() != 0 || eof_) {
+  if (readOnly() || dbf_->writeRefusal() != 0 || eof_) {
     // Each field in turn, refused (and its error raised) as its write alone would be: the
     // checks of writeRefused, its errors only where one applies.
     bool all = true;
     for (int pos = from; pos <= to; ++pos) {
       const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-      if (((readOnly_ || dbf_->writeRefusal() != 0) && writeRefused()) || eof_) {
+      if (((readOnly() || dbf_->writeRefusal() != 0) && writeRefused()) || eof_) {
         all = false;
         continue;
       }
