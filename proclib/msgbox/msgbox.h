@@ -52,20 +52,27 @@ struct MessageBoxRequest {
   // wait for another workstation that the other let go of meanwhile). Empty: never. The
   // window behind a box that went so takes no input for half a second.
   std::function<bool()> over;
+  // Polled with `over` while the box is on the screen: the text as it stands now (a wait's
+  // count of seconds); the box shows it, laid out anew, when it differs from what it shows.
+  // Empty: the text stays as given.
+  std::function<std::string()> textNow;
 };
 
 // While one lives on this thread, the boxes shown end by themselves once `over` answers
-// true (MessageBoxRequest::over).
+// true (MessageBoxRequest::over), and show the text `textNow` gives while they stand
+// (MessageBoxRequest::textNow; empty: the text given to the box).
 class BoxesEndWhen {
  public:
-  explicit BoxesEndWhen(std::function<bool()> over);
+  explicit BoxesEndWhen(std::function<bool()> over, std::function<std::string()> textNow = {});
   ~BoxesEndWhen();
   BoxesEndWhen(const BoxesEndWhen&) = delete;
   BoxesEndWhen& operator=(const BoxesEndWhen&) = delete;
   static std::function<bool()> current();
+  static std::function<std::string()> currentText();
 
  private:
   std::function<bool()> previous_;
+  std::function<std::string()> previousText_;
 };
 
 // While one lives on this thread, the boxes shown take their answer only from what is

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include "classlib/appsvc/app.h"
 #include "classlib/appsvc/sysmsg.h"
@@ -17,6 +18,7 @@
 #include "platform/sys/heldfolder.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/drawable.h"
 #include "platform/gui/drawing.h"
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
@@ -199,8 +201,17 @@ int MYCONFIRMBOX(const Value& owner, const Value& text, const Value& title, cons
   box.sameWidth = !sameWidth.isLogical() || sameWidth.logical();
   box.freshAnswer = FreshAnswerBoxes::active();
   box.over = BoxesEndWhen::current();
-  // A file below a work folder held by its descriptor is named as the clerk knows it.
+  // A file below a work folder held by its descriptor is named as the clerk knows it, in the
+  // text the box comes with and in what it shows later.
   box.text = platform::sys::shownNames(box.text);
+  if (auto now = BoxesEndWhen::currentText())
+    box.textNow = [now = std::move(now), given = std::string(), shown = std::string()]() mutable {
+      if (std::string text = now(); text != given || shown.empty()) {
+        given = std::move(text);
+        shown = platform::sys::shownNames(given);
+      }
+      return shown;
+    };
   if (box.lines)
     for (std::string& line : *box.lines) line = platform::sys::shownNames(line);
   const int chosen = messageBoxPresenter()->show(box);
@@ -279,12 +290,16 @@ void moveToOwner(gui::VygDialog& box) {
   box.setPos(pos, false);
 }
 
-// Keeps the box on the screen's usable area, and off its lower left margin.
-void keepOnScreen(gui::VygDialog& box) {
-  Point p = gui::keepOnScreen(box.currentPos(), box.currentSize());
+// A box's place at pos kept on the screen's usable area, and off its lower left margin.
+Point onScreen(Point pos, Size size) {
+  Point p = gui::keepOnScreen(pos, size);
   p.x = std::max(p.x, 5.0);
   p.y = std::max(p.y, 30.0);
-  box.setPos(p, false);
+  return p;
+}
+
+void keepOnScreen(gui::VygDialog& box) {
+  box.setPos(onScreen(box.currentPos(), box.currentSize()), false);
   box.openWherePlaced();  // centred on its owner already, off the screen's lower left margin
 }
 
@@ -320,13 +335,21 @@ bool FreshAnswerBoxes::active() { return t_freshAnswer > 0; }
 
 namespace {
 thread_local std::function<bool()> t_boxesOver;
+
+thread_local std::function<std::string()> t_boxesText;
 }  // namespace
 
-BoxesEndWhen::BoxesEndWhen(std::function<bool()> over) : previous_(std::move(t_boxesOver)) {
+BoxesEndWhen::BoxesEndWhen(std::function<bool()> over, std::function<std::string()> textNow)
+    : previous_(std::move(t_boxesOver)), previousText_(std::move(t_boxesText)) {
   t_boxesOver = std::move(over);
+  t_boxesText = std::move(textNow);
 }
-BoxesEndWhen::~BoxesEndWhen() { t_boxesOver = std::move(previous_); }
+BoxesEndWhen::~BoxesEndWhen() {
+  t_boxesOver = std::move(previous_);
+  t_boxesText = std::move(previousText_);
+}
 std::function<bool()> BoxesEndWhen::current() { return t_boxesOver; }
+std::function<std::string()> BoxesEndWhen::currentText() { return t_boxesText; }
 
 // The boxes open on this thread, the innermost last.
 thread_local std::vector<std::weak_ptr<gui::VygDialog>> t_openBoxes;
@@ -432,61 +455,77 @@ int runConfirmBox(const MessageBoxRequest& req) {
   }
   const double buttonH = sizes.empty() ? 0 : sizes.back().h;
 
-  // The text: lines measured in the text font; a long one wraps at a readable width rather
-  // than stretch the box across the screen.
-  ps->setFont(st->font);
-  const auto measure = [&ps](const std::string& t) { return textBox(ps, t).w; };
-  const double readable = vexa2::readableLineWidth(measure);
-  double textW = 0, textH = 0;
-  for (const auto& given : lines) {
-    for (const auto& l : vexa2::wrapToWidth(given, readable, measure)) {
-      const Size s = textBox(ps, l);
-      st->lines.push_back({{0, 0}, l, s});
-      textW = std::max(textW, s.w);
-      textH += s.h + LineSpacing;
+  // The text laid out: its lines measured in the text font (a long one wraps at a readable
+  // width rather than stretch the box across the screen), the box sized to them (at least as
+  // wide as its title, which the window manager would cut otherwise; what it gains is shared
+  // by both sides of the content), the lines placed (centred in the text block without an
+  // icon, beside the icon with one), the icon, and where the buttons go. Again whenever the
+  // text changes while the box stands.
+  const auto layOut = [&](const std::vector<std::string>& given) {
+    ps->setFont(st->font);
+    const auto measure = [&ps](const std::string& t) { return textBox(ps, t).w; };
+    const double readable = vexa2::readableLineWidth(measure);
+    st->lines.clear();
+    double textW = 0, textH = 0;
+    for (const auto& line : given) {
+      for (const auto& l : vexa2::wrapToWidth(line, readable, measure)) {
+        const Size s = textBox(ps, l);
+        st->lines.push_back({{0, 0}, l, s});
+        textW = std::max(textW, s.w);
+        textH += s.h + LineSpacing;
+      }
     }
-  }
-  if (iconCtl) textW += iconSize.w * 1.75;
+    if (iconCtl) textW += iconSize.w * 1.75;
 
-  // The box's size and place. It is at least as wide as its title, which the window manager
-  // would cut otherwise; what it gains is shared by both sides of the content.
-  double W = std::max(rowWidth + Margin, textW + Margin);
-  const double H = textH + 2 * buttonH + Margin;
-  auto frame = box->calcFrameRect({0, 0, W, H});
-  const double widen = gui::titleShortfall(*box, frame[2]);
-  W += widen;
-  frame[2] += widen;
-  const double shift = std::floor(widen / 2);
-  box->setSize({frame[2], frame[3]}, false);
-  box->layoutFrame();  // the hidden box resizes its drawing area only when told
+    double W = std::max(rowWidth + Margin, textW + Margin);
+    const double H = textH + 2 * buttonH + Margin;
+    auto frame = box->calcFrameRect({0, 0, W, H});
+    const double widen = gui::titleShortfall(*box, frame[2]);
+    W += widen;
+    frame[2] += widen;
+    const double shift = std::floor(widen / 2);
+    box->setSize({frame[2], frame[3]}, false);
+    box->layoutFrame();  // the hidden box resizes its drawing area only when told
+    const Size D = area->currentSize();
+
+    Point P;
+    if (!iconCtl) {
+      P.x = rowWidth >= textW ? CENTERPOS({rowWidth, 2 * buttonH}, D).x + 2.5 : (W - textW) / 2;
+    } else {
+      P.x = 1.75 * iconSize.w + shift;
+    }
+    P.y = 2.25 * buttonH;
+    for (std::size_t i = 0; i < st->lines.size(); ++i) {
+      Line& l = st->lines[i];
+      l.pos.x = iconCtl ? P.x : P.x + (textW - l.size.w) / 2;
+      l.pos.y = P.y + textH - static_cast<double>(i + 1) * (l.size.h + LineSpacing);
+    }
+    if (iconCtl) iconCtl->setPos({iconSize.w / 3 + shift, D.h - 1.5 * iconSize.h});
+
+    // The button row.
+    Point B = rowWidth < textW ? CENTERPOS({rowWidth, 2 * buttonH}, {textW, textH})
+                               : CENTERPOS({rowWidth, 2 * buttonH}, D);
+    B.x += 2.5;
+    if (iconCtl && rowWidth < textW) B.x += iconSize.w / 3;
+    if (rowWidth < textW) B.x += shift;  // centred under the text block, which moved with it
+    B.y = buttonH / 2;
+    std::vector<Point> buttonsAt;
+    for (std::size_t i = 0; i < count; ++i) {
+      buttonsAt.push_back(B);
+      B.x += sizes[i].w + Gap;
+    }
+    // What the box says, for the screen reader: its lines are drawn, not a label's.
+    std::string said;
+    for (const auto& line : given) said += (said.empty() ? "" : "\n") + line;
+    if (QWidget* w = box->widget()) w->setAccessibleDescription(QString::fromStdString(said));
+    return buttonsAt;
+  };
+  const std::vector<Point> buttonsAt = layOut(lines);
   moveToOwner(*box);
-  const Size D = area->currentSize();
 
-  // The lines: centred in the text block without an icon, beside the icon with one.
-  Point P;
-  if (!iconCtl) {
-    P.x = rowWidth >= textW ? CENTERPOS({rowWidth, 2 * buttonH}, D).x + 2.5 : (W - textW) / 2;
-  } else {
-    P.x = 1.75 * iconSize.w + shift;
-  }
-  P.y = 2.25 * buttonH;
-  for (std::size_t i = 0; i < st->lines.size(); ++i) {
-    Line& l = st->lines[i];
-    l.pos.x = iconCtl ? P.x : P.x + (textW - l.size.w) / 2;
-    l.pos.y = P.y + textH - static_cast<double>(i + 1) * (l.size.h + LineSpacing);
-  }
-  if (iconCtl) iconCtl->setPos({iconSize.w / 3 + shift, D.h - 1.5 * iconSize.h});
-
-  // The button row.
-  Point B = rowWidth < textW ? CENTERPOS({rowWidth, 2 * buttonH}, {textW, textH})
-                             : CENTERPOS({rowWidth, 2 * buttonH}, D);
-  B.x += 2.5;
-  if (iconCtl && rowWidth < textW) B.x += iconSize.w / 3;
-  if (rowWidth < textW) B.x += shift;  // centred under the text block, which moved with it
-  B.y = buttonH / 2;
   std::vector<std::shared_ptr<vexa2::kvPushButton>> pushButtons;
   for (std::size_t i = 0; i < count; ++i) {
-    auto b = std::make_shared<vexa2::kvPushButton>(area, nullptr, B, sizes[i],
+    auto b = std::make_shared<vexa2::kvPushButton>(area, nullptr, buttonsAt[i], sizes[i],
                                                     Value::array({Value::array({15, ButtonFont})}));
     b->SetCaption(Value(req.buttons[i]));
     if (i < req.bitmaps.size() && req.bitmaps[i] != 0) b->SetBitmap(Value(req.bitmaps[i]));
@@ -510,7 +549,6 @@ int runConfirmBox(const MessageBoxRequest& req) {
     b->Create();
     if (i < req.enabled.size() && !req.enabled[i]) disableButton(*b);
     pushButtons.push_back(b);
-    B.x += sizes[i].w + Gap;
   }
 
   keepOnScreen(*box);
@@ -531,17 +569,38 @@ int runConfirmBox(const MessageBoxRequest& req) {
   struct Opened {
     ~Opened() { t_openBoxes.pop_back(); }
   } opened;
+  // The text changed while the box stands: laid out anew, the box keeping its middle where it
+  // was (wherever the clerk moved it) and on the screen.
+  std::string shownText = req.text;
+  const auto showTextNow = [&] {
+    std::string now = req.textNow();
+    if (now == shownText) return;
+    shownText = std::move(now);
+    const Point at = box->currentPos();
+    const Size before = box->currentSize();
+    const std::vector<Point> moved = layOut(boxLines(Value(shownText)));
+    for (std::size_t i = 0; i < pushButtons.size(); ++i) pushButtons[i]->setPos(moved[i]);
+    if (const Size after = box->currentSize(); after.w != before.w || after.h != before.h)
+      box->setPos(onScreen({at.x - std::trunc((after.w - before.w) / 2), at.y - std::trunc((after.h - before.h) / 2)},
+                           after));
+    if (st->ps && st->segment) st->ps->destroySegment(st->segment);
+    st->segment = 0;
+    // The old lines go from the area's drawing; the new ones are drawn at the next paint.
+    if (auto* drawn = area->backing(false)) drawn->pixmap.fill(Qt::transparent);
+    area->invalidateRect();
+  };
   bool wentByItself = false;
   while (!st->exit && box->Status() == 1 && !gui::sessionEnding()) {
     Value mp1, mp2;
     ObjectPtr target;
-    // A box that can end by itself looks every tenth of a second.
-    const int code = gui::AppEvent(mp1, mp2, target, req.over ? 10 : 0);
+    // A box that can end by itself, or whose text runs on, looks every tenth of a second.
+    const int code = gui::AppEvent(mp1, mp2, target, req.over || req.textNow ? 10 : 0);
     if (req.over && req.over()) {
       st->select = req.defaultButton;
       wentByItself = true;
       break;
     }
+    if (req.textNow) showTextNow();
     if (code == 0) continue;
     gui::dispatchEvent(code, mp1, mp2, target);
     if (code == gui::ev::Keyboard && mp1.isNumber()) {

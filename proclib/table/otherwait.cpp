@@ -252,22 +252,32 @@ void OtherWorkstationWait::waited(int hundredths) {
   if (waited_ < (nextBox_ == 0 ? kFirstWaitBox : nextBox_)) return;
   std::string subject = subjectNow_ ? subjectNow_() : std::string();
   if (subject.empty()) subject = what_;
-  const std::string text = subject + ", a program vár, amíg felszabadul (eddig " + std::to_string(waited_ / 100) +
-                           " másodperce)." + keptLocked() + "\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától "
-                           "folytatja. Ha nem akar tovább várni, a Kilépés a programot befejezi" +
-                           giveUpNote() + ".";
+  const std::string kept = keptLocked(), note = giveUpNote();
+  const auto textAfter = [&](long seconds) {
+    return subject + ", a program vár, amíg felszabadul (eddig " + std::to_string(seconds) + " másodperce)." + kept +
+           "\r\rHa a másik munkaállomáson befejezik vele a munkát, a program magától folytatja. Ha nem akar tovább "
+           "várni, a Kilépés a programot befejezi" + note + ".";
+  };
   const platform::Value buttons = platform::Value::array({platform::Value("&Tovább várok"), platform::Value("&Kilépés")});
   const long long shown = nowHundredths();
+  // The wait goes on while the box is on the screen, and so does the box's count.
+  const auto waitedNow = [&] { return waited_ + static_cast<long>(std::max(0LL, nowHundredths() - shown)); };
+  long seconds = waited_ / 100;
+  std::string text = textAfter(seconds);
+  const std::string first = text;
+  const auto textNow = [&]() -> const std::string& {
+    if (const long now = waitedNow() / 100; now != seconds) text = textAfter(seconds = now);
+    return text;
+  };
   const bool windows = boxWindowsAvailable();
   const std::weak_ptr<gui::Window> focus = windows ? gui::SetAppFocus() : nullptr;
   int answer;
   {
     const FreshAnswerBoxes fresh;
-    const BoxesEndWhen over(probe_);
-    answer = VALASZ(text, buttons, std::string("Várakozás egy másik munkaállomásra"), platform::Value(1));
+    const BoxesEndWhen over(probe_, textNow);
+    answer = VALASZ(first, buttons, std::string("Várakozás egy másik munkaállomásra"), platform::Value(1));
   }
-  // The wait went on while the box was on screen.
-  waited_ += static_cast<long>(std::max(0LL, nowHundredths() - shown));
+  waited_ = waitedNow();
   nextBox_ = waited_ + kNextWaitBox;
   if (answer == 2) giveUpProgram(what_ + ": a várakozást a felhasználó feladta.");
   // The session ended while the box stood: it answered as its Esc.

@@ -854,8 +854,9 @@ void BankCycleCase::aValueNoFieldCanHoldInAnItemKeptBackIsToldBeforeThePostingWr
     // (The journal of the take-over, a unit done, is let go at the posting's start.)
     const auto now = d().files();
     for (const auto& [file, bytes] : files)
-      if (file != "terheles.jnl")
+      if (file != "terheles.jnl") {
         EXPECT_TRUE(now.count(file) && now.at(file) == bytes) << file << " written: " << told;
+      }
     for (const auto& [file, bytes] : now) EXPECT_TRUE(files.count(file)) << file << " made: " << told;
     EXPECT_EQ(now.at("terheles.jnl").find("UNIT\tbank"), std::string::npos) << now.at("terheles.jnl");
   }

@@ -1983,8 +1983,9 @@ TEST(ChargingJournal, AFailedJournalWriteStopsTheRunAndARetryWithRoomEndsAsARunW
     // The records the broken step appended past a count it never wrote went with its undo:
     // none stands there for an open to take for a count lowered.
     for (const auto& e : std::filesystem::directory_iterator(d.data()))
-      if (e.path().extension() == ".dbf")
+      if (e.path().extension() == ".dbf") {
         EXPECT_EQ(db::DbfFile::open(e.path().string(), true)->recordsPastCount(), 0u) << e.path();
+      }
     const auto pending = RunJournal().unfinished();
     // What the clerk read stands: the persons of the closed steps, undone or not the broken one.
     if (told) {

@@ -143,7 +143,9 @@ class HandOver : public ::testing::Test {
   // After a start nothing is open and no closing line owes its work: the journal was emptied.
   void expectJournalEmptied() {
     const std::string journal = d.data() + "terheles.jnl";
-    if (fs::exists(journal)) EXPECT_EQ(fs::file_size(journal), 0u) << platform::sys::readFile(journal).value_or("?");
+    if (fs::exists(journal)) {
+      EXPECT_EQ(fs::file_size(journal), 0u) << platform::sys::readFile(journal).value_or("?");
+    }
   }
   // After the break and the next start: told done, the whole hand-over once; told undone,
   // nothing of it; told neither, one or the other. The clerk repeats what is not there whole.
@@ -232,7 +234,7 @@ void HandOver::killScan() {
     const std::string said = nextStart();
     const bool toldBack = toldUndone(said) && replaced;
     EXPECT_EQ(said.find(back) != std::string::npos, toldBack) << said;
-    if (toldBack) EXPECT_EQ(bytesOf(atado() + "IGTORZS.DBF"), earlierBytes());
+    if (toldBack) { EXPECT_EQ(bytesOf(atado() + "IGTORZS.DBF"), earlierBytes()); }
     putBack += toldBack;
     expectWholeOrNothing(false, said);
     reset();
@@ -376,9 +378,9 @@ TEST_F(HandOverOverAnEarlierTable, AFailedWriteAnywhereIsToldAndLeavesTheEarlier
     // (A removal whose folder's sync failed is told too, naming the folder: it may stand yet.)
     if (done) {
       const bool told = owed.find("megőrzött második nevét nem tudtam törölni") != std::string::npos;
-      if (secondName) EXPECT_TRUE(told) << owed;
-      if (told && !secondName) EXPECT_NE(owed.find("/ATADO/: "), std::string::npos) << owed;
-      if (told) EXPECT_NE(owed.find("Az átadás ettől érvényes"), std::string::npos) << owed;
+      if (secondName) { EXPECT_TRUE(told) << owed; }
+      if (told && !secondName) { EXPECT_NE(owed.find("/ATADO/: "), std::string::npos) << owed; }
+      if (told) { EXPECT_NE(owed.find("Az átadás ettől érvényes"), std::string::npos) << owed; }
       toldAtOnce += secondName;
     }
     if (!done && !unsure) {
@@ -388,8 +390,11 @@ TEST_F(HandOverOverAnEarlierTable, AFailedWriteAnywhereIsToldAndLeavesTheEarlier
     }
     // (What a closing line still owed, the earlier table's second name, goes with the start.)
     const std::string said = nextStart();
-    if (done) EXPECT_EQ(state(), whole) << said;
-    else if (!unsure) EXPECT_EQ(state(), before) << said;
+    if (done) {
+      EXPECT_EQ(state(), whole) << said;
+    } else if (!unsure) {
+      EXPECT_EQ(state(), before) << said;
+    }
     reset();
     if (HasFailure()) return;
   }

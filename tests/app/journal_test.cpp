@@ -441,7 +441,7 @@ TEST(JournalRead, AnUndoneNoteTellsWhatStandsOfItsTask) {
     const std::string told = journal::undoneElsewhereText();
     EXPECT_NE(told.find("egy másik munkahely visszavonta"), std::string::npos) << told;
     EXPECT_EQ(told.find("kérem ismételje meg") != std::string::npos, c.repeat) << told;
-    if (*c.stands) EXPECT_NE(told.find(c.stands), std::string::npos) << told;
+    if (*c.stands) { EXPECT_NE(told.find(c.stands), std::string::npos) << told; }
     EXPECT_EQ(contents(journal::undoneNotesPath()), "") << "told once";
   }
 }
@@ -953,7 +953,7 @@ TEST(JournalLines, ALineReachesTheHandOverFolderByItsTokenAndNothingElseOutsideT
       SCOPED_TRACE(c.field);
       const auto at = roots.path(c.field);
       ASSERT_EQ(at.has_value(), c.reaches != nullptr) << at.value_or("");
-      if (at) EXPECT_EQ(contents(*at), c.reaches);
+      if (at) { EXPECT_EQ(contents(*at), c.reaches); }
     }
     EXPECT_EQ(journal::journalNameIn(journal::kHandOverRoot, atado + "IGTORZS.DBF"), "ATADO/IGTORZS.DBF");
   }
@@ -1490,7 +1490,7 @@ TEST(ClosingWork, EveryOwedFailureIsNamedWithItsFileAndCause) {
     for (const std::string& s : c.said) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     for (const std::string& s : c.unsaid) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find("~IGTORZS-0.elozo"), text.rfind("~IGTORZS-0.elozo")) << text;
-    if (c.removals) EXPECT_NE(text.find("Az átadás ettől érvényes"), std::string::npos) << text;
+    if (c.removals) { EXPECT_NE(text.find("Az átadás ettől érvényes"), std::string::npos) << text; }
     // Told once a start, whichever asks.
     journal::newStartForOwedWork();
     EXPECT_EQ(journal::owedWorkToTell(owed), text);

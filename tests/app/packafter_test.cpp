@@ -70,7 +70,7 @@ TEST(PackAfterTask, ATableLetGoBetweenTheLookAndThePackIsReadAgainAndDamageWritt
       looked = dorvanw::lookBeforePack();
       ASSERT_TRUE(looked);
       db::DBGOTOP();
-      if (!row.lookedAlone) ASSERT_TRUE(db::DBRLOCK());
+      if (!row.lookedAlone) { ASSERT_TRUE(db::DBRLOCK()); }
       db::DBDELETE();
       db::DBCLOSEAREA();
       // Another workstation's write while nobody here holds the table.

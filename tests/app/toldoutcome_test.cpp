@@ -1072,7 +1072,7 @@ class ToldOutcome : public ::testing::Test {
           // Told that the end could not be made sure: the next start tells what stands, the
           // whole work with nothing undone in words, or none of it undone in words.
           if (undoneAtStart) {
-            if (!task.resumable) EXPECT_EQ(differences(after, before), "") << "told undone at the start\n" << said;
+            if (!task.resumable) { EXPECT_EQ(differences(after, before), "") << "told undone at the start\n" << said; }
           } else {
             EXPECT_EQ(differences(after, whole), "") << "nothing undone at the start: it stands whole\n" << told << said;
           }
@@ -1216,8 +1216,9 @@ class ToldOutcome : public ::testing::Test {
             << "whole or nothing\n" << differences(after, before) << said;
         // What it tells is what the tables hold: told undone, nothing of the work is left,
         // and the one unit is told undone once.
-        if (said.find("visszavontam") != std::string::npos)
+        if (said.find("visszavontam") != std::string::npos) {
           EXPECT_EQ(differences(after, before), "") << "told undone\n" << said;
+        }
       }
       std::size_t toldUndone = 0;
       for (std::size_t at = said.find("lépéseit visszavontam"); at != std::string::npos;
@@ -1366,7 +1367,7 @@ class ToldOutcome : public ::testing::Test {
         try {
           const std::string said = nextStart();
           EXPECT_EQ(said.find("visszavontam"), std::string::npos) << "told undone once\n" << said;
-          if (!task.resumable) EXPECT_EQ(differences(state(task), before), "") << said;
+          if (!task.resumable) { EXPECT_EQ(differences(state(task), before), "") << said; }
         } catch (const std::exception& e) {
           ADD_FAILURE() << "the start ended the program: " << e.what();
         }
@@ -1476,8 +1477,9 @@ class ToldOutcome : public ::testing::Test {
             else
               EXPECT_EQ(told, 1) << "told undone exactly once\n" << first << "----\n" << said;
             db::DBCLOSEALL();
-            if (told > 0 && !task.resumable)
+            if (told > 0 && !task.resumable) {
               EXPECT_EQ(differences(state(task), before), "") << "told undone: nothing of it is left\n" << said;
+            }
           } catch (const std::exception& e) {
             ADD_FAILURE() << "a start ended the program: " << e.what();
           }
@@ -1683,23 +1685,28 @@ class ToldOutcome : public ::testing::Test {
         const Row now = records.at(std::size_t(c.recno - 1));
         if (kind == Other::Sum) {
           const double was = (leftWhole ? killedRecords : startRecords).at(c.table).at(std::size_t(c.recno - 1)).at(c.field).numOr(0);
-          if (leftWhole || (undone && !task.resumable))
+          if (leftWhole || (undone && !task.resumable)) {
             EXPECT_EQ(now.at(c.field).numOr(0), was + 1000) << "the other's addition to the sum stands\n" << said;
+          }
         } else {
           EXPECT_EQ(now.at(c.field).textOr(), written.at(c.field).textOr()) << "the other's write stands\n" << said;
-          if (kind == Other::Appended) EXPECT_FALSE(now.at("*").logicalOr(false)) << "and its record\n" << said;
+          if (kind == Other::Appended) { EXPECT_FALSE(now.at("*").logicalOr(false)) << "and its record\n" << said; }
         }
-        if (kind == Other::OtherField) EXPECT_FALSE(leftWhole) << "a field no step makes keeps nothing\n" << said;
+        if (kind == Other::OtherField) { EXPECT_FALSE(leftWhole) << "a field no step makes keeps nothing\n" << said; }
         const auto after = state(task);
         // However often the undo was broken off, the log says once what it did.
         if (undoBrokenTwice && (leftWhole || undone)) {
           const auto lines = undoLines();
           EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines) << "\n" << said;
-          if (lines.size() == 1) EXPECT_EQ(lines[0].starts_with("Meghagyva"), leftWhole) << lines[0] << "\n" << said;
+          if (lines.size() == 1) {
+            EXPECT_EQ(lines[0].starts_with("Meghagyva"), leftWhole) << lines[0] << "\n" << said;
+          }
         }
-        if (leftWhole) EXPECT_EQ(differences(after, leftState), "") << "told left: the undo changed nothing\n" << said;
-        else if (undone && !task.resumable && undoneState)
+        if (leftWhole) {
+          EXPECT_EQ(differences(after, leftState), "") << "told left: the undo changed nothing\n" << said;
+        } else if (undone && !task.resumable && undoneState) {
           EXPECT_EQ(differences(after, *undoneState), "") << "told undone: as before, with the other's change\n" << said;
+        }
         // A record of a step another workstation wrote keeps the step as it stands, though the
         // kill may have fallen inside it: the lines do not tell where a step of a unit of one
         // step ends (the totals it had still to move).
@@ -1726,9 +1733,12 @@ class ToldOutcome : public ::testing::Test {
               const int status = int(r.at("EJEL").numOr(0));
               const bool paidStatus =
                   status == dorvanw::invoices::status::Paid || status == dorvanw::invoices::status::CorrectingPaid;
-              if (paid == 0) EXPECT_TRUE(r.at("EUTDAT").date().isEmpty()) << number << ". invoice's date\n" << said;
-              if (paid == 0) EXPECT_FALSE(paidStatus) << number << ". invoice's status\n" << said;
-              else if (undone && !leftWhole) EXPECT_TRUE(paidStatus) << number << ". invoice's status\n" << said;
+              if (paid == 0) {
+                EXPECT_TRUE(r.at("EUTDAT").date().isEmpty()) << number << ". invoice's date\n" << said;
+                EXPECT_FALSE(paidStatus) << number << ". invoice's status\n" << said;
+              } else if (undone && !leftWhole) {
+                EXPECT_TRUE(paidStatus) << number << ". invoice's status\n" << said;
+              }
             }
         }
         if (undone && !leftWhole && !task.resumable) {
@@ -1897,7 +1907,9 @@ class ToldOutcome : public ::testing::Test {
           // its printout comes from the damaged table.
           const std::set<std::string> printedWhole(whole.begin(), whole.end());
           for (const auto& l : after)
-            if (l.starts_with("printed: ")) EXPECT_EQ(printedWhole.count(l), 1u) << "printed from the damaged table: " << l << "\n" << texts;
+            if (l.starts_with("printed: ")) {
+              EXPECT_EQ(printedWhole.count(l), 1u) << "printed from the damaged table: " << l << "\n" << texts;
+            }
           const auto rows = [&](const std::vector<std::string>& lines) {
             std::vector<std::string> out;
             for (const auto& l : lines)
@@ -1950,7 +1962,7 @@ class ToldOutcome : public ::testing::Test {
     }
     putBack(start);
     // (A task over its own tables may change no record it did not make: the take-over appends.)
-    if (ran > 0 && !ownTables) EXPECT_GT(told, 0);
+    if (ran > 0 && !ownTables) { EXPECT_GT(told, 0); }
   }
 
   apptest::DataDir d;
@@ -2068,7 +2080,7 @@ class HeldUnits : public ToldOutcome {
       EXPECT_TRUE(db::DBRLOCK(first.second)) << first.first << " " << first.second;
       db::DBCLOSEALL();
       EXPECT_FALSE(dorvanw::journal::brokenUnits()) << "undone before the lock";
-      if (!task.resumable) EXPECT_EQ(differences(state(task), b.before), "");
+      if (!task.resumable) { EXPECT_EQ(differences(state(task), b.before), ""); }
       (void)dorvanw::journal::takeUndoneBeforeLocks();
       if (::testing::Test::HasFailure()) return;
     }
@@ -2713,14 +2725,15 @@ TEST_F(ToldOutcome, ADeadPaymentsTotalsAgreeWithThePaymentsWhateverAnotherWorkst
     for (const Row& r : d.rows("befizet")) paidOn[r.at("BSZLASZ").numOr(0)] += r.at("BOSSZ").numOr(0);
     for (const Row& r : d.rows("szlafej")) {
       const double number = r.at("ESZLASZ").numOr(0), amount = r.at("EFOSSZ").numOr(-1);
-      if (number == 101) EXPECT_EQ(amount, onInvoice) << "the invoice's paid amount";
+      if (number == 101) { EXPECT_EQ(amount, onInvoice) << "the invoice's paid amount"; }
       EXPECT_EQ(amount, paidOn[number]) << number << ". invoice's paid amount";
       // Its status and last-payment date follow the amount that stands, whoever's payment it is.
       const bool paidStatus = r.at("EJEL").numOr(0) == dorvanw::invoices::status::Paid;
       EXPECT_EQ(paidStatus, amount != 0) << number << ". invoice's status";
       // (The data's invoice 101 was paid with no date.)
-      if (number != 101)
+      if (number != 101) {
         EXPECT_EQ(r.at("EUTDAT").date().isEmpty(), amount == 0) << number << ". invoice's last-payment date";
+      }
     }
   }
   putBack(start);

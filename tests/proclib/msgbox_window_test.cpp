@@ -482,6 +482,52 @@ TEST_F(BoxWindow, TheWaitBoxGoesByItselfOnceTheOtherLetsGo) {
   EXPECT_TRUE(script->done());
 }
 
+// The wait goes on under its box, and the box says so: its count of seconds runs on while it
+// stands (3, then 5, then 12 seconds, a digit more), the box grown to the longer text with its
+// buttons inside it; the time it stood counts in the next box too.
+TEST_F(BoxWindow, TheWaitBoxsCountRunsOnWhileItStands) {
+  platform::setVirtualTime(true);
+  const std::string title = "Várakozás egy másik munkaállomásra";
+  const auto says = [&] {
+    auto b = box(title);
+    return b ? b->widget()->accessibleDescription().toStdString() : std::string();
+  };
+  const auto counts = [&](const std::string& seconds) {
+    return says().find("felszabadul (eddig " + seconds + " másodperce).") != std::string::npos;
+  };
+  kerno::detail::OtherWorkstationWait wait("A(z) BEFIZET tábla 12. rekordját egy másik munkaállomás zárolta");
+  onBox(title, [&] {
+    EXPECT_TRUE(counts("3")) << says();
+    platform::advanceVirtualTime(250);
+  });
+  onBox(title, [&] {
+    EXPECT_TRUE(counts("5")) << says();
+    platform::advanceVirtualTime(700);
+  });
+  onBox(title, [&] {
+    EXPECT_TRUE(counts("12")) << says();
+    auto b = box(title);
+    const gui::Size area = b->drawingArea()->currentSize();
+    for (const auto& btn : buttons(b)) {
+      EXPECT_GE(btn->currentPos().x, 0);
+      EXPECT_LE(btn->currentPos().x + btn->currentSize().w, area.w);
+    }
+    harness::postKey(key::Esc);  // waits on
+  });
+  wait.waited(static_cast<int>(kerno::detail::kFirstWaitBox));
+  EXPECT_TRUE(script->done());
+  // The next box comes half a minute after this one went, and counts on from 12 s.
+  wait.waited(static_cast<int>(kerno::detail::kNextWaitBox) - 1);
+  EXPECT_EQ(box(title), nullptr);
+  onBox(title, [&] {
+    EXPECT_TRUE(counts("42")) << says();
+    harness::postKey(key::Esc);
+  });
+  wait.waited(1);
+  EXPECT_TRUE(script->done());
+  platform::setVirtualTime(false);
+}
+
 // A wait goes on after its box was answered ("Tovább várok", or Esc, which waits on too): it
 // takes no input, so the form it holds up and the main window with its menu are drawn
 // disabled until the wait ends; then they take input again, the focus where it was.

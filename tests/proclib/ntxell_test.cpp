@@ -171,7 +171,7 @@ TEST_F(NtxellTest, AKeyOfTheCatalogueTheProgramRefusesIsToldAndNoIndexBuiltOnIt)
                                     std::string("Teendő: "), std::string("Visszatöltés")})
       EXPECT_NE(told.find(part), std::string::npos) << told;
     EXPECT_EQ(dir.exists("atorzs2.ntx"), !missing) << "nothing built on the key";
-    if (!missing) EXPECT_EQ(dir.read("atorzs2.ntx"), standing) << "the standing index left as it is";
+    if (!missing) { EXPECT_EQ(dir.read("atorzs2.ntx"), standing) << "the standing index left as it is"; }
     EXPECT_TRUE(dir.exists("atorzs1.ntx")) << "the other indexes built";
   }
 }

@@ -201,13 +201,18 @@ TEST_F(RecLockTest, AWaitOfSeveralSecondsIsToldInABoxThatLetsTheUserGiveUp) {
 // The table engine's own locks wait as a record lock does: another workstation that holds
 // a table's append lock (stopped inside its save) gets the same box after a few seconds,
 // naming the table and what giving up undoes, and the time the box stood on screen counts
-// in its "eddig": the second box, 30 s of waiting after the first was answered 22 s later,
-// says 55 s. The append goes on by itself once the other lets go.
+// in its "eddig": the first box's own count runs on to 25 s meanwhile, and the second box,
+// 30 s of waiting after the first was answered 22 s later, says 55 s. The append goes on by
+// itself once the other lets go.
 TEST_F(RecLockTest, AnEngineLockHeldElsewhereIsWaitedForWithTheSameBox) {
   platform::gui::harness::ensureApplication();
   struct SlowAnswer : kernotest::RecordingBoxes {
+    std::string later;  // what the first box said as it was answered
     int show(const kerno::MessageBoxRequest& b) override {
-      if (shown.empty()) platform::advanceVirtualTime(2200);  // read for 22 s
+      if (shown.empty()) {
+        platform::advanceVirtualTime(2200);  // read for 22 s
+        if (b.textNow) later = b.textNow();
+      }
       return RecordingBoxes::show(b);
     }
   };
@@ -237,6 +242,7 @@ TEST_F(RecLockTest, AnEngineLockHeldElsewhereIsWaitedForWithTheSameBox) {
   const std::string subject = "A(z) LK táblához egy másik munkaállomás éppen rekordot fűz, a program vár, amíg felszabadul (eddig ";
   EXPECT_EQ(slow->shown[0].text.rfind(subject + "3 másodperce).", 0), 0u) << slow->shown[0].text;
   EXPECT_EQ(slow->shown[1].text.rfind(subject + "55 másodperce).", 0), 0u) << slow->shown[1].text;
+  EXPECT_EQ(slow->later.rfind(subject + "25 másodperce).", 0), 0u) << slow->later;
   EXPECT_NE(slow->shown[0].text.find("a Kilépés a programot befejezi; a félbemaradt mentést a következő indítás "
                                      "visszavonja."),
             std::string::npos)

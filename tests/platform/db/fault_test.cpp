@@ -1196,7 +1196,7 @@ TEST_F(Faults, AppendsKeptBackWaitForTheirMarkOnce) {
     dbtest::TempDir here;
     copyDir(dir, here);
     ASSERT_TRUE(openTable(here, shared));
-    if (shared) ASSERT_TRUE(FLOCK());
+    if (shared) { ASSERT_TRUE(FLOCK()); }
     {
       WriteFault count(WriteFault::countOnly(WriteOp::Sync, ".ntm"));
       for (int i = 1; i <= 3; ++i) {

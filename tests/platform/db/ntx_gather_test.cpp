@@ -221,7 +221,7 @@ TEST(NtxGather, RandomWorkKeepsTheKeysAndTheTree) {
             const auto want = t.model.lower_bound({key(p, '*'), 0});
             const auto got = f->seek(key(p, '*'));
             ASSERT_EQ(got.has_value(), want != t.model.end());
-            if (got) EXPECT_EQ(std::make_pair(got->key, got->recno), *want);
+            if (got) { EXPECT_EQ(std::make_pair(got->key, got->recno), *want); }
             break;
           }
           case 7: {
@@ -229,7 +229,7 @@ TEST(NtxGather, RandomWorkKeepsTheKeysAndTheTree) {
             std::uint32_t r = 0;
             const auto want = t.model.upper_bound({k, 0});
             ASSERT_EQ(f->step(k, r, true), want != t.model.end());
-            if (want != t.model.end()) EXPECT_EQ(std::make_pair(k, r), *want);
+            if (want != t.model.end()) { EXPECT_EQ(std::make_pair(k, r), *want); }
             break;
           }
           default:
@@ -295,7 +295,7 @@ TEST(NtxGather, RowsMovedFarOffKeepTheKeysAndTheTree) {
         const auto at = f->seek(lineKey('K', p + 1, 0).substr(0, 6));
         const auto there = model.lower_bound({lineKey('K', p + 1, 0).substr(0, 6) + std::string(14, ' '), 0});
         ASSERT_EQ(at.has_value(), there != model.end());
-        if (at) ASSERT_EQ(std::make_pair(at->key, at->recno), *there);
+        if (at) { ASSERT_EQ(std::make_pair(at->key, at->recno), *there); }
         if (++done % 37 == 0) {
           ASSERT_EQ(walk(*f), want());
           f->setPrivate(false);

@@ -973,7 +973,7 @@ TEST(NtxTree, SeeksInKeyOrderAmidChangesAnswerAsTheModel) {
       }
       const auto got = last ? f->seekLast(k) : f->seek(k);
       ASSERT_EQ(got.has_value(), want.has_value()) << k << (last ? " last" : " first");
-      if (got) ASSERT_EQ(std::pair(got->key, got->recno), *want) << k << (last ? " last" : " first");
+      if (got) { ASSERT_EQ(std::pair(got->key, got->recno), *want) << k << (last ? " last" : " first"); }
     }
     expectSame(*f, model);
   }

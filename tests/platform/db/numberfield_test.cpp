@@ -37,7 +37,8 @@ TEST(NumberField, NumbersOfEveryWidthReadToTheirValueAndNothingElseReadsWrong) {
       }
       s[rng() % width] = others[rng() % others.size()];
       got = -1;
-      if (platform::db::soundNumberField(s, got))
+      if (platform::db::soundNumberField(s, got)) {
         ASSERT_EQ(got, valueOf(s)) << "[" << s << "]";
+      }
     }
 }
