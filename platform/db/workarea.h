@@ -380,8 +380,8 @@ class WorkArea {
   // and appended) go to the file now, as they would on its own once it kept too much,
   // without waiting for the disk; the lock and the keep stay. Its indexes' gathered pages
   // stay in their caches for the unlock, each index's unless it nears its room
-  // (indexesNearFull), when they follow the records. A journal's hook before an own write
-  // runs first.
+  // (indexesNearFull) or the index caches have grown past the room they share, when they
+  // follow the records. A journal's hook before an own write runs first.
   void writeKept();
   bool isLocked(long recno) const;
   // The record (0: the current one), locked by this area, stays locked until the open units
