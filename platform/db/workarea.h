@@ -377,10 +377,12 @@ class WorkArea {
   // eighths of what its private mode keeps, so that going on would soon make it write
   // them on its own.
   bool indexesNearFull() const;
-  // Under a kept file lock, between two changes: what the area keeps back (changed and
-  // appended records, then its indexes' gathered pages) goes to the files now, as it would
-  // on its own once it kept too much, without waiting for the disk; the lock and the keep
-  // stay. A journal's hook before an own write runs first.
+  // Under a kept file lock, between two changes: the records the area keeps back (changed
+  // and appended) go to the file now, as they would on its own once it kept too much,
+  // without waiting for the disk; the lock and the keep stay. Its indexes' gathered pages
+  // stay in their caches for the unlock, each index's unless it nears its room
+  // (indexesNearFull) or the index caches have grown past the room they share, when they
+  // follow the records. A journal's hook before an own write runs first.
   void writeKept();
   bool isLocked(long recno) const;
   // The record (0: the current one), locked by this area, stays locked until the open units

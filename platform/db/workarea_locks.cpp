@@ -92,15 +92,33 @@ std::size_t WorkArea::keptBytes() const {
   return dbf_ ? kept_.held.size() * static_cast<std::size_t>(dbf_->recordLen()) + kept_.appended.size() : 0;
 }
 
+namespace {
+// Gathered changed pages past seven eighths of what the index's private stretch keeps: going
+// on would soon make it write them on its own, in the middle of a change.
+bool nearFull(const NtxFile& f) { return f.privateChanged() > f.privateRoom() / 8 * 7; }
+}  // namespace
+
 bool WorkArea::indexesNearFull() const {
-  return std::any_of(orders_.begin(), orders_.end(),
-                     [](const auto& o) { return o->file->privateChanged() > o->file->privateRoom() / 8 * 7; });
+  return std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return nearFull(*o->file); });
 }
 
 void WorkArea::writeKept() {
   if (!dbf_) return;
   flush();
-  checkpoint();
+  MarkGuard guard{*this};
+  spillAppends();
+  if (!shared_ || !locks_.file()) return;
+  // An index's gathered pages stay changed in its cache: a task whose changes come in
+  // another order than the keys' (a batch's persons by group, over an index by person)
+  // changes most of its pages again before it ends, and its unlock then writes each page
+  // once instead of once more at every write in its middle. Not where the index nears its
+  // room, nor once the caches have grown past the room they share: there a cache grows
+  // only for the changed pages it must keep, and pages kept changed would take memory that
+  // a write lets it use again. The records went first: an index written after them never
+  // points at a key that a record does not hold yet.
+  const bool hold = ntxCacheGrowth() <= ntxCacheGrowthBound();
+  for (auto& o : orders_)
+    if (!hold || nearFull(*o->file) || o->file->privateFull()) o->file->flush(false);
 }
 
 void WorkArea::keepFileLock(bool keep) {

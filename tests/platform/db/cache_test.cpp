@@ -413,6 +413,85 @@ TEST_F(Caching, AWalkAfterAJumpReadsAheadOnlyAFewRecords) {
   DBUNLOCK();
 }
 
+// A write of what a kept file lock keeps back, in the middle of the task (a charging run's
+// batch that outgrew its bound of kept records): the records go to the table, while the
+// index's changed pages stay for the unlock, which writes each page once however often the
+// task changed it on both sides of that write, in as many writes as the same changes made
+// with no write between. Past the room the caches share for their growth the pages go with
+// the records, as they did before. Either way the index agrees with the table afterwards.
+TEST_F(Caching, AWriteInTheMiddleOfAKeptFileLockLeavesTheIndexPagesForTheUnlock) {
+  struct Back {
+    ~Back() { setNtxCacheGrowthBound(0); }
+  } back;
+  // Long keys: 9 to a page, some 5,000 pages; a change moves its key within its page.
+  constexpr long kRows = 40000;
+  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"K", 'C', 100, 0}, {"T", 'C', 10, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", false));
+  const auto key = [](long r, const char* tail) { return platform::STRZERO(static_cast<double>(r), 6) + tail; };
+  for (long r = 1; r <= kRows; ++r) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(key(r, "A")));
+  }
+  ASSERT_TRUE(DBCREATEINDEX(dir / "w_k", "K"));
+  DBCLOSEALL();
+  const std::string untouched = dir.read("w.dbf"), untouchedIndex = dir.read("w_k.ntx");
+  struct Writes {
+    int tableInTheMiddle = 0, indexInTheMiddle = 0, indexAtTheUnlock = 0;
+  };
+  // Every other record changed (every page of the index), then the rest, with the write in
+  // the middle between the two halves where middle.
+  const auto task = [&](bool middle) {
+    dir.write("w.dbf", untouched);
+    dir.write("w_k.ntx", untouchedIndex);
+    EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", true) && ORDLISTADD(dir / "w_k"));
+    auto& area = Workspace::current().currentArea();
+    EXPECT_TRUE(FLOCK());
+    area.keepFileLock(true);
+    Writes w;
+    for (const long start : {1, 2}) {
+      for (long r = start; r <= kRows; r += 2) {
+        DBGOTO(r);
+        FIELDPUT(1, Value(key(r, "B")));
+      }
+      if (start == 2 || !middle) continue;
+      {
+        testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Write, "", true));
+        area.writeKept();
+        for (const std::string& path : count.paths()) {
+          if (path.ends_with("/w.dbf")) ++w.tableInTheMiddle;
+          if (path.ends_with("/w_k.ntx")) ++w.indexInTheMiddle;
+        }
+      }
+    }
+    area.keepFileLock(false);
+    {
+      testfault::WriteFault count(testfault::WriteFault::countOnly(testfault::WriteOp::Write, "w_k.ntx"));
+      DBUNLOCK();
+      w.indexAtTheUnlock = count.seen();
+    }
+    DBCLOSEALL();
+    // The table and its index agree: every key found, on its own record.
+    EXPECT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", false) && ORDLISTADD(dir / "w_k"));
+    for (long r = 1; r <= kRows; r += 997) {
+      EXPECT_TRUE(DBSEEK(Value(key(r, "B")))) << r;
+      EXPECT_EQ(RECNO(), r);
+    }
+    EXPECT_FALSE(DBSEEK(Value(key(5, "A"))));
+    DBCLOSEALL();
+    return w;
+  };
+  const Writes once = task(false);
+  ASSERT_GT(once.indexAtTheUnlock, 0);
+  const Writes held = task(true);
+  EXPECT_GT(held.tableInTheMiddle, 0) << "the records went in the middle";
+  EXPECT_EQ(held.indexInTheMiddle, 0) << "the index's pages went in the middle";
+  EXPECT_EQ(held.indexAtTheUnlock, once.indexAtTheUnlock) << "each page once, as with no write between";
+  setNtxCacheGrowthBound(1);
+  const Writes past = task(true);
+  EXPECT_GT(past.tableInTheMiddle, 0);
+  EXPECT_GT(past.indexInTheMiddle, 0) << "past the caches' shared room the pages go with the records";
+}
+
 TEST_F(Caching, NumericFieldTextReadsAsVal) {
   ASSERT_TRUE(DBCREATE(dir / "n", std::vector<FieldSpec>{{"V", 'N', 19, 4}}));
   const char* texts[] = {"", "0", "-0.0000", "   1250.25", "-12.5", "12.", ".5", "-.5", "+7",
