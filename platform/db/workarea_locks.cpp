@@ -107,7 +107,7 @@ void WorkArea::writeKept() {
   flush();
   MarkGuard guard{*this};
   spillAppends();
-  if (!shared_ || !locks_.file()) return;
+  if (!shared() || !locks_.file()) return;
   // An index's gathered pages stay changed in its cache: a task whose changes come in
   // another order than the keys' (a batch's persons by group, over an index by person)
   // changes most of its pages again before it ends, and its unlock then writes each page
