@@ -62,6 +62,19 @@ std::pair<int, int> numberedTwice(dbtest::TempDir& dir, int rows) {
   return {a, b};
 }
 
+// Table w of rows records of 207 bytes numbered 1..rows, open as "w" (shared, or alone), its
+// appends on the file.
+void numberedWide(dbtest::TempDir& dir, int rows, bool shared) {
+  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 200, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", shared));
+  for (int i = 1; i <= rows; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  if (shared) DBUNLOCK();
+  else DBCOMMIT();
+}
+
 }  // namespace
 
 TEST_F(Caching, ExclusiveAppendsAreReadBackAndReachTheFileAtCommit) {
@@ -277,13 +290,7 @@ TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThan
 // a person charged before) reads from the file only up to it and takes the rest as kept: each
 // record once in the hold, the walk's steps the records as the table holds them.
 TEST_F(Caching, AWalkPastItsWindowIntoANeighbourhoodReadEarlierReadsNoneOfItAgain) {
-  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 200, 0}}));
-  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", true));
-  for (int i = 1; i <= 400; ++i) {
-    ASSERT_TRUE(DBAPPEND());
-    FIELDPUT(1, Value(i));
-  }
-  DBUNLOCK();
+  numberedWide(dir, 400, true);
   ASSERT_TRUE(FLOCK());
   // A neighbourhood is 19 of these 207-byte records (4 KiB).
   const std::uint64_t records = recordsRead();
@@ -417,13 +424,7 @@ TEST_F(Caching, ChangesAFewRecordsApartGoOutInOneWriteThroughTheRecordsBetween) 
 // records after a jump elsewhere (the next person's lines, found by a seek) starts small
 // again instead of reading the grown stretch past its few records every time.
 TEST_F(Caching, AWalkAfterAJumpReadsAheadOnlyAFewRecords) {
-  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 200, 0}}));
-  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", false));
-  for (int i = 1; i <= 3000; ++i) {
-    ASSERT_TRUE(DBAPPEND());
-    FIELDPUT(1, Value(i));
-  }
-  DBCOMMIT();
+  numberedWide(dir, 3000, false);
   ASSERT_TRUE(FLOCK());
   DBGOTOP();
   for (int i = 1; i < 1000; ++i) DBSKIP();
