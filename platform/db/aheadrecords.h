@@ -163,7 +163,7 @@ class AheadRecords {
     std::uint32_t got = 0;
     if (!alone) got = dbf.readRecords(recno, n, bytes_.data() + at);
     else if (keep == 0) got = dbf.readRecordsHeld(recno, n, bytes_.data() + at, within);
-    else if ((got = dbf.keptRecords(recno, n, bytes_.data() + at)) == 0) got = dbf.readRecords(recno, n, bytes_.data() + at);
+    else got = dbf.readRecordsPast(recno, n, bytes_.data() + at);
     count_ += got;
     if (got > 0) std::memcpy(out, bytes_.data() + at, len);
     else dbf.readRecord(recno, out);

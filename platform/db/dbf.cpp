@@ -88,6 +88,11 @@ struct DbfFile::Held {
   }
   // The first stretch that begins after record n.
   std::map<std::uint32_t, Stretch>::iterator after(std::uint32_t n) { return stretches.upper_bound(n); }
+  // Of n records from first, none of them kept, those before next (after(first)): the
+  // records a read takes from the file without reading any kept one again.
+  std::uint32_t upTo(std::map<std::uint32_t, Stretch>::iterator next, std::uint32_t first, std::uint32_t n) const {
+    return next != stretches.end() && next->first - first < n ? next->first - first : n;
+  }
   // Room for size more bytes (null when a stretch that large is not kept).
   char* take(std::size_t size) {
     if (size > kMostBytes / 16) return nullptr;
@@ -1289,8 +1294,7 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
   // only what is new, and each record once in the hold.
   const std::size_t len = static_cast<std::size_t>(recordLen_);
   auto next = h.after(first);
-  const std::uint32_t ask =
-      next != h.stretches.end() && next->first - first < n ? next->first - first : n;
+  const std::uint32_t ask = h.upTo(next, first, n);
   const std::size_t size = std::size_t(ask) * len;
   if (h.used + size > Held::kMostBytes && h.found < h.missed) {
     // The room filled with stretches mostly found nothing (random jumps over a table far
@@ -1371,6 +1375,16 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
     keep(first, p, got);
   }
   return got < ask ? got : got + keptRecords(first + got, n - got, buf + std::size_t(got) * len);
+}
+
+std::uint32_t DbfFile::readRecordsPast(std::uint32_t first, std::uint32_t n, char* buf) const {
+  if (const std::uint32_t k = keptRecords(first, n, buf)) return k;
+  std::uint32_t ask = n;
+  if (held_ && !held_->passing && !held_->stretches.empty() && writeStamp() == held_->stamp)
+    ask = held_->upTo(held_->after(first), first, n);
+  const std::uint32_t got = readRecords(first, ask, buf);
+  if (got < ask || ask == n) return got;
+  return got + keptRecords(first + got, n - got, buf + std::size_t(got) * static_cast<std::size_t>(recordLen_));
 }
 
 std::uint32_t DbfFile::keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const {

@@ -223,6 +223,12 @@ class DbfFile {
   // As readRecordsHeld, from the stretches kept alone (0 where none holds first): a walk's
   // step on from a jump's window reads nothing the hold has kept.
   std::uint32_t keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // A walk's read on past its window, alone with the file: the kept stretches' records as
+  // keptRecords gives them; where none holds first, the records from the file up to the
+  // next stretch kept (never into it, and not kept themselves), then on through the kept
+  // stretches that follow: a walk that runs into a stretch a jump read reads none of it
+  // again. Fewer than n only where the file or the kept stretches end.
+  std::uint32_t readRecordsPast(std::uint32_t first, std::uint32_t n, char* buf) const;
   // Forgets the stretches readRecordsHeld kept: another process may write the file again.
   void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);

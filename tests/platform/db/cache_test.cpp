@@ -62,6 +62,19 @@ std::pair<int, int> numberedTwice(dbtest::TempDir& dir, int rows) {
   return {a, b};
 }
 
+// Table w of rows records of 207 bytes numbered 1..rows, open as "w" (shared, or alone), its
+// appends on the file.
+void numberedWide(dbtest::TempDir& dir, int rows, bool shared) {
+  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 200, 0}}));
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", shared));
+  for (int i = 1; i <= rows; ++i) {
+    ASSERT_TRUE(DBAPPEND());
+    FIELDPUT(1, Value(i));
+  }
+  if (shared) DBUNLOCK();
+  else DBCOMMIT();
+}
+
 }  // namespace
 
 TEST_F(Caching, ExclusiveAppendsAreReadBackAndReachTheFileAtCommit) {
@@ -272,6 +285,29 @@ TEST_F(Caching, JumpsJustBeforeANeighbourhoodReadEarlierReadItsRecordsNoMoreThan
   DBUNLOCK();
 }
 
+// Under the file lock a walk on from a jump's window that runs into a neighbourhood read
+// earlier (a person's lines found kept in part, the walk going on past them into the lines of
+// a person charged before) reads from the file only up to it and takes the rest as kept: each
+// record once in the hold, the walk's steps the records as the table holds them.
+TEST_F(Caching, AWalkPastItsWindowIntoANeighbourhoodReadEarlierReadsNoneOfItAgain) {
+  numberedWide(dir, 400, true);
+  ASSERT_TRUE(FLOCK());
+  // A neighbourhood is 19 of these 207-byte records (4 KiB).
+  const std::uint64_t records = recordsRead();
+  DBGOTO(100);
+  DBGOTO(70);
+  ASSERT_EQ(recordsRead() - records, 2u * 19) << "100..118, then 70..88";
+  double sum = 0;
+  for (int i = 0; i < 40; ++i) {
+    DBSKIP();
+    sum += FIELDGET(1).num();
+  }
+  EXPECT_EQ(FIELDGET(1).num(), 110);
+  EXPECT_EQ(sum, 40 * (71.0 + 110) / 2);
+  EXPECT_EQ(recordsRead() - records, 2u * 19 + 11) << "the walk read 89..99 alone, 100..110 were kept";
+  DBUNLOCK();
+}
+
 // Under the file lock a walk that jumps from record to record, back from the table's end (an
 // undo taking a batch's lines back, the last first) or on from its start over every third
 // record (a pass over a batch's records in their order), over a table larger than what the
@@ -388,13 +424,7 @@ TEST_F(Caching, ChangesAFewRecordsApartGoOutInOneWriteThroughTheRecordsBetween) 
 // records after a jump elsewhere (the next person's lines, found by a seek) starts small
 // again instead of reading the grown stretch past its few records every time.
 TEST_F(Caching, AWalkAfterAJumpReadsAheadOnlyAFewRecords) {
-  ASSERT_TRUE(DBCREATE(dir / "w", std::vector<FieldSpec>{{"N", 'N', 6, 0}, {"T", 'C', 200, 0}}));
-  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "w", "w", false));
-  for (int i = 1; i <= 3000; ++i) {
-    ASSERT_TRUE(DBAPPEND());
-    FIELDPUT(1, Value(i));
-  }
-  DBCOMMIT();
+  numberedWide(dir, 3000, false);
   ASSERT_TRUE(FLOCK());
   DBGOTOP();
   for (int i = 1; i < 1000; ++i) DBSKIP();
