@@ -98,9 +98,8 @@ class RoomArray {
  private:
   static constexpr std::size_t kFirst = (std::size_t{64} << 10) / sizeof(T);  // items of the small room
   static constexpr std::size_t kSecond = (std::size_t{1} << 20) / sizeof(T);   // of the next
-  // Room for n items (at most the capacity): the small room first, then the next, then the
-  // whole. (Called a few times a gathering: kept out of the adds that call it.)
-  [[gnu::noinline]] void fit(std::size_t n) {
+  // Room for n items (at most the capacity): the small room first, then the next, then the whole.
+  void fit(std::size_t n) {
     const std::size_t want = have_ == 0 && n <= kFirst       ? std::min(cap_, kFirst)
                              : have_ < kSecond && n <= kSecond ? std::min(cap_, kSecond)
                                                                : cap_;
