@@ -333,8 +333,6 @@ class DbfFile {
   bool readOnlyFd_ = false;
   bool madeHere_ = false;
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
-  // The syncs' helpers stay parked while a table is open: a task commits unit after unit.
-  sys::io::SyncHelpersHeld helpersHeld_;
   int writeRefusal_ = 0;
   std::uint8_t version_ = kDbfVersion;
   int headerLen_ = 0;

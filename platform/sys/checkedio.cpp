@@ -73,7 +73,6 @@ struct Aside {
   std::atomic<bool> pending{false};
   std::atomic<std::thread::id> owner;
   std::vector<std::thread> helpers;
-  bool crewed = false;  // the round runs on the kept helpers (Crew)
   std::vector<int> fds, errs;
   std::atomic<std::size_t> next{0};
   std::function<void(const std::vector<int>&)> then;
@@ -320,12 +319,11 @@ int SyncDue::syncDataAnswered(int fd, const std::string& path) {
 }
 
 namespace {
-// Threads that wait for the disk beside the caller's: kept parked between rounds while an
-// open table holds them (SyncHelpersHeld), else made for one run of syncs and ended with it.
-// A thread kept idle past its tables would leave the process multi-threaded, which makes
-// every later file call cost the kernel more (the descriptor table is shared, so each call
-// takes a reference to the file where a single thread's takes none). A thread that cannot be
-// made leaves its share to the others and the caller.
+// Threads that wait for the disk beside the caller's, made for one run of syncs and ended
+// with it: a thread kept idle between runs would leave the process multi-threaded, which
+// makes every later file call cost the kernel more (the descriptor table is shared, so each
+// call takes a reference to the file where a single thread's takes none). A thread that
+// cannot be made leaves its share to the others and the caller.
 constexpr std::size_t kHelpers = 3;  // with the caller, four syncs waiting at once
 
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno), for each i next hands out.
@@ -343,127 +341,12 @@ void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<st
   }
 }
 
-std::atomic<std::uint64_t> helpersMade{0};
-
-// The helpers kept parked between rounds while a SyncHelpersHeld lives. One round at a time:
-// a round asked for while another is out (another thread's) makes helpers of its own.
-class Crew {
- public:
-  static Crew& get() {
-    static Crew* c = [] {
-      auto* made = new Crew;  // never destroyed: helpers parked at the exit go with it
-      ::pthread_atfork([] { get().beforeFork(); }, [] { get().m_.unlock(); }, [] { get().inChild(); });
-      return made;
-    }();
-    return *c;
-  }
-
-  void hold() {
-    const std::lock_guard<std::mutex> lock(m_);
-    ++holds_;
-  }
-  // The last hold gone: the helpers end, once the round under way has had their work.
-  void letGo() {
-    std::vector<std::thread*> ending;
-    {
-      std::unique_lock<std::mutex> lock(m_);
-      if (--holds_ > 0) return;
-      done_->wait(lock, [this] { return finished_ == slots_; });
-      ++epoch_;
-      ending.swap(threads_);
-    }
-    wake_->notify_all();
-    for (std::thread* t : ending) {
-      t->join();
-      delete t;
-    }
-  }
-
-  // Hands work to n helpers (made where fewer are kept) and returns how many took it: none
-  // where no hold lives or another round is out, and the caller makes its own. finish()
-  // waits for them; work stays called until then.
-  std::size_t start(std::size_t n, std::function<void()> work) {
-    const std::lock_guard<std::mutex> lock(m_);
-    if (holds_ == 0 || busy_) return 0;
-    while (threads_.size() < n) {
-      try {
-        threads_.push_back(new std::thread([this, epoch = epoch_, seen = round_] { loop(epoch, seen); }));
-      } catch (const std::system_error&) {
-        break;
-      }
-      helpersMade.fetch_add(1, std::memory_order_relaxed);
-    }
-    const std::size_t k = std::min(n, threads_.size());
-    if (k == 0) return 0;
-    work_ = std::move(work);
-    slots_ = k;
-    taken_ = finished_ = 0;
-    busy_ = true;
-    ++round_;
-    wake_->notify_all();
-    return k;
-  }
-  void finish() {
-    std::unique_lock<std::mutex> lock(m_);
-    done_->wait(lock, [this] { return finished_ == slots_; });
-    work_ = nullptr;
-    busy_ = false;
-  }
-
- private:
-  void loop(std::uint64_t epoch, std::uint64_t seen) {
-    std::unique_lock<std::mutex> lock(m_);
-    for (;;) {
-      wake_->wait(lock, [&] { return epoch_ != epoch || (round_ != seen && taken_ < slots_); });
-      if (epoch_ != epoch) return;
-      seen = round_;
-      ++taken_;
-      lock.unlock();
-      work_();
-      lock.lock();
-      if (++finished_ == slots_) done_->notify_all();
-    }
-  }
-  // A fork takes no helper along: the round under way has had their work first, and the
-  // child starts with none (its own rounds make them anew). The waits are made anew in the
-  // child, since waiters the child does not have would stay on the old ones.
-  void beforeFork() {
-    std::unique_lock<std::mutex> lock(m_);
-    done_->wait(lock, [this] { return finished_ == slots_; });
-    lock.release();
-  }
-  void inChild() {
-    threads_.clear();  // (threads of the parent: their objects are left alone)
-    ++epoch_;
-    wake_ = new std::condition_variable;
-    done_ = new std::condition_variable;
-    m_.unlock();
-  }
-
-  std::mutex m_;
-  std::condition_variable* wake_ = new std::condition_variable;  // a round handed out, or the helpers' end
-  std::condition_variable* done_ = new std::condition_variable;  // a round's helpers all done
-  std::vector<std::thread*> threads_;
-  int holds_ = 0;
-  std::uint64_t epoch_ = 0;  // helpers made before its last change end
-  std::uint64_t round_ = 0;
-  std::size_t slots_ = 0, taken_ = 0, finished_ = 0;
-  bool busy_ = false;  // a round handed out and not finished by its caller
-  std::function<void()> work_;
-};
-
 // errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   std::atomic<std::size_t> next{0};
   const auto work = [&] { syncsOf(fds, errs, next, true); };
-  const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
-  Crew& crew = Crew::get();
-  if (crew.start(wanted, work) > 0) {
-    work();
-    crew.finish();
-    return;
-  }
   std::vector<std::thread> helpers;
+  const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
   helpers.reserve(wanted);
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
@@ -471,17 +354,11 @@ void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
     } catch (const std::system_error&) {
       break;
     }
-    helpersMade.fetch_add(1, std::memory_order_relaxed);
   }
   work();
   for (std::thread& t : helpers) t.join();
 }
 }  // namespace
-
-SyncHelpersHeld::SyncHelpersHeld() { Crew::get().hold(); }
-SyncHelpersHeld::~SyncHelpersHeld() { Crew::get().letGo(); }
-
-std::uint64_t syncHelpersMade() { return helpersMade.load(std::memory_order_relaxed); }
 
 namespace {
 std::atomic<std::uint64_t> madeTogether{0};
@@ -510,18 +387,16 @@ void syncAside(const std::vector<int>& fds, std::function<void(const std::vector
   a.helpers.clear();
   // The caller does none of the waiting: one helper more than a round beside it makes.
   const std::size_t wanted = std::min(kHelpers + 1, fds.size());
-  a.crewed = Crew::get().start(wanted, [&a] { syncsOf(a.fds, a.errs, a.next); }) > 0;
-  for (std::size_t i = 0; !a.crewed && i < wanted; ++i) {
+  for (std::size_t i = 0; i < wanted; ++i) {
     try {
       a.helpers.emplace_back([&a] { syncsOf(a.fds, a.errs, a.next); });
     } catch (const std::system_error&) {
       break;
     }
-    helpersMade.fetch_add(1, std::memory_order_relaxed);
   }
-  // No helper could be had: the syncs are the caller's, now; what follows them still waits
+  // No helper could be made: the syncs are the caller's, now; what follows them still waits
   // for its first write.
-  if (!a.crewed && a.helpers.empty()) syncsOf(a.fds, a.errs, a.next);
+  if (a.helpers.empty()) syncsOf(a.fds, a.errs, a.next);
   a.pending.store(true, std::memory_order_release);
   // A fork while the helpers wait takes none of them along: their answers are in first.
   static std::once_flag forks;
@@ -539,10 +414,6 @@ void awaitSyncsAside() {
   Aside& a = aside();
   if (!a.pending.load(std::memory_order_acquire) || std::this_thread::get_id() != a.owner.load(std::memory_order_relaxed))
     return;
-  if (a.crewed) {
-    Crew::get().finish();
-    a.crewed = false;
-  }
   for (std::thread& t : a.helpers)
     if (t.joinable()) t.join();
   a.helpers.clear();

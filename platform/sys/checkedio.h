@@ -152,21 +152,6 @@ struct DueSync {
 void syncTogether(const std::vector<DueSync>& files);
 // The files whose syncs were made together so far (for tests and benches to count).
 std::uint64_t syncsMadeTogether();
-// While one lives (an open table holds one), the helper threads of syncTogether and
-// syncAside, once made, wait parked for the next round instead of ending with theirs: a task
-// that commits unit after unit makes them once, not at every commit. When the last hold goes
-// they end, so that a process whose tables are closed is single-threaded again (a process
-// with more threads pays the kernel more at every file call: the descriptor table is shared,
-// so each call takes a reference to its file). Without a hold each round makes its own.
-class SyncHelpersHeld {
- public:
-  SyncHelpersHeld();
-  ~SyncHelpersHeld();
-  SyncHelpersHeld(const SyncHelpersHeld&) = delete;
-  SyncHelpersHeld& operator=(const SyncHelpersHeld&) = delete;
-};
-// The helper threads the syncs made side by side have made so far (for tests and benches).
-std::uint64_t syncHelpersMade();
 // The syncs of these files (fdatasync) started on helper threads, the caller going on
 // beside them, for writes that may only reach a file once those files are on the disk
 // (the in-flight marks of tables before a batch's records and index pages): every write,

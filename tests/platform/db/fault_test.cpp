@@ -1465,9 +1465,8 @@ static std::size_t threadsOfProcess() {
 
 // A commit or a close of one table waits for its files' syncs side by side (the records'
 // and each index's), each still told by its own file: the same files synced, a fault on any
-// of them failing the commit with its name. The threads that waited beside the caller stay
-// parked while the table is open, so that the commits after the first make none, and end
-// with its close.
+// of them failing the commit with its name; the threads that waited beside the caller end
+// with the syncs.
 TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
   makeTable(dir);
   struct Case {
@@ -1501,20 +1500,9 @@ TEST_F(Faults, ACommitOrCloseOfOneTableWaitsForItsFilesTogether) {
       EXPECT_EQ(WriteLog::synced(), (std::multiset<std::string>{"pay.dbf", "paycode.ntx", "payid.ntx"}));
     }
     EXPECT_EQ(sys::io::syncsMadeTogether() - before, 3u) << "the three waits made together";
-    if (!c.failing && std::string(c.name) == "commit") {
-      EXPECT_EQ(threadsOfProcess(), 3u) << "two helpers beside the caller, kept while the table is open";
-      const std::uint64_t made = sys::io::syncHelpersMade();
-      for (int i = 0; i < 5; ++i) {
-        DBGOTO(1 + i);
-        FIELDPUT(2, Value("Y" + std::to_string(i)));
-        DBCOMMIT();
-      }
-      EXPECT_EQ(sys::io::syncHelpersMade(), made) << "the later commits made no thread";
-      EXPECT_EQ(sys::io::syncsMadeTogether() - before, 13u) << "each commit's table and code order synced together";
-    }
+    EXPECT_EQ(threadsOfProcess(), 1u) << "the helpers ended with their syncs: the process is single-threaded again";
     if (c.failing) { EXPECT_THROW(DBCLOSEALL(), RuntimeError); }
     DBCLOSEALL();
-    EXPECT_EQ(threadsOfProcess(), 1u) << "the helpers ended with the table's close: the process is single-threaded again";
   }
 }
 

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -436,56 +435,6 @@ TEST(CheckedIo, SyncsMadeTogetherOnTwoThreadsAtOnceAreEachAnswered) {
   other.join();
   EXPECT_EQ(a, 120);
   EXPECT_EQ(b, 120);
-}
-
-// While a hold lives (an open table keeps one), the helpers of rounds made one after the
-// other, together or aside, are made once and wait parked for the next; a child forked
-// meanwhile has none of them and makes its own. The last hold gone, they end and the process
-// has its threads of before. Without a hold each round makes its own and ends them.
-TEST(CheckedIo, SyncHelpersAreMadeOnceWhileHeldAndEndWithTheLastHold) {
-  testutil::TempDir d;
-  std::vector<int> fds;
-  for (int i = 0; i < 5; ++i) fds.push_back(::open((d / ("h" + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  const auto rounds = [&](int n) {
-    int answered = 0;
-    for (int r = 0; r < n; ++r) {
-      io::SyncDue due[5];
-      std::vector<io::DueSync> files;
-      for (int i = 0; i < 5; ++i) {
-        due[i].written();
-        files.push_back({&due[i], fds[static_cast<std::size_t>(i)]});
-      }
-      io::syncTogether(files);
-      for (const io::SyncDue& u : due) answered += u.waits() ? 0 : 1;
-      std::vector<int> errs;
-      io::syncAside(fds, [&](const std::vector<int>& e) { errs = e; });
-      io::awaitSyncsAside();
-      answered += errs == std::vector<int>(5, 0) ? 5 : 0;
-    }
-    return answered;
-  };
-  const std::size_t before = threadsOfProcess();
-  std::uint64_t made = io::syncHelpersMade();
-  EXPECT_EQ(rounds(2), 20);
-  EXPECT_EQ(io::syncHelpersMade() - made, 14u) << "without a hold: three and four helpers a round";
-  EXPECT_EQ(threadsOfProcess(), before);
-  {
-    const io::SyncHelpersHeld table, another;
-    made = io::syncHelpersMade();
-    EXPECT_EQ(rounds(10), 100);
-    EXPECT_EQ(io::syncHelpersMade() - made, 4u) << "made once for the twenty rounds";
-    { const io::SyncHelpersHeld third; }
-    EXPECT_EQ(threadsOfProcess(), before + 4) << "kept while a hold lives";
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(rounds(3) == 30 && threadsOfProcess() == 5 ? 0 : 1);
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a forked child's rounds answered on helpers of its own";
-    EXPECT_EQ(rounds(1), 10);
-    EXPECT_EQ(io::syncHelpersMade() - made, 4u);
-  }
-  EXPECT_EQ(threadsOfProcess(), before) << "ended with the last hold";
-  for (int f : fds) ::close(f);
 }
 
 // A round set aside is answered to the thread that started it, whichever thread starts one
