@@ -155,10 +155,15 @@ SessionMarks& sessionMarks() {
   return *marks;
 }
 
+// Whether the mark file is one whose byte is kept for the session (s.mutex held).
+bool listed(const SessionMarks& s, const std::string& markPath) {
+  return std::find(s.tables.begin(), s.tables.end(), markPath) != s.tables.end();
+}
+
 bool keptForTheSession(const std::string& markPath) {
   SessionMarks& s = sessionMarks();
   std::lock_guard<std::mutex> lock(s.mutex);
-  return std::find(s.tables.begin(), s.tables.end(), markPath) != s.tables.end();
+  return listed(s, markPath);
 }
 
 // The mark file still stands at its path: not deleted, moved or replaced since it was opened.
@@ -450,7 +455,7 @@ void InFlightMark::release(bool tidy) {
     if (bits_ == 0 && !unsure_ && !clearRefused_ && !unsynced_) {
       SessionMarks& s = sessionMarks();
       std::lock_guard<std::mutex> lock(s.mutex);
-      if (std::find(s.tables.begin(), s.tables.end(), path_) != s.tables.end() && !s.held.count(path_)) {
+      if (listed(s, path_) && !s.held.count(path_)) {
         s.held[path_] = SessionMark{fd_, slot_, onFile_};
         handed = true;
       }
@@ -539,7 +544,7 @@ void keepMarkForTheSession(const std::string& dbfPath) {
   SessionMarks& s = sessionMarks();
   const std::string path = inFlightPath(dbfPath);
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (std::find(s.tables.begin(), s.tables.end(), path) == s.tables.end()) s.tables.push_back(path);
+  if (!listed(s, path)) s.tables.push_back(path);
 }
 
 void endSessionMarks() {
@@ -631,8 +636,8 @@ GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPat
   }
   if (fd_ < 0) return;
   // Marks that cannot be read explain nothing: the records past the count stay for the
-  // table's check to tell.
-  // A lent descriptor's size was seen by the look, before the repair check: read it whole.
+  // table's check to tell. A lent descriptor's size was seen by the look, before the repair
+  // check: it is read whole.
   const auto read = lent_ ? readAll(fd_, path_) : readSeen(fd_, seen, path_);
   if (!read) return;
   const std::string& bytes = *read;
