@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <new>
 
 namespace platform::sys {
@@ -9,7 +10,11 @@ namespace platform::sys {
 namespace {
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kPage = 4096;
+std::atomic<std::uint64_t> mapped{0}, mappedLarge{0};
 }  // namespace
+
+std::uint64_t roomsMapped() { return mapped.load(std::memory_order_relaxed); }
+std::uint64_t largeRoomsMapped() { return mappedLarge.load(std::memory_order_relaxed); }
 
 Room::Room(std::size_t bytes) {
   if (bytes == 0) return;
@@ -19,6 +24,8 @@ Room::Room(std::size_t bytes) {
   const std::size_t ask = large ? size + kLargePage : size;
   void* p = ::mmap(nullptr, ask, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
+  mapped.fetch_add(1, std::memory_order_relaxed);
+  if (large) mappedLarge.fetch_add(1, std::memory_order_relaxed);
   auto* at = static_cast<std::uint8_t*>(p);
   if (large) {
     const auto addr = reinterpret_cast<std::uintptr_t>(at);

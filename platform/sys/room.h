@@ -46,10 +46,16 @@ class Room {
   std::size_t size_ = 0;
 };
 
+// The rooms mapped so far, and of them the large ones (for tests and benches to count).
+std::uint64_t roomsMapped();
+std::uint64_t largeRoomsMapped();
+
 // Up to a fixed number of items of a plain type, and every byte back to the system when it
 // is released (or the array goes). The first items go into a small room (a few keys of a
-// small index take a few small pages); past it the room for all of them is taken at once,
-// and it fills without a copy.
+// small index take a few small pages), the next into one of 1 MiB, still of small pages (a
+// unit's batch of some thousand keys makes no large page resident: each is 2 MiB of memory
+// written at its first touch); past it the room for all of them is taken at once, and it
+// fills without a copy.
 template <class T>
 class RoomArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -91,9 +97,12 @@ class RoomArray {
 
  private:
   static constexpr std::size_t kFirst = (std::size_t{64} << 10) / sizeof(T);  // items of the small room
-  // Room for n items (at most the capacity): the small room first, then the whole.
+  static constexpr std::size_t kSecond = (std::size_t{1} << 20) / sizeof(T);   // of the next
+  // Room for n items (at most the capacity): the small room first, then the next, then the whole.
   void fit(std::size_t n) {
-    const std::size_t want = have_ == 0 && n <= kFirst ? std::min(cap_, kFirst) : cap_;
+    const std::size_t want = have_ == 0 && n <= kFirst       ? std::min(cap_, kFirst)
+                             : have_ < kSecond && n <= kSecond ? std::min(cap_, kSecond)
+                                                               : cap_;
     Room r(want * sizeof(T));
     if (size_) std::memcpy(r.data(), room_.data(), size_ * sizeof(T));
     room_ = std::move(r);
