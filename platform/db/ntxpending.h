@@ -122,9 +122,11 @@ class PendingKeys {
     for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<std::uint8_t>(v);
   }
 
-  // (rooms of their own, for as many as the bound holds: see sys::Room)
-  sys::RoomArray<Key> keys_;
-  sys::RoomArray<std::uint8_t> tails_;
+  // (rooms of their own, for as many as the bound holds: see sys::Room; a unit's keys,
+  // some thousand, stay within the middle room's small pages)
+  static constexpr std::size_t kMiddleRoom = std::size_t{1} << 20;
+  sys::RoomArray<Key, kMiddleRoom> keys_;
+  sys::RoomArray<std::uint8_t, kMiddleRoom> tails_;
   std::size_t bytes_ = 0;  // the keys' bytes, counted in g_pendingBytes
   std::size_t held_ = 0;   // of g_pendingBytes, taken a MiB at a time
   bool sorted_ = true;     // gathered in key order already

@@ -52,11 +52,14 @@ std::uint64_t largeRoomsMapped();
 
 // Up to a fixed number of items of a plain type, and every byte back to the system when it
 // is released (or the array goes). The first items go into a small room (a few keys of a
-// small index take a few small pages), the next into one of 1 MiB, still of small pages (a
-// unit's batch of some thousand keys makes no large page resident: each is 2 MiB of memory
-// written at its first touch); past it the room for all of them is taken at once, and it
-// fills without a copy.
-template <class T>
+// small index take a few small pages); past it the room for all of them is taken at once,
+// and it fills without a copy. With MiddleBytes, a room of that size, still of small pages,
+// comes between the two: for an array filled and let go of again and again with a few
+// thousand items (an index opened alone for one unit's keys), which the whole room would
+// serve with a large page each time, 2 MiB of memory written at its first touch. An array
+// that mostly fills the whole (a build's sort) does without it: the middle room would be
+// one more mapping, its pages' faults and a copy.
+template <class T, std::size_t MiddleBytes = 0>
 class RoomArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -97,11 +100,12 @@ class RoomArray {
 
  private:
   static constexpr std::size_t kFirst = (std::size_t{64} << 10) / sizeof(T);  // items of the small room
-  static constexpr std::size_t kSecond = (std::size_t{1} << 20) / sizeof(T);   // of the next
-  // Room for n items (at most the capacity): the small room first, then the next, then the whole.
+  static constexpr std::size_t kMiddle = MiddleBytes / sizeof(T);             // of the middle room
+  static_assert(MiddleBytes == 0 || kMiddle > kFirst);
+  // Room for n items (at most the capacity): the small room first, then the middle one, then the whole.
   void fit(std::size_t n) {
     const std::size_t want = have_ == 0 && n <= kFirst       ? std::min(cap_, kFirst)
-                             : have_ < kSecond && n <= kSecond ? std::min(cap_, kSecond)
+                             : have_ < kMiddle && n <= kMiddle ? std::min(cap_, kMiddle)
                                                                : cap_;
     Room r(want * sizeof(T));
     if (size_) std::memcpy(r.data(), room_.data(), size_ * sizeof(T));

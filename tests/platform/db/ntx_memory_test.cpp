@@ -12,6 +12,7 @@
 
 #include "ntx_support.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/room.h"
 
 using platform::db::NtxBuilder;
 using platform::db::NtxFile;
@@ -97,4 +98,28 @@ TEST(NtxMemory, ABuildGivesItsSortRoomBack) {
   }
   const long after = residentKiB() - before;
   EXPECT_LT(after, 1024) << "resident KiB past the start after the build: " << after;
+}
+
+// An index opened alone for each of a task's units (a batch of a few thousand keys each,
+// gathered and put in at the unit's end) keeps those keys in small pages: none of its
+// opens makes a large page resident, which would cost 2 MiB of memory written at its
+// first touch for a few hundred KiB of keys.
+TEST(NtxMemory, AUnitsBatchOfGatheredKeysMakesNoLargePageResident) {
+  TempDir d;
+  NtxHeaderInfo info;
+  info.keyText = "NEV";
+  info.keySize = 30;  // keys past 16 bytes keep their tails in a room of their own
+  const std::string path = d.file("units.ntx");
+  NtxFile::create(path, info, {})->close();
+  const std::uint64_t large = platform::sys::largeRoomsMapped();
+  Lcg r{5};
+  std::uint32_t recno = 0;
+  for (int unit = 0; unit < 5; ++unit) {
+    auto f = NtxFile::open(path, false);
+    for (int i = 0; i < 6000; ++i) f->insert(std::string(22, 'A') + keyOf(r(100000000), 8), ++recno);
+    f->flush(false);
+    f->close();
+  }
+  EXPECT_EQ(platform::sys::largeRoomsMapped() - large, 0u) << "large rooms mapped over five units";
+  EXPECT_EQ(NtxFile::open(path, true)->count(), 30000u) << "every unit's keys in the index";
 }

@@ -27,7 +27,7 @@ Gathered gather(std::size_t n, int opens) {
   const std::uint64_t mapped = sys::roomsMapped(), large = sys::largeRoomsMapped();
   bool whole = true;
   for (int o = 0; o < opens; ++o) {
-    sys::RoomArray<Item> items;
+    sys::RoomArray<Item, std::size_t{1} << 20> items;  // with the middle room of 1 MiB
     items.reserveExactly((std::size_t{16} << 20) / sizeof(Item));
     for (std::size_t i = 0; i < n; ++i) items.push_back({i * 7, static_cast<std::uint32_t>(i), 0});
     for (std::size_t i = 0; i < n; ++i) whole = whole && items[i].key == i * 7 && items[i].recno == i;
