@@ -1,7 +1,7 @@
 #pragma once
-// The system calls a piece of work makes, as the kernel sees them: the work runs in a forked
+// The system calls a task makes, as the kernel sees them: the task runs in a forked
 // child that this process traces (ptrace), and every call its thread enters is counted by
-// number. Threads the work starts are not traced: what is counted is the calling thread's.
+// number. Threads the task starts are not traced: what is counted is the calling thread's.
 
 #include <gtest/gtest.h>
 #include <signal.h>
