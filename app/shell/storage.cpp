@@ -487,7 +487,7 @@ bool lookAtRecord(const Presence& p) {
 int presenceGate() {
   if (judgedGone.load(std::memory_order_relaxed)) return platform::sys::io::kJudgedGone;
   const Presence* p = presence();
-  if (!p || p->owner != ::getpid()) return 0;
+  if (!p || p->owner != platform::sys::io::processId()) return 0;
   if (presenceNow() - recordSeenAt.load(std::memory_order_relaxed) < kLookAgain) return 0;
   return lookAtRecord(*p) ? 0 : platform::sys::io::kJudgedGone;
 }
@@ -513,7 +513,7 @@ void beatPresence(Presence* p, int fd, off_t at) {
 
 void releasePresence() {
   Presence* p = std::exchange(presence(), nullptr);
-  if (!p || p->owner != ::getpid()) return;  // none, or the maker's (never destroyed here)
+  if (!p || p->owner != platform::sys::io::processId()) return;  // none, or the maker's (never destroyed here)
   platform::sys::io::setWriteGate(nullptr);
   judgedGone.store(false);
   {
@@ -603,7 +603,7 @@ void makePresence(const HeldData& in, const std::string& me) {
     p->dev = st.st_dev;
     p->ino = st.st_ino;
     p->fd = fd;
-    p->owner = ::getpid();
+    p->owner = platform::sys::io::processId();
     judgedGone.store(false);
     recordSeenAt.store(presenceNow());
     presence() = p;

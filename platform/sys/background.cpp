@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sys/checkedio.h"
+
 namespace platform::sys {
 
 namespace {
@@ -28,9 +30,9 @@ class Worker {
 
   bool post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    if (owner_ != ::getpid()) {
+    if (owner_ != io::processId()) {
       if (thread_) return false;  // a forked child
-      owner_ = ::getpid();
+      owner_ = io::processId();
       thread_ = new std::thread([this] { loop(); });
       std::atexit([] { instance().stop(); });
     }
@@ -41,7 +43,7 @@ class Worker {
 
   void wait() {
     std::unique_lock lock(mutex_);
-    if (owner_ != ::getpid()) return;
+    if (owner_ != io::processId()) return;
     idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
   }
 
@@ -66,7 +68,7 @@ class Worker {
   void stop() {
     {
       std::lock_guard lock(mutex_);
-      if (owner_ != ::getpid() || !thread_) return;
+      if (owner_ != io::processId() || !thread_) return;
       stopping_ = true;
       wake_.notify_all();
     }

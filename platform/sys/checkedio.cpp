@@ -890,6 +890,21 @@ int readWhole(int fd, std::string& out, const std::string& path, std::size_t lim
 
 void setWriteGate(WriteGate gate) { t_gate.store(gate, std::memory_order_relaxed); }
 
+namespace {
+// 0 until asked; a fork's child finds it 0 again (its id is another), whatever the parent
+// had asked by then.
+std::atomic<pid_t> g_processId{0};
+}  // namespace
+
+pid_t processId() {
+  if (const pid_t known = g_processId.load(std::memory_order_relaxed)) return known;
+  static std::once_flag forks;
+  std::call_once(forks, [] { ::pthread_atfork(nullptr, nullptr, [] { g_processId.store(0, std::memory_order_relaxed); }); });
+  const pid_t now = ::getpid();
+  g_processId.store(now, std::memory_order_relaxed);
+  return now;
+}
+
 int removeFile(const std::string& path, bool* removed) {
   platform::path::forgetListingsOf(path);
   if (removed) *removed = false;

@@ -279,6 +279,9 @@ inline constexpr std::size_t kWholeFileLimit = std::size_t{1} << 30;
 using WriteGate = int (*)();
 void setWriteGate(WriteGate gate);
 inline constexpr int kJudgedGone = EOWNERDEAD;
+// This process's id, asked of the system once (a forked child asks once more): the gate and
+// the workers tell by it whether they run in the process that made them, at every write.
+pid_t processId();
 // Removes the name path (unlink); a name that is gone already is done. A failed removal
 // leaves the file as it was. removed, when given, tells whether this call took a name away.
 int removeFile(const std::string& path, bool* removed = nullptr);

@@ -499,8 +499,8 @@ int createUnique(std::string& tmpl, int suffixLength, const std::function<void(c
   // A child forked after this thread drew names draws its own: with the parent's sequence two
   // children would make the same names one after the other, and a sweep removing a name it
   // judged left (removeLeftFreshNames) could remove the other's, made just then under it.
-  thread_local pid_t seededIn = ::getpid();
-  if (const pid_t now = ::getpid(); now != seededIn) {
+  thread_local pid_t seededIn = io::processId();
+  if (const pid_t now = io::processId(); now != seededIn) {
     rng.seed(seed());
     seededIn = now;
   }

@@ -147,14 +147,19 @@ FileFailure openFailure(const platform::ErrorObject& e, const std::string& path)
 
 // Opens path in the selected area, retried every 0.2 s without limit while another
 // workstation holds the file. Returns nullopt when open, else what stopped it.
-std::optional<FileFailure> openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias) {
+// storedAs, when given, is the table's file as the caller has just found it under path: the
+// first try opens that name, with no second look for the name's other case; a try after a wait
+// looks for the table afresh.
+std::optional<FileFailure> openWaiting(const std::string& path, bool shared, bool readOnly, const std::string& alias,
+                                       std::string storedAs = {}) {
   std::optional<detail::OtherWorkstationWait> wait;
   std::optional<detail::BusyAsNetErr> quiet;
   // One try; true when open. Busy: it ends with NETERR() set.
   auto open = [&] {
     quiet.emplace(true);
     db::NETERR(false);
-    return db::DBUSEAREA(false, std::nullopt, path, alias, shared, readOnly) && db::USED();
+    const std::string file = storedAs.empty() ? path : std::exchange(storedAs, std::string());
+    return db::DBUSEAREA(false, std::nullopt, file, alias, shared, readOnly) && db::USED();
   };
   // While the box stands, it tries too: open there is open here.
   detail::AreaAttempt attempt(open, [] { return !db::NETERR(); });
@@ -189,7 +194,8 @@ std::optional<FileFailure> openWaiting(const std::string& path, bool shared, boo
 bool attachIndexes(const std::string& indexList);
 
 bool openWithIndexes(const std::string& file, const std::string& indexList, bool exclusive,
-                     const std::optional<std::string>& alias, bool readOnly, bool found);
+                     const std::optional<std::string>& alias, bool readOnly, bool found,
+                     const std::string& storedAs = {});
 
 // A listed index file that is not there (or not a plain name): nothing of the table stays
 // open. The open's own line, then the file, the cause, what stands and what to do.
@@ -470,10 +476,12 @@ bool NYIT(const Value& area, const std::string& table, std::optional<bool> exclu
   };
   if (!exclusive.value_or(false)) {
     // The mark file looked at here serves the open's own look too.
+    // The table's file found for the look is the one the open opens.
+    const std::string dbf = db::existingPath(found->tablePath, ".dbf");
     std::optional<db::MarkFileLook> look;
-    look.emplace(db::existingPath(found->tablePath, ".dbf"));
+    look.emplace(dbf);
     repairBeforeSharedOpen(*found, look);
-    if (!openWithIndexes(found->tablePath, found->list, false, al, readOnly.value_or(false), true)) return false;
+    if (!openWithIndexes(found->tablePath, found->list, false, al, readOnly.value_or(false), true, dbf)) return false;
     look.reset();
     return keysNotCatalogued(*found, again).value_or(true);
   }
@@ -500,9 +508,10 @@ bool NYIT_ALONE(const std::string& table, const std::optional<std::string>& alia
 
 namespace {
 
-// INXNYIT; found: the caller has just found the table there (the catalogue's lookup).
+// INXNYIT; found: the caller has just found the table there (the catalogue's lookup), as
+// storedAs when it has its file's name (see openWaiting).
 bool openWithIndexes(const std::string& file, const std::string& indexList, bool exclusive,
-                     const std::optional<std::string>& alias, bool readOnly, bool found) {
+                     const std::optional<std::string>& alias, bool readOnly, bool found, const std::string& storedAs) {
   PLATFORM_FRAME("INXNYIT");
   platform::path::KeptListings listings;
   const std::string path = detail::upperNamePart(file);
@@ -513,7 +522,7 @@ bool openWithIndexes(const std::string& file, const std::string& indexList, bool
     closeAllSelectFirst();
     return false;
   }
-  if (const auto failed = openWaiting(path, !exclusive, readOnly, alias.value_or(std::string()))) {
+  if (const auto failed = openWaiting(path, !exclusive, readOnly, alias.value_or(std::string()), storedAs)) {
     failedOpen(path + ".DBF fájl nem nyitható!;" + failureForUser(*failed), *failed);
     closeAllSelectFirst();
     return false;

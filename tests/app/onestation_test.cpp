@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "platform/sys/oscause.h"
 #include "proclib/msgbox/msgbox.h"
 #include "readfault.h"
+#include "syscalls.h"
 
 namespace fs = std::filesystem;
 namespace shell = dorvanw::shell;
@@ -532,4 +534,31 @@ TEST_F(OneWorkstation, AWorkstationJudgedGoneWritesNothingMore) {
   shell::releaseSecondWorkstationMark();
   EXPECT_EQ(write("5000"), 0) << "after its end";
   shell::setPresenceClock(before);
+}
+
+// The gate before every write asks whether it runs in the process that made the presence:
+// the process's id is asked of the system once, not once a write (the charging run makes
+// some two hundred writes). A forked child still tells itself apart: its writes are not
+// the maker's, and its own start makes a presence of its own that its writes answer to.
+TEST_F(OneWorkstation, TheWritesGateAsksTheProcessIdOnce) {
+  const std::string file = dir + "befiz.dbf";
+  bool ok = false;
+  const auto calls = testproc::systemCallsOf(
+      [&] {
+        {
+          OnFileSystem local("ext4");
+          if (!refused(dir).empty()) throw std::runtime_error("the start was refused");
+        }
+        int fd = -1;
+        if (platform::sys::io::createFile(file, O_WRONLY | O_CREAT | O_TRUNC, 0644, fd) != 0) throw std::runtime_error("no file");
+        for (int i = 0; i < 50; ++i)
+          if (platform::sys::io::writeAll(fd, "6500", 4, file) != 0) throw std::runtime_error("a write failed");
+        ::close(fd);
+        shell::releaseSecondWorkstationMark();
+      },
+      &ok);
+  ASSERT_TRUE(ok);
+  const auto it = calls.find(SYS_getpid);
+  EXPECT_LE(it == calls.end() ? 0 : it->second, 5) << "50 gated writes";
+  EXPECT_EQ(text(file).size(), 200u);
 }

@@ -101,15 +101,17 @@ TEST_F(NyitTest, OwnAliasExclusiveAndTableWithoutRows) {
 }
 
 // An open by name looks at the table's name once where the catalogue found it: the open
-// that follows does not ask again whether it is there. (INXNYIT called by itself still
-// asks, and says so when it is missing.)
+// that follows does not ask again whether it is there, nor looks again for the name in its
+// other case (the catalogue's "ATORZS" is atorzs.dbf): it opens the file the look at the
+// table's mark file found. (INXNYIT called by itself still asks, and says so when it is
+// missing.)
 TEST_F(NyitTest, TheTableFoundInTheCatalogueIsNotLookedForAgain) {
   threeIndexes();
   ASSERT_TRUE(NYIT(0, "ATORZS"));  // the catalogue's index built
   db::DBCLOSEAREA();
   const std::uint64_t before = platform::path::nameLooks();
   ASSERT_TRUE(NYIT(0, "ATORZS"));
-  EXPECT_LE(platform::path::nameLooks() - before, 23u) << "24 when the open asks again";
+  EXPECT_LE(platform::path::nameLooks() - before, 20u) << "21 when the open looks for the name in another case again, 24 when it asks whether it is there";
   EXPECT_EQ(db::ORDCOUNT(), 3);
   db::DBCLOSEAREA();
   EXPECT_FALSE(kerno::INXNYIT(dir / "nincs", "", false, std::nullopt, false));
