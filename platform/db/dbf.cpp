@@ -715,9 +715,9 @@ void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional
 // only in the page cache (the writer killed before its sync): it goes to the disk before the
 // marks that guard it are cleared, or a power cut could leave the records past an older
 // count with nothing to explain them.
-void settleCountedAppends(int fd, const std::string& path) {
+void settleCountedAppends(int fd, const std::string& path, bool alone) {
   try {
-    GoneAppends gone(path);
+    GoneAppends gone(path, alone);
     if (!gone.any()) return;
     syncFile(fd, path);
     gone.settle();
@@ -731,7 +731,7 @@ void settleCountedAppends(int fd, const std::string& path) {
 // another process holds the table alone (its appends take no append lock). Records past the
 // count that no gone writer explains stay, for the check of the table to tell.
 void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLen, std::optional<bool> openLock) {
-  GoneAppends gone(path);
+  GoneAppends gone(path, openLock.value_or(false));
   if (!gone.any()) return;
   const bool lockHere = !openLock;
   if (lockHere && !ofdTryLock(fd, kOpenLock, 1, false)) return;
@@ -1117,7 +1117,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
   // The tidy is left to the opens of a work area (those take the open lock): a look at the
   // header or the count (the start's checks make several a table) would read the mark file
   // for every one of them, and the table's next open in an area tidies as well.
-  else if (!ro && openLock) settleCountedAppends(fd, path);
+  else if (!ro && openLock) settleCountedAppends(fd, path, *openLock);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;
