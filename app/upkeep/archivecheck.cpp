@@ -71,17 +71,28 @@ std::vector<KatalogusSor> katalogusSorai(const std::string& file) {
     if (cat->fields()[i].name == "KULCS") keyField = static_cast<int>(i);
   }
   if (tableField < 0 || indexField < 0) return rows;
-  std::string rec(static_cast<std::size_t>(cat->recordLen()), ' ');
+  // The rows are read in stretches, a read each (the catalogue is read at every start, a trip
+  // to the server a read on a share); those the file's end cuts off are read one by one, so
+  // that a catalogue shorter than its count fails as it always has.
+  constexpr std::uint32_t kStretch = 256;
+  const std::size_t len = static_cast<std::size_t>(cat->recordLen());
+  std::string stretch;
   const std::uint32_t count = cat->readCount();
-  for (std::uint32_t n = 1; n <= count; ++n) {
-    cat->readRecord(n, rec.data());
-    if (rec[0] == '*') continue;
-    KatalogusSor row{lower(cat->getField(rec.data(), tableField).textOr()),
-                     lower(cat->getField(rec.data(), indexField).textOr()), {}};
-    if (row.table.empty() || !path::isPlainName(row.table)) continue;
-    if (!row.index.empty() && !path::isPlainName(row.index)) row.index.clear();
-    if (keyField >= 0) row.key = platform::UPPER(platform::ALLTRIM(cat->getField(rec.data(), keyField).textOr()));
-    rows.push_back(std::move(row));
+  for (std::uint32_t first = 1; first <= count; first += kStretch) {
+    const std::uint32_t n = std::min(kStretch, count - first + 1);
+    stretch.resize(n * len);
+    for (std::uint32_t got = cat->readRecords(first, n, stretch.data()); got < n; ++got)
+      cat->readRecord(first + got, stretch.data() + got * len);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const char* rec = stretch.data() + i * len;
+      if (rec[0] == '*') continue;
+      KatalogusSor row{lower(cat->getField(rec, tableField).textOr()), lower(cat->getField(rec, indexField).textOr()),
+                       {}};
+      if (row.table.empty() || !path::isPlainName(row.table)) continue;
+      if (!row.index.empty() && !path::isPlainName(row.index)) row.index.clear();
+      if (keyField >= 0) row.key = platform::UPPER(platform::ALLTRIM(cat->getField(rec, keyField).textOr()));
+      rows.push_back(std::move(row));
+    }
   }
   return rows;
 }

@@ -715,9 +715,9 @@ void settleOldPack(int fd, const std::string& path, bool readOnly, std::optional
 // only in the page cache (the writer killed before its sync): it goes to the disk before the
 // marks that guard it are cleared, or a power cut could leave the records past an older
 // count with nothing to explain them.
-void settleCountedAppends(int fd, const std::string& path) {
+void settleCountedAppends(int fd, const std::string& path, bool alone) {
   try {
-    GoneAppends gone(path);
+    GoneAppends gone(path, alone);
     if (!gone.any()) return;
     syncFile(fd, path);
     gone.settle();
@@ -731,7 +731,7 @@ void settleCountedAppends(int fd, const std::string& path) {
 // another process holds the table alone (its appends take no append lock). Records past the
 // count that no gone writer explains stay, for the check of the table to tell.
 void cutGoneAppends(int fd, const std::string& path, int headerLen, int recordLen, std::optional<bool> openLock) {
-  GoneAppends gone(path);
+  GoneAppends gone(path, openLock.value_or(false));
   if (!gone.any()) return;
   const bool lockHere = !openLock;
   if (lockHere && !ofdTryLock(fd, kOpenLock, 1, false)) return;
@@ -1002,7 +1002,7 @@ std::string newFilePath(const std::string& file, const char* ext) {
 }
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bool> openLock,
-                                       const std::string& memoPath) {
+                                       const std::string& memoPath, bool tidy) {
   bool ro = false;
   int refusal = 0;
   int fd = openRw(path, ro, &refusal);
@@ -1114,10 +1114,11 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
             std::to_string(room) + " fér el (a fájl vége hiányzik)");
   f->pastAtOpen_ = size > std::uint64_t(f->headerLen_) + std::uint64_t(count) * std::uint64_t(f->recordLen_) + 1;
   if (!ro && room > count) cutGoneAppends(fd, path, f->headerLen_, f->recordLen_, openLock);
-  // The tidy is left to the opens of a work area (those take the open lock): a look at the
-  // header or the count (the start's checks make several a table) would read the mark file
-  // for every one of them, and the table's next open in an area tidies as well.
-  else if (!ro && openLock) settleCountedAppends(fd, path);
+  // The tidy is left to the opens of a work area that may write the table (those take the
+  // open lock): a look at the header or the count, or an area that only reads (the start's
+  // checks make several a table), would read the mark file for every one of them, and the
+  // table's next writable open in an area tidies as well.
+  else if (!ro && openLock && tidy) settleCountedAppends(fd, path, *openLock);
   bool memo = false;
   for (const auto& fi : f->fields_)
     if (fi.type == 'M' && fi.supported) memo = true;

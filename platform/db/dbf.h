@@ -175,8 +175,11 @@ class DbfFile {
   // genCode 71 and osCode 32.
   // memoPath: the memo file when it does not lie beside the table (a packed table waiting
   // to take the table's place uses the table's own).
+  // tidy: with the open lock, the append marks gone writers left over records the count
+  // took in are cleared (an open that means to write the table; one only to read it leaves
+  // them to the table's next such open, as they explain nothing it reads).
   static std::unique_ptr<DbfFile> open(const std::string& path, std::optional<bool> openLock = std::nullopt,
-                                       const std::string& memoPath = {});
+                                       const std::string& memoPath = {}, bool tidy = true);
   // Writes a new empty table (and an empty DBT when memo fields are present), replacing
   // existing files. The specs are checked (names, types, lengths); a bad one throws.
   // longText allows character fields beyond 254 (copies of tables that have them; the

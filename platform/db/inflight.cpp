@@ -503,6 +503,9 @@ std::atomic<std::uint64_t> g_opens{0};
 // The look lent to the open that follows it on this thread (MarkFileLook).
 thread_local MarkFileLook* t_lent = nullptr;
 
+// The looks kept for the opener of a table held alone (AloneOpenLook).
+thread_local AloneOpenLook* t_alone = nullptr;
+
 // The bytes of a table's mark file, read through a descriptor opened here and left open for
 // the caller (who looks at its locks, then closes it); none, and no descriptor, without a
 // mark file. One that is there but cannot be opened or read is not clear: a failed read.
@@ -622,7 +625,20 @@ bool appendMarked(const std::string& dbfPath) {
   return std::any_of(read->begin(), read->end(), [](char c) { return (c & kAppendingBit) != 0; });
 }
 
-GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPath)) {
+AloneOpenLook::AloneOpenLook() : outer_(std::exchange(t_alone, this)) {}
+
+AloneOpenLook::~AloneOpenLook() { t_alone = outer_; }
+
+bool AloneOpenLook::left(const std::string& dbfPath) const {
+  return !path_.empty() && path_ == inFlightPath(dbfPath) ? left_ : inFlightLeft(dbfPath);
+}
+
+GoneAppends::GoneAppends(const std::string& dbfPath, bool alone) : path_(inFlightPath(dbfPath)) {
+  // The opener of a table alone may take this look's finding for its own: only the last
+  // open's counts (the one that holds the table now), and only an open alone's.
+  AloneOpenLook* kept = t_alone;
+  if (kept && (alone || kept->path_ == path_)) kept->path_.clear();
+  if (!alone) kept = nullptr;
   // The look before the open, with nothing left in flight, has the file open already.
   for (const MarkFileLook* look = t_lent; look && fd_ < 0; look = look->outer_)
     if (look->path_ == path_ && look->writable_ && !look->left_ && look->fd_ >= 0) {
@@ -634,13 +650,25 @@ GoneAppends::GoneAppends(const std::string& dbfPath) : path_(inFlightPath(dbfPat
     g_opens.fetch_add(1, std::memory_order_relaxed);
     fd_ = sys::io::openFd(path_, O_RDWR, &seen);
   }
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    // No mark file: nothing in flight. One there that this open could not take is left to
+    // the opener's own look, which tells what refuses it.
+    if (kept && (errno == ENOENT || errno == ENOTDIR)) {
+      kept->path_ = path_;
+      kept->left_ = false;
+    }
+    return;
+  }
   // Marks that cannot be read explain nothing: the records past the count stay for the
   // table's check to tell. A lent descriptor's size was seen by the look, before the repair
   // check: it is read whole.
   const auto read = lent_ ? readAll(fd_, path_) : readSeen(fd_, seen, path_);
   if (!read) return;
   const std::string& bytes = *read;
+  if (kept) {
+    kept->left_ = changesLeft(fd_, bytes);
+    kept->path_ = path_;
+  }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if ((bytes[i] & kAppendingBit) == 0) continue;
     // A live writer holds its byte's lock; so does another opener settling the same marks.

@@ -255,6 +255,33 @@ class MarkFileLook {
   MarkFileLook* outer_ = nullptr;  // the look lent before this one on the thread
 };
 
+// The look that an open of the table held alone makes at its mark file (for the gone
+// writers' append marks it settles), kept for the opener on this thread while this object
+// lives, so that the opener's own question whether a killed writer left changes in flight
+// opens the file no second time. Held alone, the table has no writer of this program: a
+// byte is set or cleared only by a writer that has the table open, or by one that keeps it
+// for its session (the event log's), whose pages were synced at its close. What the open's
+// look found is therefore what a look of the opener's own would find, but for a writer
+// killed in between, which the opener's look would miss as well had it come an instant
+// later.
+class AloneOpenLook {
+ public:
+  AloneOpenLook();
+  ~AloneOpenLook();
+  AloneOpenLook(const AloneOpenLook&) = delete;
+  AloneOpenLook& operator=(const AloneOpenLook&) = delete;
+  // inFlightLeft(dbfPath) as the last open on this thread while this lived found it, where
+  // that open held this table alone and read its marks (dbfPath: the table as found on disk);
+  // otherwise a look of its own, failing as inFlightLeft does.
+  bool left(const std::string& dbfPath) const;
+
+ private:
+  friend class GoneAppends;
+  std::string path_;  // the mark file the last open looked at, or none
+  bool left_ = false;
+  AloneOpenLook* outer_ = nullptr;
+};
+
 // The opens of mark files by the looks at them (inFlightLeft, MarkFileLook, GoneAppends,
 // appendMarked).
 std::uint64_t markFileOpens();
@@ -265,7 +292,8 @@ std::uint64_t markFileOpens();
 // their append marks once the caller has cut the table back to its count.
 class GoneAppends {
  public:
-  explicit GoneAppends(const std::string& dbfPath);
+  // alone: the open that looks holds the table alone (its look is kept for an AloneOpenLook).
+  explicit GoneAppends(const std::string& dbfPath, bool alone = false);
   ~GoneAppends();
   GoneAppends(const GoneAppends&) = delete;
   GoneAppends& operator=(const GoneAppends&) = delete;

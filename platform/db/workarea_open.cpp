@@ -34,7 +34,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
     if (!shared) keepsWhole = unitLocksOfClosedTableGo(p) || keepsWhole;
     else unitAloneHoldsOfClosedTableShare(p);
     try {
-      f = DbfFile::open(p, !shared);
+      f = DbfFile::open(p, !shared, {}, !readOnly);
     } catch (const RuntimeError& err) {
       // Looked for only when the open fails: a name with no regular file behind it is told
       // as missing or as the link or special file it is, whatever the open met; a folder

@@ -138,6 +138,8 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
     // workstation that has it open (a task opening its tables, a reindex at work, another
     // start) uses it, and its index with it: the check is left to a start that finds it
     // free, and none waits for it. Only an index to be built is worth the wait.
+    // The open alone looks at the catalogue's marks: its finding is the check's.
+    const db::AloneOpenLook catLook;
     bool alone;
     {
       detail::BusyAsNetErr scope;
@@ -155,7 +157,7 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
       // like a missing one where existing indexes are not checked (the check tells it).
       if (!sys::FILE(cat + ".ntx") || rebuildAll || (!checkExisting && !indexUsable(cat + ".ntx")))
         INDEXGEN("DBF+NTX", cat, win);
-      else if (db::inFlightLeft(catTable)) {
+      else if (catLook.left(catTable)) {
         rebuildLeftInFlight(cat, "DBF+NTX", win, faults);
         db::forgetInFlight(catTable);  // still held exclusively: its one index is sound now
       } else if (checkExisting) INDEXELLENOR(cat, "DBF+NTX", db::LASTREC(), win);
@@ -246,6 +248,9 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
       leftInFlight = false;
       detail::BusyAsNetErr scope;
       db::NETERR(false);
+      const std::string tableFile = db::existingPath(tablePath, ".dbf");
+      // The open alone looks at the table's marks already: its finding serves below.
+      const db::AloneOpenLook look;
       bool ok = db::DBUSEAREA(false, std::nullopt, tablePath, "", false, false) && db::USED();
       if (!ok) {
         passedOver = name;
@@ -253,9 +258,9 @@ std::vector<std::string> NTXELL(std::optional<bool> rebuildAllArg, std::optional
       }
       openName = name;
       // Held exclusively now: no writer of it is alive, and a mark left is a killed one's.
-      leftInFlight = db::inFlightLeft(db::existingPath(tablePath, ".dbf"));
+      leftInFlight = look.left(tableFile);
       // Records past the count are damage only now that no append can be standing there.
-      if (const std::string past = szamonTuliRekordok(db::existingPath(tablePath, ".dbf")); !past.empty()) {
+      if (const std::string past = szamonTuliRekordok(tableFile); !past.empty()) {
         HIBAUZ(past);
         faults.push_back("ind.ell (rekordok a rekordszámon túl): " + name);
       }

@@ -64,6 +64,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
+#include "platform/db/readcount.h"
 #include "platform/gui/harness.h"
 #include "platform/sys/files.h"
 #include "platform/sys/oscause.h"
@@ -429,6 +430,39 @@ class Upkeep : public ::testing::Test {
   apptest::DataDir d;
   apptest::Boxes boxes;
 };
+
+// The index catalogue, which every start's check reads, is read in one stretch, not a read
+// a row (a trip to the server each on a share), and every row of it is known; a catalogue
+// whose file ends before its count is no catalogue, as when its rows were read one by one.
+TEST_F(Upkeep, TheIndexCatalogueIsReadInOneStretch) {
+  const upkeep::AdatIsmeret first;
+  const std::string cat = db::existingPath(platform::pub<std::string>("pub_ntxut") + first.katalogus(), ".dbf");
+  std::size_t rows = 0;  // the catalogue's indexes of the person table, as its records hold them
+  std::uint32_t count = 0;
+  int recordLen = 0, headerLen = 0;
+  {
+    const auto f = db::DbfFile::open(cat);
+    count = f->readCount();
+    recordLen = f->recordLen();
+    headerLen = f->headerLen();
+    std::string rec(static_cast<std::size_t>(recordLen), ' ');
+    for (std::uint32_t n = 1; n <= count; ++n) {
+      f->readRecord(n, rec.data());
+      if (rec[0] != '*' && platform::LOWER(platform::ALLTRIM(f->getField(rec.data(), 0).textOr())) == "atorzs" &&
+          !platform::ALLTRIM(f->getField(rec.data(), 1).textOr()).empty())
+        ++rows;
+    }
+  }
+  ASSERT_GT(count, 1u);
+  ASSERT_GT(rows, 0u);
+  const std::uint64_t before = db::recordReadCalls();
+  const upkeep::AdatIsmeret known;
+  EXPECT_EQ(db::recordReadCalls() - before, 1u);
+  EXPECT_EQ(known.tablaIndexei("atorzs").size(), rows);
+
+  fs::resize_file(cat, static_cast<std::uintmax_t>(headerLen) + (count - 1) * static_cast<std::uintmax_t>(recordLen));
+  EXPECT_TRUE(upkeep::AdatIsmeret().tablaIndexei("atorzs").empty()) << "a catalogue cut short";
+}
 
 TEST_F(Upkeep, BackupThenRestoreGivesBackTheTablesByteForByte) {
   const auto saved = restorable();

@@ -523,6 +523,17 @@ TEST_F(NtxellTest, IndexesOfAWriterKilledInFlightAreRebuilt) {
   EXPECT_EQ(disagreements("atorzs1.ntx"), 0);
 }
 
+// Held alone, a table has no live writer of this program: the look its open makes at the
+// mark file for gone appends tells the check what a killed writer left, and the file is
+// opened once a table (a trip to the server each on a share): the catalogue, ATORZS and MASIK,
+// held alone in turn.
+TEST_F(NtxellTest, ATableHeldAloneHasItsMarkFileOpenedOnce) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  const std::uint64_t opens = db::markFileOpens();
+  EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  EXPECT_EQ(db::markFileOpens() - opens, 3u);
+}
+
 // The check runs while other workstations work: a table that one of them holds keeps its
 // mark (and its indexes) until a check gets the table to itself.
 TEST_F(NtxellTest, MarkOfATableHeldElsewhereWaitsForTheNextCheck) {

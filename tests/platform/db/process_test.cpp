@@ -879,6 +879,13 @@ TEST_F(Processes, AGoneAppendersMarkOnCountedRecordsGoesAtTheNextOpen) {
     });
     ASSERT_EQ(rc, kKilled);
     ASSERT_TRUE(here.exists("pay.ntm"));
+    // An area that only reads leaves it to a writable open, and opens no mark file.
+    const std::uint64_t opens = markFileOpens();
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, here / "pay", "pay", true, true));
+    EXPECT_EQ(LASTREC(), 21);
+    DBCLOSEALL();
+    EXPECT_EQ(markFileOpens(), opens) << "mark files opened by an area that only reads";
+    EXPECT_TRUE(appendMarked(here / "pay.dbf"));
     // A later session writes and ends cleanly, twice.
     for (int session = 0; session < 2; ++session) {
       ASSERT_TRUE(openPay(here, true));
