@@ -49,6 +49,19 @@ inline bool GatheredRows::sameItem(const std::uint8_t* it, const std::uint8_t* k
 // The first entry at or after (key, recno).
 void GatheredRows::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
   NtxImpl& tree = this->tree();
+  // Within the leaf a walk's descent last ended in, the way down is that descent's (a
+  // leaf has one way down to it) and no entry above equals the key (each stands once).
+  if (const WalkFinger& w = tree.walk_; w.fromShape == tree.head_.shapeGen()) {
+    const int leaf = w.fromLeaf;
+    const std::uint8_t* d = tree.getPage(w.from[leaf].page, true);
+    const int n = tree.cnt(d);
+    if (n > 0 && tree.isLeaf(d) && cmpItem(tree.item(d, 0), key, recno) <= 0 && cmpItem(tree.item(d, n - 1), key, recno) >= 0) {
+      std::copy(w.from, w.from + leaf, c.path);
+      c.path[leaf] = {w.from[leaf].page, tree.bound(d, key, recno, false)};
+      c.level = leaf;
+      return;
+    }
+  }
   std::uint32_t p = tree.head_.root();
   for (int depth = 0;; ++depth) {
     const std::uint8_t* d = tree.enter(p, depth, true);
