@@ -17,6 +17,13 @@ struct WalkFinger {
   std::uint64_t shape = 0;
   PathStep path[kMaxDepth + 2];
   int level = 0;
+  // The way down the last descent of a step took, to its leaf (good while the shape
+  // generation stays `fromShape`): the entries the walk met there are mostly the ones whose
+  // gathered moves go in next (a person's lines, walked and then settled), and their row is
+  // found along it without a descent of its own.
+  std::uint64_t fromShape = 0;
+  PathStep from[kMaxDepth + 2];
+  int fromLeaf = 0;
 };
 
 // The leaf the last seek ended in.

@@ -49,6 +49,19 @@ inline bool GatheredRows::sameItem(const std::uint8_t* it, const std::uint8_t* k
 // The first entry at or after (key, recno).
 void GatheredRows::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
   NtxImpl& tree = this->tree();
+  // Within the leaf a walk's descent last ended in, the way down is that descent's (a
+  // leaf has one way down to it) and no entry above equals the key (each stands once).
+  if (const WalkFinger& w = tree.walk_; w.fromShape == tree.head_.shapeGen()) {
+    const int leaf = w.fromLeaf;
+    const std::uint8_t* d = tree.getPage(w.from[leaf].page, true);
+    const int n = tree.cnt(d);
+    if (n > 0 && tree.isLeaf(d) && cmpItem(tree.item(d, 0), key, recno) <= 0 && cmpItem(tree.item(d, n - 1), key, recno) >= 0) {
+      std::copy(w.from, w.from + leaf, c.path);
+      c.path[leaf] = {w.from[leaf].page, tree.bound(d, key, recno, false)};
+      c.level = leaf;
+      return;
+    }
+  }
   std::uint32_t p = tree.head_.root();
   for (int depth = 0;; ++depth) {
     const std::uint8_t* d = tree.enter(p, depth, true);
@@ -80,6 +93,25 @@ void GatheredRows::advance(Cursor& c, const std::uint8_t* d) {
   c.level = k;
 }
 
+// The entry before the cursor's (which stands in a leaf): its neighbour in the leaf, or the
+// separator above where the leaf was entered right of one; nullptr where none comes before
+// it in the tree. Where the cursor stands on a separator, before is -1 (its neighbour lies
+// at the foot of the subtree left of it) and nothing is answered.
+const std::uint8_t* GatheredRows::entryBefore(const Cursor& c, int& before) {
+  NtxImpl& tree = this->tree();
+  const PathStep& here = c.path[c.level];
+  std::uint8_t* d = tree.getPage(here.page, true);
+  before = 0;
+  if (!tree.isLeaf(d)) {
+    before = -1;
+    return nullptr;
+  }
+  if (here.idx > 0) return tree.item(d, here.idx - 1);
+  for (int k = c.level - 1; k >= 0; --k)
+    if (c.path[k].idx > 0) return tree.item(tree.getPage(c.path[k].page, true), c.path[k].idx - 1);
+  return nullptr;
+}
+
 // The gathered moves in the order they came; answers how many went in (all but a tail
 // kept, see putGathered).
 std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
@@ -92,13 +124,31 @@ std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
     tree.cache_.newOp();  // (the pages of one row stay cached while it is written)
     const std::uint8_t* o = tree.moves().old(i);
     const std::uint8_t* b = tree.moves().now(i);
-    // From the lower of the two keys: the old entry must come first.
-    seekCursor(c, std::memcmp(b, o, ks) < 0 ? b : o, tree.moves().rec(i));
+    // In place, the old entry must come first from the lower of the two keys. The cursor
+    // is set on the old key: where the new key is the lower, the entry before the old one
+    // tells whether any stands between them, and where one does (a person's lines going
+    // far off), the way down to the old key is the one its row is taken out along.
+    const bool newFirst = std::memcmp(b, o, ks) < 0;
+    seekCursor(c, o, tree.moves().rec(i));
+    bool onOld = c.level >= 0 && sameItem(tree.item(tree.getPage(c.path[c.level].page, true), c.path[c.level].idx), o,
+                                           tree.moves().rec(i));
+    bool inPlace = onOld;
+    if (onOld && newFirst) {
+      int before = 0;
+      if (const std::uint8_t* e = entryBefore(c, before); before < 0) {
+        // (a separator's: the last entry of the subtree left of it, found from the lower key)
+        seekCursor(c, b, tree.moves().rec(i));
+        onOld = false;
+      } else {
+        inPlace = !e || cmpItem(e, b, tree.moves().rec(i)) < 0;
+      }
+    }
+    const Cursor* toOld = onOld && !inPlace ? &c : nullptr;
     // The row: old keys standing one after the other, new keys ascending. (Its pages
     // stay cached until it is written: where its entries lie stays good.)
     std::size_t j = i;
     const std::uint8_t* next = nullptr;  // the entry after the row's last (nullptr: none)
-    if (c.level >= 0) {
+    if (c.level >= 0 && (inPlace || !onOld)) {
       std::uint32_t page = c.path[c.level].page;
       std::uint8_t* d = tree.getPage(page, true);
       std::uint8_t* e = tree.item(d, c.path[c.level].idx);
@@ -140,7 +190,7 @@ std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
       ++r;
     if (keepTail && std::max(j, r) == n && i > 0) return i;
     if (r - i >= kRowLeast) {
-      if (!takeRow(i, r)) {
+      if (!takeRow(i, r, j == i ? toOld : nullptr)) {
         for (std::size_t k = i; k < r; ++k) {
           tree.cache_.newOp();
           if (tree.cache_.dirtyCount() + kPrivateMargin > tree.privateRoom()) tree.publish("move");
@@ -187,13 +237,15 @@ void GatheredRows::spreadRow(int count, int pages, const std::uint32_t* kids, co
 // the tree, and the branch page gets their separators in place of the old ones. Anywhere
 // else (a row under more than one branch page) answers false and changes nothing. A
 // branch page left below its least count is refilled as a removal refills it.
-bool GatheredRows::takeRow(std::size_t i, std::size_t j) {
+bool GatheredRows::takeRow(std::size_t i, std::size_t j, const Cursor* toOld) {
   NtxImpl& tree = this->tree();
   const int m = static_cast<int>(j - i);
   const int most = tree.head_.shape().maxItems, least = tree.head_.shape().minKeys;
   // (at most the leaves of the row, a neighbour, the page above and the root it may end)
-  if (tree.cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > tree.privateRoom())
+  if (tree.cache_.dirtyCount() + kPrivateMargin + static_cast<std::size_t>(m / std::max(least, 1) + 6) > tree.privateRoom()) {
     tree.publish("move");
+    toOld = nullptr;  // (found anew after the write)
+  }
   tree.cache_.newOp();
   auto isOld = [&](const std::uint8_t* it, int e) {
     return sameItem(it, tree.moves().old(i + static_cast<std::size_t>(e)), tree.moves().rec(i + static_cast<std::size_t>(e)));
@@ -202,17 +254,24 @@ bool GatheredRows::takeRow(std::size_t i, std::size_t j) {
   PathStep path[kMaxDepth + 2];
   int depth = 0;
   bool inLeaf = false;
-  for (std::uint32_t p = tree.head_.root();; ++depth) {
-    const std::uint8_t* d = tree.enter(p, depth, true);
-    const int n = tree.cnt(d);
-    const int at = boundItem(d, tree.moves().old(i), tree.moves().rec(i));
-    path[depth] = {p, at};
-    if (at < n && isOld(tree.item(d, at), 0)) {
-      inLeaf = tree.isLeaf(d);
-      break;
+  if (toOld) {
+    // The caller's cursor stands on the first old key: its way down is the descent's.
+    depth = toOld->level;
+    std::copy(toOld->path, toOld->path + depth + 1, path);
+    inLeaf = tree.isLeaf(tree.enter(path[depth].page, depth, true));
+  } else {
+    for (std::uint32_t p = tree.head_.root();; ++depth) {
+      const std::uint8_t* d = tree.enter(p, depth, true);
+      const int n = tree.cnt(d);
+      const int at = boundItem(d, tree.moves().old(i), tree.moves().rec(i));
+      path[depth] = {p, at};
+      if (at < n && isOld(tree.item(d, at), 0)) {
+        inLeaf = tree.isLeaf(d);
+        break;
+      }
+      if (n == 0 || tree.isLeaf(d)) return false;
+      p = tree.childPage(d, at);
     }
-    if (n == 0 || tree.isLeaf(d)) return false;
-    p = tree.childPage(d, at);
   }
   if (inLeaf) {
     // All of them in the leaf, which keeps its least count.

@@ -41,7 +41,10 @@ class GatheredRows {
   // The new entry of gathered move i before move j's, compared in line (a row's keys are
   // mostly alike but for their records: a person's lines changing state).
   bool ascending(std::size_t i, std::size_t j) const;
-  [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j);
+  // The entry before the cursor's in the tree (see ntxrows.cpp).
+  const std::uint8_t* entryBefore(const Cursor& c, int& before);
+  // toOld: a cursor on the first old key, its way down taken as the descent's (none: found).
+  [[gnu::noinline]] bool takeRow(std::size_t i, std::size_t j, const Cursor* toOld);
 
   [[gnu::noinline]] bool putRow(std::size_t i, std::size_t j);
   void spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps);

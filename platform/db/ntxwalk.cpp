@@ -189,7 +189,12 @@ const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t 
         at = cand;
         atLevel = depth;
       }
-      if (leaf) break;
+      if (leaf) {
+        std::copy(walk_.path, walk_.path + depth + 1, walk_.from);
+        walk_.fromLeaf = depth;
+        walk_.fromShape = head_.shapeGen();
+        break;
+      }
       p = childPage(d, j);
     }
     // The walk stands on the entry found, the way down to it kept.

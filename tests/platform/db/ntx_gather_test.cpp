@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -307,6 +310,79 @@ TEST(NtxGather, RowsMovedFarOffKeepTheKeysAndTheTree) {
     f->close();
     EXPECT_EQ(rawWalk(path).entries, want());
     EXPECT_EQ(NtxFile::verify(path, c.persons * c.lines), model.size());
+  }
+}
+
+// A person's row whose new keys come before its old ones goes in place only where no entry
+// stands between the first new key and the first old one. Here the entry before the row is
+// the person's own line already in the new state: with a lower record the row may go in
+// place, with a higher one it stands between and the row goes out and in. The rows' first
+// old keys fall at every place in their leaves (first of a leaf, the separator above it
+// before them, or a separator themselves), by persons of several sizes taken in strides;
+// each person's lines are walked before they move, and some rows leave the walk's leaf.
+TEST(NtxGather, RowsWhoseNewKeysComeFirstGoInPlaceOnlyWithNothingBetween) {
+  struct Case {
+    std::uint32_t persons, lines, stride;
+  };
+  for (const Case c : {Case{400, 7, 1}, Case{300, 9, 7}, Case{250, 13, 3}, Case{500, 4, 11}}) {
+    SCOPED_TRACE(std::to_string(c.persons) + " persons of " + std::to_string(c.lines) + " lines, stride " +
+                 std::to_string(c.stride));
+    // Person p's lines: those below `split` settled ('*') and the rest open (' '), or the
+    // other way round; the settled ones are opened again, one after the other.
+    const auto split = [&](std::uint32_t p) { return c.lines / 2 + p % 2; };
+    const auto settledFirst = [](std::uint32_t p) { return p % 3 == 1; };
+    const auto state = [&](std::uint32_t p, std::uint32_t l) {
+      return (l < split(p)) == settledFirst(p) ? '*' : ' ';
+    };
+    const auto recOf = [&](std::uint32_t p, std::uint32_t l) { return p * c.lines + l + 1; };
+    // The file's bytes after the work; walkFirst: each person's settled lines walked before
+    // they move, as a run reads them before it changes them.
+    const auto work = [&](bool walkFirst) {
+      TempDir dir;
+      const std::string path = dir.file("between.ntx");
+      Model model;
+      std::vector<NtxEntry> start;
+      for (std::uint32_t p = 0; p < c.persons; ++p)
+        for (std::uint32_t l = 0; l < c.lines; ++l) {
+          start.push_back({key(p, state(p, l)), recOf(p, l)});
+          model.emplace(key(p, state(p, l)), recOf(p, l));
+        }
+      std::sort(start.begin(), start.end(),
+                [](const NtxEntry& a, const NtxEntry& b) { return std::tie(a.key, a.recno) < std::tie(b.key, b.recno); });
+      NtxFile::create(path, lineInfo(), start);
+      const auto want = [&] { return std::vector<std::pair<std::string, std::uint32_t>>(model.begin(), model.end()); };
+      auto f = NtxFile::open(path);
+      f->setPrivate(true);
+      for (std::uint32_t first = 0; first < c.stride; ++first)
+        for (std::uint32_t p = first; p < c.persons; p += c.stride) {
+          if (walkFirst) {
+            std::string k = key(p, '*');
+            std::uint32_t r = 0, walked = 0;
+            while (f->step(k, r, true) && k == key(p, '*')) ++walked;
+            EXPECT_EQ(walked, settledFirst(p) ? split(p) : c.lines - split(p));
+          }
+          for (std::uint32_t l = 0; l < c.lines; ++l) {
+            if (state(p, l) != '*') continue;
+            f->move(key(p, '*'), key(p, ' '), recOf(p, l));
+            model.erase({key(p, '*'), recOf(p, l)});
+            model.emplace(key(p, ' '), recOf(p, l));
+          }
+          // The next person's lines sought (which puts the row in).
+          const auto at = f->seek(key(p + 1, ' '));
+          const auto there = model.lower_bound({key(p + 1, ' '), 0});
+          EXPECT_EQ(at.has_value(), there != model.end());
+          if (at && there != model.end()) { EXPECT_EQ(std::make_pair(at->key, at->recno), *there); }
+        }
+      EXPECT_EQ(walk(*f), want());
+      f->setPrivate(false);
+      f->close();
+      EXPECT_EQ(rawWalk(path).entries, want());
+      EXPECT_EQ(NtxFile::verify(path, c.persons * c.lines), model.size());
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The walk only shows the rows their way down: the file comes out the same.
+    EXPECT_EQ(work(true), work(false));
   }
 }
 
