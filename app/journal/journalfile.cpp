@@ -614,8 +614,12 @@ std::uint64_t& linesTakenApart() {
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
-  eachLine(all, [&](off_t id, std::string_view line) { out.push_back({id, split(std::string(line))}); });
-  linesTakenApart() += out.size();
+  std::size_t taken = 0;
+  eachLine(all, [&](off_t id, std::string_view line) {
+    ++taken;
+    asWritten(line, [&](std::string_view l) { out.push_back({id, split(std::string(l))}); });
+  });
+  linesTakenApart() += taken;
   return out;
 }
 
@@ -664,8 +668,12 @@ std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& ki
     std::vector<Line> out;
     const off_t at = start == std::string::npos ? 0 : base + static_cast<off_t>(start);
     if (start == std::string::npos) start = 0;  // none: every line
-    eachLine(buf.substr(start), [&](off_t id, std::string_view line) { out.push_back({at + id, split(std::string(line))}); });
-    linesTakenApart() += out.size();
+    std::size_t taken = 0;
+    eachLine(buf.substr(start), [&](off_t id, std::string_view line) {
+      ++taken;
+      asWritten(line, [&](std::string_view l) { out.push_back({at + id, split(std::string(l))}); });
+    });
+    linesTakenApart() += taken;
     return out;
   }
 }
@@ -781,8 +789,10 @@ UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
       }
     } else if (id == linesOf) {
       ++linesTakenApart();
-      it->second.lines.push(line);
-      it->second.at.push_back(at);
+      asWritten(line, [&](std::string_view l) {
+        it->second.lines.push(l);
+        it->second.at.push_back(at);
+      });
     }
   });
   return out;

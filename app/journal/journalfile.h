@@ -268,6 +268,30 @@ void eachLine(const std::string& all, Visit visit) {
   sorter.finish(visit);
 }
 
+// A line of a record's whole image that holds the hash of the record as changed as well
+// ("RAWH": the unit, the table, the record, the flag before, the flag after and the hash,
+// "-" both where the change never came, then the image) is read as the lines it stands
+// for, each as it was written on its own: the image ("RAW") and, where the change came,
+// the hash ("AFTERH"). take is called with each line's text; any other line goes as it is.
+template <class Take>
+void asWritten(std::string_view line, Take take) {
+  if (line.size() < 5 || line.compare(0, 5, "RAWH\t") != 0) return take(line);
+  std::size_t tab[7];
+  std::size_t at = 4;
+  for (int k = 0; k < 7; ++k, ++at) {
+    at = line.find('\t', at);
+    if (at == std::string_view::npos) return take(line);  // no such line: read as it stands
+    tab[k] = at;
+  }
+  std::string raw("RAW");
+  raw.append(line.substr(tab[0], tab[4] - tab[0])).append(line.substr(tab[6]));
+  take(std::string_view(raw));
+  if (line[tab[4] + 1] == '-') return;
+  std::string after("AFTERH");
+  after.append(line.substr(tab[0], tab[3] - tab[0])).append(line.substr(tab[4], tab[6] - tab[4]));
+  take(std::string_view(after));
+}
+
 std::vector<Line> readLines(int fd);
 // The lines from the last whole line of one of the kinds that `from` takes (given its
 // fields) to the journal's end, read from the end a block at a time: what happened since,

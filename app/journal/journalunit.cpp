@@ -585,6 +585,7 @@ std::string brokenUnitText(const std::string& file) {
 
 std::string* JournalUnit::startLine(std::string_view kind) {
   if (fd_ < 0 || !open_) return nullptr;
+  hashRoom_.at = 0;
   if (waiting_.has) putWaitingOut();
   if (addingDue_.has) putAddingOut();
   // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
@@ -597,12 +598,13 @@ std::string* JournalUnit::startLine(std::string_view kind) {
 
 std::span<const char* const> recordLineKinds() {
   // In the order of JournalUnit::RecordLine.
-  static const char* const kKinds[] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER", "CHG", "APPENDH", "APPENDS"};
+  static const char* const kKinds[] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER", "CHG", "APPENDH", "APPENDS", "RAWH"};
   return kKinds;
 }
 
 [[gnu::always_inline]] inline char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
   if (fd_ < 0 || !open_) return nullptr;
+  hashRoom_.at = 0;
   // The lines due ahead of this one, and the heads of a unit's first line about the table,
   // apart: most lines need neither.
   if (waiting_.has || addingDue_.has || appends_.count > 0) [[unlikely]]
@@ -685,6 +687,7 @@ void JournalUnit::writeLines() {
   if (addingDue_.has) putAddingOut();
   if (appends_.count > 0) putAppendsOut();
   ahead_ = false;
+  hashRoom_.at = 0;
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, &landed_);
@@ -701,6 +704,7 @@ void JournalUnit::writeAhead() {
   // follow in the file as they would have in one write). The file gets the same bytes in
   // the same order as from one write at the flush, while the lines are still in the
   // processor's cache, and their room is used again.
+  hashRoom_.at = 0;
   if (pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, nullptr);
@@ -818,6 +822,7 @@ void JournalUnit::abandon() {
   unwatchAppended();
   dropKeptUnjournalled();
   pending_.clear();
+  hashRoom_.at = 0;
   ahead_ = false;
   lostWhy_ = nullptr;
   waiting_ = {};
@@ -935,6 +940,24 @@ void JournalUnit::before(bool whole) {
     // The buffer of the last record's image, its size kept: the day lines are all alike.
     if (waiting_.image.size() == image.size()) std::memcpy(waiting_.image.data(), image.data(), image.size());
     else waiting_.image.assign(image);
+    return;
+  }
+  if (t.rawImage && whole && gather_ && !images_) {
+    // The image, with room before it for the hash of the record as changed (the flag the
+    // change leaves, a tab, the hash), blank until after() fills it in.
+    constexpr std::size_t kRoom = 2 + kRecordHashLen;
+    if (char* p = startRecordLine(kRawHash, t, recno, 4 + kRoom + 2 * image.size())) {
+      *p++ = '\t';
+      *p++ = area->deleted() ? '1' : '0';
+      *p++ = '\t';
+      const auto at = static_cast<std::size_t>(p - lines().data());
+      std::memset(p, '-', kRoom);
+      p[1] = '\t';
+      p += kRoom;
+      *p++ = '\t';
+      endRecordLine(escapeTo(p, image));
+      hashRoom_ = {at, begunStamp_, recno};
+    }
     return;
   }
   if (t.rawImage) {
@@ -1093,6 +1116,15 @@ void JournalUnit::after(bool deleting) {
   // answer both. A gathering unit (a task of thousands of records) keeps only a hash of
   // them (the running sums apart), which answers the first, unless it keeps images.
   const bool hashed = gather_ && !images_;
+  if (hashed && hashRoom_.at != 0 && hashRoom_.stamp == area->stamp() && hashRoom_.recno == area->recNo()) {
+    // The image's line is still the last gathered: the hash goes into the room kept on it.
+    char* p = pending_.data() + hashRoom_.at;
+    hashRoom_.at = 0;
+    *p = deleting || area->deleted() ? '1' : '0';
+    hashOnLine(p + 2, now, &t.stretches);
+    begunRec_ = 0;
+    return;
+  }
   const std::string_view image = now;
   char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? kRecordHashLen : 2 * image.size()));
   if (!p) return;
@@ -1406,6 +1438,7 @@ void JournalUnit::note(const std::string& kind, const std::function<void(NoteFie
   if (waiting_.has) putWaitingOut();
   if (addingDue_.has) putAddingOut();
   // Written straight among the lines (a person's list line of the run, some hundred bytes).
+  hashRoom_.at = 0;
   LineBuffer& out = lines();
   if (!gather_) out.clear();
   const std::size_t at = out.size();
@@ -1432,6 +1465,7 @@ void JournalUnit::beginStep(long tag) {
   if (waiting_.has) putWaitingOut();
   if (addingDue_.has) putAddingOut();
   // "STEP", the unit and the tag, straight among the gathered lines.
+  hashRoom_.at = 0;
   char* p = pending_.room(kLineHead.size() + 5 + idText_.size() + 1 + 21 + kLineTail.size());
   std::memcpy(p, kLineHead.data(), kLineHead.size());
   p += kLineHead.size();

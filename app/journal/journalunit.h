@@ -375,7 +375,19 @@ class JournalUnit {
   // Nothing between the two may fail: a line begun is always ended.
   std::string* startLine(std::string_view kind);
   // The kinds of line about a record.
-  enum RecordLine { kRaw, kAfterHash, kAdding, kAppend, kSum, kAfterImage, kChange, kAppendHash, kAppends, kRecordLines };
+  enum RecordLine {
+    kRaw,
+    kAfterHash,
+    kAdding,
+    kAppend,
+    kSum,
+    kAfterImage,
+    kChange,
+    kAppendHash,
+    kAppends,
+    kRawHash,
+    kRecordLines
+  };
   struct TableNames;
   // The same for a line about a record of a table: its kind, the unit's number, the table
   // and the record number, tab between, with room bytes after them (the line's end apart)
@@ -471,6 +483,16 @@ class JournalUnit {
   };
   Waiting waiting_;
   void putWaitingOut();
+  // A gathering unit's whole before-image (before(true)) goes on a line that keeps room for
+  // the hash of the record as changed: after() writes the hash there, while the line is the
+  // last one gathered, where it cost a line of its own. Any other line, or the lines'
+  // write, leaves the room blank, and after() writes its own line then.
+  struct HashRoom {
+    std::size_t at = 0;  // where the room lies among the gathered lines; 0: none kept
+    std::uint64_t stamp = 0;
+    long recno = 0;
+  };
+  HashRoom hashRoom_;
   // appendRecord's ADDING line (the table's count before the append) of a record whose own
   // line follows with its bytes at store(): that line says all of it and the ADDING line
   // goes unwritten. Any other line before it, or the lines' write, puts it out first, so
