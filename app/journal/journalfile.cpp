@@ -617,7 +617,10 @@ std::vector<Line> readLines(int fd) {
   std::size_t taken = 0;
   eachLine(all, [&](off_t id, std::string_view line) {
     ++taken;
-    asWritten(line, [&](std::string_view l) { out.push_back({id, split(std::string(l))}); });
+    if (!joinedLine(line)) [[likely]]
+      out.push_back({id, split(std::string(line))});
+    else
+      asWritten(line, [&](std::string_view l) { out.push_back({id, split(std::string(l))}); });
   });
   linesTakenApart() += taken;
   return out;
@@ -668,12 +671,8 @@ std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& ki
     std::vector<Line> out;
     const off_t at = start == std::string::npos ? 0 : base + static_cast<off_t>(start);
     if (start == std::string::npos) start = 0;  // none: every line
-    std::size_t taken = 0;
-    eachLine(buf.substr(start), [&](off_t id, std::string_view line) {
-      ++taken;
-      asWritten(line, [&](std::string_view l) { out.push_back({at + id, split(std::string(l))}); });
-    });
-    linesTakenApart() += taken;
+    eachLine(buf.substr(start), [&](off_t id, std::string_view line) { out.push_back({at + id, split(std::string(line))}); });
+    linesTakenApart() += out.size();
     return out;
   }
 }
@@ -789,10 +788,15 @@ UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
       }
     } else if (id == linesOf) {
       ++linesTakenApart();
-      asWritten(line, [&](std::string_view l) {
-        it->second.lines.push(l);
+      if (!joinedLine(line)) [[likely]] {
+        it->second.lines.push(line);
         it->second.at.push_back(at);
-      });
+      } else {
+        asWritten(line, [&](std::string_view l) {
+          it->second.lines.push(l);
+          it->second.at.push_back(at);
+        });
+      }
     }
   });
   return out;

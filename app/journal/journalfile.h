@@ -272,10 +272,14 @@ void eachLine(const std::string& all, Visit visit) {
 // ("RAWH": the unit, the table, the record, the flag before, the flag after and the hash,
 // "-" both where the change never came, then the image) is read as the lines it stands
 // for, each as it was written on its own: the image ("RAW") and, where the change came,
-// the hash ("AFTERH"). take is called with each line's text; any other line goes as it is.
+// the hash ("AFTERH"). take is called with each line's text; any other line goes as it is
+// (readers keep their own path for those: joinedLine tells the one from the others).
+inline bool joinedLine(std::string_view line) {
+  return line.size() > 5 && line[0] == 'R' && line[3] == 'H' && line.compare(0, 5, "RAWH\t") == 0;
+}
 template <class Take>
 void asWritten(std::string_view line, Take take) {
-  if (line.size() < 5 || line.compare(0, 5, "RAWH\t") != 0) return take(line);
+  if (!joinedLine(line)) return take(line);
   std::size_t tab[7];
   std::size_t at = 4;
   for (int k = 0; k < 7; ++k, ++at) {
@@ -295,8 +299,9 @@ void asWritten(std::string_view line, Take take) {
 std::vector<Line> readLines(int fd);
 // The lines from the last whole line of one of the kinds that `from` takes (given its
 // fields) to the journal's end, read from the end a block at a time: what happened since,
-// without reading a long journal whole. Where no such line stands, every line, as readLines
-// reads them.
+// without reading a long journal whole. Where no such line stands, every line. Each line as
+// the file holds it: a whole image's line with its change's hash stays one (asWritten), as
+// the run's question of what it left looks at no record's line.
 std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& kinds,
                                  const std::function<bool(const std::vector<std::string>&)>& from);
 
