@@ -585,7 +585,6 @@ std::string brokenUnitText(const std::string& file) {
 
 std::string* JournalUnit::startLine(std::string_view kind) {
   if (fd_ < 0 || !open_) return nullptr;
-  hashRoom_.at = 0;
   if (waiting_.has) putWaitingOut();
   if (addingDue_.has) putAddingOut();
   // A gathering unit keeps its lines until a write they cover (writeLines); a unit of its
@@ -598,13 +597,13 @@ std::string* JournalUnit::startLine(std::string_view kind) {
 
 std::span<const char* const> recordLineKinds() {
   // In the order of JournalUnit::RecordLine.
-  static const char* const kKinds[] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER", "CHG", "APPENDH", "APPENDS", "RAWH"};
+  static const char* const kKinds[] = {"RAW", "AFTERH", "ADDING", "APPEND", "SUM", "AFTER", "CHG", "APPENDH", "APPENDS"};
   return kKinds;
 }
 
-[[gnu::always_inline]] inline char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
+[[gnu::always_inline]] inline char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room,
+                                                                  bool withHash) {
   if (fd_ < 0 || !open_) return nullptr;
-  hashRoom_.at = 0;
   // The lines due ahead of this one, and the heads of a unit's first line about the table,
   // apart: most lines need neither.
   if (waiting_.has || addingDue_.has || appends_.count > 0) [[unlikely]]
@@ -617,7 +616,19 @@ std::span<const char* const> recordLineKinds() {
   // line's end included, and the whole words a short head is copied by).
   const std::string& head = t.heads[kind];
   constexpr std::size_t kDigits = 20;
-  char* p = out.room(std::max(head.size(), TableNames::kShortHead) + kDigits + room + kLineTail.size());
+  char* p = out.room(std::max(head.size(), TableNames::kShortHead) + 1 + kDigits + room + kLineTail.size());
+  if (withHash) {
+    // The image's head with its kind's last letter after "RAW" (a short head copied whole).
+    constexpr std::size_t kKindEnd = kLineHead.size() + 3;
+    const char* from = head.size() <= TableNames::kShortHead ? t.shortHeads[kind] : head.data();
+    std::memcpy(p, from, kKindEnd);
+    if (head.size() <= TableNames::kShortHead)
+      std::memcpy(p + kKindEnd + 1, from + kKindEnd, TableNames::kShortHead - kKindEnd);
+    else
+      std::memcpy(p + kKindEnd + 1, from + kKindEnd, head.size() - kKindEnd);
+    p[kKindEnd] = 'H';
+    return decimalTo(p + head.size() + 1, recno);
+  }
   if (head.size() <= TableNames::kShortHead) std::memcpy(p, t.shortHeads[kind], TableNames::kShortHead);
   else std::memcpy(p, head.data(), head.size());
   return decimalTo(p + head.size(), recno);
@@ -946,7 +957,7 @@ void JournalUnit::before(bool whole) {
     // The image, with room before it for the hash of the record as changed (the flag the
     // change leaves, a tab, the hash), blank until after() fills it in.
     constexpr std::size_t kRoom = 2 + kRecordHashLen;
-    if (char* p = startRecordLine(kRawHash, t, recno, 4 + kRoom + 2 * image.size())) {
+    if (char* p = startRecordLine(kRaw, t, recno, 4 + kRoom + 2 * image.size(), true)) {
       *p++ = '\t';
       *p++ = area->deleted() ? '1' : '0';
       *p++ = '\t';
@@ -956,7 +967,7 @@ void JournalUnit::before(bool whole) {
       p += kRoom;
       *p++ = '\t';
       endRecordLine(escapeTo(p, image));
-      hashRoom_ = {at, begunStamp_, recno};
+      hashRoom_ = {at, pending_.size(), begunStamp_, recno};
     }
     return;
   }
@@ -1116,7 +1127,8 @@ void JournalUnit::after(bool deleting) {
   // answer both. A gathering unit (a task of thousands of records) keeps only a hash of
   // them (the running sums apart), which answers the first, unless it keeps images.
   const bool hashed = gather_ && !images_;
-  if (hashed && hashRoom_.at != 0 && hashRoom_.stamp == area->stamp() && hashRoom_.recno == area->recNo()) {
+  if (hashRoom_.at != 0 && hashRoom_.end == pending_.size() && hashed && hashRoom_.stamp == area->stamp() &&
+      hashRoom_.recno == area->recNo()) {
     // The image's line is still the last gathered: the hash goes into the room kept on it.
     char* p = pending_.data() + hashRoom_.at;
     hashRoom_.at = 0;
@@ -1438,7 +1450,6 @@ void JournalUnit::note(const std::string& kind, const std::function<void(NoteFie
   if (waiting_.has) putWaitingOut();
   if (addingDue_.has) putAddingOut();
   // Written straight among the lines (a person's list line of the run, some hundred bytes).
-  hashRoom_.at = 0;
   LineBuffer& out = lines();
   if (!gather_) out.clear();
   const std::size_t at = out.size();
@@ -1465,7 +1476,6 @@ void JournalUnit::beginStep(long tag) {
   if (waiting_.has) putWaitingOut();
   if (addingDue_.has) putAddingOut();
   // "STEP", the unit and the tag, straight among the gathered lines.
-  hashRoom_.at = 0;
   char* p = pending_.room(kLineHead.size() + 5 + idText_.size() + 1 + 21 + kLineTail.size());
   std::memcpy(p, kLineHead.data(), kLineHead.size());
   p += kLineHead.size();

@@ -752,13 +752,13 @@ TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheReco
 // A whole record's image taken just before its change (the charging run's settled lines)
 // goes on one line with the hash of the record as changed, which is read back as the image
 // and the hash each on a line of its own: the undo of the broken unit puts every record back
-// but one another workstation changed since. So it does where the lines went out between
-// an image and its change (the hash then on a line of its own), where the journal holds the
+// but one another workstation changed since. So it does where the lines went out or another
+// line came between an image and its change (the hash then on a line of its own), where the journal holds the
 // two lines an earlier build wrote for each record, and where the journal was cut inside
 // the last image's line (its record never written: a power cut in the lines' write).
 TEST(JournalLines, AWholeImageAndItsChangesHashOnOneLineAreReadAsTheTwoLinesTheyJoin) {
-  enum Case { OneLine, WrittenBetween, EarlierBuild, CutInRoom, CutInImage };
-  for (const Case c : {OneLine, WrittenBetween, EarlierBuild, CutInRoom, CutInImage}) {
+  enum Case { OneLine, WrittenBetween, LineBetween, EarlierBuild, CutInRoom, CutInImage };
+  for (const Case c : {OneLine, WrittenBetween, LineBetween, EarlierBuild, CutInRoom, CutInImage}) {
     SCOPED_TRACE(c);
     apptest::DataDir d;
     for (int i = 0; i < 6; ++i) d.billingLine("0000" + std::to_string(i % 3), apptest::ymd(2024, 3, 1 + i));
@@ -776,6 +776,7 @@ TEST(JournalLines, AWholeImageAndItsChangesHashOnOneLineAreReadAsTheTwoLinesThey
       images[r] = std::string(area.fieldsBytes());
       u.before(true);
       if (c == WrittenBetween && r == 3) u.flush();
+      if (c == LineBetween && r == 3) u.note("LIST", std::vector<std::string>{"between"});
       db::fieldPutByName("TADAG", Value(static_cast<double>(r * 7)));
       db::fieldPutByName("UTALT", Value("X"));
       u.after();
@@ -804,7 +805,8 @@ TEST(JournalLines, AWholeImageAndItsChangesHashOnOneLineAreReadAsTheTwoLinesThey
     for (std::size_t at = 0; (at = text.find("\nRAWH\t", at)) != std::string::npos; ++at) ++joined;
     EXPECT_EQ(joined, 6u);
     EXPECT_EQ(text.find("\nRAW\t") != std::string::npos, false);
-    EXPECT_EQ(text.find("\nAFTERH\t") != std::string::npos, c == WrittenBetween);
+    // The lines stand in the order they were written in: a hash after another line has its own.
+    EXPECT_EQ(text.find("\nAFTERH\t") != std::string::npos, c == WrittenBetween || c == LineBetween);
     if (c == EarlierBuild) {
       // Each joined line as the two an earlier build wrote: the image, then the hash.
       std::string older;
