@@ -20,11 +20,11 @@ namespace dorvanw::journal {
 namespace {
 
 // The kinds of line the billing tasks write, and which of them name a table (in their
-// third field): BEFORE and those a unit writes about a record.
+// third field): BEFORE and those a unit writes about a record (RAWH as the file holds it).
 using Kinds = std::set<std::string, std::less<>>;
 const Kinds& tableKinds() {
   static const Kinds kinds = [] {
-    Kinds k{"BEFORE", "AFTERV", "MEMOPUT"};
+    Kinds k{"BEFORE", "AFTERV", "MEMOPUT", "RAWH"};
     k.insert(recordLineKinds().begin(), recordLineKinds().end());
     return k;
   }();

@@ -614,8 +614,15 @@ std::uint64_t& linesTakenApart() {
 std::vector<Line> readLines(int fd) {
   std::vector<Line> out;
   const std::string all = readAll(fd);
-  eachLine(all, [&](off_t id, std::string_view line) { out.push_back({id, split(std::string(line))}); });
-  linesTakenApart() += out.size();
+  std::size_t taken = 0;
+  eachLine(all, [&](off_t id, std::string_view line) {
+    ++taken;
+    if (!joinedLine(line)) [[likely]]
+      out.push_back({id, split(std::string(line))});
+    else
+      asWritten(line, [&](std::string_view l) { out.push_back({id, split(std::string(l))}); });
+  });
+  linesTakenApart() += taken;
   return out;
 }
 
@@ -781,8 +788,15 @@ UnitScan scanUnits(int fd, long linesOf, const OtherSumLine& sumsOfOthers) {
       }
     } else if (id == linesOf) {
       ++linesTakenApart();
-      it->second.lines.push(line);
-      it->second.at.push_back(at);
+      if (!joinedLine(line)) [[likely]] {
+        it->second.lines.push(line);
+        it->second.at.push_back(at);
+      } else {
+        asWritten(line, [&](std::string_view l) {
+          it->second.lines.push(l);
+          it->second.at.push_back(at);
+        });
+      }
     }
   });
   return out;

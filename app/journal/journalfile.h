@@ -268,11 +268,40 @@ void eachLine(const std::string& all, Visit visit) {
   sorter.finish(visit);
 }
 
+// A line of a record's whole image that holds the hash of the record as changed as well
+// ("RAWH": the unit, the table, the record, the flag before, the flag after and the hash,
+// "-" both where the change never came, then the image) is read as the lines it stands
+// for, each as it was written on its own: the image ("RAW") and, where the change came,
+// the hash ("AFTERH"). take is called with each line's text; any other line goes as it is
+// (readers keep their own path for those: joinedLine tells the one from the others).
+inline bool joinedLine(std::string_view line) {
+  return line.size() > 5 && line[0] == 'R' && line[3] == 'H' && line.compare(0, 5, "RAWH\t") == 0;
+}
+template <class Take>
+void asWritten(std::string_view line, Take take) {
+  if (!joinedLine(line)) return take(line);
+  std::size_t tab[7];
+  std::size_t at = 4;
+  for (int k = 0; k < 7; ++k, ++at) {
+    at = line.find('\t', at);
+    if (at == std::string_view::npos) return take(line);  // no such line: read as it stands
+    tab[k] = at;
+  }
+  std::string raw("RAW");
+  raw.append(line.substr(tab[0], tab[4] - tab[0])).append(line.substr(tab[6]));
+  take(std::string_view(raw));
+  if (line[tab[4] + 1] == '-') return;
+  std::string after("AFTERH");
+  after.append(line.substr(tab[0], tab[3] - tab[0])).append(line.substr(tab[4], tab[6] - tab[4]));
+  take(std::string_view(after));
+}
+
 std::vector<Line> readLines(int fd);
 // The lines from the last whole line of one of the kinds that `from` takes (given its
 // fields) to the journal's end, read from the end a block at a time: what happened since,
-// without reading a long journal whole. Where no such line stands, every line, as readLines
-// reads them.
+// without reading a long journal whole. Where no such line stands, every line. Each line as
+// the file holds it: a whole image's line with its change's hash stays one (asWritten), as
+// the run's question of what it left looks at no record's line.
 std::vector<Line> linesSinceLast(int fd, const std::vector<std::string_view>& kinds,
                                  const std::function<bool(const std::vector<std::string>&)>& from);
 

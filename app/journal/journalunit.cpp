@@ -601,7 +601,8 @@ std::span<const char* const> recordLineKinds() {
   return kKinds;
 }
 
-[[gnu::always_inline]] inline char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room) {
+[[gnu::always_inline]] inline char* JournalUnit::startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room,
+                                                                  bool withHash) {
   if (fd_ < 0 || !open_) return nullptr;
   // The lines due ahead of this one, and the heads of a unit's first line about the table,
   // apart: most lines need neither.
@@ -615,7 +616,19 @@ std::span<const char* const> recordLineKinds() {
   // line's end included, and the whole words a short head is copied by).
   const std::string& head = t.heads[kind];
   constexpr std::size_t kDigits = 20;
-  char* p = out.room(std::max(head.size(), TableNames::kShortHead) + kDigits + room + kLineTail.size());
+  char* p = out.room(std::max(head.size(), TableNames::kShortHead) + 1 + kDigits + room + kLineTail.size());
+  if (withHash) {
+    // The image's head with its kind's last letter after "RAW" (a short head copied whole).
+    constexpr std::size_t kKindEnd = kLineHead.size() + 3;
+    const char* from = head.size() <= TableNames::kShortHead ? t.shortHeads[kind] : head.data();
+    std::memcpy(p, from, kKindEnd);
+    if (head.size() <= TableNames::kShortHead)
+      std::memcpy(p + kKindEnd + 1, from + kKindEnd, TableNames::kShortHead - kKindEnd);
+    else
+      std::memcpy(p + kKindEnd + 1, from + kKindEnd, head.size() - kKindEnd);
+    p[kKindEnd] = 'H';
+    return decimalTo(p + head.size() + 1, recno);
+  }
   if (head.size() <= TableNames::kShortHead) std::memcpy(p, t.shortHeads[kind], TableNames::kShortHead);
   else std::memcpy(p, head.data(), head.size());
   return decimalTo(p + head.size(), recno);
@@ -685,6 +698,7 @@ void JournalUnit::writeLines() {
   if (addingDue_.has) putAddingOut();
   if (appends_.count > 0) putAppendsOut();
   ahead_ = false;
+  hashRoom_.at = 0;
   if (fd_ < 0 || pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, &landed_);
@@ -701,6 +715,7 @@ void JournalUnit::writeAhead() {
   // follow in the file as they would have in one write). The file gets the same bytes in
   // the same order as from one write at the flush, while the lines are still in the
   // processor's cache, and their room is used again.
+  hashRoom_.at = 0;
   if (pending_.empty()) return;
   try {
     writeText(fd_, pending_.view(), path_, nullptr);
@@ -818,6 +833,7 @@ void JournalUnit::abandon() {
   unwatchAppended();
   dropKeptUnjournalled();
   pending_.clear();
+  hashRoom_.at = 0;
   ahead_ = false;
   lostWhy_ = nullptr;
   waiting_ = {};
@@ -935,6 +951,24 @@ void JournalUnit::before(bool whole) {
     // The buffer of the last record's image, its size kept: the day lines are all alike.
     if (waiting_.image.size() == image.size()) std::memcpy(waiting_.image.data(), image.data(), image.size());
     else waiting_.image.assign(image);
+    return;
+  }
+  if (t.rawImage && whole && gather_ && !images_) {
+    // The image, with room before it for the hash of the record as changed (the flag the
+    // change leaves, a tab, the hash), blank until after() fills it in.
+    constexpr std::size_t kRoom = 2 + kRecordHashLen;
+    if (char* p = startRecordLine(kRaw, t, recno, 4 + kRoom + 2 * image.size(), true)) {
+      *p++ = '\t';
+      *p++ = area->deleted() ? '1' : '0';
+      *p++ = '\t';
+      const auto at = static_cast<std::size_t>(p - lines().data());
+      std::memset(p, '-', kRoom);
+      p[1] = '\t';
+      p += kRoom;
+      *p++ = '\t';
+      endRecordLine(escapeTo(p, image));
+      hashRoom_ = {at, pending_.size(), begunStamp_, recno};
+    }
     return;
   }
   if (t.rawImage) {
@@ -1093,6 +1127,16 @@ void JournalUnit::after(bool deleting) {
   // answer both. A gathering unit (a task of thousands of records) keeps only a hash of
   // them (the running sums apart), which answers the first, unless it keeps images.
   const bool hashed = gather_ && !images_;
+  if (hashRoom_.at != 0 && hashRoom_.end == pending_.size() && hashed && hashRoom_.stamp == area->stamp() &&
+      hashRoom_.recno == area->recNo()) {
+    // The image's line is still the last gathered: the hash goes into the room kept on it.
+    char* p = pending_.data() + hashRoom_.at;
+    hashRoom_.at = 0;
+    *p = deleting || area->deleted() ? '1' : '0';
+    hashOnLine(p + 2, now, &t.stretches);
+    begunRec_ = 0;
+    return;
+  }
   const std::string_view image = now;
   char* p = startRecordLine(hashed ? kAfterHash : kAfterImage, t, area->recNo(), 3 + (hashed ? kRecordHashLen : 2 * image.size()));
   if (!p) return;

@@ -174,7 +174,8 @@ inline constexpr const char* kClosingUnsureAgain =
 
 // One unit of writes of a billing task, open from begin() to done().
 // The kinds of line a unit writes about a record of a table (the table in their third
-// field), every one of them: the journal's check knows a line by them.
+// field), every one of them as the journal's readers give them: the journal's check knows a
+// line by them, and by RAWH, a whole image with its change's hash, read as RAW and AFTERH.
 std::span<const char* const> recordLineKinds();
 
 class JournalUnit {
@@ -380,8 +381,9 @@ class JournalUnit {
   // The same for a line about a record of a table: its kind, the unit's number, the table
   // and the record number, tab between, with room bytes after them (the line's end apart)
   // for the caller to write the rest of the line into, up to the end it hands to
-  // endRecordLine.
-  char* startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room);
+  // endRecordLine. withHash: a whole image's line with room for its change's hash, its kind
+  // "RAWH" (kind kRaw).
+  char* startRecordLine(RecordLine kind, TableNames& t, long recno, std::size_t room, bool withHash = false);
   [[gnu::noinline]] void putDueOut(RecordLine kind, const TableNames& t, long recno);
   [[gnu::noinline]] void makeHeads(TableNames& t);
   void endRecordLine(char* end);
@@ -471,6 +473,18 @@ class JournalUnit {
   };
   Waiting waiting_;
   void putWaitingOut();
+  // A gathering unit's whole before-image (before(true)) goes on a line that keeps room for
+  // the hash of the record as changed: after() writes the hash there, while the line is the
+  // last one gathered (the lines end where it ended), where it cost a line of its own. Any
+  // other line after it, or the lines' write (which forgets the room), leaves the room
+  // blank, and after() writes its own line then.
+  struct HashRoom {
+    std::size_t at = 0;  // where the room lies among the gathered lines; 0: none kept
+    std::size_t end = 0;  // where the gathered lines ended with the image's line
+    std::uint64_t stamp = 0;
+    long recno = 0;
+  };
+  HashRoom hashRoom_;
   // appendRecord's ADDING line (the table's count before the append) of a record whose own
   // line follows with its bytes at store(): that line says all of it and the ADDING line
   // goes unwritten. Any other line before it, or the lines' write, puts it out first, so

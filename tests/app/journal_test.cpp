@@ -749,6 +749,127 @@ TEST(JournalLines, EveryHashedLineCarriesItsOwnRecordsHashAndTheUndoKnowsTheReco
   }
 }
 
+// A whole record's image taken just before its change (the charging run's settled lines)
+// goes on one line with the hash of the record as changed, which is read back as the image
+// and the hash each on a line of its own: the undo of the broken unit puts every record back
+// but one another workstation changed since. So it does where the lines went out or another
+// line came between an image and its change (the hash then on a line of its own), where the journal holds the
+// two lines an earlier build wrote for each record, and where the journal was cut inside
+// the last image's line (its record never written: a power cut in the lines' write).
+TEST(JournalLines, AWholeImageAndItsChangesHashOnOneLineAreReadAsTheTwoLinesTheyJoin) {
+  enum Case { OneLine, WrittenBetween, LineBetween, EarlierBuild, CutInRoom, CutInImage };
+  for (const Case c : {OneLine, WrittenBetween, LineBetween, EarlierBuild, CutInRoom, CutInImage}) {
+    SCOPED_TRACE(c);
+    apptest::DataDir d;
+    for (int i = 0; i < 6; ++i) d.billingLine("0000" + std::to_string(i % 3), apptest::ymd(2024, 3, 1 + i));
+    const auto rows = [&d] {
+      std::vector<std::string> out;
+      for (const auto& row : d.rows("inka")) out.push_back(platform::STR(row.at("TADAG").numOr(-1), 4) + row.at("UTALT").text());
+      return out;
+    };
+    const std::vector<std::string> before = rows();
+    journal::JournalUnit u;
+    db::WorkArea& area = beginOnKeptInka(u);
+    std::map<long, std::string> images, hashes;
+    for (db::DBGOTOP(); !db::DBEOF(); db::DBSKIP()) {
+      const long r = db::RECNO();
+      images[r] = std::string(area.fieldsBytes());
+      u.before(true);
+      if (c == WrittenBetween && r == 3) u.flush();
+      if (c == LineBetween && r == 3) u.note("LIST", std::vector<std::string>{"between"});
+      db::fieldPutByName("TADAG", Value(static_cast<double>(r * 7)));
+      db::fieldPutByName("UTALT", Value("X"));
+      u.after();
+      hashes[r] = journal::recordHashOf(area.fieldsBytes(), journal::apartFromSums(area));
+      u.store();
+    }
+    area.keepFileLock(false);
+    area.unlock();
+    u.abandon();
+    db::DBCLOSEALL();
+    std::string text = contents(journal::journalFile());
+    // Each record's image and hash as the undo reads them.
+    {
+      const int fd = journal::openJournalToRead();
+      ASSERT_GE(fd, 0);
+      std::map<long, std::string> readImages, readHashes;
+      for (const auto& l : journal::readLines(fd)) {
+        if (l.f[0] == "RAW") readImages[std::atol(l.f[3].c_str())] = l.f[5];
+        if (l.f[0] == "AFTERH") readHashes[std::atol(l.f[3].c_str())] = l.f[5];
+      }
+      ::close(fd);
+      EXPECT_EQ(readImages, images);
+      EXPECT_EQ(readHashes, hashes);
+    }
+    std::size_t joined = 0;
+    for (std::size_t at = 0; (at = text.find("\nRAWH\t", at)) != std::string::npos; ++at) ++joined;
+    EXPECT_EQ(joined, 6u);
+    EXPECT_EQ(text.find("\nRAW\t") != std::string::npos, false);
+    // The lines stand in the order they were written in: a hash after another line has its own.
+    EXPECT_EQ(text.find("\nAFTERH\t") != std::string::npos, c == WrittenBetween || c == LineBetween);
+    if (c == EarlierBuild) {
+      // Each joined line as the two an earlier build wrote: the image, then the hash.
+      std::string older;
+      for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("RAWH\t", 0) != 0) {
+          older += line + "\n";
+          continue;
+        }
+        std::vector<std::string> f;
+        for (std::size_t from = 0, tab;; from = tab + 1) {
+          tab = line.find('\t', from);
+          f.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+          if (tab == std::string::npos || f.size() == 7) {
+            if (tab != std::string::npos) f.push_back(line.substr(tab + 1));
+            break;
+          }
+        }
+        ASSERT_EQ(f.size(), 8u) << line;
+        older += "RAW\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t" + f[4] + "\t" + f[7] + "\n";
+        const std::string_view mark = journal::kLineEnd;
+        older += "\nAFTERH\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t" + f[5] + "\t" + f[6] + std::string(mark) + "\n";
+      }
+      text = older;
+      ASSERT_EQ(text.find("RAWH"), std::string::npos);
+    }
+    const bool cut = c == CutInRoom || c == CutInImage;
+    if (cut) {
+      // Cut inside the last image's line: in the room of its hash, or in its image. The next
+      // line written (the undo's) begins with a line end.
+      const std::size_t last = text.rfind("\nRAWH\t");
+      text.resize(c == CutInRoom ? last + 1 + std::string_view("RAWH\t").size() + 20 : text.find('\n', last + 1) - 12);
+      text += '\n';
+    }
+    std::ofstream(journal::journalFile(), std::ios::binary | std::ios::trunc) << text;
+    std::vector<std::string> expected = before;
+    if (cut) {
+      // The last record never reached the table: its line was cut in the lines' write.
+      const apptest::EarlierVersion earlier;
+      kerno::NYIT(Value(0), "inka");
+      db::DBGOTO(6);
+      ASSERT_TRUE(db::DBRLOCK(6));
+      db::Workspace::current().currentArea().fieldsPutBytes(1, db::FCOUNT(), images[6]);
+      db::DBCOMMIT();
+      db::DBCLOSEALL();
+    } else {
+      // Another workstation (of an earlier version) changes the second record after the break.
+      const apptest::EarlierVersion earlier;
+      kerno::NYIT(Value(0), "inka");
+      db::DBGOTO(2);
+      ASSERT_TRUE(db::DBRLOCK(2));
+      db::fieldPutByName("UTALT", Value("Z"));
+      db::DBCOMMIT();
+      db::DBCLOSEALL();
+      expected[1] = platform::STR(14, 4) + "Z";
+      ASSERT_NE(rows(), before);
+    }
+    EXPECT_TRUE(journal::undoBrokenUnits());
+    db::DBCLOSEALL();
+    EXPECT_EQ(rows(), expected) << "every record back but the one changed since";
+  }
+}
+
 // Records a gathering unit appends at once to a table open alone (a take-over's work table)
 // stand on one APPENDS line with their hash: the undo of the broken unit takes them back by
 // it, and so it does by the hash an earlier build wrote there (of all their bytes one after
