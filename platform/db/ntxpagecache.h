@@ -151,8 +151,17 @@ class PageCache {
   // A miss of this page: one let go so recently that a cache twice the size would still
   // hold it means the pages in use do not fit, so a cache that may grow does (by a small
   // share of itself, so that it does not take a miss per page to reach their number).
-  void missed(std::uint32_t page, bool mayGrow) {
-    if (mayGrow && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
+  // heldPages: the file's pages while its owner holds it from every other process (private
+  // mode under the table's file lock), else 0. Nothing but this process can change a page
+  // then, so every page read stays right until the hold ends, and the cache may take them
+  // all at once rather than learn its size from pages it let go and reads again: a batch
+  // that visits the keys in another order than theirs comes back to every page only after
+  // it has been through the rest of the file, which never looks like a recent miss. It
+  // takes only what the misses read, within the bound every cache's growth shares.
+  void missed(std::uint32_t page, bool mayGrow, std::size_t heldPages) {
+    if (!mayGrow) return;
+    if (heldPages > limit_) limit_ = std::min(kMaxCacheSlotsExclusive, heldPages);
+    else if (evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
       limit_ = std::min(kMaxCacheSlotsExclusive, limit_ + 1 + slots_.size() / 32);
   }
 
