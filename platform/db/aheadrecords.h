@@ -38,6 +38,8 @@ class AheadRecords {
     count_ = 0;
     lastLoaded_ = 0;
     size_ = kFirstAhead;
+    jumpFirst_ = 0;
+    took_ = 0;
   }
   // Found stale: the records go, and the next read is small again (a walk whose every step
   // finds them stale reads only a few records at a time).
@@ -120,7 +122,9 @@ class AheadRecords {
     } else if (alone() && recno <= onDisk) {
       readAlone();
       const std::uint32_t near = neighboursOf(len);
-      read(dbf, true, recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0, onDisk - recno + 1, out, len);
+      read(dbf, true, recno, std::min<std::uint32_t>(onDisk - recno + 1, jumpRecords(dbf, near)), 0, onDisk - recno + 1,
+           out, len);
+      jumpFirst_ = recno;
       sizeNext(near);
     } else {
       sizeNext(kFirstAhead);
@@ -136,6 +140,20 @@ class AheadRecords {
   static std::uint32_t neighboursOf(std::size_t recordLen) {
     return std::max<std::uint32_t>(kNeighbours,
                                    static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
+  }
+
+  // The records a jump reads, of a neighbourhood of near. Where the file layer keeps what
+  // jumps read, the whole neighbourhood: a later jump to the records after this one's (the
+  // next person's lines) finds them there. Where it reads straight from the file (a hold
+  // whose jumps over a table larger than its room found nothing kept), nothing read past
+  // what the walk from the jump takes is ever used, and the kernel copies every byte: as
+  // many as the walks from the last jumps took (the most of them, let down slowly), and a
+  // walk that goes on past them reads on as before.
+  std::uint32_t jumpRecords(const DbfFile& dbf, std::uint32_t near) {
+    if (jumpFirst_ != 0 && lastLoaded_ >= jumpFirst_)
+      took_ = std::max(lastLoaded_ - jumpFirst_ + 1, took_ - took_ / 8);
+    if (took_ == 0 || !dbf.readsStraight()) return near;
+    return std::clamp(took_, std::min(kNeighbours, near), near);
   }
 
   // ---- reading --------------------------------------------------------------------------
@@ -181,6 +199,8 @@ class AheadRecords {
 
   std::string bytes_;
   std::uint32_t first_ = 0, lastLoaded_ = 0, size_ = 0;
+  // The last jump's record, and how many records the walks from the last jumps took.
+  std::uint32_t jumpFirst_ = 0, took_ = 0;
   mutable std::uint32_t count_ = 0;
   std::uint64_t stamp_ = 0;
   std::int64_t at_ = 0;

@@ -1253,6 +1253,8 @@ void DbfFile::heldWrote(std::uint32_t n, std::uint32_t count, const char* const*
   });
 }
 
+bool DbfFile::readsStraight() const { return held_ && held_->passing; }
+
 void DbfFile::dropHeld() const {
   if (!held_) return;
   held_->clear();

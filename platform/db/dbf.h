@@ -229,6 +229,9 @@ class DbfFile {
   // stretches that follow: a walk that runs into a stretch a jump read reads none of it
   // again. Fewer than n only where the file or the kept stretches end.
   std::uint32_t readRecordsPast(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // The hold has stopped keeping: its jumps found nothing it kept (a table far larger than
+  // its room, visited in another order), and readRecordsHeld reads straight from the file.
+  bool readsStraight() const;
   // Forgets the stretches readRecordsHeld kept: another process may write the file again.
   void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);
