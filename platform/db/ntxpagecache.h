@@ -157,10 +157,14 @@ class PageCache {
   // all at once rather than learn its size from pages it let go and reads again: a batch
   // that visits the keys in another order than theirs comes back to every page only after
   // it has been through the rest of the file, which never looks like a recent miss. It
-  // takes only what the misses read, within the bound every cache's growth shares.
+  // takes only what the misses read, and only where the whole file fits in what the other
+  // caches have left of the growth they share: a file larger than that would take the
+  // room from the others' pages, which are wanted as much (the run's other indexes), and
+  // learns its size as before.
   void missed(std::uint32_t page, bool mayGrow, std::size_t heldPages) {
     if (!mayGrow) return;
-    if (heldPages > limit_) limit_ = std::min(kMaxCacheSlotsExclusive, heldPages);
+    if (heldPages > limit_ && heldPages <= kMaxCacheSlots + cacheGrowthBound - othersGrowth())
+      limit_ = std::min(kMaxCacheSlotsExclusive, heldPages);
     else if (evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
       limit_ = std::min(kMaxCacheSlotsExclusive, limit_ + 1 + slots_.size() / 32);
   }
@@ -179,6 +183,11 @@ class PageCache {
     }
   }
   bool growPastBase(bool keepChanged);
+  // What the other caches of the process have grown past a shared file's size.
+  std::size_t othersGrowth() const {
+    const std::size_t all = g_cacheGrowth.load(std::memory_order_relaxed);
+    return all > grown_ ? all - grown_ : 0;
+  }
   // The slots past the first `keep` went.
   void shrankTo(std::size_t keep) {
     const std::size_t left = keep > kMaxCacheSlots ? keep - kMaxCacheSlots : 0;
