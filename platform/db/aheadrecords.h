@@ -122,8 +122,8 @@ class AheadRecords {
     } else if (alone() && recno <= onDisk) {
       readAlone();
       const std::uint32_t near = neighboursOf(len);
-      read(dbf, true, recno, std::min<std::uint32_t>(onDisk - recno + 1, jumpRecords(dbf, near)), 0, onDisk - recno + 1,
-           out, len);
+      const std::uint32_t n = dbf.readsStraight() ? jumpRecords(near) : near;
+      read(dbf, true, recno, std::min<std::uint32_t>(onDisk - recno + 1, n), 0, onDisk - recno + 1, out, len);
       jumpFirst_ = recno;
       sizeNext(near);
     } else {
@@ -142,18 +142,17 @@ class AheadRecords {
                                    static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
   }
 
-  // The records a jump reads, of a neighbourhood of near. Where the file layer keeps what
-  // jumps read, the whole neighbourhood: a later jump to the records after this one's (the
-  // next person's lines) finds them there. Where it reads straight from the file (a hold
-  // whose jumps over a table larger than its room found nothing kept), nothing read past
-  // what the walk from the jump takes is ever used, and the kernel copies every byte: as
-  // many as the walks from the last jumps took (the most of them, let down slowly), and a
-  // walk that goes on past them reads on as before.
-  std::uint32_t jumpRecords(const DbfFile& dbf, std::uint32_t near) {
+  // The records a jump reads, of a neighbourhood of near, where the file layer reads
+  // straight from the file (a hold whose jumps over a table larger than its room found
+  // nothing kept; elsewhere a jump reads the whole neighbourhood, which the file layer keeps
+  // for a later jump to the records after it: the next person's lines). Nothing read past
+  // what the walk from the jump takes is ever used there, and the kernel copies every
+  // byte: as many as the walks from the last jumps took (the most of them, let down
+  // slowly), and a walk that goes on past them reads on as before.
+  std::uint32_t jumpRecords(std::uint32_t near) {
     if (jumpFirst_ != 0 && lastLoaded_ >= jumpFirst_)
       took_ = std::max(lastLoaded_ - jumpFirst_ + 1, took_ - took_ / 8);
-    if (took_ == 0 || !dbf.readsStraight()) return near;
-    return std::clamp(took_, std::min(kNeighbours, near), near);
+    return took_ == 0 ? near : std::clamp(took_, std::min(kNeighbours, near), near);
   }
 
   // ---- reading --------------------------------------------------------------------------

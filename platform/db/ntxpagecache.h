@@ -163,7 +163,7 @@ class PageCache {
   // learns its size as before.
   void missed(std::uint32_t page, bool mayGrow, std::size_t heldPages) {
     if (!mayGrow) return;
-    if (heldPages > limit_ && heldPages <= kMaxCacheSlots + cacheGrowthBound - othersGrowth())
+    if (heldPages > limit_ && heldPages <= kMaxCacheSlots + (cacheGrowthBound - std::min(cacheGrowthBound, othersGrowth())) / 2)
       limit_ = std::min(kMaxCacheSlotsExclusive, heldPages);
     else if (evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
       limit_ = std::min(kMaxCacheSlotsExclusive, limit_ + 1 + slots_.size() / 32);
