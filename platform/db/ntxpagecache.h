@@ -157,10 +157,10 @@ class PageCache {
   // all at once rather than learn its size from pages it let go and reads again: a batch
   // that visits the keys in another order than theirs comes back to every page only after
   // it has been through the rest of the file, which never looks like a recent miss. It
-  // takes only what the misses read, and only where the whole file fits in what the other
-  // caches have left of the growth they share: a file larger than that would take the
-  // room from the others' pages, which are wanted as much (the run's other indexes), and
-  // learns its size as before.
+  // takes only what the misses read, and only where the whole file fits in half of what
+  // the other caches have left of the growth they share: a file larger than that would
+  // take the room from the others' pages, which are wanted as much (the run's other
+  // indexes, which then hold their changes past the bound), and learns its size as before.
   void missed(std::uint32_t page, bool mayGrow, std::size_t heldPages) {
     if (!mayGrow) return;
     if (heldPages > limit_ && heldPages <= kMaxCacheSlots + (cacheGrowthBound - std::min(cacheGrowthBound, othersGrowth())) / 2)
