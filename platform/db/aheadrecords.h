@@ -151,8 +151,8 @@ class AheadRecords {
   // slowly), and a walk that goes on past them reads on as before.
   std::uint32_t jumpRecords(std::uint32_t near) {
     if (jumpFirst_ != 0 && lastLoaded_ >= jumpFirst_)
-      took_ = std::max(lastLoaded_ - jumpFirst_ + 1, took_ - took_ / 8);
-    return took_ == 0 ? near : std::clamp(took_, std::min(kNeighbours, near), near);
+      took_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::max<std::uint32_t>(lastLoaded_ - jumpFirst_ + 1, took_ - took_ / 8), near));
+    return took_ == 0 ? near : std::clamp<std::uint32_t>(took_, std::min(kNeighbours, near), near);
   }
 
   // ---- reading --------------------------------------------------------------------------
@@ -198,12 +198,15 @@ class AheadRecords {
 
   std::string bytes_;
   std::uint32_t first_ = 0, lastLoaded_ = 0, size_ = 0;
-  // The last jump's record, and how many records the walks from the last jumps took.
-  std::uint32_t jumpFirst_ = 0, took_ = 0;
   mutable std::uint32_t count_ = 0;
   std::uint64_t stamp_ = 0;
   std::int64_t at_ = 0;
   bool shared_ = false;
+  // How many records the walks from the last jumps took (at most a neighbourhood), and the
+  // last jump's record: in the room after shared_, so that the area's fields after the
+  // window keep their places.
+  std::uint16_t took_ = 0;
+  std::uint32_t jumpFirst_ = 0;
 };
 
 }  // namespace platform::db
