@@ -38,6 +38,8 @@ class AheadRecords {
     count_ = 0;
     lastLoaded_ = 0;
     size_ = kFirstAhead;
+    jumpFirst_ = 0;
+    took_ = 0;
   }
   // Found stale: the records go, and the next read is small again (a walk whose every step
   // finds them stale reads only a few records at a time).
@@ -120,7 +122,9 @@ class AheadRecords {
     } else if (alone() && recno <= onDisk) {
       readAlone();
       const std::uint32_t near = neighboursOf(len);
-      read(dbf, true, recno, std::min<std::uint32_t>(onDisk - recno + 1, near), 0, onDisk - recno + 1, out, len);
+      const std::uint32_t n = dbf.readsStraight() ? jumpRecords(near) : near;
+      read(dbf, true, recno, std::min<std::uint32_t>(onDisk - recno + 1, n), 0, onDisk - recno + 1, out, len);
+      jumpFirst_ = recno;
       sizeNext(near);
     } else {
       sizeNext(kFirstAhead);
@@ -136,6 +140,19 @@ class AheadRecords {
   static std::uint32_t neighboursOf(std::size_t recordLen) {
     return std::max<std::uint32_t>(kNeighbours,
                                    static_cast<std::uint32_t>(kNeighbourBytes / std::max<std::size_t>(recordLen, 1)));
+  }
+
+  // The records a jump reads, of a neighbourhood of near, where the file layer reads
+  // straight from the file (a hold whose jumps over a table larger than its room found
+  // nothing kept; elsewhere a jump reads the whole neighbourhood, which the file layer keeps
+  // for a later jump to the records after it: the next person's lines). Nothing read past
+  // what the walk from the jump takes is ever used there, and the kernel copies every
+  // byte: as many as the walks from the last jumps took (the most of them, let down
+  // slowly), and a walk that goes on past them reads on as before.
+  std::uint32_t jumpRecords(std::uint32_t near) {
+    if (jumpFirst_ != 0 && lastLoaded_ >= jumpFirst_)
+      took_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::max<std::uint32_t>(lastLoaded_ - jumpFirst_ + 1, took_ - took_ / 8), near));
+    return took_ == 0 ? near : std::clamp<std::uint32_t>(took_, std::min(kNeighbours, near), near);
   }
 
   // ---- reading --------------------------------------------------------------------------
@@ -185,6 +202,11 @@ class AheadRecords {
   std::uint64_t stamp_ = 0;
   std::int64_t at_ = 0;
   bool shared_ = false;
+  // How many records the walks from the last jumps took (at most a neighbourhood), and the
+  // last jump's record: in the room after shared_, so that the area's fields after the
+  // window keep their places.
+  std::uint16_t took_ = 0;
+  std::uint32_t jumpFirst_ = 0;
 };
 
 }  // namespace platform::db

@@ -1259,6 +1259,7 @@ void DbfFile::dropHeld() const {
   held_->clear();
   held_->found = held_->missed = 0;
   held_->passing = false;
+  straight_ = false;
   held_->lastFirst = held_->lastEnd = held_->back = held_->on = 0;
 }
 
@@ -1301,6 +1302,7 @@ std::uint32_t DbfFile::readMissed(std::uint32_t first, std::uint32_t n, char* bu
     // The room filled with stretches mostly found nothing (random jumps over a table far
     // larger than it): keeping would only copy every stretch once more.
     h.passing = true;
+    straight_ = true;
     h.clear();
     return readRecords(first, n, buf);
   }

@@ -232,6 +232,9 @@ class DbfFile {
   // stretches that follow: a walk that runs into a stretch a jump read reads none of it
   // again. Fewer than n only where the file or the kept stretches end.
   std::uint32_t readRecordsPast(std::uint32_t first, std::uint32_t n, char* buf) const;
+  // The hold has stopped keeping: its jumps found nothing it kept (a table far larger than
+  // its room, visited in another order), and readRecordsHeld reads straight from the file.
+  bool readsStraight() const { return straight_; }
   // Forgets the stretches readRecordsHeld kept: another process may write the file again.
   void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);
@@ -351,6 +354,7 @@ class DbfFile {
   // The stretches readRecordsHeld keeps (dbf.cpp); null until the first.
   struct Held;
   mutable std::unique_ptr<Held> held_;
+  mutable bool straight_ = false;  // held_->passing, asked at every jump
   // A write of this open made (bytes from record n on, of count records): the kept
   // stretches take it. Called after the write got through.
   void heldWrote(std::uint32_t n, std::uint32_t count, const char* const* bufs, const char* run) const;

@@ -150,7 +150,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
     damaged("page offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " out of range");
   // Before anything is read from disk, for the pages read ahead as well.
   if (lock_.unlockedRead()) lockMidRead();
-  cache_.missed(page, cacheMayGrow());
+  cache_.missed(page, cacheMayGrow(), lock_.privateMode() ? head_.pages() : 0);
   // The page's slot is mapped (and so pinned) at once: finding slots for the pages after
   // it must not hand out the same slot again.
   int run[kReadRun];

@@ -151,8 +151,21 @@ class PageCache {
   // A miss of this page: one let go so recently that a cache twice the size would still
   // hold it means the pages in use do not fit, so a cache that may grow does (by a small
   // share of itself, so that it does not take a miss per page to reach their number).
-  void missed(std::uint32_t page, bool mayGrow) {
-    if (mayGrow && evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
+  // heldPages: the file's pages while its owner holds it from every other process (private
+  // mode under the table's file lock), else 0. Nothing but this process can change a page
+  // then, so every page read stays right until the hold ends, and the cache may take them
+  // all at once rather than learn its size from pages it let go and reads again: a batch
+  // that visits the keys in another order than theirs comes back to every page only after
+  // it has been through the rest of the file, which never looks like a recent miss. It
+  // takes only what the misses read, and only where the whole file fits in half of what
+  // the other caches have left of the growth they share: a file larger than that would
+  // take the room from the others' pages, which are wanted as much (the run's other
+  // indexes, which then hold their changes past the bound), and learns its size as before.
+  void missed(std::uint32_t page, bool mayGrow, std::size_t heldPages) {
+    if (!mayGrow) return;
+    if (heldPages > limit_ && heldPages <= kMaxCacheSlots + (cacheGrowthBound - std::min(cacheGrowthBound, othersGrowth())) / 2)
+      limit_ = std::min(kMaxCacheSlotsExclusive, heldPages);
+    else if (evictedAt_[page] != 0 && evictions_ - evictedAt_[page] < slots_.size())
       limit_ = std::min(kMaxCacheSlotsExclusive, limit_ + 1 + slots_.size() / 32);
   }
 
@@ -170,6 +183,11 @@ class PageCache {
     }
   }
   bool growPastBase(bool keepChanged);
+  // What the other caches of the process have grown past a shared file's size.
+  std::size_t othersGrowth() const {
+    const std::size_t all = g_cacheGrowth.load(std::memory_order_relaxed);
+    return all > grown_ ? all - grown_ : 0;
+  }
   // The slots past the first `keep` went.
   void shrankTo(std::size_t keep) {
     const std::size_t left = keep > kMaxCacheSlots ? keep - kMaxCacheSlots : 0;

@@ -157,7 +157,8 @@ void WorkArea::checkpoint() {
     for (auto& o : orders_) o->file->flush(false);
 }
 
-void WorkArea::load(std::uint32_t recno) {
+// (Aligned to a cache line, as walkFrom and skip are: every step of a walk loads its record.)
+[[gnu::aligned(64)]] void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.

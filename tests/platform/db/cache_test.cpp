@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -844,4 +846,48 @@ TEST_F(Caching, AKeptFileLockKeepsFarMoreBackThanAPlainOne) {
   DBSELECTAREA(mine);
   DBUNLOCK();
   EXPECT_EQ(seen(), std::make_pair(kRows + added, true));
+}
+
+// Under the file lock, a hold that jumps over a table far larger than what it keeps, in
+// another order than the records lie (a batch's persons by group, each person's month of
+// lines together), stops keeping and reads straight from the file: a jump then reads the
+// records the walks from the jumps take, not a whole neighbourhood of the next persons'
+// lines, which nothing would take from it. Each visit still reads once.
+TEST_F(Caching, JumpsOverATableLargerThanTheHoldReadWhatTheirWalksTake) {
+  constexpr int kLines = 31, kPersons = 20000;  // 58-byte records: 36 MB
+  ASSERT_TRUE(DBCREATE(dir / "v", std::vector<FieldSpec>{{"N", 'N', 7, 0}, {"T", 'C', 50, 0}}));
+  {
+    // Written whole: 620,000 appends one by one would take the test's time.
+    auto f = DbfFile::open(dir / "v" + std::string(".dbf"));
+    const std::size_t len = static_cast<std::size_t>(f->recordLen());
+    std::string rows(len * kLines * kPersons, ' ');
+    for (int r = 1; r <= kLines * kPersons; ++r) {
+      char n[8];
+      std::snprintf(n, sizeof n, "%7d", r);
+      std::memcpy(rows.data() + (r - 1) * len + 1, n, 7);
+    }
+    f->writeRecordsAndEnd(1, kLines * kPersons, rows.data());
+    f->writeCount(kLines * kPersons);
+    f->close();
+  }
+  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "v", "v", true));
+  ASSERT_TRUE(FLOCK());
+  const std::uint64_t calls = recordReadCalls(), records = recordsRead();
+  double sum = 0, want = 0;
+  for (int j = 0; j < kPersons; ++j) {
+    // Every fourth person at random, then those after each, and so on: a jump's
+    // neighbourhood (the next person's lines) is wanted again only a quarter of the table
+    // later, past what the hold keeps (7919: prime).
+    const int quarter = kPersons / 4;
+    const int p = 4 * static_cast<int>((static_cast<long long>(j % quarter) * 7919) % quarter) + j / quarter;
+    DBGOTO(p * kLines + 1);
+    for (int k = 0; k < kLines; ++k, DBSKIP()) sum += FIELDGET(1).num();
+    want += kLines * (p * kLines + (kLines + 1) / 2.0);
+  }
+  EXPECT_EQ(sum, want);
+  EXPECT_LE(recordReadCalls() - calls, static_cast<std::uint64_t>(kPersons)) << "a read a visit at most";
+  // A jump's neighbourhood is 70 records (4 KiB): read so at every jump, 1.4 M records.
+  // Once the hold reads straight, 31 a jump.
+  EXPECT_LE(recordsRead() - records, 45u * kPersons);
+  DBUNLOCK();
 }

@@ -9,6 +9,7 @@
 #include "ntx_support.h"
 #include "platform/core/error.h"
 #include "platform/db/ntx.h"
+#include "platform/db/readcount.h"
 
 using platform::RuntimeError;
 using platform::db::NtxEntry;
@@ -286,4 +287,77 @@ TEST(NtxCache, TheOpenChecksTheRootPageItsScanRead) {
     std::snprintf(at, sizeof at, "0x%X", root);
     EXPECT_NE(error.find("page at offset " + std::string(at) + " has a bad item offset"), std::string::npos) << error;
   }
+}
+
+// A private stretch (the table's file lock held) that goes over every key in another order
+// than the keys' comes back to each page only after the rest of the file: read once, the
+// pages stay cached for the stretch, however far apart the visits (a batch's persons by
+// group over an index by person). Shared again, another opener's change is seen.
+TEST(NtxCache, PrivateStretchReadsEachPageOnceWhateverTheOrder) {
+  TempDir dir;
+  const std::uint32_t keys = 20000;  // about 10000 pages: more than twice a shared cache
+  const std::string path = dir.file("held.ntx");
+  NtxFile::create(path, wideInfo(), evenKeys(keys));
+  auto f = NtxFile::open(path);
+  auto other = NtxFile::open(path);
+  // Every key once, in groups dealt out over the file (the first of every fourth stretch
+  // of keys, then the second of each, ...): a page comes back only after thousands of
+  // others, as a batch's persons by group come back to an index by person.
+  auto pass = [&] {
+    const std::uint64_t before = platform::db::indexPagesRead();
+    constexpr std::uint32_t kGroups = 5000;
+    for (std::uint32_t j = 0; j < keys; ++j) {
+      const std::uint32_t i = 1 + (j % kGroups) * (keys / kGroups) + j / kGroups;
+      const auto e = f->seek(keyOf(2 * i));
+      if (!e || e->recno != i) ADD_FAILURE() << "key " << i;
+    }
+    return platform::db::indexPagesRead() - before;
+  };
+  const std::uint64_t pages = std::filesystem::file_size(path) / 1024;
+  f->setPrivate(true);
+  const std::uint64_t first = pass();
+  const std::uint64_t second = pass();
+  f->setPrivate(false);
+  EXPECT_LE(first + second, pages) << "pages read again in the same stretch: " << first << " then " << second;
+  other->insert({keyOf(3), 777});
+  const auto e = f->seek(keyOf(3));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->recno, 777u);
+}
+
+// Two indexes held together, the first far larger than the growth the caches share: its
+// first pass over pages it never wants again (every fourth key once, in key order) does not
+// take the growth at once, and the second, which fits in what is left, reads each of its
+// pages once in two passes. Had the large one taken the growth, the small one would read
+// its pages again in the room of a shared file (a large run's open-line order beside its
+// settled-line one).
+TEST(NtxCache, AHeldIndexLargerThanTheSharedGrowthLeavesItToTheOthers) {
+  struct Back {
+    ~Back() { platform::db::setNtxCacheGrowthBound(0); }
+  } back;
+  platform::db::setNtxCacheGrowthBound(6000);
+  TempDir dir;
+  const std::uint32_t large = 40000, small = 12000;  // about 20000 and 6000 pages
+  NtxFile::create(dir.file("large.ntx"), wideInfo(), evenKeys(large));
+  NtxFile::create(dir.file("small.ntx"), wideInfo(), evenKeys(small));
+  auto l = NtxFile::open(dir.file("large.ntx")), lo = NtxFile::open(dir.file("large.ntx"));
+  auto s = NtxFile::open(dir.file("small.ntx")), so = NtxFile::open(dir.file("small.ntx"));
+  l->setPrivate(true);
+  s->setPrivate(true);
+  for (std::uint32_t m = 0; m < large / 4; ++m) {
+    const std::uint32_t k = 1 + 4 * m;
+    const auto e = l->seek(keyOf(2 * k));
+    if (!e || e->recno != k) ADD_FAILURE() << "large key " << k;
+  }
+  const std::uint64_t before = platform::db::indexPagesRead();
+  for (int round = 0; round < 2; ++round)
+    for (std::uint32_t j = 0; j < small; ++j) {
+      const std::uint32_t i = 1 + (j % 3000) * (small / 3000) + j / 3000;
+      const auto e = s->seek(keyOf(2 * i));
+      if (!e || e->recno != i) ADD_FAILURE() << "small key " << i;
+    }
+  const std::uint64_t smallRead = platform::db::indexPagesRead() - before;
+  l->setPrivate(false);
+  s->setPrivate(false);
+  EXPECT_LE(smallRead, std::filesystem::file_size(dir.file("small.ntx")) / 1024) << "pages of the small one read again";
 }
