@@ -799,7 +799,6 @@ class WorkArea {
   friend class PackAside;  // a pack written aside: the table and its orders swapped in whole
   // The orders move the keys of the area's changed record (AreaOrders::moveKeys).
   friend class AreaOrders;
-  std::string spare_;  // a record's room for fieldPut
   AreaClients clients_;
   Value cargo_;
 };
