@@ -66,6 +66,14 @@ class RecordBuffer {
   // The bytes and the record before the change trade places (and back).
   void swapWithBefore() { bytes_.swap(before_); }
 
+  // ---- a field's write into a copy ------------------------------------------------------
+
+  // A room of the record's length beside the bytes, for a write that may be refused half way
+  // (a value its field cannot hold): the bytes are copied into it, written there, and trade
+  // places with it once whole, else left, the record as it was. The room is kept from one
+  // record to the next: no new record per write.
+  std::string& spare() { return spare_; }
+
   // ---- kept for a while -----------------------------------------------------------------
 
   // The bytes and the change's state, to be put back (WorkArea::KeepRecord).
@@ -88,6 +96,7 @@ class RecordBuffer {
   bool appended_ = false;
   std::uint64_t touched_ = 0;
   std::string before_;
+  std::string spare_;
 };
 
 }  // namespace platform::db

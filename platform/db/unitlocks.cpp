@@ -14,6 +14,7 @@
 
 #include "platform/db/dbf.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/arealocks.h"
 #include "platform/db/workarea.h"
 #include "platform/sys/checkedio.h"
 
@@ -21,12 +22,6 @@ namespace platform::db {
 
 namespace {
 
-// Units are written by the thread whose work areas they change: its own count of open ones,
-// the areas that keep records for them, the areas that keep their whole table (UnitHold::whole),
-// and the descriptors of tables closed meanwhile.
-thread_local int t_openUnits = 0;
-thread_local std::vector<WorkArea*> t_keepers;
-thread_local std::vector<WorkArea*> t_wholeKeepers;
 // A closed table's duplicate descriptor, its file and the records it keeps locked; whole:
 // every record and the file lock's bytes (a table written under its file lock), and alone:
 // the table's open alone instead (its open lock byte, which keeps every other open out).
@@ -37,7 +32,19 @@ struct ClosedKeeping {
   bool whole = false;
   bool alone = false;
 };
-thread_local std::vector<ClosedKeeping> t_closedKeeping;
+// Units are written by the thread whose work areas they change: its own count of open ones
+// (unit_detail::openUnits), the areas' locks that keep records for them, those that keep
+// their whole table (UnitHold::whole), and the descriptors of tables closed meanwhile.
+struct OpenUnits {
+  std::vector<AreaLocks*> keepers;
+  std::vector<AreaLocks*> wholeKeepers;
+  std::vector<ClosedKeeping> closed;
+  // a, whose unit hold keeps no record yet, is about to keep one.
+  void addKeeper(AreaLocks* a) {
+    if (std::find(keepers.begin(), keepers.end(), a) == keepers.end()) keepers.push_back(a);
+  }
+};
+thread_local OpenUnits t_units;
 
 // The bytes of the record locks and the file lock, as one stretch.
 constexpr std::uint64_t kWholeStart = kRecordLockBase;
@@ -70,69 +77,83 @@ std::vector<std::uint32_t> heldRecords(const std::vector<long>& held) {
   return out;
 }
 
+std::pair<std::uint64_t, std::uint64_t> identityIn(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool identityOf(const std::string& path, std::pair<std::uint64_t, std::uint64_t>& file) {
   // Beneath the held folder, no link followed: the name the task opens.
   struct stat st {};
   if (sys::io::statNamed(path, st) != 0) return false;
-  file = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  file = identityIn(st);
   return true;
 }
 
 }  // namespace
 
-void unitLocksBegin() { ++t_openUnits; }
+std::pair<std::uint64_t, std::uint64_t> fileIdentityOf(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {0, 0};
+  return identityIn(st);
+}
+
+int AreaLocks::fd() const { return dbf_ ? dbf_->fd() : -1; }
+
+std::pair<std::uint64_t, std::uint64_t> AreaLocks::identity() const { return fileIdentityOf(fd()); }
+
+constinit thread_local int unit_detail::openUnits = 0;
+
+void unitLocksBegin() { ++unit_detail::openUnits; }
 
 void unitLocksEnd() {
-  if (t_openUnits == 0 || --t_openUnits > 0) return;
+  if (unit_detail::openUnits == 0 || --unit_detail::openUnits > 0) return;
   // Each kept record the task has let go of since; one it holds still (or inside its file
   // lock again) stays with the task.
-  for (WorkArea* a : std::exchange(t_keepers, {})) {
-    if (a->dbf_ && !a->locks_.file())
-      for (const std::uint32_t r : a->locks_.unit().records())
-        if (!a->isLocked(r)) ofdUnlock(a->dbf_->fd(), kRecordLockBase + r, 1);
-    a->locks_.unit().clear();
+  for (AreaLocks* a : std::exchange(t_units.keepers, {})) {
+    if (a->open() && !a->file())
+      for (const std::uint32_t r : a->unit_.records())
+        if (!a->records_.has(r)) ofdUnlock(a->fd(), kRecordLockBase + r, 1);
+    a->unit_.clear();
   }
   // A whole table kept: every byte but the records the area holds now goes. One under its
   // file lock again keeps it to its own unlock; one open alone keeps its open.
-  for (WorkArea* a : std::exchange(t_wholeKeepers, {})) {
-    a->locks_.unit().setWhole(false);
-    if (a->dbf_ && a->shared() && !a->locks_.file()) aroundRecords(a->dbf_->fd(), heldRecords(a->locks_.records().list()), false);
+  for (AreaLocks* a : std::exchange(t_units.wholeKeepers, {})) {
+    a->unit_.setWhole(false);
+    if (a->open() && a->shared() && !a->file()) aroundRecords(a->fd(), heldRecords(a->records_.list()), false);
   }
-  for (const ClosedKeeping& c : std::exchange(t_closedKeeping, {})) sys::io::closeDuplicate(c.fd);
+  for (const ClosedKeeping& c : std::exchange(t_units.closed, {})) sys::io::closeDuplicate(c.fd);
 }
 
-void WorkArea::keepWholeForUnit() {
-  if (locks_.unit().whole()) return;
-  locks_.unit().setWhole(true);
-  t_wholeKeepers.push_back(this);
+void AreaLocks::keepWholeFromNow() {
+  unit_.setWhole(true);
+  t_units.wholeKeepers.push_back(this);
 }
 
-bool WorkArea::takeOwnWholeHold() {
+bool AreaLocks::takeOwnWholeHold() {
   // The whole table kept for the unit by another of this thread's descriptors passes to this
   // area, which keeps it in turn: its bytes let go there and taken here at once (the records
   // the other area holds now stay with it, kept for the unit as well).
-  const auto file = fileIdentity();
+  const auto file = identity();
   bool moved = false;
   std::vector<std::uint32_t> around;
-  for (auto it = t_wholeKeepers.begin(); it != t_wholeKeepers.end();) {
-    WorkArea* a = *it;
-    if (a == this || !a->dbf_ || !a->shared() || a->locks_.file() || a->fileIdentity() != file) {
+  for (auto it = t_units.wholeKeepers.begin(); it != t_units.wholeKeepers.end();) {
+    AreaLocks* a = *it;
+    if (a == this || !a->open() || !a->shared() || a->file() || a->identity() != file) {
       ++it;
       continue;
     }
-    std::vector<std::uint32_t> stay = heldRecords(a->locks_.records().list());
+    std::vector<std::uint32_t> stay = heldRecords(a->records_.list());
     if (!stay.empty()) {
-      if (a->locks_.unit().records().empty() && std::find(t_keepers.begin(), t_keepers.end(), a) == t_keepers.end())
-        t_keepers.push_back(a);
-      for (const std::uint32_t r : stay) a->locks_.unit().add(r);
+      if (a->unit_.records().empty()) t_units.addKeeper(a);
+      for (const std::uint32_t r : stay) a->unit_.add(r);
     }
-    aroundRecords(a->dbf_->fd(), a->locks_.unit().records(), false);
-    around.insert(around.end(), a->locks_.unit().records().begin(), a->locks_.unit().records().end());
-    a->locks_.unit().setWhole(false);
-    it = t_wholeKeepers.erase(it);
+    aroundRecords(a->fd(), a->unit_.records(), false);
+    around.insert(around.end(), a->unit_.records().begin(), a->unit_.records().end());
+    a->unit_.setWhole(false);
+    it = t_units.wholeKeepers.erase(it);
     moved = true;
   }
-  std::erase_if(t_closedKeeping, [&](const ClosedKeeping& c) {
+  std::erase_if(t_units.closed, [&](const ClosedKeeping& c) {
     if (!c.whole || c.alone || c.file != file) return false;
     sys::io::closeDuplicate(c.fd);
     moved = true;
@@ -140,26 +161,26 @@ bool WorkArea::takeOwnWholeHold() {
   });
   if (!moved) return false;
   std::sort(around.begin(), around.end());
-  aroundRecords(dbf_->fd(), around, true);
+  aroundRecords(fd(), around, true);
   keepWholeForUnit();
   return true;
 }
 
-bool WorkArea::releaseOwnKept(std::uint32_t r) {
+bool AreaLocks::releaseOwnKept(std::uint32_t r) {
   // The lock is this thread's own where another of its descriptors of the file keeps it for a
   // unit (the table open twice, or closed and opened again): it passes to this area, which
   // locks it now (and keeps it in turn when the unit writes it through here). r 0: all of them.
-  if (t_openUnits == 0 || !dbf_) return false;
+  if (!unitsOpen() || !open()) return false;
   const int was = errno;
-  const auto file = fileIdentity();
-  bool released = !t_wholeKeepers.empty() || !t_closedKeeping.empty() ? takeOwnWholeHold() : false;
-  const auto take = [&](int fd, std::vector<std::uint32_t>& kept, const WorkArea* holder) {
+  const auto file = identity();
+  bool released = !t_units.wholeKeepers.empty() || !t_units.closed.empty() ? takeOwnWholeHold() : false;
+  const auto take = [&](int fd, std::vector<std::uint32_t>& kept, const AreaLocks* holder) {
     for (auto it = kept.begin(); it != kept.end();) {
       // One the other area holds still, as its task took it, stays with it.
-      if ((r == 0 || *it == r) && !(holder && holder->isLocked(*it))) {
+      if ((r == 0 || *it == r) && !(holder && holder->records_.has(*it))) {
         ofdUnlock(fd, kRecordLockBase + *it, 1);
         // Inside the whole table this area keeps now, it stays kept.
-        if (locks_.unit().whole()) (void)ofdTryLock(dbf_->fd(), kRecordLockBase + *it, 1, true);
+        if (unit_.whole()) (void)ofdTryLock(this->fd(), kRecordLockBase + *it, 1, true);
         it = kept.erase(it);
         released = true;
       } else {
@@ -167,20 +188,20 @@ bool WorkArea::releaseOwnKept(std::uint32_t r) {
       }
     }
   };
-  for (WorkArea* a : t_keepers)
-    if (a != this && a->dbf_ && !a->locks_.file() && a->fileIdentity() == file) take(a->dbf_->fd(), a->locks_.unit().records(), a);
-  for (ClosedKeeping& c : t_closedKeeping)
+  for (AreaLocks* a : t_units.keepers)
+    if (a != this && a->open() && !a->file() && a->identity() == file) take(a->fd(), a->unit_.records(), a);
+  for (ClosedKeeping& c : t_units.closed)
     if (c.file == file) take(c.fd, c.records, nullptr);
   errno = was;
   return released;
 }
 
 bool unitLocksOfClosedTableGo(const std::string& path) {
-  if (t_closedKeeping.empty()) return false;
+  if (t_units.closed.empty()) return false;
   std::pair<std::uint64_t, std::uint64_t> file;
   if (!identityOf(path, file)) return false;
   bool whole = false;
-  std::erase_if(t_closedKeeping, [&](const ClosedKeeping& c) {
+  std::erase_if(t_units.closed, [&](const ClosedKeeping& c) {
     if (c.file != file) return false;
     whole = whole || c.whole;
     sys::io::closeDuplicate(c.fd);
@@ -190,11 +211,11 @@ bool unitLocksOfClosedTableGo(const std::string& path) {
 }
 
 void unitAloneHoldsOfClosedTableShare(const std::string& path) {
-  if (std::none_of(t_closedKeeping.begin(), t_closedKeeping.end(), [](const ClosedKeeping& c) { return c.alone; }))
+  if (std::none_of(t_units.closed.begin(), t_units.closed.end(), [](const ClosedKeeping& c) { return c.alone; }))
     return;
   std::pair<std::uint64_t, std::uint64_t> file;
   if (!identityOf(path, file)) return;
-  for (ClosedKeeping& c : t_closedKeeping)
+  for (ClosedKeeping& c : t_units.closed)
     if (c.alone && c.file == file) {
       // Nobody else has the table open: every record and the file lock are taken before the
       // open alone becomes a shared one, so that no other workstation's lock gets in between.
@@ -204,45 +225,38 @@ void unitAloneHoldsOfClosedTableShare(const std::string& path) {
     }
 }
 
-void WorkArea::keepLockForUnit(long recno) {
-  if (t_openUnits == 0 || !dbf_) return;
-  if (!shared() || locks_.file()) {
-    keepWholeForUnit();
-    return;
-  }
-  const std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
-  if (r == 0 || recno < 0 || !isLocked(r)) return;
-  if (locks_.unit().keeps(r)) return;
-  if (locks_.unit().records().empty() && std::find(t_keepers.begin(), t_keepers.end(), this) == t_keepers.end())
-    t_keepers.push_back(this);
-  locks_.unit().add(r);
+void AreaLocks::keepRecordForUnit(std::uint32_t r) {
+  if (!records_.has(r) || unit_.keeps(r)) return;
+  if (unit_.records().empty()) t_units.addKeeper(this);
+  unit_.add(r);
 }
 
 void AreaLocks::letGoAroundKept(int fd) const { aroundRecords(fd, unit_.records(), false); }
 
-void WorkArea::keepUnitLocksPastClose() {
-  if (locks_.unit().whole()) {
+void AreaLocks::keepPastClose() {
+  if (unit_.whole()) {
     // Every lock of the descriptor stays with a duplicate of it: the records and the file
     // lock's bytes, or the open alone.
-    locks_.unit().setWhole(false);
-    std::erase(t_wholeKeepers, this);
-    if (dbf_ && dbf_->fd() >= 0)
-      if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
-        t_closedKeeping.push_back({kept, fileIdentity(), {}, true, !shared()});
-    locks_.unit().clear();
-    std::erase(t_keepers, this);
+    unit_.setWhole(false);
+    std::erase(t_units.wholeKeepers, this);
+    if (open() && fd() >= 0)
+      if (const int kept = sys::io::duplicate(fd()); kept >= 0)
+        t_units.closed.push_back({kept, identity(), {}, true, !shared()});
+    unit_.clear();
+    std::erase(t_units.keepers, this);
     return;
   }
-  if (locks_.unit().records().empty()) return;
-  if (dbf_ && shared() && dbf_->fd() >= 0) {
+  if (unit_.records().empty()) return;
+  if (open() && shared() && fd() >= 0) {
     // The locks belong to the open file description: a second descriptor of it keeps them
     // through the close of the first, and only them once the rest are let go.
-    locks_.letGoAroundKept(dbf_->fd());
-    if (const int kept = sys::io::duplicate(dbf_->fd()); kept >= 0)
-      t_closedKeeping.push_back({kept, fileIdentity(), locks_.unit().records()});
+    letGoAroundKept(fd());
+    if (const int kept = sys::io::duplicate(fd()); kept >= 0)
+      t_units.closed.push_back({kept, identity(), unit_.records()});
   }
-  locks_.unit().clear();
-  std::erase(t_keepers, this);
+  unit_.clear();
+  std::erase(t_units.keepers, this);
 }
 
 }  // namespace platform::db
+

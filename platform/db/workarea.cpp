@@ -12,7 +12,7 @@ void (*beforeMemoPutHook)(const WorkArea&, int, const Value&) = nullptr;
 void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
-WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number) {}
+WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number), locks_(dbf_, table_) {}
 
 WorkArea::~WorkArea() {
   try {
@@ -27,9 +27,8 @@ const std::string& WorkArea::path() const {
 }
 
 std::pair<std::uint64_t, std::uint64_t> WorkArea::fileIdentity() const {
-  struct stat st{};
-  if (!dbf_ || ::fstat(dbf_->fd(), &st) != 0) return {0, 0};
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  if (!dbf_) return {0, 0};
+  return fileIdentityOf(dbf_->fd());
 }
 
 // The checks of what a table's file holds, asked where the program counts on it.

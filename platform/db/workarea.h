@@ -796,21 +796,9 @@ class WorkArea {
   // open alone) to the end of the open units.
   AreaLocks locks_;
   void addLock(std::uint32_t r);
-  // At the close: the locks the open units keep stay with a duplicate of the descriptor.
-  void keepUnitLocksPastClose();
-  // A lock refused where another descriptor of this thread keeps it for a unit: let go there
-  // (r 0: every record of the file), true when any was; errno stays.
-  bool releaseOwnKept(std::uint32_t r);
-  // The area's whole hold lasts to the end of the open units.
-  void keepWholeForUnit();
-  // Another of this thread's descriptors keeps the table whole for a unit: the hold passes
-  // to this area (true when one did).
-  bool takeOwnWholeHold();
-  friend void unitLocksEnd();
   friend class PackAside;  // a pack written aside: the table and its orders swapped in whole
   // The orders move the keys of the area's changed record (AreaOrders::moveKeys).
   friend class AreaOrders;
-  std::string spare_;  // a record's room for fieldPut
   AreaClients clients_;
   Value cargo_;
 };

@@ -145,7 +145,7 @@ bool WorkArea::append(bool releaseLocks) {
     if (appendWindowHook) appendWindowHook();
     const bool lockNow = !isLocked(n);
     // (The record may lie in the whole table another area of this thread keeps for a unit.)
-    if (lockNow && !AreaLocks::tryRecord(fd, n) && !(releaseOwnKept(n) && AreaLocks::tryRecord(fd, n))) {
+    if (lockNow && !AreaLocks::tryRecord(fd, n) && !(locks_.releaseOwnKept(n) && AreaLocks::tryRecord(fd, n))) {
       lockRefused(path());
       appendLock.release();
       ErrorObject e = makeError(gen::AppendLock, path() + ": append lock failed (table locked by another)", path(),

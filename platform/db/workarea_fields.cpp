@@ -103,11 +103,12 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   // Otherwise into a spare record of the same length, which then changes places with the
   // buffer: no copy of the value, no new record per write. A value the field refuses
   // goes the long way, which raises the error.
-  spare_.assign(buf_.bytes());
-  if (dbf_->putField(spare_.data(), pos - 1, v).empty()) {
+  std::string& spare = buf_.spare();
+  spare.assign(buf_.bytes());
+  if (dbf_->putField(spare.data(), pos - 1, v).empty()) {
     beginChange();
     buf_.touch(FastKey::fieldBit(pos - 1));
-    buf_.bytes().swap(spare_);
+    buf_.bytes().swap(spare);
     return true;
   }
   auto rec = encodeInto(buf_.bytes(), pos, v);

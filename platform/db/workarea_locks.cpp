@@ -28,7 +28,7 @@ bool WorkArea::lockRecord(long recno) {
   if (shared() && !locks_.file()) {
     checkWritable();
     if (beforeLockHook) beforeLockHook(*this);
-    if (!AreaLocks::tryRecord(dbf_->fd(), r) && !(releaseOwnKept(r) && AreaLocks::tryRecord(dbf_->fd(), r)))
+    if (!AreaLocks::tryRecord(dbf_->fd(), r) && !(locks_.releaseOwnKept(r) && AreaLocks::tryRecord(dbf_->fd(), r)))
       return lockRefused(path());
     writes_.recheck(*this);
     dropCaches();  // what the lock covers is read from the file from now on
@@ -51,7 +51,7 @@ bool WorkArea::lockFile() {
   if (locks_.file()) return true;
   if (shared()) checkWritable();
   if (shared() && beforeLockHook) beforeLockHook(*this);
-  if (shared() && !AreaLocks::tryFile(dbf_->fd()) && !(releaseOwnKept(0) && AreaLocks::tryFile(dbf_->fd())))
+  if (shared() && !AreaLocks::tryFile(dbf_->fd()) && !(locks_.releaseOwnKept(0) && AreaLocks::tryFile(dbf_->fd())))
     return lockRefused(path());
   if (shared()) {
     // Nobody else can change the table or its indexes now: the indexes keep their changes
@@ -156,6 +156,17 @@ void WorkArea::unlock() {
   locks_.records().clear();
   if (shared()) dropCaches();  // other processes may write again
   locks_.setFile(false);
+}
+
+void WorkArea::keepLockForUnit(long recno) {
+  if (!dbf_ || !AreaLocks::unitsOpen()) return;
+  if (!shared() || locks_.file()) {
+    locks_.keepWholeForUnit();
+    return;
+  }
+  const std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
+  if (r == 0 || recno < 0) return;
+  locks_.keepRecordForUnit(r);
 }
 
 }  // namespace platform::db

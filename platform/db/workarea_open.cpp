@@ -61,7 +61,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   table_.opened(shared, readOnly, al, Workspace::nextStamp());
   buf_.bytes() = dbf_->blankRecord();
   locks_.reset();
-  if (keepsWhole) keepWholeForUnit();
+  if (keepsWhole) locks_.keepWholeForUnit();
   kept_.appended.clear();
   kept_.held.clear();
   move_.forgetKnown();
@@ -99,7 +99,7 @@ void WorkArea::closeNow() {
     ~Finish() {
       a->orders_.clear();
       releaseMark(*a);
-      a->keepUnitLocksPastClose();  // where a failure came before it
+      a->locks_.keepPastClose();  // where a failure came before it
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
       a->kept_.appended.clear();
       a->kept_.held.clear();
@@ -133,7 +133,7 @@ void WorkArea::closeNow() {
   // Synced just now, or at the last commit with nothing written since; a discarded table
   // goes right after, with nothing anyone keeps.
   markSettled(*this, sync || !writes_.written() || writes_.discarding());
-  keepUnitLocksPastClose();
+  locks_.keepPastClose();
   // The descriptors' closes tell a late write error (a network share's) as a failed write;
   // every file is closed, the first failure told.
   const bool tell = !writes_.discarding();
