@@ -8,6 +8,7 @@
 
 #include "platform/core/errorsys.h"
 #include "platform/db/dberror.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -295,7 +296,7 @@ void DBGOBOTTOM() {
 void DBGOTO(long recno) {
   if (auto* a = cur()) a->goTo(recno);
 }
-void DBSKIP(long n) {
+PLATFORM_STEP_CODE void DBSKIP(long n) {
   if (auto* a = cur()) a->skip(n);
 }
 long DBSKIPPER(long n) {
@@ -311,7 +312,7 @@ long LASTREC() {
   return a ? a->lastRec() : 0;
 }
 long RECCOUNT() { return LASTREC(); }
-bool DBEOF() {
+PLATFORM_STEP_CODE bool DBEOF() {
   auto* a = cur();
   return !a || a->eof();
 }

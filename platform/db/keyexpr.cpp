@@ -10,6 +10,7 @@
 #include "platform/db/ntx.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -402,7 +403,7 @@ bool plainDate(const char* p) {
 // where the field's decimals put it (a blank field without decimals reads as 0);
 // non-negative, and small enough (11 significant digits) that the key's rounding keeps
 // every digit. Its key is the same text zero-filled.
-bool plainNumber(const char* p, int len, int dec, char* out) {
+PLATFORM_STEP_CODE bool plainNumber(const char* p, int len, int dec, char* out) {
   int i = 0;
   while (i < len && p[i] == ' ') ++i;
   const int point = dec > 0 ? len - dec - 1 : len;
@@ -528,7 +529,7 @@ inline void FastKey::writeTextRuns(const char* a, const char* b, std::size_t siz
   }
 }
 
-bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const {
+PLATFORM_STEP_CODE bool FastKey::writeFields(const DbfFile& dbf, const char* rec, int keySize, int keyDecimals, char* out) const {
   if (!fieldsOnly_) return false;
   const std::size_t size = static_cast<std::size_t>(keySize);
   if (!textRuns_.empty()) {

@@ -1,11 +1,12 @@
 // Walks over an NTX file: its ends, the next and previous key, the check of a whole tree.
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
 
-bool NtxImpl::step(std::string& key, std::uint32_t& recno, bool forward) {
+PLATFORM_STEP_CODE bool NtxImpl::step(std::string& key, std::uint32_t& recno, bool forward) {
   return readOp(forward ? "next" : "prev", [&] {
     // A key of the file's size is the entry's own: compared where it is.
     const std::uint8_t* k = keyRooms_.given(key);
@@ -103,7 +104,7 @@ std::optional<NtxEntry> NtxImpl::edge(bool right) {
 // descent from the root can say. A leaf's entries follow each other in the whole tree
 // too, so where `from` lies between its first and last entry, its neighbour in the leaf
 // is its neighbour in the tree.
-const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno, bool forward) {
+PLATFORM_STEP_CODE const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno, bool forward) {
   if (walk_.shape != head_.shapeGen()) return nullptr;
   PathStep& here = walk_.path[walk_.level];
   const std::uint8_t* d = getPage(here.page, false);
@@ -162,7 +163,7 @@ const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, std::uint32_t recno
 // neighbour's answer: its key's bytes (nullptr past the end) and bestRec. A step within
 // the walk's page gives the bytes where they lie in the cached page (good until the next
 // page is taken), which the caller copies once; a descent gives them in the key found (keyRooms_).
-const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
+PLATFORM_STEP_CODE const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* key, std::uint32_t recno, bool forward, std::uint32_t& bestRec) {
   bool have = false;
   const std::uint8_t* found = keyRooms_.found();
   if (const std::uint8_t* it = walkOn(key, recno, forward)) {

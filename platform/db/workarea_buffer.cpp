@@ -1,4 +1,5 @@
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -48,7 +49,7 @@ bool WorkArea::checkIndexedRecord(Order& o, std::uint32_t recno) {
 // is left by a change in flight: a live writer's, between the record and its keys, or a
 // killed one's, for good until the index is rebuilt. Either way the record is not the one
 // the entry stands for, so it is never taken as found under that key.
-bool WorkArea::entryMatches(Order& o, const std::string& key) {
+PLATFORM_STEP_CODE bool WorkArea::entryMatches(Order& o, const std::string& key) {
   if (privateMode()) {
     if (!trustKnown_) {
       trusted_ = !inFlightLeft(path());
@@ -157,8 +158,7 @@ void WorkArea::checkpoint() {
     for (auto& o : orders_) o->file->flush(false);
 }
 
-// (Aligned to a cache line, as walkFrom and skip are: every step of a walk loads its record.)
-[[gnu::aligned(64)]] void WorkArea::load(std::uint32_t recno) {
+PLATFORM_STEP_CODE void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf_.bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.

@@ -1,5 +1,6 @@
 #include "platform/db/areaorders_change.h"
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -12,7 +13,7 @@ bool WorkArea::compiledKeyReadsRecord(const Order& o) {
          buf_.size() == static_cast<std::size_t>(dbf_->recordLen());
 }
 
-bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out, const char* rec) {
+PLATFORM_STEP_CODE bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out, const char* rec) {
   // A key of fields only is written straight from the record's bytes; the bytes that way
   // refuses are left to the terms one by one or to the evaluator.
   return keySize > 0 && compiledKeyReadsRecord(o) && o.fastKey->writable() &&

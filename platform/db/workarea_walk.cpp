@@ -1,4 +1,5 @@
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -64,7 +65,7 @@ std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
   return q;
 }
 
-bool WorkArea::stepPos(Pos& p, bool forward) {
+PLATFORM_STEP_CODE bool WorkArea::stepPos(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
     if (forward) {
@@ -95,9 +96,7 @@ std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool fo
   return p;
 }
 
-// (Aligned to a cache line, as skip is: a walk's every step runs both, and with the same
-// instructions their speed moved by 5-10 % with where the code before them happened to end.)
-[[gnu::aligned(64)]] bool WorkArea::walkFrom(Pos& p, bool forward) {
+PLATFORM_STEP_CODE bool WorkArea::walkFrom(Pos& p, bool forward) {
   Order* o = focusOrder();
   if (!o) {
     // Record order: the numbers themselves (a filtered scan passes most records here).
@@ -192,8 +191,7 @@ void WorkArea::goTo(long recno) {
   afterMove();
 }
 
-// (Aligned to a cache line: see walkFrom.)
-[[gnu::aligned(64)]] void WorkArea::skip(long n) {
+PLATFORM_STEP_CODE void WorkArea::skip(long n) {
   if (!dbf_) return;
   MoveScope move(*this, n != 0);
   if (n == 0) {

@@ -20,6 +20,7 @@
 #include "platform/db/ofdlock.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/path.h"
+#include "platform/sys/stepcode.h"
 #include "platform/sys/writefault.h"
 
 namespace platform::sys::io {
@@ -804,7 +805,7 @@ int readAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path,
 
 }  // namespace
 
-int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
+PLATFORM_STEP_CODE int readAllAt(int fd, void* buf, std::size_t n, off_t off, const std::string& path, std::size_t& got) {
   // The usual case, with no test's hook: one read gets every byte (or meets the file's end).
   // Any other answer goes by the rule of every read, with what that read got counted.
   if (!readFaultHook && n > 0) {
