@@ -10,9 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/db/opentable.h"
-
 #include "platform/db/ofdlock.h"
+#include "platform/db/opentable.h"
 #include "platform/db/recordlocks.h"
 #include "platform/db/unithold.h"
 
