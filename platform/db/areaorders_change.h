@@ -28,7 +28,7 @@ namespace platform::db {
 // One order's move of a change: every way a changed record's key reaches its index. Inlined
 // into moveKeys, its one caller, the body of its loop.
 [[gnu::always_inline]] inline void AreaOrders::moveKey(WorkArea& a, AreaOrder& o, bool focused, int& readsRecord) {
-  RecordBuffer& buf = a.buf_;
+  RecordBuffer& buf = a.buf();
   const std::string& before = buf.before();
   bool newWritten = false;
   if (o.oldLater) {

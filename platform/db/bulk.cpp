@@ -448,7 +448,7 @@ long WorkArea::exportText(const std::string& file, const std::vector<std::string
     bool first = true;
     for (int i : idx) {
       const FieldInfo& f = dbf_->fields()[static_cast<std::size_t>(i)];
-      std::string raw = buf_.bytes().substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
+      std::string raw = buf().bytes().substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len));
       std::string text;
       switch (f.type) {
         case 'N': text = STR(fieldGet(i + 1).num(), f.len, f.dec); break;
@@ -544,7 +544,7 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
     if (!s.whileBlock.isNil() && !truthy(evalOnRecord(rec, s.whileBlock))) break;
     if (!s.forBlock.isNil() && !truthy(evalOnRecord(rec, s.forBlock))) continue;
     if (!append(false)) break;
-    buf_.bytes() = std::move(rec);
+    buf().bytes() = std::move(rec);
     flush();
     if (shared() && !locks_.file()) unlockRecord(recno_);
     ++added;
@@ -554,7 +554,7 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
 
 Value WorkArea::evalOnRecord(const std::string& rec, const Value& block) {
   KeepRecord keep(*this);
-  buf_.bytes() = rec;
+  buf().bytes() = rec;
   recno_ = count() + 1;
   eof_ = bof_ = false;
   return evalHere(block);

@@ -13,7 +13,7 @@ namespace platform::db {
 // FastKey::fieldBit) and the record as it was before it: what a failed change is undone
 // to, and where the keys of fields only are read from as they were (see Order::oldLater).
 // Where the bytes come from and where a change goes is the area's (WorkArea::load,
-// WorkArea::flushChange).
+// RecordChange).
 class RecordBuffer {
  public:
   // ---- the bytes ------------------------------------------------------------------------

@@ -12,7 +12,8 @@ void (*beforeMemoPutHook)(const WorkArea&, int, const Value&) = nullptr;
 void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
-WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number), locks_(dbf_, table_) {}
+WorkArea::WorkArea(Workspace* ws, int number)
+    : ws_(ws), number_(number), change_(*this, dbf_, kept_, ahead_, orders_), locks_(dbf_, table_) {}
 
 WorkArea::~WorkArea() {
   try {
@@ -43,8 +44,8 @@ std::string WorkArea::keptValueFault() const {
 std::string WorkArea::everyValueFault() const { return dbf_ ? dbf_->everyValueFault() : std::string(); }
 
 std::string WorkArea::valueFault(int pos) const {
-  if (!dbf_ || pos < 1 || pos > fieldCount() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
-  return dbf_->valueFault(buf_.data(), pos - 1);
+  if (!dbf_ || pos < 1 || pos > fieldCount() || buf().size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
+  return dbf_->valueFault(buf().data(), pos - 1);
 }
 
 }  // namespace platform::db

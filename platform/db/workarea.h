@@ -42,6 +42,7 @@
 #include "platform/db/orderscope.h"
 #include "platform/db/privatecount.h"
 #include "platform/db/recordbuffer.h"
+#include "platform/db/recordchange.h"
 #include "platform/db/relations.h"
 
 namespace platform::db {
@@ -367,7 +368,7 @@ class WorkArea {
   void keepFileLock(bool keep);
   // A scratch table, erased right after its close (a list's work table): the close writes
   // what is pending without waiting for the disk.
-  void forgoSync() { writes_.forgoSync(); }
+  void forgoSync() { writes().forgoSync(); }
   // The table was made by this process before this open (see DbfFile::madeHere).
   bool tableMadeHere() const;
   bool fileLockKept() const { return locks_.keepsFile() && locks_.file() && shared(); }
@@ -464,7 +465,7 @@ class WorkArea {
   // Writes the buffered record (and its keys) if it changed. (Inline: every move asks, and
   // mostly nothing changed.)
   void flush() {
-    if (dbf_ && buf_.dirty()) flushDirty();
+    if (dbf_ && buf().dirty()) change_.flush(recno_, eof_);
   }
 
   // ---- relations
@@ -521,7 +522,7 @@ class WorkArea {
   // Inline, since a walk asks it of every record it passes.
   bool visibleNow() {
     if (eof_) return false;
-    if ((move_.moving() ? move_.hidesDeleted() : hidesDeletedNow()) && buf_[0] == '*') return false;
+    if ((move_.moving() ? move_.hidesDeleted() : hidesDeletedNow()) && buf()[0] == '*') return false;
     return !filter_.active() || filterAccepts();
   }
 
@@ -635,7 +636,6 @@ class WorkArea {
   void syncRelations() {
     if (!relations_.empty()) relations_.moveChildren(ws_, *this);
   }
-  void beginChange();
   // The bits of the fields from..to (FastKey::fieldBit: from the 64th on, the last).
   static std::uint64_t fieldBits(int from, int to) {
     if (from == to) return FastKey::fieldBit(from - 1);
@@ -658,12 +658,6 @@ class WorkArea {
   void appendedBefore();
   void standOnAppended(std::uint32_t n);
   void endWalk(bool onRecord);
-  // flush of a changed record: undone where it fails.
-  void flushDirty();
-  // The record's write and its keys (flush); onFile: the record's write was begun.
-  void flushChange(bool& onFile);
-  // After a flush that failed: the record back as it was before the change.
-  void undoChange(bool onFile);
   // Writes the records kept back (spillAppends without its undo).
   void spillKept();
   // After a spill that failed: the records kept back go, and those written put back.
@@ -721,11 +715,11 @@ class WorkArea {
     bool eof, bof;
     KnownKey key;
     explicit KeepRecord(WorkArea& w)
-        : a(w), buf(w.buf_.save()), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), key(w.orders_.key()) {}
+        : a(w), buf(w.buf().save()), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), key(w.orders_.key()) {}
     KeepRecord(const KeepRecord&) = delete;
     KeepRecord& operator=(const KeepRecord&) = delete;
     ~KeepRecord() {
-      a.buf_.restore(std::move(buf));
+      a.buf().restore(std::move(buf));
       a.recno_ = recno;
       a.phantomLater_ = false;
       a.eof_ = eof;
@@ -769,7 +763,14 @@ class WorkArea {
   OpenTable table_;
   std::unique_ptr<DbfFile> dbf_;
 
-  RecordBuffer buf_;  // the record, its change and the record before it
+  // The record, its change and the record before it, the change's flush, and what the area
+  // wrote since the open or the last synced commit with its in-flight mark's state.
+  RecordChange change_;
+  RecordBuffer& buf() { return change_.buffer(); }
+  const RecordBuffer& buf() const { return change_.buffer(); }
+  AreaWrites& writes() { return change_.writes(); }
+  const AreaWrites& writes() const { return change_.writes(); }
+  friend class RecordChange;  // the flush reads the area's modes and makes its checkpoint
   // The record number; at the end of a shared table after a seek that found nothing it is
   // learnt when first asked for (the record count after it), which spares the seek a read
   // of the count that most callers never need.
@@ -780,9 +781,6 @@ class WorkArea {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  // What was written since the open or the last synced commit, the in-flight mark's state,
-  // and how the close ends (a scratch table's, a discarded one's).
-  AreaWrites writes_;
 
   // The orders, the controlling one and its key of the current record, the next index
   // creation's conditions.
@@ -813,17 +811,17 @@ void commitTogether(const std::vector<WorkArea*>& areas);
 inline std::string_view WorkArea::fieldBytes(int pos) const {
   if (pos < 1 || !dbf_) return {};
   const std::vector<FieldInfo>& fields = dbf_->fields();
-  if (static_cast<std::size_t>(pos) > fields.size() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+  if (static_cast<std::size_t>(pos) > fields.size() || buf().size() != static_cast<std::size_t>(dbf_->recordLen()))
     return {};
   // Every field lies within the record's length.
   const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-  return std::string_view(buf_.data() + f.offset, static_cast<std::size_t>(f.len));
+  return std::string_view(buf().data() + f.offset, static_cast<std::size_t>(f.len));
 }
 
 template <bool one>
 inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
   if constexpr (one) to = from;
-  if (buf_.dirty() && !readOnly() && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
+  if (buf().dirty() && !readOnly() && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -
@@ -832,10 +830,10 @@ inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
       const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
       const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
       if (bytes.size() == static_cast<std::size_t>(last.offset + last.len - first.offset) &&
-          buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-        buf_.touch(fieldBits(from, to));
+          buf().size() == static_cast<std::size_t>(dbf_->recordLen())) {
+        buf().touch(fieldBits(from, to));
         // The bytes may be another field of this very record (never an overlapping one).
-        copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
+        copyShort(buf().data() + first.offset, bytes.data(), bytes.size());
         return true;
       }
     }

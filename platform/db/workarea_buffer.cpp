@@ -112,7 +112,7 @@ void WorkArea::dropKept() {
   // announced (a write of them cut short is then told from another's later one).
   const bool writeBack = kept_.held.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
   const auto appended = kept_.takeBack(*dbf_, *this, shared(), writeBack, [&](std::uint32_t n, std::string_view rec) {
-    if (n == recno_ && !buf_.dirty() && !eof_) buf_.bytes() = rec;
+    if (n == recno_ && !buf().dirty() && !eof_) buf().bytes() = rec;
   });
   if (appended) {
     // Appended records never counted are no records of the table.
@@ -120,7 +120,7 @@ void WorkArea::dropKept() {
     privateCount_.forget();
     locks_.records().removeRange(first, last);
     if (!eof_ && recno_ >= first && recno_ <= last) {
-      buf_.forgetChange();
+      buf().forgetChange();
       toPhantom(dbf_->readCount());
     }
   }
@@ -131,8 +131,8 @@ void WorkArea::dropKept() {
 }
 
 void WorkArea::forgetKept() {
-  if (!dbf_ || (!buf_.dirty() && kept_.held.empty() && kept_.appended.empty())) return;
-  if (buf_.dirty()) undoChange(false);
+  if (!dbf_ || (!buf().dirty() && kept_.held.empty() && kept_.appended.empty())) return;
+  if (buf().dirty()) change_.undo(recno_, false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
   if (!shared() && kept_.appended.keptCount() > 0 && !orders_.empty()) {
@@ -146,7 +146,7 @@ void WorkArea::spillKept() {
   // Kept back under the file lock or open alone, the records reach the file only here: a
   // journal that covers them writes its lines first (a shared table's checkpoint too).
   if (beforeOwnWriteHook && !kept_.empty()) beforeOwnWriteHook(*this);
-  kept_.write(*dbf_, *this, shared(), writes_.scratch());
+  kept_.write(*dbf_, *this, shared(), writes().scratch());
 }
 
 void WorkArea::checkpoint() {
@@ -160,23 +160,23 @@ void WorkArea::checkpoint() {
 
 PLATFORM_STEP_CODE void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
-  buf_.bytes().resize(len);
+  buf().bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
   std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? kept_.appended.first() - 1 : move_.hasCount() ? move_.count() : move_.known();
   if (const char* pending = kept_.appended.at(recno, len)) {
-    std::memcpy(buf_.data(), pending, len);
+    std::memcpy(buf().data(), pending, len);
   } else if (auto h = kept_.held.empty() ? kept_.held.end() : kept_.held.find(recno); h != kept_.held.end()) {
-    std::memcpy(buf_.data(), h->second.data(), len);
+    std::memcpy(buf().data(), h->second.data(), len);
   } else {
     // Every other record: the read-ahead window chooses where it is taken from.
-    ahead_.load(*dbf_, recno, buf_.data(), len, onDisk, move_.moving(), [this] { return privateMode(); }, aheadNow,
+    ahead_.load(*dbf_, recno, buf().data(), len, onDisk, move_.moving(), [this] { return privateMode(); }, aheadNow,
                 kSharedAheadMs);
   }
   ahead_.loaded(recno);
   recno_ = recno;
   phantomLater_ = false;
   eof_ = false;
-  buf_.settled();
+  buf().settled();
   orders_.key().reset();
 }
 
@@ -195,14 +195,14 @@ void WorkArea::toPhantomLater() {
 
 void WorkArea::toPhantom(std::uint32_t count) {
   // In the buffer's room: a seek that finds nothing lands here.
-  buf_.bytes().assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
+  buf().bytes().assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
   recno_ = count + 1;
   phantomLater_ = false;
   eof_ = true;
-  buf_.settled();
+  buf().settled();
   orders_.key().reset();
 }
 
-bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf_.empty() && buf_[0] == '*'; }
+bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf().empty() && buf()[0] == '*'; }
 
 }  // namespace platform::db

@@ -18,7 +18,7 @@ bool WorkArea::appendRecords(std::string& records) {
   if (shared() || !orders_.empty()) {
     for (std::size_t i = 0; i < n; ++i) {
       if (!append()) return false;
-      std::memcpy(buf_.data(), records.data() + i * len, len);
+      std::memcpy(buf().data(), records.data() + i * len, len);
       flush();
     }
     records.clear();
@@ -32,7 +32,7 @@ bool WorkArea::appendRecords(std::string& records) {
   // bytes are the buffer itself, never copied.
   kept_.appended.take(records, static_cast<std::uint32_t>(n), kept_.appended.keptCount() == 0 ? currentCount() + 1 : 0);
   const std::uint32_t last = kept_.appended.last();
-  writes_.wrote();
+  writes().wrote();
   spillAppends();
   kept_.appended.giveRoom(records);  // both empty: the caller keeps the room
   endsAfterAppended(last);
@@ -47,7 +47,7 @@ void WorkArea::endsAfterAppended(std::uint32_t last) {
   bof_ = false;
   // The disk starts taking them while the caller makes the next ones: the sync that ends
   // the work waits for less.
-  if (!writes_.scratch()) dbf_->startWriteBack();
+  if (!writes().scratch()) dbf_->startWriteBack();
   if (ws_) ws_->setNetErr(false);
 }
 
@@ -68,9 +68,9 @@ bool WorkArea::appendPastCount(std::string& records) {
       // The records stay past the count for the whole run, while the disk takes its other
       // writes (a journal's synced lines among them): the mark that explains them reaches
       // the disk first.
-      writes_.appending(*this, false, true);
+      writes().appending(*this, false, true);
     }
-    writes_.wrote();
+    writes().wrote();
     try {
       dbf_->writeRecordsAndEnd(first, n, records.data());
     } catch (...) {
@@ -94,7 +94,7 @@ bool WorkArea::appendPastCount(std::string& records) {
   eof_ = bof_ = false;
   found_ = false;
   orders_.changeForgotten();
-  buf_.beginAppend();
+  buf().beginAppend();
 }
 
 bool WorkArea::append(bool releaseLocks) {
@@ -118,18 +118,18 @@ bool WorkArea::append(bool releaseLocks) {
     // The first record of a run kept back sets the append mark with the change mark, in its
     // one write and wait for the disk: the records go past the count when they are written
     // (spillKept), whose own set of it then finds it on the disk already.
-    if (kept_.appended.keptCount() == 0) writes_.appendingBusy(*this, !orders_.empty());
-    else writes_.busy(*this, !orders_.empty());
+    if (kept_.appended.keptCount() == 0) writes().appendingBusy(*this, !orders_.empty());
+    else writes().busy(*this, !orders_.empty());
     std::uint32_t n = currentCount() + 1;
     // A blank record, in the room the buffers keep from one append to the next.
     const auto len = static_cast<std::size_t>(dbf_->recordLen());
     kept_.appended.addBlank(n, len);
     privateCount_.set(n);
-    writes_.wrote();
+    writes().wrote();
     addLock(n);
     move_.appended(n);
-    if (buf_.size() == len) std::memset(buf_.data(), ' ', len);
-    else buf_.bytes().assign(len, ' ');
+    if (buf().size() == len) std::memset(buf().data(), ' ', len);
+    else buf().bytes().assign(len, ' ');
     standOnAppended(n);
     if (ws_) ws_->setNetErr(false);
     syncRelations();
@@ -165,10 +165,10 @@ bool WorkArea::append(bool releaseLocks) {
     }
     std::string blank = dbf_->blankRecord();
     try {
-      writes_.wrote();
+      writes().wrote();
       // The change mark is cleared when the record's keys are written, at its flush.
       if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
-      writes_.appending(*this, !orders_.empty());
+      writes().appending(*this, !orders_.empty());
       dbf_->writeRecordAndEnd(n, blank.data());
       dbf_->writeCount(n);
       // With indexes the change mark is set with the append's and cleared at the record's
@@ -191,7 +191,7 @@ bool WorkArea::append(bool releaseLocks) {
     appendLock.release();
     addLock(n);
     move_.appended(n);
-    buf_.bytes() = std::move(blank);
+    buf().bytes() = std::move(blank);
     standOnAppended(n);
     break;
   }
@@ -216,7 +216,7 @@ void WorkArea::commit(bool sync) {
   // no mark (its next change waits for the disk again); under a task's MarksAcrossUnits, at
   // the scope's end.
   markSettled(*this, sync, true);
-  if (sync) writes_.synced();  // else the close still syncs
+  if (sync) writes().synced();  // else the close still syncs
   notify(notify::Refreshed);
 }
 
@@ -268,12 +268,12 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
   std::vector<std::pair<WorkArea*, bool>> marked;  // the area, its append mark set
   const auto appends = [&](const WorkArea* a) { return std::find(appending.begin(), appending.end(), a) != appending.end(); };
   const auto take = [&](WorkArea* a) {
-    if (!a->dbf_ || a->writes_.scratch() || a->readOnly()) return;
+    if (!a->dbf_ || a->writes().scratch() || a->readOnly()) return;
     if (std::any_of(marked.begin(), marked.end(), [&](const auto& m) { return m.first == a; })) return;
     const bool orders = !a->orders_.empty(), append = appends(a);
     if (!orders && !append) return;  // no index to disagree with, no records past the count
     // Set since the last clear: nothing to do (an append mark is asked for anew each time).
-    if (!onDisk && !append && a->writes_.markSetSince(at)) return;
+    if (!onDisk && !append && a->writes().markSetSince(at)) return;
     marks.push_back({&areaMarks()[a].mark, a->path(), orders, append});
     marked.emplace_back(a, append);
   };
@@ -285,7 +285,7 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
   // Only once every mark is safe (aside: safe before any write it guards): an area whose
   // mark is not skips no set of its own.
   for (const auto& [a, append] : marked) {
-    if (!a->orders_.empty()) a->writes_.markSetAt(at);
+    if (!a->orders_.empty()) a->writes().markSetAt(at);
     // Nothing of the area's stands past the count yet: the clear that ends its changes
     // (markSettled) clears the append mark with them, unless an append set it since.
     if (append && a->kept_.appended.empty()) areaMarks()[a].appendCounted = true;
@@ -316,7 +316,7 @@ bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
     dbf_->readRecord(static_cast<std::uint32_t>(r), bytes.data());
     if (!ours(bytes)) return false;
   }
-  writes_.wrote();
+  writes().wrote();
   dbf_->truncateTo(c);
   return true;
 }

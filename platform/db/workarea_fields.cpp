@@ -29,15 +29,15 @@ int WorkArea::recordLen() const { return dbf_ ? dbf_->recordLen() : 0; }
 
 Value WorkArea::fieldGet(int pos) const {
   if (pos < 1 || pos > fieldCount()) return Value();
-  return dbf_->getField(buf_.data(), pos - 1);
+  return dbf_->getField(buf().data(), pos - 1);
 }
 
 Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
 
 std::string_view WorkArea::fieldsBytes() const {
-  if (!dbf_ || dbf_->fields().empty() || buf_.size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
+  if (!dbf_ || dbf_->fields().empty() || buf().size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
   const FieldInfo& last = dbf_->fields().back();
-  return std::string_view(buf_).substr(1, static_cast<std::size_t>(last.offset + last.len - 1));
+  return std::string_view(buf()).substr(1, static_cast<std::size_t>(last.offset + last.len - 1));
 }
 
 bool WorkArea::writeRefused() {
@@ -59,8 +59,8 @@ bool WorkArea::writeRefused() {
 
 void WorkArea::appendedBefore() {
   // An append undone leaves its record blank and deleted (see undoChange).
-  std::string& before = buf_.before();
-  before = buf_.bytes();
+  std::string& before = buf().before();
+  before = buf().bytes();
   if (!before.empty()) before[0] = '*';
 }
 
@@ -95,27 +95,27 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
     beforeMemoPutHook(*this, pos, v);
   // A record already changed takes the value in place: a field other than a memo is
   // written only once its value is known to fit, so a refused value leaves it as it was.
-  if (buf_.dirty() && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type != 'M' &&
-      dbf_->putField(buf_.data(), pos - 1, v).empty()) {
-    buf_.touch(FastKey::fieldBit(pos - 1));
+  if (buf().dirty() && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type != 'M' &&
+      dbf_->putField(buf().data(), pos - 1, v).empty()) {
+    buf().touch(FastKey::fieldBit(pos - 1));
     return true;
   }
   // Otherwise into a spare record of the same length, which then changes places with the
   // buffer: no copy of the value, no new record per write. A value the field refuses
   // goes the long way, which raises the error.
-  std::string& spare = buf_.spare();
-  spare.assign(buf_.bytes());
+  std::string& spare = buf().spare();
+  spare.assign(buf().bytes());
   if (dbf_->putField(spare.data(), pos - 1, v).empty()) {
-    beginChange();
-    buf_.touch(FastKey::fieldBit(pos - 1));
-    buf_.bytes().swap(spare);
+    change_.begin();
+    buf().touch(FastKey::fieldBit(pos - 1));
+    buf().bytes().swap(spare);
     return true;
   }
-  auto rec = encodeInto(buf_.bytes(), pos, v);
+  auto rec = encodeInto(buf().bytes(), pos, v);
   if (!rec) return false;
-  beginChange();
-  buf_.touch(FastKey::fieldBit(pos - 1));
-  buf_.bytes() = std::move(*rec);
+  change_.begin();
+  buf().touch(FastKey::fieldBit(pos - 1));
+  buf().bytes() = std::move(*rec);
   return true;
 }
 

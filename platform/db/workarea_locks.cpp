@@ -30,13 +30,13 @@ bool WorkArea::lockRecord(long recno) {
     if (beforeLockHook) beforeLockHook(*this);
     if (!AreaLocks::tryRecord(dbf_->fd(), r) && !(locks_.releaseOwnKept(r) && AreaLocks::tryRecord(dbf_->fd(), r)))
       return lockRefused(path());
-    writes_.recheck(*this);
+    writes().recheck(*this);
     dropCaches();  // what the lock covers is read from the file from now on
   }
   addLock(r);
   // Under the file lock (or alone with the file) the record read is the one on file: no
   // other process has been able to change it since.
-  if (r == recno_ && !eof_ && !buf_.dirty() && !privateMode()) {
+  if (r == recno_ && !eof_ && !buf().dirty() && !privateMode()) {
     auto key = orders_.key();
     bool b = bof_;
     load(r);  // the record as it is now, under the lock
@@ -65,10 +65,10 @@ bool WorkArea::lockFile() {
     }
   }
   locks_.setFile(true);
-  writes_.recheck(*this);
+  writes().recheck(*this);
   trustKnown_ = false;
   dropCaches();  // start from the file as it is now
-  if (!eof_ && !buf_.dirty()) {
+  if (!eof_ && !buf().dirty()) {
     bool b = bof_;
     load(recno_);
     bof_ = b;

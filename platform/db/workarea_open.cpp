@@ -59,7 +59,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   // Who holds the table, for another workstation that waits for it.
   markHolding(dbf_->fd(), dbf_->path());
   table_.opened(shared, readOnly, al, Workspace::nextStamp());
-  buf_.bytes() = dbf_->blankRecord();
+  buf().bytes() = dbf_->blankRecord();
   locks_.reset();
   if (keepsWhole) locks_.keepWholeForUnit();
   kept_.appended.clear();
@@ -68,8 +68,8 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   trustKnown_ = false;
   dropCaches();
   found_ = false;
-  buf_.settled();
-  writes_.opened();
+  buf().settled();
+  writes().opened();
   if (ws_) ws_->setNetErr(false);
   goTop();
   return true;
@@ -84,10 +84,10 @@ void WorkArea::close() {
 void WorkArea::closeDiscarding() {
   // Nothing kept back is written: the table goes right after (its failure could tell of
   // nothing the user keeps).
-  buf_.settled();
+  buf().settled();
   kept_.held.clear();
   kept_.appended.clear();
-  writes_.discard();
+  writes().discard();
   close();
 }
 
@@ -106,14 +106,14 @@ void WorkArea::closeNow() {
       a->move_.forgetKnown();
       a->dropCaches();
       a->locks_.reset();
-      a->writes_.closed();
+      a->writes().closed();
       a->filter_.clear();
       a->locate_ = LocateCondition();
       a->relations_.clear();
       a->clients_.reset();
       a->cargo_ = Value();
       (void)a->orders_.takeCondition();
-      a->buf_.settled();
+      a->buf().settled();
       a->eof_ = a->bof_ = true;
       a->found_ = false;
       a->recno_ = 0;
@@ -123,7 +123,7 @@ void WorkArea::closeNow() {
   } finish{this};
   flush();
   spillAppends();
-  const bool sync = writes_.written() && !writes_.scratch();
+  const bool sync = writes().written() && !writes().scratch();
   if (sync) {
     writeBackStarted();
     syncDueTogether();
@@ -132,11 +132,11 @@ void WorkArea::closeNow() {
   for (auto& o : orders_) o->file->flush(sync);
   // Synced just now, or at the last commit with nothing written since; a discarded table
   // goes right after, with nothing anyone keeps.
-  markSettled(*this, sync || !writes_.written() || writes_.discarding());
+  markSettled(*this, sync || !writes().written() || writes().discarding());
   locks_.keepPastClose();
   // The descriptors' closes tell a late write error (a network share's) as a failed write;
   // every file is closed, the first failure told.
-  const bool tell = !writes_.discarding();
+  const bool tell = !writes().discarding();
   std::exception_ptr first = closeOrderFiles(tell);
   try {
     dbf_->close(tell);

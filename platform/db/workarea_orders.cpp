@@ -317,7 +317,7 @@ OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {
     std::string key = p->key;
     key.resize(keyLen, ' ');
     c.rows_ += key;
-    for (std::size_t i = 0; i < from.size(); ++i) c.rows_.append(buf_.data() + from[i], c.fields_[i].second);
+    for (std::size_t i = 0; i < from.size(); ++i) c.rows_.append(buf().data() + from[i], c.fields_[i].second);
   }
   toPhantom(count());
   found_ = false;

@@ -26,11 +26,11 @@ void WorkArea::pack() {
   std::string valueFault;
   const std::uint32_t firstGone = dbf_->firstDeleted(ValuesReliedOn::active() ? &valueFault : nullptr);
   if (!valueFault.empty()) fail(gen::OpenError, kDamagedTable + valueFault, path());
-  writes_.wrote();
+  writes().wrote();
   // Every index of the table names records by number, the ones not open here too: the mark
   // stays until the orders are rebuilt, and for good when they are not open here or a pack
   // fails (the index check at the next start rebuilds them).
-  writes_.busy(*this, true);
+  writes().busy(*this, true);
   {
     MarkGuard guard{*this};
     if (firstGone == 0) {
@@ -169,9 +169,9 @@ void WorkArea::zap() {
     raise(e);
     return;
   }
-  buf_.forgetChange();
-  writes_.wrote();
-  writes_.busy(*this, !orders_.empty());
+  buf().forgetChange();
+  writes().wrote();
+  writes().busy(*this, !orders_.empty());
   kept_.appended.clear();
   kept_.held.clear();
   dropCaches();
@@ -179,7 +179,7 @@ void WorkArea::zap() {
   // its end, never a count of records the file no longer holds. The append mark, on the disk
   // before the count, tells the next open that what stands past the count is to be cut,
   // not damage of the header.
-  writes_.appending(*this, false, true);
+  writes().appending(*this, false, true);
   dbf_->writeCount(0);
   dbf_->truncateTo(0);
   markAppended(*this);
@@ -202,8 +202,8 @@ bool WorkArea::truncateFrom(long first) {
   dropCaches();
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
-  writes_.wrote();
-  writes_.busy(*this, !orders_.empty());
+  writes().wrote();
+  writes().busy(*this, !orders_.empty());
   // The keys the records have in each order, looked up from the records themselves (none
   // to read without an order).
   for (std::uint32_t r = static_cast<std::uint32_t>(first); !orders_.empty() && r <= c; ++r) {
@@ -218,7 +218,7 @@ bool WorkArea::truncateFrom(long first) {
   for (auto& o : orders_) o->file->flush(false);
   const std::uint32_t left = static_cast<std::uint32_t>(first) - 1;
   // As at a zap: the records past the new count, until the cut, are the mark's to explain.
-  writes_.appending(*this, false, true);
+  writes().appending(*this, false, true);
   dbf_->writeCount(left);
   dbf_->truncateTo(left);
   markAppended(*this);

@@ -10,14 +10,14 @@ bool WorkArea::compiledKeyReadsRecord(const Order& o) {
   // The compiled key reads this area's record where the evaluator would read the selected
   // area of the calling thread's workspace: the same record while that workspace is ours.
   return o.fastKey && ws_ && number_ != 0 && fieldSource() == ws_ &&
-         buf_.size() == static_cast<std::size_t>(dbf_->recordLen());
+         buf().size() == static_cast<std::size_t>(dbf_->recordLen());
 }
 
 PLATFORM_STEP_CODE bool WorkArea::writeKeyStraight(const Order& o, int keySize, int keyDecimals, char* out, const char* rec) {
   // A key of fields only is written straight from the record's bytes; the bytes that way
   // refuses are left to the terms one by one or to the evaluator.
   return keySize > 0 && compiledKeyReadsRecord(o) && o.fastKey->writable() &&
-         o.fastKey->writeFields(*dbf_, rec ? rec : buf_.data(), keySize, keyDecimals, out);
+         o.fastKey->writeFields(*dbf_, rec ? rec : buf().data(), keySize, keyDecimals, out);
 }
 
 void WorkArea::keyInto(Order& o, std::string& out) {
@@ -35,7 +35,7 @@ std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
       std::string k(static_cast<std::size_t>(keySize), ' ');
       if (writeKeyStraight(o, keySize, keyDecimals, k.data())) return k;
     }
-    if (std::optional<std::string> e = o.fastKey->eval(*this, *dbf_, buf_.data(), keySize, keyDecimals))
+    if (std::optional<std::string> e = o.fastKey->eval(*this, *dbf_, buf().data(), keySize, keyDecimals))
       return std::move(*e);
   }
   return encodeKey(evalHere(o.keyBlock), keySize, keyDecimals);
@@ -55,7 +55,7 @@ bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
   const FieldInfo& first = fields[static_cast<std::size_t>(from - 1)];
   const FieldInfo& last = fields[static_cast<std::size_t>(to - 1)];
   if (bytes.size() != static_cast<std::size_t>(last.offset + last.len - first.offset) ||
-      buf_.size() != static_cast<std::size_t>(dbf_->recordLen()))
+      buf().size() != static_cast<std::size_t>(dbf_->recordLen()))
     return false;
   if (readOnly() || dbf_->writeRefusal() != 0 || eof_) {
     // Each field in turn, refused (and its error raised) as its write alone would be: the
@@ -67,105 +67,105 @@ bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
         all = false;
         continue;
       }
-      if (!buf_.dirty()) beginChange();
-      buf_.touch(FastKey::fieldBit(pos - 1));
-      copyShort(buf_.data() + f.offset, bytes.data() + (f.offset - first.offset), static_cast<std::size_t>(f.len));
+      if (!buf().dirty()) change_.begin();
+      buf().touch(FastKey::fieldBit(pos - 1));
+      copyShort(buf().data() + f.offset, bytes.data() + (f.offset - first.offset), static_cast<std::size_t>(f.len));
     }
     return all;
   }
-  if (!buf_.dirty()) beginChange();
-  buf_.touch(fieldBits(from, to));
+  if (!buf().dirty()) change_.begin();
+  buf().touch(fieldBits(from, to));
   // The bytes may be another field of this very record (never an overlapping one).
-  copyShort(buf_.data() + first.offset, bytes.data(), bytes.size());
+  copyShort(buf().data() + first.offset, bytes.data(), bytes.size());
   return true;
 }
 
-void WorkArea::beginChange() {
+void RecordChange::begin() {
   if (buf_.dirty()) return;
   if (!buf_.appended()) {
     buf_.keepBefore();
-    orders_.keysBeforeChange(*this);
+    orders_.keysBeforeChange(area_);
   }
   buf_.beginChange();
 }
 
-void WorkArea::flushDirty() {
-  if (eof_) {
+PLATFORM_STEP_CODE void RecordChange::flush(std::uint32_t recno, bool eof) {
+  if (eof) {
     buf_.forgetChange();
     return;
   }
-  // A change that fails is undone (undoChange): it is reported as failed, so it must never
+  // A change that fails is undone (undo): it is reported as failed, so it must never
   // reach the file later, at the close say. The area's mark stays for good then.
   bool onFile = false;
   try {
-    flushChange(onFile);
+    put(recno, onFile);
   } catch (...) {
-    markStuck(*this);
-    undoChange(onFile);
+    markStuck(area_);
+    undo(recno, onFile);
     throw;
   }
 }
 
-void WorkArea::undoChange(bool onFile) {
+void RecordChange::undo(std::uint32_t recno, bool onFile) {
   // The record as it was before the change (an appended one: blank and deleted, so that
   // an append that failed leaves nothing visible), wherever this area keeps it.
   const std::size_t len = buf_.size();
   std::string& before = buf_.before();
   if (before.size() != len) before = dbf_->blankRecord();
-  if (char* pending = kept_.appended.at(recno_, len)) {
+  if (char* pending = kept_.appended.at(recno, len)) {
     std::memcpy(pending, before.data(), len);
-  } else if (keepsChanges()) {
-    kept_.held.put(recno_, before, true);
-  } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(*this))) {
+  } else if (area_.keepsChanges()) {
+    kept_.held.put(recno, before, true);
+  } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(area_))) {
     try {
-      dbf_->writeRecord(recno_, before.data());
+      dbf_->writeRecord(recno, before.data());
     } catch (const RuntimeError&) {
       // The disk refuses this too; the mark stays, and the index check at the next start
       // sees the table as it is.
     }
   }
-  ahead_.rewrite(recno_, before.data(), len);
+  ahead_.rewrite(recno, before.data(), len);
   buf_.undo();
   orders_.changeForgotten();
   buf_.settled();
 }
 
-void WorkArea::flushChange(bool& onFile) {
+PLATFORM_STEP_CODE void RecordChange::put(std::uint32_t recno, bool& onFile) {
   if (beforeRecordFlushHook) [[unlikely]]
-    beforeRecordFlushHook(*this);
-  writes_.busy(*this, !orders_.empty());
+    beforeRecordFlushHook(area_);
+  writes_.busy(area_, !orders_.empty());
   const std::size_t len = buf_.size();
   const std::string& before = buf_.before();
-  if (char* pending = kept_.appended.at(recno_, len)) {
+  if (char* pending = kept_.appended.at(recno, len)) {
     std::memcpy(pending, buf_.data(), len);
-  } else if (keepsChanges()) {
+  } else if (area_.keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
     // find a record under a key it no longer has. A table open exclusively whose owner
     // keeps its changes (keepFileLock, with no lock to keep there: the posting takes
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
     // after the journal lines that cover them (spillKept).
-    kept_.held.putChange(recno_, before, buf_.bytes());
+    kept_.held.putChange(recno, before, buf_.bytes());
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
-    if (beforeOwnWriteHook) beforeOwnWriteHook(*this);
+    if (beforeOwnWriteHook) beforeOwnWriteHook(area_);
     onFile = true;
-    dbf_->writeRecord(recno_, buf_.data());
+    dbf_->writeRecord(recno, buf_.data());
     if (indexWriteHook) indexWriteHook();
   }
   writes_.wrote();
   // Keep the read-ahead copy in step with what this area wrote.
-  ahead_.rewrite(recno_, buf_.data(), len);
-  orders_.moveKeys(*this);
+  ahead_.rewrite(recno, buf_.data(), len);
+  orders_.moveKeys(area_);
   buf_.settled();
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
-  if (kept_.held.size() * len + kept_.appended.size() > (fileLockKept() ? kKeptBackLong : kKeptBack) ||
+  if (kept_.held.size() * len + kept_.appended.size() > (area_.fileLockKept() ? kKeptBackLong : kKeptBack) ||
       std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
-    checkpoint();
-  if (!privateMode()) markSettled(*this);  // the record and its keys are on file
+    area_.checkpoint();
+  if (!area_.privateMode()) markSettled(area_);  // the record and its keys are on file
 }
 
 }  // namespace platform::db

@@ -18,8 +18,8 @@ bool WorkArea::filterAccepts() {
   // is ours.
   const RecordFilter* onBytes = filter_.onBytes();
   if (onBytes && ws_ && number_ != 0 && fieldSource() == ws_ &&
-      buf_.size() == static_cast<std::size_t>(dbf_->recordLen())) {
-    const RecordFilter::Answer a = onBytes->test(buf_.data());
+      buf().size() == static_cast<std::size_t>(dbf_->recordLen())) {
+    const RecordFilter::Answer a = onBytes->test(buf().data());
     if (a != RecordFilter::Answer::Evaluate) return a == RecordFilter::Answer::Yes;
   }
   return truthy(evalHere(filter_.block()));
@@ -312,8 +312,8 @@ long WorkArea::skipper(long n) {
 void WorkArea::deleteRecord() {
   if (!dbf_ || eof_) return;
   if (writeRefused()) return;
-  beginChange();
-  buf_[0] = '*';
+  change_.begin();
+  buf()[0] = '*';
   flush();
   notify(notify::Refreshed);
 }
@@ -321,8 +321,8 @@ void WorkArea::deleteRecord() {
 void WorkArea::recall() {
   if (!dbf_ || eof_) return;
   if (writeRefused()) return;
-  beginChange();
-  buf_[0] = ' ';
+  change_.begin();
+  buf()[0] = ' ';
   flush();
   notify(notify::Refreshed);
 }
