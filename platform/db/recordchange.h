@@ -10,29 +10,26 @@
 // The area decides when a change begins and when it is flushed (its moves, commits, locks
 // and close); this class owns the record and its change, and what the area wrote with the
 // marks that guard it (a change's flush sets and settles them, as the appends and commits
-// do). It reads and writes the other parts of the area a change touches through references
-// it is given once: the table's file, what is kept back, the read-ahead and the orders. The
-// area itself is passed on to the hooks, the marks and the keys, which know an area whole.
+// do). Its steps are given the area that holds it, whose parts a change reads and writes
+// besides: the table's file, what is kept back, the read-ahead, the orders and the area's
+// modes. A flush runs for every record a run writes, and the area is the one pointer it has
+// in hand: held as references beside the record, those parts cost each flush a load apiece
+// (some 20 instructions of about 250), and the change's own state read through a second
+// pointer a few more. The area is passed on to the hooks, the marks and the keys, which know
+// an area whole.
 
 #include <cstdint>
-#include <memory>
 
 #include "platform/db/areawrites.h"
 #include "platform/db/recordbuffer.h"
 
 namespace platform::db {
 
-class AheadRecords;
-class AreaOrders;
-class DbfFile;
-class KeptBack;
 class WorkArea;
 
 class RecordChange {
  public:
-  RecordChange(WorkArea& area, const std::unique_ptr<DbfFile>& file, KeptBack& kept, AheadRecords& ahead,
-               AreaOrders& orders)
-      : area_(area), dbf_(file), kept_(kept), ahead_(ahead), orders_(orders) {}
+  RecordChange() = default;
   RecordChange(const RecordChange&) = delete;
   RecordChange& operator=(const RecordChange&) = delete;
 
@@ -47,26 +44,21 @@ class RecordChange {
 
   // A change of the record begins (nothing when one is under way): the record as it is is
   // kept as the one before it, with its keys where the orders need them taken then.
-  void begin();
-  // The changed record recno written with its keys (eof: the area stands on no record, and
-  // the change is forgotten). A failure undoes the change and keeps the area's mark for
+  static void begin(WorkArea& area);
+  // The area's changed record written with its keys (forgotten where the area stands on no
+  // record). A failure undoes the change and keeps the area's mark for
   // good, then throws on.
-  void flush(std::uint32_t recno, bool eof);
-  // The record recno back as it was before the change, wherever the area keeps it; onFile:
+  static void flush(WorkArea& area);
+  // The area's record back as it was before the change, wherever the area keeps it; onFile:
   // the change's write to the file was begun, and the old bytes go back over it.
-  void undo(std::uint32_t recno, bool onFile);
+  static void undo(WorkArea& area, bool onFile);
 
  private:
   // The record's write and its keys; onFile: the record's write was begun.
-  void put(std::uint32_t recno, bool& onFile);
+  static void put(WorkArea& area, bool& onFile);
 
   RecordBuffer buf_;
   AreaWrites writes_;
-  WorkArea& area_;
-  const std::unique_ptr<DbfFile>& dbf_;
-  KeptBack& kept_;
-  AheadRecords& ahead_;
-  AreaOrders& orders_;
 };
 
 }  // namespace platform::db

@@ -12,8 +12,7 @@ void (*beforeMemoPutHook)(const WorkArea&, int, const Value&) = nullptr;
 void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
-WorkArea::WorkArea(Workspace* ws, int number)
-    : ws_(ws), number_(number), change_(*this, dbf_, kept_, ahead_, orders_), locks_(dbf_, table_) {}
+WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number), locks_(dbf_, table_) {}
 
 WorkArea::~WorkArea() {
   try {

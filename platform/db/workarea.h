@@ -465,7 +465,7 @@ class WorkArea {
   // Writes the buffered record (and its keys) if it changed. (Inline: every move asks, and
   // mostly nothing changed.)
   void flush() {
-    if (dbf_ && buf().dirty()) change_.flush(recno_, eof_);
+    if (dbf_ && buf().dirty()) RecordChange::flush(*this);
   }
 
   // ---- relations

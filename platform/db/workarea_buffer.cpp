@@ -132,7 +132,7 @@ void WorkArea::dropKept() {
 
 void WorkArea::forgetKept() {
   if (!dbf_ || (!buf().dirty() && kept_.held.empty() && kept_.appended.empty())) return;
-  if (buf().dirty()) change_.undo(recno_, false);
+  if (buf().dirty()) RecordChange::undo(*this, false);
   // An index of a table open alone caches its changes with no telling whose records they
   // name: it is left for the index check.
   if (!shared() && kept_.appended.keptCount() > 0 && !orders_.empty()) {

@@ -106,14 +106,14 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   std::string& spare = buf().spare();
   spare.assign(buf().bytes());
   if (dbf_->putField(spare.data(), pos - 1, v).empty()) {
-    change_.begin();
+    RecordChange::begin(*this);
     buf().touch(FastKey::fieldBit(pos - 1));
     buf().bytes().swap(spare);
     return true;
   }
   auto rec = encodeInto(buf().bytes(), pos, v);
   if (!rec) return false;
-  change_.begin();
+  RecordChange::begin(*this);
   buf().touch(FastKey::fieldBit(pos - 1));
   buf().bytes() = std::move(*rec);
   return true;

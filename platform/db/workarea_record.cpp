@@ -67,105 +67,109 @@ bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
         all = false;
         continue;
       }
-      if (!buf().dirty()) change_.begin();
+      if (!buf().dirty()) RecordChange::begin(*this);
       buf().touch(FastKey::fieldBit(pos - 1));
       copyShort(buf().data() + f.offset, bytes.data() + (f.offset - first.offset), static_cast<std::size_t>(f.len));
     }
     return all;
   }
-  if (!buf().dirty()) change_.begin();
+  if (!buf().dirty()) RecordChange::begin(*this);
   buf().touch(fieldBits(from, to));
   // The bytes may be another field of this very record (never an overlapping one).
   copyShort(buf().data() + first.offset, bytes.data(), bytes.size());
   return true;
 }
 
-void RecordChange::begin() {
-  if (buf_.dirty()) return;
-  if (!buf_.appended()) {
-    buf_.keepBefore();
-    orders_.keysBeforeChange(area_);
+void RecordChange::begin(WorkArea& area) {
+  RecordBuffer& buf = area.change_.buf_;
+  if (buf.dirty()) return;
+  if (!buf.appended()) {
+    buf.keepBefore();
+    area.orders_.keysBeforeChange(area);
   }
-  buf_.beginChange();
+  buf.beginChange();
 }
 
-PLATFORM_STEP_CODE void RecordChange::flush(std::uint32_t recno, bool eof) {
-  if (eof) {
-    buf_.forgetChange();
+PLATFORM_STEP_CODE void RecordChange::flush(WorkArea& area) {
+  RecordBuffer& buf = area.change_.buf_;
+  if (area.eof_) {
+    buf.forgetChange();
     return;
   }
   // A change that fails is undone (undo): it is reported as failed, so it must never
   // reach the file later, at the close say. The area's mark stays for good then.
   bool onFile = false;
   try {
-    put(recno, onFile);
+    put(area, onFile);
   } catch (...) {
-    markStuck(area_);
-    undo(recno, onFile);
+    markStuck(area);
+    undo(area, onFile);
     throw;
   }
 }
 
-void RecordChange::undo(std::uint32_t recno, bool onFile) {
+void RecordChange::undo(WorkArea& area, bool onFile) {
+  RecordBuffer& buf = area.change_.buf_;
   // The record as it was before the change (an appended one: blank and deleted, so that
   // an append that failed leaves nothing visible), wherever this area keeps it.
-  const std::size_t len = buf_.size();
-  std::string& before = buf_.before();
-  if (before.size() != len) before = dbf_->blankRecord();
-  if (char* pending = kept_.appended.at(recno, len)) {
+  const std::size_t len = buf.size();
+  std::string& before = buf.before();
+  if (before.size() != len) before = area.dbf_->blankRecord();
+  if (char* pending = area.kept_.appended.at(area.recno_, len)) {
     std::memcpy(pending, before.data(), len);
-  } else if (area_.keepsChanges()) {
-    kept_.held.put(recno, before, true);
-  } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(area_))) {
+  } else if (area.keepsChanges()) {
+    area.kept_.held.put(area.recno_, before, true);
+  } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(area))) {
     try {
-      dbf_->writeRecord(recno, before.data());
+      area.dbf_->writeRecord(area.recno_, before.data());
     } catch (const RuntimeError&) {
       // The disk refuses this too; the mark stays, and the index check at the next start
       // sees the table as it is.
     }
   }
-  ahead_.rewrite(recno, before.data(), len);
-  buf_.undo();
-  orders_.changeForgotten();
-  buf_.settled();
+  area.ahead_.rewrite(area.recno_, before.data(), len);
+  buf.undo();
+  area.orders_.changeForgotten();
+  buf.settled();
 }
 
-PLATFORM_STEP_CODE void RecordChange::put(std::uint32_t recno, bool& onFile) {
+PLATFORM_STEP_CODE void RecordChange::put(WorkArea& area, bool& onFile) {
+  RecordBuffer& buf = area.change_.buf_;
   if (beforeRecordFlushHook) [[unlikely]]
-    beforeRecordFlushHook(area_);
-  writes_.busy(area_, !orders_.empty());
-  const std::size_t len = buf_.size();
-  const std::string& before = buf_.before();
-  if (char* pending = kept_.appended.at(recno, len)) {
-    std::memcpy(pending, buf_.data(), len);
-  } else if (area_.keepsChanges()) {
+    beforeRecordFlushHook(area);
+  area.change_.writes_.busy(area, !area.orders_.empty());
+  const std::size_t len = buf.size();
+  const std::string& before = buf.before();
+  if (char* pending = area.kept_.appended.at(area.recno_, len)) {
+    std::memcpy(pending, buf.data(), len);
+  } else if (area.keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
     // find a record under a key it no longer has. A table open exclusively whose owner
     // keeps its changes (keepFileLock, with no lock to keep there: the posting takes
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
     // after the journal lines that cover them (spillKept).
-    kept_.held.putChange(recno, before, buf_.bytes());
+    area.kept_.held.putChange(area.recno_, before, buf.bytes());
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
-    if (beforeOwnWriteHook) beforeOwnWriteHook(area_);
+    if (beforeOwnWriteHook) beforeOwnWriteHook(area);
     onFile = true;
-    dbf_->writeRecord(recno, buf_.data());
+    area.dbf_->writeRecord(area.recno_, buf.data());
     if (indexWriteHook) indexWriteHook();
   }
-  writes_.wrote();
+  area.change_.writes_.wrote();
   // Keep the read-ahead copy in step with what this area wrote.
-  ahead_.rewrite(recno, buf_.data(), len);
-  orders_.moveKeys(area_);
-  buf_.settled();
+  area.ahead_.rewrite(area.recno_, buf.data(), len);
+  area.orders_.moveKeys(area);
+  buf.settled();
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
-  if (kept_.held.size() * len + kept_.appended.size() > (area_.fileLockKept() ? kKeptBackLong : kKeptBack) ||
-      std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
-    area_.checkpoint();
-  if (!area_.privateMode()) markSettled(area_);  // the record and its keys are on file
+  if (area.kept_.held.size() * len + area.kept_.appended.size() > (area.fileLockKept() ? kKeptBackLong : kKeptBack) ||
+      std::any_of(area.orders_.begin(), area.orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
+    area.checkpoint();
+  if (!area.privateMode()) markSettled(area);  // the record and its keys are on file
 }
 
 }  // namespace platform::db
