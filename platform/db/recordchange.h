@@ -42,8 +42,9 @@ class RecordChange {
   AreaWrites& writes() { return writes_; }
   const AreaWrites& writes() const { return writes_; }
 
-  // A change of the record begins (nothing when one is under way): the record as it is is
-  // kept as the one before it, with its keys where the orders need them taken then.
+  // A change of the record begins (the caller has found none under way: every field write
+  // asks that inline): the record as it is is kept as the one before it, with its keys
+  // where the orders need them taken then.
   static void begin(WorkArea& area);
   // The area's changed record written with its keys (forgotten where the area stands on no
   // record). A failure undoes the change and keeps the area's mark for

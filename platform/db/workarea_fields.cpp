@@ -58,7 +58,7 @@ bool WorkArea::writeRefused() {
 }
 
 void WorkArea::appendedBefore() {
-  // An append undone leaves its record blank and deleted (see undoChange).
+  // An append undone leaves its record blank and deleted (see RecordChange::undo).
   std::string& before = buf().before();
   before = buf().bytes();
   if (!before.empty()) before[0] = '*';
@@ -106,14 +106,14 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   std::string& spare = buf().spare();
   spare.assign(buf().bytes());
   if (dbf_->putField(spare.data(), pos - 1, v).empty()) {
-    RecordChange::begin(*this);
+    if (!buf().dirty()) RecordChange::begin(*this);
     buf().touch(FastKey::fieldBit(pos - 1));
     buf().bytes().swap(spare);
     return true;
   }
   auto rec = encodeInto(buf().bytes(), pos, v);
   if (!rec) return false;
-  RecordChange::begin(*this);
+  if (!buf().dirty()) RecordChange::begin(*this);
   buf().touch(FastKey::fieldBit(pos - 1));
   buf().bytes() = std::move(*rec);
   return true;

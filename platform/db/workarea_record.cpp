@@ -82,7 +82,6 @@ bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
 
 void RecordChange::begin(WorkArea& area) {
   RecordBuffer& buf = area.change_.buf_;
-  if (buf.dirty()) return;
   if (!buf.appended()) {
     buf.keepBefore();
     area.orders_.keysBeforeChange(area);

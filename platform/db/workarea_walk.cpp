@@ -312,7 +312,7 @@ long WorkArea::skipper(long n) {
 void WorkArea::deleteRecord() {
   if (!dbf_ || eof_) return;
   if (writeRefused()) return;
-  RecordChange::begin(*this);
+  if (!buf().dirty()) RecordChange::begin(*this);
   buf()[0] = '*';
   flush();
   notify(notify::Refreshed);
@@ -321,7 +321,7 @@ void WorkArea::deleteRecord() {
 void WorkArea::recall() {
   if (!dbf_ || eof_) return;
   if (writeRefused()) return;
-  RecordChange::begin(*this);
+  if (!buf().dirty()) RecordChange::begin(*this);
   buf()[0] = ' ';
   flush();
   notify(notify::Refreshed);
