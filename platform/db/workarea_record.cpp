@@ -89,7 +89,7 @@ void RecordChange::begin(WorkArea& area) {
   buf.beginChange();
 }
 
-PLATFORM_STEP_CODE void RecordChange::flush(WorkArea& area) {
+void RecordChange::flush(WorkArea& area) {
   RecordBuffer& buf = area.change_.buf_;
   if (area.eof_) {
     buf.forgetChange();
