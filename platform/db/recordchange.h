@@ -16,7 +16,8 @@
 // in hand: held as references beside the record, those parts cost each flush a load apiece
 // (some 20 instructions of about 250), and the change's own state read through a second
 // pointer a few more. The area is passed on to the hooks, the marks and the keys, which know
-// an area whole.
+// an area whole. The steps are defined beside the keys' own work (workarea_record.cpp), so
+// that the orders' moves are inlined into the flush, as they were into the area's.
 
 #include <cstdint>
 
@@ -47,8 +48,7 @@ class RecordChange {
   // where the orders need them taken then.
   static void begin(WorkArea& area);
   // The area's changed record written with its keys (forgotten where the area stands on no
-  // record). A failure undoes the change and keeps the area's mark for
-  // good, then throws on.
+  // record). A failure undoes the change and keeps the area's mark for good, then throws on.
   static void flush(WorkArea& area);
   // The area's record back as it was before the change, wherever the area keeps it; onFile:
   // the change's write to the file was begun, and the old bytes go back over it.
