@@ -1,4 +1,5 @@
 #include "platform/core/settings.h"
+#include "platform/sys/stepcode.h"
 
 #include <atomic>
 #include <map>
@@ -88,14 +89,14 @@ Value Settings::set(std::string_view name, Value value) {
   return n ? set(n, std::move(value)) : Value();
 }
 
-bool Settings::deleted() const { return g_deleted.load(std::memory_order_relaxed); }
+PLATFORM_STEP_CODE bool Settings::deleted() const { return g_deleted.load(std::memory_order_relaxed); }
 bool Settings::century() const { return g_century.load(std::memory_order_relaxed); }
 bool Settings::softseek() const { return g_softseek.load(std::memory_order_relaxed); }
 bool Settings::exclusive() const { return get(set::Exclusive).logicalOr(false); }
 bool Settings::insert() const { return get(set::Insert).logicalOr(false); }
 int Settings::decimals() const { return static_cast<int>(get(set::Decimals).numOr(2)); }
 
-Settings& settings() {
+PLATFORM_STEP_CODE Settings& settings() {
   static Settings s;
   return s;
 }

@@ -1,6 +1,7 @@
 // The page cache of an open NTX file, and its bound.
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -145,7 +146,7 @@ void PageCache::releaseGrown() {
 }
 
 // getPage of a page out of range or not cached.
-std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
+PLATFORM_STEP_CODE std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
   if (page == 0 || page >= head_.pages())
     damaged("page offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " out of range");
   // Before anything is read from disk, for the pages read ahead as well.
@@ -200,7 +201,7 @@ std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin) {
 }
 
 // What is wrong with a page by those checks ("" when nothing).
-std::string NtxImpl::pageFault(const std::uint8_t* d, std::uint32_t page) const {
+PLATFORM_STEP_CODE std::string NtxImpl::pageFault(const std::uint8_t* d, std::uint32_t page) const {
   const int n = rd16(d);
   auto at = [&]() { return "page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage); };
   if (n > head_.shape().maxItems)

@@ -8,6 +8,7 @@
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxpage.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -52,12 +53,12 @@ class TreeHeader {
     return headerCounter(h) == counter_ && std::memcmp(h, bytes_, hKeyText) == 0;
   }
   // The same of the header on the file now; false where it cannot be read.
-  bool currentOnFile() const {
+  PLATFORM_STEP_CODE_INLINE bool currentOnFile() const {
     std::uint8_t h[kPage];
     return readFull(fd_, h, kPage, 0, path_) && current(h);
   }
 
-  const NtxHeaderInfo& info() const { return info_; }
+  PLATFORM_STEP_CODE_INLINE const NtxHeaderInfo& info() const { return info_; }
   const Shape& shape() const { return shape_; }
   std::uint32_t counter() const { return counter_; }
 

@@ -180,7 +180,7 @@ PLATFORM_STEP_CODE void WorkArea::load(std::uint32_t recno) {
   orders_.key().reset();
 }
 
-std::uint32_t WorkArea::recnoNow() const {
+PLATFORM_STEP_CODE std::uint32_t WorkArea::recnoNow() const {
   if (phantomLater_) {
     phantomLater_ = false;
     recno_ = currentCount() + 1;
