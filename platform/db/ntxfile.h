@@ -57,7 +57,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
 
   void lockForLoad(const char* op) { lock_.lock(false, op); }
 
-  const NtxHeaderInfo& info() const override { return head_.info(); }
+  PLATFORM_STEP_CODE_INLINE const NtxHeaderInfo& info() const override { return head_.info(); }
   const std::string& path() const override { return path_; }
   std::uint32_t updateCounter() const override { return head_.counter(); }
 

@@ -58,7 +58,7 @@ class TreeHeader {
     return readFull(fd_, h, kPage, 0, path_) && current(h);
   }
 
-  PLATFORM_STEP_CODE_INLINE const NtxHeaderInfo& info() const { return info_; }
+  const NtxHeaderInfo& info() const { return info_; }
   const Shape& shape() const { return shape_; }
   std::uint32_t counter() const { return counter_; }
 
