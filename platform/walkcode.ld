@@ -3,6 +3,6 @@
    their distances from one another, stay what they are when other code grows or shrinks. */
 SECTIONS
 {
-  .text.walk : ALIGN(4096) { *(.text.walk) *(.text.walk.inline) }
+  .text.walk : ALIGN(4096) { *(.text.walk) *(.text.walk.inline) . = ALIGN(64); }
 }
 INSERT BEFORE .text;
