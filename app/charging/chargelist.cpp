@@ -7,6 +7,7 @@
 #include "app/common/printparams.h"
 #include "app/common/textlistshow.h"
 #include "platform/core/memvar.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/text/utf8.h"
@@ -82,7 +83,7 @@ std::vector<std::string> PersonListing::fields() const {
   return f;
 }
 
-void PersonListing::writeFields(journal::NoteFields& out) const {
+PLATFORM_CHARGE_CODE void PersonListing::writeFields(journal::NoteFields& out) const {
   out.plain("P");
   for (const auto* s : {&person, &fkod, &wfkod, &ikod, &group, &name, &detail}) out.text(*s);
   out.plain(charged ? "T" : "F");
@@ -207,7 +208,7 @@ void ChargeList::S_LISTAIR(const ListRow& row, const std::string& suffix) {
   itemLine(row.mark == "*", row.text, row.quantity, row.amount, row.day, suffix);
 }
 
-void ChargeList::itemLine(bool care, std::string_view text, double quantity, Cents total, platform::Date day,
+PLATFORM_CHARGE_CODE void ChargeList::itemLine(bool care, std::string_view text, double quantity, Cents total, platform::Date day,
                           std::string_view suffix) {
   if (quantity == 0) return;
   ++wtetsor;
@@ -309,7 +310,7 @@ void ChargeList::person(const std::array<std::string, 4>& fmodnev, const PersonL
   closeBlock(p.charged);
 }
 
-void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<MenuRow>& ptmb,
+PLATFORM_CHARGE_CODE void ChargeList::itemLines(const std::vector<MenuRow>& tmb, const std::vector<MenuRow>& ptmb,
                            const std::vector<MenuRow>& ltmb, const std::vector<ListRow>& other,
                            const std::vector<platform::Date>& earlierDays) {
   for (std::size_t i = 0; i < tmb.size() && i < ptmb.size() && i < ltmb.size(); ++i) {

@@ -26,6 +26,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/marksacross.h"
 #include "platform/sys/files.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -224,7 +225,7 @@ void ChargeRun::stopAfterFailedWrite(const journal::FailedWrite& failed) {
                                              (finishes ? ": az befejezi a futást" : "")));
 }
 
-void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
+PLATFORM_CHARGE_CODE void ChargeRun::walk(RunJournal* journal, const std::optional<RunJournal::Pending>& resume) {
   journal_ = journal;
   kedvkell = pubFlag("pub_kedvkell");
   szlaw = pubFlag("pub_szlaw");

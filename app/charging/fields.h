@@ -11,6 +11,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -271,7 +272,7 @@ struct CodedTexts {
   std::size_t next = 0;
   Entry entries[kSlots];
   // The field's bytes for the text (a field of s.len <= kLen, a text of at most kLen bytes).
-  const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
+  PLATFORM_CHARGE_CODE_INLINE(codedText) const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
     if (stamp != areaStamp) {
       for (Entry& e : entries) e.len = kLen + 1;
       stamp = areaStamp;
@@ -295,7 +296,7 @@ struct CodedTexts {
 // length and first and last bytes, where texts of one length mostly differ.
 struct CodedLongTexts : KeptCodings<32, 80> {
   // The field's bytes for the text (a field of s.len <= kLen, a text of 8 to kLen bytes).
-  const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
+  PLATFORM_CHARGE_CODE_INLINE(codedLongText) const char* coded(std::uint64_t areaStamp, std::string_view text, const Slot& s) {
     keepFor(areaStamp);
     std::uint64_t head, tail;
     std::memcpy(&head, text.data(), 8);
@@ -359,7 +360,7 @@ struct PrintedNumbers {
     if (stamp == areaStamp && e.known && e.bits == bits) return e.text;
     return print(areaStamp, v, s);
   }
-  [[gnu::noinline]] const char* print(std::uint64_t areaStamp, double v, const Slot& s) {
+  PLATFORM_CHARGE_CODE_INLINE(printedNumber) [[gnu::noinline]] const char* print(std::uint64_t areaStamp, double v, const Slot& s) {
     if (stamp != areaStamp) {
       for (Entry& e : entries) e.known = false;
       stamp = areaStamp;

@@ -10,6 +10,7 @@
 #include "app/common/counters.h"
 #include "app/shell/lookups.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -28,7 +29,7 @@ namespace {
 
 // The edition's code as five characters, padded again only when the edition changes (each
 // invoice asks several times).
-const std::string& editionCode(const std::string& edition) {
+PLATFORM_CHARGE_CODE const std::string& editionCode(const std::string& edition) {
   thread_local std::string of, code = platform::PADR(of, 5);
   if (edition != of) {
     of = edition;
@@ -58,14 +59,14 @@ std::string dateEnding(const std::string& dtoc) {
 namespace {
 
 // A menu's name without the blanks around it.
-std::string_view trimmed(std::string_view menu) {
+PLATFORM_CHARGE_CODE std::string_view trimmed(std::string_view menu) {
   const auto first = menu.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string_view() : menu.substr(first, menu.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
 
-void mealItemSuffixInto(std::string& s, const std::string& monthName, std::string_view menuName,
+PLATFORM_CHARGE_CODE void mealItemSuffixInto(std::string& s, const std::string& monthName, std::string_view menuName,
                         const std::string& person, bool namedMenu) {
   // Made in one piece: the run writes one for every meal item.
   const std::string_view menu = namedMenu ? trimmed(menuName) : std::string_view();
@@ -97,7 +98,7 @@ std::string discountItemSuffix(const std::string& monthName, const std::string& 
   return s;
 }
 
-const std::string& ChargeRun::CIKK_AFA(const std::string& code, int row) {
+PLATFORM_CHARGE_CODE const std::string& ChargeRun::CIKK_AFA(const std::string& code, int row) {
   std::string& out = cikkSuffix_;
   out.clear();
   const Article& a = article(code);
@@ -148,7 +149,7 @@ const std::string& ChargeRun::CIKK_AFA(const std::string& code, int row) {
   return out.assign(feeType ? result + from : " - " + from);
 }
 
-ChargeRun::Item& ChargeRun::nextItem(const std::string& article, double vatOrder, const std::string& vat,
+PLATFORM_CHARGE_CODE ChargeRun::Item& ChargeRun::nextItem(const std::string& article, double vatOrder, const std::string& vat,
                                      const std::string& unit, double quantity, double net, Cents gross) {
   if (itemCount_ == items_.size()) items_.emplace_back();
   Item& i = items_[itemCount_++];
@@ -163,7 +164,7 @@ ChargeRun::Item& ChargeRun::nextItem(const std::string& article, double vatOrder
   return i;
 }
 
-void ChargeRun::SZ_TETEL_IR(std::string_view suffix, double quantity, double net, Cents gross, std::string_view more) {
+PLATFORM_CHARGE_CODE void ChargeRun::SZ_TETEL_IR(std::string_view suffix, double quantity, double net, Cents gross, std::string_view more) {
   if (leftOut()) return;
   ++wtetsor;
   nextItem(wcikksz_, wafasor, wafajel, wcmbjel_, quantity, net, gross).name.assign(wciknev).append(suffix).append(more);
@@ -174,7 +175,7 @@ void ChargeRun::writeItem(const std::string& article, std::string name, double v
   nextItem(article, vatOrder, vat, unit, quantity, net, gross).name = std::move(name);
 }
 
-void ChargeRun::writeItems() {
+PLATFORM_CHARGE_CODE void ChargeRun::writeItems() {
   if (itemCount_ == 0) return;
   db::DBSELECTAREA("SZLATET");
   // One try at the whole table: held, the invoice's items are appended with one header
@@ -253,7 +254,7 @@ double unitNet(Cents gross, double quantity, double vat) {
 
 }  // namespace
 
-void ChargeRun::assembleInvoice() {
+PLATFORM_CHARGE_CODE void ChargeRun::assembleInvoice() {
   itemCount_ = 0;
   wtetsor = 0;
   wbrutto = 0;

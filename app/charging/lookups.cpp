@@ -15,6 +15,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/scopeguard.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/strings.h"
 
 namespace dorvanw::charging {
@@ -47,7 +48,7 @@ std::string ChargeRun::groupName(const std::string& ikod) {
   return it->second;
 }
 
-const ChargeRun::MenuNames& ChargeRun::menuNames(const std::string& menu) {
+PLATFORM_CHARGE_CODE const ChargeRun::MenuNames& ChargeRun::menuNames(const std::string& menu) {
   auto it = menus_.find(menu);
   if (it == menus_.end()) {
     const shell::SelectedAreaGuard back;
@@ -67,7 +68,7 @@ double ChargeRun::rate(const std::string& menu, const std::string& feeType, Date
   return rateOn(rateRows(menu, feeType), day);
 }
 
-const ChargeRun::RateRows& ChargeRun::rateRows(const std::string& menu, const std::string& feeType) {
+PLATFORM_CHARGE_CODE const ChargeRun::RateRows& ChargeRun::rateRows(const std::string& menu, const std::string& feeType) {
   for (const RateSeen& s : ratesSeen_)
     if (s.rows && s.menu == menu && s.feeType == feeType) return *s.rows;
   const std::string key = menu + feeType;
@@ -116,7 +117,7 @@ void ChargeRun::forgetPersonLookups(const std::string& person) {
   walkDelivery_ = nullptr;
 }
 
-const ChargeRun::Article& ChargeRun::article(const std::string& code) {
+PLATFORM_CHARGE_CODE const ChargeRun::Article& ChargeRun::article(const std::string& code) {
   if (const Article* asked = articlesAsked_.find(code)) return *asked;
   auto it = articles_.find(code);
   if (it == articles_.end()) {

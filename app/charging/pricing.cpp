@@ -16,6 +16,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
@@ -57,7 +58,7 @@ bool sameBytes(std::string_view x, std::string_view y) {
 }
 
 // The row of a per-menu tally for a menu, appended to all three tallies at once.
-std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& name) {
+PLATFORM_CHARGE_CODE std::size_t menuIndex(ChargeRun& r, const std::string& menu, const std::string& name) {
   for (std::size_t i = 0; i < r.tmb.size(); ++i)
     if (r.tmb[i].code == menu) return i;
   for (auto* t : {&r.tmb, &r.ptmb, &r.ltmb}) t->push_back({menu, name, 0, 0, Date()});
@@ -124,7 +125,7 @@ DeliveryPrice ChargeRun::EBED_AR(const std::string& person, Date day) {
   return p;
 }
 
-DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, std::optional<std::string>& labelB) {
+PLATFORM_CHARGE_CODE DeliveryPrice ChargeRun::deliveryPriceOn(const std::string& person, Date day, std::optional<std::string>& labelB) {
   const int area = db::SELECT();
   atorzs_.select("ATORZS");
   std::string code = field<"KISZALL">();
@@ -223,7 +224,7 @@ void ChargeRun::lineShape(const db::WorkArea& inka) {
   }
 }
 
-std::size_t ChargeRun::kindOf(const db::WorkArea& inka, std::string_view all) {
+PLATFORM_CHARGE_CODE std::size_t ChargeRun::kindOf(const db::WorkArea& inka, std::string_view all) {
   if (inka.stamp() != kindStamp_) lineShape(inka);
   const bool reusable = kindLen_ > 0 && all.size() >= kindFrom_ + kindLen_;
   const std::string_view key = reusable ? all.substr(kindFrom_, kindLen_) : std::string_view();
@@ -328,12 +329,12 @@ void ChargeRun::forgetPersonsIn() {
   for (PersonsIn* p : {&vouchersOf_, &correctionsOf_, &careOf_, &copiesOf_, &savedOf_, &feeHistoryOf_}) p->known = false;
 }
 
-bool ChargeRun::noneIn(const PersonsIn& p) const {
+PLATFORM_CHARGE_CODE bool ChargeRun::noneIn(const PersonsIn& p) const {
   return p.known && codeKnown_ && batchOpen_ && batchHeld_ && p.area->stamp() == p.stamp && p.area->order() == p.order &&
          platform::settings().deleted() == p.deletedHidden && !std::binary_search(p.codes.begin(), p.codes.end(), codeWord_);
 }
 
-void ChargeRun::prePass() {
+PLATFORM_CHARGE_CODE void ChargeRun::prePass() {
   atorzs_.select();
   const db::WorkArea& person = *atorzs_.area;
   wazon = text<"KOD">(person);
@@ -584,7 +585,7 @@ void ChargeRun::dayLines() {
   finaliseLines();
 }
 
-void ChargeRun::finaliseLines(const std::vector<DayLine>* carried) {
+PLATFORM_CHARGE_CODE void ChargeRun::finaliseLines(const std::vector<DayLine>* carried) {
   inka_.select();
   db::WorkArea& inka = *inka_.area;
   if (finalise_.empty() && !carried) {
@@ -666,7 +667,7 @@ void ChargeRun::finaliseLines(const std::vector<DayLine>* carried) {
     k.settledFor = settling;
     return &k.settled;
   };
-  auto finalise = [&](const OpenLine& l, bool held) {
+  auto finalise = [&] PLATFORM_CHARGE_CODE (const OpenLine& l, bool held) {
     if (l.dropIfClosed && bytes<"ZARVA">(inka) == "*") {
       jAfter(true);
       if (!held) jFlush();
@@ -747,8 +748,8 @@ void ChargeRun::tally(const std::string& menu, const std::string& name, Date day
   tallyAt(menuIndex(*this, menu, name), Utalt::of(utalt), day, tadag, d);
 }
 
-void ChargeRun::tallyAt(std::size_t poz, const Utalt& u, Date day, Cents tadag, Cents d) {
-  auto deliveryStep = [&](int sign) {
+PLATFORM_CHARGE_CODE void ChargeRun::tallyAt(std::size_t poz, const Utalt& u, Date day, Cents tadag, Cents d) {
+  auto deliveryStep = [&] PLATFORM_CHARGE_CODE (int sign) {
     if (u.m) return;
     qeb_db += sign;
     const DeliveryPrice* p = walkDelivery_;
@@ -792,7 +793,7 @@ void ChargeRun::tallyAt(std::size_t poz, const Utalt& u, Date day, Cents tadag, 
   }
 }
 
-void ChargeRun::priceLine(const DayLine& l) {
+PLATFORM_CHARGE_CODE void ChargeRun::priceLine(const DayLine& l) {
   LineKind& k = kinds_[l.kind];
   const Date day = l.day;
   const std::string& menu = k.menu;

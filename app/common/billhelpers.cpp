@@ -10,6 +10,7 @@
 #include "platform/db/dbf.h"
 #include "platform/db/dbfuncs.h"
 #include "platform/db/keyexpr.h"
+#include "platform/sys/stepcode.h"
 
 namespace dorvanw {
 
@@ -78,7 +79,7 @@ struct SoundAmounts {
 // INDI6(): fields are UTALT, ZARVA, TADAG and STADAG. lineState's decision, asked twice
 // for every day line the run settles (both images of its change): each field is looked
 // at only once the one before it left the state open.
-std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, const int* fields) {
+PLATFORM_CHARGE_CODE std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, const int* fields) {
   const platform::db::FieldInfo* all = dbf.fields().data();
   const platform::db::FieldInfo& utalt = all[fields[0]];
   for (const char* p = rec + utalt.offset, *e = p + utalt.len; p != e; ++p)
@@ -105,7 +106,7 @@ std::string_view lineStateOf(const platform::db::DbfFile& dbf, const char* rec, 
 
 }  // namespace
 
-bool lineOpen(const platform::db::WorkArea& a) {
+PLATFORM_CHARGE_CODE bool lineOpen(const platform::db::WorkArea& a) {
   // Index keys of the day lines read the record's bytes without this (lineStateOf); the
   // fields are found once per opened table.
   if (!a.used()) return true;

@@ -28,6 +28,7 @@
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/pagerelease.h"
 #include "platform/sys/path.h"
+#include "platform/sys/stepcode.h"
 #include "platform/time/dates.h"
 
 namespace dorvanw::journal {
@@ -330,7 +331,7 @@ bool anyToEscape16(const char* p) {
 }  // namespace
 
 // s escaped into out, which has room for twice its bytes; returns the end of what was written.
-char* escapeTo(char* out, std::string_view s) {
+PLATFORM_CHARGE_CODE char* escapeTo(char* out, std::string_view s) {
   // A record's bytes and a line's fields rarely hold anything to escape: all of them are
   // copied as they are, sixteen at a time (the last sixteen over the ones before where the
   // length is no multiple) or as two words that may overlap, while one look at the marks of

@@ -32,6 +32,7 @@
 #include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
+#include "platform/sys/stepcode.h"
 #include "platform/sys/winapi.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -851,7 +852,7 @@ void JournalUnit::abandon() {
   endHold();
 }
 
-JournalUnit::TableNames& JournalUnit::findNames(const db::WorkArea& area) {
+PLATFORM_CHARGE_CODE JournalUnit::TableNames& JournalUnit::findNames(const db::WorkArea& area) {
   // A task takes the before-image of every record it changes, in a few tables in turn:
   // the table's name and its field names are escaped once per opened table.
   for (last_ = 0; last_ < tables_.size(); ++last_)
@@ -916,7 +917,7 @@ std::string JournalUnit::selectedTable() {
   return area && area->used() ? namesOf(*area).table : escape(tableOfArea());
 }
 
-void JournalUnit::before(bool whole) {
+PLATFORM_CHARGE_CODE void JournalUnit::before(bool whole) {
   step("before");
   // (The area, its record's number and its bytes are asked once: nothing below moves it.)
   auto* area = selectedArea();
@@ -1040,7 +1041,7 @@ void JournalUnit::putWaitingOut() {
   }
 }
 
-void JournalUnit::after(bool deleting) {
+PLATFORM_CHARGE_CODE void JournalUnit::after(bool deleting) {
   step("after");
   auto* area = selectedArea();
   if (!area) return;
@@ -1156,7 +1157,7 @@ void JournalUnit::putAddingOut() {
     }
 }
 
-void JournalUnit::adding(bool now) {
+PLATFORM_CHARGE_CODE void JournalUnit::adding(bool now) {
   step("adding");
   if (const auto* area = usedSelected(); area && !now && gather_) {
     // Kept back with the unit's other lines, which reach the file before the record does:
@@ -1181,7 +1182,7 @@ void JournalUnit::adding(bool now) {
   if (now) flush();  // the append follows at once
 }
 
-void JournalUnit::appended(bool withImage) {
+PLATFORM_CHARGE_CODE void JournalUnit::appended(bool withImage) {
   step("appended");
   keepForUnit();
   // The number of a record appended blank needs no sync of its own in a unit of its own:
@@ -1364,7 +1365,7 @@ void JournalUnit::changeLocked(const std::function<void()>& write) {
   store();
 }
 
-void JournalUnit::sum(const std::string& field, double delta) {
+PLATFORM_CHARGE_CODE void JournalUnit::sum(const std::string& field, double delta) {
   step("sum");
   keepForUnit();
   if (const auto* area = usedSelected()) {
@@ -1491,12 +1492,12 @@ void JournalUnit::beginStep(long tag) {
 
 void NoteFields::listed(std::string_view s) { list_->emplace_back(s); }
 
-void NoteFields::number(double v) {
+PLATFORM_CHARGE_CODE void NoteFields::number(double v) {
   char buf[40];
   plain(exactNumberText(buf, v));
 }
 
-void NoteFields::whole(std::int64_t v) {
+PLATFORM_CHARGE_CODE void NoteFields::whole(std::int64_t v) {
   if (lines_) {
     char* p = lines_->room(1 + 21);
     if (lines_->size() > from_) *p++ = '\t';

@@ -14,6 +14,7 @@
 #include "app/journal/journalunit.h"
 #include "platform/db/workarea.h"
 #include "platform/db/workspace.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/strings.h"
 #include "platform/time/dates.h"
 
@@ -142,11 +143,11 @@ char* recordHexTo(char* out, std::uint64_t h) {
 
 }  // namespace
 
-char* recordHashTo(char* out, std::string_view bytes) {
+PLATFORM_CHARGE_CODE char* recordHashTo(char* out, std::string_view bytes) {
   return recordHexTo(out, RecordHash::of(bytes));
 }
 
-char* recordHashTo(char* out, std::string_view bytes, const Stretches& stretches) {
+PLATFORM_CHARGE_CODE char* recordHashTo(char* out, std::string_view bytes, const Stretches& stretches) {
   if (stretches.size() == 1 && stretches[0].first == 0 && stretches[0].second >= bytes.size())
     return recordHashTo(out, bytes);
   // The stretches' bytes one after the other, each hashed where it lies.
@@ -275,7 +276,7 @@ std::string_view numberText(char (&digits)[24], std::int64_t n) {
 }
 
 // The shortest text that reads back as the very same number, written into buf.
-std::string_view exactNumberText(char (&buf)[40], double v) {
+PLATFORM_CHARGE_CODE std::string_view exactNumberText(char (&buf)[40], double v) {
   // A whole number of forints or a count, as most are, by its digits: below 2^53 its
   // shortest text is its digits without the zeros at their end, written plain unless
   // the exponent form is shorter (a tie goes plain), as the general print writes it.

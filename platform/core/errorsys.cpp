@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform {
 
@@ -30,7 +31,7 @@ ErrorHandler errorBlock(ErrorHandler handler) {
   return previous;
 }
 
-void swapErrorBlock(ErrorHandler& handler) noexcept { t_handler.swap(handler); }
+PLATFORM_CHARGE_CODE void swapErrorBlock(ErrorHandler& handler) noexcept { t_handler.swap(handler); }
 
 ErrorAnswer raise(ErrorObject& e) {
   e.thread = threadId();
@@ -251,7 +252,7 @@ struct Frame {
 thread_local std::vector<Frame> t_frames;
 }  // namespace
 
-CallFrame::CallFrame(const char* name, std::source_location where) {
+PLATFORM_CHARGE_CODE CallFrame::CallFrame(const char* name, std::source_location where) {
   t_frames.push_back({name, static_cast<int>(where.line())});
 }
 CallFrame::~CallFrame() { t_frames.pop_back(); }

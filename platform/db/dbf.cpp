@@ -30,6 +30,7 @@
 #include "platform/db/writehook.h"
 #include "platform/sys/path.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -1390,7 +1391,7 @@ std::uint32_t DbfFile::readRecordsPast(std::uint32_t first, std::uint32_t n, cha
   return got + keptRecords(first + got, n - got, buf + std::size_t(got) * static_cast<std::size_t>(recordLen_));
 }
 
-std::uint32_t DbfFile::keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
+PLATFORM_CHARGE_CODE std::uint32_t DbfFile::keptRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
   if (!held_ || held_->passing || held_->stretches.empty() || first == 0) return 0;
   Held& h = *held_;
   if (writeStamp() != h.stamp) return 0;
@@ -1457,7 +1458,7 @@ void DbfFile::writeRecord(std::uint32_t n, const char* buf) {
   heldWrote(n, 1, nullptr, buf);
 }
 
-void DbfFile::writeRecordSet(const std::uint32_t* n, const char* const* bufs, std::size_t count) {
+PLATFORM_CHARGE_CODE void DbfFile::writeRecordSet(const std::uint32_t* n, const char* const* bufs, std::size_t count) {
   if (count == 0) return;
   Writing writing(*this);
   const std::size_t len = static_cast<std::size_t>(recordLen_);
@@ -1746,7 +1747,7 @@ void DbfFile::refuseUnheldValue(const char* rec, int index) const {
     fail(gen::OpenError, kDamagedTable + fault, path_);
 }
 
-Value DbfFile::getField(const char* rec, int index) const {
+PLATFORM_CHARGE_CODE Value DbfFile::getField(const char* rec, int index) const {
   const FieldInfo& f = fields_[static_cast<std::size_t>(index)];
   if (!f.supported) return Value();
   std::string_view b(rec + f.offset, static_cast<std::size_t>(f.len));

@@ -85,8 +85,8 @@ void DBCLOSEAREA() { ws().closeArea(ws().selected()); }
 void DBCLOSEALL() { ws().closeAll(); }
 int SELECT() { return ws().selected(); }
 int SELECT(std::string_view alias) { return ws().areaNumber(alias); }
-int DBSELECTAREA(int n) { return ws().select(n); }
-int DBSELECTAREA(std::string_view alias) {
+PLATFORM_CHARGE_CODE int DBSELECTAREA(int n) { return ws().select(n); }
+PLATFORM_CHARGE_CODE int DBSELECTAREA(std::string_view alias) {
   int prev = ws().selected();
   if (ws().select(alias) < 0) {
     ErrorObject e = makeError(gen::UnknownName, "alias not found: " + std::string(alias), {}, 0, "DBSELECTAREA");

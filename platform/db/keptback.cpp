@@ -3,10 +3,11 @@
 #include <memory>
 
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
-void KeptBack::write(DbfFile& dbf, const WorkArea& area, bool shared, bool scratch) {
+PLATFORM_CHARGE_CODE void KeptBack::write(DbfFile& dbf, const WorkArea& area, bool shared, bool scratch) {
   // (Every entry is visited once: the lists are sized for them, and filled without a check.)
   const std::size_t count = held.size();
   // (Not zeroed first: each is written below.)

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/stepcode.h"
+
 namespace platform::db {
 
 class KeptRecords {
@@ -178,7 +180,7 @@ class KeptRecords {
 
   // The entry of n, or kNone with table_[free_] the free cell it goes to (room for it made).
   // One walk of the cells finds either.
-  std::size_t cellFor(std::uint32_t n, std::size_t len) {
+  PLATFORM_CHARGE_CODE_INLINE(keptCell) std::size_t cellFor(std::uint32_t n, std::size_t len) {
     if ((recnos_.size() + 1) * 2 > table_.size()) grow();
     const std::size_t mask = table_.size() - 1;
     std::size_t h = hash(n) & mask;
@@ -195,7 +197,7 @@ class KeptRecords {
     return kNone;
   }
   // A new entry n in the free cell cellFor found.
-  void add(std::uint32_t n, std::string_view rec, std::string_view was, bool withWas) {
+  PLATFORM_CHARGE_CODE_INLINE(keptAdd) void add(std::uint32_t n, std::string_view rec, std::string_view was, bool withWas) {
     if (!recnos_.empty() && n < recnos_.back()) sorted_ = false;
     table_[free_] = {n, static_cast<std::uint32_t>(recnos_.size())};
     recnos_.push_back(n);

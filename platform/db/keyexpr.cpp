@@ -423,7 +423,7 @@ PLATFORM_STEP_CODE bool plainNumber(const char* p, int len, int dec, char* out) 
 // digits without a leading zero (a lone zero before the point apart), the decimal point
 // where the field's decimals put it; non-negative. Blank fields and other shapes read
 // otherwise and are refused.
-bool printedNumber(const char* p, int len, int dec) {
+PLATFORM_CHARGE_CODE bool printedNumber(const char* p, int len, int dec) {
   int i = 0;
   while (i < len && p[i] == ' ') ++i;
   const int point = dec > 0 ? len - dec - 1 : len;
@@ -596,7 +596,7 @@ bool FastKey::writeFieldsOfChange(const DbfFile& dbf, const char* a, const char*
   return writeChange(dbf, a, b, keySize, keyDecimals, outA, outB);
 }
 
-bool FastKey::writeMoveKeys(const NtxFile::MoveKeys& k, char* from, char* to, std::size_t size) {
+PLATFORM_CHARGE_CODE bool FastKey::writeMoveKeys(const NtxFile::MoveKeys& k, char* from, char* to, std::size_t size) {
   return k.key->writeChange(*k.dbf, k.before, k.after, static_cast<int>(size), k.decimals, from, to);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/db/ntxkeys.h"
 #include "platform/db/ntxpagefile.h"
 #include "platform/db/ntxrows.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -65,7 +66,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
 
   using NtxFile::insert;
   using NtxFile::remove;
-  void insert(std::string_view k, std::uint32_t recno) override {
+  PLATFORM_CHARGE_CODE_INLINE(ntxInsert) void insert(std::string_view k, std::uint32_t recno) override {
     if (pends()) return pend(keyRooms_.given(k), recno);
     Op op(*this, true, "insert");
     const std::uint8_t* key = keyRooms_.given(k);
@@ -137,7 +138,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
   }
 
   // (with the pages the gathered moves could change at most)
-  bool privateFull() const override {
+  PLATFORM_CHARGE_CODE_INLINE(privateFull) bool privateFull() const override {
     return lock_.privateMode() && !lock_.held() && cache_.dirtyCount() + gathered_.pagesNeeded() + kPrivateReserve > privateRoom();
   }
   // (a gathered move changes one page where it goes in place, as the most do)
@@ -298,7 +299,7 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
   // bound(d, key, recno, false) where it is likely to be `near`: changes in runs of
   // neighbouring keys land beside the change before (a removal in its slot, an insertion
   // after it), and two compares there replace the search.
-  int boundNear(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, int near) const {
+  PLATFORM_CHARGE_CODE_INLINE(boundNear) int boundNear(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, int near) const {
     int lo = 0, hi = cnt(d);
     if (near >= 0 && near <= hi) {
       if (near > 0 && cmpKey(item(d, near - 1), key, recno) >= 0) {

@@ -2,6 +2,7 @@
 // a file opened alone gathers, and when they go in (how they go in: ntxrows.cpp).
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -56,7 +57,7 @@ template <bool lend>
   return true;
 }
 
-NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
+PLATFORM_CHARGE_CODE NtxFile::MoveDone NtxImpl::move(std::uint32_t recno, MoveKeys& keys) {
   if (std::uint8_t* room = gatherRoom()) {
     // Gathered: both keys written where the move waits until it goes in, by the size its
     // room was made for (the file's key size when the gathering began: nobody else

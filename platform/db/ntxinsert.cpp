@@ -1,6 +1,7 @@
 // Changes of an NTX file: a key put in (pages split), taken out (pages refilled).
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -189,7 +190,7 @@ inline void TreeChanges::removeFromFingerLeaf(int j) {
 }
 
 // The finger's leaf, when it still stands where the finger says and holds keys.
-std::uint8_t* TreeChanges::fingerLeaf(Finger& f) {
+PLATFORM_CHARGE_CODE std::uint8_t* TreeChanges::fingerLeaf(Finger& f) {
   NtxImpl& tree = this->tree();
   if (f.shape != tree.head_.shapeGen() && !stillOnWay(f)) return nullptr;
   std::uint8_t* d = tree.getPage(f.path[f.depth].page, true);
@@ -214,7 +215,7 @@ bool TreeChanges::stillOnWay(Finger& f) {
 
 // Inserts entry (recno + key) at slot j; the child right of the new key is `right`,
 // the one left of it stays where it was. The page must have room.
-void TreeChanges::insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, std::uint32_t right) {
+PLATFORM_CHARGE_CODE void TreeChanges::insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, std::uint32_t right) {
   NtxImpl& tree = this->tree();
   const int n = tree.cnt(d);
   std::uint8_t* offs = d + 2;
@@ -266,7 +267,7 @@ void TreeChanges::removeFirstItems(std::uint8_t* d, int k) {
 // one (the records leave it for the leaf, one after the other), and passing one key back
 // and forth at every change would cost more than the split.
 // passLeft answers the carried entry's slot in the leaf (-1: no pass).
-int TreeChanges::passLeft(const PathStep* path, int k) {
+PLATFORM_CHARGE_CODE int TreeChanges::passLeft(const PathStep* path, int k) {
   NtxImpl& tree = this->tree();
   const int j = path[k].idx, ci = path[k - 1].idx;
   if (ci == 0 || j < 2) return -1;  // no left neighbour, or nothing behind the place to give
@@ -413,7 +414,7 @@ void TreeChanges::moveKey(const std::uint8_t* a, const std::uint8_t* b, std::uin
   inserted_.path[depth].idx = q;
 }
 
-void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
+PLATFORM_CHARGE_CODE void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
   NtxImpl& tree = this->tree();
   PathStep path[kMaxDepth + 2];
   int depth = 0;
@@ -532,7 +533,7 @@ void TreeChanges::insertKey(const std::uint8_t* key, std::uint32_t recno) {
     if (path[i].page) tree.countsAdd(path[i].page, 1);
 }
 
-void TreeChanges::removeKey(const std::uint8_t* key, std::uint32_t recno) {
+PLATFORM_CHARGE_CODE void TreeChanges::removeKey(const std::uint8_t* key, std::uint32_t recno) {
   NtxImpl& tree = this->tree();
   PathStep path[2 * kMaxDepth + 4];
   int depth = 0;

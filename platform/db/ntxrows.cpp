@@ -3,6 +3,7 @@
 // one as they came.
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -47,7 +48,7 @@ inline bool GatheredRows::sameItem(const std::uint8_t* it, const std::uint8_t* k
 }
 
 // The first entry at or after (key, recno).
-void GatheredRows::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
+PLATFORM_CHARGE_CODE void GatheredRows::seekCursor(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
   NtxImpl& tree = this->tree();
   // Within the leaf a walk's descent last ended in, the way down is that descent's (a
   // leaf has one way down to it) and no entry above equals the key (each stands once).
@@ -114,7 +115,7 @@ const std::uint8_t* GatheredRows::entryBefore(const Cursor& c, int& before) {
 
 // The gathered moves in the order they came; answers how many went in (all but a tail
 // kept, see putGathered).
-std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
+PLATFORM_CHARGE_CODE std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
   NtxImpl& tree = this->tree();
   const auto ks = static_cast<std::size_t>(tree.head_.shape().keySize);
   const std::size_t n = tree.moves().count();
@@ -215,7 +216,7 @@ std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
 
 // The row's count entries (rows_.pointers()) spread evenly over pages kids[0..pages - 1], each
 // built again, the pages - 1 entries between them left in seps for the page above.
-void GatheredRows::spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps) {
+PLATFORM_CHARGE_CODE void GatheredRows::spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps) {
   NtxImpl& tree = this->tree();
   const int keys = count - (pages - 1), each = keys / pages, more = keys % pages;
   int from = 0;
@@ -237,7 +238,7 @@ void GatheredRows::spreadRow(int count, int pages, const std::uint32_t* kids, co
 // the tree, and the branch page gets their separators in place of the old ones. Anywhere
 // else (a row under more than one branch page) answers false and changes nothing. A
 // branch page left below its least count is refilled as a removal refills it.
-bool GatheredRows::takeRow(std::size_t i, std::size_t j, const Cursor* toOld) {
+PLATFORM_CHARGE_CODE bool GatheredRows::takeRow(std::size_t i, std::size_t j, const Cursor* toOld) {
   NtxImpl& tree = this->tree();
   const int m = static_cast<int>(j - i);
   const int most = tree.head_.shape().maxItems, least = tree.head_.shape().minKeys;
@@ -383,7 +384,7 @@ bool GatheredRows::takeRow(std::size_t i, std::size_t j, const Cursor* toOld) {
 // once, which splits into as many pages as hold them (spread evenly, each at least half
 // full) with their separators into the page above; where they do not, or that page has
 // no room for the separators, one by one (answers false).
-bool GatheredRows::putRow(std::size_t i, std::size_t j) {
+PLATFORM_CHARGE_CODE bool GatheredRows::putRow(std::size_t i, std::size_t j) {
   NtxImpl& tree = this->tree();
   const int m = static_cast<int>(j - i);
   const int most = tree.head_.shape().maxItems;

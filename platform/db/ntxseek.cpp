@@ -1,6 +1,7 @@
 // Seeks in an NTX file: a key, a position, a count.
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 namespace [[gnu::visibility("hidden")]] ntxcore {
@@ -36,7 +37,7 @@ bool NtxImpl::seekInLeaf(const std::uint8_t* k, std::size_t len, bool last, std:
 }
 
 // seekImpl's answer left in the key found (keyRooms_) and bestRec; false when none.
-bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
+PLATFORM_CHARGE_CODE bool NtxImpl::seekAt(std::string_view key, bool last, std::uint32_t& bestRec) {
   std::size_t len = std::min(key.size(), static_cast<std::size_t>(head_.shape().keySize));
   const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
   // The last seek's leaf is tried only while seeks come near one another (the last one was

@@ -2,10 +2,11 @@
 
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
-long OrderCopy::find(const Value& key) const {
+PLATFORM_CHARGE_CODE long OrderCopy::find(const Value& key) const {
   const std::string k = encodeSeekKey(key, keySize_, keyDecimals_);
   const std::size_t n = size();
   // (the sought key is never longer than an entry's: encodeSeekKey cuts it to the key size)

@@ -44,6 +44,7 @@
 #include "platform/db/recordbuffer.h"
 #include "platform/db/recordchange.h"
 #include "platform/db/relations.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -808,7 +809,7 @@ void commitTogether(const std::vector<WorkArea*>& areas);
 
 // The two in the header: a run reads and writes a record's fields by them, hundreds of
 // thousands of times, each a few compares around a copy.
-inline std::string_view WorkArea::fieldBytes(int pos) const {
+PLATFORM_CHARGE_CODE_INLINE(fieldBytes) inline std::string_view WorkArea::fieldBytes(int pos) const {
   if (pos < 1 || !dbf_) return {};
   const std::vector<FieldInfo>& fields = dbf_->fields();
   if (static_cast<std::size_t>(pos) > fields.size() || buf().size() != static_cast<std::size_t>(dbf_->recordLen()))
@@ -819,7 +820,7 @@ inline std::string_view WorkArea::fieldBytes(int pos) const {
 }
 
 template <bool one>
-inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
+PLATFORM_CHARGE_CODE_INLINE(putBytes) inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
   if constexpr (one) to = from;
   if (buf().dirty() && !readOnly() && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();

@@ -203,6 +203,6 @@ void WorkArea::toPhantom(std::uint32_t count) {
   orders_.key().reset();
 }
 
-bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf().empty() && buf()[0] == '*'; }
+PLATFORM_CHARGE_CODE bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf().empty() && buf()[0] == '*'; }
 
 }  // namespace platform::db

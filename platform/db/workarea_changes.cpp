@@ -1,4 +1,5 @@
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -97,7 +98,7 @@ bool WorkArea::appendPastCount(std::string& records) {
   buf().beginAppend();
 }
 
-bool WorkArea::append(bool releaseLocks) {
+PLATFORM_CHARGE_CODE bool WorkArea::append(bool releaseLocks) {
   if (!dbf_) return false;
   if (writeRefused()) return false;
   if (!eof_) notify(notify::Leaving);

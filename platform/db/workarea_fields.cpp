@@ -1,4 +1,5 @@
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -9,7 +10,7 @@ std::string WorkArea::fieldName(int pos) const {
   return dbf_->fields()[static_cast<std::size_t>(pos - 1)].name;
 }
 
-int WorkArea::fieldPos(std::string_view name) const {
+PLATFORM_CHARGE_CODE int WorkArea::fieldPos(std::string_view name) const {
   if (!dbf_) return 0;
   std::size_t b = 0, e = name.size();
   while (b < e && name[b] == ' ') ++b;
@@ -27,14 +28,14 @@ std::vector<FieldSpec> WorkArea::structure() const {
 int WorkArea::headerLen() const { return dbf_ ? dbf_->headerLen() : 0; }
 int WorkArea::recordLen() const { return dbf_ ? dbf_->recordLen() : 0; }
 
-Value WorkArea::fieldGet(int pos) const {
+PLATFORM_CHARGE_CODE Value WorkArea::fieldGet(int pos) const {
   if (pos < 1 || pos > fieldCount()) return Value();
   return dbf_->getField(buf().data(), pos - 1);
 }
 
 Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
 
-std::string_view WorkArea::fieldsBytes() const {
+PLATFORM_CHARGE_CODE std::string_view WorkArea::fieldsBytes() const {
   if (!dbf_ || dbf_->fields().empty() || buf().size() != static_cast<std::size_t>(dbf_->recordLen())) return {};
   const FieldInfo& last = dbf_->fields().back();
   return std::string_view(buf()).substr(1, static_cast<std::size_t>(last.offset + last.len - 1));
@@ -152,7 +153,7 @@ std::optional<std::string> WorkArea::encodeInto(const std::string& rec, int pos,
   return std::nullopt;
 }
 
-std::size_t WorkArea::fieldOffset(int pos) const {
+PLATFORM_CHARGE_CODE std::size_t WorkArea::fieldOffset(int pos) const {
   if (pos < 1 || pos > fieldCount()) return 0;
   return static_cast<std::size_t>(dbf_->fields()[static_cast<std::size_t>(pos - 1)].offset);
 }

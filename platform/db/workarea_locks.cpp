@@ -1,4 +1,5 @@
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -98,7 +99,7 @@ namespace {
 bool nearFull(const NtxFile& f) { return f.privateChanged() > f.privateRoom() / 8 * 7; }
 }  // namespace
 
-bool WorkArea::indexesNearFull() const {
+PLATFORM_CHARGE_CODE bool WorkArea::indexesNearFull() const {
   return std::any_of(orders_.begin(), orders_.end(), [](const auto& o) { return nearFull(*o->file); });
 }
 
@@ -158,7 +159,7 @@ void WorkArea::unlock() {
   locks_.setFile(false);
 }
 
-void WorkArea::keepLockForUnit(long recno) {
+PLATFORM_CHARGE_CODE void WorkArea::keepLockForUnit(long recno) {
   if (!dbf_ || !AreaLocks::unitsOpen()) return;
   if (!shared() || locks_.file()) {
     locks_.keepWholeForUnit();

@@ -1,4 +1,5 @@
 #include "platform/db/workarea_internal.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -282,7 +283,7 @@ void WorkArea::dropOrdersWithoutFile() {
   orders_.key().reset();
 }
 
-OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {
+PLATFORM_CHARGE_CODE OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {
   Order* o = dbf_ ? focusOrder() : nullptr;
   // Asked of the program's own areas: one without an ascending order is the caller's fault.
   if (!o || o->desc()) throw std::logic_error("copyOrder needs an ascending controlling order");

@@ -20,7 +20,7 @@ PLATFORM_STEP_CODE bool WorkArea::writeKeyStraight(const Order& o, int keySize, 
          o.fastKey->writeFields(*dbf_, rec ? rec : buf().data(), keySize, keyDecimals, out);
 }
 
-void WorkArea::keyInto(Order& o, std::string& out) {
+PLATFORM_CHARGE_CODE void WorkArea::keyInto(Order& o, std::string& out) {
   const NtxHeaderInfo& info = o.info();
   const int size = info.keySize, dec = info.keyDecimals;
   if (size > 0 && o.fastKey && o.fastKey->writable()) {
@@ -46,7 +46,7 @@ bool WorkArea::evalFor(Order& o) {
   return truthy(evalHere(o.forBlock));
 }
 
-bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) { return putBytes<false>(from, to, bytes); }
+PLATFORM_CHARGE_CODE bool WorkArea::fieldsPutBytes(int from, int to, std::string_view bytes) { return putBytes<false>(from, to, bytes); }
 
 bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
   if (from < 1 || to < from || !dbf_) return false;
@@ -80,7 +80,7 @@ bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
   return true;
 }
 
-void RecordChange::begin(WorkArea& area) {
+PLATFORM_CHARGE_CODE void RecordChange::begin(WorkArea& area) {
   RecordBuffer& buf = area.change_.buf_;
   if (!buf.appended()) {
     buf.keepBefore();
@@ -89,7 +89,7 @@ void RecordChange::begin(WorkArea& area) {
   buf.beginChange();
 }
 
-void RecordChange::flush(WorkArea& area) {
+PLATFORM_CHARGE_CODE void RecordChange::flush(WorkArea& area) {
   RecordBuffer& buf = area.change_.buf_;
   if (area.eof_) {
     buf.forgetChange();

@@ -174,7 +174,7 @@ void WorkArea::goEnd(bool top) {
   endWalk(p.has_value());
 }
 
-void WorkArea::goTo(long recno) {
+PLATFORM_CHARGE_CODE void WorkArea::goTo(long recno) {
   if (!dbf_) return;
   MoveScope move(*this);
   if (!eof_) notify(notify::Leaving);
@@ -561,7 +561,7 @@ Value WorkArea::keyValue() {
   return evalHere(o->keyBlock);
 }
 
-bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
+PLATFORM_CHARGE_CODE bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   if (!dbf_) return false;
   Order* o = focusOrder();
   if (!o) {

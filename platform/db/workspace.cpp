@@ -5,6 +5,7 @@
 
 #include "platform/core/errorsys.h"
 #include "platform/core/settings.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -93,14 +94,14 @@ int Workspace::lowestFree() const {
   return n <= kMaxArea ? n : 0;
 }
 
-int Workspace::select(int n) {
+PLATFORM_CHARGE_CODE int Workspace::select(int n) {
   int prev = current_;
   if (n == 0) n = lowestFree();
   if (n >= 1 && n <= kMaxArea) current_ = n;
   return prev;
 }
 
-int Workspace::select(std::string_view alias) {
+PLATFORM_CHARGE_CODE int Workspace::select(std::string_view alias) {
   int n = areaNumber(alias);
   if (n == 0) return -1;
   return select(n);
@@ -147,7 +148,7 @@ int Workspace::areaNumber(std::string_view alias) const {
   return n;
 }
 
-int Workspace::findAlias(std::string_view alias) const {
+PLATFORM_CHARGE_CODE int Workspace::findAlias(std::string_view alias) const {
   const std::string_view a = trimmed(alias);
   if (a.empty()) return 0;
   std::size_t h = a.size();

@@ -2,12 +2,25 @@
 
 // The functions every step of a walk runs (the area's step, load and key, the index's step
 // and the record's read under it, and the small ones these call) start at a cache line, in
-// one section of their own that the library's link puts at a page of its own before the
-// rest of its code (platform/walkcode.ld). With the same instructions, a walk's speed moved
-// by 5-10 % with where the code before such a function happened to end, so that code added
-// anywhere else in the library could make walks slower or faster; gathered at a page's start
-// they keep their place, and each other's, whatever the rest of the library becomes.
+// one section of their own that the link puts at a page of its own before the rest of its
+// code (platform/hotcode.ld). With the same instructions, a walk's speed moved by 5-10 % with
+// where the code before such a function happened to end, so that code added anywhere else in
+// the library could make walks slower or faster; gathered at a page's start they keep their
+// place, and each other's, whatever the rest of the library becomes.
 #define PLATFORM_STEP_CODE [[gnu::section(".text.walk"), gnu::aligned(64)]]
 // The same for a header's inline function that a step calls where it is not inlined: its
 // copies are kept one a file and merged at the link, so they need a section name of their own.
 #define PLATFORM_STEP_CODE_INLINE [[gnu::section(".text.walk.inline"), gnu::aligned(64)]]
+
+// The same for what a charging run spends its time on per line: the record's change and
+// flush, the index key moves and inserts, the field writes and reads, and, in the program
+// and the list library, the journal's images and hash, pricing and the list's lines. With
+// fewer instructions, the run at 10,000 persons took 2-4 % longer where a byte added to the
+// table file's class moved the library's code after it; this section starts at a page of its
+// own after the walk's (in the library, and in each program by the same script), so that
+// neither the walk's code nor anything outside the two moves it.
+#define PLATFORM_CHARGE_CODE [[gnu::section(".text.charge"), gnu::aligned(64)]]
+// A header's inline function gets a section of its own name: where one file keeps only a local
+// copy of it (a clone made for its callers there), that copy may not share a section with
+// another's copies merged at the link.
+#define PLATFORM_CHARGE_CODE_INLINE(name) [[gnu::section(".text.charge.inline." #name), gnu::aligned(64)]]

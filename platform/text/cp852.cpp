@@ -1,3 +1,4 @@
+#include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ int code(char32_t cp) {
 
 char32_t toUnicode(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : char32_t{kHigh[byte - 0x80]}; }
 
-std::string decode(std::string_view bytes) {
+PLATFORM_CHARGE_CODE std::string decode(std::string_view bytes) {
   // Most field bytes are ASCII, which reads the same in both: one copy.
   if (utf8::isAscii(bytes)) return std::string(bytes);
   // Every code point of the table takes two or three bytes: a field's text is made in a
@@ -107,7 +108,7 @@ namespace {
 
 // encodeLossyInto; with Count, *chars gets the length in characters.
 template <bool Count>
-std::size_t encodeLossyPart(std::string_view utf8, char* out, std::size_t cap, std::size_t* chars) {
+PLATFORM_CHARGE_CODE std::size_t encodeLossyPart(std::string_view utf8, char* out, std::size_t cap, std::size_t* chars) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const char* in = utf8.data();
   std::size_t i = 0, n = 0;
@@ -153,7 +154,7 @@ std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap) {
   return encodeLossyPart<false>(utf8, out, cap, nullptr);
 }
 
-std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap, std::size_t& chars) {
+PLATFORM_CHARGE_CODE std::size_t encodeLossyInto(std::string_view utf8, char* out, std::size_t cap, std::size_t& chars) {
   return encodeLossyPart<true>(utf8, out, cap, &chars);
 }
 

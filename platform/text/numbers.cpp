@@ -1,3 +1,4 @@
+#include "platform/sys/stepcode.h"
 #include "platform/text/numbers.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ std::string_view fixed(double x, int decimals, char (&buf)[400]) {
 
 }  // namespace
 
-double ROUND(double x, int decimals) {
+PLATFORM_CHARGE_CODE double ROUND(double x, int decimals) {
   if (x == 0 || !std::isfinite(x)) return x;
   decimals = std::clamp(decimals, -300, 300);
   const double p = pow10(decimals >= 0 ? decimals : -decimals);
@@ -85,7 +86,7 @@ double INT(double x) {
   return r == 0 ? 0.0 : r;
 }
 
-bool strInto(char* out, double x, int width, int decimals) {
+PLATFORM_CHARGE_CODE bool strInto(char* out, double x, int width, int decimals) {
   decimals = std::max(decimals, 0);
   if (width < 1 || !std::isfinite(x)) return false;
   char buf[400];

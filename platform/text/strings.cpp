@@ -1,3 +1,4 @@
+#include "platform/sys/stepcode.h"
 #include "platform/text/strings.h"
 
 #include <algorithm>
@@ -221,7 +222,7 @@ std::string RTRIM(std::string_view s) {
   return std::string(s.substr(0, e));
 }
 
-std::string TRIM(std::string_view s) { return RTRIM(s); }
+PLATFORM_CHARGE_CODE std::string TRIM(std::string_view s) { return RTRIM(s); }
 
 std::string LTRIM(std::string_view s) {
   std::size_t b = 0;

@@ -1,3 +1,4 @@
+#include "platform/sys/stepcode.h"
 #include "platform/time/date.h"
 
 #include "platform/time/dates.h"
@@ -47,7 +48,7 @@ int daysInMonth(int year, int month) {
   return kDays[month - 1];
 }
 
-Date Date::fromYmd(int year, int month, int day) {
+PLATFORM_CHARGE_CODE Date Date::fromYmd(int year, int month, int day) {
   if (year < kMinYear || year > kMaxYear || day < 1 || day > daysInMonth(year, month)) return {};
   return Date(toJulian(year, month, day));
 }

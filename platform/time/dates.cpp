@@ -1,3 +1,4 @@
+#include "platform/sys/stepcode.h"
 #include "platform/time/dates.h"
 
 #include <algorithm>
@@ -227,7 +228,7 @@ std::size_t DTOCofDigits(const char* ymd, char* out) {
   return static_cast<std::size_t>(at - out);
 }
 
-std::uint32_t dateTextShape() {
+PLATFORM_CHARGE_CODE std::uint32_t dateTextShape() {
   return g_format.load(std::memory_order_relaxed) | (centuryOn() ? 1u << 16 : 0u) | 1u << 17;
 }
 
@@ -266,7 +267,7 @@ Date CTOD(std::string_view text) {
   return Date::fromYmd(year, parts[Month], parts[Day]);
 }
 
-std::string DTOS(Date d) {
+PLATFORM_CHARGE_CODE std::string DTOS(Date d) {
   char buf[8];
   sortableDigits(d, buf);
   return std::string(buf, 8);

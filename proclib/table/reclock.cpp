@@ -10,6 +10,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/holders.h"
 #include "platform/db/workspace.h"
+#include "platform/sys/stepcode.h"
 #include "proclib/table/neterr.h"
 #include "proclib/table/otherwait.h"
 
@@ -87,7 +88,7 @@ bool FIL_LOCK(std::optional<double> rounds) {
   return withRetries(rounds, [] { return db::FLOCK(); }, "Az állomány foglalt, kérem várjon... (", false);
 }
 
-bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
+PLATFORM_CHARGE_CODE bool ADD_REC(std::optional<double> rounds, bool keepLocks) {
   PLATFORM_FRAME("ADD_REC");
   // An append refused for another reason than a lock (a read-only area, a write error the
   // handler let pass) will not succeed by waiting: it ends the call with .F.

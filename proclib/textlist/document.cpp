@@ -12,6 +12,7 @@
 #include "platform/db/workspace.h"
 #include "platform/gui/window.h"
 #include "platform/sys/files.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -237,7 +238,7 @@ void DOCUMENT::Destroy() {
 }
 
 
-void DOCUMENT::AppendLine(std::string_view text, char type) {
+PLATFORM_CHARGE_CODE void DOCUMENT::AppendLine(std::string_view text, char type) {
   // The work table is this document's alone (opened exclusively): the append has no lock to
   // wait for, and the area is written directly, without selecting it.
   db::WorkArea* area = DocWorkArea != 0 ? db::Workspace::current().area(DocWorkArea) : nullptr;
@@ -278,7 +279,7 @@ void DOCUMENT::storeLines() const {
   area->appendRecords(pending_);
 }
 
-void DOCUMENT::addline(std::string_view line) {
+PLATFORM_CHARGE_CODE void DOCUMENT::addline(std::string_view line) {
   eachPiece(line, [this](std::string_view text, char type) { AppendLine(text, type); });
   AppendLine("<LF>", 'C');
 }

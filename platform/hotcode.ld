@@ -1,0 +1,11 @@
+/* The walk's step functions (PLATFORM_STEP_CODE, platform/sys/stepcode.h), then the charging
+   run's per-line code (PLATFORM_CHARGE_CODE), each at a page of its own before the other
+   code, so that their addresses within a page, and their distances from one another, stay
+   what they are when other code grows or shrinks, and neither moves when the other does.
+   A program or library without step functions gets no walk section. */
+SECTIONS
+{
+  .text.walk : ALIGN(4096) { *(.text.walk) *(.text.walk.inline) . = ALIGN(64); }
+  .text.charge : ALIGN(4096) { *(.text.charge) *(.text.charge.inline.*) . = ALIGN(64); }
+}
+INSERT BEFORE .text;
