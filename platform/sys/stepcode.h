@@ -15,10 +15,10 @@
 // The same for what a charging run spends its time on per line: the record's change and
 // flush, the index key moves and inserts, the field writes and reads, and, in the program
 // and the list library, the journal's images and hash, pricing and the list's lines. With
-// fewer instructions, the run at 10,000 persons took 2-4 % longer where a byte added to the
+// fewer instructions, the run at 10,000 persons took 2-5 % longer where a byte added to the
 // table file's class moved the library's code after it; this section starts at a page of its
-// own after the walk's (in the library, and in each program by the same script), so that
-// neither the walk's code nor anything outside the two moves it.
+// own after the walk's (in the libraries, and in each program by the same script), so that
+// neither the walk's code nor the code outside the two moves it.
 #define PLATFORM_CHARGE_CODE [[gnu::section(".text.charge"), gnu::aligned(64)]]
 // A header's inline function gets a section of its own name: where one file keeps only a local
 // copy of it (a clone made for its callers there), that copy may not share a section with
