@@ -10,6 +10,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -72,9 +73,12 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
     fault("ind.ell (méret hiba): ");
     broken = true;
   } else {
+    // The header page read where it stands, in one read: the handle's position is nobody's
+    // to keep (a read from it would ask for it and move it, two calls more an index).
+    const std::string file = db::existingPath(indexPath, ".ntx");
     std::string buf(kPage, '\0');
-    sys::FSEEK(h, 0, 0);
-    sys::FREAD(h, buf, kPage);
+    std::size_t got = 0;
+    (void)sys::io::readAllAt(h, buf.data(), buf.size(), 0, file, got);
     std::size_t end = buf.find('\0', 22);
     std::string stored = UPPER(ALLTRIM(buf.substr(22, end == std::string::npos ? std::string::npos : end - 22)));
     // No index of the catalogue has a FOR condition: one in the header (the field's mark set
@@ -91,8 +95,7 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
       // hold gives no count of the table's records: it fails as a count that differs does.
       std::optional<std::uint32_t> count;
       try {
-        count = db::NtxFile::verify(db::existingPath(indexPath, ".ntx"),
-                                    static_cast<std::uint32_t>(std::max(recordCount, 0L)));
+        count = db::NtxFile::verify(file, static_cast<std::uint32_t>(std::max(recordCount, 0L)));
       } catch (const platform::RuntimeError&) {
       }
       if (!count || static_cast<long>(*count) != recordCount) {
