@@ -538,7 +538,7 @@ TEST_F(NtxellTest, ATableHeldAloneHasItsMarkFileOpenedOnce) {
 
 // The check of a sound index reads its header page where it stands: its size is asked once,
 // and no read asks for or moves the handle's position (three calls more an index, 216 in a
-// start's check of every index).
+// start's check of every index); and it opens the index no more than it reads it.
 TEST_F(NtxellTest, AnIndexHeaderIsReadWhereItStands) {
   ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
   bool ok = false;
@@ -548,9 +548,17 @@ TEST_F(NtxellTest, AnIndexHeaderIsReadWhereItStands) {
       },
       &ok);
   ASSERT_TRUE(ok);
-  const auto seeks = calls.find(SYS_lseek);
+  auto count = [&](long nr) {
+    const auto it = calls.find(nr);
+    return it == calls.end() ? 0 : it->second;
+  };
   // Four indexes, each its size; the listing of the run's work folder as it goes, two.
-  EXPECT_LE(seeks == calls.end() ? 0 : seeks->second, 6);
+  EXPECT_LE(count(SYS_lseek), 6);
+  // Each index opened twice, once for its size and header page and once for its tree's
+  // walk, with no share-mode locks: four opens and twenty lock calls fewer than a shared open
+  // of each (the tables, their marks and the catalogue make the rest).
+  EXPECT_LE(count(SYS_openat), 24);
+  EXPECT_LE(count(SYS_fcntl), 47);
 }
 
 // The check runs while other workstations work: a table that one of them holds keeps its
