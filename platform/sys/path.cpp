@@ -64,6 +64,9 @@ std::string entryName(std::string_view raw) {
 }
 
 std::string collapse(std::string_view s, std::size_t keepLeading) {
+  // Nothing is dropped but a slash after a slash: a path without two together (nearly every
+  // one the program makes) is its own result, copied whole instead of a byte at a time.
+  if (s.find("//") == std::string_view::npos) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
