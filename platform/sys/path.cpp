@@ -41,7 +41,10 @@ std::string trimmed(std::string_view s) {
 
 std::string slashes(std::string_view p) {
   std::string s(p);
-  std::replace(s.begin(), s.end(), '\\', '/');
+  // The program's own paths hold no backslash: the search finds that faster than the
+  // byte-wise replace would.
+  if (const std::size_t first = p.find('\\'); first != std::string_view::npos)
+    std::replace(s.begin() + static_cast<std::ptrdiff_t>(first), s.end(), '\\', '/');
   return s;
 }
 
