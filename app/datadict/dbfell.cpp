@@ -184,23 +184,30 @@ std::string goneTableFault(const std::string& table, const std::string& dir, con
 
 // A table whose header names a field no version of it had, or a known field with a type or
 // width no version had: a changed byte, never an upgrade (the rebuild would empty the
-// column, or take every value across cut). The
-// fault naming it, "" when its fields are its own (or the header does not read: the table
-// check tells that).
-std::string strangeFieldFault(const std::string& table, const std::string& path, const std::vector<FieldDef>& fields) {
-  std::vector<db::FieldInfo> onDisk;
-  try {
-    onDisk = db::DbfFile::open(db::existingPath(path, ".dbf"))->fields();
-  } catch (const std::exception&) {
-    return {};
-  }
+// column, or take every value across cut). The fault naming the file (dbf, as the disk
+// names it), "" when its fields are its own.
+std::string strangeFieldsFault(const std::string& table, const std::vector<FieldDef>& fields, const std::string& dbf,
+                               const std::vector<db::FieldInfo>& onDisk) {
   const TableDef def{table, DirKind::Data, fields};
   const std::string cause = upkeep::mezokHibaja(onDisk, &def);
   if (cause.empty()) return {};
-  return db::existingPath(path, ".dbf") + ": sérült tábla: " + cause +
+  return dbf + ": sérült tábla: " + cause +
          " (a program egyik változatának sem volt ilyen mezője). A program nem alakítja át, mert az átalakítás "
          "kiürítené vagy elrontaná a mező oszlopát, és nem is ír bele. Az újraindexelés ezt nem javítja.\r\r" +
          kerno::damagedAtStartTodo();
+}
+
+// The same of the table at path, "" as well when its header does not read (the table check
+// tells that).
+std::string strangeFieldFault(const std::string& table, const std::string& path, const std::vector<FieldDef>& fields) {
+  const std::string dbf = db::existingPath(path, ".dbf");
+  std::vector<db::FieldInfo> onDisk;
+  try {
+    onDisk = db::DbfFile::open(dbf)->fields();
+  } catch (const std::exception&) {
+    return {};
+  }
+  return strangeFieldsFault(table, fields, dbf, onDisk);
 }
 
 // The tables of one record whose numbers the program counts on (the parameters' invoice
@@ -245,10 +252,16 @@ bool KREAL(const std::string& table, const std::vector<FieldDef>& fields, const 
       (void)upkeep::hianyzoUjraIndulaskor(dir + table, platform::path::forCreate(dir + table + ".dbf") +
                                                            ": a tábla hiányzik, pedig " + why + ".");
   // Nothing is made or rebuilt over a table that was lost or damaged: told with the restore.
-  if (const std::string fault = existed ? strangeFieldFault(table, dir + table, fields) : goneTableFault(table, dir, fields);
-      !fault.empty())
-    kerno::tellUnusableTable(dir + table, fault);
-  const bool changed = kerno::STRUPD(dir + table, specs(fields), ablak);
+  // Fields no version had are told first, ahead of the table check's faults, from the
+  // header that check reads.
+  if (!existed)
+    if (const std::string fault = goneTableFault(table, dir, fields); !fault.empty())
+      kerno::tellUnusableTable(dir + table, fault);
+  const bool changed =
+      kerno::STRUPD(dir + table, specs(fields), ablak, false, std::nullopt, true,
+                    [&](const std::string& dbf, const std::vector<db::FieldInfo>& onDisk) {
+                      return strangeFieldsFault(table, fields, dbf, onDisk);
+                    });
   if (report != nullptr) {
     const bool stands = platform::sys::FILE(dir + table + ".dbf");
     if (!stands) {

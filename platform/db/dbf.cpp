@@ -1058,6 +1058,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, std::optional<bo
               "rekordok után már nem ép (rekordok kétszer szerepelhetnek)");
   }
   f->version_ = h[0];
+  f->codePageMark_ = h[29];
   f->headerLen_ = le16(h + 8);
   f->recordLen_ = le16(h + 10);
   if (f->headerLen_ < 32 + 32 + 1) damaged("a fejléc hossza (" + std::to_string(f->headerLen_) + ") túl kicsi");

@@ -196,6 +196,9 @@ class DbfFile {
   // a copy or store written whole and handed on, a table a first start makes).
   bool madeHere() const { return madeHere_; }
   std::uint8_t version() const { return version_; }
+  // The header's byte 29 as the open read it: the code page mark dBASE and its successors
+  // write (0 for none).
+  std::uint8_t codePageMark() const { return codePageMark_; }
   int headerLen() const { return headerLen_; }
   int recordLen() const { return recordLen_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
@@ -341,6 +344,7 @@ class DbfFile {
   sys::io::SyncDue syncDue_;  // written since the open or the last sync that got through
   int writeRefusal_ = 0;
   std::uint8_t version_ = kDbfVersion;
+  std::uint8_t codePageMark_ = 0;
   int headerLen_ = 0;
   int recordLen_ = 0;
   bool pastAtOpen_ = false;  // the file held more than the counted records and the end byte

@@ -41,7 +41,10 @@ std::string trimmed(std::string_view s) {
 
 std::string slashes(std::string_view p) {
   std::string s(p);
-  std::replace(s.begin(), s.end(), '\\', '/');
+  // The program's own paths hold no backslash: the search finds that faster than the
+  // byte-wise replace would.
+  if (const std::size_t first = p.find('\\'); first != std::string_view::npos)
+    std::replace(s.begin() + static_cast<std::ptrdiff_t>(first), s.end(), '\\', '/');
   return s;
 }
 
@@ -64,6 +67,9 @@ std::string entryName(std::string_view raw) {
 }
 
 std::string collapse(std::string_view s, std::size_t keepLeading) {
+  // Nothing is dropped but a slash after a slash: a path without two together (nearly every
+  // one the program makes) is its own result, copied whole instead of a byte at a time.
+  if (s.find("//") == std::string_view::npos) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {

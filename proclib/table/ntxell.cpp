@@ -1,5 +1,9 @@
 #include "proclib/table/ntxell.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +14,7 @@
 #include "platform/db/dbfuncs.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/checkedio.h"
 #include "platform/sys/files.h"
 #include "platform/sys/path.h"
 #include "platform/text/strings.h"
@@ -64,17 +69,24 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
   auto fault = [&](const char* prefix) {
     if (list) list->push_back(prefix + indexPath.substr(detail::nameStart(indexPath)));
   };
-  int h = sys::FOPEN(indexPath + ".ntx", platform::sys::fo::Read);
-  if (h < 0) return;  // locked or gone: nothing recorded
-  const long size = sys::FSEEK(h, 0, 2);
+  // The index is found once, and opened once for its size and its header page; the tree's
+  // walk below opens it under the index's own locks. (A shared open with its share-mode locks
+  // would cost two opens and five lock calls an index more, and guard nothing here: the
+  // table is held alone, and no task opens an index but with its table.)
+  const std::string file = db::existingPath(indexPath, ".ntx");
+  int h = -1;
+  struct stat st {};
+  if (sys::io::openExisting(file, O_RDONLY, h, &st) != 0) return;  // gone: nothing recorded
+  const long size = static_cast<long>(st.st_size);
   bool broken = false;
   if (size < 2 * kPage) {
     fault("ind.ell (méret hiba): ");
     broken = true;
   } else {
+    // The header page read where it stands, in one read.
     std::string buf(kPage, '\0');
-    sys::FSEEK(h, 0, 0);
-    sys::FREAD(h, buf, kPage);
+    std::size_t got = 0;
+    (void)sys::io::readAllAt(h, buf.data(), buf.size(), 0, file, got);
     std::size_t end = buf.find('\0', 22);
     std::string stored = UPPER(ALLTRIM(buf.substr(22, end == std::string::npos ? std::string::npos : end - 22)));
     // No index of the catalogue has a FOR condition: one in the header (the field's mark set
@@ -91,8 +103,7 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
       // hold gives no count of the table's records: it fails as a count that differs does.
       std::optional<std::uint32_t> count;
       try {
-        count = db::NtxFile::verify(db::existingPath(indexPath, ".ntx"),
-                                    static_cast<std::uint32_t>(std::max(recordCount, 0L)));
+        count = db::NtxFile::verify(file, static_cast<std::uint32_t>(std::max(recordCount, 0L)));
       } catch (const platform::RuntimeError&) {
       }
       if (!count || static_cast<long>(*count) != recordCount) {
@@ -101,7 +112,7 @@ void INDEXELLENOR(const std::string& indexPath, const std::string& key, long rec
       }
     }
   }
-  sys::FCLOSE(h);
+  ::close(h);
   if (broken) INDEXGEN(key, indexPath, window);
 }
 

@@ -405,11 +405,10 @@ std::string sharedMemoText(const std::string& dbf, const std::string& dbt) {
   return twice + ": az egyik szöveg mentése felülírná a másikat.";
 }
 
-std::string foreignCodePageOf(const std::string& dbf) {
-  off_t size = 0;
-  const std::string h = fileStart(dbf, 32, size);
-  if (h.size() < 32) return {};
-  const auto mark = static_cast<unsigned char>(h[29]);
+namespace {
+
+// The words on a header's code page mark (foreignCodePageOf's).
+std::string foreignCodePageWords(unsigned char mark) {
   const std::string cp = foreignCodePage(mark);
   if (cp.empty()) return {};
   char hex[8];
@@ -419,14 +418,25 @@ std::string foreignCodePageOf(const std::string& dbf) {
          "felelnének meg a rekordoknak";
 }
 
+}  // namespace
+
+std::string foreignCodePageOf(const std::string& dbf) {
+  off_t size = 0;
+  const std::string h = fileStart(dbf, 32, size);
+  if (h.size() < 32) return {};
+  return foreignCodePageWords(static_cast<unsigned char>(h[29]));
+}
+
 namespace {
 
 // What keeps a table another program wrote from being read as its records are: its texts in
 // another code page (every accented letter another, and the indexes built from the old
 // bytes), or a memo file cut short (the memos past its end gone). "" when nothing.
-std::string unreadableTable(const std::string& path, bool hasMemo) {
+// opened: the table file as an open of it read its header, null when it did not open.
+std::string unreadableTable(const std::string& path, bool hasMemo, const db::DbfFile* opened) {
   const std::string dbf = db::existingPath(path, ".dbf");
-  if (const std::string cause = foreignCodePageOf(dbf); !cause.empty())
+  if (const std::string cause = opened ? foreignCodePageWords(opened->codePageMark()) : foreignCodePageOf(dbf);
+      !cause.empty())
     return dbf + ": " + cause + ".\r\rTeendő: írja vissza a táblát 852-es (DOS Latin 2) kódlappal, vagy töltse vissza "
            "a legutóbbi mentést, majd indítsa újra a programot.";
   if (!hasMemo) return {};
@@ -456,15 +466,34 @@ std::string unreadableTable(const std::string& path, bool hasMemo) {
   return {};
 }
 
+// The table file opened once for the checks of its header: the fields' look and the header's
+// word on its file take the same open.
+struct HeaderLook {
+  std::unique_ptr<db::DbfFile> file;
+  std::string damage;  // the open's refusal as damage of the table, "" for any other
+};
+
+HeaderLook lookAtHeader(const std::string& dbf) {
+  HeaderLook look;
+  try {
+    look.file = db::DbfFile::open(dbf);
+  } catch (const platform::RuntimeError& e) {
+    if (db::isDamagedTable(e.error())) look.damage = e.error().description;
+  } catch (const std::exception&) {
+  }
+  return look;
+}
+
 // A table whose header contradicts its file (a record count past its end or short of the
 // records after it, a header cut short, fields that do not make its record length): the
 // engine's word on it with the way out, "" when it opens.
-std::string damagedHeader(const std::string& path) {
-  const std::string dbf = db::existingPath(path, ".dbf");
+std::string damagedHeader(const std::string& dbf, const HeaderLook& look) {
   const std::string remedy =
       ". A program nem nyitja meg, hogy ne rontsa tovább. Az újraindexelés ezt nem javítja.\r\r" + damagedAtStartTodo();
+  if (!look.damage.empty()) return look.damage + remedy;
+  if (!look.file) return {};
   try {
-    if (const std::string past = db::DbfFile::open(dbf)->pastCountFault(); !past.empty())
+    if (const std::string past = look.file->pastCountFault(); !past.empty())
       return dbf + ": " + db::kDamagedTable + past + remedy;
   } catch (const platform::RuntimeError& e) {
     if (db::isDamagedTable(e.error())) return e.error().description + remedy;
@@ -526,9 +555,13 @@ UnusableTableHandler& unusableTableHandler() {
   return handler;
 }
 
-std::string unusableTableFault(const std::string& tablePath, bool hasMemo) {
-  std::string fault = unreadableTable(tablePath, hasMemo);
-  if (fault.empty()) fault = damagedHeader(tablePath);
+std::string unusableTableFault(const std::string& tablePath, bool hasMemo, const FieldsFault& fieldsFirst) {
+  const std::string dbf = db::existingPath(tablePath, ".dbf");
+  const HeaderLook look = lookAtHeader(dbf);
+  std::string fault;
+  if (fieldsFirst && look.file) fault = fieldsFirst(dbf, look.file->fields());
+  if (fault.empty()) fault = unreadableTable(tablePath, hasMemo, look.file.get());
+  if (fault.empty()) fault = damagedHeader(dbf, look);
   return fault;
 }
 
@@ -576,7 +609,7 @@ void showTableCheck(STRUMOD* window, const std::string& tablePath, bool now) {
 }
 
 bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& structure, STRUMOD* window, bool quiet,
-            const std::optional<std::string>& condition, bool deleteIndexes) {
+            const std::optional<std::string>& condition, bool deleteIndexes, const FieldsFault& fieldsFirst) {
   PLATFORM_FRAME("STRUPD");
   std::string path = tablePath;
   // "\:\\\server\share\table": the network path from its fourth character.
@@ -633,7 +666,7 @@ bool STRUPD(const std::string& tablePath, const std::vector<db::FieldSpec>& stru
   // its indexes kept as though they fitted, nor its memo file made anew over the texts its
   // records point to, nor a table opened whose header contradicts its file.
   if (exists) {
-    if (const std::string fault = unusableTableFault(path, hasMemo); !fault.empty())
+    if (const std::string fault = unusableTableFault(path, hasMemo, fieldsFirst); !fault.empty())
       exists = !tellUnusableTable(path, fault);
   }
   // A memo file gone with no record pointing into it held nothing: an empty one.

@@ -16,6 +16,10 @@ namespace kerno {
 
 class STRUMOD;
 
+// What is wrong with the fields a table's header holds (dbf: the table file as it is named on
+// the disk), "" when nothing: a caller's own knowledge of the fields a table may have.
+using FieldsFault = std::function<std::string(const std::string& dbf, const std::vector<platform::db::FieldInfo>& fields)>;
+
 // STRUPD(table path, structure, [window], [quiet], [condition], [delete index files]).
 // table path: directory and name without extension. Names in the structure may carry
 // trailing blanks. Result without a condition: .T. when the table was created or rebuilt,
@@ -41,9 +45,11 @@ class STRUMOD;
 // tells it and offers the way out (a restore, after which the program ends, or setting
 // aside a table that only notes owed work, which is then made anew); without one the fault
 // is told; then the program ends.
+// fieldsFirst: a look at the fields the existing table's header holds, told before any other
+// fault of the table (see unusableTableFault).
 bool STRUPD(const std::string& tablePath, const std::vector<platform::db::FieldSpec>& structure,
             STRUMOD* window = nullptr, bool quiet = false, const std::optional<std::string>& condition = std::nullopt,
-            bool deleteIndexes = true);
+            bool deleteIndexes = true, const FieldsFault& fieldsFirst = {});
 // The same with the structure as an array of {name, type, length, decimals}.
 bool STRUPD(const std::string& tablePath, const platform::Value& structure, STRUMOD* window = nullptr,
             bool quiet = false, const std::optional<std::string>& condition = std::nullopt, bool deleteIndexes = true);
@@ -81,8 +87,10 @@ std::string foreignCodePageOf(const std::string& dbf);
 // What keeps an existing table from being used as it stands (written in another code page,
 // its memo file cut short, or gone while records point into it, its header contradicting
 // its file): the fault naming the file and the way out, "" when nothing. hasMemo: the table
-// is to have a memo file.
-std::string unusableTableFault(const std::string& tablePath, bool hasMemo);
+// is to have a memo file. fieldsFirst: asked of the fields of a header that reads, and its
+// fault told before all of these; the one open of the table serves it and the header's
+// checks.
+std::string unusableTableFault(const std::string& tablePath, bool hasMemo, const FieldsFault& fieldsFirst = {});
 // A table that may not be used as it stands, or is missing where it held records (fault as
 // the handler takes it): told through the handler with its offer (without one, told), and
 // the program ends, unless the handler set the table aside: true, its name is free for a

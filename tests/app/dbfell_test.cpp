@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "platform/text/strings.h"
 #include "proclib/msgbox/msgbox.h"
 #include "proclib/table/install.h"
+#include "proclib/table/progend.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/harness.h"
 #include "proclib/table/strumod.h"
@@ -286,6 +291,72 @@ TEST_F(Dbfell, TheStatusLineNamesTheTableItReadsAndNoCheckOnceItIsOver) {
   ASSERT_TRUE(seen.looked);
   EXPECT_EQ(seen.atRead, data() + "szlafej ellenőrzés...");
   EXPECT_EQ(seen.status.find("ellenőrzés"), std::string::npos) << seen.status;
+}
+
+// The check of a table that stands reads the table file's header once for the look at its
+// fields (none that no version had), its code page and its count against its size: one
+// open of the file serves the three, beside the area the structure is compared in, where
+// each of them opened and read the file on its own.
+TEST_F(Dbfell, TheChecksOfAStandingTableShareOneReadOfItsHeader) {
+  ASSERT_EQ(dorvanw::datadict::DBFELL(), 0);
+  static std::map<std::string, int> reads;
+  reads.clear();
+  platform::sys::readFaultHook = [](const std::string& path) {
+    ++reads[path];
+    return platform::sys::InjectedFault{};
+  };
+  dorvanw::datadict::DBFELL();
+  platform::sys::readFaultHook = nullptr;
+  // The shared header read and the area's (its header, and its count where no read before
+  // left it known). otp_fej: no memo; fixmem: memo fields, whose records the memo check
+  // reads from the file itself (its header, its field list and its records).
+  for (const auto& [table, most] : std::vector<std::pair<std::string, int>>{{"otp_fej.dbf", 3}, {"fixmem.dbf", 6}}) {
+    SCOPED_TRACE(table);
+    EXPECT_LE(reads[data() + table], most);
+  }
+}
+
+// Of a table with more than one fault, the start tells the one it always told first: a field
+// no version had before a foreign code page (its header reads), the code page before a header
+// that contradicts its file (no field of which is read).
+TEST_F(Dbfell, OfATableWithTwoFaultsTheStartTellsTheFieldsFirstWhereItsHeaderReads) {
+  ASSERT_EQ(dorvanw::datadict::DBFELL(), 0);
+  const std::string file = data() + "otp_fej.dbf";
+  std::string saved;
+  {
+    std::ifstream in(file, std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> second;  // beside the foreign code page
+    const char* told;
+  };
+  const std::vector<Case> cases = {
+      {"a field no version had", [](std::string& b) { b[32] = 'Q'; }, "nem a tábla mezője"},
+      {"a record length short of the fields", [](std::string& b) { b[10] = static_cast<char>(b[10] - 1); },
+       "a táblát egy másik program 1250-es kódlappal írta"},
+  };
+  const auto before = kerno::unusableTableHandler();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = saved;
+    damaged[29] = static_cast<char>(0xC8);
+    c.second(damaged);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    std::vector<std::string> told;
+    kerno::unusableTableHandler() = [&told](const std::string&, const std::string& fault) {
+      told.push_back(fault);
+      return false;
+    };
+    EXPECT_THROW(dorvanw::datadict::DBFELL(), kerno::ProgramEnd);
+    kerno::unusableTableHandler() = before;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(file + ": ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+    db::DBCLOSEALL();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << saved;
+  }
 }
 
 }  // namespace

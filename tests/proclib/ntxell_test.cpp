@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "csikboxlog.h"
 #include "writefault.h"
 #include "kernotest.h"
+#include "syscalls.h"
 #include "platform/db/inflight.h"
 #include "platform/db/ntx.h"
 #include "platform/db/writehook.h"
@@ -532,6 +534,31 @@ TEST_F(NtxellTest, ATableHeldAloneHasItsMarkFileOpenedOnce) {
   const std::uint64_t opens = db::markFileOpens();
   EXPECT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
   EXPECT_EQ(db::markFileOpens() - opens, 3u);
+}
+
+// The check of a sound index reads its header page where it stands: its size is asked once,
+// and no read asks for or moves the handle's position (three calls more an index, 216 in a
+// start's check of every index); and it opens the index no more than it reads it.
+TEST_F(NtxellTest, AnIndexHeaderIsReadWhereItStands) {
+  ASSERT_TRUE(kerno::NTXELL(std::nullopt, false).empty());
+  bool ok = false;
+  const auto calls = testproc::systemCallsOf(
+      [] {
+        if (!kerno::NTXELL(std::nullopt, false).empty()) throw std::runtime_error("an index was told");
+      },
+      &ok);
+  ASSERT_TRUE(ok);
+  auto count = [&](long nr) {
+    const auto it = calls.find(nr);
+    return it == calls.end() ? 0 : it->second;
+  };
+  // Four indexes, each its size; the listing of the run's work folder as it goes, two.
+  EXPECT_LE(count(SYS_lseek), 6);
+  // Each index opened twice, once for its size and header page and once for its tree's
+  // walk, with no share-mode locks: four opens and twenty lock calls fewer than a shared open
+  // of each (the tables, their marks and the catalogue make the rest).
+  EXPECT_LE(count(SYS_openat), 24);
+  EXPECT_LE(count(SYS_fcntl), 47);
 }
 
 // The check runs while other workstations work: a table that one of them holds keeps its
