@@ -92,7 +92,7 @@ PLATFORM_CHARGE_CODE void PersonListing::writeFields(journal::NoteFields& out) c
     out.text(b);
     out.number(n);
     out.whole(amount);
-    out.plain(platform::DTOS(day));
+    out.date(day);
   };
   for (const auto* t : {&tmb, &ptmb, &ltmb}) {
     out.whole(static_cast<std::int64_t>(t->size()));
@@ -102,7 +102,7 @@ PLATFORM_CHARGE_CODE void PersonListing::writeFields(journal::NoteFields& out) c
   for (const auto& r : other) row(r.mark, r.text, r.quantity, r.amount, r.day);
   if (earlierDays.empty()) return;
   out.whole(static_cast<std::int64_t>(earlierDays.size()));
-  for (const auto d : earlierDays) out.plain(platform::DTOS(d));
+  for (const auto d : earlierDays) out.date(d);
 }
 
 std::optional<PersonListing> PersonListing::from(const std::vector<std::string>& fields) {

@@ -38,8 +38,8 @@
 #include "platform/text/numbers.h"
 #include "platform/text/picture.h"
 #include "platform/text/strings.h"
-#include "proclib/table/nyit.h"
 #include "platform/time/dates.h"
+#include "proclib/table/nyit.h"
 #include "proclib/syssvc/error_sys.h"
 #include "proclib/table/otherwait.h"
 #include "proclib/table/reclock.h"
@@ -1493,16 +1493,22 @@ void JournalUnit::beginStep(long tag) {
 void NoteFields::listed(std::string_view s) { list_->emplace_back(s); }
 
 PLATFORM_CHARGE_CODE void NoteFields::number(double v) {
+  if (lines_) return lines_->endAt(exactNumberTo(startField(kExactNumberRoom), v));
   char buf[40];
   plain(exactNumberText(buf, v));
 }
 
-PLATFORM_CHARGE_CODE void NoteFields::whole(std::int64_t v) {
+PLATFORM_CHARGE_CODE void NoteFields::date(platform::Date d) {
   if (lines_) {
-    char* p = lines_->room(1 + 21);
-    if (lines_->size() > from_) *p++ = '\t';
-    return lines_->endAt(decimalTo(p, v));
+    char* p = startField(8);
+    platform::sortableDigits(d, p);
+    return lines_->endAt(p + 8);
   }
+  plain(platform::DTOS(d));
+}
+
+PLATFORM_CHARGE_CODE void NoteFields::whole(std::int64_t v) {
+  if (lines_) return lines_->endAt(decimalTo(startField(21), v));
   char digits[24];
   plain(numberText(digits, v));
 }

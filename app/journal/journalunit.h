@@ -24,6 +24,7 @@
 #include "app/journal/journalfile.h"
 #include "app/journal/lineparts.h"
 #include "platform/db/valueforms.h"
+#include "platform/time/date.h"
 
 namespace platform::db {
 class WorkArea;
@@ -86,23 +87,29 @@ class NoteFields {
   // person's list line has some forty fields.
   void text(std::string_view s) {
     if (!lines_) return listed(s);
-    char* p = lines_->room(1 + 2 * s.size());
-    if (lines_->size() > from_) *p++ = '\t';
-    lines_->endAt(escapeTo(p, s));
+    lines_->endAt(escapeTo(startField(2 * s.size()), s));
   }
   void plain(std::string_view s) {
     if (!lines_) return listed(s);
-    char* p = lines_->room(1 + s.size());
-    if (lines_->size() > from_) *p++ = '\t';
+    char* p = startField(s.size());
     std::memcpy(p, s.data(), s.size());
     lines_->endAt(p + s.size());
   }
   void number(double v);
   void whole(std::int64_t v);
+  // A date as DTOS writes it ("yyyymmdd", eight blanks for the empty date).
+  void date(platform::Date d);
   // Nothing was written onto the line.
   bool empty() const { return lines_ ? lines_->size() == from_ : list_->empty(); }
 
  private:
+  // Where the next field's bytes go on the line, n of them at most: after the tab that
+  // parts it from the field before.
+  char* startField(std::size_t n) {
+    char* p = lines_->room(1 + n);
+    if (lines_->size() > from_) *p++ = '\t';
+    return p;
+  }
   // The field kept as it is (the line as read back).
   void listed(std::string_view s);
   LineBuffer* lines_ = nullptr;

@@ -275,8 +275,12 @@ std::string_view numberText(char (&digits)[24], std::int64_t n) {
   return std::string_view(digits, static_cast<std::size_t>(decimalTo(digits, n) - digits));
 }
 
-// The shortest text that reads back as the very same number, written into buf.
-PLATFORM_CHARGE_CODE std::string_view exactNumberText(char (&buf)[40], double v) {
+std::string_view exactNumberText(char (&buf)[40], double v) {
+  return std::string_view(buf, static_cast<std::size_t>(exactNumberTo(buf, v) - buf));
+}
+
+// The shortest text that reads back as the very same number, written at buf.
+PLATFORM_CHARGE_CODE char* exactNumberTo(char* buf, double v) {
   // A whole number of forints or a count, as most are, by its digits: below 2^53 its
   // shortest text is its digits without the zeros at their end, written plain unless
   // the exponent form is shorter (a tie goes plain), as the general print writes it.
@@ -288,9 +292,9 @@ PLATFORM_CHARGE_CODE std::string_view exactNumberText(char (&buf)[40], double v)
     while (zeros + 1 < digits && buf[len - 1 - zeros] == '0') ++zeros;
     const std::size_t significant = digits - zeros;
     const std::size_t exponentForm = significant + (significant > 1 ? 1 : 0) + 4;  // d.ddde+XX
-    if (digits <= exponentForm) return std::string_view(buf, len);
+    if (digits <= exponentForm) return buf + len;
   }
-  return std::string_view(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+  return std::to_chars(buf, buf + kExactNumberRoom, v).ptr;
 }
 
 void appendNumber(std::string& out, long n) {

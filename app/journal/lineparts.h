@@ -135,6 +135,9 @@ char* largeDecimalTo(char* out, std::uint64_t u);
 std::string_view numberText(char (&digits)[24], std::int64_t n);
 // The shortest text that reads back as the very same number, written into buf.
 std::string_view exactNumberText(char (&buf)[40], double v);
+// The same text written at out, which has room for kExactNumberRoom bytes; returns its end.
+constexpr std::size_t kExactNumberRoom = 40;
+char* exactNumberTo(char* out, double v);
 void appendNumber(std::string& out, long n);
 
 // The menu item a task of the journal is started from, as the user knows it.

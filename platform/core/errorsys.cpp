@@ -17,8 +17,10 @@ namespace platform {
 // The handler in force
 
 namespace {
-thread_local ErrorHandler t_handler;
-thread_local int t_raiseDepth = 0;
+// (In the block of thread-locals the program starts with: every error scope swaps the
+// handler, and a lookup of it through the library's own block would be a call each time.)
+thread_local ErrorHandler t_handler [[gnu::tls_model("initial-exec")]];
+thread_local int t_raiseDepth [[gnu::tls_model("initial-exec")]] = 0;
 // A handler that raises again while it handles an error could recurse without end.
 constexpr int kMaxRaiseDepth = 16;
 }  // namespace
@@ -249,7 +251,8 @@ struct Frame {
   const char* name;
   int line;
 };
-thread_local std::vector<Frame> t_frames;
+// (Pushed and popped by every named frame: read without a call, as the handler is.)
+thread_local std::vector<Frame> t_frames [[gnu::tls_model("initial-exec")]];
 }  // namespace
 
 PLATFORM_CHARGE_CODE CallFrame::CallFrame(const char* name, std::source_location where) {

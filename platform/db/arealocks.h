@@ -24,8 +24,9 @@ std::pair<std::uint64_t, std::uint64_t> fileIdentityOf(int fd);
 
 namespace unit_detail {
 // The units of writes open on this thread (unitLocksBegin): read inline by every change a
-// unit makes, which mostly finds its table's whole hold kept already.
-extern constinit thread_local int openUnits;
+// unit makes, which mostly finds its table's whole hold kept already. (The library's own
+// thread-local, in the block the program starts with: read without a call.)
+extern constinit thread_local int openUnits [[gnu::tls_model("initial-exec")]];
 }  // namespace unit_detail
 
 class AreaLocks {

@@ -187,6 +187,19 @@ struct MarkGuard {
   }
 };
 
+// The same for a scope that is a call: a failure leaving fn keeps the mark, and nothing is
+// asked on the way through where none does (the unlock runs for every record a task
+// appends).
+template <class Fn>
+[[gnu::always_inline]] inline void stuckIfThrows(const WorkArea& a, Fn&& fn) {
+  try {
+    fn();
+  } catch (...) {
+    markStuck(a);
+    throw;
+  }
+}
+
 }  // namespace workarea_detail
 
 }  // namespace platform::db

@@ -101,7 +101,7 @@ int AreaLocks::fd() const { return dbf_ ? dbf_->fd() : -1; }
 
 std::pair<std::uint64_t, std::uint64_t> AreaLocks::identity() const { return fileIdentityOf(fd()); }
 
-constinit thread_local int unit_detail::openUnits = 0;
+constinit thread_local int unit_detail::openUnits [[gnu::tls_model("initial-exec")]] = 0;
 
 void unitLocksBegin() { ++unit_detail::openUnits; }
 

@@ -131,32 +131,33 @@ void WorkArea::keepFileLock(bool keep) {
 
 void WorkArea::unlock() {
   if (!dbf_) return;
-  MarkGuard guard{*this};  // the indexes' publishing below, as at a checkpoint
-  flush();
-  if (fileLockKept()) {
-    locks_.records().clear();  // record locks lie inside the file lock's byte range
-    return;
-  }
-  // A table open exclusively that kept its changes back writes them at the first unlock
-  // after the keep ended, as a shared one under its file lock does.
-  if (!shared() && !locks_.keepsFile() && !kept_.held.empty()) spillAppends();
-  if (locks_.file() && shared()) {
-    // What other processes can see goes out before the lock does: the appended records
-    // and their count, then the indexes.
-    spillAppends();
-    if (indexWriteHook) indexWriteHook();
-    for (auto& o : orders_) o->file->setPrivate(false);
-    markSettled(*this);
-  }
-  // Other processes may write again: what the file layer kept of it goes before the lock
-  // does (the kept changes have gone out, joined through it where they lay a few apart).
-  if (shared()) dbf_->dropHeld();
-  // What an open unit wrote stays locked to its end (a whole table written under the file
-  // lock, or its records).
-  if (shared() && (locks_.file() || !locks_.records().empty())) locks_.letGoAll(dbf_->fd());
-  locks_.records().clear();
-  if (shared()) dropCaches();  // other processes may write again
-  locks_.setFile(false);
+  stuckIfThrows(*this, [&] {  // the indexes' publishing below, as at a checkpoint
+    flush();
+    if (fileLockKept()) {
+      locks_.records().clear();  // record locks lie inside the file lock's byte range
+      return;
+    }
+    // A table open exclusively that kept its changes back writes them at the first unlock
+    // after the keep ended, as a shared one under its file lock does.
+    if (!shared() && !locks_.keepsFile() && !kept_.held.empty()) spillAppends();
+    if (locks_.file() && shared()) {
+      // What other processes can see goes out before the lock does: the appended records
+      // and their count, then the indexes.
+      spillAppends();
+      if (indexWriteHook) indexWriteHook();
+      for (auto& o : orders_) o->file->setPrivate(false);
+      markSettled(*this);
+    }
+    // Other processes may write again: what the file layer kept of it goes before the lock
+    // does (the kept changes have gone out, joined through it where they lay a few apart).
+    if (shared()) dbf_->dropHeld();
+    // What an open unit wrote stays locked to its end (a whole table written under the file
+    // lock, or its records).
+    if (shared() && (locks_.file() || !locks_.records().empty())) locks_.letGoAll(dbf_->fd());
+    locks_.records().clear();
+    if (shared()) dropCaches();  // other processes may write again
+    locks_.setFile(false);
+  });
 }
 
 PLATFORM_CHARGE_CODE void WorkArea::keepLockForUnit(long recno) {

@@ -50,19 +50,6 @@ void put4(char* p, int v) {
   put2(p + 2, v % 100);
 }
 
-// The date as DTOS writes it: "yyyymmdd", eight blanks for the empty date.
-void sortableDigits(Date d, char* out) {
-  if (d.isEmpty()) {
-    std::fill(out, out + 8, ' ');
-    return;
-  }
-  int y, m, dd;
-  d.toYmd(y, m, dd);
-  put4(out, y);
-  put2(out + 4, m);
-  put2(out + 6, dd);
-}
-
 struct LocalNow {
   std::tm tm;
   long nanos;
@@ -95,6 +82,19 @@ LocalNow localNow() {
 }
 
 }  // namespace
+
+// The date as DTOS writes it: "yyyymmdd", eight blanks for the empty date.
+void sortableDigits(Date d, char* out) {
+  if (d.isEmpty()) {
+    std::fill(out, out + 8, ' ');
+    return;
+  }
+  int y, m, dd;
+  d.toYmd(y, m, dd);
+  put4(out, y);
+  put2(out + 4, m);
+  put2(out + 6, dd);
+}
 
 std::string dateFormat() {
   const Format f = unpack(g_format.load(std::memory_order_relaxed));

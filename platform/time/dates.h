@@ -48,6 +48,7 @@ std::uint32_t dateTextShape();
 // else, a partial text or a day the month does not have -> the empty date.
 Date CTOD(std::string_view text);
 std::string DTOS(Date d);         // "yyyymmdd"; empty -> 8 blanks
+void sortableDigits(Date d, char* out);  // DTOS's eight bytes written at out
 Date STOD(std::string_view text); // exactly 8 digits "yyyymmdd"; anything else -> empty date
 int YEAR(Date d);
 int MONTH(Date d);

@@ -1392,6 +1392,7 @@ TEST(ChargingJournal, AListingWrittenStraightIsTheLineOfItsFields) {
   p.tmb = {{"M1", "Menü\tA", 21, 1234567, ymd(2026, 3, 31)}, {"", "", 0.1, -5, platform::Date()}};
   p.ltmb = {{"M2", "\\", 1e21, 0, ymd(2026, 3, 1)}};
   p.other = {{"*", "Pótlás\\n", -2.5, 99, ymd(2026, 2, 28)}};
+  p.earlierDays = {ymd(2026, 2, 27), platform::Date()};
   struct Case {
     const char* what;
     PersonListing listing;
