@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -320,8 +321,12 @@ const char* keptTextBytes(const platform::db::WorkArea& a, std::string_view text
     return texts.coded(a.stamp(), text, s);
   }
   if (s.type == 'C' && s.len <= CodedLongTexts::kLen && text.size() >= 8 && text.size() <= CodedLongTexts::kLen) {
-    thread_local CodedLongTexts texts;
-    return texts.coded(a.stamp(), text, s);
+    // (in the heap, taken at the first use: some twenty fields' 5 KiB of codings in the
+    // thread's own block would be written at the start of every thread the process makes,
+    // a sync's helpers too, and stay in the memory of each stack the system keeps for reuse)
+    thread_local std::unique_ptr<CodedLongTexts> texts;
+    if (!texts) [[unlikely]] texts = std::make_unique<CodedLongTexts>();
+    return texts->coded(a.stamp(), text, s);
   }
   return nullptr;
 }

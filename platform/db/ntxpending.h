@@ -122,8 +122,8 @@ class PendingKeys {
     for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<std::uint8_t>(v);
   }
 
-  // (rooms of their own, for as many as the bound holds: see sys::Room; a unit's keys,
-  // some thousand, stay within the middle room's small pages)
+  // (room for as many as the bound holds: see sys::RoomArray; a unit's keys, some
+  // thousand, stay in the heap's memory below the middle room's size)
   static constexpr std::size_t kMiddleRoom = std::size_t{1} << 20;
   sys::RoomArray<Key, kMiddleRoom> keys_;
   sys::RoomArray<std::uint8_t, kMiddleRoom> tails_;

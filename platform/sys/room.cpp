@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <new>
 
 namespace platform::sys {
@@ -37,6 +39,14 @@ Room::Room(std::size_t bytes) {
   }
   data_ = at;
   size_ = size;
+}
+
+void growInHeap(void*& heap, std::size_t& have, std::size_t n, std::size_t cap, std::size_t most, std::size_t itemSize) {
+  const std::size_t want = std::min({cap, most, std::max({n, 2 * have, std::max<std::size_t>(1, kPage / itemSize)})});
+  void* p = std::realloc(heap, want * itemSize);
+  if (!p) throw std::bad_alloc();
+  heap = p;
+  have = want;
 }
 
 void Room::release() {

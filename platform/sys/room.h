@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -46,6 +47,11 @@ class Room {
   std::size_t size_ = 0;
 };
 
+// An array's heap room (heap, null at first) grown for n items of itemSize bytes, keeping
+// what it held: twofold at least, from a page, to at most min(cap, most) items; have is
+// the items it has room for. Throws std::bad_alloc where the allocator refuses.
+void growInHeap(void*& heap, std::size_t& have, std::size_t n, std::size_t cap, std::size_t most, std::size_t itemSize);
+
 // The rooms mapped so far, and of them the large ones (for tests and benches to count).
 std::uint64_t roomsMapped();
 std::uint64_t largeRoomsMapped();
@@ -53,27 +59,41 @@ std::uint64_t largeRoomsMapped();
 // Up to a fixed number of items of a plain type, and every byte back to the system when it
 // is released (or the array goes). The first items go into a small room (a few keys of a
 // small index take a few small pages); past it the room for all of them is taken at once,
-// and it fills without a copy. With MiddleBytes, a room of that size, still of small pages,
-// comes between the two: for an array filled and let go of again and again with a few
-// thousand items (an index opened alone for one unit's keys), which the whole room would
-// serve with a large page each time, 2 MiB of memory written at its first touch. An array
-// that mostly fills the whole (a build's sort) does without it: the middle room would be
-// one more mapping, its pages' faults and a copy.
+// and it fills without a copy. With MiddleBytes, the items up to that many bytes live in
+// the general allocator's memory instead, growing twofold from a page, and only the whole
+// room past it is mapped: for an array filled and let go of again and again with a few
+// thousand items (an index opened alone for one unit's keys). Its own room would be mapped,
+// faulted in page by page and given back at every unit, a few hundred KiB more of the
+// process's memory at once for each of a table's indexes gathering together; the heap's
+// memory another unit let go of is the process's already. (The whole room, if it came to
+// that each time, would write a 2 MiB large page at its first touch.) An array that mostly
+// fills the whole (a build's sort) keeps to its own rooms: the heap's growth would be more
+// steps, their faults and copies, and a room freed in the heap's middle stays resident.
 template <class T, std::size_t MiddleBytes = 0>
 class RoomArray {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
+  RoomArray() = default;
+  ~RoomArray() {
+    if constexpr (kMiddle != 0) std::free(heap_);
+  }
+  RoomArray(const RoomArray&) = delete;
+  RoomArray& operator=(const RoomArray&) = delete;
+
   // At most n items from here on (the items held are dropped); no room is taken yet.
   void reserveExactly(std::size_t n) {
-    room_.release();
+    drop();
     size_ = have_ = 0;
     cap_ = n;
   }
   std::size_t capacity() const { return cap_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T* data() const { return reinterpret_cast<T*>(room_.data()); }
+  T* data() const {
+    if constexpr (kMiddle != 0) return data_;
+    else return reinterpret_cast<T*>(room_.data());
+  }
   T* begin() const { return data(); }
   T* end() const { return data() + size_; }
   T& operator[](std::size_t i) const { return data()[i]; }
@@ -88,13 +108,13 @@ class RoomArray {
     if (n) std::memcpy(data() + size_, p, n * sizeof(T));
     size_ += n;
   }
-  void resize(std::size_t n) {  // (new items hold what the room held: zero at first)
+  void resize(std::size_t n) {  // (new items hold what the room held: zero at first in a mapped room)
     if (n > have_) fit(n);
     size_ = n;
   }
   void clear() { size_ = 0; }
   void release() {
-    room_.release();
+    drop();
     size_ = have_ = cap_ = 0;
   }
 
@@ -102,18 +122,39 @@ class RoomArray {
   static constexpr std::size_t kFirst = (std::size_t{64} << 10) / sizeof(T);  // items of the small room
   static constexpr std::size_t kMiddle = MiddleBytes / sizeof(T);             // of the middle room
   static_assert(MiddleBytes == 0 || kMiddle > kFirst);
-  // Room for n items (at most the capacity): the small room first, then the middle one, then the whole.
+  // Room for n items (at most the capacity): the small room first, then the whole; with a
+  // middle room, the heap's up to its size first.
   void fit(std::size_t n) {
-    const std::size_t want = have_ == 0 && n <= kFirst       ? std::min(cap_, kFirst)
-                             : have_ < kMiddle && n <= kMiddle ? std::min(cap_, kMiddle)
-                                                               : cap_;
+    if constexpr (kMiddle != 0) {
+      if (n <= kMiddle) return fitInHeap(n);
+    }
+    const std::size_t want = have_ == 0 && n <= kFirst ? std::min(cap_, kFirst) : cap_;
     Room r(want * sizeof(T));
-    if (size_) std::memcpy(r.data(), room_.data(), size_ * sizeof(T));
+    if (size_) std::memcpy(r.data(), data(), size_ * sizeof(T));
     room_ = std::move(r);
+    if constexpr (kMiddle != 0) {
+      std::free(std::exchange(heap_, nullptr));
+      data_ = reinterpret_cast<T*>(room_.data());
+    }
     have_ = want;
+  }
+  // (out of the way of the code that fills the array: it runs once a doubling)
+  [[gnu::cold, gnu::noinline]] void fitInHeap(std::size_t n) {
+    growInHeap(heap_, have_, n, cap_, kMiddle, sizeof(T));
+    data_ = static_cast<T*>(heap_);
+  }
+  void drop() {
+    room_.release();
+    if constexpr (kMiddle != 0) {
+      std::free(std::exchange(heap_, nullptr));
+      data_ = nullptr;
+    }
   }
 
   Room room_;
+  // (with a middle room) the heap's room, up to its size, and whichever holds the items
+  void* heap_ = nullptr;
+  T* data_ = nullptr;
   std::size_t size_ = 0, have_ = 0, cap_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // rejected debits are re-sent or dropped, and the parameter record moves on.
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -3566,6 +3567,22 @@ TEST(ChargingFields, AnItemsFieldsMadeAsOneStretchAreTheirWritesOneByOne) {
   }
   EXPECT_FALSE((fields::Stretch<"TETSORSZ", "TNEV1">(t).usable())) << "not neighbours";
   db::DBCLOSEALL();
+}
+
+// Each thread the process starts (a sync's helpers: some hundreds in a bank day) has every
+// loaded object's thread-local block written at its start, and each stack the system keeps
+// for a later thread keeps those pages in the process's memory: the blocks stay small, the
+// charging run's kept codings of long texts (some twenty fields' 5 KiB) in the heap.
+TEST(ChargingFields, EveryThreadsOwnBlocksStaySmall) {
+  std::size_t bytes = 0;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* sum) {
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_TLS) *static_cast<std::size_t*>(sum) += info->dlpi_phdr[i].p_memsz;
+        return 0;
+      },
+      &bytes);
+  EXPECT_LT(bytes, std::size_t{128} << 10) << "thread-local bytes of the loaded objects";
 }
 
 }  // namespace

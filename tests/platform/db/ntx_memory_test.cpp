@@ -103,7 +103,7 @@ TEST(NtxMemory, ABuildGivesItsSortRoomBack) {
 // An index opened alone for each of a task's units (a batch of a few thousand keys each,
 // gathered and put in at the unit's end) keeps those keys in small pages: none of its
 // opens makes a large page resident, which would cost 2 MiB of memory written at its
-// first touch for a few hundred KiB of keys.
+// first touch for a few hundred KiB of keys; nor does it map a room of its own for them.
 TEST(NtxMemory, AUnitsBatchOfGatheredKeysMakesNoLargePageResident) {
   TempDir d;
   NtxHeaderInfo info;
@@ -111,7 +111,7 @@ TEST(NtxMemory, AUnitsBatchOfGatheredKeysMakesNoLargePageResident) {
   info.keySize = 30;  // keys past 16 bytes keep their tails in a room of their own
   const std::string path = d.file("units.ntx");
   NtxFile::create(path, info, {})->close();
-  const std::uint64_t large = platform::sys::largeRoomsMapped();
+  const std::uint64_t large = platform::sys::largeRoomsMapped(), mapped = platform::sys::roomsMapped();
   Lcg r{5};
   std::uint32_t recno = 0;
   for (int unit = 0; unit < 5; ++unit) {
@@ -121,5 +121,6 @@ TEST(NtxMemory, AUnitsBatchOfGatheredKeysMakesNoLargePageResident) {
     f->close();
   }
   EXPECT_EQ(platform::sys::largeRoomsMapped() - large, 0u) << "large rooms mapped over five units";
+  EXPECT_EQ(platform::sys::roomsMapped() - mapped, 0u) << "rooms mapped over five units";
   EXPECT_EQ(NtxFile::open(path, true)->count(), 30000u) << "every unit's keys in the index";
 }

@@ -45,10 +45,11 @@ TEST(RoomArray, AUnitsBatchOfKeysMakesNoLargePageResident) {
     std::size_t items;
     std::uint64_t mapped, large;  // over ten opens
   } cases[] = {
-      {"a few keys", 100, 10, 0},
-      {"the small room full", (64 << 10) / sizeof(Item), 10, 0},
-      {"a unit's batch of some thousand keys", 20000, 20, 0},
-      {"a bulk load's batch", 200000, 30, 10},
+      {"a few keys", 100, 0, 0},
+      {"the small room full", (64 << 10) / sizeof(Item), 0, 0},
+      {"a unit's batch of some thousand keys", 20000, 0, 0},
+      {"the middle room full", (std::size_t{1} << 20) / sizeof(Item), 0, 0},
+      {"a bulk load's batch", 200000, 10, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
