@@ -13,7 +13,7 @@ void WorkArea::pack() {
     return;
   }
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   dropCaches();
   // Records past the count are the header's damage, not the pack's to cut off.
   if (const std::uint32_t past = dbf_->recordsPastCount())
@@ -172,8 +172,7 @@ void WorkArea::zap() {
   buf().forgetChange();
   writes().wrote();
   writes().busy(*this, !orders_.empty());
-  kept_.appended.clear();
-  kept_.held.clear();
+  kept_.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
   // its end, never a count of records the file no longer holds. The append mark, on the disk
@@ -198,7 +197,7 @@ void WorkArea::zap() {
 bool WorkArea::truncateFrom(long first) {
   if (!dbf_ || shared() || writeRefused()) return false;
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   dropCaches();
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;
