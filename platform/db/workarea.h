@@ -50,8 +50,6 @@ namespace platform::db {
 class Workspace;
 class RecordFilter;
 class NtxFile;
-class NtxBuilder;
-struct NtxHeaderInfo;
 
 // Called, when set, by a shared append between reading the record count and locking the
 // new record, so that a test can hold that window open. Always null in the program.
@@ -657,8 +655,6 @@ class WorkArea {
   void closeNow();
   // Closes every order's file (NtxFile::close); the first failure, null when none.
   std::exception_ptr closeOrderFiles(bool tell = true);
-  // Drops the orders whose file a failed rebuild left without one.
-  void dropOrdersWithoutFile();
   std::string evalKey(Order& o);
   // The key of the current record in order o at a key size (before o's file has one).
   std::string keyFor(Order& o, int keySize, int keyDecimals);
@@ -720,16 +716,9 @@ class WorkArea {
   // Numbers of the deleted records, ascending (one scan of the flag bytes).
   std::vector<std::uint32_t> deletedRecords();
   bool visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden);
-  void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
-  void rebuildOrders();
-  // The files of the orders `which`, built from the records at `at` (an order's own path:
-  // over its file, which it loses meanwhile).
-  std::vector<std::unique_ptr<NtxFile>> buildOrders(const std::vector<std::size_t>& which,
-                                                    const std::vector<std::string>& at);
-  void installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files);
-  // Adds the loaded record's key of order o to a build (nothing when the order's condition
-  // leaves the record out).
-  void addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno);
+  // The orders built from the records (OrderBuild): the area stands on each in turn, and
+  // its key functions make the keys.
+  friend class OrderBuild;
   std::string searchKey(Order& o, const Value& key);
   void reopenCheck();
   bool raiseOpenError(ErrorObject e);

@@ -38,7 +38,7 @@ void WorkArea::pack() {
       move_.forgetKnown();
       dropCaches();
       if (orders_.empty()) markStuck(*this);
-      rebuildOrders();
+      OrderBuild::all(*this);
     } else {
       PackAside(*this).run();
     }
@@ -130,7 +130,7 @@ void PackAside::putInPlace() {
     besides_.push_back(i);
     at.push_back(unit_->folder() + path::fileName(a_.orders_[i]->path));
   }
-  built_ = a_.buildOrders(besides_, at);
+  built_ = OrderBuild::some(a_, besides_, at);
   unit_->heldByCaller(table_);
   unit_->add(table_, work_);
   for (std::size_t j = 0; j < besides_.size(); ++j)
@@ -150,13 +150,13 @@ void PackAside::openOrders() {
       }
     }
   } catch (...) {
-    a_.dropOrdersWithoutFile();  // left for the index check to build again
+    OrderBuild::dropWithoutFile(a_);  // left for the index check to build again
     throw;
   }
   if (!rest.empty()) {
     std::vector<std::string> at;
     for (std::size_t i : rest) at.push_back(a_.orders_[i]->path);
-    a_.installOrders(rest, a_.buildOrders(rest, at));
+    OrderBuild::install(a_, rest, OrderBuild::some(a_, rest, at));
   }
 }
 
