@@ -47,8 +47,11 @@ class RecordBuffer {
     touched_ = 0;
     dirty_ = true;
   }
-  // A record appended: its change is under way, with no record before it.
+  // A record appended, its blank bytes in place: its change is under way, with no record
+  // before it, and its undo leaves it blank and deleted (as the record before it).
   void beginAppend() {
+    before_ = bytes_;
+    if (!before_.empty()) before_[0] = '*';
     appended_ = true;
     dirty_ = true;
   }

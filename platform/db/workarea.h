@@ -51,8 +51,6 @@ namespace platform::db {
 class Workspace;
 class RecordFilter;
 class NtxFile;
-class NtxBuilder;
-struct NtxHeaderInfo;
 
 // Called, when set, by a shared append between reading the record count and locking the
 // new record, so that a test can hold that window open. Always null in the program.
@@ -427,7 +425,7 @@ class WorkArea {
   // After a failure of what had to reach the disk before them (the lines of a journal that
   // undoes them): the record being changed and every record and index change this area
   // keeps back go, never written; what reached the files stays.
-  void forgetKept();
+  void forgetKept() { KeptBack::forget(*this); }
   void pack();
   void zap();
   // Removes the records from `first` to the last, and their keys from every order: the
@@ -590,23 +588,19 @@ class WorkArea {
   bool trustKnown_ = false, trusted_ = false;
   std::uint32_t currentCount() const;
   void dropCaches();
-  // Writes the records kept back under the file lock, the collected appended records, the
-  // end byte and the header count (these under the append lock on a shared table).
-  void spillAppends();
   // The orders' pending pages go to their files, and the write-back of the table, memo and
   // orders written since their last sync starts (a sync follows).
   void writeBackStarted();
   // The syncs the table, memo and orders have due made side by side (sys::io::syncTogether),
   // after writeBackStarted; each file's own sync then tells its answer, in the usual order.
   void syncDueTogether();
-  // The same, and under the file lock the indexes' gathered changes too.
-  void checkpoint();
   // Records changed under the file lock and what they held at it, and records appended and
-  // not counted yet (see KeptBack).
+  // not counted yet, with their spill (KeptBack::spill) and its undo.
   KeptBack kept_;
+  friend class KeptBack;  // the spill and its undo read and move the area's record and count
   // The record count while no other process can append (privateMode).
   mutable PrivateCount privateCount_;
-  // A changed record is kept back (kept_.held) rather than written at once: under the file lock
+  // A changed record is kept back (kept_.held()) rather than written at once: under the file lock
   // of a shared table, or open alone by an owner who keeps its changes (keepFileLock).
   bool keepsChanges() const { return (shared() && locks_.file()) || (!shared() && locks_.keepsFile()); }
   // After whole records were appended up to `last`: the area stands past them, the count
@@ -655,21 +649,13 @@ class WorkArea {
   // Throws a write error naming the file when it was opened read-only against the caller's
   // wish (see DbfFile::writeRefusal).
   void checkWritable() const;
-  // The record an append made, as its undo leaves it.
-  void appendedBefore();
   void standOnAppended(std::uint32_t n);
   void endWalk(bool onRecord);
-  // Writes the records kept back (spillAppends without its undo).
-  void spillKept();
-  // After a spill that failed: the records kept back go, and those written put back.
-  void dropKept();
   // Closes after a failure that left the file unfit for further use, writing nothing kept.
   void closeAfterFailure();
   void closeNow();
   // Closes every order's file (NtxFile::close); the first failure, null when none.
   std::exception_ptr closeOrderFiles(bool tell = true);
-  // Drops the orders whose file a failed rebuild left without one.
-  void dropOrdersWithoutFile();
   std::string evalKey(Order& o);
   // The key of the current record in order o at a key size (before o's file has one).
   std::string keyFor(Order& o, int keySize, int keyDecimals);
@@ -731,16 +717,9 @@ class WorkArea {
   // Numbers of the deleted records, ascending (one scan of the flag bytes).
   std::vector<std::uint32_t> deletedRecords();
   bool visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std::vector<std::uint32_t>& hidden);
-  void buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond);
-  void rebuildOrders();
-  // The files of the orders `which`, built from the records at `at` (an order's own path:
-  // over its file, which it loses meanwhile).
-  std::vector<std::unique_ptr<NtxFile>> buildOrders(const std::vector<std::size_t>& which,
-                                                    const std::vector<std::string>& at);
-  void installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files);
-  // Adds the loaded record's key of order o to a build (nothing when the order's condition
-  // leaves the record out).
-  void addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno);
+  // The orders built from the records (OrderBuild): the area stands on each in turn, and
+  // its key functions make the keys.
+  friend class OrderBuild;
   std::string searchKey(Order& o, const Value& key);
   void reopenCheck();
   bool raiseOpenError(ErrorObject e);
@@ -771,7 +750,7 @@ class WorkArea {
   const RecordBuffer& buf() const { return change_.buffer(); }
   AreaWrites& writes() { return change_.writes(); }
   const AreaWrites& writes() const { return change_.writes(); }
-  friend class RecordChange;  // the flush reads the area's modes and makes its checkpoint
+  friend class RecordChange;  // the flush reads the area's modes and keeps its record back
   // The record number; at the end of a shared table after a seek that found nothing it is
   // learnt when first asked for (the record count after it), which spares the seek a read
   // of the count that most callers never need.

@@ -93,79 +93,14 @@ void WorkArea::dropCaches() {
   ahead_.reset();
 }
 
-void WorkArea::spillAppends() {
-  if (kept_.empty()) return;
-  // Whatever fails here was kept back from changes the caller was told were made; they are
-  // reported now (the throw), and so they must never reach the file afterwards: what is
-  // kept goes, what went out half way is put back.
-  MarkGuard guard{*this};
-  try {
-    spillKept();
-  } catch (...) {
-    dropKept();
-    throw;
-  }
-}
-
-void WorkArea::dropKept() {
-  // Records changed under the file lock: back to what they held at the lock, once that is
-  // announced (a write of them cut short is then told from another's later one).
-  const bool writeBack = kept_.held.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(*this));
-  const auto appended = kept_.takeBack(*dbf_, *this, shared(), writeBack, [&](std::uint32_t n, std::string_view rec) {
-    if (n == recno_ && !buf().dirty() && !eof_) buf().bytes() = rec;
-  });
-  if (appended) {
-    // Appended records never counted are no records of the table.
-    const auto [first, last] = *appended;
-    privateCount_.forget();
-    locks_.records().removeRange(first, last);
-    if (!eof_ && recno_ >= first && recno_ <= last) {
-      buf().forgetChange();
-      toPhantom(dbf_->readCount());
-    }
-  }
-  dropCaches();
-  // The gathered index changes named the records that went: forgotten, not published.
-  if (shared() && locks_.file())
-    for (auto& o : orders_) o->file->discardChanges();
-}
-
-void WorkArea::forgetKept() {
-  if (!dbf_ || (!buf().dirty() && kept_.held.empty() && kept_.appended.empty())) return;
-  if (buf().dirty()) RecordChange::undo(*this, false);
-  // An index of a table open alone caches its changes with no telling whose records they
-  // name: it is left for the index check.
-  if (!shared() && kept_.appended.keptCount() > 0 && !orders_.empty()) {
-    for (auto& o : orders_) o->file->discardChanges();
-    markStuck(*this);
-  }
-  dropKept();
-}
-
-void WorkArea::spillKept() {
-  // Kept back under the file lock or open alone, the records reach the file only here: a
-  // journal that covers them writes its lines first (a shared table's checkpoint too).
-  if (beforeOwnWriteHook && !kept_.empty()) beforeOwnWriteHook(*this);
-  kept_.write(*dbf_, *this, shared(), writes().scratch());
-}
-
-void WorkArea::checkpoint() {
-  // An index whose write of its gathered changes fails has them no longer, while the table
-  // keeps its records: the mark stays for the index check, whatever the area does next.
-  MarkGuard guard{*this};
-  spillAppends();
-  if (shared() && locks_.file())
-    for (auto& o : orders_) o->file->flush(false);
-}
-
 PLATFORM_STEP_CODE void WorkArea::load(std::uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
   buf().bytes().resize(len);
   // Appended records not written yet (exclusive opens) live only here.
-  std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? kept_.appended.first() - 1 : move_.hasCount() ? move_.count() : move_.known();
-  if (const char* pending = kept_.appended.at(recno, len)) {
+  std::uint32_t onDisk = kept_.appended().keptCount() > 0 ? kept_.appended().first() - 1 : move_.hasCount() ? move_.count() : move_.known();
+  if (const char* pending = kept_.appended().at(recno, len)) {
     std::memcpy(buf().data(), pending, len);
-  } else if (auto h = kept_.held.empty() ? kept_.held.end() : kept_.held.find(recno); h != kept_.held.end()) {
+  } else if (auto h = kept_.held().empty() ? kept_.held().end() : kept_.held().find(recno); h != kept_.held().end()) {
     std::memcpy(buf().data(), h->second.data(), len);
   } else {
     // Every other record: the read-ahead window chooses where it is taken from.

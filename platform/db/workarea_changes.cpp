@@ -31,11 +31,11 @@ bool WorkArea::appendRecords(std::string& records) {
   flush();
   // After the appended records kept back, in the file's order; without any, the caller's
   // bytes are the buffer itself, never copied.
-  kept_.appended.take(records, static_cast<std::uint32_t>(n), kept_.appended.keptCount() == 0 ? currentCount() + 1 : 0);
-  const std::uint32_t last = kept_.appended.last();
+  kept_.appended().take(records, static_cast<std::uint32_t>(n), kept_.appended().keptCount() == 0 ? currentCount() + 1 : 0);
+  const std::uint32_t last = kept_.appended().last();
   writes().wrote();
-  spillAppends();
-  kept_.appended.giveRoom(records);  // both empty: the caller keeps the room
+  KeptBack::spill(*this);
+  kept_.appended().giveRoom(records);  // both empty: the caller keeps the room
   endsAfterAppended(last);
   return true;
 }
@@ -60,12 +60,12 @@ bool WorkArea::appendPastCount(std::string& records) {
   if (!eof_) notify(notify::Leaving);
   flush();
   // What is kept back goes first, counted as ever.
-  if (kept_.appended.keptCount() > 0 || !kept_.held.empty()) spillAppends();
+  if (kept_.appended().keptCount() > 0 || !kept_.held().empty()) KeptBack::spill(*this);
   const auto n = static_cast<std::uint32_t>(records.size() / len);
   const std::uint32_t first = currentCount() + 1, last = first + n - 1;
   {
     MarkGuard guard{*this};
-    if (kept_.appended.pastCount() == 0) {
+    if (kept_.appended().pastCount() == 0) {
       // The records stay past the count for the whole run, while the disk takes its other
       // writes (a journal's synced lines among them): the mark that explains them reaches
       // the disk first.
@@ -75,11 +75,11 @@ bool WorkArea::appendPastCount(std::string& records) {
     try {
       dbf_->writeRecordsAndEnd(first, n, records.data());
     } catch (...) {
-      dropKept();
+      KeptBack::drop(*this);
       throw;
     }
   }
-  kept_.appended.wrotePast(first, n);
+  kept_.appended().wrotePast(first, n);
   records.clear();
   endsAfterAppended(last);
   return true;
@@ -89,7 +89,6 @@ bool WorkArea::appendPastCount(std::string& records) {
 // undo leaves it blank and deleted, and no order holds a key of it yet.
 // Inlined, as it lies on every append.
 [[gnu::always_inline]] inline void WorkArea::standOnAppended(std::uint32_t n) {
-  appendedBefore();
   recno_ = n;
   phantomLater_ = false;
   eof_ = bof_ = false;
@@ -115,16 +114,16 @@ PLATFORM_CHARGE_CODE bool WorkArea::append(bool releaseLocks) {
     // header update (at commit, unlock or close at the latest). Under a kept file lock they
     // stay until the owner lets the table go, as its changed records do (kKeptBackLong, at the
     // flush): a write of them before that would have to wait for the owner's journal.
-    if (kept_.appended.size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) checkpoint();
+    if (kept_.appended().size() >= (fileLockKept() ? kKeptBackLong : kAppendBuffer)) KeptBack::checkpoint(*this);
     // The first record of a run kept back sets the append mark with the change mark, in its
     // one write and wait for the disk: the records go past the count when they are written
-    // (spillKept), whose own set of it then finds it on the disk already.
-    if (kept_.appended.keptCount() == 0) writes().appendingBusy(*this, !orders_.empty());
+    // (KeptBack::spill), whose own set of it then finds it on the disk already.
+    if (kept_.appended().keptCount() == 0) writes().appendingBusy(*this, !orders_.empty());
     else writes().busy(*this, !orders_.empty());
     std::uint32_t n = currentCount() + 1;
     // A blank record, in the room the buffers keep from one append to the next.
     const auto len = static_cast<std::size_t>(dbf_->recordLen());
-    kept_.appended.addBlank(n, len);
+    kept_.appended().addBlank(n, len);
     privateCount_.set(n);
     writes().wrote();
     addLock(n);
@@ -206,7 +205,7 @@ void WorkArea::commit(bool sync) {
   if (!dbf_) return;
   MarkGuard guard{*this};
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   if (sync) {
     writeBackStarted();
     syncDueTogether();
@@ -225,7 +224,7 @@ void WorkArea::startCommit() {
   if (!dbf_) return;
   MarkGuard guard{*this};
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   writeBackStarted();
 }
 
@@ -289,7 +288,7 @@ void WorkArea::markInFlightTogether(const std::vector<WorkArea*>& areas, bool on
     if (!a->orders_.empty()) a->writes().markSetAt(at);
     // Nothing of the area's stands past the count yet: the clear that ends its changes
     // (markSettled) clears the append mark with them, unless an append set it since.
-    if (append && a->kept_.appended.empty()) areaMarks()[a].appendCounted = true;
+    if (append && a->kept_.appended().empty()) areaMarks()[a].appendCounted = true;
   }
 }
 
@@ -305,7 +304,7 @@ void WorkArea::settleInFlightOnDisk() {
 bool WorkArea::cutPastCount(const std::function<bool(std::string_view)>& ours) {
   if (!dbf_ || shared() || writeRefused()) return false;
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   dropCaches();
   const std::uint32_t c = currentCount();
   const std::uint64_t len = static_cast<std::uint64_t>(dbf_->recordLen());

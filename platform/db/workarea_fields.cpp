@@ -58,13 +58,6 @@ bool WorkArea::writeRefused() {
   return false;
 }
 
-void WorkArea::appendedBefore() {
-  // An append undone leaves its record blank and deleted (see RecordChange::undo).
-  std::string& before = buf().before();
-  before = buf().bytes();
-  if (!before.empty()) before[0] = '*';
-}
-
 void WorkArea::checkWritable() const {
   // Opened read-only because the file or its file system refuses writing (the mode changed
   // while the program runs, say): no lock or write can ever succeed, so no wait for one.

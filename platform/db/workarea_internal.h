@@ -30,6 +30,7 @@
 #include "platform/db/keyexpr.h"
 #include "platform/db/ntx.h"
 #include "platform/db/ofdlock.h"
+#include "platform/db/orderbuild.h"
 #include "platform/db/recordfilter.h"
 #include "platform/db/replacing.h"
 #include "platform/sys/checkedio.h"

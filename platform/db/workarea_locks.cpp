@@ -90,7 +90,7 @@ void WorkArea::unlockRecord(long recno) {
 }
 
 std::size_t WorkArea::keptBytes() const {
-  return dbf_ ? kept_.held.size() * static_cast<std::size_t>(dbf_->recordLen()) + kept_.appended.size() : 0;
+  return dbf_ ? kept_.held().size() * static_cast<std::size_t>(dbf_->recordLen()) + kept_.appended().size() : 0;
 }
 
 namespace {
@@ -107,7 +107,7 @@ void WorkArea::writeKept() {
   if (!dbf_) return;
   flush();
   MarkGuard guard{*this};
-  spillAppends();
+  KeptBack::spill(*this);
   if (!shared() || !locks_.file()) return;
   // An index's gathered pages stay changed in its cache: a task whose changes come in
   // another order than the keys' (a batch's persons by group, over an index by person)
@@ -139,11 +139,11 @@ void WorkArea::unlock() {
     }
     // A table open exclusively that kept its changes back writes them at the first unlock
     // after the keep ended, as a shared one under its file lock does.
-    if (!shared() && !locks_.keepsFile() && !kept_.held.empty()) spillAppends();
+    if (!shared() && !locks_.keepsFile() && !kept_.held().empty()) KeptBack::spill(*this);
     if (locks_.file() && shared()) {
       // What other processes can see goes out before the lock does: the appended records
       // and their count, then the indexes.
-      spillAppends();
+      KeptBack::spill(*this);
       if (indexWriteHook) indexWriteHook();
       for (auto& o : orders_) o->file->setPrivate(false);
       markSettled(*this);

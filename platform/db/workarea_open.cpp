@@ -62,8 +62,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   buf().bytes() = dbf_->blankRecord();
   locks_.reset();
   if (keepsWhole) locks_.keepWholeForUnit();
-  kept_.appended.clear();
-  kept_.held.clear();
+  kept_.clear();
   move_.forgetKnown();
   trustKnown_ = false;
   dropCaches();
@@ -85,8 +84,7 @@ void WorkArea::closeDiscarding() {
   // Nothing kept back is written: the table goes right after (its failure could tell of
   // nothing the user keeps).
   buf().settled();
-  kept_.held.clear();
-  kept_.appended.clear();
+  kept_.clear();
   writes().discard();
   close();
 }
@@ -101,8 +99,7 @@ void WorkArea::closeNow() {
       releaseMark(*a);
       a->locks_.keepPastClose();  // where a failure came before it
       a->dbf_.reset();  // closing the descriptor drops every OFD lock it held
-      a->kept_.appended.clear();
-      a->kept_.held.clear();
+      a->kept_.clear();
       a->move_.forgetKnown();
       a->dropCaches();
       a->locks_.reset();
@@ -122,7 +119,7 @@ void WorkArea::closeNow() {
     }
   } finish{this};
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   const bool sync = writes().written() && !writes().scratch();
   if (sync) {
     writeBackStarted();

@@ -118,54 +118,6 @@ bool WorkArea::orderUnique(int n) const {
   return o && o->info().unique;
 }
 
-void WorkArea::buildOrder(Order& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
-  // Positions the area on each record in turn (key functions see it) and collects keys.
-  MoveScope move(*this);
-  std::uint32_t c = count();
-  // A unique order keeps each key's first record: the builder keeps the lowest number.
-  NtxBuilder build(o.path, info);
-  std::uint32_t from = 1, to = c;
-  long limit = 0;
-  if (cond) {
-    if (cond->record > 0) {
-      from = to = static_cast<std::uint32_t>(cond->record);
-    } else if (cond->rest && !eof_) {
-      from = recno_;
-    } else if (cond->start > 0) {
-      from = static_cast<std::uint32_t>(cond->start);
-    }
-    limit = cond->next;
-  }
-  long done = 0;
-  long interval = cond && cond->interval > 0 ? cond->interval : 1;
-  for (std::uint32_t r = from; r >= 1 && r <= to && r <= c; ++r) {
-    if (limit > 0 && done >= limit) break;
-    load(r);
-    if (cond && !cond->whileBlock.isNil() && !truthy(evalHere(cond->whileBlock))) break;
-    ++done;
-    if (cond && !cond->evalBlock.isNil() && done % interval == 0) {
-      Value keep = evalHere(cond->evalBlock);
-      if (keep.isLogical() && !keep.logical()) break;
-    }
-    addKey(build, o, info, r);
-  }
-  o.file.reset();
-  o.file = build.finish(shared());
-  if (shared() && fileLocked()) o.file->setPrivate(true);
-}
-
-void WorkArea::addKey(NtxBuilder& build, Order& o, const NtxHeaderInfo& info, std::uint32_t recno) {
-  // On an order without a condition the straight key goes in without a text built per
-  // record; otherwise the key is computed as every change does.
-  char key[kNtxMaxKeySize];
-  if (o.forBlock.isNil() && writeKeyStraight(o, info.keySize, info.keyDecimals, key)) {
-    build.add(std::string_view(key, static_cast<std::size_t>(info.keySize)), recno);
-    return;
-  }
-  if (!evalFor(o)) return;
-  build.add(keyFor(o, info.keySize, info.keyDecimals), recno);
-}
-
 bool WorkArea::createIndex(const std::string& file, const std::string& keyText, const Value& keyBlock, bool unique) {
   if (!dbf_) return false;
   flush();
@@ -195,7 +147,7 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
     std::rethrow_exception(failed);
   }
   orders_.clear();
-  buildOrder(*o, info, useCond ? &cond : nullptr);
+  OrderBuild::one(*this, *o, info, useCond ? &cond : nullptr);
   orders_.add(std::move(o));  // the only order, controlling
   goTop();
   return true;
@@ -214,73 +166,128 @@ bool WorkArea::orderDestroy(const std::string& nameOrBag) {
 void WorkArea::reindex() {
   if (!dbf_) return;
   flush();
-  rebuildOrders();
+  OrderBuild::all(*this);
   orders_.key().reset();
   goTop();
 }
 
-void WorkArea::rebuildOrders() {
-  if (orders_.empty()) return;
-  std::vector<std::size_t> all;
-  std::vector<std::string> at;
-  for (std::size_t i = 0; i < orders_.size(); ++i) {
-    all.push_back(i);
-    at.push_back(orders_[i]->path);
+// ------------------------------------------------------------------------ orders built
+
+void OrderBuild::one(WorkArea& area, AreaOrder& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
+  // Positions the area on each record in turn (key functions see it) and collects keys.
+  WorkArea::MoveScope move(area);
+  std::uint32_t c = area.count();
+  // A unique order keeps each key's first record: the builder keeps the lowest number.
+  NtxBuilder build(o.path, info);
+  std::uint32_t from = 1, to = c;
+  long limit = 0;
+  if (cond) {
+    if (cond->record > 0) {
+      from = to = static_cast<std::uint32_t>(cond->record);
+    } else if (cond->rest && !area.eof_) {
+      from = area.recno_;
+    } else if (cond->start > 0) {
+      from = static_cast<std::uint32_t>(cond->start);
+    }
+    limit = cond->next;
   }
-  installOrders(all, buildOrders(all, at));
+  long done = 0;
+  long interval = cond && cond->interval > 0 ? cond->interval : 1;
+  for (std::uint32_t r = from; r >= 1 && r <= to && r <= c; ++r) {
+    if (limit > 0 && done >= limit) break;
+    area.load(r);
+    if (cond && !cond->whileBlock.isNil() && !truthy(area.evalHere(cond->whileBlock))) break;
+    ++done;
+    if (cond && !cond->evalBlock.isNil() && done % interval == 0) {
+      Value keep = area.evalHere(cond->evalBlock);
+      if (keep.isLogical() && !keep.logical()) break;
+    }
+    addKey(area, build, o, info, r);
+  }
+  o.file.reset();
+  o.file = build.finish(area.shared());
+  if (area.shared() && area.fileLocked()) o.file->setPrivate(true);
 }
 
-std::vector<std::unique_ptr<NtxFile>> WorkArea::buildOrders(const std::vector<std::size_t>& which,
-                                                            const std::vector<std::string>& at) {
+void OrderBuild::addKey(WorkArea& area, NtxBuilder& build, AreaOrder& o, const NtxHeaderInfo& info,
+                        std::uint32_t recno) {
+  // On an order without a condition the straight key goes in without a text built per
+  // record; otherwise the key is computed as every change does.
+  char key[kNtxMaxKeySize];
+  if (o.forBlock.isNil() && area.writeKeyStraight(o, info.keySize, info.keyDecimals, key)) {
+    build.add(std::string_view(key, static_cast<std::size_t>(info.keySize)), recno);
+    return;
+  }
+  if (!area.evalFor(o)) return;
+  build.add(area.keyFor(o, info.keySize, info.keyDecimals), recno);
+}
+
+void OrderBuild::all(WorkArea& area) {
+  const AreaOrders& orders = area.orders_;
+  if (orders.empty()) return;
+  std::vector<std::size_t> all;
+  std::vector<std::string> at;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    all.push_back(i);
+    at.push_back(orders[i]->path);
+  }
+  install(area, all, some(area, all, at));
+}
+
+std::vector<std::unique_ptr<NtxFile>> OrderBuild::some(WorkArea& area, const std::vector<std::size_t>& which,
+                                                       const std::vector<std::string>& at) {
   // One walk over the records computes the keys of every order (key functions see the area
   // positioned on each record, as in a single build).
   std::vector<std::unique_ptr<NtxFile>> out;
   if (which.empty()) return out;
-  MoveScope move(*this);
-  std::uint32_t c = count();
+  WorkArea::MoveScope move(area);
+  AreaOrders& orders = area.orders_;
+  std::uint32_t c = area.count();
   const std::size_t n = which.size();
   std::vector<NtxHeaderInfo> infos;
   // The orders share the memory of one build (a unique order keeps each key's first
   // record: the builder keeps the lowest number).
   std::vector<std::unique_ptr<NtxBuilder>> builds;
   for (std::size_t i = 0; i < n; ++i) {
-    infos.push_back(orders_[which[i]]->info());
+    infos.push_back(orders[which[i]]->info());
     builds.push_back(std::make_unique<NtxBuilder>(at[i], infos[i], ntxBuildMemory() / n));
   }
   for (std::uint32_t r = 1; r <= c; ++r) {
-    load(r);
-    for (std::size_t i = 0; i < n; ++i) addKey(*builds[i], *orders_[which[i]], infos[i], r);
+    area.load(r);
+    for (std::size_t i = 0; i < n; ++i) addKey(area, *builds[i], *orders[which[i]], infos[i], r);
   }
   try {
     for (std::size_t i = 0; i < n; ++i) {
-      if (at[i] == orders_[which[i]]->path) orders_[which[i]]->file.reset();  // built over it
-      out.push_back(builds[i]->finish(shared()));
+      if (at[i] == orders[which[i]]->path) orders[which[i]]->file.reset();  // built over it
+      out.push_back(builds[i]->finish(area.shared()));
       builds[i].reset();
     }
   } catch (...) {
     // An order whose file could not be written is no order of the area any more (its file
     // is left for the index check to build again).
-    installOrders(std::vector<std::size_t>(which.begin(), which.begin() + static_cast<std::ptrdiff_t>(out.size())),
-                  std::move(out));
-    dropOrdersWithoutFile();
+    install(area, std::vector<std::size_t>(which.begin(), which.begin() + static_cast<std::ptrdiff_t>(out.size())),
+            std::move(out));
+    dropWithoutFile(area);
     throw;
   }
   return out;
 }
 
-void WorkArea::installOrders(const std::vector<std::size_t>& which, std::vector<std::unique_ptr<NtxFile>> files) {
+void OrderBuild::install(WorkArea& area, const std::vector<std::size_t>& which,
+                         std::vector<std::unique_ptr<NtxFile>> files) {
   for (std::size_t i = 0; i < which.size(); ++i) {
-    Order& o = *orders_[which[i]];
+    AreaOrder& o = *area.orders_[which[i]];
     o.file = std::move(files[i]);
-    if (shared() && fileLocked()) o.file->setPrivate(true);
+    if (area.shared() && area.fileLocked()) o.file->setPrivate(true);
   }
 }
 
-void WorkArea::dropOrdersWithoutFile() {
-  for (std::size_t i = orders_.size(); i-- > 0;) {
-    if (!orders_[i]->file) orders_.remove(i);
+void OrderBuild::dropWithoutFile(WorkArea& area) {
+  AreaOrders& orders = area.orders_;
+  for (std::size_t i = orders.size(); i-- > 0;) {
+    if (!orders[i]->file) orders.remove(i);
   }
-  orders_.key().reset();
+  orders.key().reset();
 }
 
 PLATFORM_CHARGE_CODE OrderCopy WorkArea::copyOrder(const std::vector<int>& positions) {

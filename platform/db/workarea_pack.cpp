@@ -13,7 +13,7 @@ void WorkArea::pack() {
     return;
   }
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   dropCaches();
   // Records past the count are the header's damage, not the pack's to cut off.
   if (const std::uint32_t past = dbf_->recordsPastCount())
@@ -38,7 +38,7 @@ void WorkArea::pack() {
       move_.forgetKnown();
       dropCaches();
       if (orders_.empty()) markStuck(*this);
-      rebuildOrders();
+      OrderBuild::all(*this);
     } else {
       PackAside(*this).run();
     }
@@ -130,7 +130,7 @@ void PackAside::putInPlace() {
     besides_.push_back(i);
     at.push_back(unit_->folder() + path::fileName(a_.orders_[i]->path));
   }
-  built_ = a_.buildOrders(besides_, at);
+  built_ = OrderBuild::some(a_, besides_, at);
   unit_->heldByCaller(table_);
   unit_->add(table_, work_);
   for (std::size_t j = 0; j < besides_.size(); ++j)
@@ -150,13 +150,13 @@ void PackAside::openOrders() {
       }
     }
   } catch (...) {
-    a_.dropOrdersWithoutFile();  // left for the index check to build again
+    OrderBuild::dropWithoutFile(a_);  // left for the index check to build again
     throw;
   }
   if (!rest.empty()) {
     std::vector<std::string> at;
     for (std::size_t i : rest) at.push_back(a_.orders_[i]->path);
-    a_.installOrders(rest, a_.buildOrders(rest, at));
+    OrderBuild::install(a_, rest, OrderBuild::some(a_, rest, at));
   }
 }
 
@@ -172,8 +172,7 @@ void WorkArea::zap() {
   buf().forgetChange();
   writes().wrote();
   writes().busy(*this, !orders_.empty());
-  kept_.appended.clear();
-  kept_.held.clear();
+  kept_.clear();
   dropCaches();
   // The count first, then the cut: a failure between leaves an empty table with bytes past
   // its end, never a count of records the file no longer holds. The append mark, on the disk
@@ -198,7 +197,7 @@ void WorkArea::zap() {
 bool WorkArea::truncateFrom(long first) {
   if (!dbf_ || shared() || writeRefused()) return false;
   flush();
-  spillAppends();
+  KeptBack::spill(*this);
   dropCaches();
   const std::uint32_t c = currentCount();
   if (first < 1 || static_cast<std::uint32_t>(first) > c) return false;

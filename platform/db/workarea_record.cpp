@@ -114,10 +114,10 @@ void RecordChange::undo(WorkArea& area, bool onFile) {
   const std::size_t len = buf.size();
   std::string& before = buf.before();
   if (before.size() != len) before = area.dbf_->blankRecord();
-  if (char* pending = area.kept_.appended.at(area.recno_, len)) {
+  if (char* pending = area.kept_.appended().at(area.recno_, len)) {
     std::memcpy(pending, before.data(), len);
   } else if (area.keepsChanges()) {
-    area.kept_.held.put(area.recno_, before, true);
+    area.kept_.held().put(area.recno_, before, true);
   } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(area))) {
     try {
       area.dbf_->writeRecord(area.recno_, before.data());
@@ -139,7 +139,7 @@ PLATFORM_STEP_CODE void RecordChange::put(WorkArea& area, bool& onFile) {
   area.change_.writes_.busy(area, !area.orders_.empty());
   const std::size_t len = buf.size();
   const std::string& before = buf.before();
-  if (char* pending = area.kept_.appended.at(area.recno_, len)) {
+  if (char* pending = area.kept_.appended().at(area.recno_, len)) {
     std::memcpy(pending, buf.data(), len);
   } else if (area.keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
@@ -147,8 +147,8 @@ PLATFORM_STEP_CODE void RecordChange::put(WorkArea& area, bool& onFile) {
     // keeps its changes (keepFileLock, with no lock to keep there: the posting takes
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
-    // after the journal lines that cover them (spillKept).
-    area.kept_.held.putChange(area.recno_, before, buf.bytes());
+    // after the journal lines that cover them (KeptBack::spill).
+    area.kept_.held().putChange(area.recno_, before, buf.bytes());
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
@@ -165,9 +165,9 @@ PLATFORM_STEP_CODE void RecordChange::put(WorkArea& area, bool& onFile) {
   // Here, between records, the records kept back and the gathered index changes agree: an
   // index that would soon have to write its pages on its own (ahead of the records they
   // name) writes them now, after the records.
-  if (area.kept_.held.size() * len + area.kept_.appended.size() > (area.fileLockKept() ? kKeptBackLong : kKeptBack) ||
+  if (area.kept_.held().size() * len + area.kept_.appended().size() > (area.fileLockKept() ? kKeptBackLong : kKeptBack) ||
       std::any_of(area.orders_.begin(), area.orders_.end(), [](const auto& o) { return o->file->privateFull(); }))
-    area.checkpoint();
+    KeptBack::checkpoint(area);
   if (!area.privateMode()) markSettled(area);  // the record and its keys are on file
 }
 

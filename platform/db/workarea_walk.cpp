@@ -402,10 +402,10 @@ void WorkArea::eachRecordBytes(const std::function<bool(std::uint32_t recno, std
   const bool hide = hidesDeletedNow();
   // Records still in the append buffer are not on disk yet; a record changed under the file
   // lock is given as this area holds it.
-  const std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? std::min(c, kept_.appended.first() - 1) : c;
+  const std::uint32_t onDisk = kept_.appended().keptCount() > 0 ? std::min(c, kept_.appended().first() - 1) : c;
   const auto give = [&](std::uint32_t n, std::string_view rec) {
-    if (!kept_.held.empty())
-      if (const auto held = kept_.held.find(n); held != kept_.held.end()) rec = held->second;
+    if (!kept_.held().empty())
+      if (const auto held = kept_.held().find(n); held != kept_.held().end()) rec = held->second;
     return (hide && !rec.empty() && rec[0] == '*') || each(n, rec);
   };
   bool on = true;
@@ -420,22 +420,22 @@ void WorkArea::eachRecordBytes(const std::function<bool(std::uint32_t recno, std
     }
   }
   for (std::uint32_t n = onDisk + 1; on && n <= c; ++n)
-    if (const char* rec = kept_.appended.at(n, len)) on = give(n, std::string_view(rec, len));
+    if (const char* rec = kept_.appended().at(n, len)) on = give(n, std::string_view(rec, len));
 }
 
 std::vector<std::uint32_t> WorkArea::deletedRecords() {
   std::vector<std::uint32_t> out;
   const std::uint32_t c = count();
   // Records still in the append buffer are not on disk yet.
-  const std::uint32_t onDisk = kept_.appended.keptCount() > 0 ? std::min(c, kept_.appended.first() - 1) : c;
+  const std::uint32_t onDisk = kept_.appended().keptCount() > 0 ? std::min(c, kept_.appended().first() - 1) : c;
   eachOnDisk(*dbf_, onDisk, [&](std::uint32_t n, std::string_view rec) {
     if (rec[0] == '*') out.push_back(n);
     return true;
   });
   const std::size_t len = static_cast<std::size_t>(dbf_->recordLen());
-  for (std::uint32_t i = 0; i < kept_.appended.keptCount() && kept_.appended.first() + i <= c; ++i)
-    if (kept_.appended.data()[std::size_t(i) * len] == '*') out.push_back(kept_.appended.first() + i);
-  for (const auto& [n, rec] : kept_.held) {
+  for (std::uint32_t i = 0; i < kept_.appended().keptCount() && kept_.appended().first() + i <= c; ++i)
+    if (kept_.appended().data()[std::size_t(i) * len] == '*') out.push_back(kept_.appended().first() + i);
+  for (const auto& [n, rec] : kept_.held()) {
     auto at = std::lower_bound(out.begin(), out.end(), n);
     bool listed = at != out.end() && *at == n;
     if (rec[0] == '*' && !listed) out.insert(at, n);
