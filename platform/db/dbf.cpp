@@ -1468,15 +1468,20 @@ void DbfFile::writeRecordSet(const std::uint32_t* n, const char* const* bufs, st
   // month of day lines, say, that the batch left alone): copied by the kernel for less
   // than a write of their own costs.
   constexpr std::size_t kMostBetween = 8192;
-  // Records between runs that the hold no longer keeps are not read back from the file to
-  // join them: such a read takes the kept runs between its first and last gap along (a
-  // batch's persons interleave with those it charges later, so about half of it), and the
-  // kernel's work on the bytes read and written again costs more than the writes it saves.
-  // Such runs go out each in a write of its own.
+  // Records between runs that the hold does not keep (a batch whose persons' lines lie
+  // among those of persons it leaves alone, over a table larger than the hold) are read
+  // from the file in one read per write, up to this many bytes from the first of them:
+  // a read and a write for many runs instead of a write for each.
+  constexpr std::size_t kMostRead = std::size_t{256} << 10;
+  std::unique_ptr<char[]> read;  // taken at the first such read
   iovec iov[kPieces];
+  bool mayRead = true;
   for (std::size_t i = 0; i < count;) {
     const std::size_t from = i;
     int pieces = 0;
+    // The records readFirst..readEnd-1 come from the file, read just before the write: the
+    // pieces of the records between runs that need them point into `read`.
+    std::uint32_t readFirst = 0, readEnd = 0;
     for (;;) {
       char* at = const_cast<char*>(bufs[i]);
       if (pieces > 0 && static_cast<char*>(iov[pieces - 1].iov_base) + iov[pieces - 1].iov_len == at)
@@ -1485,11 +1490,33 @@ void DbfFile::writeRecordSet(const std::uint32_t* n, const char* const* bufs, st
         iov[pieces++] = {at, len};
       if (++i == count || pieces == kPieces) break;
       if (n[i] == n[i - 1] + 1) continue;
-      const std::uint32_t between = n[i] - n[i - 1] - 1;
-      if (std::size_t(between) * len > kMostBetween || !keptPieces(n[i - 1] + 1, between, iov, pieces, kPieces - 1)) break;
+      const std::uint32_t first = n[i - 1] + 1, between = n[i] - first;
+      if (std::size_t(between) * len > kMostBetween) break;
+      if (keptPieces(first, between, iov, pieces, kPieces - 1)) continue;
+      if (!mayRead || pieces >= kPieces - 1) break;
+      if (readEnd == 0) readFirst = first;
+      if (std::size_t(n[i] - readFirst) * len > kMostRead) break;
+      if (!read) read = std::make_unique_for_overwrite<char[]>(kMostRead);
+      iov[pieces++] = {read.get() + std::size_t(first - readFirst) * len, std::size_t(between) * len};
+      readEnd = n[i];
+    }
+    if (readEnd != 0) {
+      // The file's bytes as they are now: nothing of this process wrote the file meanwhile
+      // (the stamp), and the records lie before the last one written, on the file. Whatever
+      // else comes of the read (a short one, a refusal), the runs go out each on its own.
+      const std::uint64_t stamp = writeStamp();
+      const std::size_t want = std::size_t(readEnd - readFirst) * len;
+      std::size_t got = 0;
+      const off_t at = static_cast<off_t>(headerLen_) + static_cast<off_t>(readFirst - 1) * recordLen_;
+      if (sys::io::readAllAt(fd_, read.get(), want, at, path_, got) != 0 || got != want || writeStamp() != stamp) {
+        i = from;
+        mayRead = false;
+        continue;
+      }
     }
     const off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(n[from] - 1) * recordLen_;
     pwritevAll(fd_, iov, pieces, off, path_);
+    mayRead = true;
   }
   // The kept stretches served the joins: they go rather than take every record written (a
   // batch writes at its unlock, which lets them go anyway).

@@ -239,10 +239,10 @@ class DbfFile {
   void dropHeld() const;
   void writeRecord(std::uint32_t n, const char* buf);
   // Writes the count records n[0] < n[1] < ..., record n[i] from bufs[i]: neighbouring ones
-  // in one write. Runs a few records apart go in one write too where this open keeps the
-  // records between them (readRecordsHeld): written again unchanged, they cost the kernel
-  // less than a write of their own for every run. Nothing is read for it: where the hold
-  // has let the records between go, each run has its write.
+  // in one write. Runs a few records apart go in one write too, through the records between
+  // them as the file holds them: those this open keeps (readRecordsHeld), the others read
+  // from the file right before the write, in one read for many runs. Written again
+  // unchanged, they cost the kernel less than a write of their own for every run.
   // The kept stretches go after it (a batch writes what it kept at its unlock, which lets
   // them go anyway): taking every record written into them would cost more than the reads
   // a later jump back may make.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/core/settings.h"
@@ -375,37 +376,49 @@ TEST_F(Caching, AHoldJumpingAboutASmallTableReadsItInFewReadsEachRecordOnce) {
 }
 
 // Under the file lock the records a batch changed a few records apart reach the file in one
-// write, through the records between them that the hold read and kept; a run whose records
-// between the hold never read (a batch over a table larger than the hold) has a write of its
-// own, and the unlock reads nothing of the table for it (reading them back took the kept runs
-// between along, the table's bytes read again). Every record reads back as the batch left it.
-TEST_F(Caching, ChangesAFewRecordsApartGoOutInOneWriteThroughTheRecordsBetweenKept) {
-  numberedTwice(dir, 3000);  // a neighbourhood: 585 of these short records
-  ASSERT_TRUE(FLOCK());
-  const std::vector<long> changed{10, 11, 40, 100, 200, 1000, 1010, 2900};
-  for (const long r : changed) {
-    DBGOTO(r);
-    FIELDPUT(1, Value(-r));
-  }
-  // One more change of record 40 after its first: the kept stretch holds neither.
-  DBGOTO(40);
-  FIELDPUT(1, Value(-4040));
-  {
-    // Every read of the table refused: the unlock asks for none.
-    testfault::WriteFault count({.at = 1000000, .op = testfault::WriteOp::Write, .pathPart = "t.dbf"});
-    testfault::ReadFault reads("t.dbf");
-    DBUNLOCK();
-    // 10..200 through the kept neighbourhood; 1000..1010 through the neighbourhood the jump
-    // to 1000 read; 2900 alone (200..1000 and 1010..2900 never read).
-    EXPECT_EQ(count.seen(), 3);
-    EXPECT_EQ(reads.seen(), 0) << "the records between were read back";
-  }
-  DBCLOSEALL();
-  ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "c", true));
-  for (long r = 1; r <= 3000; ++r) {
-    DBGOTO(r);
-    const double want = r == 40 ? -4040 : std::find(changed.begin(), changed.end(), r) != changed.end() ? -r : r;
-    ASSERT_EQ(FIELDGET(1).num(), want) << r;
+// write, through the records between them as the file holds them: read in the hold and kept,
+// or, where the hold never read them, read from the file just before (a batch over a table
+// larger than the hold); a run far from the others has a write of its own. A read of the
+// records between that fails leaves each run its own write. Every record reads back as the
+// batch left it.
+TEST_F(Caching, ChangesAFewRecordsApartGoOutInOneWriteThroughTheRecordsBetween) {
+  struct Case {
+    const char* what;
+    bool readFails;
+    int writes;
+  } cases[] = {
+      // 10..1000 (595..999 never read: from the file), 2900 alone (1899 records between).
+      {"records between read", false, 2},
+      // 10..200 through the kept neighbourhood; 1000 and 2900 each alone.
+      {"their read refused", true, 3},
+  };
+  for (const Case& c : cases) {
+    numberedTwice(dir, 3000);  // a neighbourhood: 585 of these short records
+    ASSERT_TRUE(FLOCK());
+    const std::vector<long> changed{10, 11, 40, 100, 200, 1000, 2900};
+    for (const long r : changed) {
+      DBGOTO(r);
+      FIELDPUT(1, Value(-r));
+    }
+    // One more change of record 40 after its first: the kept stretch holds neither.
+    DBGOTO(40);
+    FIELDPUT(1, Value(-4040));
+    {
+      testfault::WriteFault count({.at = 1000000, .op = testfault::WriteOp::Write, .pathPart = "t.dbf"});
+      std::optional<testfault::ReadFault> refused;
+      if (c.readFails) refused.emplace("t.dbf");
+      DBUNLOCK();
+      EXPECT_EQ(count.seen(), c.writes) << c.what;
+      if (refused) { EXPECT_GT(refused->seen(), 0) << "the records between were to be read"; }
+    }
+    DBCLOSEALL();
+    ASSERT_TRUE(DBUSEAREA(true, std::nullopt, dir / "t", "c", true));
+    for (long r = 1; r <= 3000; ++r) {
+      DBGOTO(r);
+      const double want = r == 40 ? -4040 : std::find(changed.begin(), changed.end(), r) != changed.end() ? -r : r;
+      ASSERT_EQ(FIELDGET(1).num(), want) << c.what << " " << r;
+    }
+    DBCLOSEALL();
   }
 }
 
