@@ -20,34 +20,42 @@ void NtxImpl::discardPages() {
   // The walks' read-ahead went by the pages they had cached: a walk goes on from one
   // page again, and a descent into the changed file is no walk.
   cache_.streams().reset();
-  releaseGrownSlots();
+  // A shared file keeps the slots its cache grew in private mode afterwards: the pages stay
+  // good while the update counter stays the same, and the next private stretch wants them
+  // again. When its pages are forgotten (another process changed the file), the slots past
+  // kMaxCacheSlots go back.
+  if (lock_.shared()) cache_.releaseGrown();
 }
 
 void NtxImpl::writeBack() {
-  std::vector<int>& dirty = cache_.dirtyInPageOrder();
+  cache_.writeBack();
+  head_.write();
+}
+
+void PageFile::writeBack() {
+  std::vector<int>& dirty = dirtyInPageOrder();
   // The pages that lengthen the file go first: a full disk refuses those, and it must do
   // so before any page already on file points at them. The file is then cut back to its
   // length, and the tree on file is the one before the change.
   const off_t size = ::lseek(fd_, 0, SEEK_END);
   const std::uint32_t onFile = size > 0 ? static_cast<std::uint32_t>(size / kPage) : 0;
-  const auto firstNew = std::find_if(dirty.begin(), dirty.end(), [&](int si) { return cache_.slot(si).page >= onFile; });
+  const auto firstNew = std::find_if(dirty.begin(), dirty.end(), [&](int si) { return slot(si).page >= onFile; });
   if (firstNew != dirty.end() && size > 0) {
     std::vector<int> grow(firstNew, dirty.end());
     dirty.erase(firstNew, dirty.end());
     try {
-      cache_.writeRuns(grow);
+      writeRuns(grow);
     } catch (...) {
       // What the stopped write put out is cut off again: every page of the growth is
       // still to write, for a write-back that finds room.
       (void)sys::io::truncateTo(fd_, size, path_);
-      for (const int si : grow) cache_.slot(si).dirty = true;
+      for (const int si : grow) slot(si).dirty = true;
       dirty.insert(dirty.end(), grow.begin(), grow.end());
       throw;
     }
   }
-  cache_.writeRuns(dirty);
-  cache_.clearDirty();
-  head_.write();
+  writeRuns(dirty);
+  clearDirty();
 }
 
 // Writes a changed page that leaves the cache together with the changed pages after it
@@ -57,14 +65,6 @@ void NtxImpl::writeLeaving(int si) {
   int run[kWriteRun];
   cache_.writeRun(run, cache_.leavingRun(si, head_.pages(), run));
   head_.markDirty();
-}
-
-// A shared file keeps the slots its cache grew in private mode afterwards: the pages stay
-// good while the update counter stays the same, and the next private stretch wants them
-// again. When its pages are forgotten (another process changed the file), the slots past
-// kMaxCacheSlots go back.
-void NtxImpl::releaseGrownSlots() {
-  if (lock_.shared()) cache_.releaseGrown();
 }
 
 void PageFile::writeRuns(const std::vector<int>& dirty) {
@@ -156,7 +156,7 @@ PLATFORM_STEP_CODE std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin)
   // it must not hand out the same slot again.
   int run[kReadRun];
   run[0] = allocSlot();
-  mapSlot(run[0], page);
+  cache_.map(run[0], page);
   // A change of a shared file reads the pages of its way down and no more: it holds the
   // write lock that every other process waits for, and after another process's change
   // nothing of the file is cached, so pages read ahead would be read again and again. Its
@@ -166,19 +166,19 @@ PLATFORM_STEP_CODE std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin)
   while (stream && n < stream->run && page + n < head_.pages() && cache_.slotOf(page + static_cast<std::uint32_t>(n)) < 0) {
     const int more = tryAllocSlot();
     if (more < 0) break;
-    mapSlot(more, page + static_cast<std::uint32_t>(n));
+    cache_.map(more, page + static_cast<std::uint32_t>(n));
     run[n++] = more;
   }
   const std::size_t got = cache_.readRun(run, n);
   if (got == 0 || !pageFault(cache_.slot(run[0]).data, page).empty()) {
-    for (std::size_t k = 0; k < n; ++k) unmapSlot(run[k]);
+    for (std::size_t k = 0; k < n; ++k) cache_.unmap(run[k]);
     // The page itself as before: its own read and check report what is wrong with it.
     Slot& s = cache_.slot(run[0]);
     if (!readOrTell(s.data, kPage, static_cast<std::uint64_t>(page) * kPage,
                     "page " + hexOffset(static_cast<std::uint64_t>(page) * kPage), "read"))
       damaged("cannot read page " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " (file truncated?)");
     checkPage(s.data, page);
-    mapSlot(run[0], page);
+    cache_.map(run[0], page);
     if (stream) stream->next = page + 1;
     n = 1;
   } else if (stream) {
@@ -188,16 +188,11 @@ PLATFORM_STEP_CODE std::uint8_t* NtxImpl::loadPage(std::uint32_t page, bool pin)
   // the tree may hold anything): not used yet, they are the first to go.
   for (std::size_t k = 1; k < n; ++k) {
     Slot& x = cache_.slot(run[k]);
-    if (k < got && pageFault(x.data, x.page).empty()) {
-      x.ref = false;
-      x.stamp = 0;
-    } else {
-      unmapSlot(run[k]);
-    }
+    if (k < got && pageFault(x.data, x.page).empty()) cache_.readAhead(x);
+    else cache_.unmap(run[k]);
   }
-  Slot& s = cache_.slot(run[0]);
-  if (!pin) s.stamp = 0;
-  return s.data;
+  if (!pin) cache_.unpin(run[0]);
+  return cache_.slot(run[0]).data;
 }
 
 // What is wrong with a page by those checks ("" when nothing).

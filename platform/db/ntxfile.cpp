@@ -155,7 +155,7 @@ void NtxImpl::loadScanning(const char* op) {
   // The root page itself must be a sound page: checked (and cached) from what the scan
   // read, or read and checked on its own.
   if (rootSlot >= 0 && pageFault(cache_.slot(rootSlot).data, head_.root()).empty()) {
-    mapSlot(rootSlot, head_.root());
+    cache_.map(rootSlot, head_.root());
     return;
   }
   getPage(head_.root(), true);

@@ -3,10 +3,12 @@
 // cache (ntxcache.cpp), seeks (ntxseek.cpp), walks (ntxwalk.cpp), changes (ntxinsert.cpp),
 // its moves and what it gathers (ntxgather.cpp) and how gathered moves go in (ntxrows.cpp).
 // It is made of parts that own their state: the header (TreeHeader, ntxheader.h), the
-// cached pages (PageFile), what waits to go in (GatheredChanges, ntxgathered.h), the rooms
-// of its keys (KeyRooms, ntxkeys.h), the subtree counts, the fingers of the walk and the
-// seek, the bracket of its operations (OpBracket), the tree's changes (TreeChanges) and how
-// gathered moves go in (GatheredRows, ntxrows.h, with the rows' room).
+// cached pages with their slots and writes (PageFile), what waits to go in
+// (GatheredChanges, ntxgathered.h), the rooms of its keys (KeyRooms, ntxkeys.h), the
+// subtree counts, the fingers of the walk and the seek, the bracket of its operations
+// (OpBracket), the tree's changes (TreeChanges) and how gathered moves go in (GatheredRows,
+// ntxrows.h, with the rows' room). A page's entries and the searches among them are the
+// page layout's (PageLayout, ntxpage.h), which the header sets.
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxbracket.h"
@@ -216,8 +218,11 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
     head_.reloadNext();
   }
 
+  // Writes the changed pages and then the header.
   void writeBack();
 
+  // A changed page the cache lets go (with the changed pages after it that are due to
+  // leave), written: the header is then due too.
   void writeLeaving(int si);
 
 
@@ -241,10 +246,6 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
     return cache_.tryAlloc(cacheMayGrow(), lock_.privateMode(), [this](int si) { writeLeaving(si); });
   }
 
-  void releaseGrownSlots();
-
-  void mapSlot(int si, std::uint32_t page) { cache_.map(si, page); }
-
   void markDirty(int si) {
     cache_.markDirty(si);
     head_.markDirty();
@@ -262,70 +263,16 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
   }
   [[gnu::noinline]] std::uint8_t* loadPage(std::uint32_t page, bool pin);
 
-  void unmapSlot(int si) { cache_.unmap(si); }
-
   // Structural checks of a page read from disk: key count, slot table, child offsets.
   void checkPage(const std::uint8_t* d, std::uint32_t page) const {
     if (std::string what = pageFault(d, page); !what.empty()) damaged(what);
   }
   std::string pageFault(const std::uint8_t* d, std::uint32_t page) const;
 
-  // ---- page accessors -------------------------------------------------------------------
+  // ---- pages -----------------------------------------------------------------------------
 
-  int cnt(const std::uint8_t* d) const { return rd16(d); }
-  std::uint8_t* item(std::uint8_t* d, int j) const { return d + rd16(d + 2 + 2 * j); }
-  const std::uint8_t* item(const std::uint8_t* d, int j) const { return d + rd16(d + 2 + 2 * j); }
-  std::uint32_t childPage(const std::uint8_t* d, int j) const { return rd32(item(d, j)) / kPage; }
-  bool isLeaf(const std::uint8_t* d) const { return rd32(item(d, 0)) == 0; }
-
-  int cmpKey(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
-    int c = keyBytesCmp(it + 8, key, static_cast<std::size_t>(head_.shape().keySize));
-    if (c) return c;
-    std::uint32_t r = rd32(it + 4);
-    return r < recno ? -1 : (r > recno ? 1 : 0);
-  }
-
-  // First slot j in [0, n) with item >= (key, recno) (upper = false) or > (upper = true).
-  int bound(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, bool upper) const {
-    int lo = 0, hi = cnt(d);
-    while (lo < hi) {
-      int mid = (lo + hi) >> 1;
-      int c = cmpKey(item(d, mid), key, recno);
-      if (c < 0 || (upper && c == 0)) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  }
-  // bound(d, key, recno, false) where it is likely to be `near`: changes in runs of
-  // neighbouring keys land beside the change before (a removal in its slot, an insertion
-  // after it), and two compares there replace the search.
-  PLATFORM_CHARGE_CODE_INLINE(boundNear) int boundNear(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, int near) const {
-    int lo = 0, hi = cnt(d);
-    if (near >= 0 && near <= hi) {
-      if (near > 0 && cmpKey(item(d, near - 1), key, recno) >= 0) {
-        hi = near - 1;
-      } else {
-        if (near == hi || cmpKey(item(d, near), key, recno) >= 0) return near;
-        lo = near + 1;
-      }
-    }
-    while (lo < hi) {
-      int mid = (lo + hi) >> 1;
-      if (cmpKey(item(d, mid), key, recno) < 0) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  }
-  int prefixBound(const std::uint8_t* d, const std::uint8_t* key, std::size_t len, bool upper) const {
-    int lo = 0, hi = cnt(d);
-    while (lo < hi) {
-      int mid = (lo + hi) >> 1;
-      int c = keyBytesCmp(item(d, mid) + 8, key, len);
-      if (c < 0 || (upper && c == 0)) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  }
+  // The layout of the file's pages, which reads their entries and searches them.
+  const PageLayout& layout() const { return head_.shape(); }
 
   // The page to descend into from page `d` through slot j; checks that a tree page is not empty.
   std::uint8_t* enter(std::uint32_t page, int depth, bool pin) {
@@ -334,13 +281,9 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
     // The search below visits a handful of the page's items one after the other; fetching
     // all of its lines at once turns as many memory waits into about one.
     for (int off = 64; off < kPage; off += 64) __builtin_prefetch(d + off);
-    if (cnt(d) == 0 && (page != head_.root() || !isLeaf(d)))
+    if (PageLayout::cnt(d) == 0 && (page != head_.root() || !PageLayout::isLeaf(d)))
       damaged("empty page at offset " + hexOffset(static_cast<std::uint64_t>(page) * kPage) + " inside the tree");
     return d;
-  }
-
-  NtxEntry entryOf(const std::uint8_t* it) const {
-    return NtxEntry{std::string(reinterpret_cast<const char*>(it + 8), static_cast<std::size_t>(head_.shape().keySize)), rd32(it + 4)};
   }
 
   // ---- reading --------------------------------------------------------------------------

@@ -13,8 +13,8 @@ std::size_t NtxImpl::pagesPerMove() {
   int h = 0;
   for (std::uint32_t p = head_.root();; ++h) {
     const std::uint8_t* d = enter(p, h, true);
-    if (cnt(d) == 0 || isLeaf(d)) break;
-    p = childPage(d, 0);
+    if (PageLayout::cnt(d) == 0 || PageLayout::isLeaf(d)) break;
+    p = PageLayout::childPage(d, 0);
   }
   return static_cast<std::size_t>(5 * (h + 1) + 4);
 }

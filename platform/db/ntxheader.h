@@ -59,7 +59,7 @@ class TreeHeader {
   }
 
   const NtxHeaderInfo& info() const { return info_; }
-  const Shape& shape() const { return shape_; }
+  const PageLayout& shape() const { return shape_; }
   std::uint32_t counter() const { return counter_; }
 
   // The root page and the first free page (0: none); a change of either is a change of
@@ -104,7 +104,7 @@ class TreeHeader {
   const int& fd_;
   sys::io::SyncDue& syncDue_;
   NtxHeaderInfo info_;
-  Shape shape_;
+  PageLayout shape_;
   std::uint32_t root_ = 0;
   std::uint32_t free_ = 0;
   std::uint32_t counter_ = 0;

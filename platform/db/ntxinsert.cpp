@@ -12,7 +12,7 @@ void NtxImpl::clear() {
   head_.setPages(2);
   growSlotMap();
   int slot = allocSlot();
-  mapSlot(slot, 1);
+  cache_.map(slot, 1);
   std::uint8_t* d = cache_.slot(slot).data;
   buildPage(d, head_.shape(), nullptr, 0, nullptr);
   markDirty(slot);
@@ -32,8 +32,8 @@ std::uint32_t NtxImpl::newPage() {
   if (head_.freeList() != 0) {
     p = head_.freeList();
     std::uint8_t* d = getPage(p, true);
-    if (cnt(d) != 0 || p == head_.root()) damaged("free page list points to a page in use");
-    std::uint32_t nextOff = rd32(item(d, 0));
+    if (PageLayout::cnt(d) != 0 || p == head_.root()) damaged("free page list points to a page in use");
+    std::uint32_t nextOff = rd32(PageLayout::item(d, 0));
     if (nextOff % kPage != 0 || nextOff / kPage >= head_.pages() || nextOff / kPage == p)
       damaged("free page list broken at offset " + hexOffset(static_cast<std::uint64_t>(p) * kPage));
     head_.setFreeList(nextOff / kPage);
@@ -42,7 +42,7 @@ std::uint32_t NtxImpl::newPage() {
     p = head_.grow();
     growSlotMap();
     int si = allocSlot();
-    mapSlot(si, p);
+    cache_.map(si, p);
   }
   countsForget(p);
   head_.newShape();
@@ -53,7 +53,7 @@ void NtxImpl::freePage(std::uint32_t p) {
   head_.newShape();
   std::uint8_t* d = getPage(p, true);
   buildPage(d, head_.shape(), nullptr, 0, nullptr);
-  wr32(item(d, 0), head_.freeList() * kPage);
+  wr32(PageLayout::item(d, 0), head_.freeList() * kPage);
   head_.setFreeList(p);
   markDirtyPage(p);
   countsForget(p);
@@ -85,7 +85,7 @@ inline bool TreeChanges::belowRightBound(const Finger& f, const std::uint8_t* ke
   NtxImpl& tree = this->tree();
   for (int k = f.depth - 1; k >= 0; --k) {
     const std::uint8_t* d = tree.getPage(f.path[k].page, true);
-    if (f.path[k].idx < tree.cnt(d)) return tree.cmpKey(tree.item(d, f.path[k].idx), key, recno) > 0;
+    if (f.path[k].idx < PageLayout::cnt(d)) return tree.layout().cmpKey(PageLayout::item(d, f.path[k].idx), key, recno) > 0;
   }
   return true;
 }
@@ -96,7 +96,7 @@ inline bool TreeChanges::aboveLeftBound(const Finger& f, const std::uint8_t* key
   NtxImpl& tree = this->tree();
   for (int k = f.depth - 1; k >= 0; --k) {
     const std::uint8_t* d = tree.getPage(f.path[k].page, true);
-    if (f.path[k].idx > 0) return tree.cmpKey(tree.item(d, f.path[k].idx - 1), key, recno) < 0;
+    if (f.path[k].idx > 0) return tree.layout().cmpKey(PageLayout::item(d, f.path[k].idx - 1), key, recno) < 0;
   }
   return true;
 }
@@ -122,7 +122,7 @@ template <class Entry, class Right>
 void TreeChanges::appendItems(std::uint8_t* d, int m, Entry entry, Right right) {
   NtxImpl& tree = this->tree();
   if (m <= 0) return;
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   std::uint8_t* offs = d + 2;
   const std::uint16_t last = rd16(offs + 2 * n);
   std::uint32_t child = rd32(d + last);
@@ -146,11 +146,11 @@ template <class Entry>
 void TreeChanges::prependItems(std::uint8_t* d, int m, Entry entry) {
   NtxImpl& tree = this->tree();
   if (m <= 0) return;
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   std::uint8_t* offs = d + 2;
   std::uint16_t slots[kPage / 4];
   for (int p = 0; p < m; ++p) slots[p] = rd16(offs + 2 * (n + m - p));
-  const std::uint32_t child = rd32(tree.item(d, 0));
+  const std::uint32_t child = rd32(PageLayout::item(d, 0));
   std::memmove(offs + 2 * m, offs, static_cast<std::size_t>(2 * (n + 1)));
   wr32(d + rd16(offs + 2 * m), 0);
   const auto size = static_cast<std::size_t>(tree.head_.shape().entrySize);
@@ -166,19 +166,19 @@ void TreeChanges::prependItems(std::uint8_t* d, int m, Entry entry) {
 // the pointer item (no record, no key), the ones after that go unused, all zero.
 inline void TreeChanges::dropTail(std::uint8_t* d, int count) {
   NtxImpl& tree = this->tree();
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   wr16(d, static_cast<std::uint32_t>(count));
-  std::memset(tree.item(d, count) + 4, 0, static_cast<std::size_t>(tree.head_.shape().entrySize));
+  std::memset(PageLayout::item(d, count) + 4, 0, static_cast<std::size_t>(tree.head_.shape().entrySize));
   clearSlots(d, count + 1, n);
 }
 // Zeroes the items of slots from..to (unused ones).
 inline void TreeChanges::clearSlots(std::uint8_t* d, int from, int to) {
   NtxImpl& tree = this->tree();
-  for (int j = from; j <= to; ++j) std::memset(tree.item(d, j), 0, static_cast<std::size_t>(tree.head_.shape().itemSize));
+  for (int j = from; j <= to; ++j) std::memset(PageLayout::item(d, j), 0, static_cast<std::size_t>(tree.head_.shape().itemSize));
 }
 
 // A leaf that one removal leaves above the least count (or the root): no page to refill.
-inline bool TreeChanges::leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || tree().cnt(d) > tree().head_.shape().minKeys; }
+inline bool TreeChanges::leafKeepsLeast(const std::uint8_t* d, int depth) const { return depth == 0 || PageLayout::cnt(d) > tree().head_.shape().minKeys; }
 // The removal of slot j of the finger's leaf, which keeps its least count: the tree keeps
 // its shape and the way down.
 inline void TreeChanges::removeFromFingerLeaf(int j) {
@@ -194,7 +194,7 @@ PLATFORM_CHARGE_CODE std::uint8_t* TreeChanges::fingerLeaf(Finger& f) {
   NtxImpl& tree = this->tree();
   if (f.shape != tree.head_.shapeGen() && !stillOnWay(f)) return nullptr;
   std::uint8_t* d = tree.getPage(f.path[f.depth].page, true);
-  return tree.cnt(d) > 0 && tree.isLeaf(d) ? d : nullptr;
+  return PageLayout::cnt(d) > 0 && PageLayout::isLeaf(d) ? d : nullptr;
 }
 
 // After pages joined or left the tree (elsewhere, mostly: the other finger's changes): the
@@ -206,7 +206,7 @@ bool TreeChanges::stillOnWay(Finger& f) {
   for (int k = 0; k < f.depth; ++k) {
     if (f.path[k].page >= tree.head_.pages()) return false;
     const std::uint8_t* d = tree.getPage(f.path[k].page, true);
-    if (tree.isLeaf(d) || f.path[k].idx > tree.cnt(d) || tree.childPage(d, f.path[k].idx) != f.path[k + 1].page) return false;
+    if (PageLayout::isLeaf(d) || f.path[k].idx > PageLayout::cnt(d) || PageLayout::childPage(d, f.path[k].idx) != f.path[k + 1].page) return false;
   }
   if (f.path[f.depth].page >= tree.head_.pages()) return false;
   f.shape = tree.head_.shapeGen();
@@ -217,13 +217,13 @@ bool TreeChanges::stillOnWay(Finger& f) {
 // the one left of it stays where it was. The page must have room.
 PLATFORM_CHARGE_CODE void TreeChanges::insertItem(std::uint8_t* d, int j, const std::uint8_t* entry, std::uint32_t right) {
   NtxImpl& tree = this->tree();
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   std::uint8_t* offs = d + 2;
   std::uint16_t slot = rd16(offs + 2 * (n + 1));
   std::memmove(offs + 2 * (j + 1), offs + 2 * j, static_cast<std::size_t>(2 * (n + 1 - j)));
   wr16(offs + 2 * j, slot);
   std::uint8_t* it = d + slot;
-  std::uint8_t* after = tree.item(d, j + 1);
+  std::uint8_t* after = PageLayout::item(d, j + 1);
   wr32(it, rd32(after));
   std::memcpy(it + 4, entry, static_cast<std::size_t>(tree.head_.shape().entrySize));
   wr32(after, right);
@@ -235,7 +235,7 @@ PLATFORM_CHARGE_CODE void TreeChanges::insertItem(std::uint8_t* d, int j, const 
 void TreeChanges::removeFirstItems(std::uint8_t* d, int k) {
   NtxImpl& tree = this->tree();
   if (k <= 0) return;
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   std::uint8_t* offs = d + 2;
   std::uint8_t gone[2 * kPage / 4];
   std::memcpy(gone, offs, static_cast<std::size_t>(2 * k));
@@ -273,17 +273,17 @@ PLATFORM_CHARGE_CODE int TreeChanges::passLeft(const PathStep* path, int k) {
   if (ci == 0 || j < 2) return -1;  // no left neighbour, or nothing behind the place to give
   const std::uint32_t page = path[k].page, parent = path[k - 1].page;
   std::uint8_t* pd = tree.getPage(parent, true);
-  const std::uint32_t lp = tree.childPage(pd, ci - 1);
+  const std::uint32_t lp = PageLayout::childPage(pd, ci - 1);
   std::uint8_t* dl = tree.getPage(lp, true);
-  const int nl = tree.cnt(dl);
+  const int nl = PageLayout::cnt(dl);
   const int m = std::min(tree.head_.shape().maxItems - nl, j);  // entries the neighbour takes, with the separator
   if (m < 2) return -1;
   std::uint8_t* d = tree.getPage(page, true);
   // The separator goes down to the end of the neighbour, followed by the leaf's first
   // m - 1 keys; its key m - 1 goes up. All of them stand before the carried entry.
-  std::uint8_t* sep = tree.item(pd, ci - 1) + 4;
-  appendItems(dl, m, [&](int i) { return i == 0 ? sep : tree.item(d, i - 1) + 4; }, [](int) { return 0U; });
-  std::memcpy(sep, tree.item(d, m - 1) + 4, static_cast<std::size_t>(tree.head_.shape().entrySize));
+  std::uint8_t* sep = PageLayout::item(pd, ci - 1) + 4;
+  appendItems(dl, m, [&](int i) { return i == 0 ? sep : PageLayout::item(d, i - 1) + 4; }, [](int) { return 0U; });
+  std::memcpy(sep, PageLayout::item(d, m - 1) + 4, static_cast<std::size_t>(tree.head_.shape().entrySize));
   removeFront(d, m);
   insertItem(d, j - m, carry_.data(), 0);
   tree.markDirtyPage(page);
@@ -299,20 +299,20 @@ bool TreeChanges::passRight(const PathStep* path, int k, bool many) {
   const std::uint32_t page = path[k].page, parent = path[k - 1].page;
   const int j = path[k].idx, ci = path[k - 1].idx;
   std::uint8_t* pd = tree.getPage(parent, true);
-  if (ci >= tree.cnt(pd)) return false;  // the last child: no right neighbour
-  const std::uint32_t rp = tree.childPage(pd, ci + 1);
+  if (ci >= PageLayout::cnt(pd)) return false;  // the last child: no right neighbour
+  const std::uint32_t rp = PageLayout::childPage(pd, ci + 1);
   std::uint8_t* dr = tree.getPage(rp, true);
-  const int nr = tree.cnt(dr);
+  const int nr = PageLayout::cnt(dr);
   if (nr >= tree.head_.shape().maxItems) return false;
   std::uint8_t* d = tree.getPage(page, true);
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   // Of the n + 1 entries (the carried one in slot j), the last m - 1 go to the front of
   // the neighbour, before the separator that comes down; entry t = n + 1 - m goes up.
   // The carried entry goes itself where it is the last (m is then 1).
   const int m = many ? std::max(1, std::min(tree.head_.shape().maxItems - nr, n - j)) : 1;
   const int t = n + 1 - m;
-  auto entry = [&](int i) { return i < j ? tree.item(d, i) + 4 : i == j ? carry_.data() : tree.item(d, i - 1) + 4; };
-  std::uint8_t* sep = tree.item(pd, ci) + 4;
+  auto entry = [&](int i) { return i < j ? PageLayout::item(d, i) + 4 : i == j ? carry_.data() : PageLayout::item(d, i - 1) + 4; };
+  std::uint8_t* sep = PageLayout::item(pd, ci) + 4;
   prependItems(dr, m, [&](int p) { return p == m - 1 ? sep : entry(t + 1 + p); });
   std::memcpy(sep, entry(t), static_cast<std::size_t>(tree.head_.shape().entrySize));
   // A leaf's slots past its count hold no key and lead to no child: dropping its last
@@ -334,7 +334,7 @@ bool TreeChanges::passRight(const PathStep* path, int k, bool many) {
 // Removes the first r keys of a leaf.
 void TreeChanges::removeFront(std::uint8_t* d, int r) {
   NtxImpl& tree = this->tree();
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   std::uint8_t* offs = d + 2;
   std::uint8_t gone[2 * kPage / 4];
   std::memcpy(gone, offs, static_cast<std::size_t>(2 * r));
@@ -347,7 +347,7 @@ void TreeChanges::removeFront(std::uint8_t* d, int r) {
 // Removes the key in slot j together with the child left of it.
 void TreeChanges::removeItem(std::uint8_t* d, int j) {
   NtxImpl& tree = this->tree();
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   std::uint8_t* offs = d + 2;
   std::uint16_t slot = rd16(offs + 2 * j);
   std::memmove(offs + 2 * j, offs + 2 * (j + 1), static_cast<std::size_t>(2 * (n - j)));
@@ -369,9 +369,9 @@ void TreeChanges::moveKey(const std::uint8_t* a, const std::uint8_t* b, std::uin
   std::uint8_t* d = fingerLeaf(removed_);
   const int depth = removed_.depth;
   int i = d ? removed_.path[depth].idx : -1;  // a removal in a run takes the slot of the one before
-  if (d && (i >= tree.cnt(d) || tree.cmpKey(tree.item(d, i), a, recno) != 0)) {
-    i = tree.boundNear(d, a, recno, i);
-    if (i >= tree.cnt(d) || tree.cmpKey(tree.item(d, i), a, recno) != 0) d = nullptr;
+  if (d && (i >= PageLayout::cnt(d) || tree.layout().cmpKey(PageLayout::item(d, i), a, recno) != 0)) {
+    i = tree.layout().boundNear(d, a, recno, i);
+    if (i >= PageLayout::cnt(d) || tree.layout().cmpKey(PageLayout::item(d, i), a, recno) != 0) d = nullptr;
   }
   if (!d || !leafKeepsLeast(d, depth)) {
     removeKey(a, recno);
@@ -379,21 +379,21 @@ void TreeChanges::moveKey(const std::uint8_t* a, const std::uint8_t* b, std::uin
     return;
   }
   removed_.path[depth].idx = i;
-  const int n = tree.cnt(d);
+  const int n = PageLayout::cnt(d);
   // q: b's slot once a is out (-1: not in this leaf).
   int q = -1;
   const Finger& in = inserted_;
-  if ((i == 0 || tree.cmpKey(tree.item(d, i - 1), b, recno) < 0) && (i == n - 1 || tree.cmpKey(tree.item(d, i + 1), b, recno) > 0)) {
+  if ((i == 0 || tree.layout().cmpKey(PageLayout::item(d, i - 1), b, recno) < 0) && (i == n - 1 || tree.layout().cmpKey(PageLayout::item(d, i + 1), b, recno) > 0)) {
     q = i;
   } else {
     int p = -1;
     // A run of insertions lands after the one before; elsewhere only a key between the
     // leaf's first and last is searched for.
     if (in.shape == tree.head_.shapeGen() && in.depth == depth && in.path[depth].page == removed_.path[depth].page)
-      p = tree.boundNear(d, b, recno, in.path[depth].idx + 1);
-    else if (tree.cmpKey(tree.item(d, 0), b, recno) < 0 && tree.cmpKey(tree.item(d, n - 1), b, recno) > 0)
-      p = tree.bound(d, b, recno, false);
-    if (p >= 0 && (p == n || tree.cmpKey(tree.item(d, p), b, recno) != 0)) q = p > i ? p - 1 : p;
+      p = tree.layout().boundNear(d, b, recno, in.path[depth].idx + 1);
+    else if (tree.layout().cmpKey(PageLayout::item(d, 0), b, recno) < 0 && tree.layout().cmpKey(PageLayout::item(d, n - 1), b, recno) > 0)
+      p = tree.layout().bound(d, b, recno, false);
+    if (p >= 0 && (p == n || tree.layout().cmpKey(PageLayout::item(d, p), b, recno) != 0)) q = p > i ? p - 1 : p;
   }
   // At either end of the leaf the key may belong to the neighbour.
   if (q == 0 && depth > 0 && !aboveLeftBound(removed_, b, recno)) q = -1;
@@ -419,16 +419,16 @@ PLATFORM_CHARGE_CODE void TreeChanges::insertKey(const std::uint8_t* key, std::u
   PathStep path[kMaxDepth + 2];
   int depth = 0;
   std::uint8_t* leaf = fingerLeaf(inserted_);
-  const int lj = leaf ? tree.boundNear(leaf, key, recno, inserted_.path[inserted_.depth].idx + 1) : 0;
+  const int lj = leaf ? tree.layout().boundNear(leaf, key, recno, inserted_.path[inserted_.depth].idx + 1) : 0;
   bool inRow = true;  // in the leaf of the last insertion: keys arriving in a row
-  if (lj > 0 && (lj < tree.cnt(leaf) || belowRightBound(inserted_, key, recno))) {
+  if (lj > 0 && (lj < PageLayout::cnt(leaf) || belowRightBound(inserted_, key, recno))) {
     // Between two keys of the leaf, or after its last and before the next key of the
     // tree above it: its place is there.
     // (past the last key the slot holds no key, whatever its bytes)
-    if (lj < tree.cnt(leaf) && tree.cmpKey(tree.item(leaf, lj), key, recno) == 0) return;  // present already
+    if (lj < PageLayout::cnt(leaf) && tree.layout().cmpKey(PageLayout::item(leaf, lj), key, recno) == 0) return;  // present already
     inserted_.path[inserted_.depth].idx = lj;
     lastInRow_ = true;
-    if (tree.cnt(leaf) < tree.head_.shape().maxItems) {
+    if (PageLayout::cnt(leaf) < tree.head_.shape().maxItems) {
       // Room in the leaf: nothing climbs, and the way down stays as the finger holds it.
       wr32(carry_.data(), recno);
       std::memcpy(carry_.data() + 4, key, static_cast<std::size_t>(tree.head_.shape().keySize));
@@ -442,11 +442,11 @@ PLATFORM_CHARGE_CODE void TreeChanges::insertKey(const std::uint8_t* key, std::u
     std::uint32_t p = tree.head_.root();
     for (;; ++depth) {
       std::uint8_t* d = tree.enter(p, depth, true);
-      int j = tree.bound(d, key, recno, false);
-      if (j < tree.cnt(d) && tree.cmpKey(tree.item(d, j), key, recno) == 0) return;  // present already
+      int j = tree.layout().bound(d, key, recno, false);
+      if (j < PageLayout::cnt(d) && tree.layout().cmpKey(PageLayout::item(d, j), key, recno) == 0) return;  // present already
       path[depth] = {p, j};
-      if (tree.cnt(d) == 0 || tree.isLeaf(d)) break;
-      p = tree.childPage(d, j);
+      if (PageLayout::cnt(d) == 0 || PageLayout::isLeaf(d)) break;
+      p = PageLayout::childPage(d, j);
     }
     inRow = leaf && path[depth].page == inserted_.path[inserted_.depth].page;
     lastInRow_ = inRow;
@@ -464,13 +464,13 @@ PLATFORM_CHARGE_CODE void TreeChanges::insertKey(const std::uint8_t* key, std::u
     const std::uint32_t page = path[k].page;
     const int j = path[k].idx;
     std::uint8_t* d = tree.getPage(page, true);
-    const int n = tree.cnt(d);
+    const int n = PageLayout::cnt(d);
     if (n < tree.head_.shape().maxItems) {
       insertItem(d, j, carry_.data(), right * kPage);
       tree.markDirtyPage(page);
       break;
     }
-    if (k > 0 && tree.isLeaf(d)) {
+    if (k > 0 && PageLayout::isLeaf(d)) {
       if (const int at = inRow ? passLeft(path, k) : -1; at >= 0) {
         inserted_.path[k].idx = at;  // the next key of a run comes after it
         break;
@@ -487,10 +487,10 @@ PLATFORM_CHARGE_CODE void TreeChanges::insertKey(const std::uint8_t* key, std::u
     std::uint8_t* dq = tree.getPage(q, true);
     d = tree.getPage(page, true);
     auto entryAt = [&](int e) -> const std::uint8_t* {
-      return e < j ? tree.item(d, e) + 4 : e == j ? carry_.data() : tree.item(d, e - 1) + 4;
+      return e < j ? PageLayout::item(d, e) + 4 : e == j ? carry_.data() : PageLayout::item(d, e - 1) + 4;
     };
     for (int e = 0; e <= total; ++e)
-      scratchKids_[e] = e <= j ? rd32(tree.item(d, e)) : e == j + 1 ? right * kPage : rd32(tree.item(d, e - 1));
+      scratchKids_[e] = e <= j ? rd32(PageLayout::item(d, e)) : e == j + 1 ? right * kPage : rd32(PageLayout::item(d, e - 1));
     for (int e = l + 1; e < total; ++e) scratchPtr_[e] = entryAt(e);
     buildPage(dq, tree.head_.shape(), scratchPtr_.data() + l + 1, total - l - 1, scratchKids_.data() + l + 1);
     for (int e = 0; e <= l; ++e) setScratch(e, entryAt(e));
@@ -539,8 +539,8 @@ PLATFORM_CHARGE_CODE void TreeChanges::removeKey(const std::uint8_t* key, std::u
   int depth = 0;
   int found = -1;
   std::uint8_t* leaf = fingerLeaf(removed_);
-  const int lj = leaf ? tree.boundNear(leaf, key, recno, removed_.path[removed_.depth].idx) : 0;
-  if (leaf && lj < tree.cnt(leaf) && tree.cmpKey(tree.item(leaf, lj), key, recno) == 0) {
+  const int lj = leaf ? tree.layout().boundNear(leaf, key, recno, removed_.path[removed_.depth].idx) : 0;
+  if (leaf && lj < PageLayout::cnt(leaf) && tree.layout().cmpKey(PageLayout::item(leaf, lj), key, recno) == 0) {
     // In the leaf of the last removal.
     removed_.path[removed_.depth].idx = lj;
     if (leafKeepsLeast(leaf, removed_.depth)) return removeFromFingerLeaf(lj);
@@ -549,45 +549,45 @@ PLATFORM_CHARGE_CODE void TreeChanges::removeKey(const std::uint8_t* key, std::u
     std::uint32_t p = tree.head_.root();
     for (;; ++depth) {
       std::uint8_t* d = tree.enter(p, depth, true);
-      const int n = tree.cnt(d);
+      const int n = PageLayout::cnt(d);
       if (n == 0) return;  // empty
-      int j = tree.bound(d, key, recno, false);
+      int j = tree.layout().bound(d, key, recno, false);
       path[depth] = {p, j};
-      if (j < n && tree.cmpKey(tree.item(d, j), key, recno) == 0) {
+      if (j < n && tree.layout().cmpKey(PageLayout::item(d, j), key, recno) == 0) {
         found = depth;
         break;
       }
-      if (tree.isLeaf(d)) return;  // absent
-      p = tree.childPage(d, j);
+      if (PageLayout::isLeaf(d)) return;  // absent
+      p = PageLayout::childPage(d, j);
     }
-    if (tree.isLeaf(tree.getPage(path[found].page, true))) remember(removed_, path, found);
+    if (PageLayout::isLeaf(tree.getPage(path[found].page, true))) remember(removed_, path, found);
   }
   std::uint8_t* fdp = tree.getPage(path[found].page, true);
   const int fj = path[found].idx;
-  if (tree.isLeaf(fdp)) {
+  if (PageLayout::isLeaf(fdp)) {
     removeItem(fdp, fj);
     tree.markDirtyPage(path[found].page);
   } else {
     // Replace by the predecessor: the last key of the rightmost leaf of the left subtree.
     // (a branch key changes; the tree keeps its shape)
-    std::uint32_t p = tree.childPage(fdp, fj);
+    std::uint32_t p = PageLayout::childPage(fdp, fj);
     for (++depth;; ++depth) {
       std::uint8_t* d = tree.enter(p, depth, true);
-      const int n = tree.cnt(d);
+      const int n = PageLayout::cnt(d);
       path[depth] = {p, n};
-      if (tree.isLeaf(d)) break;
-      p = tree.childPage(d, n);
+      if (PageLayout::isLeaf(d)) break;
+      p = PageLayout::childPage(d, n);
     }
     std::uint8_t* ld = tree.getPage(path[depth].page, true);
-    const int ln = tree.cnt(ld);
-    std::memcpy(tree.item(fdp, fj) + 4, tree.item(ld, ln - 1) + 4, static_cast<std::size_t>(tree.head_.shape().entrySize));
+    const int ln = PageLayout::cnt(ld);
+    std::memcpy(PageLayout::item(fdp, fj) + 4, PageLayout::item(ld, ln - 1) + 4, static_cast<std::size_t>(tree.head_.shape().entrySize));
     dropTail(ld, ln - 1);  // the last key's slot becomes the (null) rightmost child
     path[depth].idx = ln - 1;
     tree.markDirtyPage(path[found].page);
     tree.markDirtyPage(path[depth].page);
   }
   for (int i = 0; i <= depth; ++i) tree.countsAdd(path[i].page, -1);
-  if (depth > 0 && tree.cnt(tree.getPage(path[depth].page, true)) < tree.head_.shape().minKeys) refill(path, depth);
+  if (depth > 0 && PageLayout::cnt(tree.getPage(path[depth].page, true)) < tree.head_.shape().minKeys) refill(path, depth);
 }
 
 // Refills the pages on the way down to path[depth] that fell below the least count, from
@@ -597,10 +597,10 @@ void TreeChanges::refill(const PathStep* path, int depth) {
   // Refill pages that fell below the minimum, from the leaf upwards.
   for (int k = depth; k > 0; --k) {
     std::uint8_t* d = tree.getPage(path[k].page, true);
-    if (tree.cnt(d) >= tree.head_.shape().minKeys) break;
+    if (PageLayout::cnt(d) >= tree.head_.shape().minKeys) break;
     const std::uint32_t parent = path[k - 1].page;
     std::uint8_t* pd = tree.getPage(parent, true);
-    const int pn = tree.cnt(pd);
+    const int pn = PageLayout::cnt(pd);
     const int ci = path[k - 1].idx;
     if (pn == 0) tree.damaged("empty branch page");
     int s = ci < pn ? ci : ci - 1;  // the separator between left and right
@@ -608,22 +608,22 @@ void TreeChanges::refill(const PathStep* path, int depth) {
     // splits again (keys moving from one page to the next, records changing state one
     // after the other, would merge and split at every change): a left neighbour with
     // keys to spare shares them instead.
-    if (ci > 0 && ci < pn && tree.cnt(d) + 1 + tree.cnt(tree.getPage(tree.childPage(pd, ci + 1), true)) == tree.head_.shape().maxItems &&
-        tree.cnt(tree.getPage(tree.childPage(pd, ci - 1), true)) > tree.head_.shape().minKeys)
+    if (ci > 0 && ci < pn && PageLayout::cnt(d) + 1 + PageLayout::cnt(tree.getPage(PageLayout::childPage(pd, ci + 1), true)) == tree.head_.shape().maxItems &&
+        PageLayout::cnt(tree.getPage(PageLayout::childPage(pd, ci - 1), true)) > tree.head_.shape().minKeys)
       s = ci - 1;
-    const std::uint32_t left = tree.childPage(pd, s), right = tree.childPage(pd, s + 1);
+    const std::uint32_t left = PageLayout::childPage(pd, s), right = PageLayout::childPage(pd, s + 1);
     std::uint8_t* dl = tree.getPage(left, true);
     std::uint8_t* dr = tree.getPage(right, true);
-    const int nl = tree.cnt(dl), nr = tree.cnt(dr);
+    const int nl = PageLayout::cnt(dl), nr = PageLayout::cnt(dr);
     const int total = nl + 1 + nr;
     // The entries move one by one between the two pages, through the separator: a few
     // of them, where building both pages again would copy all.
     if (total <= tree.head_.shape().maxItems) {
       // Merge right into left; the separator comes down.
       appendItems(
-          dl, nr + 1, [&](int i) { return i == 0 ? tree.item(pd, s) + 4 : tree.item(dr, i - 1) + 4; },
-          [&](int i) { return rd32(tree.item(dr, i)); });
-      wr32(tree.item(pd, s + 1), left * kPage);
+          dl, nr + 1, [&](int i) { return i == 0 ? PageLayout::item(pd, s) + 4 : PageLayout::item(dr, i - 1) + 4; },
+          [&](int i) { return rd32(PageLayout::item(dr, i)); });
+      wr32(PageLayout::item(pd, s + 1), left * kPage);
       removeItem(pd, s);
       tree.markDirtyPage(left);
       tree.markDirtyPage(parent);
@@ -639,18 +639,18 @@ void TreeChanges::refill(const PathStep* path, int depth) {
       // goes up.
       const int k = l - nl;
       appendItems(
-          dl, k, [&](int i) { return i == 0 ? tree.item(pd, s) + 4 : tree.item(dr, i - 1) + 4; },
-          [&](int i) { return rd32(tree.item(dr, i)); });
-      std::memcpy(tree.item(pd, s) + 4, tree.item(dr, k - 1) + 4, size);
+          dl, k, [&](int i) { return i == 0 ? PageLayout::item(pd, s) + 4 : PageLayout::item(dr, i - 1) + 4; },
+          [&](int i) { return rd32(PageLayout::item(dr, i)); });
+      std::memcpy(PageLayout::item(pd, s) + 4, PageLayout::item(dr, k - 1) + 4, size);
       removeFirstItems(dr, k);
     } else if (nl > l) {
       // The separator and the last left keys go to the front of right, each with the child
       // left of it; left key l goes up, and left ends with its child.
       for (int j = nl; j > l; --j) {
-        insertItem(dr, 0, j == nl ? tree.item(pd, s) + 4 : tree.item(dl, j) + 4, rd32(tree.item(dr, 0)));
-        wr32(tree.item(dr, 0), rd32(tree.item(dl, j)));
+        insertItem(dr, 0, j == nl ? PageLayout::item(pd, s) + 4 : PageLayout::item(dl, j) + 4, rd32(PageLayout::item(dr, 0)));
+        wr32(PageLayout::item(dr, 0), rd32(PageLayout::item(dl, j)));
       }
-      std::memcpy(tree.item(pd, s) + 4, tree.item(dl, l) + 4, size);
+      std::memcpy(PageLayout::item(pd, s) + 4, PageLayout::item(dl, l) + 4, size);
       dropTail(dl, l);
     }
     tree.markDirtyPage(left);
@@ -661,9 +661,9 @@ void TreeChanges::refill(const PathStep* path, int depth) {
     break;
   }
   std::uint8_t* rd = tree.getPage(tree.head_.root(), true);
-  if (tree.cnt(rd) == 0 && !tree.isLeaf(rd)) {
+  if (PageLayout::cnt(rd) == 0 && !PageLayout::isLeaf(rd)) {
     std::uint32_t old = tree.head_.root();
-    tree.head_.setRoot(tree.childPage(rd, 0));
+    tree.head_.setRoot(PageLayout::childPage(rd, 0));
     tree.freePage(old);
   }
 }

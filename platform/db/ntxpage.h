@@ -37,6 +37,7 @@
 #include "platform/db/readcount.h"
 #include "platform/sys/checkedio.h"
 #include "platform/sys/room.h"
+#include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 
 namespace platform::db {
@@ -145,6 +146,73 @@ struct Shape {
     minKeys = maxIt / 2;
     base = 2 + 2 * (maxIt + 1);
     entrySize = ks + 4;
+  }
+};
+
+// A page's entries as the layout puts them, and the searches among them within one page:
+// the key count, the slot table that orders the items (slot j holds the offset of the j-th
+// item), each item's child page, record number and key. The numbers are the file's, set
+// by its header (see Shape); the page is given by its bytes.
+class PageLayout : public Shape {
+ public:
+  static int cnt(const std::uint8_t* d) { return rd16(d); }
+  static std::uint8_t* item(std::uint8_t* d, int j) { return d + rd16(d + 2 + 2 * j); }
+  static const std::uint8_t* item(const std::uint8_t* d, int j) { return d + rd16(d + 2 + 2 * j); }
+  static std::uint32_t childPage(const std::uint8_t* d, int j) { return rd32(item(d, j)) / kPage; }
+  static bool isLeaf(const std::uint8_t* d) { return rd32(item(d, 0)) == 0; }
+
+  // An item against (key, recno): by the key's bytes, then by the record number.
+  int cmpKey(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const {
+    int c = keyBytesCmp(it + 8, key, static_cast<std::size_t>(keySize));
+    if (c) return c;
+    std::uint32_t r = rd32(it + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
+
+  // First slot j in [0, n) with item >= (key, recno) (upper = false) or > (upper = true).
+  int bound(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, bool upper) const {
+    int lo = 0, hi = cnt(d);
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      int c = cmpKey(item(d, mid), key, recno);
+      if (c < 0 || (upper && c == 0)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  // bound(d, key, recno, false) where it is likely to be `near`: changes in runs of
+  // neighbouring keys land beside the change before (a removal in its slot, an insertion
+  // after it), and two compares there replace the search.
+  PLATFORM_CHARGE_CODE_INLINE(boundNear) int boundNear(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno, int near) const {
+    int lo = 0, hi = cnt(d);
+    if (near >= 0 && near <= hi) {
+      if (near > 0 && cmpKey(item(d, near - 1), key, recno) >= 0) {
+        hi = near - 1;
+      } else {
+        if (near == hi || cmpKey(item(d, near), key, recno) >= 0) return near;
+        lo = near + 1;
+      }
+    }
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      if (cmpKey(item(d, mid), key, recno) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  int prefixBound(const std::uint8_t* d, const std::uint8_t* key, std::size_t len, bool upper) const {
+    int lo = 0, hi = cnt(d);
+    while (lo < hi) {
+      int mid = (lo + hi) >> 1;
+      int c = keyBytesCmp(item(d, mid) + 8, key, len);
+      if (c < 0 || (upper && c == 0)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  NtxEntry entryOf(const std::uint8_t* it) const {
+    return NtxEntry{std::string(reinterpret_cast<const char*>(it + 8), static_cast<std::size_t>(keySize)), rd32(it + 4)};
   }
 };
 

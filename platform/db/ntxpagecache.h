@@ -2,8 +2,8 @@
 // The page cache of an open NTX file: its slots and the memory they keep pages in, which
 // page each slot holds, the pages changed and not yet written, the pins of the running
 // operation, the clock that picks a slot to reuse and how far the cache may grow. Reading a
-// missed page and writing changed ones is the file's (NtxImpl, ntxcache.cpp), which asks
-// this cache for the slots and the runs.
+// missed page is the tree's (NtxImpl::loadPage, ntxcache.cpp) and writing changed ones the
+// file's (PageFile), which ask this cache for the slots and the runs.
 // Internal to the index engine (platform/db/ntx*.cpp).
 
 #include "platform/db/ntxcache.h"
@@ -48,6 +48,13 @@ class PageCache {
     s.ref = true;
     if (pin) s.stamp = stamp_;
     return s.data;
+  }
+  // Slot si's page is no longer kept for the running operation.
+  void unpin(int si) { slots_[static_cast<std::size_t>(si)].stamp = 0; }
+  // Slot s holds a page read ahead of its use: cached, not used yet, the first to go.
+  static void readAhead(Slot& s) {
+    s.ref = false;
+    s.stamp = 0;
   }
   // The page map's size: at least the file's pages (see fit).
   std::size_t mapSize() const { return slotOf_.size(); }

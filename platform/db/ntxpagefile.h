@@ -39,6 +39,10 @@ class PageFile : public PageCache {
     s.dirty = false;
   }
 
+  // Writes every changed page (the header is the owner's): the pages that lengthen the file
+  // first, which a full disk refuses before any page on file points at them.
+  void writeBack();
+
   // Writes the dirty pages listed (in page order): neighbouring pages (a leaf and the pages
   // split from it, say) go out in one write, with the clean cached pages of small gaps
   // between them.

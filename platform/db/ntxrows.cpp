@@ -13,7 +13,7 @@ inline const NtxImpl& GatheredRows::tree() const { return static_cast<const NtxI
 
 inline void GatheredRows::settle(Cursor& c) {
   NtxImpl& tree = this->tree();
-  while (c.level >= 0 && c.path[c.level].idx >= tree.cnt(tree.getPage(c.path[c.level].page, true))) --c.level;
+  while (c.level >= 0 && c.path[c.level].idx >= PageLayout::cnt(tree.getPage(c.path[c.level].page, true))) --c.level;
 }
 
 inline bool GatheredRows::ascending(std::size_t i, std::size_t j) const {
@@ -33,10 +33,10 @@ inline int GatheredRows::cmpItem(const std::uint8_t* it, const std::uint8_t* key
 
 inline int GatheredRows::boundItem(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno) const {
   const NtxImpl& tree = this->tree();
-  int lo = 0, hi = tree.cnt(d);
+  int lo = 0, hi = PageLayout::cnt(d);
   while (lo < hi) {
     const int mid = (lo + hi) >> 1;
-    if (cmpItem(tree.item(d, mid), key, recno) < 0) lo = mid + 1;
+    if (cmpItem(PageLayout::item(d, mid), key, recno) < 0) lo = mid + 1;
     else hi = mid;
   }
   return lo;
@@ -55,10 +55,10 @@ PLATFORM_CHARGE_CODE void GatheredRows::seekCursor(Cursor& c, const std::uint8_t
   if (const WalkFinger& w = tree.walk_; w.fromShape == tree.head_.shapeGen()) {
     const int leaf = w.fromLeaf;
     const std::uint8_t* d = tree.getPage(w.from[leaf].page, true);
-    const int n = tree.cnt(d);
-    if (n > 0 && tree.isLeaf(d) && cmpItem(tree.item(d, 0), key, recno) <= 0 && cmpItem(tree.item(d, n - 1), key, recno) >= 0) {
+    const int n = PageLayout::cnt(d);
+    if (n > 0 && PageLayout::isLeaf(d) && cmpItem(PageLayout::item(d, 0), key, recno) <= 0 && cmpItem(PageLayout::item(d, n - 1), key, recno) >= 0) {
       std::copy(w.from, w.from + leaf, c.path);
-      c.path[leaf] = {w.from[leaf].page, tree.bound(d, key, recno, false)};
+      c.path[leaf] = {w.from[leaf].page, tree.layout().bound(d, key, recno, false)};
       c.level = leaf;
       return;
     }
@@ -66,12 +66,12 @@ PLATFORM_CHARGE_CODE void GatheredRows::seekCursor(Cursor& c, const std::uint8_t
   std::uint32_t p = tree.head_.root();
   for (int depth = 0;; ++depth) {
     const std::uint8_t* d = tree.enter(p, depth, true);
-    const int j = tree.bound(d, key, recno, false);
+    const int j = tree.layout().bound(d, key, recno, false);
     c.path[depth] = {p, j};
     c.level = depth;
-    if (j < tree.cnt(d) && sameItem(tree.item(d, j), key, recno)) return;
-    if (tree.cnt(d) == 0 || tree.isLeaf(d)) break;
-    p = tree.childPage(d, j);
+    if (j < PageLayout::cnt(d) && sameItem(PageLayout::item(d, j), key, recno)) return;
+    if (PageLayout::cnt(d) == 0 || PageLayout::isLeaf(d)) break;
+    p = PageLayout::childPage(d, j);
   }
   settle(c);
 }
@@ -80,16 +80,16 @@ PLATFORM_CHARGE_CODE void GatheredRows::seekCursor(Cursor& c, const std::uint8_t
 void GatheredRows::advance(Cursor& c, const std::uint8_t* d) {
   NtxImpl& tree = this->tree();
   int k = c.level;
-  if (tree.isLeaf(d)) {
+  if (PageLayout::isLeaf(d)) {
     ++c.path[k].idx;
     return settle(c);
   }
-  std::uint32_t p = tree.childPage(d, ++c.path[k].idx);
+  std::uint32_t p = PageLayout::childPage(d, ++c.path[k].idx);
   for (++k;; ++k) {
     const std::uint8_t* e = tree.enter(p, k, true);
     c.path[k] = {p, 0};
-    if (tree.isLeaf(e)) break;
-    p = tree.childPage(e, 0);
+    if (PageLayout::isLeaf(e)) break;
+    p = PageLayout::childPage(e, 0);
   }
   c.level = k;
 }
@@ -103,13 +103,13 @@ const std::uint8_t* GatheredRows::entryBefore(const Cursor& c, int& before) {
   const PathStep& here = c.path[c.level];
   std::uint8_t* d = tree.getPage(here.page, true);
   before = 0;
-  if (!tree.isLeaf(d)) {
+  if (!PageLayout::isLeaf(d)) {
     before = -1;
     return nullptr;
   }
-  if (here.idx > 0) return tree.item(d, here.idx - 1);
+  if (here.idx > 0) return PageLayout::item(d, here.idx - 1);
   for (int k = c.level - 1; k >= 0; --k)
-    if (c.path[k].idx > 0) return tree.item(tree.getPage(c.path[k].page, true), c.path[k].idx - 1);
+    if (c.path[k].idx > 0) return PageLayout::item(tree.getPage(c.path[k].page, true), c.path[k].idx - 1);
   return nullptr;
 }
 
@@ -131,7 +131,7 @@ PLATFORM_CHARGE_CODE std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
     // far off), the way down to the old key is the one its row is taken out along.
     const bool newFirst = std::memcmp(b, o, ks) < 0;
     seekCursor(c, o, tree.moves().rec(i));
-    bool onOld = c.level >= 0 && sameItem(tree.item(tree.getPage(c.path[c.level].page, true), c.path[c.level].idx), o,
+    bool onOld = c.level >= 0 && sameItem(PageLayout::item(tree.getPage(c.path[c.level].page, true), c.path[c.level].idx), o,
                                            tree.moves().rec(i));
     bool inPlace = onOld;
     if (onOld && newFirst) {
@@ -152,17 +152,17 @@ PLATFORM_CHARGE_CODE std::size_t GatheredRows::putGatheredMoves(bool keepTail) {
     if (c.level >= 0 && (inPlace || !onOld)) {
       std::uint32_t page = c.path[c.level].page;
       std::uint8_t* d = tree.getPage(page, true);
-      std::uint8_t* e = tree.item(d, c.path[c.level].idx);
+      std::uint8_t* e = PageLayout::item(d, c.path[c.level].idx);
       while (sameItem(e, tree.moves().old(j), tree.moves().rec(j))) {
         spots[j++ - i] = {e, page};
-        if (tree.isLeaf(d) && c.path[c.level].idx + 1 < tree.cnt(d)) {
+        if (PageLayout::isLeaf(d) && c.path[c.level].idx + 1 < PageLayout::cnt(d)) {
           ++c.path[c.level].idx;
         } else {
           advance(c, d);
           if (c.level < 0) break;
           d = tree.getPage(page = c.path[c.level].page, true);
         }
-        e = tree.item(d, c.path[c.level].idx);
+        e = PageLayout::item(d, c.path[c.level].idx);
         if (j == n || !ascending(j - 1, j)) {
           next = e;
           break;
@@ -259,35 +259,35 @@ PLATFORM_CHARGE_CODE bool GatheredRows::takeRow(std::size_t i, std::size_t j, co
     // The caller's cursor stands on the first old key: its way down is the descent's.
     depth = toOld->level;
     std::copy(toOld->path, toOld->path + depth + 1, path);
-    inLeaf = tree.isLeaf(tree.enter(path[depth].page, depth, true));
+    inLeaf = PageLayout::isLeaf(tree.enter(path[depth].page, depth, true));
   } else {
     for (std::uint32_t p = tree.head_.root();; ++depth) {
       const std::uint8_t* d = tree.enter(p, depth, true);
-      const int n = tree.cnt(d);
+      const int n = PageLayout::cnt(d);
       const int at = boundItem(d, tree.moves().old(i), tree.moves().rec(i));
       path[depth] = {p, at};
-      if (at < n && isOld(tree.item(d, at), 0)) {
-        inLeaf = tree.isLeaf(d);
+      if (at < n && isOld(PageLayout::item(d, at), 0)) {
+        inLeaf = PageLayout::isLeaf(d);
         break;
       }
-      if (n == 0 || tree.isLeaf(d)) return false;
-      p = tree.childPage(d, at);
+      if (n == 0 || PageLayout::isLeaf(d)) return false;
+      p = PageLayout::childPage(d, at);
     }
   }
   if (inLeaf) {
     // All of them in the leaf, which keeps its least count.
     std::uint8_t* dl = tree.getPage(path[depth].page, true);
-    const int nl = tree.cnt(dl), a = path[depth].idx;
+    const int nl = PageLayout::cnt(dl), a = path[depth].idx;
     if (a + m <= nl && (depth == 0 || nl - m >= least)) {
       for (int e = 1; e < m; ++e)
-        if (!isOld(tree.item(dl, a + e), e)) return false;
+        if (!isOld(PageLayout::item(dl, a + e), e)) return false;
       rows_.entriesFor(static_cast<std::size_t>(nl), es);
       const std::uint8_t** kept = rows_.pointers();
       int count = 0;
       for (int e = 0; e < nl; ++e)
         if (e < a || e >= a + m) {
           std::uint8_t* b = rows_.entry(static_cast<std::size_t>(count));
-          copyBytes(b, tree.item(dl, e) + 4, es);
+          copyBytes(b, PageLayout::item(dl, e) + 4, es);
           kept[count++] = b;
         }
       buildPage(dl, tree.head_.shape(), kept, count, nullptr);
@@ -302,26 +302,26 @@ PLATFORM_CHARGE_CODE bool GatheredRows::takeRow(std::size_t i, std::size_t j, co
   const int top = inLeaf ? depth - 1 : depth;
   const std::uint32_t pp = path[top].page;
   std::uint8_t* pd = tree.getPage(pp, true);
-  const int pn = tree.cnt(pd), c0 = path[top].idx;
+  const int pn = PageLayout::cnt(pd), c0 = path[top].idx;
   std::uint32_t kids[kPage / 4];  // the pages of children lo..hi
-  const auto child = [&](int c) { return tree.getPage(tree.childPage(pd, c), true); };
-  if (!tree.isLeaf(child(c0))) return false;
-  const int a = inLeaf ? path[depth].idx : tree.cnt(child(c0));
+  const auto child = [&](int c) { return tree.getPage(PageLayout::childPage(pd, c), true); };
+  if (!PageLayout::isLeaf(child(c0))) return false;
+  const int a = inLeaf ? path[depth].idx : PageLayout::cnt(child(c0));
   int e = 0, c1 = c0, inLast = 0;
   {
     const std::uint8_t* dl = child(c0);
-    for (; e < m && a + e < tree.cnt(dl); ++e)
-      if (!isOld(tree.item(dl, a + e), e)) return false;
+    for (; e < m && a + e < PageLayout::cnt(dl); ++e)
+      if (!isOld(PageLayout::item(dl, a + e), e)) return false;
   }
-  int keptCount = c1 == c0 ? tree.cnt(child(c0)) - e : 0;
+  int keptCount = c1 == c0 ? PageLayout::cnt(child(c0)) - e : 0;
   while (e < m) {
-    if (c1 >= pn || !isOld(tree.item(pd, c1), e)) return false;
+    if (c1 >= pn || !isOld(PageLayout::item(pd, c1), e)) return false;
     ++e;
     ++c1;
     const std::uint8_t* dr = child(c1);
-    const int nr = tree.cnt(dr);
+    const int nr = PageLayout::cnt(dr);
     for (inLast = 0; e < m && inLast < nr; ++inLast, ++e)
-      if (!isOld(tree.item(dr, inLast), e)) return false;
+      if (!isOld(PageLayout::item(dr, inLast), e)) return false;
     keptCount = a + nr - inLast;
   }
   int lo = c0, hi = c1;
@@ -330,7 +330,7 @@ PLATFORM_CHARGE_CODE bool GatheredRows::takeRow(std::size_t i, std::size_t j, co
     else if (lo > 0) --lo;
   }
   int total = 0;
-  for (int c = lo; c <= hi; ++c) total += tree.cnt(child(c)) + (c < hi ? 1 : 0);
+  for (int c = lo; c <= hi; ++c) total += PageLayout::cnt(child(c)) + (c < hi ? 1 : 0);
   total -= m;
   const int pages = (total + 1 + most) / (most + 1);
   const int pnAfter = pn - (hi - lo) + pages - 1;
@@ -349,11 +349,11 @@ PLATFORM_CHARGE_CODE bool GatheredRows::takeRow(std::size_t i, std::size_t j, co
     ++pos;
   };
   for (int c = lo; c <= hi; ++c) {
-    kids[c - lo] = tree.childPage(pd, c);
+    kids[c - lo] = PageLayout::childPage(pd, c);
     const std::uint8_t* dc = child(c);
     if (c == c0) rowAt = pos + a;
-    for (int k = 0; k < tree.cnt(dc); ++k) add(tree.item(dc, k) + 4);
-    if (c < hi) add(tree.item(pd, c) + 4);
+    for (int k = 0; k < PageLayout::cnt(dc); ++k) add(PageLayout::item(dc, k) + 4);
+    if (c < hi) add(PageLayout::item(pd, c) + 4);
   }
   for (int k = 0; k < top; ++k) tree.countsAdd(path[k].page, -m);
   tree.countsAdd(pp, -m);
@@ -362,13 +362,13 @@ PLATFORM_CHARGE_CODE bool GatheredRows::takeRow(std::size_t i, std::size_t j, co
   // The branch page: the new separators over the first old ones, the others out, each
   // with the page right of it.
   pd = tree.getPage(pp, true);
-  for (int t = 0; t + 1 < pages; ++t) copyBytes(tree.item(pd, lo + t) + 4, seps[t], es);
+  for (int t = 0; t + 1 < pages; ++t) copyBytes(PageLayout::item(pd, lo + t) + 4, seps[t], es);
   for (int t = pages; t <= hi - lo; ++t) {
-    wr32(tree.item(pd, lo + pages), kids[pages - 1] * kPage);
+    wr32(PageLayout::item(pd, lo + pages), kids[pages - 1] * kPage);
     tree.removeItem(pd, lo + pages - 1);
   }
   tree.markDirtyPage(pp);
-  const int pc = tree.cnt(pd);
+  const int pc = PageLayout::cnt(pd);
   for (int t = pages; t <= hi - lo; ++t) tree.freePage(kids[t]);
   if (top == 0 && pc == 0) {
     tree.head_.setRoot(kids[0]);
@@ -399,21 +399,21 @@ PLATFORM_CHARGE_CODE bool GatheredRows::putRow(std::size_t i, std::size_t j) {
   bool fits = true;
   for (std::uint32_t p = tree.head_.root();; ++depth) {
     const std::uint8_t* d = tree.enter(p, depth, true);
-    const int n = tree.cnt(d);
+    const int n = PageLayout::cnt(d);
     const int at = boundItem(d, first, firstRec);
     path[depth] = {p, at};
     // An entry of the tree among them: not between the same two.
-    if (at < n && cmpItem(tree.item(d, at), last, lastRec) <= 0) fits = false;
-    if (!fits || n == 0 || tree.isLeaf(d)) break;
-    p = tree.childPage(d, at);
+    if (at < n && cmpItem(PageLayout::item(d, at), last, lastRec) <= 0) fits = false;
+    if (!fits || n == 0 || PageLayout::isLeaf(d)) break;
+    p = PageLayout::childPage(d, at);
   }
   const std::uint32_t leafPage = path[depth].page;
   std::uint8_t* d = tree.getPage(leafPage, true);
-  const int n = tree.cnt(d), at = path[depth].idx;
+  const int n = PageLayout::cnt(d), at = path[depth].idx;
   const int total = n + m;
   const int pages = (total + 1 + most) / (most + 1);  // the fewest that hold them with pages - 1 separators
   if (fits && pages > 1)
-    fits = pages - 1 <= most && (depth == 0 || tree.cnt(tree.getPage(path[depth - 1].page, true)) + pages - 1 <= most);
+    fits = pages - 1 <= most && (depth == 0 || PageLayout::cnt(tree.getPage(path[depth - 1].page, true)) + pages - 1 <= most);
   if (!fits) {
     for (std::size_t k = i; k < j; ++k) {
       tree.cache_.newOp();
@@ -428,12 +428,12 @@ PLATFORM_CHARGE_CODE bool GatheredRows::putRow(std::size_t i, std::size_t j) {
   rows_.entriesFor(static_cast<std::size_t>(total), es);
   std::uint8_t* const start = rows_.entry(0);
   std::uint8_t* b = start;
-  for (int e = 0; e < at; ++e, b += es) copyBytes(b, tree.item(d, e) + 4, es);
+  for (int e = 0; e < at; ++e, b += es) copyBytes(b, PageLayout::item(d, e) + 4, es);
   for (std::size_t k = i; k < j; ++k, b += es) {
     wr32(b, tree.moves().rec(k));
     copyBytes(b + 4, tree.moves().now(k), ks);
   }
-  for (int e = at; e < n; ++e, b += es) copyBytes(b, tree.item(d, e) + 4, es);
+  for (int e = at; e < n; ++e, b += es) copyBytes(b, PageLayout::item(d, e) + 4, es);
   const std::uint8_t** entries = rows_.pointers();
   for (int e = 0; e < total; ++e) entries[e] = start + static_cast<std::size_t>(e) * es;
   for (int k = 0; k < depth; ++k) tree.countsAdd(path[k].page, m);

@@ -49,10 +49,10 @@ class GatheredRows {
   [[gnu::noinline]] bool putRow(std::size_t i, std::size_t j);
   void spreadRow(int count, int pages, const std::uint32_t* kids, const std::uint8_t** seps);
 
-  // cmpKey for the gathered moves, by memcmp (the same order: bytes unsigned), so that
-  // the compares of the paths of every change and step stay inlined where they are
+  // PageLayout::cmpKey for the gathered moves, by memcmp (the same order: bytes unsigned),
+  // so that the compares of the paths of every change and step stay inlined where they are
   int cmpItem(const std::uint8_t* it, const std::uint8_t* key, std::uint32_t recno) const;
-  // bound(d, key, recno, false) by cmpItem.
+  // PageLayout::bound(d, key, recno, false) by cmpItem.
   int boundItem(const std::uint8_t* d, const std::uint8_t* key, std::uint32_t recno) const;
   // cmpItem(it, key, recno) == 0, without the order: the record number first, which tells
   // most entries apart, then the key's bytes as whole words (no call, no byte order).

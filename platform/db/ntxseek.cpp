@@ -24,13 +24,13 @@ bool NtxImpl::seekInto(std::string_view key, bool last, std::string& found, std:
 bool NtxImpl::seekInLeaf(const std::uint8_t* k, std::size_t len, bool last, std::uint32_t& bestRec) {
   if (seek_.shape != head_.shapeGen() || seek_.leaf == 0 || seek_.leaf >= head_.pages()) return false;
   const std::uint8_t* d = getPage(seek_.leaf, false);
-  const int n = cnt(d);
-  if (!isLeaf(d) || n < 2 || keyBytesCmp(item(d, n - 1) + 8, k, len) <= (last ? 0 : -1) ||
-      keyBytesCmp(item(d, 0) + 8, k, len) >= (last ? 1 : 0))
+  const int n = PageLayout::cnt(d);
+  if (!PageLayout::isLeaf(d) || n < 2 || keyBytesCmp(PageLayout::item(d, n - 1) + 8, k, len) <= (last ? 0 : -1) ||
+      keyBytesCmp(PageLayout::item(d, 0) + 8, k, len) >= (last ? 1 : 0))
     return false;
-  const int j = prefixBound(d, k, len, last);
+  const int j = layout().prefixBound(d, k, len, last);
   if (j < 1 || j > n - 1) return false;
-  const std::uint8_t* it = item(d, last ? j - 1 : j);
+  const std::uint8_t* it = PageLayout::item(d, last ? j - 1 : j);
   copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
   bestRec = rd32(it + 4);
   return true;
@@ -51,14 +51,14 @@ PLATFORM_CHARGE_CODE bool NtxImpl::seekAt(std::string_view key, bool last, std::
   int upperAt = 0, upperDepth = 0;
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, false);
-    int n = cnt(d);
+    int n = PageLayout::cnt(d);
     if (n == 0) break;
-    int j = prefixBound(d, k, len, last);
+    int j = layout().prefixBound(d, k, len, last);
     int cand = last ? j - 1 : j;
-    const bool leaf = isLeaf(d);
+    const bool leaf = PageLayout::isLeaf(d);
     if (cand >= 0 && cand < n) {
       if (leaf) {
-        leafItem = item(d, cand);
+        leafItem = PageLayout::item(d, cand);
       } else {
         upperPage = p;
         upperAt = cand;
@@ -67,13 +67,13 @@ PLATFORM_CHARGE_CODE bool NtxImpl::seekAt(std::string_view key, bool last, std::
       have = true;
     }
     if (leaf) break;
-    p = childPage(d, j);
+    p = PageLayout::childPage(d, j);
   }
   seek_.near = seek_.leaf == p && seek_.shape == head_.shapeGen();
   seek_.shape = head_.shapeGen();
   seek_.leaf = p;
   if (have) {
-    const std::uint8_t* it = leafItem ? leafItem : item(enter(upperPage, upperDepth, false), upperAt);
+    const std::uint8_t* it = leafItem ? leafItem : PageLayout::item(enter(upperPage, upperDepth, false), upperAt);
     copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
     bestRec = rd32(it + 4);
   }
@@ -84,11 +84,11 @@ PLATFORM_CHARGE_CODE bool NtxImpl::seekAt(std::string_view key, bool last, std::
 std::uint32_t NtxImpl::subtree(std::uint32_t page, int depth) {
   if (counts_.known(page)) return counts_.of(page);
   std::uint8_t* d = enter(page, depth, false);
-  const int n = cnt(d);
+  const int n = PageLayout::cnt(d);
   std::uint64_t total = static_cast<std::uint64_t>(n);
-  if (n > 0 && !isLeaf(d)) {
+  if (n > 0 && !PageLayout::isLeaf(d)) {
     std::uint32_t kids[256];
-    for (int j = 0; j <= n; ++j) kids[j] = childPage(d, j);  // d may leave the cache below
+    for (int j = 0; j <= n; ++j) kids[j] = PageLayout::childPage(d, j);  // d may leave the cache below
     for (int j = 0; j <= n; ++j) total += subtree(kids[j], depth + 1);
   }
   if (total > 0xFFFFFFFFULL) damaged("more entries than record numbers");
@@ -101,17 +101,17 @@ std::uint32_t NtxImpl::positionImpl(const std::uint8_t* key, std::uint32_t recno
   std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, true);
-    int n = cnt(d);
+    int n = PageLayout::cnt(d);
     if (n == 0) return 0;
-    int j = bound(d, key, recno, false);
-    bool leaf = isLeaf(d);
-    for (int i = 0; i < j; ++i) rank += 1 + (leaf ? 0 : subtree(childPage(d, i), depth + 1));
-    if (j < n && cmpKey(item(d, j), key, recno) == 0) {
-      rank += 1 + (leaf ? 0 : subtree(childPage(d, j), depth + 1));
+    int j = layout().bound(d, key, recno, false);
+    bool leaf = PageLayout::isLeaf(d);
+    for (int i = 0; i < j; ++i) rank += 1 + (leaf ? 0 : subtree(PageLayout::childPage(d, i), depth + 1));
+    if (j < n && layout().cmpKey(PageLayout::item(d, j), key, recno) == 0) {
+      rank += 1 + (leaf ? 0 : subtree(PageLayout::childPage(d, j), depth + 1));
       return static_cast<std::uint32_t>(rank);
     }
     if (leaf) return 0;
-    p = childPage(d, j);
+    p = PageLayout::childPage(d, j);
   }
 }
 
@@ -121,23 +121,23 @@ std::optional<NtxEntry> NtxImpl::atPositionImpl(std::uint32_t pos) {
   std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, true);
-    int n = cnt(d);
+    int n = PageLayout::cnt(d);
     if (n == 0) return std::nullopt;
-    if (isLeaf(d)) {
-      if (rest <= static_cast<std::uint64_t>(n)) return entryOf(item(d, static_cast<int>(rest - 1)));
+    if (PageLayout::isLeaf(d)) {
+      if (rest <= static_cast<std::uint64_t>(n)) return layout().entryOf(PageLayout::item(d, static_cast<int>(rest - 1)));
       return std::nullopt;
     }
     bool down = false;
     for (int j = 0; j <= n; ++j) {
-      std::uint32_t c = subtree(childPage(d, j), depth + 1);
+      std::uint32_t c = subtree(PageLayout::childPage(d, j), depth + 1);
       if (rest <= c) {
-        p = childPage(d, j);
+        p = PageLayout::childPage(d, j);
         down = true;
         break;
       }
       rest -= c;
       if (j < n) {
-        if (rest == 1) return entryOf(item(d, j));
+        if (rest == 1) return layout().entryOf(PageLayout::item(d, j));
         rest -= 1;
       }
     }

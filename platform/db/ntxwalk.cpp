@@ -57,22 +57,22 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
     const std::uint8_t* d = stack.back().page;
     const int s = stack.back().step++;
     const int j = s / 2;
-    const int n = cnt(d);
+    const int n = PageLayout::cnt(d);
     if (s % 2 == 0) {
-      if (!isLeaf(d)) descend(childPage(d, j));
+      if (!PageLayout::isLeaf(d)) descend(PageLayout::childPage(d, j));
       continue;
     }
     if (j >= n) {
       stack.pop_back();
       continue;
     }
-    const std::uint8_t* it = item(d, j);
+    const std::uint8_t* it = PageLayout::item(d, j);
     const std::uint32_t rec = rd32(it + 4);
     if (rec == 0 || rec > lastRecord)
       damaged("record number " + std::to_string(rec) + " outside 1.." + std::to_string(lastRecord));
     if (recordSeen[rec]) damaged("record " + std::to_string(rec) + " has two keys");
     recordSeen[rec] = true;
-    if (total > 0 && cmpKey(it, prev.data(), prevRec) <= 0) damaged("keys out of order");
+    if (total > 0 && layout().cmpKey(it, prev.data(), prevRec) <= 0) damaged("keys out of order");
     std::memcpy(prev.data(), it + 8, prev.size());
     prevRec = rec;
     ++total;
@@ -80,8 +80,8 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
   for (std::uint32_t p = head_.freeList(); p != 0;) {
     take(p);
     const std::uint8_t* d = getPage(p, false);
-    if (cnt(d) != 0) damaged("free page list points to a page in use");
-    p = rd32(item(d, 0)) / kPage;
+    if (PageLayout::cnt(d) != 0) damaged("free page list points to a page in use");
+    p = rd32(PageLayout::item(d, 0)) / kPage;
   }
   op.done();
   return total;
@@ -91,10 +91,10 @@ std::optional<NtxEntry> NtxImpl::edge(bool right) {
   std::uint32_t p = head_.root();
   for (int depth = 0;; ++depth) {
     std::uint8_t* d = enter(p, depth, false);
-    int n = cnt(d);
+    int n = PageLayout::cnt(d);
     if (n == 0) return std::nullopt;  // the empty root
-    if (isLeaf(d)) return entryOf(item(d, right ? n - 1 : 0));
-    p = childPage(d, right ? n : 0);
+    if (PageLayout::isLeaf(d)) return layout().entryOf(PageLayout::item(d, right ? n - 1 : 0));
+    p = PageLayout::childPage(d, right ? n : 0);
   }
 }
 
@@ -108,22 +108,22 @@ PLATFORM_STEP_CODE const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, 
   if (walk_.shape != head_.shapeGen()) return nullptr;
   PathStep& here = walk_.path[walk_.level];
   const std::uint8_t* d = getPage(here.page, false);
-  const int n = cnt(d);
+  const int n = PageLayout::cnt(d);
   if (n == 0) return nullptr;
   const int s = here.idx;
-  if (isLeaf(d)) {
+  if (PageLayout::isLeaf(d)) {
     // Mostly the walk goes on from the entry it stood on, where it stood, or from where
     // that entry stood before it left (its record took another key).
     int j = -1;
     if (s < n) {
-      const int c = cmpKey(item(d, s), key, recno);
+      const int c = layout().cmpKey(PageLayout::item(d, s), key, recno);
       if (c == 0) j = forward ? s + 1 : s;
-      else if (c > 0 && s > 0 && cmpKey(item(d, s - 1), key, recno) < 0) j = s;
+      else if (c > 0 && s > 0 && layout().cmpKey(PageLayout::item(d, s - 1), key, recno) < 0) j = s;
     }
-    if (j < 0) j = bound(d, key, recno, forward);
+    if (j < 0) j = layout().bound(d, key, recno, forward);
     if (j >= 1 && j < n) {
       here.idx = forward ? j : j - 1;
-      return item(d, here.idx);
+      return PageLayout::item(d, here.idx);
     }
     if (forward ? j != n : j != 0) return nullptr;
     // Past the leaf's last entry (before its first): the separator of the nearest page
@@ -131,10 +131,10 @@ PLATFORM_STEP_CODE const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, 
     for (int k = walk_.level - 1; k >= 0; --k) {
       const std::uint8_t* pd = getPage(walk_.path[k].page, false);
       const int ci = walk_.path[k].idx;
-      if (forward ? ci >= cnt(pd) : ci <= 0) continue;
+      if (forward ? ci >= PageLayout::cnt(pd) : ci <= 0) continue;
       const int slot = forward ? ci : ci - 1;
-      const std::uint8_t* it = item(pd, slot);
-      const int c = cmpKey(it, key, recno);
+      const std::uint8_t* it = PageLayout::item(pd, slot);
+      const int c = layout().cmpKey(it, key, recno);
       if (forward ? c <= 0 : c >= 0) return nullptr;
       walk_.level = k;
       walk_.path[k].idx = slot;
@@ -143,20 +143,20 @@ PLATFORM_STEP_CODE const std::uint8_t* NtxImpl::walkOn(const std::uint8_t* key, 
     return nullptr;  // the tree's end
   }
   // On a separator: the first (last) entry of the subtree right (left) of it.
-  if (s >= n || cmpKey(item(d, s), key, recno) != 0) return nullptr;
+  if (s >= n || layout().cmpKey(PageLayout::item(d, s), key, recno) != 0) return nullptr;
   int level = walk_.level;
   here.idx = forward ? s + 1 : s;
-  std::uint32_t p = childPage(d, here.idx);
+  std::uint32_t p = PageLayout::childPage(d, here.idx);
   for (++level;; ++level) {
     const std::uint8_t* cd = enter(p, level, false);
-    const int cn = cnt(cd);
-    if (isLeaf(cd)) {
+    const int cn = PageLayout::cnt(cd);
+    if (PageLayout::isLeaf(cd)) {
       walk_.path[level] = {p, forward ? 0 : cn - 1};
       walk_.level = level;
-      return item(cd, walk_.path[level].idx);
+      return PageLayout::item(cd, walk_.path[level].idx);
     }
     walk_.path[level] = {p, forward ? 0 : cn};
-    p = childPage(cd, walk_.path[level].idx);
+    p = PageLayout::childPage(cd, walk_.path[level].idx);
   }
 }
 
@@ -176,14 +176,14 @@ PLATFORM_STEP_CODE const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* 
     int at = 0, atLevel = -1;
     for (int depth = 0;; ++depth) {
       std::uint8_t* d = enter(p, depth, false);
-      int n = cnt(d);
+      int n = PageLayout::cnt(d);
       if (n == 0) break;
-      int j = bound(d, key, recno, forward);
+      int j = layout().bound(d, key, recno, forward);
       int cand = forward ? j : j - 1;
-      const bool leaf = isLeaf(d);
+      const bool leaf = PageLayout::isLeaf(d);
       walk_.path[depth] = {p, j};
       if (cand >= 0 && cand < n) {
-        const std::uint8_t* it = item(d, cand);
+        const std::uint8_t* it = PageLayout::item(d, cand);
         copyKey(keyRooms_.found(), it + 8, keyRooms_.size());
         bestRec = rd32(it + 4);
         have = true;
@@ -196,7 +196,7 @@ PLATFORM_STEP_CODE const std::uint8_t* NtxImpl::neighbourAt(const std::uint8_t* 
         walk_.fromShape = head_.shapeGen();
         break;
       }
-      p = childPage(d, j);
+      p = PageLayout::childPage(d, j);
     }
     // The walk stands on the entry found, the way down to it kept.
     if (have) {
