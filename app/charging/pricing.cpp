@@ -403,7 +403,7 @@ PLATFORM_CHARGE_CODE void ChargeRun::prePass() {
   // this person's lines among the records read ahead, and the walk over them would read
   // them again.
   const Value openKey("K" + wazon);
-  const db::WorkArea::KeyPrefix openLines(inka.seekBytes(openKey));
+  const db::KeyPrefix openLines(inka.seekBytes(openKey));
   for (seekHere(openKey); !inka.eof(); inka.skipWithin(openLines)) {
     // The line's code, kind and day from one look at its bytes (see lineShape).
     if (inka.stamp() != kindStamp_) lineShape(inka);

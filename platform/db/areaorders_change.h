@@ -47,7 +47,7 @@ namespace platform::db {
       // in: a file open alone never does), by the index's size: no copy of them.
       if (readsRecord && a.shared() && a.fileLocked() && o.roomBias >= 0) {
         NtxFile::MoveKeys keys(&FastKey::writeMoveKeys, *o.fastKey, *a.dbf_, before.data(), buf.data(), info.keyDecimals);
-        const NtxFile::MoveDone done = o.file->move(a.recno_, keys);
+        const NtxFile::MoveDone done = o.file->move(a.walk_.recno(), keys);
         if (done != NtxFile::MoveDone::NotWritten) {
           if (done == NtxFile::MoveDone::Alike) o.roomBias = -16;
           if (focused) key_ = std::string_view(keys.now, keys.nowSize);
@@ -86,7 +86,7 @@ namespace platform::db {
       (nk && (ok.size() != nk.bytes.size() || !sameBytes(ok.data(), nk.bytes.data(), ok.size())))) {
     // A shared index is changed under one write hold; under the file lock the index
     // gathers its changes until the unlock instead.
-    if (o.file->changeKey(o.oldKey, nk, a.recno_, a.shared() && !a.fileLocked()) &&
+    if (o.file->changeKey(o.oldKey, nk, a.walk_.recno(), a.shared() && !a.fileLocked()) &&
         o.roomBias < 0)
       ++o.roomBias;
     // A shared index has the change on disk already; an exclusive one (or one under the

@@ -140,7 +140,7 @@ long WorkArea::forEachInScope(const Scope& s, const std::function<void()>& fn) {
   long visited = 0;
   if (s.record > 0) {
     goTo(s.record);
-    if (!eof_ && truthy(evalHere(s.forBlock))) {
+    if (!walk_.eof() && truthy(evalHere(s.forBlock))) {
       fn();
       ++visited;
     }
@@ -148,9 +148,9 @@ long WorkArea::forEachInScope(const Scope& s, const std::function<void()>& fn) {
   }
   bool fromHere = s.rest || s.next > 0 || !s.whileBlock.isNil();
   if (!fromHere) goTop();
-  else if (!eof_ && !visibleNow()) skip(1);
+  else if (!walk_.eof() && !visibleNow()) skip(1);
   long n = 0;
-  while (!eof_) {
+  while (!walk_.eof()) {
     if (s.next > 0 && n >= s.next) break;
     if (!s.whileBlock.isNil() && !truthy(evalHere(s.whileBlock))) break;
     ++n;
@@ -230,7 +230,7 @@ long WorkArea::sortTo(const std::string& file, const std::vector<std::string>& f
   };
   std::vector<Row> rows;
   forEachInScope(s, [&] {
-    Row r{recno_, {}};
+    Row r{walk_.recno(), {}};
     for (const auto& k : keys) {
       Value v = fieldGet(k.pos);
       r.key.push_back(k.nocase && v.isText() ? Value(UPPER(v.text())) : std::move(v));
@@ -382,14 +382,14 @@ long WorkArea::updateFrom(const std::string& alias, const Value& keyBlock, bool 
   }
   // Both tables in key order: one walk through each.
   goTop();
-  for (; !source->eof() && !eof_; source->skip(1)) {
+  for (; !source->eof() && !walk_.eof(); source->skip(1)) {
     Value k = source->evalHere(keyBlock);
     Value mine = evalHere(keyBlock);
-    while (!eof_ && xbLess(mine, k)) {
+    while (!walk_.eof() && xbLess(mine, k)) {
       skip(1);
-      if (!eof_) mine = evalHere(keyBlock);
+      if (!walk_.eof()) mine = evalHere(keyBlock);
     }
-    if (!eof_ && xbExactEqual(mine, k)) apply();
+    if (!walk_.eof() && xbExactEqual(mine, k)) apply();
   }
   return applied;
 }
@@ -430,7 +430,7 @@ long WorkArea::appendFrom(const std::string& file, const std::vector<std::string
     if (!append(false)) return;
     for (const auto& [t, sp] : pairs) fieldPut(t, source.fieldGet(sp));
     flush();
-    if (shared() && !locks_.file()) unlockRecord(recno_);
+    if (shared() && !locks_.file()) unlockRecord(walk_.recno());
     ++added;
   });
   return added;
@@ -546,7 +546,7 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
     if (!append(false)) break;
     buf().bytes() = std::move(rec);
     flush();
-    if (shared() && !locks_.file()) unlockRecord(recno_);
+    if (shared() && !locks_.file()) unlockRecord(walk_.recno());
     ++added;
   }
   return added;
@@ -555,8 +555,7 @@ long WorkArea::importText(const std::string& file, const std::vector<std::string
 Value WorkArea::evalOnRecord(const std::string& rec, const Value& block) {
   KeepRecord keep(*this);
   buf().bytes() = rec;
-  recno_ = count() + 1;
-  eof_ = bof_ = false;
+  walk_.putBack(count() + 1, false, false);
   return evalHere(block);
 }
 

@@ -25,16 +25,16 @@ void KeptBack::drop(WorkArea& area) {
   const bool writeBack = kept.held_.hasWas() && (!beforeOldImagesHook || beforeOldImagesHook(area));
   const auto appended =
       kept.takeBack(*area.dbf_, area, area.shared(), writeBack, [&](std::uint32_t n, std::string_view rec) {
-        if (n == area.recno_ && !area.buf().dirty() && !area.eof_) area.buf().bytes() = rec;
+        if (n == area.walk_.recno() && !area.buf().dirty() && !area.walk_.eof()) area.buf().bytes() = rec;
       });
   if (appended) {
     // Appended records never counted are no records of the table.
     const auto [first, last] = *appended;
     area.privateCount_.forget();
     area.locks_.records().removeRange(first, last);
-    if (!area.eof_ && area.recno_ >= first && area.recno_ <= last) {
+    if (!area.walk_.eof() && area.walk_.recno() >= first && area.walk_.recno() <= last) {
       area.buf().forgetChange();
-      area.toPhantom(area.dbf_->readCount());
+      AreaWalk::toPhantom(area, area.dbf_->readCount());
     }
   }
   area.dropCaches();

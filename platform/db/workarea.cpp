@@ -12,7 +12,7 @@ void (*beforeMemoPutHook)(const WorkArea&, int, const Value&) = nullptr;
 void (*beforeLockHook)(const WorkArea&) = nullptr;
 void (*indexWriteHook)() = nullptr;
 
-WorkArea::WorkArea(Workspace* ws, int number) : ws_(ws), number_(number), locks_(dbf_, table_) {}
+WorkArea::WorkArea(Workspace* ws, int number) : number_(number), ws_(ws), locks_(dbf_, table_) {}
 
 WorkArea::~WorkArea() {
   try {

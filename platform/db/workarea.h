@@ -32,6 +32,7 @@
 #include "platform/db/areawrites.h"
 #include "platform/db/areafilter.h"
 #include "platform/db/areaorders.h"
+#include "platform/db/areawalk.h"
 #include "platform/db/dbf.h"
 #include "platform/db/fieldslots.h"
 #include "platform/db/keptback.h"
@@ -245,27 +246,6 @@ class WorkArea {
   void goTo(long recno);
   void skip(long n = 1);
   long skipper(long n);
-  // The entries whose keys begin with some bytes (as seekBytes gives them), for skipWithin.
-  class KeyPrefix {
-   public:
-    explicit KeyPrefix(std::string bytes);
-    // The key's first bytes (as many as the prefix has) come after the prefix.
-    bool passedBy(const std::string& key) const {
-      if (short_ && key.size() >= 8) {
-        std::uint64_t k;
-        std::memcpy(&k, key.data(), 8);
-        return (__builtin_bswap64(k) & mask_) > head_;
-      }
-      return key.compare(0, bytes_.size(), bytes_) > 0;
-    }
-
-   private:
-    std::string bytes_;
-    // A prefix of up to 8 bytes (a code and its flag, mostly) compared as one number: its
-    // bytes, and the mask of as many of a key's.
-    bool short_ = false;
-    std::uint64_t head_ = 0, mask_ = 0;
-  };
   // skip(1) within the entries of `prefix`: in an ascending controlling order, an entry
   // past them ends the walk there (the phantom record, EOF), as the end of a scope does,
   // without its record being read; in any other order as skip(1). A walk over one key's
@@ -276,12 +256,12 @@ class WorkArea {
   // The bytes a seek of key compares with the controlling order's keys (empty without an
   // order).
   std::string seekBytes(const Value& key);
-  long recNo() const { return used() ? static_cast<long>(recnoNow()) : 0; }
+  long recNo() const { return used() ? static_cast<long>(AreaWalk::recnoNow(*this)) : 0; }
   long lastRec() const;
-  bool eof() const { return !used() || eof_; }
-  bool bof() const { return !used() || bof_; }
-  bool found() const { return found_; }
-  void setFound(bool f) { found_ = f; }
+  bool eof() const { return !used() || walk_.eof(); }
+  bool bof() const { return !used() || walk_.bof(); }
+  bool found() const { return walk_.found(); }
+  void setFound(bool f) { walk_.setFound(f); }
   bool deleted() const;
   void deleteRecord();
   void recall();
@@ -520,7 +500,7 @@ class WorkArea {
   // A record is visible: not hidden by SET DELETED, the filter or the scope.
   // Inline, since a walk asks it of every record it passes.
   bool visibleNow() {
-    if (eof_) return false;
+    if (walk_.eof()) return false;
     if ((move_.moving() ? move_.hidesDeleted() : hidesDeletedNow()) && buf()[0] == '*') return false;
     return !filter_.active() || filterAccepts();
   }
@@ -530,10 +510,7 @@ class WorkArea {
   bool filterAccepts();           // the filter's answer for the loaded record
   void goEnd(bool top);
   using Order = AreaOrder;
-  struct Pos {
-    std::uint32_t recno = 0;
-    std::string key;
-  };
+  using Pos = AreaWalk::Pos;
   // The record count: read once per move, when the move first needs it.
   std::uint32_t count() const;
   // Record recno exists. A shared table never shrinks while it is open (PACK and ZAP need
@@ -619,7 +596,6 @@ class WorkArea {
   // The record recno into the buffer: one this area keeps back itself (appended and not
   // written yet, changed under the file lock), else what the read-ahead window brings.
   void load(std::uint32_t recno);
-  void toPhantom(std::uint32_t count);
   // Every move tells its clients and moves its relations: asked inline, since most areas
   // have neither.
   void notify(int code) { clients_.tell(code); }
@@ -650,7 +626,6 @@ class WorkArea {
   // wish (see DbfFile::writeRefusal).
   void checkWritable() const;
   void standOnAppended(std::uint32_t n);
-  void endWalk(bool onRecord);
   // Closes after a failure that left the file unfit for further use, writing nothing kept.
   void closeAfterFailure();
   void closeNow();
@@ -670,29 +645,7 @@ class WorkArea {
   // out keeps from one record to the next.
   void keyInto(Order& o, std::string& out);
   Order* focusOrder() const { return orders_.focused(); }
-  // Order-agnostic walking in the controlling order (or record order).
-  std::optional<Pos> firstPos();
-  std::optional<Pos> lastPos();
-  std::optional<Pos> nextPos(const Pos& p, bool forward);
-  // The walk in place: p becomes the entry after (forward) or before it in the controlling
-  // order (the next record number in record order); false past the end, p unchanged.
-  bool stepPos(Pos& p, bool forward);
-  // From p (inclusive) on in direction until a visible record, which is loaded and left in
-  // p; false when none is.
-  bool walkFrom(Pos& p, bool forward);
-  // One step on from p to the next visible record.
-  bool advance(Pos& p, bool forward) { return stepPos(p, forward) && walkFrom(p, forward); }
-  // The position of the outermost skip or seek, whose key keeps its room from one to the
-  // next (a move that a filter makes in the middle of one has a position of its own).
-  Pos walkPos_;
-  // skipWithin's prefix while its step runs (null otherwise): the outermost move's walk
-  // (a forward one) in an ascending order stops at an entry past it.
-  const KeyPrefix* within_ = nullptr;
-  Pos currentPos();
-  // From p (inclusive) walk in direction until a visible record; loads it.
-  std::optional<Pos> walkVisible(std::optional<Pos> p, bool forward);
   bool searchLocate(std::optional<Pos> p);
-  void settle(const Pos& p);
   // The area's record, its state and current key, put back when the scope ends (for
   // answers that move or fill the buffer with other records).
   struct KeepRecord {
@@ -702,15 +655,12 @@ class WorkArea {
     bool eof, bof;
     KnownKey key;
     explicit KeepRecord(WorkArea& w)
-        : a(w), buf(w.buf().save()), recno(w.recnoNow()), eof(w.eof_), bof(w.bof_), key(w.orders_.key()) {}
+        : a(w), buf(w.buf().save()), recno(AreaWalk::recnoNow(w)), eof(w.walk_.eof()), bof(w.walk_.bof()), key(w.orders_.key()) {}
     KeepRecord(const KeepRecord&) = delete;
     KeepRecord& operator=(const KeepRecord&) = delete;
     ~KeepRecord() {
       a.buf().restore(std::move(buf));
-      a.recno_ = recno;
-      a.phantomLater_ = false;
-      a.eof_ = eof;
-      a.bof_ = bof;
+      a.walk_.putBack(recno, eof, bof);
       a.orders_.key() = std::move(key);
     }
   };
@@ -737,7 +687,10 @@ class WorkArea {
   void copyRecordTo(WorkArea& out, const std::vector<int>& idx);
   WorkArea* otherArea(const std::string& alias, const char* what) const;
 
-  Workspace* ws_;
+  // Where the area stands (record number, EOF, BOF, FOUND) and its walk's state, with the
+  // walk's steps (AreaWalk).
+  AreaWalk walk_;
+  friend class AreaWalk;  // the walk's steps read the orders, scopes and count, and load records
   int number_;
   // The open table's alias, mode, serial and stamp, read by every duty of the area.
   OpenTable table_;
@@ -751,16 +704,9 @@ class WorkArea {
   AreaWrites& writes() { return change_.writes(); }
   const AreaWrites& writes() const { return change_.writes(); }
   friend class RecordChange;  // the flush reads the area's modes and keeps its record back
-  // The record number; at the end of a shared table after a seek that found nothing it is
-  // learnt when first asked for (the record count after it), which spares the seek a read
-  // of the count that most callers never need.
-  mutable std::uint32_t recno_ = 0;
-  mutable bool phantomLater_ = false;
-  std::uint32_t recnoNow() const;
-  void toPhantomLater();
-  bool eof_ = true;
-  bool bof_ = true;
-  bool found_ = false;
+  // After the record's change rather than first: the walk's state takes the room before
+  // number_, and every other member keeps its place in the area.
+  Workspace* ws_;
 
   // The orders, the controlling one and its key of the current record, the next index
   // creation's conditions.
@@ -801,7 +747,7 @@ PLATFORM_CHARGE_CODE_INLINE(fieldBytes) inline std::string_view WorkArea::fieldB
 template <bool one>
 PLATFORM_CHARGE_CODE_INLINE(putBytes) inline bool WorkArea::putBytes(int from, int to, std::string_view bytes) {
   if constexpr (one) to = from;
-  if (buf().dirty() && !readOnly() && !eof_ && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
+  if (buf().dirty() && !readOnly() && !walk_.eof() && from >= 1 && to >= from && dbf_ && dbf_->writeRefusal() == 0) {
     const std::vector<FieldInfo>& fields = dbf_->fields();
     // (The room in bytes rather than the count: no division by the entry's size.)
     const std::size_t room = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(fields.end())) -

@@ -66,11 +66,11 @@ PLATFORM_STEP_CODE bool WorkArea::entryMatches(Order& o, const std::string& key)
     return evalFor(o) && evalKey(o) == key;
   };
   bool match = holds();
-  if (!match && ahead_.shared() && ahead_.holds(recno_)) {
+  if (!match && ahead_.shared() && ahead_.holds(walk_.recno())) {
     // The record was read ahead, before the entry: it may have been changed since, with its
     // keys, as the entry shows. The record on file decides.
     ahead_.drop();
-    load(recno_);
+    load(walk_.recno());
     match = holds();
   }
   if (!match) outOfStep(o);  // told once when a killed writer left it so
@@ -108,36 +108,33 @@ PLATFORM_STEP_CODE void WorkArea::load(std::uint32_t recno) {
                 kSharedAheadMs);
   }
   ahead_.loaded(recno);
-  recno_ = recno;
-  phantomLater_ = false;
-  eof_ = false;
+  walk_.standOn(recno);
   buf().settled();
   orders_.key().reset();
 }
 
-PLATFORM_STEP_CODE std::uint32_t WorkArea::recnoNow() const {
-  if (phantomLater_) {
-    phantomLater_ = false;
-    recno_ = currentCount() + 1;
+PLATFORM_STEP_CODE std::uint32_t AreaWalk::recnoNow(const WorkArea& a) {
+  const AreaWalk& w = a.walk_;
+  if (w.phantomLater_) {
+    w.phantomLater_ = false;
+    w.recno_ = a.currentCount() + 1;
   }
-  return recno_;
+  return w.recno_;
 }
 
-void WorkArea::toPhantomLater() {
-  toPhantom(0);
-  phantomLater_ = true;
+void AreaWalk::toPhantomLater(WorkArea& a) {
+  toPhantom(a, 0);
+  a.walk_.phantomLater_ = true;
 }
 
-void WorkArea::toPhantom(std::uint32_t count) {
+void AreaWalk::toPhantom(WorkArea& a, std::uint32_t count) {
   // In the buffer's room: a seek that finds nothing lands here.
-  buf().bytes().assign(static_cast<std::size_t>(dbf_->recordLen()), ' ');
-  recno_ = count + 1;
-  phantomLater_ = false;
-  eof_ = true;
-  buf().settled();
-  orders_.key().reset();
+  a.buf().bytes().assign(static_cast<std::size_t>(a.dbf_->recordLen()), ' ');
+  a.walk_.onPhantom(count + 1);
+  a.buf().settled();
+  a.orders_.key().reset();
 }
 
-PLATFORM_CHARGE_CODE bool WorkArea::deleted() const { return dbf_ && !eof_ && !buf().empty() && buf()[0] == '*'; }
+PLATFORM_CHARGE_CODE bool WorkArea::deleted() const { return dbf_ && !walk_.eof() && !buf().empty() && buf()[0] == '*'; }
 
 }  // namespace platform::db

@@ -23,11 +23,11 @@ bool WorkArea::appendRecords(std::string& records) {
       flush();
     }
     records.clear();
-    if (!eof_) notify(notify::Leaving);
-    toPhantom(count());
+    if (!walk_.eof()) notify(notify::Leaving);
+    AreaWalk::toPhantom(*this, count());
     return true;
   }
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   // After the appended records kept back, in the file's order; without any, the caller's
   // bytes are the buffer itself, never copied.
@@ -44,8 +44,8 @@ void WorkArea::endsAfterAppended(std::uint32_t last) {
   privateCount_.set(last);
   move_.see(last);
   move_.appended(last);
-  toPhantom(last);
-  bof_ = false;
+  AreaWalk::toPhantom(*this, last);
+  walk_.setBof(false);
   // The disk starts taking them while the caller makes the next ones: the sync that ends
   // the work waits for less.
   if (!writes().scratch()) dbf_->startWriteBack();
@@ -57,7 +57,7 @@ bool WorkArea::appendPastCount(std::string& records) {
   if (!dbf_ || shared() || !orders_.empty() || records.empty() || records.size() % len != 0)
     return appendRecords(records);
   if (writeRefused()) return false;
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   // What is kept back goes first, counted as ever.
   if (kept_.appended().keptCount() > 0 || !kept_.held().empty()) KeptBack::spill(*this);
@@ -89,10 +89,7 @@ bool WorkArea::appendPastCount(std::string& records) {
 // undo leaves it blank and deleted, and no order holds a key of it yet.
 // Inlined, as it lies on every append.
 [[gnu::always_inline]] inline void WorkArea::standOnAppended(std::uint32_t n) {
-  recno_ = n;
-  phantomLater_ = false;
-  eof_ = bof_ = false;
-  found_ = false;
+  walk_.standOnAppended(n);
   orders_.changeForgotten();
   buf().beginAppend();
 }
@@ -100,7 +97,7 @@ bool WorkArea::appendPastCount(std::string& records) {
 PLATFORM_CHARGE_CODE bool WorkArea::append(bool releaseLocks) {
   if (!dbf_) return false;
   if (writeRefused()) return false;
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   // The classic append lets go of the record locks; a file lock stays, so that a run that
   // locked the whole table keeps other workstations out until it unlocks.

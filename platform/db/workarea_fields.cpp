@@ -84,7 +84,7 @@ bool WorkArea::fieldPut(int pos, const Value& v) {
   }
   // The checks of writeRefused, its errors only where one applies (every field write asks).
   if ((readOnly() || dbf_->writeRefusal() != 0) && writeRefused()) return false;
-  if (eof_) return false;  // the phantom record is never written
+  if (walk_.eof()) return false;  // the phantom record is never written
   if (beforeMemoPutHook && dbf_->fields()[static_cast<std::size_t>(pos - 1)].type == 'M') [[unlikely]]
     beforeMemoPutHook(*this, pos, v);
   // A record already changed takes the value in place: a field other than a memo is

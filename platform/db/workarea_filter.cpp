@@ -33,13 +33,13 @@ bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest)
   if (!dbf_) return false;
   MoveScope move(*this);
   locate_ = LocateCondition{forBlock, whileBlock};
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   std::optional<Pos> p;
   if (rest) {
-    if (!eof_) p = walkVisible(currentPos(), true);
+    if (!walk_.eof()) p = AreaWalk::walkVisible(*this, AreaWalk::currentPos(*this), true);
   } else {
-    p = walkVisible(firstPos(), true);
+    p = AreaWalk::walkVisible(*this, AreaWalk::firstPos(*this), true);
   }
   return searchLocate(p);
 }
@@ -47,13 +47,13 @@ bool WorkArea::locate(const Value& forBlock, const Value& whileBlock, bool rest)
 bool WorkArea::continueLocate() {
   if (!dbf_) return false;
   MoveScope move(*this);
-  if (eof_) {
-    found_ = false;
+  if (walk_.eof()) {
+    walk_.setFound(false);
     return false;
   }
   notify(notify::Leaving);
   flush();
-  auto p = walkVisible(nextPos(currentPos(), true), true);
+  auto p = AreaWalk::walkVisible(*this, AreaWalk::nextPos(*this, AreaWalk::currentPos(*this), true), true);
   return searchLocate(p);
 }
 

@@ -23,7 +23,7 @@ std::vector<long> WorkArea::lockList() const {
 
 bool WorkArea::lockRecord(long recno) {
   if (!dbf_) return false;
-  std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
+  std::uint32_t r = recno == 0 ? AreaWalk::recnoNow(*this) : static_cast<std::uint32_t>(recno);
   if (r == 0 || recno < 0) return false;
   if (isLocked(r)) return true;
   if (shared() && !locks_.file()) {
@@ -37,11 +37,11 @@ bool WorkArea::lockRecord(long recno) {
   addLock(r);
   // Under the file lock (or alone with the file) the record read is the one on file: no
   // other process has been able to change it since.
-  if (r == recno_ && !eof_ && !buf().dirty() && !privateMode()) {
+  if (r == walk_.recno() && !walk_.eof() && !buf().dirty() && !privateMode()) {
     auto key = orders_.key();
-    bool b = bof_;
+    bool b = walk_.bof();
     load(r);  // the record as it is now, under the lock
-    bof_ = b;
+    walk_.setBof(b);
     if (key && focusOrder() && evalKey(*focusOrder()) == *key) orders_.key() = key;
   }
   return true;
@@ -69,10 +69,10 @@ bool WorkArea::lockFile() {
   writes().recheck(*this);
   trustKnown_ = false;
   dropCaches();  // start from the file as it is now
-  if (!eof_ && !buf().dirty()) {
-    bool b = bof_;
-    load(recno_);
-    bof_ = b;
+  if (!walk_.eof() && !buf().dirty()) {
+    bool b = walk_.bof();
+    load(walk_.recno());
+    walk_.setBof(b);
   }
   return true;
 }
@@ -166,7 +166,7 @@ PLATFORM_CHARGE_CODE void WorkArea::keepLockForUnit(long recno) {
     locks_.keepWholeForUnit();
     return;
   }
-  const std::uint32_t r = recno == 0 ? recnoNow() : static_cast<std::uint32_t>(recno);
+  const std::uint32_t r = recno == 0 ? AreaWalk::recnoNow(*this) : static_cast<std::uint32_t>(recno);
   if (r == 0 || recno < 0) return;
   locks_.keepRecordForUnit(r);
 }

@@ -66,7 +66,7 @@ bool WorkArea::open(const std::string& file, const std::string& alias, bool shar
   move_.forgetKnown();
   trustKnown_ = false;
   dropCaches();
-  found_ = false;
+  walk_.setFound(false);
   buf().settled();
   writes().opened();
   if (ws_) ws_->setNetErr(false);
@@ -111,10 +111,7 @@ void WorkArea::closeNow() {
       a->cargo_ = Value();
       (void)a->orders_.takeCondition();
       a->buf().settled();
-      a->eof_ = a->bof_ = true;
-      a->found_ = false;
-      a->recno_ = 0;
-      a->phantomLater_ = false;
+      a->walk_.closed();
       a->table_.closed(Workspace::nextStamp());
     }
   } finish{this};

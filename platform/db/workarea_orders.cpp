@@ -131,9 +131,9 @@ bool WorkArea::createIndex(const std::string& file, const std::string& keyText, 
   if (cond.forBlock.isBlock()) o->forBlock = cond.forBlock;
   else if (!cond.forText.empty()) o->forBlock = toBlock(compileCondition(cond.forText));
   // Key shape from the key on a blank record.
-  std::uint32_t savedRec = recnoNow();
-  bool savedEof = eof_;
-  toPhantom(count());
+  std::uint32_t savedRec = AreaWalk::recnoNow(*this);
+  bool savedEof = walk_.eof();
+  AreaWalk::toPhantom(*this, count());
   Value blank = evalHere(o->keyBlock);
   NtxHeaderInfo info;
   info.keyText = keyText;
@@ -184,8 +184,8 @@ void OrderBuild::one(WorkArea& area, AreaOrder& o, const NtxHeaderInfo& info, co
   if (cond) {
     if (cond->record > 0) {
       from = to = static_cast<std::uint32_t>(cond->record);
-    } else if (cond->rest && !area.eof_) {
-      from = area.recno_;
+    } else if (cond->rest && !area.walk_.eof()) {
+      from = area.walk_.recno();
     } else if (cond->start > 0) {
       from = static_cast<std::uint32_t>(cond->start);
     }
@@ -309,7 +309,7 @@ PLATFORM_CHARGE_CODE OrderCopy WorkArea::copyOrder(const std::vector<int>& posit
   }
   c.stride_ = at;
   MoveScope move(*this, true);
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   // Held, the index is read without its header again at every step.
   const bool holdIt = !privateMode();
@@ -321,14 +321,14 @@ PLATFORM_CHARGE_CODE OrderCopy WorkArea::copyOrder(const std::vector<int>& posit
     }
   } release{holdIt ? o->file.get() : nullptr};
   c.rows_.reserve(static_cast<std::size_t>(count()) * c.stride_);
-  for (auto p = walkVisible(firstPos(), true); p; p = advance(*p, true) ? p : std::nullopt) {
+  for (auto p = AreaWalk::walkVisible(*this, AreaWalk::firstPos(*this), true); p; p = AreaWalk::advance(*this, *p, true) ? p : std::nullopt) {
     std::string key = p->key;
     key.resize(keyLen, ' ');
     c.rows_ += key;
     for (std::size_t i = 0; i < from.size(); ++i) c.rows_.append(buf().data() + from[i], c.fields_[i].second);
   }
-  toPhantom(count());
-  found_ = false;
+  AreaWalk::toPhantom(*this, count());
+  walk_.setFound(false);
   afterMove();
   return c;
 }

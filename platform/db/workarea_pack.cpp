@@ -224,8 +224,8 @@ bool WorkArea::truncateFrom(long first) {
   move_.forgetKnown();
   dropCaches();
   locks_.records().removeRange(left + 1, UINT32_MAX);
-  toPhantom(left);
-  bof_ = left == 0;
+  AreaWalk::toPhantom(*this, left);
+  walk_.setBof(left == 0);
   return true;
 }
 

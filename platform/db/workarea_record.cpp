@@ -57,13 +57,13 @@ bool WorkArea::fieldsPutBytesAsked(int from, int to, std::string_view bytes) {
   if (bytes.size() != static_cast<std::size_t>(last.offset + last.len - first.offset) ||
       buf().size() != static_cast<std::size_t>(dbf_->recordLen()))
     return false;
-  if (readOnly() || dbf_->writeRefusal() != 0 || eof_) {
+  if (readOnly() || dbf_->writeRefusal() != 0 || walk_.eof()) {
     // Each field in turn, refused (and its error raised) as its write alone would be: the
     // checks of writeRefused, its errors only where one applies.
     bool all = true;
     for (int pos = from; pos <= to; ++pos) {
       const FieldInfo& f = fields[static_cast<std::size_t>(pos - 1)];
-      if (((readOnly() || dbf_->writeRefusal() != 0) && writeRefused()) || eof_) {
+      if (((readOnly() || dbf_->writeRefusal() != 0) && writeRefused()) || walk_.eof()) {
         all = false;
         continue;
       }
@@ -91,7 +91,7 @@ PLATFORM_CHARGE_CODE void RecordChange::begin(WorkArea& area) {
 
 PLATFORM_CHARGE_CODE void RecordChange::flush(WorkArea& area) {
   RecordBuffer& buf = area.change_.buf_;
-  if (area.eof_) {
+  if (area.walk_.eof()) {
     buf.forgetChange();
     return;
   }
@@ -114,19 +114,19 @@ void RecordChange::undo(WorkArea& area, bool onFile) {
   const std::size_t len = buf.size();
   std::string& before = buf.before();
   if (before.size() != len) before = area.dbf_->blankRecord();
-  if (char* pending = area.kept_.appended().at(area.recno_, len)) {
+  if (char* pending = area.kept_.appended().at(area.walk_.recno(), len)) {
     std::memcpy(pending, before.data(), len);
   } else if (area.keepsChanges()) {
-    area.kept_.held().put(area.recno_, before, true);
+    area.kept_.held().put(area.walk_.recno(), before, true);
   } else if (onFile && (!beforeOldImagesHook || beforeOldImagesHook(area))) {
     try {
-      area.dbf_->writeRecord(area.recno_, before.data());
+      area.dbf_->writeRecord(area.walk_.recno(), before.data());
     } catch (const RuntimeError&) {
       // The disk refuses this too; the mark stays, and the index check at the next start
       // sees the table as it is.
     }
   }
-  area.ahead_.rewrite(area.recno_, before.data(), len);
+  area.ahead_.rewrite(area.walk_.recno(), before.data(), len);
   buf.undo();
   area.orders_.changeForgotten();
   buf.settled();
@@ -139,7 +139,7 @@ PLATFORM_STEP_CODE void RecordChange::put(WorkArea& area, bool& onFile) {
   area.change_.writes_.busy(area, !area.orders_.empty());
   const std::size_t len = buf.size();
   const std::string& before = buf.before();
-  if (char* pending = area.kept_.appended().at(area.recno_, len)) {
+  if (char* pending = area.kept_.appended().at(area.walk_.recno(), len)) {
     std::memcpy(pending, buf.data(), len);
   } else if (area.keepsChanges()) {
     // Kept back with the index changes until the unlock, so that other processes never
@@ -148,18 +148,18 @@ PLATFORM_STEP_CODE void RecordChange::put(WorkArea& area, bool& onFile) {
     // thousands of items off its return table one after another) keeps them as well, until
     // the next commit or close writes them, runs of neighbouring records in one write each,
     // after the journal lines that cover them (KeptBack::spill).
-    area.kept_.held().putChange(area.recno_, before, buf.bytes());
+    area.kept_.held().putChange(area.walk_.recno(), before, buf.bytes());
   } else {
     // A journal that keeps its lines back puts them in the file before the change they
     // cover reaches it, whatever path the change took to its commit.
     if (beforeOwnWriteHook) beforeOwnWriteHook(area);
     onFile = true;
-    area.dbf_->writeRecord(area.recno_, buf.data());
+    area.dbf_->writeRecord(area.walk_.recno(), buf.data());
     if (indexWriteHook) indexWriteHook();
   }
   area.change_.writes_.wrote();
   // Keep the read-ahead copy in step with what this area wrote.
-  area.ahead_.rewrite(area.recno_, buf.data(), len);
+  area.ahead_.rewrite(area.walk_.recno(), buf.data(), len);
   area.orders_.moveKeys(area);
   buf.settled();
   // Here, between records, the records kept back and the gathered index changes agree: an

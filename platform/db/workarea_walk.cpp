@@ -31,10 +31,10 @@ std::string WorkArea::searchKey(Order& o, const Value& key) {
   return encodeSeekKey(key, o.info().keySize, o.info().keyDecimals);
 }
 
-std::optional<WorkArea::Pos> WorkArea::firstPos() {
-  Order* o = focusOrder();
+std::optional<AreaWalk::Pos> AreaWalk::firstPos(WorkArea& a) {
+  WorkArea::Order* o = a.focusOrder();
   if (!o) {
-    std::uint32_t c = count();
+    std::uint32_t c = a.count();
     if (c == 0) return std::nullopt;
     return Pos{1, {}};
   }
@@ -45,10 +45,10 @@ std::optional<WorkArea::Pos> WorkArea::firstPos() {
   return Pos{e->recno, std::move(e->key)};
 }
 
-std::optional<WorkArea::Pos> WorkArea::lastPos() {
-  Order* o = focusOrder();
+std::optional<AreaWalk::Pos> AreaWalk::lastPos(WorkArea& a) {
+  WorkArea::Order* o = a.focusOrder();
   if (!o) {
-    std::uint32_t c = count();
+    std::uint32_t c = a.count();
     if (c == 0) return std::nullopt;
     return Pos{c, {}};
   }
@@ -59,21 +59,21 @@ std::optional<WorkArea::Pos> WorkArea::lastPos() {
   return Pos{e->recno, std::move(e->key)};
 }
 
-std::optional<WorkArea::Pos> WorkArea::nextPos(const Pos& p, bool forward) {
+std::optional<AreaWalk::Pos> AreaWalk::nextPos(WorkArea& a, const Pos& p, bool forward) {
   Pos q = p;
-  if (!stepPos(q, forward)) return std::nullopt;
+  if (!stepPos(a, q, forward)) return std::nullopt;
   return q;
 }
 
-PLATFORM_STEP_CODE bool WorkArea::stepPos(Pos& p, bool forward) {
-  Order* o = focusOrder();
+PLATFORM_STEP_CODE bool AreaWalk::stepPos(WorkArea& a, Pos& p, bool forward) {
+  WorkArea::Order* o = a.focusOrder();
   if (!o) {
     if (forward) {
-      if (!walkHas(p.recno + 1)) return false;
+      if (!a.walkHas(p.recno + 1)) return false;
       ++p.recno;
       return true;
     }
-    const std::uint32_t c = count();
+    const std::uint32_t c = a.count();
     const std::uint32_t r = std::min(p.recno, c + 1);
     if (r <= 1) return false;
     p.recno = r - 1;
@@ -82,44 +82,44 @@ PLATFORM_STEP_CODE bool WorkArea::stepPos(Pos& p, bool forward) {
   return o->file->step(p.key, p.recno, forward != o->desc());
 }
 
-WorkArea::Pos WorkArea::currentPos() {
-  Pos p{recnoNow(), {}};
-  if (Order* o = focusOrder()) {
-    if (!orders_.key()) orders_.key() = evalKey(*o);
-    p.key = *orders_.key();
+AreaWalk::Pos AreaWalk::currentPos(WorkArea& a) {
+  Pos p{recnoNow(a), {}};
+  if (WorkArea::Order* o = a.focusOrder()) {
+    if (!a.orders_.key()) a.orders_.key() = a.evalKey(*o);
+    p.key = *a.orders_.key();
   }
   return p;
 }
 
-std::optional<WorkArea::Pos> WorkArea::walkVisible(std::optional<Pos> p, bool forward) {
-  if (!p || !walkFrom(*p, forward)) return std::nullopt;
+std::optional<AreaWalk::Pos> AreaWalk::walkVisible(WorkArea& a, std::optional<Pos> p, bool forward) {
+  if (!p || !walkFrom(a, *p, forward)) return std::nullopt;
   return p;
 }
 
-PLATFORM_STEP_CODE bool WorkArea::walkFrom(Pos& p, bool forward) {
-  Order* o = focusOrder();
+PLATFORM_STEP_CODE bool AreaWalk::walkFrom(WorkArea& a, Pos& p, bool forward) {
+  WorkArea::Order* o = a.focusOrder();
   if (!o) {
     // Record order: the numbers themselves (a filtered scan passes most records here).
     if (forward) {
       // On a shared table up to the highest count seen (the header read only past it).
-      std::uint32_t c = privateMode() ? count() : move_.known();
+      std::uint32_t c = a.privateMode() ? a.count() : a.move_.known();
       for (std::uint32_t r = std::max<std::uint32_t>(p.recno, 1);; ++r) {
         if (r > c) {
-          if (!walkHas(r)) break;
-          c = privateMode() ? count() : std::max(r, move_.known());
+          if (!a.walkHas(r)) break;
+          c = a.privateMode() ? a.count() : std::max(r, a.move_.known());
         }
-        load(r);
-        if (visibleNow()) {
+        a.load(r);
+        if (a.visibleNow()) {
           p.recno = r;
           return true;
         }
       }
     } else {
-      const std::uint32_t c = count();
+      const std::uint32_t c = a.count();
       for (std::uint32_t r = std::min(p.recno, c + 1); r >= 1; --r) {
         if (r > c) continue;
-        load(r);
-        if (visibleNow()) {
+        a.load(r);
+        if (a.visibleNow()) {
           p.recno = r;
           return true;
         }
@@ -130,18 +130,18 @@ PLATFORM_STEP_CODE bool WorkArea::walkFrom(Pos& p, bool forward) {
   const int beyond = (forward ? 1 : -1) * (o->desc() ? -1 : 1);
   for (;;) {
     // (skipWithin's step in an ascending order, within its own move)
-    if (within_ && move_.depth() == 1 && !o->desc() && within_->passedBy(p.key)) return false;
+    if (a.walk_.within_ && a.move_.depth() == 1 && !o->desc() && a.walk_.within_->passedBy(p.key)) return false;
     if (const int side = o->scope.side(p.key); side != 0) {
       if (side == beyond) return false;
-    } else if (hasRecord(p.recno) || checkIndexedRecord(*o, p.recno)) {
-      load(p.recno);
+    } else if (a.hasRecord(p.recno) || a.checkIndexedRecord(*o, p.recno)) {
+      a.load(p.recno);
       // Alone with the table and no killed writer's mark met: every entry matches its record.
-      if ((privateMode() && trustKnown_ && trusted_) || entryMatches(*o, p.key)) {
-        orders_.key() = p.key;
-        if (visibleNow()) return true;
+      if ((a.privateMode() && a.trustKnown_ && a.trusted_) || a.entryMatches(*o, p.key)) {
+        a.orders_.key() = p.key;
+        if (a.visibleNow()) return true;
       }
     }
-    if (!stepPos(p, forward)) return false;
+    if (!stepPos(a, p, forward)) return false;
   }
 }
 
@@ -154,40 +154,42 @@ void WorkArea::goBottom() { goEnd(false); }
 // The first (top) or last visible record, or the phantom with EOF and BOF when none is.
 // A move's end: on the visible record it reached, or on the phantom past the end where it
 // found none.
-[[gnu::always_inline]] inline void WorkArea::endWalk(bool onRecord) {
+[[gnu::always_inline]] inline void AreaWalk::endWalk(WorkArea& a, bool onRecord) {
+  AreaWalk& w = a.walk_;
   if (onRecord) {
-    eof_ = bof_ = false;
+    w.eof_ = w.bof_ = false;
   } else {
-    toPhantom(count());
-    eof_ = bof_ = true;
+    toPhantom(a, a.count());
+    w.eof_ = w.bof_ = true;
   }
-  found_ = false;
-  afterMove();
+  w.found_ = false;
+  a.afterMove();
 }
 
 void WorkArea::goEnd(bool top) {
   if (!dbf_) return;
   MoveScope move(*this);
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
-  auto p = top ? walkVisible(firstPos(), true) : walkVisible(lastPos(), false);
-  endWalk(p.has_value());
+  auto p = top ? AreaWalk::walkVisible(*this, AreaWalk::firstPos(*this), true)
+               : AreaWalk::walkVisible(*this, AreaWalk::lastPos(*this), false);
+  AreaWalk::endWalk(*this, p.has_value());
 }
 
 PLATFORM_CHARGE_CODE void WorkArea::goTo(long recno) {
   if (!dbf_) return;
   MoveScope move(*this);
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   if (recno >= 1 && static_cast<std::uint64_t>(recno) <= 0xFFFFFFFFu && hasRecord(static_cast<std::uint32_t>(recno))) {
     load(static_cast<std::uint32_t>(recno));
-    bof_ = false;
+    walk_.setBof(false);
   } else {
     const std::uint32_t c = count();
-    toPhantom(c);
-    bof_ = c == 0;
+    AreaWalk::toPhantom(*this, c);
+    walk_.setBof(c == 0);
   }
-  found_ = false;
+  walk_.setFound(false);
   afterMove();
 }
 
@@ -196,67 +198,67 @@ PLATFORM_STEP_CODE void WorkArea::skip(long n) {
   MoveScope move(*this, n != 0);
   if (n == 0) {
     flush();
-    if (!eof_ && hasRecord(recno_)) {
-      bool b = bof_;
-      load(recno_);
-      bof_ = b;
-    } else if (eof_) {
-      toPhantom(count());
+    if (!walk_.eof() && hasRecord(walk_.recno())) {
+      bool b = walk_.bof();
+      load(walk_.recno());
+      walk_.setBof(b);
+    } else if (walk_.eof()) {
+      AreaWalk::toPhantom(*this, count());
     }
     syncRelations();
     notify(notify::Refreshed);
     return;
   }
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
-  found_ = false;
+  walk_.setFound(false);
   if (n > 0) {
-    if (eof_) {
-      toPhantom(count());
+    if (walk_.eof()) {
+      AreaWalk::toPhantom(*this, count());
       afterMove();
       return;
     }
     Pos inner;
-    Pos& cur = move_.depth() == 1 ? walkPos_ : inner;
-    cur.recno = recnoNow();
+    Pos& cur = move_.depth() == 1 ? walk_.walkPos() : inner;
+    cur.recno = AreaWalk::recnoNow(*this);
     if (Order* o = focusOrder()) {
       if (orders_.key()) assignKey(cur.key, *orders_.key());
       else cur.key = evalKey(*o);
       orders_.key().reset();
     }
-    bof_ = false;
+    walk_.setBof(false);
     for (long i = 0; i < n; ++i) {
-      if (!advance(cur, true)) {
-        toPhantom(count());
-        eof_ = true;
+      if (!AreaWalk::advance(*this, cur, true)) {
+        AreaWalk::toPhantom(*this, count());
+        walk_.setEof(true);
         break;
       }
     }
   } else {
     long steps = -n;
     std::optional<Pos> cur;
-    if (eof_) {
-      cur = walkVisible(lastPos(), false);
+    if (walk_.eof()) {
+      cur = AreaWalk::walkVisible(*this, AreaWalk::lastPos(*this), false);
       if (!cur) {
-        toPhantom(count());
-        eof_ = bof_ = true;
+        AreaWalk::toPhantom(*this, count());
+        walk_.setEnds(true);
         afterMove();
         return;
       }
       --steps;
     } else {
-      cur = currentPos();
+      cur = AreaWalk::currentPos(*this);
     }
-    eof_ = bof_ = false;
+    walk_.setEnds(false);
     for (long i = 0; i < steps; ++i) {
-      if (!advance(*cur, false)) {
-        auto t = walkVisible(firstPos(), true);
+      if (!AreaWalk::advance(*this, *cur, false)) {
+        auto t = AreaWalk::walkVisible(*this, AreaWalk::firstPos(*this), true);
         if (t) {
-          bof_ = true;
-          eof_ = false;
+          walk_.setBof(true);
+          walk_.setEof(false);
         } else {
-          toPhantom(count());
-          eof_ = bof_ = true;
+          AreaWalk::toPhantom(*this, count());
+          walk_.setEnds(true);
         }
         break;
       }
@@ -265,7 +267,7 @@ PLATFORM_STEP_CODE void WorkArea::skip(long n) {
   afterMove();
 }
 
-WorkArea::KeyPrefix::KeyPrefix(std::string bytes) : bytes_(std::move(bytes)), short_(bytes_.size() <= 8) {
+KeyPrefix::KeyPrefix(std::string bytes) : bytes_(std::move(bytes)), short_(bytes_.size() <= 8) {
   if (!short_ || bytes_.empty()) return;
   std::uint64_t head = 0;
   std::memcpy(&head, bytes_.data(), bytes_.size());
@@ -274,11 +276,7 @@ WorkArea::KeyPrefix::KeyPrefix(std::string bytes) : bytes_(std::move(bytes)), sh
 }
 
 void WorkArea::skipWithin(const KeyPrefix& prefix) {
-  within_ = &prefix;
-  struct Done {
-    const KeyPrefix*& within;
-    ~Done() { within = nullptr; }
-  } done{within_};
+  const AreaWalk::Within within(walk_, prefix);
   skip(1);
 }
 
@@ -293,7 +291,7 @@ long WorkArea::skipper(long n) {
   if (n > 0) {
     while (moved < n) {
       skip(1);
-      if (eof_) {
+      if (walk_.eof()) {
         skip(-1);
         break;
       }
@@ -302,7 +300,7 @@ long WorkArea::skipper(long n) {
   } else {
     while (moved > n) {
       skip(-1);
-      if (bof_) break;
+      if (walk_.bof()) break;
       --moved;
     }
   }
@@ -310,7 +308,7 @@ long WorkArea::skipper(long n) {
 }
 
 void WorkArea::deleteRecord() {
-  if (!dbf_ || eof_) return;
+  if (!dbf_ || walk_.eof()) return;
   if (writeRefused()) return;
   if (!buf().dirty()) RecordChange::begin(*this);
   buf()[0] = '*';
@@ -319,7 +317,7 @@ void WorkArea::deleteRecord() {
 }
 
 void WorkArea::recall() {
-  if (!dbf_ || eof_) return;
+  if (!dbf_ || walk_.eof()) return;
   if (writeRefused()) return;
   if (!buf().dirty()) RecordChange::begin(*this);
   buf()[0] = ' ';
@@ -332,16 +330,16 @@ bool hides() { return settings().deleted(); }
 }  // namespace
 
 double WorkArea::position() {
-  if (!dbf_ || eof_) return 100.0;
+  if (!dbf_ || walk_.eof()) return 100.0;
   flush();
   Order* o = focusOrder();
   if (!o) {
     std::uint32_t c = count();
-    return c ? 100.0 * recno_ / c : 0.0;
+    return c ? 100.0 * walk_.recno() / c : 0.0;
   }
   std::uint32_t total = o->file->count();
   if (total == 0) return 0.0;
-  Pos p = currentPos();
+  Pos p = AreaWalk::currentPos(*this);
   std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
   if (o->desc() && pos) pos = total - pos + 1;
   return 100.0 * pos / total;
@@ -352,7 +350,7 @@ void WorkArea::goPosition(double percent) {
   if (percent <= 0) return goTop();
   if (percent >= 100) return goBottom();
   MoveScope move(*this);
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   Order* o = focusOrder();
   std::optional<Pos> start;
@@ -367,9 +365,9 @@ void WorkArea::goPosition(double percent) {
       if (e) start = Pos{e->recno, std::move(e->key)};
     }
   }
-  auto p = walkVisible(start, true);
-  if (!p) p = walkVisible(lastPos(), false);
-  endWalk(p.has_value());
+  auto p = AreaWalk::walkVisible(*this, start, true);
+  if (!p) p = AreaWalk::walkVisible(*this, AreaWalk::lastPos(*this), false);
+  AreaWalk::endWalk(*this, p.has_value());
 }
 
 namespace {
@@ -496,7 +494,7 @@ bool WorkArea::visibleRange(Order& o, std::uint32_t& lo, std::uint32_t& hi, std:
 }
 
 long WorkArea::keyNo() {
-  if (!dbf_ || eof_) return 0;
+  if (!dbf_ || walk_.eof()) return 0;
   MoveScope move(*this);
   flush();
   Order* o = focusOrder();
@@ -505,11 +503,11 @@ long WorkArea::keyNo() {
   if (!hasFilter() && !(o && outOfStep(*o))) {
     if (hide && deleted()) return 0;
     if (!o) {
-      if (!hide) return static_cast<long>(recno_);
+      if (!hide) return static_cast<long>(walk_.recno());
       std::vector<std::uint32_t> gone = deletedRecords();
-      return static_cast<long>(recno_ - (std::lower_bound(gone.begin(), gone.end(), recno_) - gone.begin()));
+      return static_cast<long>(walk_.recno() - (std::lower_bound(gone.begin(), gone.end(), walk_.recno()) - gone.begin()));
     }
-    Pos p = currentPos();
+    Pos p = AreaWalk::currentPos(*this);
     std::uint32_t pos = o->file->position(NtxEntry{p.key, p.recno});
     std::uint32_t lo = 0, hi = 0;
     std::vector<std::uint32_t> hidden;
@@ -523,13 +521,13 @@ long WorkArea::keyNo() {
   // A filter (or an index out of step): walk the visible records from the top, then
   // restore the buffer.
   KeepRecord keep(*this);
-  std::uint32_t target = recno_;
+  std::uint32_t target = walk_.recno();
   long n = 0;
-  auto p = walkVisible(firstPos(), true);
+  auto p = AreaWalk::walkVisible(*this, AreaWalk::firstPos(*this), true);
   while (p) {
     ++n;
     if (p->recno == target) return n;
-    p = walkVisible(nextPos(*p, true), true);
+    p = AreaWalk::walkVisible(*this, AreaWalk::nextPos(*this, *p, true), true);
   }
   return 0;
 }
@@ -547,10 +545,10 @@ long WorkArea::keyCount() {
   }
   KeepRecord keep(*this);
   long n = 0;
-  auto p = walkVisible(firstPos(), true);
+  auto p = AreaWalk::walkVisible(*this, AreaWalk::firstPos(*this), true);
   while (p) {
     ++n;
-    p = walkVisible(nextPos(*p, true), true);
+    p = AreaWalk::walkVisible(*this, AreaWalk::nextPos(*this, *p, true), true);
   }
   return n;
 }
@@ -565,7 +563,7 @@ PLATFORM_CHARGE_CODE bool WorkArea::seek(const Value& key, std::optional<bool> s
   if (!dbf_) return false;
   Order* o = focusOrder();
   if (!o) {
-    found_ = false;
+    walk_.setFound(false);
     ErrorObject e = makeError(dbgen::NoOrder, "no controlling order", path(), 0, "DBSEEK");
     e.canDefault = true;
     raise(e);
@@ -573,52 +571,52 @@ PLATFORM_CHARGE_CODE bool WorkArea::seek(const Value& key, std::optional<bool> s
   }
   bool isSoft = soft.value_or(settings().softseek());
   MoveScope move(*this);
-  if (!eof_) notify(notify::Leaving);
+  if (!walk_.eof()) notify(notify::Leaving);
   flush();
   std::string k = searchKey(*o, key);
   Pos inner;
-  Pos& p = move_.depth() == 1 ? walkPos_ : inner;
+  Pos& p = move_.depth() == 1 ? walk_.walkPos() : inner;
   // From the first entry of the key on, in the walk's direction (the file's last one of it
   // for a descending order); last: from its last entry backwards.
-  auto firstFrom = [&] { return o->file->seekInto(k, o->desc(), p.key, p.recno) && walkFrom(p, true); };
+  auto firstFrom = [&] { return o->file->seekInto(k, o->desc(), p.key, p.recno) && AreaWalk::walkFrom(*this, p, true); };
   bool have;
   if (last) {
-    have = o->file->seekInto(k, !o->desc(), p.key, p.recno) && walkFrom(p, false);
+    have = o->file->seekInto(k, !o->desc(), p.key, p.recno) && AreaWalk::walkFrom(*this, p, false);
     if (!have || !prefixMatch(p.key, k)) have = firstFrom();
   } else {
     have = firstFrom();
   }
-  found_ = have && prefixMatch(p.key, k);
-  if (have && (found_ || isSoft)) {
-    eof_ = bof_ = false;
+  walk_.setFound(have && prefixMatch(p.key, k));
+  if (have && (walk_.found() || isSoft)) {
+    walk_.setEnds(false);
   } else {
-    if (privateMode() || move_.hasCount()) toPhantom(count());
-    else toPhantomLater();
-    bof_ = false;
+    if (privateMode() || move_.hasCount()) AreaWalk::toPhantom(*this, count());
+    else AreaWalk::toPhantomLater(*this);
+    walk_.setBof(false);
   }
   afterMove();
-  return found_;
+  return walk_.found();
 }
 
 // Walks from p while the WHILE condition holds to the first record meeting the FOR
 // condition; without one the area ends on the phantom record (or where WHILE stopped).
 bool WorkArea::searchLocate(std::optional<Pos> p) {
-  found_ = false;
+  walk_.setFound(false);
   while (p) {
     if (!locate_.whileBlock.isNil() && !truthy(evalHere(locate_.whileBlock))) break;
     if (locate_.forBlock.isNil() || truthy(evalHere(locate_.forBlock))) {
-      found_ = true;
-      eof_ = bof_ = false;
+      walk_.setFound(true);
+      walk_.setEnds(false);
       afterMove();
       return true;
     }
-    p = walkVisible(nextPos(*p, true), true);
+    p = AreaWalk::walkVisible(*this, AreaWalk::nextPos(*this, *p, true), true);
   }
   if (!p) {
-    toPhantom(count());
-    bof_ = false;
+    AreaWalk::toPhantom(*this, count());
+    walk_.setBof(false);
   } else {
-    eof_ = bof_ = false;
+    walk_.setEnds(false);
   }
   afterMove();
   return false;

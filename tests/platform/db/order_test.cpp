@@ -256,7 +256,7 @@ TEST_F(Orders, AWalkWithinASoughtKeyReadsNothingPastIt) {
     SCOPED_TRACE(c.name);
     ORDSETFOCUS(c.order);
     EXPECT_EQ(a.seekBytes(Value(c.within)), c.within);
-    const WorkArea::KeyPrefix within(a.seekBytes(Value(c.within)));
+    const KeyPrefix within(a.seekBytes(Value(c.within)));
     const std::uint64_t before = recordsRead();
     ASSERT_TRUE(DBSEEK(Value(c.sought)));
     std::vector<long> met{RECNO()};
