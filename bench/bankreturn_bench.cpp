@@ -20,6 +20,7 @@
 // posting's work on SQLite (see sqlitePost).
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -55,6 +56,33 @@
 #include "returnlines.h"
 
 namespace {
+
+// SQLite is loaded at the first benchmark that runs on it: the program never loads it, and
+// linked to the bench its code and relocated data (some 0.25 MiB) would be in the memory
+// of every benchmark here, the take-over's peak too.
+#define DORVAN_SQLITE_CALLS(X)                                                                              \
+  X(open) X(close) X(exec) X(prepare_v2) X(finalize) X(reset) X(step) X(bind_double) X(bind_int64) X(bind_text) \
+      X(column_bytes) X(column_double) X(column_int) X(column_int64) X(column_text) X(db_cacheflush) X(db_handle) X(errmsg)
+struct Sqlite {
+#define DORVAN_SQLITE_CALL(name) decltype(&::sqlite3_##name) name = nullptr;
+  DORVAN_SQLITE_CALLS(DORVAN_SQLITE_CALL)
+#undef DORVAN_SQLITE_CALL
+};
+const Sqlite& sq() {
+  static const Sqlite calls = [] {
+    Sqlite c;
+    void* lib = ::dlopen(DORVAN_SQLITE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      std::fprintf(stderr, "SQLite: %s\n", ::dlerror());
+      std::abort();
+    }
+#define DORVAN_SQLITE_CALL(name) c.name = reinterpret_cast<decltype(c.name)>(::dlsym(lib, "sqlite3_" #name));
+    DORVAN_SQLITE_CALLS(DORVAN_SQLITE_CALL)
+#undef DORVAN_SQLITE_CALL
+    return c;
+  }();
+  return calls;
+}
 
 namespace db = platform::db;
 using apptest::Row;
@@ -503,32 +531,32 @@ void sqliteMatch(benchmark::State& state, bool otp) {
     std::filesystem::remove(path);
     writeReturnFile(file, otp, true);
     sqlite3* lite = nullptr;
-    sqlite3_open(path.c_str(), &lite);
-    sqlite3_exec(lite, "CREATE TABLE ourfile(serial INTEGER PRIMARY KEY, place INTEGER, key TEXT, amount REAL)", nullptr,
+    sq().open(path.c_str(), &lite);
+    sq().exec(lite, "CREATE TABLE ourfile(serial INTEGER PRIMARY KEY, place INTEGER, key TEXT, amount REAL)", nullptr,
                  nullptr, nullptr);
-    sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
+    sq().exec(lite, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(lite, "INSERT INTO ourfile VALUES(?, ?, ?, ?)", -1, &ins, nullptr);
+    sq().prepare_v2(lite, "INSERT INTO ourfile VALUES(?, ?, ?, ?)", -1, &ins, nullptr);
     long place = 0;
     handedRecords(otp, [&](const std::string& row) {
       if (otp ? row.compare(0, 5, "88000") != 0 : row.compare(0, 2, "02") != 0) return;
       const std::string key = otp ? row.substr(62, 24) + row.substr(42, 20) : platform::ALLTRIM(row.substr(50, 24));
-      sqlite3_reset(ins);
-      sqlite3_bind_int64(ins, 1, std::atol(row.substr(otp ? 5 : 2, otp ? 7 : 6).c_str()));
-      sqlite3_bind_int64(ins, 2, ++place);
-      sqlite3_bind_text(ins, 3, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_double(ins, 4, std::atof(otp ? row.substr(12, 14).c_str() : row.substr(16, 10).c_str()));
-      sqlite3_step(ins);
+      sq().reset(ins);
+      sq().bind_int64(ins, 1, std::atol(row.substr(otp ? 5 : 2, otp ? 7 : 6).c_str()));
+      sq().bind_int64(ins, 2, ++place);
+      sq().bind_text(ins, 3, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      sq().bind_double(ins, 4, std::atof(otp ? row.substr(12, 14).c_str() : row.substr(16, 10).c_str()));
+      sq().step(ins);
     });
-    sqlite3_finalize(ins);
-    sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(lite);
+    sq().finalize(ins);
+    sq().exec(lite, "COMMIT", nullptr, nullptr, nullptr);
+    sq().close(lite);
     malloc_trim(0);
     const double c0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
-    sqlite3_open(path.c_str(), &lite);
+    sq().open(path.c_str(), &lite);
     sqlite3_stmt* find = nullptr;
-    sqlite3_prepare_v2(lite, "SELECT place, key, amount FROM ourfile WHERE serial = ?", -1, &find, nullptr);
+    sq().prepare_v2(lite, "SELECT place, key, amount FROM ourfile WHERE serial = ?", -1, &find, nullptr);
     std::vector<char> used(static_cast<std::size_t>(kItems) + 1, 0);
     std::ifstream in(file, std::ios::binary);
     std::string line;
@@ -539,21 +567,21 @@ void sqliteMatch(benchmark::State& state, bool otp) {
       const std::string key = otp ? line.substr(62, 24) + line.substr(42, 20) : platform::ALLTRIM(line.substr(102, 24));
       const double amount = std::atof(line.substr(otp ? 12 : 8, otp ? 14 : 10).c_str());
       const bool collected = otp ? line[126] == '1' : line.compare(26, 2, "00") == 0;
-      sqlite3_reset(find);
-      sqlite3_bind_int64(find, 1, std::atol(line.substr(otp ? 5 : 2, otp ? 7 : 6).c_str()));
+      sq().reset(find);
+      sq().bind_int64(find, 1, std::atol(line.substr(otp ? 5 : 2, otp ? 7 : 6).c_str()));
       fits = false;
-      if (sqlite3_step(find) == SQLITE_ROW) {
-        const auto at = static_cast<std::size_t>(sqlite3_column_int64(find, 0));
-        const std::string ours(reinterpret_cast<const char*>(sqlite3_column_text(find, 1)),
-                               static_cast<std::size_t>(sqlite3_column_bytes(find, 1)));
-        const double asked = sqlite3_column_double(find, 2);
+      if (sq().step(find) == SQLITE_ROW) {
+        const auto at = static_cast<std::size_t>(sq().column_int64(find, 0));
+        const std::string ours(reinterpret_cast<const char*>(sq().column_text(find, 1)),
+                               static_cast<std::size_t>(sq().column_bytes(find, 1)));
+        const double asked = sq().column_double(find, 2);
         fits = !used[at] && ours == key && (asked == amount || (collected && amount > 0 && amount < asked));
         used[at] = 1;
       }
       matched += fits ? 1 : 0;
     }
-    sqlite3_finalize(find);
-    sqlite3_close(lite);
+    sq().finalize(find);
+    sq().close(lite);
     wall = seconds(t0, Clock::now());
     cpu = bench::cpuSeconds() - c0;
   }
@@ -587,45 +615,45 @@ BENCHMARK(BM_GiroReturnSqliteMatch)->Iterations(1)->Unit(benchmark::kSecond);
 struct LiteStmt {
   sqlite3_stmt* s = nullptr;
   LiteStmt(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "SQLite: %s: %s\n", sql, sqlite3_errmsg(db));
+    if (sq().prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "SQLite: %s: %s\n", sql, sq().errmsg(db));
       std::abort();
     }
   }
-  ~LiteStmt() { sqlite3_finalize(s); }
+  ~LiteStmt() { sq().finalize(s); }
   LiteStmt(const LiteStmt&) = delete;
   LiteStmt& operator=(const LiteStmt&) = delete;
   LiteStmt& text(int i, const std::string& t) {
-    sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    sq().bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     return *this;
   }
   LiteStmt& num(int i, double v) {
-    sqlite3_bind_double(s, i, v);
+    sq().bind_double(s, i, v);
     return *this;
   }
   LiteStmt& id(int i, std::int64_t v) {
-    sqlite3_bind_int64(s, i, v);
+    sq().bind_int64(s, i, v);
     return *this;
   }
-  bool row() { return sqlite3_step(s) == SQLITE_ROW; }
+  bool row() { return sq().step(s) == SQLITE_ROW; }
   void run() {
-    const int rc = sqlite3_step(s);
+    const int rc = sq().step(s);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-      std::fprintf(stderr, "SQLite: %s\n", sqlite3_errmsg(sqlite3_db_handle(s)));
+      std::fprintf(stderr, "SQLite: %s\n", sq().errmsg(sq().db_handle(s)));
       std::abort();
     }
-    sqlite3_reset(s);
+    sq().reset(s);
   }
-  void reset() { sqlite3_reset(s); }
+  void reset() { sq().reset(s); }
   std::string column(int i) const {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-    return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
+    const auto* t = reinterpret_cast<const char*>(sq().column_text(s, i));
+    return t ? std::string(t, static_cast<std::size_t>(sq().column_bytes(s, i))) : std::string();
   }
 };
 
 void liteExec(sqlite3* db, const char* sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+  if (sq().exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::fprintf(stderr, "SQLite: %s: %s\n", sql, error ? error : "");
     std::abort();
   }
@@ -710,14 +738,14 @@ void litePost(sqlite3* db, bool otp, int kBatch, bool broken, long& booked, long
     batch.clear();
     items.id(1, from).id(2, from + kBatch - 1);
     while (items.row())
-      batch.push_back({sqlite3_column_int64(items.s, 0), items.column(1), items.column(3), items.column(4),
-                       items.column(5), items.column(6), sqlite3_column_double(items.s, 2)});
+      batch.push_back({sq().column_int64(items.s, 0), items.column(1), items.column(3), items.column(4),
+                       items.column(5), items.column(6), sq().column_double(items.s, 2)});
     items.reset();
     for (const Item& i : batch) {
       if (otp) person.text(1, i.account).text(2, i.payer);
       else person.text(1, i.code);
       const bool found = person.row();
-      const std::int64_t personAt = found ? sqlite3_column_int64(person.s, 0) : 0;
+      const std::int64_t personAt = found ? sq().column_int64(person.s, 0) : 0;
       const std::string kod = found ? person.column(1) : std::string(), name = found ? person.column(2) : "",
                         addressee = found ? person.column(3) : "";
       person.reset();
@@ -732,12 +760,12 @@ void litePost(sqlite3* db, bool otp, int kBatch, bool broken, long& booked, long
         if (found) {
           invoice.text(1, kod);
           while (invoice.row()) {
-            const double total = sqlite3_column_double(invoice.s, 5), was = sqlite3_column_double(invoice.s, 6);
-            const int ejel = sqlite3_column_int(invoice.s, 7);
+            const double total = sq().column_double(invoice.s, 5), was = sq().column_double(invoice.s, 6);
+            const int ejel = sq().column_int(invoice.s, 7);
             if (invoice.column(3) == addressee && invoice.column(4) == "2" && (ejel == 2 || (ejel == 5 && was < total)) &&
                 (total == i.amount || total - was == i.amount)) {
-              invoiceAt = sqlite3_column_int64(invoice.s, 0);
-              number = sqlite3_column_double(invoice.s, 1);
+              invoiceAt = sq().column_int64(invoice.s, 0);
+              number = sq().column_double(invoice.s, 1);
               year = invoice.column(2);
               paid = was + i.amount;
               break;
@@ -759,7 +787,7 @@ void litePost(sqlite3* db, bool otp, int kBatch, bool broken, long& booked, long
       posted.id(1, i.serial).run();
     }
     if (broken) {
-      sqlite3_db_cacheflush(db);
+      sq().db_cacheflush(db);
       return;
     }
     liteExec(db, "COMMIT");
@@ -775,18 +803,18 @@ void sqlitePost(benchmark::State& state, bool otp) {
   for (auto _ : state) {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
+    sq().open(path.c_str(), &db);
     liteFill(db, otp);
-    sqlite3_close(db);
+    sq().close(db);
     malloc_trim(0);
     booked = refusedRows = kept = 0;
     const double c0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
-    sqlite3_open(path.c_str(), &db);
+    sq().open(path.c_str(), &db);
     liteExec(db, "PRAGMA synchronous=FULL");
     liteExec(db, "PRAGMA cache_size=-131072");
     litePost(db, otp, kBatch, false, booked, refusedRows, kept);
-    sqlite3_close(db);
+    sq().close(db);
     wall = seconds(t0, Clock::now());
     cpu = bench::cpuSeconds() - c0;
     peakAfter = peakMb();
@@ -819,14 +847,14 @@ void BM_OtpReturnBrokenUndoSqlite(benchmark::State& state) {
     std::filesystem::remove(path);
     std::filesystem::remove(path + "-journal");
     sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
+    sq().open(path.c_str(), &db);
     liteFill(db, true);
-    sqlite3_close(db);
+    sq().close(db);
     const pid_t child = ::fork();
     if (child == 0) {
       long booked = 0, refusedRows = 0, kept = 0;
       sqlite3* broken = nullptr;
-      sqlite3_open(path.c_str(), &broken);
+      sq().open(path.c_str(), &broken);
       liteExec(broken, "PRAGMA synchronous=FULL");
       liteExec(broken, "PRAGMA cache_size=-131072");
       litePost(broken, true, kItems + 1, true, booked, refusedRows, kept);
@@ -839,13 +867,13 @@ void BM_OtpReturnBrokenUndoSqlite(benchmark::State& state) {
     malloc_trim(0);
     const double c0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
-    sqlite3_open(path.c_str(), &db);
+    sq().open(path.c_str(), &db);
     liteExec(db, "PRAGMA synchronous=FULL");
     {
       LiteStmt count(db, "SELECT count(*) FROM payments");
-      payments = count.row() ? sqlite3_column_int64(count.s, 0) : -1;
+      payments = count.row() ? sq().column_int64(count.s, 0) : -1;
     }
-    sqlite3_close(db);
+    sq().close(db);
     wall = seconds(t0, Clock::now());
     cpu = bench::cpuSeconds() - c0;
   }

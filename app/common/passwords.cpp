@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/common/installdata.h"
 #include "platform/core/errorsys.h"
 #include "platform/core/memvar.h"
 #include "platform/sys/files.h"
 #include "platform/sys/checkedio.h"
+#include "platform/sys/helperthread.h"
 #include "platform/sys/ini.h"
 #include "platform/sys/oscause.h"
 #include "platform/sys/path.h"
@@ -80,10 +84,34 @@ std::string hashUserPassword(std::string_view password) {
 std::future<std::string> hashUserPasswordAhead(std::string password) {
   // The settings are read here, on the caller's thread.
   std::string pepper = passwordKey();
-  return std::async(std::launch::async | std::launch::deferred,
-                    [password = std::move(password), pepper = std::move(pepper)] {
-                      return platform::sys::passwordHash(password, pepper);
-                    });
+  // On a helper whose stack is given back at its end (one the C library keeps for a later
+  // thread would keep that thread's block in the memory); the future waits for it, as
+  // std::async's does, and where no thread can be made the hash is made at the first ask.
+  struct Ahead {
+    std::string hash;
+    std::exception_ptr failed;
+    platform::sys::HelperThread helper;
+  };
+  auto ahead = std::make_shared<Ahead>();
+  auto hash = [password = std::move(password), pepper = std::move(pepper)] {
+    return platform::sys::passwordHash(password, pepper);
+  };
+  try {
+    ahead->helper = platform::sys::HelperThread([a = ahead.get(), hash] {
+      try {
+        a->hash = hash();
+      } catch (...) {
+        a->failed = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, std::move(hash));
+  }
+  return std::async(std::launch::deferred, [ahead] {
+    ahead->helper.join();
+    if (ahead->failed) std::rethrow_exception(ahead->failed);
+    return std::move(ahead->hash);
+  });
 }
 
 bool checkUserPassword(std::string_view stored, std::string_view typed) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -165,7 +166,12 @@ struct FixedSlot {
 int fixedPos(WorkArea& a, const char* name) {
   const std::size_t len = std::strlen(name);
   if (len > kFixedNameMax) return a.fieldPos(name);  // no field has such a name
-  thread_local FixedSlot slots[1024];
+  // (in the heap, taken at the first use: 40 KiB of slots in the thread's own block would
+  // be written at the start of every thread the process makes, a sync's helpers too, and
+  // stay in the memory of each stack the system keeps for reuse)
+  thread_local std::unique_ptr<FixedSlot[]> held;
+  if (!held) [[unlikely]] held = std::make_unique<FixedSlot[]>(1024);
+  FixedSlot* const slots = held.get();
   const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(name) ^ a.stamp() << 20) * 0x9E3779B97F4A7C15ull;
   FixedSlot& s = slots[h >> 54];
   if (s.name != name || s.stamp != a.stamp() || std::memcmp(s.text, name, len + 1) != 0) {

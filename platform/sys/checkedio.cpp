@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <stdio.h>
@@ -13,12 +14,16 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/db/ofdlock.h"
 #include "platform/sys/heldfolder.h"
+#include "platform/sys/helperthread.h"
 #include "platform/sys/path.h"
 #include "platform/sys/stepcode.h"
 #include "platform/sys/writefault.h"
@@ -73,7 +78,7 @@ std::atomic<WriteGate> t_gate{nullptr};
 struct Aside {
   std::atomic<bool> pending{false};
   std::atomic<std::thread::id> owner;
-  std::vector<std::thread> helpers;
+  std::vector<HelperThread> helpers;
   std::vector<int> fds, errs;
   std::atomic<std::size_t> next{0};
   std::function<void(const std::vector<int>&)> then;
@@ -346,7 +351,7 @@ void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<st
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   std::atomic<std::size_t> next{0};
   const auto work = [&] { syncsOf(fds, errs, next, true); };
-  std::vector<std::thread> helpers;
+  std::vector<HelperThread> helpers;
   const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
   helpers.reserve(wanted);
   for (std::size_t i = 0; i < wanted; ++i) {
@@ -357,10 +362,53 @@ void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
     }
   }
   work();
-  for (std::thread& t : helpers) t.join();
+  for (HelperThread& t : helpers) t.join();
 }
 }  // namespace
 
+}  // namespace platform::sys::io
+
+namespace platform::sys {
+namespace {
+// The syncs need little; a test's hook or a hash some more. Only what is touched is taken.
+constexpr std::size_t kHelperStack = std::size_t{1} << 20;
+
+void* runHelper(void* work) noexcept {
+  const std::unique_ptr<std::function<void()>> w(static_cast<std::function<void()>*>(work));
+  (*w)();
+  return nullptr;
+}
+}  // namespace
+
+HelperThread::HelperThread(std::function<void()> work) {
+  void* stack =
+      ::mmap(nullptr, kHelperStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "helper stack");
+  // A guard page at its low end: an overrun faults instead of writing over other memory.
+  (void)::mprotect(stack, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE);
+  pthread_attr_t attr;
+  int err = ::pthread_attr_init(&attr);
+  if (err == 0) err = ::pthread_attr_setstack(&attr, stack, kHelperStack);
+  auto* w = new std::function<void()>(std::move(work));
+  if (err == 0) err = ::pthread_create(&thread_, &attr, &runHelper, w);
+  ::pthread_attr_destroy(&attr);
+  if (err != 0) {
+    delete w;
+    ::munmap(stack, kHelperStack);
+    throw std::system_error(err, std::generic_category(), "helper thread");
+  }
+  stack_ = stack;
+}
+
+void HelperThread::join() {
+  ::pthread_join(thread_, nullptr);
+  // Ended and joined: nothing runs on the stack any more.
+  ::munmap(stack_, kHelperStack);
+  stack_ = nullptr;
+}
+}  // namespace platform::sys
+
+namespace platform::sys::io {
 namespace {
 std::atomic<std::uint64_t> madeTogether{0};
 }  // namespace
@@ -405,7 +453,7 @@ void syncAside(const std::vector<int>& fds, std::function<void(const std::vector
     ::pthread_atfork([] {
       Aside& b = aside();
       if (!b.pending.load(std::memory_order_acquire)) return;
-      for (std::thread& t : b.helpers)
+      for (HelperThread& t : b.helpers)
         if (t.joinable()) t.join();
     }, nullptr, nullptr);
   });
@@ -415,7 +463,7 @@ void awaitSyncsAside() {
   Aside& a = aside();
   if (!a.pending.load(std::memory_order_acquire) || std::this_thread::get_id() != a.owner.load(std::memory_order_relaxed))
     return;
-  for (std::thread& t : a.helpers)
+  for (HelperThread& t : a.helpers)
     if (t.joinable()) t.join();
   a.helpers.clear();
   auto then = std::move(a.then);
@@ -475,7 +523,7 @@ struct WriteBackBeside::Queue {
   std::condition_variable handed;
   std::vector<int> fds;  // under m: handed over, not started yet
   bool closed = false;
-  std::thread helper;
+  HelperThread helper;
   bool failed = false;  // no helper could be made: the caller starts its own
 
   void loop() {
@@ -510,7 +558,7 @@ void startWriteBack(int fd) {
   if (!q || q->failed) return writeBackNow(fd);
   if (!q->helper.joinable()) {
     try {
-      q->helper = std::thread([q] { q->loop(); });
+      q->helper = HelperThread([q] { q->loop(); });
     } catch (const std::system_error&) {
       q->failed = true;
       return writeBackNow(fd);

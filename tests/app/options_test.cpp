@@ -662,6 +662,22 @@ TEST_F(Users, AChangeIsCheckedAgainstTheUserAsAnotherWorkstationLeftIt) {
   f->destroy();
 }
 
+// A password hashed ahead, on a helper thread of its own, is the one checked; one asked for
+// and never taken is still waited for: no helper outlives its future.
+TEST_F(Users, APasswordHashedAheadIsCheckedAndItsHelperEndsWithItsFuture) {
+  const auto threads = [] {
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return std::distance(begin(tasks), end(tasks));
+  };
+  auto ahead = dorvanw::hashUserPasswordAhead("Elore-15");
+  const std::string hash = ahead.get();
+  EXPECT_TRUE(dorvanw::checkUserPassword(hash, "Elore-15"));
+  EXPECT_FALSE(dorvanw::checkUserPassword(hash, "elore-15"));
+  const auto before = threads();
+  { const auto dropped = dorvanw::hashUserPasswordAhead("Eldobott-15"); }
+  EXPECT_EQ(threads(), before);
+}
+
 TEST_F(Users, UsersAreAddedRenamedGivenNewPasswordsAndDeleted) {
   auto f = form();
   // Adding: a short password, then a good one; the name is stored in upper case.

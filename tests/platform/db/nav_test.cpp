@@ -1,6 +1,8 @@
 // Work areas, the workspace and navigation in record order: the phantom record, EOF/BOF,
 // SET DELETED, filters, locate, refresh from disk, notifications, relations.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include "dbtest.h"
 #include "platform/core/fieldsource.h"
@@ -417,6 +419,37 @@ TEST_F(Nav, AFixedFieldNameAnswersForTheTableSelectedNow) {
   EXPECT_EQ(fieldGetFixed(name).num(), 8);
   name[0] = 'T';
   EXPECT_EQ(fieldGetFixed(name).text(), "s1    ");
+}
+
+// Each thread the process starts (a sync's helpers) has the library's thread-local block
+// written at its start, and each stack the system keeps for a later thread keeps it in
+// the process's memory: the fixed names' slots live in the heap, taken at a thread's first
+// use, and the library's own block stays small.
+TEST(ThreadBlocks, TheLibrarysOwnBlockStaysSmall) {
+  Dl_info self{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&fieldGetFixed), &self), 0);
+  struct Found {
+    const void* base;
+    std::size_t bytes = 0;
+    bool seen = false;
+  } found{self.dli_fbase};
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* f = static_cast<Found*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& h = info->dlpi_phdr[i];
+          // The object whose first loaded segment starts where fieldGetFixed's object does.
+          if (h.p_type == PT_LOAD && h.p_offset == 0 && reinterpret_cast<const char*>(info->dlpi_addr + h.p_vaddr) == f->base)
+            f->seen = true;
+        }
+        if (!f->seen) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_TLS) f->bytes = info->dlpi_phdr[i].p_memsz;
+        return 1;
+      },
+      &found);
+  ASSERT_TRUE(found.seen);
+  EXPECT_LT(found.bytes, std::size_t{16} << 10) << "thread-local bytes of " << self.dli_fname;
 }
 
 // A table read through by its bytes is the table a walk in record order sees, SET DELETED

@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -372,6 +377,60 @@ TEST(CheckedIo, SyncsMadeTogetherAreToldByEachFilesOwnSync) {
   due[0].written();
   io::syncTogether({{&due[0], fd[0]}, {&due[3], fd[3]}});
   EXPECT_TRUE(due[0].waits());
+  for (int f : fd) ::close(f);
+}
+
+// Whether addr lies in a mapping of the process.
+bool mapped(const void* addr) {
+  const auto a = reinterpret_cast<std::uintptr_t>(addr);
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const std::uintptr_t from = std::stoull(line, nullptr, 16);
+    const std::uintptr_t to = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+    if (a >= from && a < to) return true;
+  }
+  return false;
+}
+
+// The helpers of a round of syncs made together give their stacks back as they end: a stack
+// kept for a later thread keeps that thread's block of thread-local data in the process's
+// memory, and a round's four helpers would keep four.
+TEST(CheckedIo, AHelpersStackIsGivenBackAtItsEnd) {
+  testutil::TempDir d;
+  int fd[4];
+  io::SyncDue due[4];
+  std::vector<io::DueSync> files;
+  for (int i = 0; i < 4; ++i) {
+    fd[i] = ::open((d / ("s" + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd[i], 0);
+    due[i].written();
+    files.push_back({&due[i], fd[i]});
+  }
+  struct Seen {
+    std::mutex m;
+    std::condition_variable helped;
+    std::thread::id caller = std::this_thread::get_id();
+    std::vector<const void*> stacks;  // a local's address on each helper that synced
+  };
+  static Seen* seen = nullptr;
+  Seen here;
+  seen = &here;
+  platform::sys::sideSyncHook = [](int) {
+    const int local = 0;
+    std::unique_lock<std::mutex> lock(seen->m);
+    if (std::this_thread::get_id() != seen->caller) {
+      seen->stacks.push_back(&local);
+      seen->helped.notify_all();
+    } else {
+      // The caller waits for a helper to take a file, so that one surely does.
+      seen->helped.wait_for(lock, std::chrono::seconds(5), [] { return !seen->stacks.empty(); });
+    }
+  };
+  io::syncTogether(files);
+  platform::sys::sideSyncHook = nullptr;
+  ASSERT_FALSE(here.stacks.empty());
+  for (const void* s : here.stacks) EXPECT_FALSE(mapped(s)) << "a helper's stack still mapped";
+  for (const io::SyncDue& u : due) EXPECT_FALSE(u.waits());
   for (int f : fd) ::close(f);
 }
 
