@@ -16,6 +16,7 @@
 #include "platform/core/eval.h"
 #include "platform/core/settings.h"
 #include "platform/db/dbfuncs.h"
+#include "platform/db/keyexpr.h"
 #include "platform/sys/stepcode.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -31,30 +32,19 @@ using namespace fields;
 
 namespace {
 
+// Two short runs of bytes alike (a line kind's few dozen, a person's code): compared in
+// place as the index keys are, where the library's compare costs more in its call.
+[[gnu::always_inline]] inline bool sameBytes(std::string_view x, std::string_view y) {
+  return x.size() == y.size() && db::sameBytes(x.data(), y.data(), x.size());
+}
+
 // The lines of one person in the selected area, from where a seek by the person's key left
 // it, while the field K holds the person code: the person's code field as its bytes
 // (wazonBytes_).
 template <Name K, class Body>
 void eachOfPerson(const std::string& person, Body body) {
   db::WorkArea& a = *selected();
-  for (; !a.eof() && bytes<K>(a) == person; a.skip(1)) body();
-}
-
-// Two short runs of bytes alike (a line kind's few dozen, compared word by word).
-bool sameBytes(std::string_view x, std::string_view y) {
-  if (x.size() != y.size()) return false;
-  const char* a = x.data();
-  const char* b = y.data();
-  std::size_t n = x.size();
-  for (; n >= 8; n -= 8, a += 8, b += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
-  }
-  for (; n > 0; --n)
-    if (*a++ != *b++) return false;
-  return true;
+  for (; !a.eof() && sameBytes(bytes<K>(a), person); a.skip(1)) body();
 }
 
 // The row of a per-menu tally for a menu, appended to all three tallies at once.
@@ -409,7 +399,7 @@ PLATFORM_CHARGE_CODE void ChargeRun::prePass() {
     if (inka.stamp() != kindStamp_) lineShape(inka);
     const std::string_view all = inka.fieldsBytes();
     const bool whole = lineBytes_ > 0 && all.size() >= lineBytes_;
-    if ((whole ? all.substr(codeFrom_, codeLen_) : bytes<"IG_KOD">(inka)) != wazonBytes_) break;
+    if (!sameBytes(whole ? all.substr(codeFrom_, codeLen_) : bytes<"IG_KOD">(inka), wazonBytes_)) break;
     const std::size_t kind = kindOf(inka, all);
     const LineKind& k = kinds_[kind];
     const Date day = whole ? fields::dayFrom<"DATUM">(inka, all.substr(dayFrom_, 8)) : fields::day<"DATUM">(inka);

@@ -62,17 +62,17 @@ void forgetUntoldFailures();
 
 // Runs fn; while an exception unwinds the stack its failure is kept (above) rather than
 // thrown, otherwise it passes to the caller.
+// (The unwinding is asked only where fn failed: inside the handler the count is of the
+// exceptions still unwinding around this call, and the way through costs nothing.)
 template <class Fn>
 void unlessUnwinding(Fn&& fn) {
-  if (std::uncaught_exceptions() == 0) {
-    fn();
-    return;
-  }
   try {
     fn();
   } catch (const std::exception& e) {
+    if (std::uncaught_exceptions() == 0) throw;
     keepUntoldFailure(e);
   } catch (...) {
+    if (std::uncaught_exceptions() == 0) throw;
     keepUntoldFailure(std::string("ismeretlen hiba"));
   }
 }

@@ -20,6 +20,7 @@
 
 #include "platform/core/value.h"
 #include "platform/db/ntx.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -68,7 +69,7 @@ inline bool sameWord(const char* a, const char* b) {
 // Two records' bytes alike over a field or two, or two keys alike: a few words compared in
 // place, where the library's compare would cost more in its call; a tail shorter than a
 // word is compared as words that overlap, not byte by byte.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+PLATFORM_CHARGE_CODE_INLINE(sameBytes) inline bool sameBytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8) {
     for (; n > 8; n -= 8, a += 8, b += 8)
       if (!sameWord<std::uint64_t>(a, b)) return false;

@@ -277,6 +277,35 @@ TEST_F(Charging, InvoicesMarksBalancesAndDebitItemsOfTheMainRoad) {
   EXPECT_EQ(str(log[0], "ESZOV"), "Terhelés véglegesités 2024.03.01-2024.03");
 }
 
+// The estimate walks each side table from the person's code while the rows hold it: the
+// next person's rows, under a code that differs only in its last byte, are none of hers. A
+// person whose voucher is larger than her charges stays uncharged beside a neighbour with a
+// large correction, and each voucher and correction stays with its own person.
+TEST_F(Charging, TheEstimateTakesNoRowOfTheNextCodeThatDiffersOnlyInItsLastByte) {
+  for (const char* code : {"00011", "00012"})
+    d.person(code, std::string("Személy ") + code, "001", {{"FKOD", Value("1")}, {"SKOD", Value("S0001")}});
+  line("00011", 4, 200);
+  d.voucher("00011", "202403", 500);
+  line("00012", 4, 500);
+  const auto correction = [](const char* person, double ft) {
+    return Row{{"AZON", Value(person)}, {"FT", Value(ft)}, {"AFA", Value("F")}, {"CIKK", Value("0001")},
+               {"CIKKN", Value("Korrekció")}};
+  };
+  d.add("korrek", {correction("00011", 10), correction("00012", 1000)});
+  run();
+  const auto heads = d.rows("szlafej");
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(str(heads[0], "EKAZON"), "00012");
+  EXPECT_EQ(num(heads[0], "ESZOSSZ"), 1500);
+  for (const auto& r : d.rows("inka"))
+    EXPECT_EQ(str(r, "ZARVA"), str(r, "IG_KOD") == "00012" ? "*" : "") << str(r, "IG_KOD");
+  ASSERT_EQ(d.rows("utalvany").size(), 1u);
+  EXPECT_EQ(str(d.rows("utalvany")[0], "ZARVA"), "") << "the uncharged person's voucher waits";
+  const auto corrections = d.rows("korrek");
+  ASSERT_EQ(corrections.size(), 1u);
+  EXPECT_EQ(str(corrections[0], "AZON"), "00011");
+}
+
 // One person per case, each with one line: the breakdown's items add up to the line's fee.
 // A settled line's STADAG is its TADAG as a write of the number puts it. The run settles a
 // person's lines kind by kind (lines alike in their bytes): a kind whose TADAG bytes are

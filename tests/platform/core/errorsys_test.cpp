@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/core/errorsys.h"
@@ -73,6 +75,49 @@ TEST(ErrorSystem, SequenceCatchesBreakOnly) {
   EXPECT_EQ(v.object()->className(), "Error");
   EXPECT_EQ(v.object()->send("GENCODE").num(), gen::OpenError);
   EXPECT_EQ(errorOf(Value(1)), nullptr);
+}
+
+namespace {
+// Runs fn through unlessUnwinding from a destructor, while the exception thrown here unwinds.
+struct GuardOnTheWayOut {
+  std::function<void()> fn;
+  ~GuardOnTheWayOut() { unlessUnwinding(fn); }
+};
+}  // namespace
+
+TEST(ErrorSystem, UnlessUnwindingKeepsAFailureOnlyWhileAnotherUnwinds) {
+  forgetUntoldFailures();
+  int runs = 0;
+  unlessUnwinding([&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+  // Nothing under way: the failure, of either kind, reaches the caller; nothing is kept.
+  EXPECT_THROW(unlessUnwinding([] { throw std::runtime_error("maga"); }), std::runtime_error);
+  EXPECT_THROW(unlessUnwinding([] { throw 7; }), int);
+  // In a handler the exception it caught unwinds no more: the same.
+  try {
+    throw std::runtime_error("elso");
+  } catch (const std::exception&) {
+    EXPECT_THROW(unlessUnwinding([] { throw std::logic_error("masodik"); }), std::logic_error);
+  }
+  EXPECT_TRUE(keptUntoldFailures().empty());
+  // From a destructor on the way out of a failure: the later one is kept, the first one
+  // reaches the caller, whichever kind the later one is.
+  for (const bool standard : {true, false}) {
+    forgetUntoldFailures();
+    try {
+      GuardOnTheWayOut g{[standard] {
+        if (standard) throw std::runtime_error("a zaras nem sikerult");
+        throw 7;
+      }};
+      throw std::logic_error("az elso hiba");
+    } catch (const std::logic_error& e) {
+      EXPECT_STREQ(e.what(), "az elso hiba");
+    }
+    ASSERT_EQ(keptUntoldFailures().size(), 1u) << standard;
+    EXPECT_NE(keptUntoldFailures()[0].find(standard ? "a zaras nem sikerult" : "ismeretlen hiba"), std::string::npos)
+        << keptUntoldFailures()[0];
+  }
+  forgetUntoldFailures();
 }
 
 namespace {
