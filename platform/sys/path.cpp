@@ -199,13 +199,7 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
   }
   ++t_nameLooks;
   ++t_listings;
-  DIR* d = nullptr;
-  if (const sys::Beneath b(at); !b.held()) {
-    d = ::opendir(at);
-  } else if (const int dfd = sys::openFolder(at, true); dfd >= 0) {
-    d = ::fdopendir(dfd);
-    if (!d) ::close(dfd);
-  }
+  DIR* d = sys::openListing(at);
   if (!d) return std::nullopt;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
