@@ -9,8 +9,10 @@ using namespace ntxcore;
 namespace {
 
 // Opens an existing file and loads its header and page counts (read-write when wanted and
-// the file system allows it, read-only otherwise).
-std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wantWrite, const char* op) {
+// the file system allows it, read-only otherwise). keepLock: the read lock the load took
+// is kept for the caller, who lets it go (a shared open only).
+std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wantWrite, const char* op,
+                                  bool keepLock = false) {
   bool writable = wantWrite;
   // The open's own look at the file (a regular one, or no descriptor) gives its identity.
   struct stat st {};
@@ -32,7 +34,7 @@ std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wan
     if (shared) ofdUnlock(fd, kOpenLock, 1);
     throw;
   }
-  if (shared) ofdUnlock(fd, kOpenLock, 1);
+  if (shared && !keepLock) ofdUnlock(fd, kOpenLock, 1);
   return f;
 }
 
@@ -40,8 +42,10 @@ std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wan
 
 std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool shared) { return openImpl(path, shared, true, "open"); }
 
+// The walk goes on under the read lock the open's load took: the header is read and the
+// lock taken once an index.
 std::uint32_t NtxFile::verify(const std::string& path, std::uint32_t lastRecord) {
-  return openImpl(path, true, false, "verify")->verifyTree(lastRecord);
+  return openImpl(path, true, false, "verify", true)->verifyTree(lastRecord);
 }
 
 // ---- keys -----------------------------------------------------------------------------------

@@ -60,19 +60,6 @@ int accessHeld(const std::string& p, int how) {
   if (b.err()) return errno = b.err(), -1;
   return ::faccessat(b.at(), b.name(), how, b.held() ? AT_SYMLINK_NOFOLLOW : 0);
 }
-DIR* openListing(const std::string& dir) {
-  if (const Beneath b(dir); !b.held()) return ::opendir(dir.c_str());
-  const int fd = openFolder(dir, true);
-  if (fd < 0) return nullptr;
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-  }
-  return d;
-}
-
 
 thread_local int t_ferror = 0;
 

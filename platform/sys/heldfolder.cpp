@@ -272,18 +272,32 @@ int openFolder(const std::string& dir, bool follow) {
   return openDir(b.at(), b.name(), follow && !b.held());
 }
 
-int namesIn(const std::string& dir, std::vector<std::string>& out) {
-  out.clear();
-  // (A listing the disk refuses, as a test injects it at the folder's reads.)
-  if (const InjectedFault f = injectedReadFault(dir.empty() ? std::string(".") : dir)) return f.err != 0 ? f.err : EIO;
-  const int fd = openFolder(dir.empty() ? std::string(".") : dir, true);
-  if (fd < 0) return errno;
+DIR* openListing(const std::string& dir) {
+  // One look beneath the held folder serves both the question whether one holds the folder
+  // and the open of it: nothing of this call comes between them.
+  const Beneath b(dir);
+  if (!b.held()) return ::opendir(dir.c_str());
+  if (b.err()) {
+    errno = b.err();
+    return nullptr;
+  }
+  const int fd = openDir(b.at(), b.name(), false);
+  if (fd < 0) return nullptr;
   DIR* d = ::fdopendir(fd);
   if (!d) {
     const int err = errno;
     ::close(fd);
-    return err;
+    errno = err;
   }
+  return d;
+}
+
+int namesIn(const std::string& dir, std::vector<std::string>& out) {
+  out.clear();
+  // (A listing the disk refuses, as a test injects it at the folder's reads.)
+  if (const InjectedFault f = injectedReadFault(dir.empty() ? std::string(".") : dir)) return f.err != 0 ? f.err : EIO;
+  DIR* d = openListing(dir.empty() ? std::string(".") : dir);
+  if (!d) return errno;
   errno = 0;
   while (const dirent* e = ::readdir(d)) {
     const std::string n = e->d_name;

@@ -16,6 +16,7 @@
 //    as a careful recursive remove does; its own name goes last, and only while that name
 //    still stands for the held folder.
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -188,6 +189,10 @@ class Beneath {
 // beneath a held folder when one holds it, else by its name (follow: a link in its last
 // part is followed there). -1 with errno set.
 int openFolder(const std::string& dir, bool follow = false);
+
+// The folder dir opened for reading its names (closedir), beneath a held folder when one
+// holds it (a link there is refused), else by its name, a link followed. nullptr with errno set.
+DIR* openListing(const std::string& dir);
 
 // The names in the folder dir (without "." and ".."), listed beneath a held folder when one
 // holds it. 0 or the errno of the listing (out then holds what was read before it failed).

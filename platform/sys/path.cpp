@@ -199,13 +199,7 @@ std::optional<std::vector<std::string>> matchesIn(const std::string& dir, std::s
   }
   ++t_nameLooks;
   ++t_listings;
-  DIR* d = nullptr;
-  if (const sys::Beneath b(at); !b.held()) {
-    d = ::opendir(at);
-  } else if (const int dfd = sys::openFolder(at, true); dfd >= 0) {
-    d = ::fdopendir(dfd);
-    if (!d) ::close(dfd);
-  }
+  DIR* d = sys::openListing(at);
   if (!d) return std::nullopt;
   std::vector<std::string> found;
   while (dirent* e = ::readdir(d)) {
@@ -490,9 +484,16 @@ bool isUnmapped(std::string_view n) {
   return n.size() > 2 && n[0] == '/' && n[1] == '/' && n[2] != '/';
 }
 
-std::string resolve(std::string_view p) {
+namespace {
+
+// resolve(p); asGiven: set when the name was found on the disk as written (its first look).
+std::string resolveLooked(std::string_view p, bool& asGiven) {
   std::string n = normalize(p);
-  if (n.empty() || isUnmapped(n) || lexists(n)) return n;
+  if (n.empty() || isUnmapped(n)) return n;
+  if (lexists(n)) {
+    asGiven = true;
+    return n;
+  }
 
   const bool absolute = n[0] == '/';
   const bool trailing = n.size() > 1 && n.back() == '/';
@@ -538,6 +539,13 @@ std::string resolve(std::string_view p) {
   return cur;
 }
 
+}  // namespace
+
+std::string resolve(std::string_view p) {
+  bool asGiven = false;
+  return resolveLooked(p, asGiven);
+}
+
 namespace {
 
 // An existing file of that name in any case, otherwise the directory part resolved and the
@@ -548,8 +556,10 @@ namespace {
 std::string newFileName(std::string_view p, bool lowerCase) {
   std::string n = normalize(p);
   if (n.empty() || isUnmapped(n)) return n;
-  std::string r = resolve(n);
-  if (n.back() == '/' || lexists(r)) return r;
+  // A name the resolve found as written was looked at just now: not looked at again.
+  bool asGiven = false;
+  std::string r = resolveLooked(n, asGiven);
+  if (n.back() == '/' || asGiven || lexists(r)) return r;
   std::string dir = dirPart(n);
   return (dir.empty() ? std::string() : resolve(dir)) + (lowerCase ? foldCase(fileName(n)) : fileName(n));
 }

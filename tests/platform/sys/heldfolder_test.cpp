@@ -19,7 +19,9 @@
 #include "platform/sys/files.h"
 #include "platform/sys/heldfolder.h"
 #include "platform/sys/oscause.h"
+#include "platform/sys/path.h"
 #include "swappedfolder.h"
+#include "syscalls.h"
 #include "testdir.h"
 
 namespace fs = std::filesystem;
@@ -326,6 +328,62 @@ TEST(HeldFolder, EveryCallByANameBelowAHeldFolderGoesBeneathItWhateverItsNameLea
   held.release();
   second.release();
   EXPECT_TRUE(sys::FILE(data + "jegyzet.txt"));
+}
+
+// A name looked for without regard to case in a folder below the held one: the folder's look
+// and its listing's open each find their way down beneath the held folder once (a third way
+// down, only to ask whether the folder is held, made a start's listings cost one more open
+// and close each). A link put in the listed folder's place at any of those looks is refused:
+// no name of the folder behind it is given.
+TEST(HeldFolder, AListingBelowAHeldFolderFindsItsWayDownOnceAndRefusesALinkOnTheWay) {
+  testutil::TempDir t;
+  fs::create_directories(t / "adat/a/b");
+  fs::create_directories(t / "kint");
+  { std::ofstream(t / "adat/a/b/Nev.dbf") << "in"; }
+  { std::ofstream(t / "kint/NEV.DBF") << "out"; }
+  const std::string data = t / "adat/";
+  sys::HeldFolder held;
+  ASSERT_EQ(held.holdFolder(data), 0);
+  platform::path::forgetListings();
+  bool ok = false;
+  const auto calls = testproc::systemCallsOf(
+      [&] {
+        if (platform::path::resolve(data + "a/b/nev.dbf") != data + "a/b/Nev.dbf") throw std::runtime_error("not found");
+      },
+      &ok);
+  ASSERT_TRUE(ok);
+  auto count = [&](long nr) {
+    const auto it = calls.find(nr);
+    return it == calls.end() ? 0 : it->second;
+  };
+  // The name's own look, the folder's look and the listing's open: one way down each.
+  EXPECT_LE(count(SYS_openat2) + count(SYS_openat), 4);
+
+  // The listed folder swapped for a link to another at the k-th look beneath the held folder.
+  int looks = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    fs::remove(t / "adat/a/b.elvitt");
+    if (fs::is_symlink(t / "adat/a/b")) fs::remove(t / "adat/a/b");
+    if (fs::exists(t / "adat/a/b.orig")) fs::rename(t / "adat/a/b.orig", t / "adat/a/b");
+    platform::path::forgetListings();
+    int point = 0;
+    sys::sharedFolderHook() = [&](const std::string&) {
+      if (++point != at) return;
+      fs::rename(t / "adat/a/b", t / "adat/a/b.orig");
+      fs::create_directory_symlink(t / "kint", t / "adat/a/b");
+    };
+    const std::string found = platform::path::resolve(data + "a/b/nev.dbf");
+    sys::sharedFolderHook() = nullptr;
+    if (point < at) break;  // every look had its turn
+    looks = at;
+    EXPECT_NE(found, data + "a/b/NEV.DBF");
+  }
+  if (fs::exists(t / "adat/a/b.orig")) {
+    fs::remove(t / "adat/a/b");
+    fs::rename(t / "adat/a/b.orig", t / "adat/a/b");
+  }
+  EXPECT_GE(looks, 2);
 }
 
 // One answer of the system is one code, whichever layer maps it, and so one cause.

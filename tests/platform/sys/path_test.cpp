@@ -230,6 +230,10 @@ TEST_F(PathTest, KeptListingsAnswerOtherCasesWithoutListingTheFolderAgain) {
     EXPECT_EQ(path::resolve(t / n.asked), t / n.found) << n.asked;
     EXPECT_EQ(path::nameLooks() - before, n.looks) << n.asked;
   }
+  // A name to write that the folder holds as spelled: one look too.
+  const std::uint64_t before = path::nameLooks();
+  EXPECT_EQ(path::forCreate(t / "Adat/menu.ntx"), t / "Adat/menu.ntx");
+  EXPECT_EQ(path::nameLooks() - before, 1u);
   t.write("Adat/MENU.NTX", "k");
   ageFolder();
   EXPECT_EQ(path::resolve(t / "Adat/MENU.NTX"), t / "Adat/MENU.NTX") << "made meanwhile, spelled so";
