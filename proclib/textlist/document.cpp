@@ -12,6 +12,7 @@
 #include "platform/db/workspace.h"
 #include "platform/gui/window.h"
 #include "platform/sys/files.h"
+#include "platform/sys/pagerelease.h"
 #include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -101,7 +102,8 @@ void closeAndErase(int& area, std::string& file) {
     area = 0;
   }
   if (!file.empty()) {
-    platform::sys::FERASE(file);
+    // A long list's pages are freed beside the task that goes on.
+    platform::sys::eraseLettingGoBeside(file);
     file.clear();
   }
 }
