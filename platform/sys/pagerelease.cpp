@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/sys/background.h"
-#include "platform/sys/files.h"
 
 namespace platform::sys {
 
@@ -62,22 +61,5 @@ void releaseSyncedPages(int fd, off_t upTo) {
 }
 
 void waitForPageRelease() { waitForBackground(); }
-
-int eraseLettingGoBeside(const std::string& path) {
-  // Read only, and no lock of any share mode taken on it: the erase's own look for another
-  // user of the file finds none here.
-  const int keep = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  struct stat st {};
-  if (keep >= 0 && (::fstat(keep, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kStep)) {
-    ::close(keep);
-    return FERASE(path);
-  }
-  const int erased = FERASE(path);
-  if (keep < 0) return erased;
-  // Erased or not, the descriptor goes: on the thread when the name went (its close frees
-  // the pages), here when it stays (nothing is freed).
-  if (erased != 0 || !runInBackground([keep] { ::close(keep); })) ::close(keep);
-  return erased;
-}
 
 }  // namespace platform::sys

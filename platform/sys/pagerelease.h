@@ -7,8 +7,6 @@
 
 #include <sys/types.h>
 
-#include <string>
-
 namespace platform::sys {
 
 // Releases the pages of [0, upTo) of the open file fd (rounded down to whole pages), which
@@ -19,11 +17,5 @@ namespace platform::sys {
 void releaseSyncedPages(int fd, off_t upTo);
 // Waits until no release is waiting or under way (at once in a child forked meanwhile).
 void waitForPageRelease();
-// Erases the file as FERASE does (its answer and FERROR), but a file of a megabyte or more
-// gives its memory back on the background thread: a work table in a memory folder (a list's
-// lines) frees every page at its last close, in the time of whoever closes it last, so a
-// descriptor of it, opened before the name goes, is closed there. The name is gone when
-// this returns, as with FERASE; a file that cannot be opened so is erased as FERASE does.
-int eraseLettingGoBeside(const std::string& path);
 
 }  // namespace platform::sys

@@ -12,7 +12,6 @@
 #include "platform/db/workspace.h"
 #include "platform/gui/window.h"
 #include "platform/sys/files.h"
-#include "platform/sys/pagerelease.h"
 #include "platform/sys/stepcode.h"
 #include "platform/text/cp852.h"
 #include "platform/text/numbers.h"
@@ -102,8 +101,7 @@ void closeAndErase(int& area, std::string& file) {
     area = 0;
   }
   if (!file.empty()) {
-    // A long list's pages are freed beside the task that goes on.
-    platform::sys::eraseLettingGoBeside(file);
+    platform::sys::FERASE(file);
     file.clear();
   }
 }

@@ -8,12 +8,10 @@
 
 #include <atomic>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "platform/sys/background.h"
-#include "platform/sys/files.h"
 #include "platform/sys/pagerelease.h"
 #include "testdir.h"
 
@@ -39,25 +37,6 @@ std::size_t threads() {
   return n;
 }
 
-// The descriptors of this process open on the file that path named (erased since or not).
-std::size_t descriptorsOf(const std::string& path) {
-  std::size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const std::string to = std::filesystem::read_symlink(e.path(), ec).string();
-    if (!ec && (to == path || to == path + " (deleted)")) ++n;
-  }
-  return n;
-}
-
-void writeBytes(const std::string& path, std::size_t n) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  const std::string bytes(n, 'l');
-  ASSERT_EQ(::write(fd, bytes.data(), n), static_cast<ssize_t>(n));
-  ::close(fd);
-}
-
 }  // namespace
 
 // The background's thread ends with its tasks: the process has no more threads after them
@@ -72,32 +51,6 @@ TEST(Background, ItsThreadEndsWhenNoTaskWaits) {
     EXPECT_EQ(ran.load(), 2) << "round " << round;
     EXPECT_EQ(threads(), before) << "round " << round;
   }
-}
-
-// A work file of a megabyte or more, erased, is gone by name at once, and its pages go with
-// the last descriptor of it, closed on the background thread; none stays after. A smaller
-// one is erased with no descriptor left; a missing one answers as the erase does.
-TEST(PageRelease, ALargeErasedFileIsLetGoOnTheBackgroundThread) {
-  testutil::TempDir dir;
-  const std::string large = dir / "workdoc01.dbf", small = dir / "workprev01.dbf";
-  writeBytes(large, std::size_t{2} << 20);
-  writeBytes(small, 4096);
-  // The thread held meanwhile: what it is given waits.
-  std::promise<void> go;
-  std::shared_future<void> held = go.get_future().share();
-  ASSERT_TRUE(platform::sys::runInBackground([held] { held.wait(); }));
-  EXPECT_EQ(platform::sys::eraseLettingGoBeside(large), 0);
-  EXPECT_EQ(platform::sys::eraseLettingGoBeside(small), 0);
-  struct stat st {};
-  EXPECT_NE(::lstat(large.c_str(), &st), 0);
-  EXPECT_NE(::lstat(small.c_str(), &st), 0);
-  EXPECT_EQ(descriptorsOf(large), 1u) << "the large file's pages are freed on the thread";
-  EXPECT_EQ(descriptorsOf(small), 0u);
-  go.set_value();
-  platform::sys::waitForBackground();
-  EXPECT_EQ(descriptorsOf(large), 0u);
-  EXPECT_EQ(platform::sys::eraseLettingGoBeside(large), -1);
-  EXPECT_NE(platform::sys::FERROR(), 0);
 }
 
 // A synced file's pages leave memory a megabyte at a time, but for one written again after
