@@ -346,8 +346,8 @@ void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<st
 thread_local std::uint64_t t_helpersMade = 0;
 
 // count threads running work, of which the caller makes one and that one the others before
-// it takes its own share (a thread's making is the caller's time: a round's helpers cost it
-// one). Joining the one returned waits for them all. No thread made: an empty one, and the
+// it takes its own share (a thread's making is the caller's time: a round set aside, which
+// the caller does not wait for, costs it one). Joining the one returned waits for them all. No thread made: an empty one, and the
 // caller does the work. A thread the first cannot make leaves its share to the others.
 std::thread helpersFor(std::size_t count, const std::function<void()>& work) {
   if (count == 0) return {};
@@ -373,13 +373,24 @@ std::thread helpersFor(std::size_t count, const std::function<void()>& work) {
   return first;
 }
 
-// errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
+// errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno). The caller waits for the
+// slowest helper: it makes each of them itself, so that all start at once.
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   std::atomic<std::size_t> next{0};
-  const std::function<void()> work = [&] { syncsOf(fds, errs, next, true); };
-  std::thread helpers = helpersFor(std::min(kHelpers, fds.size() - 1), work);
+  const auto work = [&] { syncsOf(fds, errs, next, true); };
+  std::vector<std::thread> helpers;
+  const std::size_t wanted = std::min(kHelpers, fds.size() - 1);
+  helpers.reserve(wanted);
+  for (std::size_t i = 0; i < wanted; ++i) {
+    try {
+      helpers.emplace_back(work);
+      ++t_helpersMade;
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
-  if (helpers.joinable()) helpers.join();
+  for (std::thread& t : helpers) t.join();
 }
 }  // namespace
 

@@ -409,10 +409,11 @@ TEST(CheckedIo, WriteBackStartedBesideEndsWithItsScope) {
   for (int f : fd) ::close(f);
 }
 
-// A round of syncs side by side costs its caller one thread's making, whatever the round's
-// helpers: the first makes the others. Every file's answer comes as before, and every helper
-// has ended once the round is in.
-TEST(CheckedIo, ARoundOfSyncsMakesOneThreadOnItsCallersTime) {
+// A round of syncs set aside costs its caller one thread's making, whatever the round's
+// helpers: the first makes the others (a round the caller waits for makes each itself, so
+// that all start at once). Every file's answer comes as before, and every helper has ended
+// once the round is in.
+TEST(CheckedIo, ARoundSetAsideMakesOneThreadOnItsCallersTime) {
   testutil::TempDir d;
   std::vector<int> fds;
   for (int i = 0; i < 13; ++i) {
@@ -423,17 +424,18 @@ TEST(CheckedIo, ARoundOfSyncsMakesOneThreadOnItsCallersTime) {
   const std::size_t before = threadsOfProcess();
   struct Case {
     const char* what;
+    std::uint64_t made;  // by the caller
     std::function<void()> round;
   };
   std::vector<int> answered;
   std::vector<io::SyncDue> due(fds.size());
   const Case cases[] = {
-      {"set aside",
+      {"set aside", 1,
        [&] {
          io::syncAside(fds, [&](const std::vector<int>& errs) { answered = errs; });
          io::awaitSyncsAside();
        }},
-      {"together",
+      {"together", 3,
        [&] {
          std::vector<io::DueSync> files;
          for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -449,7 +451,7 @@ TEST(CheckedIo, ARoundOfSyncsMakesOneThreadOnItsCallersTime) {
     const std::uint64_t made = io::helperThreadsMadeHere();
     answered.clear();
     c.round();
-    EXPECT_EQ(io::helperThreadsMadeHere() - made, 1u) << c.what;
+    EXPECT_EQ(io::helperThreadsMadeHere() - made, c.made) << c.what;
     EXPECT_EQ(answered, std::vector<int>(fds.size(), 0)) << c.what;
     EXPECT_EQ(threadsOfProcess(), before) << c.what << ": every helper ended with the round";
   }
