@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/sys/checkedio.h"
@@ -31,56 +32,83 @@ class Worker {
   bool post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     if (owner_ != io::processId()) {
-      if (thread_) return false;  // a forked child
+      if (started_) return false;  // a forked child
       owner_ = io::processId();
-      thread_ = new std::thread([this] { loop(); });
       std::atexit([] { instance().stop(); });
     }
+    if (stopping_) return false;  // the process is ending
     tasks_.push_back(std::move(task));
-    wake_.notify_all();
+    if (running_) return true;  // the thread takes it before it ends
+    // The thread of the last tasks ended with them (or none was made yet): one for these.
+    // A thread kept idle between them would leave the process multi-threaded, which makes
+    // every later file call cost the kernel more (the descriptor table is shared).
+    joinEnded();
+    try {
+      thread_ = new std::thread([this] { loop(); });
+    } catch (const std::system_error&) {
+      tasks_.pop_back();  // no thread: the caller does without the task
+      return false;
+    }
+    started_ = true;
+    running_ = true;
     return true;
   }
 
   void wait() {
     std::unique_lock lock(mutex_);
     if (owner_ != io::processId()) return;
-    idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+    idle_.wait(lock, [this] { return !running_; });
+    joinEnded();
   }
 
  private:
   void loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return !tasks_.empty() || stopping_; });
-      if (stopping_) return;
+      // Nothing more to do: the thread goes (the next task starts another).
+      if (tasks_.empty() || stopping_) {
+        running_ = false;
+        idle_.notify_all();
+        return;
+      }
       std::function<void()> task = std::move(tasks_.front());
       tasks_.pop_front();
-      busy_ = true;
       lock.unlock();
       task();
       task = nullptr;
       lock.lock();
-      busy_ = false;
-      idle_.notify_all();
     }
   }
 
+  // The thread whose loop has returned, waited for to its end (mutex_ held: the loop takes
+  // it no more).
+  void joinEnded() {
+    if (!thread_) return;
+    thread_->join();
+    delete thread_;
+    thread_ = nullptr;
+  }
+
+  // The task under way ends first; those still waiting are dropped.
   void stop() {
+    std::thread* last = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (owner_ != io::processId() || !thread_) return;
+      if (owner_ != io::processId()) return;
       stopping_ = true;
-      wake_.notify_all();
+      std::swap(last, thread_);
     }
-    thread_->join();
+    if (last) last->join();
+    delete last;
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::thread* thread_ = nullptr;  // never destroyed: a forked child must not touch it
+  std::condition_variable idle_;
+  std::thread* thread_ = nullptr;  // the last one made, until joined (never by a forked child)
   pid_t owner_ = 0;
   std::deque<std::function<void()>> tasks_;
-  bool busy_ = false;
+  bool started_ = false;  // a thread was made in the owner: a child forked since runs no task
+  bool running_ = false;  // a thread is in its loop
   bool stopping_ = false;
 };
 

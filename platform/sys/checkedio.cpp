@@ -347,7 +347,39 @@ void syncsOf(const std::vector<int>& fds, std::vector<int>& errs, std::atomic<st
   }
 }
 
-// errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno).
+// The threads the calling thread made for rounds of syncs (for tests to count).
+thread_local std::uint64_t t_helpersMade = 0;
+
+// count threads running work, of which the caller makes one and that one the others before
+// it takes its own share (a thread's making is the caller's time: a round set aside, which
+// the caller does not wait for, costs it one). Joining the one returned waits for them all. No thread made: an empty one, and the
+// caller does the work. A thread the first cannot make leaves its share to the others.
+std::thread helpersFor(std::size_t count, const std::function<void()>& work) {
+  if (count == 0) return {};
+  std::thread first;
+  try {
+    first = std::thread([count, work] {
+      std::vector<std::thread> more;
+      more.reserve(count - 1);
+      for (std::size_t i = 1; i < count; ++i) {
+        try {
+          more.emplace_back(work);
+        } catch (const std::system_error&) {
+          break;
+        }
+      }
+      work();
+      for (std::thread& t : more) t.join();
+    });
+  } catch (const std::system_error&) {
+    return {};
+  }
+  ++t_helpersMade;
+  return first;
+}
+
+// errs[i] gets the answer of fdatasync(fds[i]) (0 or the errno). The caller waits for the
+// slowest helper: it makes each of them itself, so that all start at once.
 void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   std::atomic<std::size_t> next{0};
   const auto work = [&] { syncsOf(fds, errs, next, true); };
@@ -357,6 +389,7 @@ void syncSideBySide(const std::vector<int>& fds, std::vector<int>& errs) {
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
       helpers.emplace_back(work);
+      ++t_helpersMade;
     } catch (const std::system_error&) {
       break;
     }
@@ -415,6 +448,8 @@ std::atomic<std::uint64_t> madeTogether{0};
 
 std::uint64_t syncsMadeTogether() { return madeTogether.load(std::memory_order_relaxed); }
 
+std::uint64_t helperThreadsMadeHere() { return t_helpersMade; }
+
 void syncAside(const std::vector<int>& fds, std::function<void(const std::vector<int>&)> then) {
   awaitSyncsAside();
   Aside& a = aside();
@@ -435,14 +470,9 @@ void syncAside(const std::vector<int>& fds, std::function<void(const std::vector
   a.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
   a.helpers.clear();
   // The caller does none of the waiting: one helper more than a round beside it makes.
-  const std::size_t wanted = std::min(kHelpers + 1, fds.size());
-  for (std::size_t i = 0; i < wanted; ++i) {
-    try {
-      a.helpers.emplace_back([&a] { syncsOf(a.fds, a.errs, a.next); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
+  if (std::thread first = helpersFor(std::min(kHelpers + 1, fds.size()), [&a] { syncsOf(a.fds, a.errs, a.next); });
+      first.joinable())
+    a.helpers.push_back(std::move(first));
   // No helper could be made: the syncs are the caller's, now; what follows them still waits
   // for its first write.
   if (a.helpers.empty()) syncsOf(a.fds, a.errs, a.next);

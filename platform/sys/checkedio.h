@@ -152,6 +152,10 @@ struct DueSync {
 void syncTogether(const std::vector<DueSync>& files);
 // The files whose syncs were made together so far (for tests and benches to count).
 std::uint64_t syncsMadeTogether();
+// The threads the calling thread made for syncs side by side (for tests to count): a round
+// set aside (syncAside) makes one, which makes the round's other helpers; a round the caller
+// waits for (syncTogether) makes each of its helpers itself, so that they start at once.
+std::uint64_t helperThreadsMadeHere();
 // The syncs of these files (fdatasync) started on helper threads, the caller going on
 // beside them, for writes that may only reach a file once those files are on the disk
 // (the in-flight marks of tables before a batch's records and index pages): every write,

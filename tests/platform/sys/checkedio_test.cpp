@@ -468,6 +468,55 @@ TEST(CheckedIo, WriteBackStartedBesideEndsWithItsScope) {
   for (int f : fd) ::close(f);
 }
 
+// A round of syncs set aside costs its caller one thread's making, whatever the round's
+// helpers: the first makes the others (a round the caller waits for makes each itself, so
+// that all start at once). Every file's answer comes as before, and every helper has ended
+// once the round is in.
+TEST(CheckedIo, ARoundSetAsideMakesOneThreadOnItsCallersTime) {
+  testutil::TempDir d;
+  std::vector<int> fds;
+  for (int i = 0; i < 13; ++i) {
+    fds.push_back(::open((d / ("r" + std::to_string(i))).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_GE(fds.back(), 0);
+    ASSERT_EQ(io::pwriteAll(fds.back(), "ab", 2, 0, d / "r"), 0);
+  }
+  const std::size_t before = threadsOfProcess();
+  struct Case {
+    const char* what;
+    std::uint64_t made;  // by the caller
+    std::function<void()> round;
+  };
+  std::vector<int> answered;
+  std::vector<io::SyncDue> due(fds.size());
+  const Case cases[] = {
+      {"set aside", 1,
+       [&] {
+         io::syncAside(fds, [&](const std::vector<int>& errs) { answered = errs; });
+         io::awaitSyncsAside();
+       }},
+      {"together", 3,
+       [&] {
+         std::vector<io::DueSync> files;
+         for (std::size_t i = 0; i < fds.size(); ++i) {
+           due[i].written();
+           files.push_back({&due[i], fds[i]});
+         }
+         io::syncTogether(files);
+         answered.clear();
+         for (const io::SyncDue& u : due) answered.push_back(u.waits() ? EINTR : 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t made = io::helperThreadsMadeHere();
+    answered.clear();
+    c.round();
+    EXPECT_EQ(io::helperThreadsMadeHere() - made, c.made) << c.what;
+    EXPECT_EQ(answered, std::vector<int>(fds.size(), 0)) << c.what;
+    EXPECT_EQ(threadsOfProcess(), before) << c.what << ": every helper ended with the round";
+  }
+  for (int f : fds) ::close(f);
+}
+
 // Two threads that sync together at the same time each get their own files' answers: the
 // one set of helper threads takes one run after the other.
 TEST(CheckedIo, SyncsMadeTogetherOnTwoThreadsAtOnceAreEachAnswered) {

@@ -6,9 +6,12 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/sys/background.h"
 #include "platform/sys/pagerelease.h"
 #include "testdir.h"
 
@@ -27,7 +30,28 @@ std::vector<bool> resident(int fd, std::size_t size) {
   return out;
 }
 
+// The threads of this process.
+std::size_t threads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
 }  // namespace
+
+// The background's thread ends with its tasks: the process has no more threads after them
+// than before, and the next task starts another.
+TEST(Background, ItsThreadEndsWhenNoTaskWaits) {
+  const std::size_t before = threads();
+  for (int round = 0; round < 2; ++round) {
+    std::atomic<int> ran{0};
+    ASSERT_TRUE(platform::sys::runInBackground([&] { ++ran; }));
+    ASSERT_TRUE(platform::sys::runInBackground([&] { ++ran; }));
+    platform::sys::waitForBackground();
+    EXPECT_EQ(ran.load(), 2) << "round " << round;
+    EXPECT_EQ(threads(), before) << "round " << round;
+  }
+}
 
 // A synced file's pages leave memory a megabyte at a time, but for one written again after
 // the sync (its bytes not on the disk yet) and the part past the synced size; the file reads
