@@ -354,12 +354,12 @@ thread_local std::uint64_t t_helpersMade = 0;
 // it takes its own share (a thread's making is the caller's time: a round set aside, which
 // the caller does not wait for, costs it one). Joining the one returned waits for them all. No thread made: an empty one, and the
 // caller does the work. A thread the first cannot make leaves its share to the others.
-std::thread helpersFor(std::size_t count, const std::function<void()>& work) {
+HelperThread helpersFor(std::size_t count, const std::function<void()>& work) {
   if (count == 0) return {};
-  std::thread first;
+  HelperThread first;
   try {
-    first = std::thread([count, work] {
-      std::vector<std::thread> more;
+    first = HelperThread([count, work] {
+      std::vector<HelperThread> more;
       more.reserve(count - 1);
       for (std::size_t i = 1; i < count; ++i) {
         try {
@@ -369,7 +369,7 @@ std::thread helpersFor(std::size_t count, const std::function<void()>& work) {
         }
       }
       work();
-      for (std::thread& t : more) t.join();
+      for (HelperThread& t : more) t.join();
     });
   } catch (const std::system_error&) {
     return {};
@@ -470,7 +470,7 @@ void syncAside(const std::vector<int>& fds, std::function<void(const std::vector
   a.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
   a.helpers.clear();
   // The caller does none of the waiting: one helper more than a round beside it makes.
-  if (std::thread first = helpersFor(std::min(kHelpers + 1, fds.size()), [&a] { syncsOf(a.fds, a.errs, a.next); });
+  if (HelperThread first = helpersFor(std::min(kHelpers + 1, fds.size()), [&a] { syncsOf(a.fds, a.errs, a.next); });
       first.joinable())
     a.helpers.push_back(std::move(first));
   // No helper could be made: the syncs are the caller's, now; what follows them still waits
