@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/error.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform {
 
@@ -102,12 +103,12 @@ Value& Value::setNumFormat(int width, int decimals) {
   return *this;
 }
 
-Value Value::eval(const Args& args) const {
+PLATFORM_STEP_CODE Value Value::eval(const Args& args) const {
   const auto& b = blockPtr();
   return b->fn ? b->fn(args) : Value();
 }
 
-Value Value::eval() const { return eval(Args{}); }
+PLATFORM_STEP_CODE Value Value::eval() const { return eval(Args{}); }
 
 bool Value::identical(const Value& o) const {
   if (kind() != o.kind()) return false;

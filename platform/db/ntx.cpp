@@ -1,6 +1,7 @@
 #include "platform/db/ntx.h"
 
 #include "platform/db/ntxfile.h"
+#include "platform/sys/stepcode.h"
 
 namespace platform::db {
 
@@ -125,7 +126,7 @@ std::string dateKey(Date d) {
 
 }  // namespace
 
-std::string encodeKey(const Value& v, int keySize, int keyDecimals) {
+PLATFORM_STEP_CODE std::string encodeKey(const Value& v, int keySize, int keyDecimals) {
   std::string out;
   switch (v.kind()) {
     case Kind::Nil: break;

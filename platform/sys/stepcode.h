@@ -1,7 +1,8 @@
 #pragma once
 
 // The functions every step of a walk runs (the area's step, load and key, the index's step
-// and the record's read under it, and the small ones these call) start at a cache line, in
+// and the record's read under it, the small ones these call, and the key and condition
+// evaluated on each record: the block's call, its fields, the key's coding) start at a cache line, in
 // one section of their own that the link puts at a page of its own before the rest of its
 // code (platform/hotcode.ld). With the same instructions, a walk's speed moved by 5-10 % with
 // where the code before such a function happened to end, so that code added anywhere else in
