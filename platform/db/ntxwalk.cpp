@@ -24,14 +24,9 @@ PLATFORM_STEP_CODE bool NtxImpl::step(std::string& key, std::uint32_t& recno, bo
 // The whole-file check behind NtxFile::verify: the tree in key order from the root, then
 // the free page list. Every page is taken at most once (a visited mark per page of the
 // file), so a loop or a page reached twice ends the walk as damage, and the walk never
-// reads more pages than the file holds. It runs under the read lock the open's load took
-// (NtxFile::verify): the header and pages loaded are the file's, and the lock goes at its end.
+// reads more pages than the file holds.
 std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
-  struct LetGo {
-    const IndexLock& lock;
-    ~LetGo() { lock.unlock(); }
-  } letGo{lock_};
-  cache_.newOp();
+  Op op(*this, false, "verify");
   const auto at = [](std::uint32_t page) { return hexOffset(static_cast<std::uint64_t>(page) * kPage); };
   std::vector<bool> pageSeen(head_.pages(), false);
   std::vector<bool> recordSeen(static_cast<std::size_t>(lastRecord) + 1, false);
@@ -88,6 +83,7 @@ std::uint32_t NtxImpl::verifyTree(std::uint32_t lastRecord) {
     if (PageLayout::cnt(d) != 0) damaged("free page list points to a page in use");
     p = rd32(PageLayout::item(d, 0)) / kPage;
   }
+  op.done();
   return total;
 }
 
