@@ -10,10 +10,8 @@ using namespace ntxcore;
 namespace {
 
 // Opens an existing file and loads its header and page counts (read-write when wanted and
-// the file system allows it, read-only otherwise). holdRead: the read lock the load took
-// is kept as a read hold over what the caller does next (a shared open only).
-std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wantWrite, const char* op,
-                                  bool holdRead = false) {
+// the file system allows it, read-only otherwise).
+std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wantWrite, const char* op) {
   bool writable = wantWrite;
   // The open's own look at the file (a regular one, or no descriptor) gives its identity.
   struct stat st {};
@@ -35,8 +33,7 @@ std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wan
     if (shared) ofdUnlock(fd, kOpenLock, 1);
     throw;
   }
-  if (shared && holdRead) f->holdLoaded();
-  else if (shared) ofdUnlock(fd, kOpenLock, 1);
+  if (shared) ofdUnlock(fd, kOpenLock, 1);
   return f;
 }
 
@@ -44,13 +41,8 @@ std::unique_ptr<NtxImpl> openImpl(const std::string& path, bool shared, bool wan
 
 std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, bool shared) { return openImpl(path, shared, true, "open"); }
 
-// The walk goes on under the read lock the open's load took: the header is read and the
-// lock taken once an index (a failing walk lets the hold go with the file's close).
 std::uint32_t NtxFile::verify(const std::string& path, std::uint32_t lastRecord) {
-  const auto f = openImpl(path, true, false, "verify", true);
-  const std::uint32_t total = f->verifyTree(lastRecord);
-  f->release();
-  return total;
+  return openImpl(path, true, false, "verify")->verifyTree(lastRecord);
 }
 
 // ---- keys -----------------------------------------------------------------------------------

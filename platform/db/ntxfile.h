@@ -59,9 +59,6 @@ class NtxImpl final : public NtxFile, private TreeChanges, private OpBracket, pr
   }
 
   void lockForLoad(const char* op) { lock_.lock(false, op); }
-  // The read lock lockForLoad took, kept as a read hold: the header just loaded under it
-  // stays the file's until the hold is let go (release).
-  void holdLoaded() { lock_.begin(false); }
 
   PLATFORM_STEP_CODE_INLINE const NtxHeaderInfo& info() const override { return head_.info(); }
   const std::string& path() const override { return path_; }

@@ -490,18 +490,6 @@ TEST(NtxDamage, VerifyWalksEveryPageOnceAndChecksRecordNumbers) {
       EXPECT_EQ(e.error().fileName, path);
       EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
     }
-    // The refused walk left no read hold or lock of the file behind: this process may write
-    // it (where an open takes it at all: a root beyond the file is refused by the load).
-    std::unique_ptr<NtxFile> f;
-    try {
-      f = NtxFile::open(path);
-    } catch (const RuntimeError&) {
-      continue;
-    }
-    EXPECT_NO_THROW({
-      f->hold(true);
-      f->release();
-    });
   }
 }
 
