@@ -5,7 +5,7 @@
    A program or library without step functions gets no walk section. */
 SECTIONS
 {
-  .text.walk : ALIGN(4096) { *(.text.walk) *(.text.walk.inline) . = ALIGN(64); }
+  .text.walk : ALIGN(4096) { *(.text.walk) *(.text.walk.inline) *(.text.walk.eval) . = ALIGN(64); }
   .text.charge : ALIGN(4096) { *(.text.charge) *(.text.charge.inline.*) . = ALIGN(64); }
 }
 INSERT BEFORE .text;

@@ -103,12 +103,12 @@ Value& Value::setNumFormat(int width, int decimals) {
   return *this;
 }
 
-PLATFORM_STEP_CODE Value Value::eval(const Args& args) const {
+PLATFORM_STEP_EVAL_CODE Value Value::eval(const Args& args) const {
   const auto& b = blockPtr();
   return b->fn ? b->fn(args) : Value();
 }
 
-PLATFORM_STEP_CODE Value Value::eval() const { return eval(Args{}); }
+PLATFORM_STEP_EVAL_CODE Value Value::eval() const { return eval(Args{}); }
 
 bool Value::identical(const Value& o) const {
   if (kind() != o.kind()) return false;

@@ -1432,12 +1432,12 @@ std::uint64_t recordsRead() { return g_recordsRead.load(std::memory_order_relaxe
 std::uint64_t recordReadCalls() { return g_recordReadCalls.load(std::memory_order_relaxed); }
 std::uint64_t tableSyncs() { return g_tableSyncs.load(std::memory_order_relaxed); }
 
-PLATFORM_STEP_CODE void DbfFile::readRecord(std::uint32_t n, char* buf) const {
+PLATFORM_STEP_EVAL_CODE void DbfFile::readRecord(std::uint32_t n, char* buf) const {
   if (readRecords(n, 1, buf) != 1)
     fail(dbgen::Corruption, "record " + std::to_string(n) + " lies beyond the end of the file", path_);
 }
 
-PLATFORM_STEP_CODE std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
+PLATFORM_STEP_EVAL_CODE std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* buf) const {
   if (first == 0 || n == 0) return 0;
   g_recordReadCalls.fetch_add(1, std::memory_order_relaxed);
   off_t off = static_cast<off_t>(headerLen_) + static_cast<off_t>(first - 1) * recordLen_;

@@ -16,7 +16,7 @@ namespace platform::db {
 namespace {
 
 Workspace& ws() { return Workspace::current(); }
-PLATFORM_STEP_CODE WorkArea* cur() {
+PLATFORM_STEP_EVAL_CODE WorkArea* cur() {
   Workspace& w = ws();
   return w.area(w.selected());
 }
@@ -119,7 +119,7 @@ Value DBCARGO(const Value& v) {
   return prev;
 }
 
-PLATFORM_STEP_CODE Value fieldGetByName(std::string_view name) {
+PLATFORM_STEP_EVAL_CODE Value fieldGetByName(std::string_view name) {
   if (name.find("->") == std::string_view::npos) {
     // The common case, a field of the selected area: fieldPos compares without regard to case.
     WorkArea* a = cur();

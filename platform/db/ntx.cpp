@@ -122,7 +122,7 @@ std::string dateKey(Date d) {
 
 }  // namespace
 
-PLATFORM_STEP_CODE std::string encodeKey(const Value& v, int keySize, int keyDecimals) {
+PLATFORM_STEP_EVAL_CODE std::string encodeKey(const Value& v, int keySize, int keyDecimals) {
   std::string out;
   switch (v.kind()) {
     case Kind::Nil: break;

@@ -33,7 +33,7 @@ PLATFORM_CHARGE_CODE Value WorkArea::fieldGet(int pos) const {
   return dbf_->getField(buf().data(), pos - 1);
 }
 
-PLATFORM_STEP_CODE Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
+PLATFORM_STEP_EVAL_CODE Value WorkArea::fieldGet(std::string_view name) const { return fieldGet(fieldPos(name)); }
 
 PLATFORM_CHARGE_CODE std::string_view WorkArea::fieldsBytes() const {
   if (!dbf_ || dbf_->fields().empty() || buf().size() != static_cast<std::size_t>(dbf_->recordLen())) return {};

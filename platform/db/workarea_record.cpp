@@ -4,7 +4,7 @@
 
 namespace platform::db {
 
-PLATFORM_STEP_CODE std::string WorkArea::evalKey(Order& o) { return keyFor(o, o.info().keySize, o.info().keyDecimals); }
+PLATFORM_STEP_EVAL_CODE std::string WorkArea::evalKey(Order& o) { return keyFor(o, o.info().keySize, o.info().keyDecimals); }
 
 bool WorkArea::compiledKeyReadsRecord(const Order& o) {
   // The compiled key reads this area's record where the evaluator would read the selected
@@ -29,7 +29,7 @@ PLATFORM_CHARGE_CODE void WorkArea::keyInto(Order& o, std::string& out) {
   out = keyFor(o, size, dec);
 }
 
-PLATFORM_STEP_CODE std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
+PLATFORM_STEP_EVAL_CODE std::string WorkArea::keyFor(Order& o, int keySize, int keyDecimals) {
   if (compiledKeyReadsRecord(o)) {
     if (o.fastKey->writable() && keySize > 0) {
       std::string k(static_cast<std::size_t>(keySize), ' ');
@@ -41,7 +41,7 @@ PLATFORM_STEP_CODE std::string WorkArea::keyFor(Order& o, int keySize, int keyDe
   return encodeKey(evalHere(o.keyBlock), keySize, keyDecimals);
 }
 
-PLATFORM_STEP_CODE bool WorkArea::evalFor(Order& o) {
+PLATFORM_STEP_EVAL_CODE bool WorkArea::evalFor(Order& o) {
   if (o.forBlock.isNil()) return true;
   return truthy(evalHere(o.forBlock));
 }

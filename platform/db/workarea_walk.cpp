@@ -3,7 +3,7 @@
 
 namespace platform::db {
 
-PLATFORM_STEP_CODE Value WorkArea::evalHere(const Value& block) {
+PLATFORM_STEP_EVAL_CODE Value WorkArea::evalHere(const Value& block) {
   if (!block.isBlock()) return block;
   if (!ws_ || number_ == 0 || ws_->selected() == number_) return block.eval();
   AreaSelect guard(number_);

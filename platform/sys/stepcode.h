@@ -1,8 +1,7 @@
 #pragma once
 
 // The functions every step of a walk runs (the area's step, load and key, the index's step
-// and the record's read under it, the small ones these call, and the key and condition
-// evaluated on each record: the block's call, its fields, the key's coding) start at a cache line, in
+// and the record's read under it, and the small ones these call) start at a cache line, in
 // one section of their own that the link puts at a page of its own before the rest of its
 // code (platform/hotcode.ld). With the same instructions, a walk's speed moved by 5-10 % with
 // where the code before such a function happened to end, so that code added anywhere else in
@@ -12,6 +11,10 @@
 // The same for a header's inline function that a step calls where it is not inlined: its
 // copies are kept one a file and merged at the link, so they need a section name of their own.
 #define PLATFORM_STEP_CODE_INLINE [[gnu::section(".text.walk.inline"), gnu::aligned(64)]]
+// The key and condition a walk evaluates on each record (the block's call, the fields it
+// reads, the key's coding), pinned after the steps: gathered into the steps' own section they
+// would move the steps' places within it, which the walks' speed follows.
+#define PLATFORM_STEP_EVAL_CODE [[gnu::section(".text.walk.eval"), gnu::aligned(64)]]
 
 // The same for what a charging run spends its time on per line: the record's change and
 // flush, the index key moves and inserts, the field writes and reads, and, in the program

@@ -97,7 +97,7 @@ PLATFORM_CHARGE_CODE std::string decode(std::string_view bytes) {
   return std::string(room, static_cast<std::size_t>(p - room));
 }
 
-PLATFORM_STEP_CODE std::string encodeLossy(std::string_view utf8) {
+PLATFORM_STEP_EVAL_CODE std::string encodeLossy(std::string_view utf8) {
   // Never more bytes than the UTF-8 has: one per character.
   std::string out(utf8.size(), '\0');
   out.resize(encodeLossyInto(utf8, out.data(), out.size()));
