@@ -173,7 +173,7 @@ void WorkArea::reindex() {
 
 // ------------------------------------------------------------------------ orders built
 
-void OrderBuild::one(WorkArea& area, AreaOrder& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
+PLATFORM_BUILD_CODE void OrderBuild::one(WorkArea& area, AreaOrder& o, const NtxHeaderInfo& info, const OrderCondition* cond) {
   // Positions the area on each record in turn (key functions see it) and collects keys.
   WorkArea::MoveScope move(area);
   std::uint32_t c = area.count();
@@ -209,7 +209,7 @@ void OrderBuild::one(WorkArea& area, AreaOrder& o, const NtxHeaderInfo& info, co
   if (area.shared() && area.fileLocked()) o.file->setPrivate(true);
 }
 
-void OrderBuild::addKey(WorkArea& area, NtxBuilder& build, AreaOrder& o, const NtxHeaderInfo& info,
+PLATFORM_BUILD_CODE void OrderBuild::addKey(WorkArea& area, NtxBuilder& build, AreaOrder& o, const NtxHeaderInfo& info,
                         std::uint32_t recno) {
   // On an order without a condition the straight key goes in without a text built per
   // record; otherwise the key is computed as every change does.

@@ -28,3 +28,8 @@
 // copy of it (a clone made for its callers there), that copy may not share a section with
 // another's copies merged at the link.
 #define PLATFORM_CHARGE_CODE_INLINE(name) [[gnu::section(".text.charge.inline." #name), gnu::aligned(64)]]
+
+// The same for an index's build from its table: the keys' gathering, their sort and the
+// file's writing (the sort's and the writer's template copies are placed by their names in
+// platform/hotcode.ld). Its speed moved by 5-7 % with the code before it, as the walks' did.
+#define PLATFORM_BUILD_CODE [[gnu::section(".text.build"), gnu::aligned(64)]]
