@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/background.h"
@@ -49,7 +51,15 @@ TEST(Background, ItsThreadEndsWhenNoTaskWaits) {
     ASSERT_TRUE(platform::sys::runInBackground([&] { ++ran; }));
     platform::sys::waitForBackground();
     EXPECT_EQ(ran.load(), 2) << "round " << round;
-    EXPECT_EQ(threads(), before) << "round " << round;
+    // A joined thread leaves the kernel's list of the process's tasks a moment after its
+    // join returns (and so may one an earlier test joined): the count is asked again until
+    // it settles. An idle thread kept would never leave it.
+    std::size_t now = threads();
+    for (int i = 0; i < 5000 && now > before; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      now = threads();
+    }
+    EXPECT_LE(now, before) << "round " << round;
   }
 }
 
